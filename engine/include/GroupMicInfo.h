@@ -1,0 +1,15 @@
+#pragma once
+
+#include "engine/include/MicModeInfo.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// The current group's mic record: the client reads only the mic settings at its end.
+struct GroupMicInfo
+{
+    uint8_t unread[56];
+    MicModeInfo modeInfo;
+};
+static_assert(sizeof(GroupMicInfo) == 96, "GroupMicInfo is 96 bytes");
+static_assert(offsetof(GroupMicInfo, modeInfo) == 56, "the mic settings start at byte 56");
