@@ -1,0 +1,338 @@
+#include "framework/ResourceTables.h"
+
+#include "support/TestMain.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// Loads an XML text as the client loads a shipped file: through an open, read-only text device.
+bool loadText(ResourceTables &tables, const QByteArray &xml, int mode)
+{
+    QByteArray data = xml;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Text);
+    return tables.load(&buffer, mode);
+}
+
+bool loadShipped(ResourceTables &tables, const QString &name, int mode)
+{
+    QFile file(QCoreApplication::applicationDirPath() + QStringLiteral("/data/") + name);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    return tables.load(&file, mode);
+}
+
+} // namespace
+
+class TestResourceTables : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void strings_data();
+    void strings();
+    void xmlErrorKeepsWhatWasRead_data();
+    void xmlErrorKeepsWhatWasRead();
+    void modeChoosesTheTable();
+    void awards_data();
+    void awards();
+    void awardWithoutIdOrTypeIsPassedOver();
+    void shippedBundleHasEveryKeyInUse_data();
+    void shippedBundleHasEveryKeyInUse();
+    void shippedAwardsHavePictures();
+};
+
+void TestResourceTables::strings_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("plain") << QByteArray("<Bundle><String ID=\"IDS_HALL\">Halvi</String></Bundle>") << "IDS_HALL"
+                           << "Halvi";
+    QTest::newRow("blanks and line breaks trimmed")
+        << QByteArray("<Bundle><String ID=\"K\">\n   two words \t\r\n</String></Bundle>") << "K"
+        << "two words";
+    QTest::newRow("inner blanks kept") << QByteArray("<Bundle><String ID=\"K\"> a  b </String></Bundle>") << "K"
+                                       << "a  b";
+    QTest::newRow("second of two equal ids wins")
+        << QByteArray("<Bundle><String ID=\"K\">first</String><String ID=\"K\">second</String></Bundle>") << "K"
+        << "second";
+    QTest::newRow("missing key") << QByteArray("<Bundle><String ID=\"K\">x</String></Bundle>") << "OTHER" << QString();
+    QTest::newRow("key is case-sensitive")
+        << QByteArray("<Bundle><String ID=\"K\">x</String></Bundle>") << "k" << QString();
+    QTest::newRow("element name compared exactly")
+        << QByteArray("<Bundle><string ID=\"K\">lower</string></Bundle>") << "K" << QString();
+    QTest::newRow("attribute name compared exactly")
+        << QByteArray("<Bundle><String id=\"K\">lower</String></Bundle>") << "K" << QString();
+    QTest::newRow("nested in other elements")
+        << QByteArray("<Root><Group name=\"g\"><String ID=\"K\">deep</String></Group></Root>") << "K"
+        << "deep";
+    QTest::newRow("entities decoded") << QByteArray("<B><String ID=\"K\">a &amp; &lt;b&gt;</String></B>") << "K"
+                                      << "a & <b>";
+    QTest::newRow("utf-8 text") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><B><String ID=\"K\">"
+                                              "caf\xc3\xa9</String></B>")
+                                << "K" << QString::fromUtf8("caf\xc3\xa9");
+    QTest::newRow("empty text") << QByteArray("<B><String ID=\"K\">   </String></B>") << "K" << QString();
+}
+
+void TestResourceTables::strings()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+
+    ResourceTables tables;
+    QVERIFY(loadText(tables, xml, ResourceTables::StringMode));
+    QCOMPARE(tables.findString(key), expected);
+}
+
+void TestResourceTables::xmlErrorKeepsWhatWasRead_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+
+    QTest::newRow("element inside a text")
+        << QByteArray("<B><String ID=\"A\">kept</String><String ID=\"BAD\">x<b>y</b></String>"
+                      "<String ID=\"C\">after</String></B>");
+    QTest::newRow("mismatched tag") << QByteArray("<B><String ID=\"A\">kept</String><String ID=\"BAD\">x</Strong>"
+                                                  "<String ID=\"C\">after</String></B>");
+    QTest::newRow("truncated file") << QByteArray("<B><String ID=\"A\">kept</String><String ID=\"BAD\">x");
+}
+
+void TestResourceTables::xmlErrorKeepsWhatWasRead()
+{
+    QFETCH(QByteArray, xml);
+
+    ResourceTables tables;
+    QVERIFY(!loadText(tables, xml, ResourceTables::StringMode));
+    QCOMPARE(tables.findString("A"), QStringLiteral("kept"));
+    QCOMPARE(tables.findString("BAD"), QString());
+    QCOMPARE(tables.findString("C"), QString());
+}
+
+void TestResourceTables::modeChoosesTheTable()
+{
+    const QByteArray xml("<R><String ID=\"1\">text</String>"
+                         "<Award ID=\"1\" TYPE=\"1\"><file>a.png</file><tooltip>tip</tooltip></Award></R>");
+    ResourceTables strings;
+    QVERIFY(loadText(strings, xml, ResourceTables::StringMode));
+    QCOMPARE(strings.findString("1"), QStringLiteral("text"));
+    QCOMPARE(strings.findAward("1", "1").file, QString());
+
+    ResourceTables awards;
+    QVERIFY(loadText(awards, xml, ResourceTables::AwardMode));
+    QCOMPARE(awards.findString("1"), QString());
+    QCOMPARE(awards.findAward("1", "1").file, QStringLiteral("a.png"));
+
+    ResourceTables neither;
+    QVERIFY(loadText(neither, xml, 2));
+    QCOMPARE(neither.findString("1"), QString());
+    QCOMPARE(neither.findAward("1", "1").file, QString());
+
+    // Both files go into one object, one after the other.
+    ResourceTables both;
+    QVERIFY(loadText(both, xml, ResourceTables::StringMode));
+    QVERIFY(loadText(both, xml, ResourceTables::AwardMode));
+    QCOMPARE(both.findString("1"), QStringLiteral("text"));
+    QCOMPARE(both.findAward("1", "1").tooltip, QStringLiteral("tip"));
+}
+
+void TestResourceTables::awards_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("tooltip");
+
+    const QByteArray two("<A><Award ID=\"1\" TYPE=\"2\"><file>one-two.png</file><tooltip>t12</tooltip></Award>"
+                         "<Award ID=\"2\" TYPE=\"1\"><file>two-one.png</file><tooltip>t21</tooltip></Award></A>");
+    QTest::newRow("id and type not swapped") << two << "1"
+                                             << "2"
+                                             << "one-two.png"
+                                             << "t12";
+    QTest::newRow("id and type not swapped, other") << two << "2"
+                                                    << "1"
+                                                    << "two-one.png"
+                                                    << "t21";
+    QTest::newRow("missing award") << two << "1"
+                                   << "1" << QString() << QString();
+
+    const QByteArray zeroPadded("<A><Award ID=\"07\" TYPE=\"1\"><file>first.png</file><tooltip>f</tooltip></Award>"
+                                "<Award ID=\"7\" TYPE=\"1\"><file>second.png</file><tooltip>s</tooltip></Award></A>");
+    QTest::newRow("07 and 7 are one key, first wins") << zeroPadded << "7"
+                                                      << "1"
+                                                      << "first.png"
+                                                      << "f";
+    QTest::newRow("looked up as 007") << zeroPadded << "007"
+                                      << "01"
+                                      << "first.png"
+                                      << "f";
+
+    QTest::newRow("not a number counts as 0")
+        << QByteArray("<A><Award ID=\"abc\" TYPE=\"1\"><file>zero.png</file></Award></A>") << "0"
+        << "1"
+        << "zero.png" << QString();
+    QTest::newRow("32-bit ids above the int range stay apart")
+        << QByteArray("<A><Award ID=\"0\" TYPE=\"1\"><file>zero.png</file></Award>"
+                      "<Award ID=\"4294967295\" TYPE=\"1\"><file>max.png</file></Award></A>")
+        << "4294967295"
+        << "1"
+        << "max.png" << QString();
+    QTest::newRow("texts trimmed, missing tooltip empty")
+        << QByteArray("<A><Award ID=\"3\" TYPE=\"1\">\n  <file>\n  pic.png  \n</file>\n</Award></A>") << "3"
+        << "1"
+        << "pic.png" << QString();
+    QTest::newRow("other children ignored") << QByteArray(
+        "<A><Award ID=\"3\" TYPE=\"1\"><note>n</note><file>pic.png</file><tooltip>t</tooltip>"
+        "</Award></A>") << "3"
+                                            << "1"
+                                            << "pic.png"
+                                            << "t";
+    QTest::newRow("file outside an award ignored")
+        << QByteArray("<A><file>stray.png</file><Award ID=\"3\" TYPE=\"1\"><tooltip>t</tooltip></Award></A>") << "3"
+        << "1" << QString() << "t";
+}
+
+void TestResourceTables::awards()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, id);
+    QFETCH(QString, type);
+    QFETCH(QString, file);
+    QFETCH(QString, tooltip);
+
+    ResourceTables tables;
+    QVERIFY(loadText(tables, xml, ResourceTables::AwardMode));
+    const AwardInfo info = tables.findAward(id, type);
+    QCOMPARE(info.file, file);
+    QCOMPARE(info.tooltip, tooltip);
+}
+
+void TestResourceTables::awardWithoutIdOrTypeIsPassedOver()
+{
+    // Passed-over awards must not leave their file or tooltip to the next award.
+    ResourceTables tables;
+    QVERIFY(loadText(tables,
+        "<A><Award TYPE=\"1\"><file>no-id.png</file></Award>"
+        "<Award ID=\"\" TYPE=\"1\"><file>empty-id.png</file></Award>"
+        "<Award ID=\"5\"><file>no-type.png</file></Award>"
+        "<Award ID=\"6\" TYPE=\"1\"><tooltip>only tip</tooltip></Award></A>",
+        ResourceTables::AwardMode));
+    QCOMPARE(tables.findAward("0", "1").file, QString());
+    QCOMPARE(tables.findAward("5", "0").file, QString());
+    QCOMPARE(tables.findAward("6", "1").file, QString());
+    QCOMPARE(tables.findAward("6", "1").tooltip, QStringLiteral("only tip"));
+}
+
+void TestResourceTables::shippedBundleHasEveryKeyInUse_data()
+{
+    QTest::addColumn<QString>("key");
+    const char *const keys[] = {
+        "IDS_HALL",
+        "IDS_TIPS",
+        "IDS_UNDEFINED_ERROR",
+        "IDS_INTERNAL_ADDRESS",
+        "IDS_OUTSIDE_ADDRESS",
+        "IDS_UPDATE_PIC_ADDRESS",
+        "IDS_URL_LOGOUT",
+        "IDS_DOWNLOAD_PIC_ADDRESS",
+        "IDS_PLATFORM_SERVER_ADDRESS",
+        "IDS_PLATFORM_LOGIN_ADDRESS",
+        "IDS_INTERNAL_UPDATE_PIC_ADDRESS",
+        "IDS_UPDATE_OUTSIDE_ADDRESS",
+        "GATE_RES_SUCC",
+        "TIME_OUT",
+        "GATE_RES_SYSTEM_ERROR",
+        "GATE_RES_USER_REPAET",
+        "GATE_RES_ERROR_COOKIE",
+        "GATE_DST_GROUP_ERROR",
+        "GATE_DST_GROUP_LOCKED",
+        "GATE_OPERATE_ERROR",
+        "GATE_DST_IS_SRC",
+        "GATE_MIC_MODE_ERROR",
+        "GATE_USER_IDENTITY_ERROR",
+        "GATE_USER_NOT_IN_GROUP",
+        "GATE_ZONE_FULL",
+        "GATE_TEMP_ZOON_ACTIVITY_ERROR",
+        "GATE_NO_PERMISSIONS",
+        "GATE_UPDATE_DATABASE_ERROR",
+        "GATE_NO_DC_ERROR",
+        "GATE_ERROR_ID_IN_BLACK",
+        "GATE_ERROR_KICKED",
+        "GATE_ERROR_ENTER_GROUP",
+        "GATE_ERROR_GROUP_IS_DEFAULT",
+        "GATE_ERROR_DEL_GROUP_TOO_MANY_USER",
+        "GATE_ERROR_IP_IN_BLACK",
+        "GATE_ERROR_CAN_NOT_SPEAK",
+        "GATE_ERROR_ENTER_NEED_PASS_WORD",
+        "GATE_ERROR_ENTER_NEED_GT",
+        "GATE_ERROR_GROUP_FULL",
+        "GATE_ERROR_SET_PASS_WORD",
+        "TOOMUCH_MEMBER",
+        "IDS_ROOM_NOEXISTED",
+        "IDS_SERVERID_ERR",
+        "IDS_ENTERROOM_GROUPID_ERR",
+        "IDS_ENTERROOM_VERSION_ERR",
+        "GATE_SWITCH_HAVE_USER",
+        "GATE_GROUP_NOT_EXIST",
+        "GATE_HANDLE_SHAKE_TIMEOUT",
+        "GATE_CREATE_AUDIO_CHANNEL_FAIL",
+        "GATE_SWITCH_PING_TIMEOUT",
+        "GATE_ROUTER_EXCEPTION",
+        "GATE_ERROR_USER_LOGIN_EXIST",
+        "GATE_ERROR_USER_LOGIN_FAILED",
+        "GATE_ERROR_USER_RELOGIN_FAILED",
+        "GATE_RES_USER_NOT_EXIST",
+        "GATE_RES_BLACK_IP",
+        "GATE_RES_BLACK_USER",
+        "GATE_RES_NO_HAVE_GATE",
+        "GATE_RES_ERROR_VER",
+        "GATE_RES_NOSUPPORTUDP",
+        "GATE_RES_NODCENTER",
+        "GATE_DONOT_HAS_TEMP_GROUP",
+        "GATE_RES_DONOT_HAS_GROUP_SERVER",
+        "GATE_RES_CKECK_ERROR",
+        "GATE_RES_APPID_ERROR",
+        "GATE_RES_SERVER_ID_ERROR",
+        "GATE_RES_NO_GROUP_SERVER",
+    };
+    for (const char *key : keys)
+        QTest::newRow(key) << QString::fromLatin1(key);
+}
+
+void TestResourceTables::shippedBundleHasEveryKeyInUse()
+{
+    QFETCH(QString, key);
+
+    ResourceTables tables;
+    QVERIFY(loadShipped(tables, QStringLiteral("StringBundle.xml"), ResourceTables::StringMode));
+    QVERIFY2(!tables.findString(key).isEmpty(), qPrintable(key));
+}
+
+void TestResourceTables::shippedAwardsHavePictures()
+{
+    ResourceTables tables;
+    QVERIFY(loadShipped(tables, QStringLiteral("award_info.xml"), ResourceTables::AwardMode));
+
+    // The award row shows kind-1 badges and the card takes a kind-2 background.
+    const struct
+    {
+        const char *id;
+        const char *type;
+    } shipped[] = { { "1", "1" }, { "2", "1" }, { "3", "1" }, { "4", "1" }, { "1", "2" }, { "2", "2" } };
+    for (const auto &award : shipped) {
+        const AwardInfo info = tables.findAward(award.id, award.type);
+        QVERIFY2(!info.file.isEmpty(), award.id);
+        QVERIFY(!info.tooltip.isEmpty());
+        const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/award/") + info.file;
+        QVERIFY2(!QImage(path).isNull(), qPrintable(path));
+    }
+}
+
+HALVI_TEST_MAIN(TestResourceTables)
+#include "tst_ResourceTables.moc"
