@@ -1,0 +1,218 @@
+#include "CrashHandler.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+struct FatalSignal
+{
+    int number;
+    const char *name;
+};
+
+const FatalSignal FatalSignals[] = {
+    { SIGSEGV, "SIGSEGV" },
+    { SIGBUS, "SIGBUS" },
+    { SIGFPE, "SIGFPE" },
+    { SIGILL, "SIGILL" },
+    { SIGABRT, "SIGABRT" },
+};
+constexpr int FatalSignalCount = sizeof FatalSignals / sizeof FatalSignals[0];
+constexpr int MaxFrames = 128;
+
+// Everything the handler reads is prepared here before any crash; the handler itself allocates nothing.
+char g_dumpPath[PATH_MAX];
+struct sigaction g_previousActions[FatalSignalCount];
+stack_t g_previousStack;
+bool g_installed = false;
+alignas(16) char g_alternateStack[256 * 1024];
+// 0 = no crash yet, 1 = a thread is writing the dump, 2 = written.
+std::atomic<int> g_dumpState { 0 };
+
+// A small fixed buffer of text for one line, formatted without the C library.
+class LineBuffer
+{
+public:
+    void text(const char *s)
+    {
+        while (*s)
+            put(*s++);
+    }
+    void decimal(long long value)
+    {
+        char digits[24];
+        int count = 0;
+        unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value) : value;
+        do {
+            digits[count++] = char('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude);
+        if (value < 0)
+            put('-');
+        while (count)
+            put(digits[--count]);
+    }
+    void hex(unsigned long long value)
+    {
+        text("0x");
+        for (int shift = 60; shift >= 0; shift -= 4)
+            put("0123456789abcdef"[(value >> shift) & 0xF]);
+    }
+    void writeTo(int fd)
+    {
+        int done = 0;
+        while (done < m_length) {
+            const ssize_t n = write(fd, m_bytes + done, size_t(m_length - done));
+            if (n > 0)
+                done += int(n);
+            else if (n < 0 && errno == EINTR)
+                continue;
+            else
+                break;
+        }
+        m_length = 0;
+    }
+
+private:
+    void put(char c)
+    {
+        if (m_length < int(sizeof m_bytes))
+            m_bytes[m_length++] = c;
+    }
+
+    char m_bytes[256];
+    int m_length = 0;
+};
+
+const char *signalName(int number)
+{
+    for (const FatalSignal &fatal : FatalSignals) {
+        if (fatal.number == number)
+            return fatal.name;
+    }
+    return "unknown";
+}
+
+void writeDump(int number, const siginfo_t *info)
+{
+    const int savedErrno = errno;
+    const int fd = open(g_dumpPath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        errno = savedErrno;
+        return;
+    }
+    LineBuffer line;
+    line.text("fatal signal: ");
+    line.decimal(number);
+    line.text(" (");
+    line.text(signalName(number));
+    line.text(")\nsignal code: ");
+    line.decimal(info ? info->si_code : 0);
+    // Only a fault found by the kernel has an address; for a signal sent by a process the field holds its id.
+    if (info && info->si_code > 0) {
+        line.text("\naddress: ");
+        line.hex(reinterpret_cast<unsigned long long>(info->si_addr));
+    }
+    line.text("\nprocess: ");
+    line.decimal(getpid());
+    line.text("\nthread: ");
+    line.decimal(gettid());
+    line.text("\nbacktrace:\n");
+    line.writeTo(fd);
+
+    void *frames[MaxFrames];
+    const int count = backtrace(frames, MaxFrames);
+    backtrace_symbols_fd(frames, count, fd);
+    close(fd);
+    errno = savedErrno;
+}
+
+void onFatalSignal(int number, siginfo_t *info, void *)
+{
+    int expected = 0;
+    if (g_dumpState.compare_exchange_strong(expected, 1)) {
+        writeDump(number, info);
+        g_dumpState.store(2);
+    } else {
+        // Another thread crashed first and is writing the dump: give it a few seconds before this signal ends
+        // the process under it.
+        for (int i = 0; i < 100 && g_dumpState.load() == 1; ++i) {
+            const timespec pause { 0, 50 * 1000 * 1000 };
+            nanosleep(&pause, nullptr);
+        }
+    }
+    // The signal is blocked while we run, so the raised one is delivered on return, now to the default action.
+    struct sigaction fallback;
+    memset(&fallback, 0, sizeof fallback);
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(number, &fallback, nullptr);
+    raise(number);
+}
+
+} // namespace
+
+CrashHandler::CrashHandler(const QString &dumpFolder)
+{
+    if (dumpFolder.isEmpty() || g_installed)
+        return;
+    const QString path = QDir::cleanPath(dumpFolder) + QStringLiteral("/crash-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")) + QLatin1Char('-')
+        + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".dmp");
+    const QByteArray encoded = QFile::encodeName(path);
+    if (encoded.size() >= int(sizeof g_dumpPath))
+        return;
+    memcpy(g_dumpPath, encoded.constData(), size_t(encoded.size()) + 1);
+
+    // The first backtrace() loads the unwinder, which allocates; do it now rather than inside the handler.
+    void *frame[1];
+    backtrace(frame, 1);
+
+    stack_t alternate;
+    memset(&alternate, 0, sizeof alternate);
+    alternate.ss_sp = g_alternateStack;
+    alternate.ss_size = sizeof g_alternateStack;
+    if (sigaltstack(&alternate, &g_previousStack) != 0)
+        return;
+
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_sigaction = &onFatalSignal;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    // While one fatal signal is handled the others wait, so the handler is never entered twice on one thread.
+    sigemptyset(&action.sa_mask);
+    for (const FatalSignal &fatal : FatalSignals)
+        sigaddset(&action.sa_mask, fatal.number);
+    g_dumpState.store(0);
+    for (int i = 0; i < FatalSignalCount; ++i)
+        sigaction(FatalSignals[i].number, &action, &g_previousActions[i]);
+
+    g_installed = true;
+    m_installed = true;
+    m_dumpPath = path;
+}
+
+CrashHandler::~CrashHandler()
+{
+    if (!m_installed)
+        return;
+    for (int i = 0; i < FatalSignalCount; ++i)
+        sigaction(FatalSignals[i].number, &g_previousActions[i], nullptr);
+    stack_t current;
+    if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == g_alternateStack && !(current.ss_flags & SS_ONSTACK))
+        sigaltstack(&g_previousStack, nullptr);
+    g_installed = false;
+}

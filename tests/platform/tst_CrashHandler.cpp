@@ -1,0 +1,188 @@
+#include "support/TestMain.h"
+
+#include "platform/CrashHandler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+enum class Crash { Raise, NullWrite, StackOverflow, OtherThread };
+
+volatile int g_stopRecursion = 0;
+
+// Deep enough to run off the end of any thread stack; the volatile frame keeps it from being turned into a loop.
+int recurse(int depth)
+{
+    volatile char frame[1024];
+    frame[0] = char(depth);
+    if (g_stopRecursion)
+        return frame[0];
+    return recurse(depth + 1) + frame[0];
+}
+
+void crash(Crash how, int signalNumber)
+{
+    switch (how) {
+    case Crash::Raise:
+        raise(signalNumber);
+        break;
+    case Crash::NullWrite: {
+        volatile int *volatile target = nullptr;
+        *target = 1;
+        break;
+    }
+    case Crash::StackOverflow:
+        recurse(0);
+        break;
+    case Crash::OtherThread:
+        std::thread([signalNumber] { raise(signalNumber); }).join();
+        break;
+    }
+}
+
+void onSegvExit(int)
+{
+    _exit(42);
+}
+
+// Runs the body in a child process and answers the child's wait status. The child makes no core file.
+template <typename Body> int runInChild(Body body)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit noCore { 0, 0 };
+        setrlimit(RLIMIT_CORE, &noCore);
+        body();
+        _exit(0);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return -1;
+    return status;
+}
+
+QStringList dumpsIn(const QString &folder)
+{
+    return QDir(folder).entryList({ "*.dmp" }, QDir::Files);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Crash)
+
+class tst_CrashHandler : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void dumpsFatalSignalAndReRaisesIt_data()
+    {
+        QTest::addColumn<Crash>("how");
+        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<QString>("name");
+
+        QTest::newRow("raised SIGSEGV") << Crash::Raise << SIGSEGV << "SIGSEGV";
+        QTest::newRow("SIGBUS") << Crash::Raise << SIGBUS << "SIGBUS";
+        QTest::newRow("SIGFPE") << Crash::Raise << SIGFPE << "SIGFPE";
+        QTest::newRow("SIGILL") << Crash::Raise << SIGILL << "SIGILL";
+        QTest::newRow("SIGABRT") << Crash::Raise << SIGABRT << "SIGABRT";
+        QTest::newRow("null pointer write") << Crash::NullWrite << SIGSEGV << "SIGSEGV";
+        QTest::newRow("stack overflow") << Crash::StackOverflow << SIGSEGV << "SIGSEGV";
+        QTest::newRow("crash on another thread") << Crash::OtherThread << SIGSEGV << "SIGSEGV";
+    }
+
+    void dumpsFatalSignalAndReRaisesIt()
+    {
+        QFETCH(Crash, how);
+        QFETCH(int, signalNumber);
+        QFETCH(QString, name);
+        QTemporaryDir logFolder;
+
+        const int status = runInChild([&] {
+            CrashHandler handler(logFolder.path());
+            if (handler.isInstalled())
+                crash(how, signalNumber);
+        });
+
+        // The process still ends by its signal, as it would have without the handler.
+        QVERIFY2(WIFSIGNALED(status), qPrintable(QStringLiteral("status %1").arg(status)));
+        QCOMPARE(WTERMSIG(status), signalNumber);
+
+        const QStringList dumps = dumpsIn(logFolder.path());
+        QCOMPARE(dumps.size(), 1);
+        QVERIFY2(QRegularExpression("^crash-\\d{8}-\\d{6}-\\d+\\.dmp$").match(dumps.first()).hasMatch(),
+            qPrintable(dumps.first()));
+        QFile file(logFolder.filePath(dumps.first()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString dump = QString::fromUtf8(file.readAll());
+
+        QVERIFY2(
+            dump.startsWith(QStringLiteral("fatal signal: %1 (%2)\n").arg(signalNumber).arg(name)), qPrintable(dump));
+        const QRegularExpressionMatch process = QRegularExpression("\nprocess: (\\d+)\n").match(dump);
+        const QRegularExpressionMatch thread = QRegularExpression("\nthread: (\\d+)\n").match(dump);
+        QVERIFY(process.hasMatch() && thread.hasMatch());
+        QVERIFY(dumps.first().endsWith("-" + process.captured(1) + ".dmp"));
+        // The crashing thread is named, not the process: they differ only when another thread crashed.
+        QCOMPARE(thread.captured(1) != process.captured(1), how == Crash::OtherThread);
+        const int backtrace = dump.indexOf("\nbacktrace:\n");
+        QVERIFY(backtrace > 0);
+        QVERIFY2(dump.mid(backtrace).count('\n') > 3, qPrintable(dump));
+        // A raised signal has no faulting address.
+        if (how == Crash::NullWrite)
+            QVERIFY(dump.contains("\naddress: 0x0000000000000000\n"));
+        else if (how != Crash::StackOverflow)
+            QVERIFY(!dump.contains("\naddress: "));
+    }
+
+    void removalRestoresThePreviousHandler()
+    {
+        QTemporaryDir logFolder;
+        const int status = runInChild([&] {
+            signal(SIGSEGV, &onSegvExit);
+            {
+                CrashHandler handler(logFolder.path());
+                if (!handler.isInstalled())
+                    _exit(1);
+            }
+            raise(SIGSEGV);
+        });
+
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 42);
+        QVERIFY(dumpsIn(logFolder.path()).isEmpty());
+    }
+
+    void emptyFolderInstallsNothing()
+    {
+        const CrashHandler handler { QString() };
+        QVERIFY(!handler.isInstalled());
+        QVERIFY(handler.dumpPath().isEmpty());
+    }
+
+    void onlyOneHandlerAtATime()
+    {
+        QTemporaryDir logFolder;
+        {
+            CrashHandler first(logFolder.path());
+            QVERIFY(first.isInstalled());
+            QVERIFY(first.dumpPath().startsWith(logFolder.path() + "/crash-"));
+            CrashHandler second(logFolder.path());
+            QVERIFY(!second.isInstalled());
+        }
+        // Once the first is gone a new one may install.
+        CrashHandler again(logFolder.path());
+        QVERIFY(again.isInstalled());
+    }
+};
+
+HALVI_TEST_MAIN(tst_CrashHandler)
+#include "tst_CrashHandler.moc"
