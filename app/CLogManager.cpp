@@ -1,0 +1,308 @@
+#include "CLogManager.h"
+
+#include "IniFile.h"
+#include "LogFolderCleaner.h"
+#include "LogFormatter.h"
+
+#include "platform/DesktopShell.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <log4cplus/fileappender.h>
+#include <log4cplus/helpers/loglog.h>
+#include <log4cplus/initializer.h>
+#include <log4cplus/layout.h>
+#include <log4cplus/logger.h>
+
+#include <atomic>
+#include <ctime>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+constexpr long MaxFileSize = 5 * 1024 * 1024;
+constexpr int BackupFiles = 5;
+const char *const LinePattern = "%D{%y-%m-%d %H:%M:%S,%Q} [%t] %-5p %c{2} - %m %n";
+
+struct ChannelFiles
+{
+    const char *m_logger;
+    const char *m_file;
+    const char *m_function;
+};
+
+// In the order of CLogManager::Channel.
+const ChannelFiles Channels[] = {
+    { "Log.Main", "/main.log", "Log_Main_Append" },
+    { "Log.App", "/app.log", "Log_App_Append" },
+    { "Log.Prop", "/prop.log", "Log_Prop_Append" },
+};
+
+struct LogState
+{
+    std::mutex m_mutex;
+    QString m_logPath;
+    QString m_applicationDir;
+    std::function<QDateTime()> m_clock;
+    std::unique_ptr<LogFolderCleaner> m_cleaner;
+    // Set once the files of this run are attached; lines before that go nowhere.
+    std::atomic<bool> m_active { false };
+};
+
+LogState &state()
+{
+    static LogState logState;
+    return logState;
+}
+
+QString applicationDir()
+{
+    LogState &s = state();
+    const std::lock_guard<std::mutex> lock(s.m_mutex);
+    return s.m_applicationDir.isEmpty() ? QCoreApplication::applicationDirPath() : s.m_applicationDir;
+}
+
+QDateTime currentTime()
+{
+    LogState &s = state();
+    const std::lock_guard<std::mutex> lock(s.m_mutex);
+    return s.m_clock ? s.m_clock() : QDateTime::currentDateTime();
+}
+
+// A format longer than a line can hold is refused rather than cut: its arguments would no longer match.
+bool acceptsFormat(const char16_t *format)
+{
+    if (!format)
+        return false;
+    std::size_t length = 0;
+    while (format[length] != 0) {
+        if (++length > LogFormatter::MaxLineUnits)
+            return false;
+    }
+    return true;
+}
+
+// The folder exists (or was just made, one level) and can take files.
+bool ensureFolder(const QString &folder)
+{
+    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))
+        return false;
+    const QFileInfo info(folder);
+    return info.isDir() && info.isWritable();
+}
+
+std::string fileName(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+void startLogging()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        log4cplus::initialize();
+        log4cplus::helpers::LogLog::getLogLog()->setInternalDebugging(true);
+    });
+}
+
+// Points the three loggers at the files of the folder; an empty folder detaches them.
+void attachFiles(const QString &folder)
+{
+    for (const ChannelFiles &channel : Channels) {
+        log4cplus::Logger logger = log4cplus::Logger::getInstance(channel.m_logger);
+        logger.removeAllAppenders();
+        if (folder.isEmpty())
+            continue;
+        log4cplus::SharedAppenderPtr appender(new log4cplus::RollingFileAppender(
+            fileName(folder + QLatin1String(channel.m_file)), MaxFileSize, BackupFiles, true, true));
+        appender->setName(channel.m_logger);
+        appender->setLayout(std::unique_ptr<log4cplus::Layout>(new log4cplus::PatternLayout(LinePattern)));
+        logger.addAppender(appender);
+    }
+}
+
+void writeLine(int channelIndex, const std::u16string &line)
+{
+    const ChannelFiles &channel = Channels[channelIndex];
+    const log4cplus::Logger logger = log4cplus::Logger::getInstance(channel.m_logger);
+    if (!logger.isEnabledFor(log4cplus::DEBUG_LOG_LEVEL))
+        return;
+    // The files are UTF-8, the encoding of every other text file of the client on this system.
+    const std::string text = QString::fromUtf16(line.data(), int(line.size())).toStdString();
+    logger.forcedLog(log4cplus::DEBUG_LOG_LEVEL, text, "LogManager/LogManager", __LINE__, channel.m_function);
+}
+
+} // namespace
+
+bool CLogManager::Init(const QString &logDir, const QString &lastLogPath)
+{
+    LogState &s = state();
+    const QString appDir = applicationDir();
+    const QDateTime now = currentTime();
+
+    ClientIni().SetFile(appDir + QStringLiteral("/Tarvo.ini"));
+    VersionIni().SetFile(appDir + QStringLiteral("/version.ini"));
+    tzset();
+
+    // Old folders are looked for where this program writes them, whatever "/logdir=" says; the per-user
+    // folder is among them because a run whose application directory is read-only writes there.
+    const QString logRoot = appDir + QStringLiteral("/Log");
+    const QString userLogRoot = DesktopShell::userDataFolder() + QStringLiteral("Log");
+    {
+        const std::lock_guard<std::mutex> lock(s.m_mutex);
+        if (!s.m_cleaner || s.m_cleaner->isFinished()) {
+            s.m_cleaner.reset();
+            s.m_cleaner = std::make_unique<LogFolderCleaner>(QStringList { logRoot, userLogRoot }, lastLogPath, now);
+            s.m_cleaner->start();
+        }
+    }
+
+    QString folder;
+    bool inUserFolder = false;
+    if (!logDir.isEmpty()) {
+        folder = logDir;
+        if (!ensureFolder(folder))
+            folder.clear();
+    } else {
+        const QString stamp = now.toString(QStringLiteral("yyyyMMddHHmmss"));
+        const bool haveRoot = QFileInfo(logRoot).isDir() || QDir().mkdir(logRoot);
+        folder = haveRoot ? logRoot + QLatin1Char('/') + stamp : appDir + QStringLiteral("/LOG_") + stamp;
+        if (!ensureFolder(folder)) {
+            folder = userLogRoot + QLatin1Char('/') + stamp;
+            inUserFolder = QDir().mkpath(folder) && ensureFolder(folder);
+            if (!inUserFolder)
+                folder.clear();
+        }
+    }
+
+    {
+        const std::lock_guard<std::mutex> lock(s.m_mutex);
+        s.m_logPath = folder;
+    }
+    s.m_active = false;
+    startLogging();
+    attachFiles(folder);
+    if (folder.isEmpty())
+        return false;
+
+    ClientIni().WriteInt(QStringLiteral("LOG"), QStringLiteral("ExitResultEx"), 0);
+    s.m_active = true;
+    Log_Main_Append(0, u"**************** start log ****************************");
+    if (inUserFolder)
+        Log_Main_Append(0, u"application folder %s cannot be written; log folder is %s.", appDir, folder);
+    return true;
+}
+
+bool CLogManager::Log_Main_Append(unsigned, const char16_t *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const bool accepted = appendV(Channel::Main, format, args);
+    va_end(args);
+    return accepted;
+}
+
+bool CLogManager::Log_App_Append(unsigned, const char16_t *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const bool accepted = appendV(Channel::App, format, args);
+    va_end(args);
+    return accepted;
+}
+
+bool CLogManager::Log_Prop_Append(unsigned, const char16_t *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const bool accepted = appendV(Channel::Prop, format, args);
+    va_end(args);
+    return accepted;
+}
+
+bool CLogManager::appendV(Channel channel, const char16_t *format, va_list args)
+{
+    if (!acceptsFormat(format))
+        return false;
+    if (state().m_active)
+        writeLine(int(channel), LogFormatter::formatV(format, args));
+    return true;
+}
+
+bool CLogManager::appendArgs(Channel channel, const char16_t *format, const LogArgument *args, std::size_t count)
+{
+    if (!acceptsFormat(format))
+        return false;
+    if (state().m_active)
+        writeLine(int(channel), LogFormatter::formatArgs(format, args, count));
+    return true;
+}
+
+QString CLogManager::GetLogPath(bool withTrailingSeparator)
+{
+    LogState &s = state();
+    const std::lock_guard<std::mutex> lock(s.m_mutex);
+    if (withTrailingSeparator && !s.m_logPath.isEmpty())
+        return s.m_logPath + QLatin1Char('/');
+    return s.m_logPath;
+}
+
+bool CLogManager::SetExitResult(int result)
+{
+    return ClientIni().WriteInt(QStringLiteral("LOG"), QStringLiteral("ExitResultEx"), result);
+}
+
+bool CLogManager::SetLoginInfo(const QString &playerName, qint64 playerId, qint64 loginTime)
+{
+    IniFile &ini = ClientIni();
+    const QString section = QStringLiteral("LOG");
+    bool written = ini.WriteString(section, QStringLiteral("PlayerName"), playerName);
+    written = ini.WriteInt64(section, QStringLiteral("PlayerID"), playerId) && written;
+    written = ini.WriteInt64(section, QStringLiteral("TimeLogin"), loginTime) && written;
+    return written;
+}
+
+QString CLogManager::GetPlatformVersion(const QString &commandLineVersion)
+{
+    if (!commandLineVersion.isEmpty())
+        return commandLineVersion;
+    return VersionIni().GetWString(QStringLiteral("Config"), QStringLiteral("Version"), QString());
+}
+
+IniFile &CLogManager::ClientIni()
+{
+    static IniFile ini;
+    return ini;
+}
+
+IniFile &CLogManager::VersionIni()
+{
+    static IniFile ini;
+    return ini;
+}
+
+void CLogManager::SetApplicationDir(const QString &folder)
+{
+    LogState &s = state();
+    const std::lock_guard<std::mutex> lock(s.m_mutex);
+    s.m_applicationDir = folder;
+}
+
+void CLogManager::SetClock(std::function<QDateTime()> clock)
+{
+    LogState &s = state();
+    const std::lock_guard<std::mutex> lock(s.m_mutex);
+    s.m_clock = std::move(clock);
+}
+
+void CLogManager::WaitForCleanUp()
+{
+    LogState &s = state();
+    const std::lock_guard<std::mutex> lock(s.m_mutex);
+    if (s.m_cleaner)
+        s.m_cleaner->wait();
+}

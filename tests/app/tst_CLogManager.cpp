@@ -1,0 +1,338 @@
+#include "support/TestMain.h"
+
+#include "app/CLogManager.h"
+#include "app/IniFile.h"
+#include "engine/include/EngineLogCallback.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <string>
+
+namespace {
+
+const QDateTime Now(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::LocalTime);
+const QString Stamp = QStringLiteral("20240506070809");
+const QString StartLine = QStringLiteral("**************** start log ****************************");
+
+QStringList readLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// The message of each line, without the date, thread, level and logger.
+QStringList messages(const QString &path)
+{
+    QStringList result;
+    for (const QString &line : readLines(path)) {
+        const int start = line.indexOf(QStringLiteral(" - "));
+        result.append(start < 0 ? line : line.mid(start + 3).chopped(1)); // the pattern ends with a blank
+    }
+    return result;
+}
+
+bool writeFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+}
+
+QString userLogRoot()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Tarvo/Log");
+}
+
+} // namespace
+
+class TestCLogManager : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_root;
+    int m_next = 0;
+
+    // A fresh application directory for one test; nothing is ever written into the real one.
+    QString useNewAppDir()
+    {
+        const QString dir = m_root.filePath(QStringLiteral("app%1").arg(++m_next));
+        QDir().mkpath(dir);
+        CLogManager::SetApplicationDir(dir);
+        return dir;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_root.isValid());
+        CLogManager::SetClock([] { return Now; });
+        useNewAppDir();
+    }
+
+    void cleanup() { CLogManager::WaitForCleanUp(); }
+
+    void writesThreeFilesWithThePattern()
+    {
+        const QString appDir = useNewAppDir();
+        QVERIFY(CLogManager::Init(QString()));
+        const QString folder = appDir + QStringLiteral("/Log/") + Stamp;
+        QCOMPARE(CLogManager::GetLogPath(false), folder);
+        QCOMPARE(CLogManager::GetLogPath(true), folder + QLatin1Char('/'));
+
+        QVERIFY(CLogManager::Log_Main_Append(0, u"main %d %s", 1, QStringLiteral("typed")));
+        const EngineLogCallback app = &CLogManager::Log_App_Append;
+        const EngineLogCallback prop = &CLogManager::Log_Prop_Append;
+        QVERIFY(app(3, u"app %d %s", 2, u"varargs"));
+        QVERIFY(prop(0, u"prop %I64u", quint64(3)));
+
+        const struct
+        {
+            const char *file;
+            const char *logger;
+            QString message;
+        } expected[] = {
+            { "main.log", "Log.Main", QStringLiteral("main 1 typed") },
+            { "app.log", "Log.App", QStringLiteral("app 2 varargs") },
+            { "prop.log", "Log.Prop", QStringLiteral("prop 3") },
+        };
+        for (const auto &e : expected) {
+            const QStringList lines = readLines(folder + QLatin1Char('/') + QLatin1String(e.file));
+            QVERIFY2(!lines.isEmpty(), e.file);
+            const QRegularExpression pattern(
+                QStringLiteral(R"(^\d\d-\d\d-\d\d \d\d:\d\d:\d\d,\d{3}(\.\d{3})? \[[^\]]+\] DEBUG Log\.%1 - %2 $)")
+                    .arg(QLatin1String(e.logger).mid(4), QRegularExpression::escape(e.message)));
+            QVERIFY2(pattern.match(lines.last()).hasMatch(), qPrintable(lines.last()));
+        }
+        QCOMPARE(messages(folder + QStringLiteral("/main.log")).first(), StartLine);
+    }
+
+    void secondRunInTheSameSecondAppends()
+    {
+        const QString appDir = useNewAppDir();
+        QVERIFY(CLogManager::Init(QString()));
+        QVERIFY(CLogManager::Log_Main_Append(0, u"first run"));
+        QVERIFY(CLogManager::Init(QString()));
+        QVERIFY(CLogManager::Log_Main_Append(0, u"second run"));
+
+        QCOMPARE(
+            QDir(appDir + QStringLiteral("/Log")).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList { Stamp });
+        QCOMPARE(messages(appDir + QStringLiteral("/Log/") + Stamp + QStringLiteral("/main.log")),
+            (QStringList { StartLine, QStringLiteral("first run"), StartLine, QStringLiteral("second run") }));
+    }
+
+    void formatLength_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("2047 varargs") << 2047 << false << true;
+        QTest::newRow("2048 varargs") << 2048 << false << false;
+        QTest::newRow("2047 typed") << 2047 << true << true;
+        QTest::newRow("2048 typed") << 2048 << true << false;
+    }
+
+    void formatLength()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, typed);
+        QFETCH(bool, accepted);
+        const QString appDir = useNewAppDir();
+        QVERIFY(CLogManager::Init(QString()));
+
+        const std::u16string format = u"marker " + std::u16string(length - 7, u'x');
+        const EngineLogCallback varargs = &CLogManager::Log_Main_Append;
+        QCOMPARE(typed ? CLogManager::Log_Main_Append(0, format.c_str(), 1) : varargs(0, format.c_str()), accepted);
+
+        const QStringList lines = messages(appDir + QStringLiteral("/Log/") + Stamp + QStringLiteral("/main.log"));
+        QCOMPARE(lines.size(), accepted ? 2 : 1);
+        if (accepted)
+            QCOMPARE(lines.last(), QString::fromStdU16String(format));
+    }
+
+    void nullFormatIsRefused()
+    {
+        useNewAppDir();
+        QVERIFY(CLogManager::Init(QString()));
+        const EngineLogCallback varargs = &CLogManager::Log_Main_Append;
+        QVERIFY(!varargs(0, nullptr));
+        QVERIFY(!CLogManager::Log_Main_Append(0, nullptr, 1));
+    }
+
+    void longLinesAreCut()
+    {
+        const QString appDir = useNewAppDir();
+        QVERIFY(CLogManager::Init(QString()));
+        const std::u16string text(3000, u'a');
+        QVERIFY(CLogManager::Log_Main_Append(0, u"%s", text));
+        const EngineLogCallback varargs = &CLogManager::Log_Main_Append;
+        QVERIFY(varargs(0, u"%.1000s|%s", u"b", text.c_str()));
+
+        const QStringList lines = messages(appDir + QStringLiteral("/Log/") + Stamp + QStringLiteral("/main.log"));
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.at(1), QString(2047, QLatin1Char('a')));
+        QCOMPARE(lines.at(2), QStringLiteral("b|") + QString(2045, QLatin1Char('a')));
+    }
+
+    void typedCallWithoutArgumentsPrintsNothingForThem()
+    {
+        const QString appDir = useNewAppDir();
+        QVERIFY(CLogManager::Init(QString()));
+        QVERIFY(CLogManager::Log_Prop_Append(0, u"a=%d b=%s c=%I64u."));
+        QCOMPARE(messages(appDir + QStringLiteral("/Log/") + Stamp + QStringLiteral("/prop.log")),
+            QStringList { QStringLiteral("a= b= c=.") });
+    }
+
+    void logDirOption_data()
+    {
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<bool>("created");
+        QTest::newRow("missing folder is created") << "given" << true;
+        QTest::newRow("existing folder") << "." << true;
+        QTest::newRow("missing parent") << "no/such" << false;
+    }
+
+    void logDirOption()
+    {
+        QFETCH(QString, relative);
+        QFETCH(bool, created);
+        const QString appDir = useNewAppDir();
+        const QString given = m_root.filePath(QStringLiteral("custom%1/").arg(m_next)) + relative;
+        QDir().mkpath(m_root.filePath(QStringLiteral("custom%1").arg(m_next)));
+
+        QCOMPARE(CLogManager::Init(given), created);
+        QCOMPARE(CLogManager::GetLogPath(false), created ? given : QString());
+        QCOMPARE(CLogManager::GetLogPath(true), created ? given + QLatin1Char('/') : QString());
+        // Without a folder the line goes nowhere, and the call still accepts it.
+        QVERIFY(CLogManager::Log_Main_Append(0, u"into the given folder"));
+        QCOMPARE(messages(given + QStringLiteral("/main.log")).value(1),
+            created ? QStringLiteral("into the given folder") : QString());
+        QVERIFY(!QFileInfo::exists(appDir + QStringLiteral("/Log/") + Stamp));
+    }
+
+    void defaultFolderWhenLogCannotBeMade()
+    {
+        const QString appDir = useNewAppDir();
+        QVERIFY(writeFile(appDir + QStringLiteral("/Log")));
+        QVERIFY(CLogManager::Init(QString()));
+        QCOMPARE(CLogManager::GetLogPath(false), appDir + QStringLiteral("/LOG_") + Stamp);
+        QVERIFY(QFileInfo::exists(appDir + QStringLiteral("/LOG_") + Stamp + QStringLiteral("/main.log")));
+    }
+
+    void unwritableAppDirFallsBackToUserFolder_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("read-only folder") << true;
+        QTest::newRow("folder below a regular file") << false;
+    }
+
+    void unwritableAppDirFallsBackToUserFolder()
+    {
+        QFETCH(bool, readOnly);
+        QString appDir;
+        if (readOnly) {
+            appDir = useNewAppDir();
+            QVERIFY(QFile::setPermissions(appDir, QFile::ReadOwner | QFile::ExeOwner));
+            // Root writes into read-only folders anyway; the row below covers that case.
+            if (writeFile(appDir + QStringLiteral("/probe"))) {
+                QFile::setPermissions(appDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                QSKIP("read-only folders are writable for this user");
+            }
+        } else {
+            const QString file = m_root.filePath(QStringLiteral("plain%1").arg(++m_next));
+            QVERIFY(writeFile(file));
+            appDir = file + QStringLiteral("/app");
+            CLogManager::SetApplicationDir(appDir);
+        }
+        QDir(userLogRoot() + QLatin1Char('/') + Stamp).removeRecursively();
+
+        const bool initialised = CLogManager::Init(QString());
+        if (readOnly)
+            QFile::setPermissions(appDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(initialised);
+        const QString folder = userLogRoot() + QLatin1Char('/') + Stamp;
+        QCOMPARE(CLogManager::GetLogPath(false), folder);
+        const QStringList lines = messages(folder + QStringLiteral("/main.log"));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0), StartLine);
+        QCOMPARE(lines.at(1),
+            QStringLiteral("application folder %1 cannot be written; log folder is %2.").arg(appDir, folder));
+        QVERIFY(!QFileInfo::exists(appDir + QStringLiteral("/Log")));
+    }
+
+    // The clean-up looks in "Log" of the application directory even when the run logs elsewhere.
+    void cleanUpOfOldRuns()
+    {
+        const QString appDir = useNewAppDir();
+        const QString root = appDir + QStringLiteral("/Log/");
+        QVERIFY(QDir().mkpath(root + QStringLiteral("20240101000000/sub")));
+        QVERIFY(QDir().mkpath(root + QStringLiteral("202401010000")));
+        QVERIFY(QDir().mkpath(root + QStringLiteral("20240101000002")));
+        QVERIFY(QDir().mkpath(root + QStringLiteral("20240101")));
+        QVERIFY(QDir().mkpath(root + QStringLiteral("20abcdefghijkl")));
+        QVERIFY(writeFile(root + QStringLiteral("20240101000001")));
+        const QString given = m_root.filePath(QStringLiteral("elsewhere%1").arg(m_next));
+
+        QVERIFY(CLogManager::Init(given, (root + QStringLiteral("20240101000002")).toUpper()));
+        CLogManager::WaitForCleanUp();
+
+        QDir remaining(root);
+        QCOMPARE(remaining.entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+            (QStringList { QStringLiteral("20240101"), QStringLiteral("20240101000001"),
+                QStringLiteral("20240101000002"), QStringLiteral("20abcdefghijkl") }));
+    }
+
+    void iniFiles()
+    {
+        const QString appDir = useNewAppDir();
+        QVERIFY(CLogManager::Init(QString()));
+
+        const QString clientPath = appDir + QStringLiteral("/Tarvo.ini");
+        QFile client(clientPath);
+        QVERIFY(client.open(QIODevice::ReadOnly));
+        QCOMPARE(client.read(2), QByteArray("\xFF\xFE", 2));
+        client.close();
+
+        IniFile reader;
+        QVERIFY(reader.SetFile(clientPath));
+        QCOMPARE(reader.GetWString(QStringLiteral("LOG"), QStringLiteral("ExitResultEx")), QStringLiteral("0"));
+        QVERIFY(CLogManager::SetExitResult(1));
+        QCOMPARE(reader.GetWString(QStringLiteral("LOG"), QStringLiteral("ExitResultEx")), QStringLiteral("1"));
+
+        const QString name = QString::fromUtf8("J\xc3\xbcrgen \xe5\xbc\xa0");
+        QVERIFY(CLogManager::SetLoginInfo(name, -1234567890123LL, 1700000000));
+        QCOMPARE(reader.GetWString(QStringLiteral("LOG"), QStringLiteral("PlayerName")), name);
+        QCOMPARE(reader.GetInt64(QStringLiteral("LOG"), QStringLiteral("PlayerID"), 0), -1234567890123LL);
+        QCOMPARE(reader.GetInt64(QStringLiteral("LOG"), QStringLiteral("TimeLogin"), 0), 1700000000LL);
+
+        QCOMPARE(CLogManager::GetPlatformVersion(QString()), QString());
+        QCOMPARE(CLogManager::GetPlatformVersion(QStringLiteral("3.0.7.1")), QStringLiteral("3.0.7.1"));
+        QVERIFY(CLogManager::VersionIni().WriteString(
+            QStringLiteral("Config"), QStringLiteral("Version"), QStringLiteral("2.1.2.0120")));
+        QCOMPARE(CLogManager::VersionIni().path(), appDir + QStringLiteral("/version.ini"));
+        QCOMPARE(CLogManager::GetPlatformVersion(QString()), QStringLiteral("2.1.2.0120"));
+    }
+
+    void iniWritesFailWithoutAFile()
+    {
+        const QString file = m_root.filePath(QStringLiteral("plain%1").arg(++m_next));
+        QVERIFY(writeFile(file));
+        CLogManager::SetApplicationDir(file + QStringLiteral("/app"));
+        CLogManager::Init(QString());
+        QVERIFY(!CLogManager::SetExitResult(1));
+        QVERIFY(!CLogManager::SetLoginInfo(QStringLiteral("name"), 1, 2));
+        QCOMPARE(CLogManager::GetPlatformVersion(QString()), QString());
+    }
+};
+
+HALVI_TEST_MAIN(TestCLogManager)
+#include "tst_CLogManager.moc"
