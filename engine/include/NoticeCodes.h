@@ -22,8 +22,11 @@ constexpr uint32_t C_GROUP_MODIFY_NOTIFY = 117;
 constexpr uint32_t C_CHAT_MSG_NOTIFY = 118;
 
 // Requests answered by the engine.
+constexpr uint32_t C_LOGIN_MSG = 1000;
+constexpr uint32_t C_GATE_LOGIN_MSG = 1001;
 constexpr uint32_t C_ENTER_ZOON_MSG = 1002;
 constexpr uint32_t C_ENTER_GROUP_MSG = 1004;
+constexpr uint32_t C_SSO_LOGIN_MSG = 1005;
 constexpr uint32_t C_CHANNEL_GETLIST_MSG = 1006;
 constexpr uint32_t C_CREATE_ZONE_MSG = 1007;
 constexpr uint32_t C_COLLECT_ZONE_MSG = 1008;

@@ -1,0 +1,76 @@
+#include "engine/sim/SimCallLog.h"
+
+#include <cstring>
+
+namespace zelsim {
+
+namespace {
+constexpr int kShownUnits = 200;
+}
+
+QString quoted(const QString &text)
+{
+    QString shown = text.left(kShownUnits);
+    shown.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+    if (text.size() > kShownUnits)
+        shown += QStringLiteral("...");
+    return QLatin1Char('"') + shown + QLatin1Char('"');
+}
+
+QString text16(const char16_t *text, int units)
+{
+    if (!text)
+        return QStringLiteral("null");
+    if (units < 0) {
+        units = 0;
+        while (units <= kShownUnits && text[units] != 0)
+            ++units;
+    }
+    // Only what can be shown is read; the caller's length is trusted no further than that.
+    return quoted(QString::fromUtf16(text, qMin(units, kShownUnits + 1)));
+}
+
+QString text8(const char *text, int bytes)
+{
+    if (!text)
+        return QStringLiteral("null");
+    if (bytes < 0)
+        bytes = int(strnlen(text, 4 * kShownUnits + 1));
+    return quoted(QString::fromUtf8(text, qMin(bytes, 4 * kShownUnits + 1)));
+}
+
+QString secret()
+{
+    return QStringLiteral("***");
+}
+
+QString pointer(const void *p)
+{
+    return p ? QStringLiteral("ptr") : QStringLiteral("null");
+}
+
+void SimCallLog::append(const QString &line)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lines.push_back(line);
+    while (int(m_lines.size()) > m_limit)
+        m_lines.pop_front();
+}
+
+QStringList SimCallLog::entries() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    QStringList list;
+    list.reserve(int(m_lines.size()));
+    for (const QString &line : m_lines)
+        list.append(line);
+    return list;
+}
+
+void SimCallLog::clear()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lines.clear();
+}
+
+} // namespace zelsim

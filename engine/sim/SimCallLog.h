@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <type_traits>
+
+namespace zelsim {
+
+// Argument texts of the call log: numbers in decimal, texts quoted (cut to a readable length), secrets
+// (passwords, cookies, sign-on tickets) never shown.
+template <typename T> QString num(T value)
+{
+    static_assert(std::is_arithmetic<T>::value, "numbers only");
+    if constexpr (std::is_same<T, bool>::value)
+        return value ? QStringLiteral("true") : QStringLiteral("false");
+    else if constexpr (std::is_floating_point<T>::value)
+        return QString::number(double(value));
+    else if constexpr (std::is_signed<T>::value)
+        return QString::number(qlonglong(value));
+    else
+        return QString::number(qulonglong(value));
+}
+QString quoted(const QString &text);
+// A UTF-16 text given as pointer and, optionally, length in units (-1: up to its zero); null shows as null.
+QString text16(const char16_t *text, int units = -1);
+// An 8-bit text (UTF-8) given as pointer and, optionally, length in bytes.
+QString text8(const char *text, int bytes = -1);
+QString secret();
+// A record or buffer passed by pointer: only whether it is there.
+QString pointer(const void *p);
+
+// The log of every engine call, in call order, across the three engine objects. Holds the most recent
+// calls only, so a long run cannot grow it without bound. Safe to use from any thread.
+class SimCallLog
+{
+public:
+    explicit SimCallLog(int limit)
+        : m_limit(limit)
+    { }
+
+    void append(const QString &line);
+    QStringList entries() const;
+    void clear();
+
+private:
+    const int m_limit;
+    mutable std::mutex m_mutex;
+    std::deque<QString> m_lines;
+};
+
+} // namespace zelsim

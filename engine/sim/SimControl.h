@@ -1,0 +1,73 @@
+#pragma once
+
+#include "engine/include/DataHead.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QLibrary>
+#include <QString>
+#include <QStringList>
+#include <QtEndian>
+
+#include <cstdint>
+#include <cstring>
+
+// The test control of the simulated engine, exported by libZelAudioClientApp.so as "ZelSimControl".
+// Tests reach it by loading that library from the application directory; the client never uses it.
+// Every operation may be called from the GUI thread while the engine runs.
+class ISimControl
+{
+public:
+    // Replaces the world with a file (a path) or a JSON text (starting with "{"); the session starts over:
+    // signed out, no room, no pending answers. False, with the reason in error, when the world is unusable.
+    virtual bool loadWorld(const QString &pathOrJson, QString *error = nullptr) = 0;
+    // Delivers a notice to the client engine's callback as the engine would: the code and a block of at
+    // most kNoticeBlockSize bytes (head and data), zero-padded to the full block. Answered after the delay.
+    virtual void injectNotice(uint32_t code, const QByteArray &block) = 0;
+    // Delivers one video frame to the client engine's callback, after the delay.
+    virtual void injectFrame(const QByteArray &frame, int32_t width, int32_t height) = 0;
+    // The next call of the operation ("login", "ZelAudioApp::gateLogin", "VoRstrctObj::filterText" ...)
+    // returns this value (converted to the operation's result type), sends no notice and changes nothing.
+    virtual void failNextCall(const QString &operation, int64_t returnValue) = 0;
+    // The delay in milliseconds between a request and each of its answers (0: at once, still in order).
+    virtual void setAnswerDelay(int milliseconds) = 0;
+    virtual int answerDelay() const = 0;
+    // Every call of the three engine objects, oldest first, as "Object::operation(arguments)"; secrets are
+    // shown as ***. The log keeps the most recent kCallLogLimit calls.
+    virtual QStringList callLog() const = 0;
+    virtual void clearCallLog() = 0;
+    // Waits until no answer is pending and none is being delivered (the live room's own pace is not
+    // waited for); false when that did not happen within the time-out.
+    virtual bool waitIdle(int timeoutMs) = 0;
+
+    static constexpr int kCallLogLimit = 20000;
+
+protected:
+    ~ISimControl() = default;
+};
+
+extern "C" ISimControl *ZelSimControl();
+using ZelSimControlFn = ISimControl *(*)();
+
+// The control of the engine library in the application directory, or null when it cannot be loaded.
+// The library stays loaded for the rest of the process, as the client keeps it.
+inline ISimControl *loadSimControl()
+{
+    QLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/ZelAudioClientApp"));
+    if (!library.load())
+        return nullptr;
+    const auto control = reinterpret_cast<ZelSimControlFn>(library.resolve("ZelSimControl"));
+    return control ? control() : nullptr;
+}
+
+// A notice block with its head filled: the result and the data (at most kNoticeDataMax bytes are kept).
+inline QByteArray simNoticeBlock(int32_t result, const QByteArray &data = QByteArray())
+{
+    QByteArray block(kNoticeBlockSize, '\0');
+    const int length = qMin(data.size(), kNoticeDataMax);
+    qToLittleEndian<quint16>(quint16(length), block.data() + 2);
+    qToLittleEndian<qint32>(result, block.data() + 4);
+    if (length > 0)
+        memcpy(block.data() + sizeof(DataHead), data.constData(), size_t(length));
+    return block;
+}

@@ -1,0 +1,234 @@
+#pragma once
+
+#include "engine/include/ChannelInfo.h"
+#include "engine/include/CurRoomInfo.h"
+#include "engine/include/EngineLogCallback.h"
+#include "engine/include/GateLoginRecord.h"
+#include "engine/include/GroupMicInfo.h"
+#include "engine/include/GroupRecord.h"
+#include "engine/include/SsoLoginRecord.h"
+#include "engine/include/UserRecord.h"
+#include "engine/include/UserRoomInfo.h"
+#include "engine/sim/SimCallLog.h"
+#include "engine/sim/SimControl.h"
+#include "engine/sim/SimNotice.h"
+#include "engine/sim/SimSettings.h"
+#include "engine/sim/SimWorker.h"
+#include "engine/sim/SimWorld.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <random>
+
+class IEventFilter;
+
+namespace zelsim {
+
+// The simulated engine behind the three engine objects: the world, the user's session and options, the
+// worker thread that answers, the live room, the call log and the test control. One per process.
+//
+// Operations run on the caller's (GUI) thread: they check and change the session under one mutex and queue
+// their answers, which the worker delivers after the answer delay, in order. The live room changes the
+// session on the worker thread under the same mutex. No lock of the session is held while a notice is
+// delivered, so a callback may call back into the engine.
+class SimEngine : public ISimControl
+{
+public:
+    static SimEngine &instance();
+
+    // Engine objects: one of each kind at a time. Releasing one drops its pending answers and returns only
+    // when no callback of it runs any more; the worker thread ends with the last object.
+    void attach(Owner owner);
+    void detach(Owner owner);
+    void setEventFilter(Owner owner, IEventFilter *filter);
+
+    // Logs a call ("Object::operation(args)"); a value when the call is to fail with it.
+    std::optional<int64_t> enter(const char *object, const char *operation, const QStringList &args);
+
+    // ISimControl
+    bool loadWorld(const QString &pathOrJson, QString *error = nullptr) override;
+    void injectNotice(uint32_t code, const QByteArray &block) override;
+    void injectFrame(const QByteArray &frame, int32_t width, int32_t height) override;
+    void failNextCall(const QString &operation, int64_t returnValue) override;
+    void setAnswerDelay(int milliseconds) override;
+    int answerDelay() const override;
+    QStringList callLog() const override;
+    void clearCallLog() override;
+    bool waitIdle(int timeoutMs) override;
+
+    // Start-up and account (SimEngine_account.cpp).
+    bool initApp(EngineLogCallback log, uint32_t platformVersion);
+    void uninitApp();
+    bool start();
+    int32_t login(const QString &account, const QByteArray &password);
+    bool stopLogin();
+    bool ssoLogin(const SsoLoginRecord *record);
+    bool reqChannelList();
+    bool getMyInfo(UserRecord *record);
+    int32_t loginTime();
+    uint64_t gateSession();
+    bool loadUserData(uint64_t userId);
+    bool optionFlag(const char *key, bool fallback);
+    void setOptionFlag(const char *key, bool value);
+    int optionInteger(const char *key, int fallback);
+    void setOptionInteger(const char *key, int value);
+    QString optionText(const char *key);
+    void setOptionText(const char *key, const QString &value);
+    void setDeviceOn(int32_t type, bool on);
+    uint32_t deviceLevel(int32_t type);
+    uint64_t giftCount(uint64_t giftId);
+    uint64_t giftWaitTime(uint64_t giftId);
+
+    // The second engine object (SimEngine_account.cpp).
+    void setGateLoginInfo(const GateLoginRecord *record, EngineLogCallback log);
+    void uninitAudioApp();
+    uint32_t gateLogin();
+    uint32_t msgsrvLogin();
+    bool orderButtonStatus();
+    int32_t orderStatus(uint64_t anchorId, uint64_t *subscribed, uint64_t *count);
+    int32_t subscribe(uint64_t anchorId, bool on);
+
+    // The hall (SimEngine_hall.cpp). Zone lists: 0 public, 1 own, 2 saved, 3 recent.
+    enum class ZoneList { Public, Own, Saved, Recent };
+    uint32_t zoneCount(ZoneList list);
+    bool zoneByIndex(ZoneList list, uint32_t index, ChannelInfo *record);
+    bool zoneById(ZoneList list, uint32_t zoneId, ChannelInfo *record);
+    bool zoneInfo(uint32_t zoneId, ChannelInfo *record);
+    bool deleteRecentZone(uint32_t zoneId);
+    bool saveZone(uint64_t userId, uint32_t zoneId, bool save);
+    void refreshHall();
+    bool queryCreateZone();
+    bool findZone(uint32_t zoneId);
+    bool enterZone(uint32_t serverId, uint32_t zoneId, uint64_t groupId, const QString *password, int32_t kind);
+    bool exitZone(uint32_t zoneId);
+    void dropZone(uint32_t zoneId);
+
+    // The room (SimEngine_room.cpp).
+    bool curRoomInfo(CurRoomInfo *record);
+    bool groupInfo(uint64_t groupId, GroupRecord *record);
+    bool groupList(uint32_t count, GroupRecord *records);
+    uint32_t groupUserCount();
+    bool groupUserInfo(uint64_t userId, UserRoomInfo *record);
+    bool groupUserList(uint32_t count, UserRoomInfo *records);
+    bool groupMicInfo(GroupMicInfo *record);
+    bool enterGroup(uint64_t groupId, const QByteArray &password, bool passwordGiven);
+    bool punishUser(uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint64_t targetId, int32_t kind,
+        uint32_t seconds, const QByteArray &reason);
+    bool isIgnored(uint64_t userId, bool text);
+    void setIgnored(uint64_t userId, bool text, bool ignored);
+    // Masks the world's filtered words in a zero-terminated text of at most units units, in place.
+    void filterText(char16_t *text, int units);
+
+private:
+    SimEngine();
+    ~SimEngine();
+
+    struct Room
+    {
+        uint32_t zoneId = 0;
+        uint64_t groupId = 0;
+        QHash<uint64_t, QList<uint64_t>> groupUsers; // who is in each group of the zone, in arrival order
+        QHash<uint64_t, uint32_t> rights; // 2 speech barred, 4 text chat barred
+        QList<uint64_t> micQueue; // the first holds the microphone while speaking
+        uint64_t speaker = 0;
+        int speakTicks = 0;
+    };
+
+    // Everything of the signed-in user that the session changes.
+    struct Session
+    {
+        bool initialised = false;
+        bool started = false;
+        enum State { SignedOut, SigningIn, SignedIn } state = SignedOut;
+        uint64_t userId = 0;
+        int32_t loginTime = 0;
+        uint64_t gateSession = 0;
+        uint64_t cookieVersion = 0;
+        QByteArray cookie;
+        QList<uint32_t> saved;
+        QList<uint32_t> recent;
+        QHash<uint32_t, uint32_t> knownServers; // zone -> the server id the engine knows
+        QSet<QPair<uint32_t, uint64_t>> blackList; // zone and user
+        QSet<uint64_t> ignoredText;
+        QSet<uint64_t> ignoredSpeak;
+        bool speakerOn = true;
+        bool micOn = true;
+        Room room;
+        // The second engine object.
+        bool gateLoggedIn = false;
+        bool msgsrvLoggedIn = false;
+        uint64_t gateUserId = 0;
+        QSet<uint64_t> following;
+    };
+
+    // Answers: each notice is delivered delay milliseconds after the previous one, as long as the guard
+    // still holds when it is due (a cancelled login or a left room drops what is still pending).
+    using Guard = std::function<bool(const SimNotice &)>;
+    void answer(Owner owner, QList<SimNotice> notices, Guard guard = Guard());
+    void deliver(Owner owner, SimNotice &notice);
+    Guard loginGuard() const;
+    Guard roomGuard() const;
+    Guard settleGuard(uint64_t epoch, bool accepted);
+    void engineLog(const QString &line);
+
+    // Records (SimEngine_records.cpp); the session mutex is held.
+    void fillUser(UserRecord *record, const SimUser &user) const;
+    void fillZone(ChannelInfo *record, const SimZone &zone) const;
+    void fillGroup(GroupRecord *record, const SimZone &zone, const SimGroup &group) const;
+    void fillRoomUser(UserRoomInfo *record, uint64_t userId, uint64_t groupId) const;
+    const SimUser *me() const;
+    uint32_t membersLocked(const SimZone &zone) const;
+    uint32_t identityIn(uint32_t zoneId, uint64_t userId) const;
+
+    // Session changes; the session mutex is held.
+    void resetSessionLocked();
+    void beginSessionLocked(const SimUser &user);
+    uint32_t zoneCountLocked(ZoneList list) const;
+    void leaveRoomLocked();
+    QList<uint32_t> zoneListLocked(ZoneList list) const;
+    void startLiveRoomLocked();
+    void liveTick(uint64_t epoch);
+    QList<SimNotice> liveStepLocked();
+    // Takes a user out of the zone: the leave notice and, when the user spoke or waited, the mic changes.
+    QList<SimNotice> removeUserLocked(uint64_t userId);
+    // The next speaker of the queue starts, when nobody speaks.
+    QList<SimNotice> nextSpeakerLocked();
+    SimNotice micQueueNotice() const;
+    SimNotice chatNotice(uint64_t userId, const QString &text) const;
+    uint64_t groupOfLocked(uint64_t userId) const;
+
+    void loadDefaultWorld();
+    void loadSettings();
+
+    mutable std::mutex m_mutex; // the world, the session and the options
+    SimWorld m_world;
+    SimSettings m_settings;
+    bool m_settingsLoaded = false;
+    Session m_session;
+    std::mt19937 m_random;
+    EngineLogCallback m_appLog = nullptr;
+    EngineLogCallback m_propLog = nullptr;
+
+    std::atomic<int> m_delayMs { 100 };
+    std::atomic<uint64_t> m_loginEpoch { 0 };
+    std::atomic<uint64_t> m_roomEpoch { 0 };
+
+    std::recursive_mutex m_sinkMutex; // held while a callback runs, so a release can wait for it
+    IEventFilter *m_sinks[2] = { nullptr, nullptr };
+    bool m_attached[2] = { false, false };
+
+    std::mutex m_failMutex;
+    QHash<QString, int64_t> m_failures;
+    SimCallLog m_callLog { kCallLogLimit };
+    SimWorker m_worker;
+};
+
+} // namespace zelsim

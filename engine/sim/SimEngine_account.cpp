@@ -1,0 +1,399 @@
+// Start-up, sign-in, the user's options and the second engine object.
+#include "engine/sim/SimEngine.h"
+
+#include "engine/include/NoticeCodes.h"
+
+#include <QDateTime>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace zelsim {
+
+namespace {
+
+// Why a login cannot start.
+constexpr int32_t kLoginNotReady = 0x10000001; // the engine is not initialised and started
+constexpr int32_t kLoginNoAccount = 0x10000002; // empty account
+constexpr int32_t kLoginNoPassword = 0x10000003; // empty or unusable password
+constexpr int32_t kLoginBusy = 0x10000004; // a login runs, or the user is signed in
+constexpr int32_t kLoginRefused = 0x5000002; // unknown account or wrong password, alike
+constexpr int32_t kSsoRefused = int32_t(0x80000005u); // the sign-on record names no known account
+constexpr int32_t kNotSignedIn = 0x4000002; // the session's cookie is not valid
+constexpr int kMaxPasswordBytes = 128;
+
+// Compares without stopping at the first difference, so the time taken says nothing about the password.
+bool sameSecret(const QByteArray &a, const QByteArray &b)
+{
+    unsigned char difference = a.size() == b.size() ? 0 : 1;
+    const int count = qMin(a.size(), b.size());
+    for (int i = 0; i < count; ++i)
+        difference |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
+    return difference == 0;
+}
+
+} // namespace
+
+void SimEngine::resetSessionLocked()
+{
+    Session fresh;
+    fresh.initialised = m_session.initialised;
+    fresh.started = m_session.started;
+    fresh.speakerOn = m_session.speakerOn;
+    fresh.micOn = m_session.micOn;
+    for (const SimZone &zone : m_world.zones) {
+        if (zone.serverId != 0)
+            fresh.knownServers.insert(zone.zoneId, zone.serverId);
+    }
+    m_session = fresh;
+    ++m_loginEpoch;
+    ++m_roomEpoch;
+}
+
+void SimEngine::beginSessionLocked(const SimUser &user)
+{
+    m_session.userId = user.userId;
+    m_session.loginTime = int32_t(QDateTime::currentSecsSinceEpoch());
+    m_session.cookieVersion = uint64_t(m_session.loginTime);
+    m_session.gateSession = (uint64_t(m_random()) << 32) | m_random();
+    // A fresh cookie per session: 32 hexadecimal characters.
+    m_session.cookie.clear();
+    for (int i = 0; i < 16; ++i)
+        m_session.cookie += QByteArray::number(uint(m_random() & 0xFF), 16).rightJustified(2, '0');
+    m_session.saved = user.savedZones;
+    m_session.recent = user.recentZones;
+}
+
+SimEngine::Guard SimEngine::settleGuard(uint64_t epoch, bool accepted)
+{
+    // The last answer settles the session: signed in with the gate login, signed out with a refusal.
+    return [this, epoch, accepted](const SimNotice &notice) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_loginEpoch.load() != epoch)
+            return false;
+        if (!accepted)
+            m_session.state = Session::SignedOut;
+        else if (notice.code() == C_GATE_LOGIN_MSG)
+            m_session.state = Session::SignedIn;
+        return true;
+    };
+}
+
+bool SimEngine::initApp(EngineLogCallback log, uint32_t platformVersion)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        loadSettings();
+        m_session.initialised = true;
+        m_appLog = log;
+    }
+    engineLog(QStringLiteral("simulated engine initialised, platform version %1").arg(platformVersion));
+    return true;
+}
+
+void SimEngine::uninitApp()
+{
+    m_worker.dropOwner(Owner::ClientApp);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    resetSessionLocked();
+    m_session.initialised = false;
+    m_session.started = false;
+}
+
+bool SimEngine::start()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    loadSettings();
+    m_session.started = true;
+    return true;
+}
+
+int32_t SimEngine::login(const QString &account, const QByteArray &password)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_session.initialised || !m_session.started)
+        return kLoginNotReady;
+    if (account.trimmed().isEmpty())
+        return kLoginNoAccount;
+    if (password.isEmpty() || password.size() > kMaxPasswordBytes)
+        return kLoginNoPassword;
+    if (m_session.state != Session::SignedOut)
+        return kLoginBusy;
+
+    const SimUser *user = m_world.account(account);
+    const bool accepted = user && sameSecret(user->password.toUtf8(), password);
+    m_session.state = Session::SigningIn;
+    const Guard settle = settleGuard(++m_loginEpoch, accepted);
+    QList<SimNotice> notices;
+    if (!accepted) {
+        notices.append(SimNotice(C_LOGIN_MSG, kLoginRefused));
+    } else {
+        beginSessionLocked(*user);
+        SimNotice accountAnswer(C_LOGIN_MSG, 0);
+        accountAnswer.data().u64(0, user->userId);
+        SimNotice gateAnswer(C_GATE_LOGIN_MSG, 0);
+        gateAnswer.data().u64(0, user->userId);
+        notices << accountAnswer << gateAnswer;
+    }
+    const QString name = account.trimmed().left(64);
+    lock.unlock();
+    engineLog(
+        accepted ? QStringLiteral("login of %1 accepted").arg(name) : QStringLiteral("login of %1 refused").arg(name));
+    answer(Owner::ClientApp, notices, settle);
+    return 0;
+}
+
+bool SimEngine::stopLogin()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_session.state != Session::SigningIn)
+        return false;
+    resetSessionLocked();
+    return true;
+}
+
+bool SimEngine::ssoLogin(const SsoLoginRecord *record)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!record || !m_session.initialised || !m_session.started || m_session.state != Session::SignedOut)
+        return false;
+    // The user name field holds at most 16 units and need not end with a zero.
+    int units = 0;
+    while (units < 16 && record->username[units] != 0)
+        ++units;
+    const QString name = QString::fromUtf16(record->username, units);
+    const SimUser *user = m_world.account(name);
+    const uint64_t claimedId = uint64_t(record->userid);
+    const bool accepted = user && (claimedId == 0 || claimedId == user->userId);
+    m_session.state = Session::SigningIn;
+    const Guard settle = settleGuard(++m_loginEpoch, accepted);
+    QList<SimNotice> notices;
+    if (!accepted) {
+        notices.append(SimNotice(C_SSO_LOGIN_MSG, kSsoRefused));
+    } else {
+        beginSessionLocked(*user);
+        SimNotice ssoAnswer(C_SSO_LOGIN_MSG, 0);
+        ssoAnswer.data().u64(0, user->userId);
+        SimNotice gateAnswer(C_GATE_LOGIN_MSG, 0);
+        gateAnswer.data().u64(0, user->userId);
+        notices << ssoAnswer << gateAnswer;
+    }
+    lock.unlock();
+    answer(Owner::ClientApp, notices, settle);
+    return true;
+}
+
+bool SimEngine::reqChannelList()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    SimNotice notice(C_CHANNEL_GETLIST_MSG, m_session.state == Session::SignedIn ? 0 : kNotSignedIn);
+    notice.data().u32(0, zoneCountLocked(ZoneList::Public));
+    lock.unlock();
+    answer(Owner::ClientApp, { notice }, loginGuard());
+    return true;
+}
+
+bool SimEngine::getMyInfo(UserRecord *record)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const SimUser *user = me();
+    if (!record || !user)
+        return false;
+    fillUser(record, *user);
+    return true;
+}
+
+int32_t SimEngine::loginTime()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_session.state == Session::SignedIn ? m_session.loginTime : 0;
+}
+
+uint64_t SimEngine::gateSession()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_session.state == Session::SignedIn ? m_session.gateSession : 0;
+}
+
+bool SimEngine::loadUserData(uint64_t userId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_session.state == Session::SignedIn && userId == m_session.userId;
+}
+
+bool SimEngine::optionFlag(const char *key, bool fallback)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    loadSettings();
+    return m_settings.flag(QLatin1String(key), fallback);
+}
+
+void SimEngine::setOptionFlag(const char *key, bool value)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    loadSettings();
+    m_settings.setFlag(QLatin1String(key), value);
+}
+
+int SimEngine::optionInteger(const char *key, int fallback)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    loadSettings();
+    return m_settings.integer(QLatin1String(key), fallback);
+}
+
+void SimEngine::setOptionInteger(const char *key, int value)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    loadSettings();
+    m_settings.setInteger(QLatin1String(key), value);
+}
+
+QString SimEngine::optionText(const char *key)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    loadSettings();
+    return m_settings.text(QLatin1String(key));
+}
+
+void SimEngine::setOptionText(const char *key, const QString &value)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    loadSettings();
+    m_settings.setText(QLatin1String(key), value);
+}
+
+void SimEngine::setDeviceOn(int32_t type, bool on)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (type == 0)
+        m_session.speakerOn = on;
+    else if (type == 1)
+        m_session.micOn = on;
+}
+
+uint32_t SimEngine::deviceLevel(int32_t type)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const Room &room = m_session.room;
+    if (room.zoneId == 0 || room.speaker == 0)
+        return 0;
+    if (type == 0 && m_session.speakerOn && room.speaker != m_session.userId)
+        return 20 + m_random() % 60;
+    if (type == 1 && m_session.micOn && room.speaker == m_session.userId)
+        return 10 + m_random() % 50;
+    return 0;
+}
+
+uint64_t SimEngine::giftCount(uint64_t giftId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const SimGift &gift : m_world.gifts) {
+        if (gift.giftId == giftId)
+            return gift.count;
+    }
+    return 0;
+}
+
+uint64_t SimEngine::giftWaitTime(uint64_t giftId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const SimGift &gift : m_world.gifts) {
+        if (gift.giftId == giftId)
+            return gift.waitSeconds;
+    }
+    return 0;
+}
+
+void SimEngine::setGateLoginInfo(const GateLoginRecord *record, EngineLogCallback log)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_propLog = log;
+    m_session.gateUserId = 0;
+    if (!record || m_session.state != Session::SignedIn)
+        return;
+    // The record carries the user id at 68, the cookie length at 100 and the cookie from 104.
+    const uint8_t *bytes = record->bytes;
+    const uint64_t userId = qFromLittleEndian<quint64>(bytes + 68);
+    const uint32_t cookieLength = qFromLittleEndian<quint32>(bytes + 100);
+    const QByteArray cookie(reinterpret_cast<const char *>(bytes + 104), int(qMin<uint32_t>(cookieLength, 512)));
+    if (userId == m_session.userId && cookieLength <= 512 && cookie == m_session.cookie)
+        m_session.gateUserId = userId;
+}
+
+void SimEngine::uninitAudioApp()
+{
+    m_worker.dropOwner(Owner::AudioApp);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_session.gateLoggedIn = false;
+    m_session.msgsrvLoggedIn = false;
+    m_session.following.clear();
+}
+
+uint32_t SimEngine::gateLogin()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_session.state != Session::SignedIn || m_session.gateUserId != m_session.userId)
+        return uint32_t(kLoginRefused);
+    m_session.gateLoggedIn = true;
+    lock.unlock();
+    answer(Owner::AudioApp, { SimNotice(C_MSGSRV_LOGIN_NOTIFY, 0) }, loginGuard());
+    return 0;
+}
+
+uint32_t SimEngine::msgsrvLogin()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_session.gateLoggedIn)
+        return uint32_t(kNotSignedIn);
+    m_session.msgsrvLoggedIn = true;
+    return 0;
+}
+
+bool SimEngine::orderButtonStatus()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_session.msgsrvLoggedIn;
+}
+
+int32_t SimEngine::orderStatus(uint64_t anchorId, uint64_t *subscribed, uint64_t *count)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_session.msgsrvLoggedIn)
+        return -1;
+    uint64_t followers = 0;
+    for (const SimAnchor &anchor : m_world.anchors) {
+        if (anchor.userId == anchorId)
+            followers = anchor.followers;
+    }
+    const bool following = m_session.following.contains(anchorId);
+    if (subscribed)
+        *subscribed = following ? 1 : 0;
+    if (count)
+        *count = followers + (following ? 1 : 0);
+    return 0;
+}
+
+int32_t SimEngine::subscribe(uint64_t anchorId, bool on)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_session.msgsrvLoggedIn || anchorId == 0)
+        return -1;
+    if (on)
+        m_session.following.insert(anchorId);
+    else
+        m_session.following.remove(anchorId);
+    uint64_t followers = 0;
+    for (const SimAnchor &anchor : m_world.anchors) {
+        if (anchor.userId == anchorId)
+            followers = anchor.followers;
+    }
+    // Subscribed (6103) and unsubscribed (6104) carry the anchor's subscriber count.
+    SimNotice notice(on ? C_ORDER_STATUS_NOTIFY : C_ORDER_STATUS_NOTIFY + 1, 0);
+    notice.data().u64(0, followers + (on ? 1 : 0));
+    lock.unlock();
+    answer(Owner::AudioApp, { notice }, loginGuard());
+    return 0;
+}
+
+} // namespace zelsim

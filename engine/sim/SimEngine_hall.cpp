@@ -1,0 +1,313 @@
+// The hall: zone lists and records, saving zones, searching, entering and leaving a zone.
+#include "engine/sim/SimEngine.h"
+
+#include "engine/include/NoticeCodes.h"
+
+#include <algorithm>
+
+namespace zelsim {
+
+namespace {
+
+constexpr int32_t kNotSignedIn = 0x4000002; // GATE_RES_ERROR_COOKIE
+constexpr int32_t kOperationError = 0x4000005; // GATE_OPERATE_ERROR
+constexpr int32_t kNeedPassword = 0x4000016; // GATE_ERROR_ENTER_NEED_PASS_WORD
+constexpr int32_t kGroupFull = 0x4000018; // GATE_ERROR_GROUP_FULL
+constexpr int32_t kBlackListed = 0x400000f; // GATE_ERROR_ID_IN_BLACK
+constexpr int32_t kNoSuchRoom = 0x400001d; // IDS_ROOM_NOEXISTED
+constexpr int32_t kWrongServer = 0x400001e; // IDS_SERVERID_ERR
+constexpr int32_t kNoSuchGroup = 0x400001f; // IDS_ENTERROOM_GROUPID_ERR
+constexpr int kRecentLimit = 20;
+constexpr int kOwnZoneLimit = 3;
+
+// An answer whose data is a UTF-16 error text with its terminating zero.
+SimNotice errorText(uint32_t code, int32_t result, const QString &text)
+{
+    SimNotice notice(code, result);
+    notice.data().text16(0, text, text.size() + 1);
+    return notice;
+}
+
+} // namespace
+
+QList<uint32_t> SimEngine::zoneListLocked(ZoneList list) const
+{
+    QList<uint32_t> ids;
+    const bool signedIn = m_session.state == Session::SignedIn;
+    switch (list) {
+    case ZoneList::Public:
+        for (const SimZone &zone : m_world.zones) {
+            if (zone.isPublic)
+                ids.append(zone.zoneId);
+        }
+        break;
+    case ZoneList::Own:
+        for (const SimZone &zone : m_world.zones) {
+            if (signedIn && zone.ownerId == m_session.userId)
+                ids.append(zone.zoneId);
+        }
+        break;
+    case ZoneList::Saved:
+    case ZoneList::Recent:
+        if (signedIn) {
+            for (uint32_t id : list == ZoneList::Saved ? m_session.saved : m_session.recent) {
+                if (m_world.zone(id))
+                    ids.append(id);
+            }
+        }
+        break;
+    }
+    return ids;
+}
+
+uint32_t SimEngine::zoneCountLocked(ZoneList list) const
+{
+    return uint32_t(zoneListLocked(list).size());
+}
+
+uint32_t SimEngine::zoneCount(ZoneList list)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return zoneCountLocked(list);
+}
+
+bool SimEngine::zoneByIndex(ZoneList list, uint32_t index, ChannelInfo *record)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const QList<uint32_t> ids = zoneListLocked(list);
+    if (!record || index >= uint32_t(ids.size()))
+        return false;
+    fillZone(record, *m_world.zone(ids.at(int(index))));
+    return true;
+}
+
+bool SimEngine::zoneById(ZoneList list, uint32_t zoneId, ChannelInfo *record)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!zoneListLocked(list).contains(zoneId))
+        return false;
+    // Asking only whether the zone is in the list passes no record.
+    if (record)
+        fillZone(record, *m_world.zone(zoneId));
+    return true;
+}
+
+bool SimEngine::zoneInfo(uint32_t zoneId, ChannelInfo *record)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const SimZone *zone = m_world.zone(zoneId);
+    if (!record || !zone)
+        return false;
+    fillZone(record, *zone);
+    return true;
+}
+
+bool SimEngine::deleteRecentZone(uint32_t zoneId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_session.recent.removeAll(zoneId) > 0;
+}
+
+bool SimEngine::saveZone(uint64_t userId, uint32_t zoneId, bool save)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const uint32_t code = save ? C_COLLECT_ZONE_MSG : C_UNCOLLECT_ZONE_MSG;
+    int32_t result = 0;
+    if (m_session.state != Session::SignedIn || userId != m_session.userId)
+        result = kNotSignedIn;
+    else if (!m_world.zone(zoneId))
+        result = kNoSuchRoom;
+    else if (save == m_session.saved.contains(zoneId))
+        result = kOperationError;
+    else if (save)
+        m_session.saved.append(zoneId);
+    else
+        m_session.saved.removeAll(zoneId);
+    SimNotice notice(code, result);
+    notice.data().u32(0, zoneId);
+    lock.unlock();
+    answer(Owner::ClientApp, { notice }, loginGuard());
+    return true;
+}
+
+void SimEngine::refreshHall()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_session.state != Session::SignedIn)
+        return;
+    // Pairs of zone id and user number, as many as the notice holds.
+    SimNotice notice(C_ZONE_USERNUM_MSG, 0);
+    ByteWriter data = notice.data();
+    int offset = 0;
+    for (const SimZone &zone : m_world.zones) {
+        if (offset + 8 > kNoticeDataMax)
+            break;
+        data.u32(offset, zone.zoneId);
+        data.u32(offset + 4, membersLocked(zone));
+        offset += 8;
+    }
+    lock.unlock();
+    answer(Owner::ClientApp, { notice }, loginGuard());
+}
+
+bool SimEngine::queryCreateZone()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    SimNotice notice(C_QUERY_CREATE_ZONE_MSG, 0);
+    if (m_session.state != Session::SignedIn) {
+        notice = errorText(C_QUERY_CREATE_ZONE_MSG, kNotSignedIn, QStringLiteral("You are not signed in."));
+    } else {
+        uint32_t highest = 0;
+        for (const SimZone &zone : m_world.zones)
+            highest = std::max(highest, zone.zoneId);
+        const int own = zoneListLocked(ZoneList::Own).size();
+        // The room id offered for a new room, then how many rooms the user may still create.
+        notice.data().u32(0, highest + 1);
+        notice.data().u32(4, uint32_t(std::max(0, kOwnZoneLimit - own)));
+    }
+    lock.unlock();
+    answer(Owner::ClientApp, { notice }, loginGuard());
+    return true;
+}
+
+bool SimEngine::findZone(uint32_t zoneId)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    SimNotice notice(C_FIND_ZONE_MSG, 0);
+    const SimZone *zone = m_world.zone(zoneId);
+    if (m_session.state != Session::SignedIn) {
+        notice = errorText(C_FIND_ZONE_MSG, kNotSignedIn, QStringLiteral("You are not signed in."));
+    } else if (!zone) {
+        notice = errorText(C_FIND_ZONE_MSG, kNoSuchRoom, QStringLiteral("Room %1 does not exist.").arg(zoneId));
+    } else {
+        // The search tells the engine the zone's server, so the next enter goes straight in.
+        m_session.knownServers.insert(zoneId, zone->realServerId);
+        notice.data().u32(0, zoneId);
+    }
+    lock.unlock();
+    answer(Owner::ClientApp, { notice }, loginGuard());
+    return true;
+}
+
+bool SimEngine::enterZone(uint32_t serverId, uint32_t zoneId, uint64_t groupId, const QString *password, int32_t kind)
+{
+    Q_UNUSED(kind)
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const SimZone *zone = m_world.zone(zoneId);
+    const SimGroup *group = zone ? (groupId == 0 ? zone->defaultGroup() : zone->group(groupId)) : nullptr;
+    const uint64_t myId = m_session.userId;
+    const bool manager = zone && zone->identityOf(myId) > 4;
+    const bool hasPassword = password && !password->isEmpty();
+
+    int32_t result = 0;
+    if (m_session.state != Session::SignedIn)
+        result = kNotSignedIn;
+    else if (!zone)
+        result = kNoSuchRoom;
+    else if (serverId == 0 || serverId != m_session.knownServers.value(zoneId, 0))
+        result = kWrongServer;
+    else if (m_session.blackList.contains(qMakePair(zoneId, myId)))
+        result = kBlackListed;
+    else if (!group)
+        result = kNoSuchGroup;
+    else if (!manager && !zone->password.isEmpty() && (!hasPassword || *password != zone->password))
+        result = kNeedPassword;
+    else if (!manager && group->groupId != zone->zoneId && !group->password.isEmpty()
+        && (!hasPassword || *password != group->password))
+        result = kNeedPassword;
+    else if (group->userLimit != 0 && uint32_t(group->users.size()) >= group->userLimit && !manager)
+        result = kGroupFull;
+
+    if (result != 0) {
+        SimNotice refusal(C_ENTER_ZOON_MSG, result);
+        refusal.data().u32(0, zoneId);
+        lock.unlock();
+        answer(Owner::ClientApp, { refusal }, loginGuard());
+        return true;
+    }
+
+    leaveRoomLocked();
+    Room &room = m_session.room;
+    room.zoneId = zoneId;
+    room.groupId = group->groupId;
+    for (const SimGroup &g : zone->groups) {
+        QList<uint64_t> &users = room.groupUsers[g.groupId];
+        for (uint64_t userId : g.users) {
+            if (userId != myId && m_world.user(userId))
+                users.append(userId);
+        }
+    }
+    room.groupUsers[group->groupId].append(myId);
+    m_session.recent.removeAll(zoneId);
+    m_session.recent.prepend(zoneId);
+    while (m_session.recent.size() > kRecentLimit)
+        m_session.recent.removeLast();
+
+    // The zone entry, the group entry, the zone's groups, then the group's users.
+    SimNotice entered(C_ENTER_ZOON_MSG, 0);
+    {
+        ByteWriter data = entered.data();
+        data.u32(0, zoneId);
+        data.u32(4, serverId);
+        data.u64(8, group->groupId);
+        data.u64(16, myId);
+        data.reach(56);
+    }
+    SimNotice groupEntered(C_ENTER_GROUP_MSG, 0);
+    {
+        ByteWriter data = groupEntered.data();
+        data.u32(0, zoneId);
+        data.u64(12, myId);
+        data.u64(20, group->groupId); // the group the user is in now
+        data.reach(56);
+    }
+    SimNotice zoneEntered(C_ZONE_ENTERED_NOTIFY, 0);
+    {
+        ByteWriter data = zoneEntered.data();
+        data.u32(0, zoneId);
+        data.u64(4, group->groupId);
+    }
+    SimNotice users(C_CUR_GROUP_USER_NOTIFY, 0);
+    {
+        ByteWriter data = users.data();
+        data.u32(0, zoneId);
+        data.u64(4, group->groupId);
+        data.u32(12, uint32_t(room.groupUsers.value(group->groupId).size()));
+    }
+    startLiveRoomLocked();
+    const Guard guard = roomGuard();
+    const QString name = zone->name;
+    lock.unlock();
+    engineLog(QStringLiteral("entered zone %1 (%2)").arg(zoneId).arg(name));
+    answer(Owner::ClientApp, { entered, groupEntered, zoneEntered, users }, guard);
+    return true;
+}
+
+void SimEngine::leaveRoomLocked()
+{
+    Room &room = m_session.room;
+    if (room.zoneId == 0)
+        return;
+    room = Room();
+    // Pending room answers and the live room of the zone end here.
+    ++m_roomEpoch;
+}
+
+bool SimEngine::exitZone(uint32_t zoneId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (zoneId == 0 || m_session.room.zoneId != zoneId)
+        return false;
+    leaveRoomLocked();
+    return true;
+}
+
+void SimEngine::dropZone(uint32_t zoneId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_session.knownServers.remove(zoneId);
+    m_session.saved.removeAll(zoneId);
+    m_session.recent.removeAll(zoneId);
+}
+
+} // namespace zelsim

@@ -1,0 +1,133 @@
+// The live room: simulated users enter and leave the user's group, queue for the microphone, speak in turn
+// and chat, one event per pace of the world; a pace of 0 keeps the room still.
+#include "engine/sim/SimEngine.h"
+
+#include "engine/include/NoticeCodes.h"
+
+#include <QDateTime>
+
+namespace zelsim {
+
+namespace {
+
+constexpr int kSpeakTicks = 3; // how many paces a speaker keeps the microphone
+constexpr int kMaxGroupUsers = 40; // the live room fills a group no further
+constexpr uint32_t kChatColour = 0x00545342; // the first palette colour as 0x00BBGGRR
+constexpr uint32_t kTextBarred = 4;
+
+} // namespace
+
+void SimEngine::startLiveRoomLocked()
+{
+    const int pace = m_world.livePaceMs;
+    if (pace <= 0 || m_session.room.zoneId == 0)
+        return;
+    const uint64_t epoch = m_roomEpoch.load();
+    m_worker.post(
+        Owner::ClientApp, pace, [this, epoch] { liveTick(epoch); }, true);
+}
+
+void SimEngine::liveTick(uint64_t epoch)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_roomEpoch.load() != epoch || m_session.room.zoneId == 0)
+        return;
+    const QList<SimNotice> notices = liveStepLocked();
+    const int pace = m_world.livePaceMs;
+    const Guard guard = roomGuard();
+    lock.unlock();
+    answer(Owner::ClientApp, notices, guard);
+    if (pace > 0)
+        m_worker.post(
+            Owner::ClientApp, pace, [this, epoch] { liveTick(epoch); }, true);
+}
+
+QList<SimNotice> SimEngine::liveStepLocked()
+{
+    Room &room = m_session.room;
+    const uint64_t myId = m_session.userId;
+    QList<SimNotice> notices;
+
+    // The speaker gives the microphone to the next in the queue after a few paces.
+    if (room.speaker != 0 && ++room.speakTicks >= kSpeakTicks) {
+        SimNotice stop(C_STOP_SPEAK_NOTIFY, 0);
+        ByteWriter data = stop.data();
+        data.u32(0, room.zoneId);
+        data.u64(12, room.speaker);
+        data.u64(20, room.groupId);
+        data.reach(56);
+        notices.append(stop);
+        room.micQueue.removeAll(room.speaker);
+        room.speaker = 0;
+        notices.append(micQueueNotice());
+        notices.append(nextSpeakerLocked());
+        return notices;
+    }
+
+    QList<uint64_t> others = room.groupUsers.value(room.groupId);
+    others.removeAll(myId);
+    QList<uint64_t> outside;
+    for (const SimUser &user : m_world.users) {
+        if (user.userId != myId && groupOfLocked(user.userId) == 0
+            && !m_session.blackList.contains(qMakePair(room.zoneId, user.userId)))
+            outside.append(user.userId);
+    }
+
+    switch (m_random() % 4) {
+    case 0: // someone enters
+        if (!outside.isEmpty() && room.groupUsers.value(room.groupId).size() < kMaxGroupUsers) {
+            const uint64_t userId = outside.at(int(m_random() % uint32_t(outside.size())));
+            room.groupUsers[room.groupId].append(userId);
+            SimNotice entered(C_USER_ENTER_NOTIFY, 0);
+            entered.data().u64(0, userId);
+            notices.append(entered);
+        }
+        break;
+    case 1: // someone who is not speaking leaves
+        others.removeAll(room.speaker);
+        if (others.size() > 1)
+            notices.append(removeUserLocked(others.at(int(m_random() % uint32_t(others.size())))));
+        break;
+    case 2: // someone chats
+        if (!others.isEmpty() && !m_world.chatLines.isEmpty()) {
+            const uint64_t userId = others.at(int(m_random() % uint32_t(others.size())));
+            if (!(room.rights.value(userId) & kTextBarred))
+                notices.append(
+                    chatNotice(userId, m_world.chatLines.at(int(m_random() % uint32_t(m_world.chatLines.size())))));
+        }
+        break;
+    default: // someone queues for the microphone
+        for (uint64_t userId : room.micQueue)
+            others.removeAll(userId);
+        if (!others.isEmpty()) {
+            room.micQueue.append(others.at(int(m_random() % uint32_t(others.size()))));
+            notices.append(micQueueNotice());
+            notices.append(nextSpeakerLocked());
+        }
+        break;
+    }
+    return notices;
+}
+
+SimNotice SimEngine::chatNotice(uint64_t userId, const QString &text) const
+{
+    // One chat message record: the sender, the font, the body and the room it was said in.
+    const SimUser *user = m_world.user(userId);
+    SimNotice notice(C_CHAT_MSG_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    data.text16(0, user ? user->nickname : QString(), 16); // sendusername
+    data.u64(32, userId); // senduserid
+    data.u64(72, 0); // recvuserid: the whole group
+    data.i32(80, 0); // msgkind: an ordinary message
+    data.i32(84, 12); // fontsize
+    data.u32(136, kChatColour); // fontcolor
+    data.u32(144, uint32_t(QDateTime::currentMSecsSinceEpoch()));
+    data.text16(152, text, 512); // content
+    data.u32(1176, m_session.room.zoneId); // zone
+    data.u64(1180, m_session.room.groupId); // group
+    data.u32(1192, 0); // extralen
+    data.reach(1196);
+    return notice;
+}
+
+} // namespace zelsim

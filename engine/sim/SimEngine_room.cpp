@@ -1,0 +1,439 @@
+// The room: the current zone's records, moving between groups, rights and punishments, the word filter.
+#include "engine/sim/SimEngine.h"
+
+#include "engine/include/NoticeCodes.h"
+
+#include <cstring>
+
+namespace zelsim {
+
+namespace {
+
+constexpr int32_t kDestinationError = 0x4000003; // GATE_DST_GROUP_ERROR
+constexpr int32_t kOperationError = 0x4000005; // GATE_OPERATE_ERROR
+constexpr int32_t kSameGroup = 0x4000006; // GATE_DST_IS_SRC
+constexpr int32_t kNotInGroup = 0x4000009; // GATE_USER_NOT_IN_GROUP
+constexpr int32_t kNoPermission = 0x400000c; // GATE_NO_PERMISSIONS
+constexpr int32_t kNeedPassword = 0x4000016; // GATE_ERROR_ENTER_NEED_PASS_WORD
+constexpr int32_t kGroupFull = 0x4000018; // GATE_ERROR_GROUP_FULL
+
+// CurRoomInfo fields.
+constexpr int kRoomZoneId = 0; // uint32
+constexpr int kRoomName = 20; // UTF-16, 128 units
+constexpr int kRoomEntryText = 276; // UTF-16, 256 units
+constexpr int kRoomGroupId = 788; // uint64
+constexpr int kRoomGroupCount = 796; // uint32
+
+// GroupMicInfo fields: the group's MicModeInfo from 56.
+constexpr int kMicGroupId = 56; // uint64
+constexpr int kMicMode = 80; // uint8: 1 free, 2 chain, 3 series
+constexpr int kMicQueueAllowed = 81; // uint8
+constexpr int kMicTime = 88; // uint32 seconds
+constexpr int kMicPermission = 92; // uint32, 0: the mode decides
+
+// Kinds of a punishment, as the user-right notice reports them.
+enum PunishKind {
+    KickFromGroup = 1,
+    BlackListUser = 2,
+    KickFromZone = 3,
+    BarSpeech = 4,
+    AllowSpeech = 5,
+    BarText = 6,
+    AllowText = 7,
+    BlackListAddress = 8,
+};
+
+constexpr uint32_t kSpeechBarred = 2;
+constexpr uint32_t kTextBarred = 4;
+
+} // namespace
+
+uint64_t SimEngine::groupOfLocked(uint64_t userId) const
+{
+    for (auto it = m_session.room.groupUsers.constBegin(); it != m_session.room.groupUsers.constEnd(); ++it) {
+        if (it.value().contains(userId))
+            return it.key();
+    }
+    return 0;
+}
+
+bool SimEngine::curRoomInfo(CurRoomInfo *record)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const Room &room = m_session.room;
+    const SimZone *zone = m_world.zone(room.zoneId);
+    if (!record || !zone)
+        return false;
+    std::memset(record, 0, sizeof(CurRoomInfo));
+    ByteWriter w(record, int(sizeof(CurRoomInfo)));
+    w.u32(kRoomZoneId, zone->zoneId);
+    w.text16(kRoomName, zone->name, 128);
+    w.text16(kRoomEntryText, zone->entryText, 256);
+    w.u64(kRoomGroupId, room.groupId);
+    w.u32(kRoomGroupCount, uint32_t(zone->groups.size()));
+    return true;
+}
+
+bool SimEngine::groupInfo(uint64_t groupId, GroupRecord *record)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const SimZone *zone = m_world.zoneOfGroup(groupId);
+    if (!record || !zone)
+        return false;
+    fillGroup(record, *zone, *zone->group(groupId));
+    return true;
+}
+
+bool SimEngine::groupList(uint32_t count, GroupRecord *records)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const SimZone *zone = m_world.zone(m_session.room.zoneId);
+    if (!records || !zone || count == 0)
+        return false;
+    const uint32_t filled = qMin(count, uint32_t(zone->groups.size()));
+    for (uint32_t i = 0; i < filled; ++i)
+        fillGroup(records + i, *zone, zone->groups.at(int(i)));
+    return true;
+}
+
+uint32_t SimEngine::groupUserCount()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const Room &room = m_session.room;
+    return room.zoneId ? uint32_t(room.groupUsers.value(room.groupId).size()) : 0;
+}
+
+bool SimEngine::groupUserInfo(uint64_t userId, UserRoomInfo *record)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const Room &room = m_session.room;
+    if (!record || room.zoneId == 0 || !room.groupUsers.value(room.groupId).contains(userId))
+        return false;
+    fillRoomUser(record, userId, room.groupId);
+    return true;
+}
+
+bool SimEngine::groupUserList(uint32_t count, UserRoomInfo *records)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const Room &room = m_session.room;
+    if (!records || room.zoneId == 0 || count == 0)
+        return false;
+    const QList<uint64_t> users = room.groupUsers.value(room.groupId);
+    const uint32_t filled = qMin(count, uint32_t(users.size()));
+    for (uint32_t i = 0; i < filled; ++i)
+        fillRoomUser(records + i, users.at(int(i)), room.groupId);
+    return true;
+}
+
+bool SimEngine::groupMicInfo(GroupMicInfo *record)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const Room &room = m_session.room;
+    const SimZone *zone = m_world.zone(room.zoneId);
+    const SimGroup *group = zone ? zone->group(room.groupId) : nullptr;
+    if (!record || !group)
+        return false;
+    std::memset(record, 0, sizeof(GroupMicInfo));
+    ByteWriter w(record, int(sizeof(GroupMicInfo)));
+    w.u64(kMicGroupId, group->groupId);
+    w.u8(kMicMode, group->micMode);
+    w.u8(kMicQueueAllowed, 1);
+    w.u32(kMicTime, group->micTime);
+    w.u32(kMicPermission, 0);
+    return true;
+}
+
+bool SimEngine::enterGroup(uint64_t groupId, const QByteArray &password, bool passwordGiven)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    Room &room = m_session.room;
+    const SimZone *zone = m_world.zone(room.zoneId);
+    const SimGroup *group = zone ? zone->group(groupId) : nullptr;
+    const uint64_t myId = m_session.userId;
+    const bool manager = zone && zone->identityOf(myId) > 4;
+
+    int32_t result = 0;
+    if (!zone || m_session.state != Session::SignedIn)
+        result = kOperationError;
+    else if (!group)
+        result = kDestinationError;
+    else if (groupId == room.groupId)
+        result = kSameGroup;
+    else if (!manager && !group->password.isEmpty() && (!passwordGiven || password != group->password.toUtf8()))
+        result = kNeedPassword;
+    else if (!manager && group->userLimit != 0 && uint32_t(room.groupUsers.value(groupId).size()) >= group->userLimit)
+        result = kGroupFull;
+
+    SimNotice changed(C_CHANGE_GROUP_MSG, result);
+    changed.data().u64(12, myId);
+    if (result != 0) {
+        lock.unlock();
+        answer(Owner::ClientApp, { changed }, loginGuard());
+        return true;
+    }
+
+    // Leaving the old group takes the user off its microphone and out of its queue.
+    QList<SimNotice> notices { changed };
+    const uint64_t oldGroup = room.groupId;
+    if (room.speaker == myId) {
+        SimNotice stop(C_STOP_SPEAK_NOTIFY, 0);
+        ByteWriter data = stop.data();
+        data.u32(0, room.zoneId);
+        data.u64(12, myId);
+        data.u64(20, oldGroup);
+        data.reach(56);
+        room.speaker = 0;
+        notices.append(stop);
+    }
+    room.groupUsers[oldGroup].removeAll(myId);
+    room.groupUsers[groupId].append(myId);
+    room.groupId = groupId;
+    room.micQueue.clear();
+    room.speaker = 0;
+    room.speakTicks = 0;
+    // A new group has its own live room; what was pending for the old one is dropped.
+    ++m_roomEpoch;
+
+    SimNotice moved(C_CHANGE_GROUP_NOTIFY, 0);
+    {
+        ByteWriter data = moved.data();
+        data.u32(0, room.zoneId);
+        data.u64(4, oldGroup);
+        data.u64(12, myId);
+        data.u64(64, groupId); // the group the user was moved into
+    }
+    SimNotice groupEntered(C_ENTER_GROUP_MSG, 0);
+    {
+        ByteWriter data = groupEntered.data();
+        data.u32(0, room.zoneId);
+        data.u64(12, myId);
+        data.u64(20, groupId);
+        data.reach(56);
+    }
+    SimNotice users(C_CUR_GROUP_USER_NOTIFY, 0);
+    {
+        ByteWriter data = users.data();
+        data.u32(0, room.zoneId);
+        data.u64(4, groupId);
+        data.u32(12, uint32_t(room.groupUsers.value(groupId).size()));
+    }
+    notices << moved << groupEntered << users;
+    startLiveRoomLocked();
+    const Guard guard = roomGuard();
+    lock.unlock();
+    answer(Owner::ClientApp, notices, guard);
+    return true;
+}
+
+QList<SimNotice> SimEngine::removeUserLocked(uint64_t userId)
+{
+    Room &room = m_session.room;
+    QList<SimNotice> notices;
+    const uint64_t groupId = groupOfLocked(userId);
+    if (groupId == 0)
+        return notices;
+    room.groupUsers[groupId].removeAll(userId);
+    room.rights.remove(userId);
+    if (groupId != room.groupId)
+        return notices;
+    if (room.speaker == userId) {
+        SimNotice stop(C_STOP_SPEAK_NOTIFY, 0);
+        ByteWriter data = stop.data();
+        data.u32(0, room.zoneId);
+        data.u64(12, userId);
+        data.u64(20, groupId);
+        data.reach(56);
+        notices.append(stop);
+        room.speaker = 0;
+        room.speakTicks = 0;
+    }
+    const bool queued = room.micQueue.removeAll(userId) > 0;
+    SimNotice left(C_USER_LEAVE_NOTIFY, 0);
+    {
+        ByteWriter data = left.data();
+        data.u32(0, room.zoneId);
+        data.u64(4, groupId);
+        data.u64(12, userId); // the user who left
+        data.reach(56);
+    }
+    notices.append(left);
+    if (queued)
+        notices.append(micQueueNotice());
+    notices.append(nextSpeakerLocked());
+    return notices;
+}
+
+QList<SimNotice> SimEngine::nextSpeakerLocked()
+{
+    Room &room = m_session.room;
+    QList<SimNotice> notices;
+    if (room.speaker != 0 || room.micQueue.isEmpty())
+        return notices;
+    const SimZone *zone = m_world.zone(room.zoneId);
+    const SimGroup *group = zone ? zone->group(room.groupId) : nullptr;
+    room.speaker = room.micQueue.first();
+    room.speakTicks = 0;
+    SimNotice start(C_START_SPEAK_NOTIFY, 0);
+    ByteWriter data = start.data();
+    data.u32(0, room.zoneId);
+    data.u64(12, room.speaker);
+    data.u64(20, room.groupId);
+    data.u32(56, 1); // timed
+    data.u32(60, group ? group->micTime : 0);
+    notices.append(start);
+    return notices;
+}
+
+SimNotice SimEngine::micQueueNotice() const
+{
+    // The waiting queue, first speaker first.
+    SimNotice notice(C_MIC_QUEUE_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    const QList<uint64_t> &queue = m_session.room.micQueue;
+    for (int i = 0; i < queue.size() && 8 * (i + 1) <= kNoticeDataMax; ++i)
+        data.u64(8 * i, queue.at(i));
+    return notice;
+}
+
+bool SimEngine::punishUser(uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint64_t targetId, int32_t kind,
+    uint32_t seconds, const QByteArray &reason)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    Room &room = m_session.room;
+    const SimZone *zone = m_world.zone(room.zoneId);
+    const uint64_t myId = m_session.userId;
+    const uint64_t targetGroup = groupOfLocked(targetId);
+    const uint32_t myIdentity = identityIn(room.zoneId, myId);
+    const uint32_t targetIdentity = identityIn(room.zoneId, targetId);
+
+    int32_t result = 0;
+    if (!zone || zoneId != room.zoneId || m_session.state != Session::SignedIn)
+        result = kOperationError;
+    else if (kind < KickFromGroup || kind > BlackListAddress)
+        result = kOperationError;
+    else if (targetGroup == 0 || targetId == myId)
+        result = kNotInGroup;
+    else if (operatorId != myId || myIdentity <= 4 || myIdentity <= targetIdentity)
+        // Only a manager may punish, and only someone of lower rank: a visitor or guest cannot kick.
+        result = kNoPermission;
+
+    if (result != 0) {
+        SimNotice refused(C_OPERATE_MSG, result);
+        ByteWriter data = refused.data();
+        data.u32(0, zoneId);
+        data.u64(4, groupId);
+        data.u64(12, targetId);
+        lock.unlock();
+        answer(Owner::ClientApp, { refused }, roomGuard());
+        return true;
+    }
+
+    const SimUser *target = m_world.user(targetId);
+    SimNotice right(C_USER_RIGHT_NOTIFY, 0);
+    {
+        ByteWriter data = right.data();
+        data.u32(0, room.zoneId);
+        data.u64(4, targetGroup);
+        data.u64(20, myId);
+        data.u64(28, targetId);
+        data.text16(36, target ? target->nickname : QString(), 32);
+        data.u8(100, uint8_t(kind));
+        data.u32(104, seconds);
+        data.text8(112, reason, 512);
+        data.reach(624);
+    }
+    QList<SimNotice> notices { right };
+    switch (kind) {
+    case BarSpeech:
+        room.rights[targetId] |= kSpeechBarred;
+        break;
+    case AllowSpeech:
+        room.rights[targetId] &= ~kSpeechBarred;
+        break;
+    case BarText:
+        room.rights[targetId] |= kTextBarred;
+        break;
+    case AllowText:
+        room.rights[targetId] &= ~kTextBarred;
+        break;
+    case BlackListUser:
+    case BlackListAddress:
+        m_session.blackList.insert(qMakePair(room.zoneId, targetId));
+        notices.append(removeUserLocked(targetId));
+        break;
+    case KickFromZone:
+        notices.append(removeUserLocked(targetId));
+        break;
+    case KickFromGroup:
+    default: {
+        // Out of the group into the zone's default group; out of the zone when that is where the user is.
+        const SimGroup *fallback = zone->defaultGroup();
+        if (!fallback || fallback->groupId == targetGroup) {
+            notices.append(removeUserLocked(targetId));
+        } else {
+            notices.append(removeUserLocked(targetId));
+            room.groupUsers[fallback->groupId].append(targetId);
+            SimNotice moved(C_CHANGE_GROUP_NOTIFY, 0);
+            ByteWriter data = moved.data();
+            data.u32(0, room.zoneId);
+            data.u64(4, targetGroup);
+            data.u64(12, targetId);
+            data.u64(64, fallback->groupId);
+            notices.append(moved);
+        }
+        break;
+    }
+    }
+    const Guard guard = roomGuard();
+    lock.unlock();
+    answer(Owner::ClientApp, notices, guard);
+    return true;
+}
+
+bool SimEngine::isIgnored(uint64_t userId, bool text)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return (text ? m_session.ignoredText : m_session.ignoredSpeak).contains(userId);
+}
+
+void SimEngine::setIgnored(uint64_t userId, bool text, bool ignored)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    QSet<uint64_t> &set = text ? m_session.ignoredText : m_session.ignoredSpeak;
+    if (ignored)
+        set.insert(userId);
+    else
+        set.remove(userId);
+}
+
+void SimEngine::filterText(char16_t *text, int units)
+{
+    if (!text || units <= 0)
+        return;
+    // The text ends at its zero, or at the buffer's last unit, which then becomes the zero.
+    int length = 0;
+    while (length < units - 1 && text[length] != 0)
+        ++length;
+    text[length] = 0;
+    QStringList words;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        words = m_world.filteredWords;
+    }
+    QString content = QString::fromUtf16(text, length);
+    bool changed = false;
+    for (const QString &word : words) {
+        int from = 0;
+        while ((from = content.indexOf(word, from, Qt::CaseInsensitive)) >= 0) {
+            for (int i = 0; i < word.size(); ++i)
+                content[from + i] = QLatin1Char('*');
+            from += word.size();
+            changed = true;
+        }
+    }
+    if (changed)
+        std::memcpy(text, content.utf16(), size_t(length) * sizeof(char16_t));
+}
+
+} // namespace zelsim

@@ -1,0 +1,322 @@
+#include "engine/sim/SimWorld.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+namespace zelsim {
+
+namespace {
+
+// Ids are numbers or decimal texts; anything else, or a negative number, reads as 0.
+uint64_t toId(const QJsonValue &value)
+{
+    if (value.isString()) {
+        bool ok = false;
+        const qulonglong id = value.toString().trimmed().toULongLong(&ok);
+        return ok ? id : 0;
+    }
+    const double number = value.toDouble(-1);
+    return number >= 0 && number < 18446744073709551616.0 ? uint64_t(number) : 0;
+}
+
+uint32_t toU32(const QJsonValue &value, uint32_t fallback = 0)
+{
+    if (value.isUndefined() || value.isNull())
+        return fallback;
+    const uint64_t id = toId(value);
+    return id > 0xFFFFFFFFu ? fallback : uint32_t(id);
+}
+
+template <typename T> QList<T> idList(const QJsonValue &value)
+{
+    QList<T> ids;
+    for (const QJsonValue &item : value.toArray()) {
+        const uint64_t id = toId(item);
+        if (id != 0 && !ids.contains(T(id)))
+            ids.append(T(id));
+    }
+    return ids;
+}
+
+SimUser readUser(const QJsonObject &o)
+{
+    SimUser user;
+    user.userId = toId(o.value("userId"));
+    user.account = o.value("account").toString().trimmed();
+    user.password = o.value("password").toString();
+    user.nickname = o.value("nickname").toString();
+    if (user.nickname.isEmpty())
+        user.nickname = user.account.isEmpty() ? QString::number(user.userId) : user.account;
+    user.signature = o.value("signature").toString();
+    user.location = o.value("location").toString();
+    user.birthDate = o.value("birthDate").toString().toUtf8();
+    user.pictureExtension = o.value("pictureExtension").toString().toLatin1();
+    user.pictureId = toU32(o.value("pictureId"));
+    user.age = toU32(o.value("age"));
+    user.sex = toU32(o.value("sex"), 1);
+    user.experience = toU32(o.value("experience"));
+    user.level = toU32(o.value("level"));
+    user.popularity = toId(o.value("popularity"));
+    user.charm = toId(o.value("charm"));
+    user.flowers = toId(o.value("flowers"));
+    user.savedZones = idList<uint32_t>(o.value("savedZones"));
+    user.recentZones = idList<uint32_t>(o.value("recentZones"));
+    return user;
+}
+
+SimGroup readGroup(const QJsonObject &o, uint32_t zoneId)
+{
+    SimGroup group;
+    group.groupId = toId(o.value("groupId"));
+    group.parentId = group.groupId == zoneId ? 0 : toId(o.value("parentId"));
+    if (group.groupId != zoneId && group.parentId == 0)
+        group.parentId = zoneId;
+    group.name = o.value("name").toString();
+    group.password = o.value("password").toString();
+    group.notice = o.value("notice").toString();
+    group.appMode = toU32(o.value("appMode"), 1);
+    group.micTime = toU32(o.value("micTime"), 300);
+    group.micMode = uint8_t(qBound<uint32_t>(1, toU32(o.value("micMode"), 3), 3));
+    group.userLimit = toU32(o.value("userLimit"));
+    group.isDefault = o.value("default").toBool();
+    group.membersOnly = o.value("membersOnly").toBool();
+    group.users = idList<uint64_t>(o.value("users"));
+    return group;
+}
+
+bool readZone(const QJsonObject &o, SimZone *zone, QString *error)
+{
+    zone->zoneId = toU32(o.value("zoneId"));
+    if (zone->zoneId == 0) {
+        *error = QStringLiteral("a zone without a zoneId");
+        return false;
+    }
+    zone->serverId = toU32(o.value("serverId"));
+    zone->realServerId = zone->serverId ? zone->serverId : toU32(o.value("foundServerId"), 1);
+    zone->name = o.value("name").toString();
+    zone->description = o.value("description").toString();
+    zone->welcome = o.value("welcome").toString();
+    zone->entryText = o.value("entryText").toString();
+    zone->cardFormat = o.value("cardFormat").toString();
+    zone->password = o.value("password").toString();
+    zone->pictureExtension = o.value("pictureExtension").toString();
+    zone->mode = toU32(o.value("mode"));
+    zone->members = toU32(o.value("members"));
+    zone->experience = toId(o.value("experience"));
+    zone->ownerId = toId(o.value("owner"));
+    zone->isPublic = o.value("public").toBool(true);
+    for (const QJsonValue &item : o.value("managers").toArray()) {
+        const QJsonObject m = item.toObject();
+        const uint64_t userId = toId(m.value("userId"));
+        if (userId != 0)
+            zone->identities.insert(userId, toU32(m.value("identity"), 6));
+    }
+    if (zone->ownerId != 0)
+        zone->identities.insert(zone->ownerId, 16);
+    for (const QJsonValue &item : o.value("groups").toArray())
+        zone->groups.append(readGroup(item.toObject(), zone->zoneId));
+    // Every zone has its own group, whose id is the zone id; it comes first in the group list.
+    if (!zone->group(zone->zoneId)) {
+        SimGroup root;
+        root.groupId = zone->zoneId;
+        root.name = zone->name;
+        zone->groups.prepend(root);
+    }
+    for (const SimGroup &group : zone->groups) {
+        if (group.groupId == 0) {
+            *error = QStringLiteral("zone %1 has a group without a groupId").arg(zone->zoneId);
+            return false;
+        }
+        if (group.parentId != 0 && !zone->group(group.parentId) && group.parentId != zone->zoneId) {
+            *error = QStringLiteral("group %1 names an unknown parent").arg(group.groupId);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+const SimGroup *SimZone::group(uint64_t groupId) const
+{
+    for (const SimGroup &g : groups) {
+        if (g.groupId == groupId)
+            return &g;
+    }
+    return nullptr;
+}
+
+const SimGroup *SimZone::defaultGroup() const
+{
+    for (const SimGroup &g : groups) {
+        if (g.isDefault)
+            return &g;
+    }
+    return groups.isEmpty() ? nullptr : &groups.first();
+}
+
+bool SimWorld::parse(const QByteArray &json, SimWorld *world, QString *error)
+{
+    QString reason;
+    if (!error)
+        error = &reason;
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (!document.isObject()) {
+        *error = parseError.error == QJsonParseError::NoError ? QStringLiteral("the world is not a JSON object")
+                                                              : parseError.errorString();
+        return false;
+    }
+    const QJsonObject root = document.object();
+    SimWorld w;
+    w.answerDelayMs = qBound(0, root.value("answerDelayMs").toInt(w.answerDelayMs), 60000);
+    w.livePaceMs = qBound(0, root.value("livePaceMs").toInt(0), 3600000);
+    const QJsonObject gate = root.value("gate").toObject();
+    const QJsonArray hosts = gate.value("hosts").toArray();
+    const QJsonArray ports = gate.value("ports").toArray();
+    for (int i = 0; i < 2; ++i) {
+        if (i < hosts.size())
+            w.gateHosts[i] = hosts.at(i).toString().toLatin1().left(15);
+        if (i < ports.size())
+            w.gatePorts[i] = uint16_t(qBound(0, ports.at(i).toInt(), 65535));
+    }
+
+    QSet<uint64_t> userIds;
+    QSet<QString> accountNames;
+    const auto addUser = [&](const QJsonValue &item, bool isAccount) {
+        SimUser user = readUser(item.toObject());
+        if (user.userId == 0) {
+            *error = QStringLiteral("a user without a userId");
+            return false;
+        }
+        if (userIds.contains(user.userId)) {
+            *error = QStringLiteral("user %1 appears twice").arg(user.userId);
+            return false;
+        }
+        if (isAccount) {
+            if (user.account.isEmpty() || accountNames.contains(user.account.toCaseFolded())) {
+                *error = QStringLiteral("account of user %1 is missing or repeated").arg(user.userId);
+                return false;
+            }
+            accountNames.insert(user.account.toCaseFolded());
+        } else {
+            user.account.clear();
+            user.password.clear();
+        }
+        userIds.insert(user.userId);
+        w.users.append(user);
+        return true;
+    };
+    for (const QJsonValue &item : root.value("accounts").toArray()) {
+        if (!addUser(item, true))
+            return false;
+    }
+    for (const QJsonValue &item : root.value("users").toArray()) {
+        if (!addUser(item, false))
+            return false;
+    }
+
+    QSet<uint64_t> groupIds;
+    for (const QJsonValue &item : root.value("zones").toArray()) {
+        SimZone zone;
+        if (!readZone(item.toObject(), &zone, error))
+            return false;
+        if (w.zone(zone.zoneId)) {
+            *error = QStringLiteral("zone %1 appears twice").arg(zone.zoneId);
+            return false;
+        }
+        for (const SimGroup &group : zone.groups) {
+            if (groupIds.contains(group.groupId)) {
+                *error = QStringLiteral("group %1 appears twice").arg(group.groupId);
+                return false;
+            }
+            groupIds.insert(group.groupId);
+        }
+        w.zones.append(zone);
+    }
+
+    for (const QJsonValue &item : root.value("gifts").toArray()) {
+        const QJsonObject o = item.toObject();
+        SimGift gift;
+        gift.giftId = toId(o.value("giftId"));
+        gift.name = o.value("name").toString();
+        gift.count = toId(o.value("count"));
+        gift.waitSeconds = toId(o.value("waitSeconds"));
+        if (gift.giftId != 0)
+            w.gifts.append(gift);
+    }
+    for (const QJsonValue &item : root.value("anchors").toArray()) {
+        const QJsonObject o = item.toObject();
+        SimAnchor anchor;
+        anchor.userId = toId(o.value("userId"));
+        anchor.zoneId = toU32(o.value("zoneId"));
+        anchor.groupId = toId(o.value("groupId"));
+        anchor.followers = toId(o.value("followers"));
+        if (anchor.userId != 0)
+            w.anchors.append(anchor);
+    }
+    for (const QJsonValue &item : root.value("filteredWords").toArray()) {
+        const QString word = item.toString().trimmed();
+        if (!word.isEmpty())
+            w.filteredWords.append(word);
+    }
+    for (const QJsonValue &item : root.value("chatLines").toArray()) {
+        const QString line = item.toString();
+        if (!line.isEmpty())
+            w.chatLines.append(line);
+    }
+    *world = w;
+    return true;
+}
+
+const SimUser *SimWorld::user(uint64_t userId) const
+{
+    for (const SimUser &u : users) {
+        if (u.userId == userId)
+            return &u;
+    }
+    return nullptr;
+}
+
+const SimUser *SimWorld::account(const QString &name) const
+{
+    const QString folded = name.trimmed().toCaseFolded();
+    if (folded.isEmpty())
+        return nullptr;
+    for (const SimUser &u : users) {
+        if (u.canSignIn() && u.account.toCaseFolded() == folded)
+            return &u;
+    }
+    return nullptr;
+}
+
+const SimZone *SimWorld::zone(uint32_t zoneId) const
+{
+    for (const SimZone &z : zones) {
+        if (z.zoneId == zoneId)
+            return &z;
+    }
+    return nullptr;
+}
+
+SimZone *SimWorld::zone(uint32_t zoneId)
+{
+    for (SimZone &z : zones) {
+        if (z.zoneId == zoneId)
+            return &z;
+    }
+    return nullptr;
+}
+
+const SimZone *SimWorld::zoneOfGroup(uint64_t groupId) const
+{
+    for (const SimZone &z : zones) {
+        if (z.group(groupId))
+            return &z;
+    }
+    return nullptr;
+}
+
+} // namespace zelsim

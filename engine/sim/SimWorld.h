@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace zelsim {
+
+// A person of the world: an account that can sign in (account and password set) or a simulated user.
+struct SimUser
+{
+    uint64_t userId = 0;
+    QString account;
+    QString password;
+    QString nickname;
+    QString signature;
+    QString location;
+    QByteArray birthDate;
+    QByteArray pictureExtension; // of the user's picture; empty: none
+    uint32_t pictureId = 0;
+    uint32_t age = 0;
+    uint32_t sex = 1; // 1 male
+    uint32_t experience = 0;
+    uint32_t level = 0;
+    uint64_t popularity = 0;
+    uint64_t charm = 0;
+    uint64_t flowers = 0;
+    QList<uint32_t> savedZones;
+    QList<uint32_t> recentZones;
+
+    bool canSignIn() const { return !account.isEmpty(); }
+};
+
+struct SimGroup
+{
+    uint64_t groupId = 0;
+    uint64_t parentId = 0; // the zone id for a sub-group, 0 for the zone's own group
+    QString name;
+    QString password; // empty: none
+    QString notice;
+    uint32_t appMode = 1;
+    uint32_t micTime = 300;
+    uint8_t micMode = 3; // 1 free, 2 chain, 3 series
+    uint32_t userLimit = 0;
+    bool isDefault = false;
+    bool membersOnly = false;
+    QList<uint64_t> users; // who is in the group when the session starts
+};
+
+struct SimZone
+{
+    uint32_t zoneId = 0;
+    // The server id the engine knows from the start; 0 makes the hall search the zone first.
+    uint32_t serverId = 0;
+    // The server id a search finds (the known one, or a fixed one when none is known).
+    uint32_t realServerId = 0;
+    QString name;
+    QString description;
+    QString welcome;
+    QString entryText;
+    QString cardFormat;
+    QString password; // empty: none
+    QString pictureExtension;
+    uint32_t mode = 0;
+    uint32_t members = 0;
+    uint64_t experience = 0;
+    uint64_t ownerId = 0;
+    bool isPublic = true;
+    QHash<uint64_t, uint32_t> identities; // owner and managers; everybody else is a visitor (0)
+    QList<SimGroup> groups;
+
+    const SimGroup *group(uint64_t groupId) const;
+    const SimGroup *defaultGroup() const;
+    uint32_t identityOf(uint64_t userId) const { return identities.value(userId, 0); }
+};
+
+struct SimGift
+{
+    uint64_t giftId = 0;
+    QString name;
+    uint64_t count = 0;
+    uint64_t waitSeconds = 0;
+};
+
+struct SimAnchor
+{
+    uint64_t userId = 0;
+    uint32_t zoneId = 0;
+    uint64_t groupId = 0;
+    uint64_t followers = 0;
+};
+
+// Everything the simulated engine knows: read from data/simworld.json or given by a test. The JSON object:
+//   "answerDelayMs", "livePaceMs": the answer delay and the live room's pace (0: still);
+//   "gate": {"hosts": [two texts], "ports": [two numbers]}: the gate addresses of the own user record;
+//   "accounts": people who can sign in ("account", "password", "userId", "nickname", "sex", "age", "level",
+//       "experience", "signature", "location", "birthDate", "popularity", "charm", "flowers",
+//       "pictureExtension", "pictureId", "savedZones", "recentZones");
+//   "users": the simulated people, with the same fields except account, password and zone lists;
+//   "zones": "zoneId", "serverId" (0: found by a search, then "foundServerId"), "name", "description",
+//       "welcome", "entryText", "cardFormat", "password", "pictureExtension", "mode", "members",
+//       "experience", "owner", "public", "managers" ([{"userId", "identity"}]) and "groups" ("groupId"
+//       (the zone's own group has the zone id), "parentId", "name", "password", "notice", "appMode",
+//       "micMode", "micTime", "userLimit", "default", "membersOnly", "users");
+//   "gifts" ("giftId", "name", "count", "waitSeconds"), "anchors" ("userId", "zoneId", "groupId",
+//       "followers"), "filteredWords" and the live room's "chatLines".
+struct SimWorld
+{
+    int answerDelayMs = 100;
+    int livePaceMs = 0; // 0: the rooms stay still
+    QByteArray gateHosts[2] = { QByteArrayLiteral("127.0.0.1"), QByteArrayLiteral("127.0.0.1") };
+    uint16_t gatePorts[2] = { 9101, 9102 };
+    QList<SimUser> users;
+    QList<SimZone> zones;
+    QList<SimGift> gifts;
+    QList<SimAnchor> anchors;
+    QStringList filteredWords;
+    QStringList chatLines;
+
+    // Parses a world; false with a reason when the text is not a usable world.
+    static bool parse(const QByteArray &json, SimWorld *world, QString *error);
+
+    const SimUser *user(uint64_t userId) const;
+    const SimUser *account(const QString &name) const;
+    const SimZone *zone(uint32_t zoneId) const;
+    SimZone *zone(uint32_t zoneId);
+    const SimZone *zoneOfGroup(uint64_t groupId) const;
+};
+
+} // namespace zelsim
