@@ -1,0 +1,47 @@
+#include "framework/Util.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+
+namespace {
+
+constexpr int kCardWidth = 284;
+constexpr int kCardHeight = 170;
+
+} // namespace
+
+QString Util::cropImageToTemp(const QString &path, int x, int y, int w, int h)
+{
+    if (path.isEmpty())
+        return path;
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/img/temp/");
+    QDir().mkpath(folder);
+    const QString target = folder + QStringLiteral("temp.png");
+
+    // An upload that follows a failure must never pick up the picture of an earlier call.
+    QFile::remove(target);
+    QImage image;
+    if (!image.load(path))
+        return QString();
+    QImage cut = image.copy(x, y, w, h);
+    if (cut.isNull())
+        return QString();
+    if (cut.width() != kCardWidth || cut.height() != kCardHeight)
+        cut = cut.scaled(kCardWidth, kCardHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (!cut.save(target))
+        return QString();
+    return target;
+}
+
+bool Util::isJumpLink(const QString &text)
+{
+    // "." also crosses line breaks, and the match must cover the whole text: a line break after the
+    // closing tag is not a blank.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral(
+                                                " *<a *gid=(.*)type=\"jump\" *zid=(.*) href=\"ghop\">(.*)</a> *")),
+        QRegularExpression::DotMatchesEverythingOption);
+    return pattern.match(text).hasMatch();
+}

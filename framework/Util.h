@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// Picture and link utilities of the chat and card code.
+class Util : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Cuts the rectangle out of the picture file, fits it into 284 x 170 keeping its aspect ratio (unless
+    // it is exactly that size) and saves it as "temp.png" in the folder "img/temp/" of the application
+    // directory, overwriting the last one; returns that file's path. An empty path comes back unchanged;
+    // a picture that cannot be read, an empty cut or a failed save gives an empty text and leaves no
+    // earlier picture behind under that name.
+    static QString cropImageToTemp(const QString &path, int x, int y, int w, int h);
+
+    // True when the whole text, case-sensitively, is one group jump link:
+    // ^ *<a *gid=(.*)type="jump" *zid=(.*) href="ghop">(.*)</a> *$
+    static bool isJumpLink(const QString &text);
+
+private:
+    Util() = delete;
+};

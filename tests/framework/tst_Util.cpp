@@ -1,0 +1,139 @@
+#include "framework/Util.h"
+
+#include "support/TestMain.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+class TestUtil : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void isJumpLink_data();
+    void isJumpLink();
+    void cropFitsTheCard_data();
+    void cropFitsTheCard();
+    void cropKeepsTheCutPixels();
+    void emptyPathComesBackUnchanged();
+    void unreadablePictureGivesEmptyAndNoStaleFile();
+    void emptyCutGivesEmpty();
+
+private:
+    QString picture(int width, int height);
+
+    QScopedPointer<QTemporaryDir> m_dir;
+};
+
+void TestUtil::init()
+{
+    m_dir.reset(new QTemporaryDir);
+    QVERIFY(m_dir->isValid());
+}
+
+QString TestUtil::picture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x % 256, y % 256, 128));
+    }
+    const QString path = m_dir->filePath(QStringLiteral("source.png"));
+    if (!image.save(path))
+        qFatal("cannot write the picture fixture");
+    return path;
+}
+
+void TestUtil::isJumpLink_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("jump");
+    const QString link = QStringLiteral("<a gid=\"12\" type=\"jump\" zid=\"3\" href=\"ghop\">Room</a>");
+    QTest::newRow("link") << link << true;
+    QTest::newRow("blanks around") << QStringLiteral("  ") + link + QStringLiteral("   ") << true;
+    QTest::newRow("blanks inside the tag")
+        << QStringLiteral("<a   gid=1 type=\"jump\"   zid=2 href=\"ghop\">x</a>") << true;
+    QTest::newRow("empty name") << QStringLiteral("<a gid=1type=\"jump\" zid= href=\"ghop\"></a>") << true;
+    QTest::newRow("text after") << link + QStringLiteral(" x") << false;
+    QTest::newRow("line break after") << link + QStringLiteral("\n") << false;
+    QTest::newRow("text before") << QStringLiteral("x ") + link << false;
+    QTest::newRow("tab before") << QStringLiteral("\t") + link << false;
+    QTest::newRow("capital A") << QStringLiteral("<A gid=1 type=\"jump\" zid=2 href=\"ghop\">x</A>") << false;
+    QTest::newRow("other type") << QStringLiteral("<a gid=1 type=\"Jump\" zid=2 href=\"ghop\">x</a>") << false;
+    QTest::newRow("misspelt href") << QStringLiteral("<a gid=1 type=\"jump\" zid=2 herf=\"ghop\">x</a>") << false;
+    QTest::newRow("no zid") << QStringLiteral("<a gid=1 type=\"jump\" href=\"ghop\">x</a>") << false;
+    QTest::newRow("name over lines") << QStringLiteral("<a gid=1 type=\"jump\" zid=2 href=\"ghop\">a\nb</a>") << true;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TestUtil::isJumpLink()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, jump);
+    QCOMPARE(Util::isJumpLink(text), jump);
+}
+
+void TestUtil::cropFitsTheCard_data()
+{
+    QTest::addColumn<QRect>("cut");
+    QTest::addColumn<QSize>("saved");
+    QTest::newRow("exact card size") << QRect(10, 20, 284, 170) << QSize(284, 170);
+    QTest::newRow("wide") << QRect(0, 0, 568, 170) << QSize(284, 85);
+    QTest::newRow("tall") << QRect(0, 0, 100, 340) << QSize(50, 170);
+    QTest::newRow("small is enlarged") << QRect(0, 0, 142, 85) << QSize(284, 170);
+}
+
+void TestUtil::cropFitsTheCard()
+{
+    QFETCH(QRect, cut);
+    QFETCH(QSize, saved);
+    const QString source = picture(600, 400);
+    const QString path = Util::cropImageToTemp(source, cut.x(), cut.y(), cut.width(), cut.height());
+    QCOMPARE(path, QCoreApplication::applicationDirPath() + QStringLiteral("/img/temp/temp.png"));
+    QImage result(path);
+    QCOMPARE(result.size(), saved);
+}
+
+void TestUtil::cropKeepsTheCutPixels()
+{
+    const QString source = picture(600, 400);
+    const QString path = Util::cropImageToTemp(source, 10, 20, 284, 170);
+    const QImage result(path);
+    QCOMPARE(result.pixel(0, 0), qRgb(10, 20, 128));
+    QCOMPARE(result.pixel(283, 169), qRgb(293 % 256, 189, 128));
+}
+
+void TestUtil::emptyPathComesBackUnchanged()
+{
+    QCOMPARE(Util::cropImageToTemp(QString(), 0, 0, 10, 10), QString());
+}
+
+void TestUtil::unreadablePictureGivesEmptyAndNoStaleFile()
+{
+    const QString good = Util::cropImageToTemp(picture(300, 200), 0, 0, 284, 170);
+    QVERIFY(QFile::exists(good));
+
+    const QString broken = m_dir->filePath(QStringLiteral("broken.png"));
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    QCOMPARE(Util::cropImageToTemp(broken, 0, 0, 10, 10), QString());
+    QVERIFY(!QFile::exists(good));
+    QCOMPARE(Util::cropImageToTemp(m_dir->filePath(QStringLiteral("missing.png")), 0, 0, 10, 10), QString());
+}
+
+void TestUtil::emptyCutGivesEmpty()
+{
+    const QString good = Util::cropImageToTemp(picture(300, 200), 0, 0, 284, 170);
+    QVERIFY(QFile::exists(good));
+    QCOMPARE(Util::cropImageToTemp(picture(300, 200), 0, 0, 0, 10), QString());
+    // The picture of the earlier call is gone, so nothing can upload it by mistake.
+    QVERIFY(!QFile::exists(good));
+}
+
+HALVI_TEST_MAIN(TestUtil)
+#include "tst_Util.moc"

@@ -1,0 +1,75 @@
+#include "zelui/MaskWidget.h"
+
+#include "support/TestMain.h"
+
+#include <QHBoxLayout>
+
+class TestMaskWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void floatsOverTheLeftEdgeAndFollowsTheSize();
+    void outerWindowCanBeAnotherWidget();
+    void dockedItNoLongerFollows();
+};
+
+void TestMaskWidget::floatsOverTheLeftEdgeAndFollowsTheSize()
+{
+    QWidget room;
+    room.resize(800, 600);
+    auto *layout = new QHBoxLayout(&room);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *panel = new MaskWidget(&room);
+    panel->setFixedWidth(260);
+    auto *rest = new QWidget(&room);
+    layout->addWidget(panel);
+    layout->addWidget(rest);
+    room.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&room));
+
+    QCOMPARE(panel->outerWnd(), &room);
+    layout->removeWidget(panel);
+    panel->floatWnd(true);
+    QVERIFY(panel->isFloating());
+    QCOMPARE(panel->geometry(), QRect(0, 0, 260, 600));
+    room.resize(900, 700);
+    QCOMPARE(panel->geometry(), QRect(0, 0, 260, 700));
+    // It lies above the other children.
+    QCOMPARE(room.childAt(10, 10), panel);
+}
+
+void TestMaskWidget::outerWindowCanBeAnotherWidget()
+{
+    QWidget root;
+    root.resize(600, 400);
+    auto *view = new QWidget(&root);
+    view->setGeometry(50, 40, 300, 200);
+    auto *panel = new MaskWidget(&root);
+    panel->resize(100, 10);
+    root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&root));
+    panel->setOuterWnd(view);
+    QCOMPARE(panel->outerWnd(), view);
+    panel->floatWnd(true);
+    QCOMPARE(panel->geometry(), QRect(50, 40, 100, 200));
+    view->setGeometry(60, 45, 300, 250);
+    QCOMPARE(panel->geometry(), QRect(60, 45, 100, 250));
+}
+
+void TestMaskWidget::dockedItNoLongerFollows()
+{
+    QWidget room;
+    room.resize(400, 300);
+    auto *panel = new MaskWidget(&room);
+    panel->resize(100, 50);
+    panel->floatWnd(true);
+    QCOMPARE(panel->height(), 300);
+    panel->floatWnd(false);
+    QVERIFY(!panel->isFloating());
+    room.resize(500, 500);
+    QCOMPARE(panel->height(), 300);
+}
+
+HALVI_TEST_MAIN(TestMaskWidget)
+#include "tst_MaskWidget.moc"

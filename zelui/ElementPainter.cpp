@@ -1,0 +1,136 @@
+#include "zelui/ElementPainter.h"
+
+#include "zelui/ZelImageList.h"
+#include "zelui/ZelResourceManager.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kFitText = 0x1000;
+
+bool isSet(int value)
+{
+    return value != edBase::kNotSet;
+}
+
+QString wideTextOf(const edBase &element)
+{
+    const char16_t *text = element.wideText();
+    return text ? QString::fromUtf16(text) : QString();
+}
+
+bool takesRoom(const edBase &element)
+{
+    const int type = element.type();
+    return type >= edBase::TypeImage && type <= edBase::TypeStateText;
+}
+
+bool isTextType(const edBase &element)
+{
+    return element.type() == edBase::TypeText || element.type() == edBase::TypeStateText;
+}
+
+// The style name and colour a text element uses in the given state.
+void textLook(const edBase &element, ElementPainter::State state, QString &styleName, QString &colourName)
+{
+    if (element.type() == edBase::TypeStateText && element.u8(edBase::kTextOffset) == 1) {
+        const bool down = state == ElementPainter::Down;
+        styleName = QString::fromStdString(element.textAt(down ? 141 : 77, 32));
+        colourName = QString::fromStdString(element.textAt(down ? 173 : 109, 32));
+        return;
+    }
+    styleName = QString::fromStdString(element.text());
+    colourName.clear();
+}
+
+} // namespace
+
+QVector<QRect> ElementPainter::layout(const std::vector<edBase> &elements, const QRect &row)
+{
+    QVector<QRect> rects;
+    rects.reserve(static_cast<int>(elements.size()));
+    int flow = row.left();
+    for (const edBase &e : elements) {
+        if (!takesRoom(e)) {
+            rects.append(QRect());
+            continue;
+        }
+        const int left = e.i32(edBase::AtLeft);
+        const int right = e.i32(edBase::AtRight);
+        int width = std::max(0, e.i32(edBase::AtWidth));
+        if (isTextType(e) && (e.i32(edBase::AtLayout) & kFitText)) {
+            QString style;
+            QString colour;
+            textLook(e, Normal, style, colour);
+            const QFontMetrics metrics(GetResourceManager()->textStyle(style).font);
+            width = metrics.horizontalAdvance(wideTextOf(e));
+        }
+        const int height
+            = isSet(e.i32(edBase::AtHeight)) && e.i32(edBase::AtHeight) > 0 ? e.i32(edBase::AtHeight) : row.height();
+
+        int x;
+        if (!isSet(left) && isSet(right)) {
+            x = row.right() + 1 - right - width;
+        } else {
+            x = flow + (isSet(left) ? left : 0);
+            if (isSet(right))
+                width = std::max(0, std::min(width, row.right() + 1 - right - x));
+        }
+        const int top = e.i32(edBase::AtTop);
+        const int y = isSet(top) ? row.top() + top : row.top() + (row.height() - height) / 2;
+
+        QRect rect(x, y, width, height);
+        flow = rect.right() + 1;
+        const int shift = e.i32(edBase::AtShift);
+        if (isSet(shift))
+            rect.translate(shift, 0);
+        rects.append(rect);
+    }
+    return rects;
+}
+
+int ElementPainter::buttonImage(const edBase &element, State state, bool alternate)
+{
+    const int group = alternate ? 84 : 74;
+    return element.u16(group + 2 * static_cast<int>(state));
+}
+
+void ElementPainter::paint(QPainter &painter, const edBase &element, const QRect &rect, const ZelImageList *images,
+    State state, bool alternate)
+{
+    if (rect.isEmpty())
+        return;
+    switch (element.type()) {
+    case edBase::TypeImage:
+        if (images)
+            images->draw(painter, element.value(), rect);
+        break;
+    case edBase::TypeButton:
+        if (images)
+            images->draw(painter, buttonImage(element, state, alternate), rect);
+        break;
+    case edBase::TypeText:
+    case edBase::TypeStateText: {
+        QString styleName;
+        QString colourName;
+        textLook(element, state, styleName, colourName);
+        const ZelTextStyle style = GetResourceManager()->textStyle(styleName);
+        QColor colour(colourName);
+        if (!colour.isValid())
+            colour = style.color;
+        painter.save();
+        painter.setFont(style.font);
+        painter.setPen(colour);
+        const QString text = painter.fontMetrics().elidedText(wideTextOf(element), Qt::ElideRight, rect.width());
+        painter.drawText(rect, static_cast<int>(style.alignment), text);
+        painter.restore();
+        break;
+    }
+    default:
+        break;
+    }
+}

@@ -1,0 +1,71 @@
+#include "zelui/MaskWidget.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QStyleOption>
+
+MaskWidget::MaskWidget(QWidget *parent)
+    : QWidget(parent)
+{ }
+
+void MaskWidget::setOuterWnd(QWidget *outer)
+{
+    m_outer = outer;
+    if (m_floating) {
+        watch(outerWnd());
+        fitToOuter();
+    }
+}
+
+QWidget *MaskWidget::outerWnd() const
+{
+    return m_outer ? m_outer.data() : parentWidget();
+}
+
+void MaskWidget::floatWnd(bool floating)
+{
+    m_floating = floating;
+    watch(floating ? outerWnd() : nullptr);
+    if (floating) {
+        fitToOuter();
+        raise();
+    }
+}
+
+void MaskWidget::watch(QWidget *outer)
+{
+    if (m_watched == outer)
+        return;
+    if (m_watched)
+        m_watched->removeEventFilter(this);
+    m_watched = outer;
+    if (outer)
+        outer->installEventFilter(this);
+}
+
+void MaskWidget::fitToOuter()
+{
+    QWidget *outer = outerWnd();
+    QWidget *parent = parentWidget();
+    if (!outer || !parent)
+        return;
+    // The outer window's top-left corner in the coordinates of this panel's parent.
+    const QPoint origin = (outer == parent) ? QPoint(0, 0) : parent->mapFromGlobal(outer->mapToGlobal(QPoint(0, 0)));
+    setGeometry(origin.x(), origin.y(), width(), outer->height());
+}
+
+bool MaskWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_floating && watched == m_watched && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        fitToOuter();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MaskWidget::paintEvent(QPaintEvent *)
+{
+    // Lets style sheets give the panel its background.
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QDialog>
+#include <QPixmap>
+#include <QPoint>
+#include <QRect>
+
+class QLabel;
+class QPushButton;
+class QScreen;
+
+// A frameless, skinned dialog that draws its own title bar: icon, caption and the minimise, maximise
+// and close buttons its window flags ask for. The title bar is the band above the non-client top
+// margin; dragging it moves the window and a double click on it maximises a window that may be
+// maximised. A window whose minimum and maximum sizes differ can be resized from its right and bottom
+// edges. Colours follow the theme's current skin; a style sheet given to initQss comes on top.
+//
+// Title-bar properties a window may set before build() or at any time after it:
+//   "capital.margin" (QRect)   left and top of the caption label; -1 keeps the default place
+//   "capital.fixsize" (QSize)  fixed width and height of the caption label; 0 keeps the default
+// The title bar lies under the window's other children, so controls placed on it stay visible.
+// Key, timer, native-event and event-filter handling are the dialog's own.
+class QWnd : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit QWnd(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~QWnd() override;
+
+    // Creates the title bar (once) and shows the buttons the current window flags ask for. Call it after
+    // setting the window flags.
+    void build();
+    // Applies the style sheet in the file (UTF-8). False, and nothing changes, when it cannot be read.
+    bool initQss(const QString &path);
+
+    // The caption drawn in the title bar.
+    void setCapital(const QString &caption);
+    QString capital() const { return m_caption; }
+
+    // Non-client margins: left(), top(), right() and bottom() of the rectangle are the four margins;
+    // top is the height of the title bar. The default is 1, 30, 1, 1.
+    void setNcMargin(const QRect &margins);
+    QRect ncMargin() const { return m_ncMargin; }
+
+    using QWidget::setWindowIcon;
+    // The icon drawn at the left of the title bar; it also becomes the window's own icon.
+    void setWindowIcon(const QPixmap &icon);
+    // Where the icon is drawn in the title bar.
+    void setWindowIconPt(const QPoint &pos);
+    QWidget *getTitleWidget() const { return m_title; }
+
+    // A notification from a control of the library; the base answers 0.
+    virtual uint OnEventNotify(uint code, uint param, void *data);
+    // The display settings changed: colour depth, and the primary screen's width (low 16 bits) and
+    // height (high 16 bits). The base does nothing.
+    virtual void display_change(uint depth, uint size);
+
+protected:
+    bool event(QEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void changeEvent(QEvent *e) override;
+
+private:
+    enum Edge { NoEdge = 0, RightEdge = 1, BottomEdge = 2 };
+
+    void layoutTitle();
+    void applySkin();
+    void updateButtons();
+    void toggleMaximised();
+    void watchScreen(QScreen *screen);
+    void reportDisplay();
+    bool inTitle(const QPoint &pos) const;
+    int edgeAt(const QPoint &pos) const;
+    bool resizable() const;
+
+    QWidget *m_title = nullptr;
+    QLabel *m_icon = nullptr;
+    QLabel *m_captionLabel = nullptr;
+    QPushButton *m_min = nullptr;
+    QPushButton *m_max = nullptr;
+    QPushButton *m_close = nullptr;
+    QString m_caption;
+    QPixmap m_iconPixmap;
+    QPoint m_iconPt = QPoint(8, -1);
+    QRect m_ncMargin = QRect(QPoint(1, 30), QPoint(1, 1));
+    bool m_dragging = false;
+    QPoint m_dragOffset;
+    int m_resizing = NoEdge;
+    QPoint m_resizeStart;
+    QSize m_sizeAtStart;
+};

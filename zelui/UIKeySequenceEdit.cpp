@@ -1,0 +1,5 @@
+#include "zelui/UIKeySequenceEdit.h"
+
+UIKeySequenceEdit::UIKeySequenceEdit(QWidget *parent)
+    : QKeySequenceEdit(parent)
+{ }

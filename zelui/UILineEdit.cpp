@@ -1,0 +1,7 @@
+#include "zelui/UILineEdit.h"
+
+UILineEdit::UILineEdit(QWidget *parent)
+    : QLineEdit(parent)
+{
+    setFrame(false);
+}
