@@ -1,0 +1,253 @@
+#include "app/AccountStore.h"
+
+#include "app/CBase64.h"
+#include "app/JsonInterface.h"
+#include "app/OptionWriter.h"
+#include "platform/DesktopShell.h"
+#include "platform/UserDataProtector.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+const char *const kVersion = "1.1.0";
+
+QByteArray readFile(const QString &path, bool *opened = nullptr)
+{
+    QFile file(path);
+    const bool ok = file.open(QIODevice::ReadOnly);
+    if (opened)
+        *opened = ok;
+    return ok ? file.readAll() : QByteArray();
+}
+
+std::string encodeBase64(const QByteArray &bytes)
+{
+    char *text = nullptr;
+    CBase64::AllocEncoded(int(bytes.size()), &text);
+    if (!text)
+        return std::string();
+    CBase64::Encode(reinterpret_cast<const unsigned char *>(bytes.constData()), int(bytes.size()), text, true);
+    std::string out(text);
+    std::free(text);
+    return out;
+}
+
+QByteArray decodeBase64(const std::string &text)
+{
+    unsigned char *bytes = nullptr;
+    const int size = CBase64::AllocDecoded(text.c_str(), &bytes);
+    if (!bytes)
+        return QByteArray();
+    const int written = CBase64::Decode(text.c_str(), bytes);
+    QByteArray out(reinterpret_cast<const char *>(bytes), std::min(written, size));
+    std::free(bytes);
+    return out;
+}
+
+// A stored password: Base64 of the protected bytes. Entries written in the clear by earlier versions do not
+// decode and unprotect, and are taken as written.
+std::string readPassword(const std::string &stored)
+{
+    if (stored.empty())
+        return std::string();
+    const QByteArray protectedBytes = decodeBase64(stored);
+    if (!protectedBytes.isEmpty()) {
+        if (const auto plain = UserDataProtector().unprotect(protectedBytes))
+            return plain->toStdString();
+    }
+    return stored;
+}
+
+// A password is never written in the clear: when it cannot be protected it is not saved at all.
+std::string writePassword(const std::string &password)
+{
+    if (password.empty())
+        return std::string();
+    const auto protectedBytes = UserDataProtector().protect(QByteArray::fromStdString(password));
+    return protectedBytes ? encodeBase64(*protectedBytes) : std::string();
+}
+
+std::string stringMember(const rapidjson::Value &object, const char *name)
+{
+    if (!object.IsObject())
+        return std::string();
+    const auto member = object.FindMember(name);
+    if (member == object.MemberEnd() || !member->value.IsString())
+        return std::string();
+    return std::string(member->value.GetString(), member->value.GetStringLength());
+}
+
+// The older last-login file, decoded with empty strings and version 0 to start from.
+struct LegacyLogin
+{
+    std::string name;
+    std::string password;
+};
+
+LegacyLogin readLegacy()
+{
+    LegacyLogin login;
+    bool opened = false;
+    QByteArray text = readFile(AccountStore::legacyPath(), &opened);
+    if (!opened)
+        return login;
+    text.replace("\r", "").replace("\n", "");
+    OptionWriter record(std::string(), std::string(), 0);
+    std::string message;
+    const int result = record.Decode(text.toStdString(), message);
+    if (record.version() == 0)
+        login.name = QString::fromLatin1(QByteArray::fromStdString(record.lastloginName())).toStdString();
+    else if (record.version() == 1)
+        login.name = record.lastloginName();
+    if (result == JSON_NS::JsonInterface::DecodeOk)
+        login.password = record.lastloginPwd();
+    return login;
+}
+
+} // namespace
+
+QString GetUserDataDir()
+{
+    return DesktopShell::userDataFolder();
+}
+
+QString AccountStore::listPath()
+{
+    return GetUserDataDir() + QStringLiteral("rec_userlist.json");
+}
+
+QString AccountStore::legacyPath()
+{
+    return GetUserDataDir() + QStringLiteral("option1.json");
+}
+
+AccountStore::AccountStore()
+{
+    Load();
+}
+
+bool AccountStore::Load()
+{
+    bool opened = false;
+    const QByteArray text = readFile(listPath(), &opened);
+    if (!opened)
+        return false;
+    rapidjson::Document document;
+    if (!JSON_NS::JsonParse(document, text.toStdString())) {
+        // The next save rewrites the list from scratch; keep the unreadable text beside it instead of losing it.
+        if (!text.trimmed().isEmpty()) {
+            QFile::remove(listPath() + QStringLiteral(".bad"));
+            QFile::copy(listPath(), listPath() + QStringLiteral(".bad"));
+        }
+        document.SetObject();
+    }
+    m_entries.clear();
+    if (!document.IsObject())
+        return true;
+    const auto list = document.FindMember("userlist");
+    if (list == document.MemberEnd() || !list->value.IsArray())
+        return true;
+    for (const auto &element : list->value.GetArray())
+        m_entries.push_back({stringMember(element, "account"), readPassword(stringMember(element, "password"))});
+    return true;
+}
+
+bool AccountStore::Save(const std::string &account, const std::string &password, const std::string &version)
+{
+    if (!account.empty())
+        m_entries.push_back({account, password});
+
+    // Members are written in alphabetical order of their keys.
+    rapidjson::StringBuffer buffer;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+    writer.StartObject();
+    writer.Key("userlist");
+    writer.StartArray();
+    for (const AccountEntry &entry : m_entries) {
+        writer.StartObject();
+        writer.Key("account");
+        writer.String(entry.account);
+        writer.Key("password");
+        writer.String(writePassword(entry.password));
+        writer.EndObject();
+    }
+    writer.EndArray();
+    writer.Key("version");
+    writer.StartObject();
+    writer.Key("version");
+    writer.String(version);
+    writer.EndObject();
+    writer.EndObject();
+
+    // Written through a temporary file, so a failed write never leaves half a list behind.
+    QSaveFile file(listPath());
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(buffer.GetString(), qint64(buffer.GetSize()));
+    return file.commit();
+}
+
+void AccountStore::add(const std::string &account, const std::string &password)
+{
+    AccountStore store;
+    auto &entries = store.m_entries;
+    const auto same = std::find_if(entries.begin(), entries.end(),
+                                   [&account](const AccountEntry &entry) { return entry.account == account; });
+    if (same != entries.end())
+        entries.erase(same);
+    entries.push_back({account, password});
+    store.Save(std::string(), std::string(), kVersion);
+}
+
+void AccountStore::AddAccount(const std::string &account)
+{
+    add(account, std::string());
+}
+
+void AccountStore::AddAccountPwd(const std::string &account, const std::string &password)
+{
+    add(account, password);
+}
+
+std::vector<std::string> AccountStore::GetAccounts()
+{
+    if (!QFile::exists(listPath()))
+        return {readLegacy().name};
+    std::vector<std::string> accounts;
+    const AccountStore store;
+    for (const AccountEntry &entry : store.entries())
+        accounts.push_back(entry.account);
+    return accounts;
+}
+
+std::string AccountStore::GetPassword(const std::string &account)
+{
+    if (!QFile::exists(listPath()))
+        return readLegacy().password;
+    const AccountStore store;
+    for (const AccountEntry &entry : store.entries()) {
+        if (entry.account == account)
+            return entry.password;
+    }
+    return std::string();
+}
+
+bool AccountStore::HasPassword(const std::string &account)
+{
+    if (!QFile::exists(listPath()))
+        return !readLegacy().password.empty();
+    const AccountStore store;
+    for (const AccountEntry &entry : store.entries()) {
+        if (entry.account == account)
+            return !entry.password.empty();
+    }
+    return false;
+}

@@ -1,0 +1,174 @@
+#include "support/TestFiles.h"
+#include "support/TestMain.h"
+
+#include "app/AccountStore.h"
+#include "platform/UserDataProtector.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using halvi::test::readBytes;
+using halvi::test::writeBytes;
+
+namespace {
+
+using Accounts = std::vector<std::string>;
+
+QJsonObject listFile()
+{
+    return QJsonDocument::fromJson(readBytes(AccountStore::listPath())).object();
+}
+
+} // namespace
+
+class tst_AccountStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QFile::remove(AccountStore::listPath());
+        QFile::remove(AccountStore::listPath() + ".bad");
+        QFile::remove(AccountStore::legacyPath());
+    }
+
+    void nothingStored()
+    {
+        QCOMPARE(AccountStore::GetAccounts(), Accounts{""});
+        QCOMPARE(AccountStore::GetPassword("anyone"), std::string());
+        QVERIFY(!AccountStore::HasPassword("anyone"));
+    }
+
+    void folderIsPerUserAndEndsWithSeparator()
+    {
+        const QString folder = GetUserDataDir();
+        QVERIFY(folder.endsWith('/'));
+        QVERIFY(folder.contains("/Tarvo/"));
+        QVERIFY(QDir(folder).exists());
+    }
+
+    void legacyFileIsReadUntilTheListExists_data()
+    {
+        QTest::addColumn<QByteArray>("legacy");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("utf-8 name") << QByteArray(R"({"LastloginName":"小明","LastloginPwd":"pw1","version":1})")
+                                    << QString::fromUtf8("小明") << "pw1";
+        QTest::newRow("latin-1 name") << QByteArray("{\"LastloginName\":\"caf\xc3\xa9\",\"LastloginPwd\":\"x\",\"version\":0}")
+                                      << QString::fromLatin1("caf\xc3\xa9") << "x";
+        QTest::newRow("other version") << QByteArray(R"({"LastloginName":"bob","LastloginPwd":"x","version":7})")
+                                       << "" << "x";
+        QTest::newRow("no version keeps the name, not the password")
+            << QByteArray(R"({"LastloginName":"bob","LastloginPwd":"x"})") << "bob" << "";
+        QTest::newRow("lines are joined") << QByteArray("{\"LastloginName\":\n\"bob\",\r\n\"LastloginPwd\":\"p\",\"version\":1}")
+                                          << "bob" << "p";
+        QTest::newRow("not json") << QByteArray("garbage") << "" << "";
+    }
+
+    void legacyFileIsReadUntilTheListExists()
+    {
+        QFETCH(QByteArray, legacy);
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        writeBytes(AccountStore::legacyPath(), legacy);
+        QCOMPARE(AccountStore::GetAccounts(), Accounts{name.toStdString()});
+        // The older file's password answers for any account.
+        QCOMPARE(AccountStore::GetPassword("someone-else"), password.toStdString());
+        QCOMPARE(AccountStore::HasPassword("x"), !password.isEmpty());
+    }
+
+    void firstAddEndsTheMigration()
+    {
+        writeBytes(AccountStore::legacyPath(), R"({"LastloginName":"old","LastloginPwd":"pw","version":1})");
+        AccountStore::AddAccount("new");
+        QCOMPARE(AccountStore::GetAccounts(), Accounts{"new"});
+        QCOMPARE(AccountStore::GetPassword("old"), std::string());
+        QVERIFY(QFile::exists(AccountStore::legacyPath()));
+    }
+
+    void reusedAccountMovesToTheEnd()
+    {
+        AccountStore::AddAccountPwd("a", "1");
+        AccountStore::AddAccount("b");
+        AccountStore::AddAccountPwd("c", "3");
+        AccountStore::AddAccountPwd("a", "11");
+        QCOMPARE(AccountStore::GetAccounts(), (Accounts{"b", "c", "a"}));
+        QCOMPARE(AccountStore::GetPassword("a"), std::string("11"));
+        QCOMPARE(AccountStore::GetPassword("c"), std::string("3"));
+    }
+
+    void addWithoutPasswordForgetsTheSavedOne()
+    {
+        AccountStore::AddAccountPwd("a", "secret");
+        QVERIFY(AccountStore::HasPassword("a"));
+        AccountStore::AddAccount("a");
+        QVERIFY(!AccountStore::HasPassword("a"));
+        QCOMPARE(AccountStore::GetPassword("a"), std::string());
+    }
+
+    void accountsDifferingInCaseAreSeparate()
+    {
+        AccountStore::AddAccountPwd("Bob", "1");
+        AccountStore::AddAccountPwd("bob", "2");
+        QCOMPARE(AccountStore::GetAccounts(), (Accounts{"Bob", "bob"}));
+        QCOMPARE(AccountStore::GetPassword("Bob"), std::string("1"));
+    }
+
+    void fileLayoutAndPasswordsAreNeverInTheClear()
+    {
+        AccountStore::AddAccountPwd(u8"用户", u8"pässwörd");
+        const QByteArray text = readBytes(AccountStore::listPath());
+        QVERIFY(!text.contains("p\xc3\xa4ssw"));
+        QVERIFY(text.indexOf("\"userlist\"") < text.indexOf("\"version\""));
+        QVERIFY(text.contains('\n'));
+        const QJsonObject root = listFile();
+        QCOMPARE(root.value("version").toObject().value("version").toString(), QString("1.1.0"));
+        const QJsonObject entry = root.value("userlist").toArray().at(0).toObject();
+        QCOMPARE(entry.value("account").toString(), QString::fromUtf8("用户"));
+        const QByteArray stored = QByteArray::fromBase64(entry.value("password").toString().toLatin1());
+        QCOMPARE(UserDataProtector().unprotect(stored).value_or(QByteArray()), QByteArray(u8"pässwörd"));
+        QCOMPARE(AccountStore::GetPassword(u8"用户"), std::string(u8"pässwörd"));
+    }
+
+    void clearEntriesOfEarlierVersionsAreReadAndRewrittenProtected()
+    {
+        writeBytes(AccountStore::listPath(),
+                   R"({"userlist":[{"account":"a","password":"plain!"},{"account":"b","password":""}],)"
+                   R"("version":{"version":"1.0.0"}})");
+        QCOMPARE(AccountStore::GetPassword("a"), std::string("plain!"));
+        AccountStore::AddAccount("b");
+        QVERIFY(!readBytes(AccountStore::listPath()).contains("plain!"));
+        QCOMPARE(AccountStore::GetPassword("a"), std::string("plain!"));
+    }
+
+    void malformedEntries()
+    {
+        writeBytes(AccountStore::listPath(), R"({"userlist":[5,{"account":7},{"account":"x","password":3}]})");
+        QCOMPARE(AccountStore::GetAccounts(), (Accounts{"", "", "x"}));
+        QVERIFY(!AccountStore::HasPassword("x"));
+    }
+
+    void unreadableListIsKeptAsideBeforeItIsReplaced()
+    {
+        writeBytes(AccountStore::listPath(), "{ not json");
+        QCOMPARE(AccountStore::GetAccounts(), Accounts{});
+        AccountStore::AddAccount("fresh");
+        QCOMPARE(AccountStore::GetAccounts(), Accounts{"fresh"});
+        QCOMPARE(readBytes(AccountStore::listPath() + ".bad"), QByteArray("{ not json"));
+    }
+
+    void storeObjectSaveAppendsAnAccount()
+    {
+        AccountStore::AddAccount("one");
+        AccountStore store;
+        QCOMPARE(store.entries().size(), size_t(1));
+        QVERIFY(store.Save("two", "pw", "1.1.0"));
+        QCOMPARE(AccountStore::GetAccounts(), (Accounts{"one", "two"}));
+        QCOMPARE(AccountStore::GetPassword("two"), std::string("pw"));
+    }
+};
+
+HALVI_TEST_MAIN(tst_AccountStore)
+#include "tst_AccountStore.moc"
