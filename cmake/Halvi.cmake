@@ -7,6 +7,8 @@ function(halvi_folder_library name)
             ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h ${CMAKE_SOURCE_DIR}/${dir}/*.qrc)
         list(APPEND files ${found})
     endforeach()
+    # A program's entry point is never part of a library.
+    list(FILTER files EXCLUDE REGEX "/main\\.cpp$")
     set(compiled ${files})
     list(FILTER compiled INCLUDE REGEX "\\.(cpp|qrc)$")
     if(compiled)
