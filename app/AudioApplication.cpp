@@ -1,0 +1,454 @@
+#include "app/AudioApplication.h"
+
+#include "app/CBase64.h"
+#include "app/CLogManager.h"
+#include "app/CPlatformConfig.h"
+#include "engine/include/CustomEvents.h"
+#include "engine/include/NoticeReader.h"
+#include "zelui/ZelResourceManager.h"
+#include "zelui/ZelTheme.h"
+
+#include <QClipboard>
+#include <QCursor>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QScreen>
+#include <QTranslator>
+#include <QUrl>
+#include <QWidget>
+#include <QtDebug>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+AudioApplication *g_application = nullptr;
+
+// The platform's login host handed to the client engine, at most 31 bytes.
+constexpr char kLoginHost[] = "login.halvi.example";
+static_assert(sizeof(kLoginHost) <= 32, "the login host fits its 32-byte buffer");
+
+const QString kActionUrlPrefix = QStringLiteral("url=zelaudio://action=");
+
+// The host of an address text of the string bundle: a URL, or "host[:port]" without a scheme.
+QString hostOf(const QString &address)
+{
+    const QString text = address.trimmed();
+    if (text.isEmpty())
+        return QString();
+    const QUrl url(text.contains(QLatin1String("://")) ? text : QStringLiteral("http://") + text);
+    return url.host().toLower();
+}
+
+} // namespace
+
+AudioApplication::AudioApplication(int &argc, char **argv)
+    : QApplication(argc, argv)
+    , m_appLogic(this)
+    , m_wndManager(std::make_unique<wndManager>())
+{
+    g_application = this;
+    const QString dir = QCoreApplication::applicationDirPath();
+
+    parserXml(dir + QStringLiteral("/data/StringBundle.xml"), ResourceTables::StringMode);
+    parserXml(dir + QStringLiteral("/data/award_info.xml"), ResourceTables::AwardMode);
+
+    ZelResourceManager *resources = GetResourceManager();
+    resources->loadTextStyles(dir + QStringLiteral("/data/fonttextstyle.xml"));
+    if (ZelTheme *theme = resources->theme())
+        theme->load(dir + QStringLiteral("/data/theme/config.xml"));
+
+    m_emotionTable.load(dir + QStringLiteral("/data/emotion.xml"));
+
+    m_translator = std::make_unique<QTranslator>();
+    // Without the file the toolkit's own texts simply stay untranslated.
+    (void)m_translator->load(dir + QStringLiteral("/data/qt_zh_CN.qm"));
+    installTranslator(m_translator.get());
+
+    curUserInfo = new UserRecord;
+    std::memset(curUserInfo, 0, sizeof *curUserInfo);
+    // The flag stands for a desktop that offers per-process task-bar grouping and capture of all sound;
+    // every system this client runs on does.
+    bSysInfoWin7 = true;
+}
+
+AudioApplication::~AudioApplication()
+{
+    // No engine thread may reach this object once it is going away, and windows go while the
+    // application still exists.
+    m_appLogic.releaseDll();
+    m_wndManager.reset();
+    delete curUserInfo;
+    curUserInfo = nullptr;
+    if (m_translator)
+        removeTranslator(m_translator.get());
+    m_translator.reset();
+    g_application = nullptr;
+}
+
+AudioApplication *AudioApplication::instance()
+{
+    return g_application;
+}
+
+bool AudioApplication::initAppDll()
+{
+    ZelAudioClientApp *client = getClientApp();
+    if (!client) {
+        CLogManager::Log_Main_Append(0, u"AudioApplication::initAppDll no client engine.");
+        return false;
+    }
+    char host[32] = {};
+    std::memcpy(host, kLoginHost, sizeof kLoginHost - 1);
+    CPlatformConfig &config = CPlatformConfig::instance();
+    const uint32_t version = config.GetPlatformVer();
+    CLogManager::Log_Main_Append(0, u"GetPlatformVer:%u", version);
+    const std::u16string logFolder = CLogManager::GetLogPath(true).toStdU16String();
+    const EngineLogCallback log = &CLogManager::Log_App_Append;
+    return client->initApp(int32_t(std::strlen(host)), host, logFolder.c_str(), log, version,
+        config.GetStartParam(), 0, config.IsFlashVersionOk() ? 1 : 0);
+}
+
+void AudioApplication::uninitApp()
+{
+    m_appLogic.releaseDll();
+    m_wndManager->removeAllWnd();
+}
+
+QString AudioApplication::GetString(const QString &key)
+{
+    lastString = m_tables.findString(key);
+    return lastString;
+}
+
+AwardInfo AudioApplication::getAwardInfo(const QString &id, const QString &type) const
+{
+    return m_tables.findAward(id, type);
+}
+
+void AudioApplication::parserXml(const QString &path, int mode)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qDebug("File has loaded...");
+        m_tables.load(&file, mode);
+    } else {
+        qDebug("No file to read...");
+    }
+}
+
+// Engine side: these two run on the engine's threads and touch nothing but their queue.
+
+int32_t AudioApplication::onServerMsg(uint32_t code, const void *data)
+{
+    auto record = std::make_unique<ServerMsgRecord>(); // zero-filled
+    if (data)
+        std::memcpy(record->data, data, sizeof record->data);
+    record->code = code;
+    QMutexLocker lock(&serverMsgMutex);
+    serverMsgQueue.push_back(std::move(record));
+    if (!m_serverMsgEventPosted) {
+        m_serverMsgEventPosted = true;
+        QCoreApplication::postEvent(this, new QEvent(EVENT_SERVER_MSG));
+    }
+    return 0;
+}
+
+void AudioApplication::onImageData(int32_t, int32_t, const uint8_t *bytes, int32_t size, int32_t width, int32_t height)
+{
+    // Painting reads width x height pixels of 4 bytes: a frame of any other size is not painted.
+    if (!bytes || width <= 0 || height <= 0 || size <= 0 || qint64(width) * qint64(height) * 4 != qint64(size))
+        return;
+
+    std::unique_ptr<ImageDataRecord> record;
+    {
+        QMutexLocker lock(&imageMutex);
+        if (!imagePool.empty()) {
+            record = std::move(imagePool.front());
+            imagePool.pop_front();
+        }
+    }
+    if (!record)
+        record = std::make_unique<ImageDataRecord>();
+    // The copy is made without the lock, so the GUI thread never waits for it.
+    record->frame.resize(size);
+    std::memcpy(record->frame.data(), bytes, size_t(size));
+    record->width = width;
+    record->height = height;
+
+    QMutexLocker lock(&imageMutex);
+    imageQueue.push_back(std::move(record));
+    while (imageQueue.size() > size_t(kMaxQueuedFrames)) {
+        std::unique_ptr<ImageDataRecord> stale = std::move(imageQueue.front());
+        imageQueue.pop_front();
+        recycleFrameLocked(std::move(stale));
+    }
+    if (!m_imageEventPosted) {
+        m_imageEventPosted = true;
+        QCoreApplication::postEvent(this, new QEvent(EVENT_IMAGE_DATA));
+    }
+}
+
+void AudioApplication::recycleFrameLocked(std::unique_ptr<ImageDataRecord> record)
+{
+    imagePool.push_back(std::move(record));
+    while (imagePool.size() > size_t(kMaxPooledFrames))
+        imagePool.pop_front();
+}
+
+// GUI side: one record per event; no lock is held while a record is dispatched.
+
+void AudioApplication::customEvent(QEvent *event)
+{
+    switch (int(event->type())) {
+    case EVENT_SERVER_MSG:
+        dispatchServerMsg();
+        break;
+    case EVENT_IMAGE_DATA:
+        dispatchImageData();
+        break;
+    case EVENT_PROCESS_PARAM:
+        dispatchProcessParam();
+        break;
+    default:
+        break;
+    }
+}
+
+void AudioApplication::dispatchServerMsg()
+{
+    std::unique_ptr<ServerMsgRecord> record;
+    {
+        QMutexLocker lock(&serverMsgMutex);
+        m_serverMsgEventPosted = false;
+        if (!serverMsgQueue.empty()) {
+            record = std::move(serverMsgQueue.front());
+            serverMsgQueue.pop_front();
+        }
+    }
+    if (record) {
+        m_wndManager->broadcastServerMsg(record->code, reinterpret_cast<DataHead *>(record->data));
+        record.reset();
+    }
+    QMutexLocker lock(&serverMsgMutex);
+    if (!serverMsgQueue.empty() && !m_serverMsgEventPosted) {
+        m_serverMsgEventPosted = true;
+        QCoreApplication::postEvent(this, new QEvent(EVENT_SERVER_MSG));
+    }
+}
+
+void AudioApplication::dispatchImageData()
+{
+    std::unique_ptr<ImageDataRecord> record;
+    {
+        QMutexLocker lock(&imageMutex);
+        m_imageEventPosted = false;
+        if (!imageQueue.empty()) {
+            record = std::move(imageQueue.front());
+            imageQueue.pop_front();
+        }
+    }
+    if (record) {
+        m_wndManager->forwardImageData(0, 0, reinterpret_cast<const uchar *>(record->frame.constData()),
+            uint(record->frame.size()), uint(record->width), uint(record->height));
+    }
+    QMutexLocker lock(&imageMutex);
+    if (record)
+        recycleFrameLocked(std::move(record));
+    if (!imageQueue.empty() && !m_imageEventPosted) {
+        m_imageEventPosted = true;
+        QCoreApplication::postEvent(this, new QEvent(EVENT_IMAGE_DATA));
+    }
+}
+
+namespace {
+
+void storeActionUrl(const QString &url)
+{
+    StartParam *param = CPlatformConfig::instance().GetStartParam();
+    param->webProtocalPending = 1;
+    std::fill(std::begin(param->webProtocal), std::end(param->webProtocal), char16_t(0));
+    const int units = std::min<int>(url.size(), AudioApplication::kMaxActionUrlUnits);
+    std::memcpy(param->webProtocal, url.utf16(), size_t(units) * sizeof(char16_t));
+}
+
+} // namespace
+
+void AudioApplication::dispatchProcessParam()
+{
+    // An event without a queued URL (a page's own action link stored it) runs what the parameters hold.
+    if (!m_actionUrls.empty()) {
+        storeActionUrl(m_actionUrls.front());
+        m_actionUrls.pop_front();
+    }
+    m_wndManager->handleProcessParam();
+}
+
+void AudioApplication::postActionUrl(const QString &url)
+{
+    const QString stored = url.left(kMaxActionUrlUnits);
+    storeActionUrl(stored);
+    m_actionUrls.push_back(stored);
+    QCoreApplication::postEvent(this, new QEvent(EVENT_PROCESS_PARAM));
+}
+
+bool AudioApplication::onNativeMessage(quint32 message, const QString &text)
+{
+    m_guardMessages.push_back({ message, text });
+    // A message that arrives in a nested event loop of the one being handled waits for it.
+    if (m_handlingGuardMessage)
+        return false;
+    m_handlingGuardMessage = true;
+    while (!m_guardMessages.empty()) {
+        const GuardMessage next = m_guardMessages.front();
+        m_guardMessages.pop_front();
+        handleNativeMessage(next);
+    }
+    m_handlingGuardMessage = false;
+    return false;
+}
+
+void AudioApplication::handleNativeMessage(const GuardMessage &message)
+{
+    if (message.message == kActivateAppMessage) {
+        QWidget *main = m_wndManager->getWnd(QStringLiteral("MainWidget"));
+        if (!main)
+            return;
+        if (main->isVisible()) {
+            activateWnd(main);
+            return;
+        }
+        bool opened = false;
+        if (main->metaObject()->indexOfMethod("open_mainwnd()") >= 0)
+            QMetaObject::invokeMethod(main, "open_mainwnd", Qt::DirectConnection, Q_RETURN_ARG(bool, opened));
+        if (opened)
+            forceForegroundWnd(main);
+        return;
+    }
+    if (message.message == kProcessParamMessage && !message.text.isEmpty()) {
+        CLogManager::Log_Main_Append(0, u"proccess param: %.1000s", message.text);
+        // Only an action URL is kept: another argument of the later start carries nothing for the running
+        // client and must not take the place of a URL that waits.
+        if (message.text.startsWith(kActionUrlPrefix, Qt::CaseInsensitive))
+            postActionUrl(message.text);
+    }
+}
+
+void AudioApplication::centerOnCursorScreen(QWidget *widget)
+{
+    if (!widget)
+        return;
+    const QPoint cursor = QCursor::pos();
+    QScreen *screen = QGuiApplication::screenAt(cursor);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // QRect's right() and bottom() are inclusive, as the formula wants them.
+    const QRect area = screen->availableGeometry();
+    if (area.right() < area.left() || area.bottom() < area.top())
+        return;
+    const QRect own = widget->frameGeometry();
+    const int x = area.left() + ((area.right() - area.left()) - (own.right() - own.left())) / 2;
+    const int y = area.top() + ((area.bottom() - area.top()) - (own.bottom() - own.top())) / 2;
+    widget->move(x, y);
+}
+
+QString AudioApplication::base64Encode(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    const int room = CBase64::EncodedSize(bytes.size());
+    if (room <= 0)
+        return QString();
+    QByteArray encoded(room, '\0');
+    CBase64::Encode(reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size(), encoded.data(), true);
+    return QString::fromLatin1(encoded.constData());
+}
+
+QString AudioApplication::base64Decode(const QString &text)
+{
+    const QByteArray latin = text.toLatin1();
+    QByteArray decoded(CBase64::DecodedSize(latin.constData()) + 1, '\0');
+    const int written = CBase64::Decode(latin.constData(), reinterpret_cast<unsigned char *>(decoded.data()));
+    return QString::fromUtf8(decoded.constData(), written);
+}
+
+bool AudioApplication::setClipboardText(const QString &text, QWidget *)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return false;
+    clipboard->setText(text);
+    return clipboard->text() == text;
+}
+
+QString AudioApplication::getCookieParam()
+{
+    ZelAudioClientApp *client = getClientApp();
+    if (!client)
+        return QString();
+    UserRecord record;
+    std::memset(&record, 0, sizeof record);
+    client->getMyInfo(&record);
+    const NoticeReader reader(&record, int(sizeof record));
+    const uint32_t length = std::min<uint32_t>(
+        reader.value<uint32_t>(UserRecord::kCookieLengthOffset), uint32_t(UserRecord::kCookieMax));
+    if (length == 0)
+        return QString();
+    const QByteArray cookie = reader.bytes(UserRecord::kCookieOffset, int(length));
+    QByteArray encoded(CBase64::EncodedSize(cookie.size()), '\0');
+    CBase64::Encode(reinterpret_cast<const unsigned char *>(cookie.constData()), cookie.size(), encoded.data(), true);
+    encoded.truncate(int(std::strlen(encoded.constData())));
+    const QString result = QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(encoded)));
+    // The cookie does not linger in freed memory.
+    std::memset(&record, 0, sizeof record);
+    encoded.fill('\0');
+    return result;
+}
+
+bool AudioApplication::isOwnWebAddress(const QString &url)
+{
+    const QUrl parsed(url);
+    const QString scheme = parsed.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return false;
+    const QString host = parsed.host().toLower();
+    if (host.isEmpty())
+        return false;
+    return host == hostOf(GetString(QStringLiteral("IDS_INTERNAL_ADDRESS")))
+        || host == hostOf(GetString(QStringLiteral("IDS_OUTSIDE_ADDRESS")));
+}
+
+QString AudioApplication::appendUserParams(const QString &url)
+{
+    ZelAudioClientApp *client = getClientApp();
+    if (!client || !isOwnWebAddress(url))
+        return url;
+    UserRecord record;
+    std::memset(&record, 0, sizeof record);
+    client->getMyInfo(&record);
+    const uint64_t userId = NoticeReader(&record, int(sizeof record)).value<uint64_t>(UserRecord::kUserIdOffset);
+    std::memset(&record, 0, sizeof record);
+    return url + QStringLiteral("&uid=") + QString::number(userId) + QStringLiteral("&cookie=") + getCookieParam();
+}
+
+int AudioApplication::serverMsgQueueSize() const
+{
+    QMutexLocker lock(&serverMsgMutex);
+    return int(serverMsgQueue.size());
+}
+
+int AudioApplication::imageQueueSize() const
+{
+    QMutexLocker lock(&imageMutex);
+    return int(imageQueue.size());
+}
+
+int AudioApplication::imagePoolSize() const
+{
+    QMutexLocker lock(&imageMutex);
+    return int(imagePool.size());
+}

@@ -1,0 +1,275 @@
+// How fast engine notices and video frames travel from engine threads through the application object's queues
+// to a window on the GUI thread, each rate next to a plain baseline measured in the same run, and how long the
+// GUI thread goes without an event-loop turn while a large backlog of notices drains.
+//
+// Usage: notice_handoff [notices]   (default 100000)
+
+#include "app/AudioApplication.h"
+#include "engine/include/CustomEvents.h"
+#include "engine/include/DataHead.h"
+#include "framework/SelfWnd.h"
+#include "framework/wndManager.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+double milliseconds(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+uint64_t sumWords(const void *bytes, size_t size)
+{
+    const auto *p = static_cast<const uint8_t *>(bytes);
+    uint64_t sum = 0;
+    for (size_t i = 0; i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        sum += word;
+    }
+    return sum;
+}
+
+// The main window of the measurement: it reads every byte of every record it is handed.
+class ReadingWindow : public SelfWnd
+{
+    Q_OBJECT
+
+public:
+    explicit ReadingWindow(QWidget *parent)
+        : SelfWnd(parent)
+    { }
+
+    void onServerMsg(uint code, DataHead *data) override
+    {
+        checksum += code + sumWords(data, kNoticeBlockSize);
+        ++notices;
+    }
+    void onImageData(uint, uint, const uchar *data, uint size, uint, uint) override
+    {
+        checksum += sumWords(data, size);
+        ++frames;
+    }
+
+    void reset()
+    {
+        notices = 0;
+        frames = 0;
+    }
+
+    int notices = 0;
+    int frames = 0;
+    uint64_t checksum = 0;
+};
+
+struct Rate
+{
+    double perSecond;
+    double elapsedMs;
+};
+
+// Notices from `threads` engine threads, dispatched one per event-loop turn on this thread.
+Rate noticeHandoff(AudioApplication &app, ReadingWindow &window, int threads, int total)
+{
+    window.reset();
+    const int perThread = total / threads;
+    const int expected = perThread * threads;
+    std::vector<std::thread> engines;
+    const auto start = Clock::now();
+    for (int t = 0; t < threads; ++t) {
+        engines.emplace_back([&app, perThread, t] {
+            std::vector<uint8_t> block(kNoticeBlockSize, uint8_t(t + 1));
+            for (int i = 0; i < perThread; ++i)
+                app.onServerMsg(7000 + uint32_t(t), block.data());
+        });
+    }
+    while (window.notices < expected)
+        QCoreApplication::processEvents();
+    const auto end = Clock::now();
+    for (std::thread &engine : engines)
+        engine.join();
+    return { expected / seconds(end - start), milliseconds(end - start) };
+}
+
+// The same number of copies of `bytes` bytes from the same number of threads into one buffer under one mutex.
+Rate copyBaseline(int threads, int total, size_t bytes)
+{
+    const int perThread = total / threads;
+    std::mutex mutex;
+    std::vector<uint8_t> target(bytes);
+    std::vector<std::thread> workers;
+    const auto start = Clock::now();
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            std::vector<uint8_t> source(bytes, uint8_t(t + 1));
+            for (int i = 0; i < perThread; ++i) {
+                std::lock_guard<std::mutex> lock(mutex);
+                std::memcpy(target.data(), source.data(), bytes);
+            }
+        });
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+    const auto end = Clock::now();
+    return { perThread * threads / seconds(end - start), milliseconds(end - start) };
+}
+
+struct FrameResult
+{
+    Rate offered;
+    int painted;
+};
+
+// Frames from one engine thread at full speed; the GUI thread paints what it gets to.
+FrameResult frameHandoff(AudioApplication &app, ReadingWindow &window, int total, int width, int height)
+{
+    window.reset();
+    std::atomic<bool> finished { false };
+    const auto start = Clock::now();
+    std::thread engine([&] {
+        std::vector<uint8_t> frame(size_t(width) * size_t(height) * 4, 7);
+        for (int i = 0; i < total; ++i) {
+            frame[0] = uint8_t(i);
+            app.onImageData(0, 0, frame.data(), int32_t(frame.size()), width, height);
+        }
+        finished = true;
+    });
+    while (!finished || app.imageQueueSize() > 0)
+        QCoreApplication::processEvents();
+    const auto end = Clock::now();
+    engine.join();
+    return { { total / seconds(end - start), milliseconds(end - start) }, window.frames };
+}
+
+void queueNotices(AudioApplication &app, int count)
+{
+    std::thread engine([&app, count] {
+        std::vector<uint8_t> block(kNoticeBlockSize, 3);
+        for (int i = 0; i < count; ++i)
+            app.onServerMsg(7100, block.data());
+    });
+    engine.join();
+}
+
+struct Blocking
+{
+    double longestTurnMs;
+    double longestTimerGapMs;
+    double drainMs;
+};
+
+// The longest single event-loop turn, and the longest gap between two runs of a 0 ms timer, while a backlog
+// of notices that is already queued drains.
+Blocking guiBlocking(AudioApplication &app, ReadingWindow &window, int count, bool extraEventPerNotice)
+{
+    Blocking result { 0, 0, 0 };
+
+    window.reset();
+    queueNotices(app, count);
+    if (extraEventPerNotice) {
+        for (int i = 0; i < count; ++i)
+            QCoreApplication::postEvent(&app, new QEvent(EVENT_SERVER_MSG));
+    }
+    auto start = Clock::now();
+    while (window.notices < count) {
+        const auto turn = Clock::now();
+        QCoreApplication::processEvents();
+        result.longestTurnMs = std::max(result.longestTurnMs, milliseconds(Clock::now() - turn));
+    }
+    result.drainMs = milliseconds(Clock::now() - start);
+    // Events that found the queue empty.
+    QCoreApplication::processEvents();
+
+    window.reset();
+    queueNotices(app, count);
+    if (extraEventPerNotice) {
+        for (int i = 0; i < count; ++i)
+            QCoreApplication::postEvent(&app, new QEvent(EVENT_SERVER_MSG));
+    }
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(0);
+    auto last = Clock::now();
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        const auto now = Clock::now();
+        result.longestTimerGapMs = std::max(result.longestTimerGapMs, milliseconds(now - last));
+        last = now;
+        if (window.notices >= count)
+            loop.quit();
+    });
+    last = Clock::now();
+    tick.start();
+    loop.exec();
+    QCoreApplication::processEvents();
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    AudioApplication app(argc, argv);
+    int notices = 100000;
+    if (argc > 1)
+        notices = std::max(1000, atoi(argv[1]));
+    constexpr int kFrames = 2000;
+    constexpr int kWidth = 640;
+    constexpr int kHeight = 480;
+    const size_t frameBytes = size_t(kWidth) * kHeight * 4;
+
+    auto *window = app.getWndManager()->replaceWnd<ReadingWindow>(
+        QStringLiteral("MainWidget"), wndManager::Showing::Hidden);
+
+    std::printf("notice hand-off, %d notices of %d bytes, each record read on the GUI thread\n", notices,
+        int(sizeof(ServerMsgRecord)));
+    for (int threads : { 1, 4 }) {
+        const Rate handoff = noticeHandoff(app, *window, threads, notices);
+        const Rate baseline = copyBaseline(threads, notices, sizeof(ServerMsgRecord));
+        std::printf("  %d engine thread%s: %12.0f notices/s (%8.1f ms); baseline %12.0f copies/s (%8.1f ms);"
+                    " ratio %.3f\n",
+            threads, threads == 1 ? " " : "s", handoff.perSecond, handoff.elapsedMs, baseline.perSecond,
+            baseline.elapsedMs, handoff.perSecond / baseline.perSecond);
+    }
+
+    std::printf("frame hand-off, %d frames of %dx%d (%zu bytes), one engine thread at full speed\n", kFrames,
+        kWidth, kHeight, frameBytes);
+    const FrameResult frames = frameHandoff(app, *window, kFrames, kWidth, kHeight);
+    const Rate frameBaseline = copyBaseline(1, kFrames, frameBytes);
+    std::printf("  offered %9.0f frames/s (%8.1f ms), painted %d, replaced by newer ones %d;"
+                " baseline %9.0f frame copies/s (%8.1f ms); ratio %.3f\n",
+        frames.offered.perSecond, frames.offered.elapsedMs, frames.painted, kFrames - frames.painted,
+        frameBaseline.perSecond, frameBaseline.elapsedMs, frames.offered.perSecond / frameBaseline.perSecond);
+    std::printf("  frame records kept for reuse afterwards: %d (at most %d)\n", app.imagePoolSize(),
+        AudioApplication::kMaxPooledFrames);
+
+    std::printf("GUI thread while %d queued notices drain (goal: at most 50 ms without a turn)\n", notices);
+    const Blocking blocking = guiBlocking(app, *window, notices, false);
+    std::printf("  longest event-loop turn %.3f ms; longest gap between 0 ms timer runs %.3f ms; drained in %.1f ms\n",
+        blocking.longestTurnMs, blocking.longestTimerGapMs, blocking.drainMs);
+    const Blocking perNotice = guiBlocking(app, *window, notices, true);
+    std::printf("  for comparison, with one posted event per notice: longest turn %.1f ms; longest timer gap %.1f ms\n",
+        perNotice.longestTurnMs, perNotice.longestTimerGapMs);
+    std::printf("checksum %llu\n", static_cast<unsigned long long>(window->checksum));
+    return 0;
+}
+
+#include "notice_handoff.moc"

@@ -1,0 +1,154 @@
+#include "framework/wndManager.h"
+
+#include "zelui/ZelResourceManager.h"
+#include "zelui/ZelTheme.h"
+
+#include <QMetaObject>
+#include <QVector>
+
+#include <string>
+#include <utility>
+
+namespace {
+
+void restoreIfMinimised(QWidget *window)
+{
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+}
+
+} // namespace
+
+bool activateWnd(QWidget *window)
+{
+    if (!window)
+        return false;
+    window = window->window();
+    if (!window->isVisible())
+        return false;
+    restoreIfMinimised(window);
+    window->raise();
+    window->activateWindow();
+    return true;
+}
+
+bool forceForegroundWnd(QWidget *window)
+{
+    if (!window)
+        return true;
+    window = window->window();
+    if (!window->isVisible())
+        window->show();
+    restoreIfMinimised(window);
+    window->raise();
+    window->activateWindow();
+    return true;
+}
+
+wndManager::wndManager(QWidget *parent)
+    : QWidget(parent)
+    , m_skinName(QStringLiteral("green"))
+{
+    hide();
+}
+
+wndManager::~wndManager()
+{
+    removeAllWnd();
+}
+
+QWidget *wndManager::getWnd(const QString &name) const
+{
+    const auto found = m_windows.constFind(name);
+    return found == m_windows.constEnd() ? nullptr : found.value().data();
+}
+
+void wndManager::removeWnd(const QString &name, bool deleteWindow)
+{
+    const auto found = m_windows.find(name);
+    if (found == m_windows.end())
+        return;
+    // Forget the name first: the window's destructor may reach the registry again.
+    const QPointer<QWidget> window = found.value();
+    m_windows.erase(found);
+    if (deleteWindow && window)
+        delete window.data();
+}
+
+void wndManager::removeAllWnd()
+{
+    QMap<QString, QPointer<QWidget>> windows;
+    windows.swap(m_windows);
+    for (const QPointer<QWidget> &window : qAsConst(windows)) {
+        if (window)
+            delete window.data();
+    }
+}
+
+void wndManager::registerWnd(const QString &name, QWidget *window)
+{
+    m_windows.insert(name, QPointer<QWidget>(window));
+}
+
+void wndManager::applyShowing(SelfWnd *window, Showing showing)
+{
+    switch (showing) {
+    case Showing::Hidden:
+        window->hide();
+        break;
+    case Showing::Shown:
+        window->show();
+        break;
+    case Showing::Modal:
+        window->setModal(true);
+        window->show();
+        break;
+    case Showing::AsConstructed:
+        break;
+    }
+}
+
+int wndManager::broadcastServerMsg(uint code, DataHead *data)
+{
+    // A handler may open, replace or remove windows (a message box runs a nested event loop), so the walk
+    // goes over a copy and checks each entry again just before its window is called.
+    QVector<std::pair<QString, QPointer<QWidget>>> snapshot;
+    snapshot.reserve(m_windows.size());
+    for (auto it = m_windows.cbegin(); it != m_windows.cend(); ++it)
+        snapshot.append({ it.key(), it.value() });
+    for (const auto &entry : qAsConst(snapshot)) {
+        QWidget *window = entry.second.data();
+        if (!window || getWnd(entry.first) != window)
+            continue;
+        if (auto *self = qobject_cast<SelfWnd *>(window))
+            self->onServerMsg(code, data);
+    }
+    return 0;
+}
+
+void wndManager::forwardImageData(uint unused1, uint unused2, const uchar *data, uint size, uint width, uint height)
+{
+    if (auto *main = qobject_cast<SelfWnd *>(getWnd(QStringLiteral("MainWidget"))))
+        main->onImageData(unused1, unused2, data, size, width, height);
+}
+
+int wndManager::handleProcessParam()
+{
+    QWidget *main = getWnd(QStringLiteral("MainWidget"));
+    if (!main || main->metaObject()->indexOfMethod("execWebProtocal()") < 0)
+        return 0;
+    int result = 0;
+    QMetaObject::invokeMethod(main, "execWebProtocal", Qt::DirectConnection, Q_RETURN_ARG(int, result));
+    return result;
+}
+
+void wndManager::applySkin(int value)
+{
+    if (value == 0)
+        return;
+    ZelTheme *theme = GetResourceManager()->theme();
+    if (!theme)
+        return;
+    const std::u16string name = m_skinName.toStdU16String();
+    theme->applySkin(name.c_str(), value);
+}

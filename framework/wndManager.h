@@ -1,0 +1,113 @@
+#pragma once
+
+#include "engine/include/DataHead.h"
+#include "framework/SelfWnd.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <type_traits>
+#include <utility>
+
+// Brings a visible window to the front: a minimised one is restored first. False, and nothing changes, for a
+// null or hidden window; otherwise true once the window system was asked to activate it (it answers later).
+bool activateWnd(QWidget *window);
+// Brings one of the client's windows in front of another application's window, showing it when it is hidden.
+// Always true; a null window is ignored.
+bool forceForegroundWnd(QWidget *window);
+
+// The registry of the client's named top-level windows ("MainWidget", "loginWidget", ...). It owns every
+// registered window and deletes it when the name is replaced or removed, finds windows by name, hands every
+// engine notice to every registered window in name order and video frames and action URLs to the main window.
+// A closed window stays registered (hidden) until it is replaced or removed. GUI thread only.
+//
+// The main window's class lives above this library; the registry reaches its action-URL handler through the
+// window's meta-object: the window registered as "MainWidget" offers `int execWebProtocal()` as a slot or
+// Q_INVOKABLE.
+class wndManager : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // How a create-and-show operation leaves its new window.
+    enum class Showing {
+        Hidden,       // QWidget::hide
+        Shown,        // SelfWnd::show
+        Modal,        // application-modal, then SelfWnd::show; returns at once
+        AsConstructed // left as the constructor made it (the caller shows it)
+    };
+
+    explicit wndManager(QWidget *parent = nullptr);
+    ~wndManager() override;
+
+    // The window registered under the name (names compare case-sensitively), or null. Never adds an entry.
+    QWidget *getWnd(const QString &name) const;
+    // Forgets the name; with deleteWindow the window is deleted too. An unknown name does nothing. A window
+    // that deletes itself on close calls it with false from its closeEvent.
+    void removeWnd(const QString &name, bool deleteWindow);
+    // Deletes every registered window, in name order, and empties the registry.
+    void removeAllWnd();
+
+    // Hands the notice to SelfWnd::onServerMsg of every registered window, in name order ("MainWidget" sorts
+    // before the dialogs). Windows registered or replaced while the notice is delivered do not get it; a
+    // window removed meanwhile is skipped. Always 0.
+    int broadcastServerMsg(uint code, DataHead *data);
+    // Hands a video frame to the main window's SelfWnd::onImageData while the bytes are alive; nothing
+    // without a main window.
+    void forwardImageData(uint unused1, uint unused2, const uchar *data, uint size, uint width, uint height);
+    // Runs the main window's action-URL handler and returns its result; 0 without a main window that has one.
+    int handleProcessParam();
+
+    // The skin name handed to the theme ("green").
+    QString skinName() const { return m_skinName; }
+    // Passes the skin name and the value to the widget library's theme; a value of 0 does nothing.
+    void applySkin(int value);
+
+    // The message box: the page "roomAlert" in a tipsWidget. Blocks (nested event loop) unless btnType is 0.
+    // Returns -1 for a box that does not block or was closed otherwise, 1 for OK with btnType 1, 2 for the
+    // close or cancel button; bit 31 is set when the never-show box is ticked. A null parent means the main
+    // window. The box is not registered.
+    int showMessageBox(QWidget *parent, const QString &text, const QString &caption, int tipsType, int btnType,
+        bool neverShow, int width, int height, const QString &btnOkName, const QString &btnCancelName, int second);
+    // showMessageBox over the registered main window, with second 0.
+    int showMainMessageBox(const QString &text, const QString &caption, int tipsType, int btnType, bool neverShow,
+        int width, int height, const QString &btnOkName, const QString &btnCancelName);
+
+    // The building blocks of the create-and-show operations.
+
+    // Registers the window under the name, overwriting an entry without deleting its window.
+    void registerWnd(const QString &name, QWidget *window);
+
+    // Deletes the window registered under the name, constructs a new Window from the arguments followed by a
+    // null parent, registers it under the name and applies the showing rule. Exactly one window is registered
+    // under the name afterwards.
+    template <typename Window, typename... Args> Window *replaceWnd(const QString &name, Showing showing, Args &&...args)
+    {
+        static_assert(std::is_base_of<SelfWnd, Window>::value, "registered windows derive from SelfWnd");
+        removeWnd(name, true);
+        auto *window = new Window(std::forward<Args>(args)..., nullptr);
+        registerWnd(name, window);
+        applyShowing(window, showing);
+        return window;
+    }
+
+    // Re-activation of an open window: when a visible Window is registered under the name and same(window)
+    // holds, it is brought to the front (activateWnd) and returned; otherwise null and nothing happens.
+    template <typename Window, typename Same> Window *reactivateWnd(const QString &name, Same same)
+    {
+        auto *window = qobject_cast<Window *>(getWnd(name));
+        if (!window || !window->isVisible() || !same(*window))
+            return nullptr;
+        activateWnd(window);
+        return window;
+    }
+
+    static void applyShowing(SelfWnd *window, Showing showing);
+
+private:
+    // QPointer: a registered window that something else deleted is never deleted a second time.
+    QMap<QString, QPointer<QWidget>> m_windows;
+    QString m_skinName;
+};
