@@ -1,0 +1,126 @@
+#include "framework/cusWebCtrl.h"
+
+#include "app/CLogManager.h"
+#include "app/CPlatformConfig.h"
+#include "framework/ZelVoWebPage.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QWebFrame>
+#include <QWebSettings>
+
+namespace {
+
+bool isInternal()
+{
+    return CPlatformConfig::instance().GetStartParam()->internal != 0;
+}
+
+} // namespace
+
+cusWebCtrl::cusWebCtrl(QWidget *parent)
+    : QWebView(parent)
+{
+    m_page = new ZelVoWebPage(this);
+    setPage(m_page);
+    if (!isInternal()) {
+        setContextMenuPolicy(Qt::NoContextMenu);
+        setAcceptDrops(false);
+    }
+    m_page->mainFrame()->setScrollBarPolicy(Qt::Vertical, Qt::ScrollBarAlwaysOff);
+    m_page->mainFrame()->setScrollBarPolicy(Qt::Horizontal, Qt::ScrollBarAlwaysOff);
+    // The pages are local files that change with the program: nothing is cached or stored between loads.
+    QWebSettings::setMaximumPagesInCache(0);
+    QWebSettings::setObjectCacheCapacities(0, 0, 0);
+    QWebSettings::setOfflineStorageDefaultQuota(0);
+    QWebSettings::setOfflineWebApplicationCacheQuota(0);
+    connect(m_page->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared, this, &cusWebCtrl::webLoadCompleteed);
+    connect(m_page->mainFrame(), &QWebFrame::urlChanged, this, &cusWebCtrl::documentCommitted);
+}
+
+cusWebCtrl::~cusWebCtrl()
+{
+    stop();
+}
+
+QString cusWebCtrl::webresFolder()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/webres");
+}
+
+bool cusWebCtrl::isLocalPage(const QUrl &url)
+{
+    if (!url.isLocalFile())
+        return false;
+    const QString root = QFileInfo(webresFolder()).canonicalFilePath();
+    const QString file = QFileInfo(url.toLocalFile()).canonicalFilePath();
+    return !root.isEmpty() && !file.isEmpty() && file.startsWith(root + QLatin1Char('/'));
+}
+
+void cusWebCtrl::addJsObject(const QString &name, QObject *object)
+{
+    m_objects.insert(name, object);
+}
+
+void cusWebCtrl::documentCommitted(const QUrl &url)
+{
+    // Every new document passes here before its markup is parsed, scripts or not, so a page that is not ours
+    // never reaches the plug-in factory.
+    QWebSettings *pageSettings = settings();
+    if (!isLocalPage(url)) {
+        if (!m_pluginsHeld) {
+            m_pluginsWanted = pageSettings->testAttribute(QWebSettings::PluginsEnabled);
+            m_pluginsHeld = true;
+        }
+        pageSettings->setAttribute(QWebSettings::PluginsEnabled, false);
+    } else if (m_pluginsHeld) {
+        pageSettings->setAttribute(QWebSettings::PluginsEnabled, m_pluginsWanted);
+        m_pluginsHeld = false;
+    }
+}
+
+void cusWebCtrl::webLoadCompleteed()
+{
+    QWebFrame *frame = page()->mainFrame();
+    // A page that is not ours gets no object and no call from its window.
+    if (!isLocalPage(frame->url()))
+        return;
+    for (auto it = m_objects.cbegin(); it != m_objects.cend(); ++it) {
+        if (it.value())
+            frame->addToJavaScriptWindowObject(it.key(), it.value());
+    }
+    emit webPrepared();
+}
+
+void cusWebCtrl::loadUrl(const QUrl &url, bool force)
+{
+    if (!url.isValid() || (url == m_currentUrl && !force))
+        return;
+    stop();
+    setUrl(url);
+    m_currentUrl = url;
+}
+
+QVariant cusWebCtrl::EnvalueJs(const QString &script)
+{
+    if (!m_page)
+        return QVariant();
+    const bool internal = isInternal();
+    if (internal)
+        CLogManager::Log_Main_Append(0, u"cusWebCtrl::EnvalueJs=%.2000s.", script);
+    const QVariant result = m_page->mainFrame()->evaluateJavaScript(script);
+    if (internal)
+        CLogManager::Log_Main_Append(0, u"cusWebCtrl::EnvalueJs end.");
+    return result;
+}
+
+void cusWebCtrl::keyPressEvent(QKeyEvent *event)
+{
+    if (isInternal() && event->key() == Qt::Key_Escape) {
+        EnvalueJs(QStringLiteral("on_show_loading(\"%1\")").arg(0));
+        event->accept();
+    }
+    QWebView::keyPressEvent(event);
+}

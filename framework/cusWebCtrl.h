@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QWebView>
+
+class ZelVoWebPage;
+
+// The web view of every page window. It keeps the window's page objects by script name and adds all of them
+// again each time the page's script window is cleared, so a page that reloads or navigates always finds its
+// objects, and it is the one way the client calls into a page (EnvalueJs).
+//
+// Only the client's own pages, local files below the application directory's "webres" folder, get the page
+// objects, webPrepared and plug-ins: any other document in the view (a remote page, a local file elsewhere)
+// gets none of them.
+class cusWebCtrl : public QWebView
+{
+    Q_OBJECT
+
+public:
+    explicit cusWebCtrl(QWidget *parent = nullptr);
+    ~cusWebCtrl() override;
+
+    // Enters the object under the script name, replacing an earlier object of that name. It reaches the page
+    // the next time the page's window object is cleared, that is on the next load.
+    void addJsObject(const QString &name, QObject *object);
+    // Loads a valid URL that differs from the one loaded last, or any valid URL when forced; otherwise nothing.
+    void loadUrl(const QUrl &url, bool force = false);
+    // Evaluates the script in the main frame and answers its result; invalid when the view has no page. The
+    // caller puts every value into the script text through jsString.
+    QVariant EnvalueJs(const QString &script);
+
+    // The URL last loaded through loadUrl.
+    QUrl currentUrl() const { return m_currentUrl; }
+
+    // The folder of the client's own pages.
+    static QString webresFolder();
+    // True for a local file below webresFolder() (symbolic links and ".." resolved first).
+    static bool isLocalPage(const QUrl &url);
+
+signals:
+    // The page objects are in the page's window; emitted once per cleared window object of a local page.
+    void webPrepared();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private slots:
+    void webLoadCompleteed();
+    void documentCommitted(const QUrl &url);
+
+private:
+    QPointer<ZelVoWebPage> m_page;
+    // Not owned: the objects belong to their window, which may outlive a page load but not the view.
+    QMap<QString, QPointer<QObject>> m_objects;
+    QUrl m_currentUrl;
+    // While a document that is not ours is shown, plug-ins are off and the window's own choice waits here.
+    bool m_pluginsHeld = false;
+    bool m_pluginsWanted = false;
+};

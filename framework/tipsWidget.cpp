@@ -1,0 +1,46 @@
+#include "framework/tipsWidget.h"
+
+#include "framework/GetString.h"
+#include "framework/PageDialog.h"
+#include "framework/cusWebCtrl.h"
+
+tipsWidget::tipsWidget(const QString &text, const QString &caption, int tipsType, int btnType, int width, int height,
+    QWidget *parent, bool neverShow, const QString &btnOkName, const QString &btnCancelName, int second)
+    : SelfWnd(parent)
+{
+    PageDialogSettings settings;
+    settings.page = QStringLiteral("roomAlert");
+    settings.scriptName = QStringLiteral("tipswnd");
+    settings.caption = caption;
+    settings.captionKey = QStringLiteral("IDS_HALL");
+    settings.size = QSize(width + 2, height + 31);
+    settings.flags = Qt::WindowFlags(PageDialog::kToolDialog);
+
+    m_logic.setOwner(this);
+    m_logic.setSize(width, height);
+    m_logic.setTips(tipsType, btnType, text, neverShow, second);
+    m_logic.setButtonName(0, btnOkName);
+    m_logic.setButtonName(1, btnCancelName);
+    m_view = PageDialog::setup(this, &m_logic, settings);
+}
+
+tipsWidget::~tipsWidget() = default;
+
+void tipsWidget::onServerMsg(uint, DataHead *)
+{ }
+
+bool tipsWidget::isNeverShowChecked()
+{
+    if (!m_view)
+        return false;
+    const QVariant checked = m_view->EnvalueJs(QStringLiteral("get_nevershow_checked()"));
+    return checked.isValid() && checked.toBool();
+}
+
+int tipsWidget::result()
+{
+    int answer = m_logic.getResult();
+    if (isNeverShowChecked())
+        answer = static_cast<int>(static_cast<quint32>(answer) | 0x80000000u);
+    return answer;
+}

@@ -1,0 +1,331 @@
+#include "support/PageHarness.h"
+#include "support/TestMain.h"
+#include "support/WebresFixture.h"
+
+#include "app/CPlatformConfig.h"
+#include "framework/cusWebCtrl.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWebFrame>
+#include <QWebSettings>
+
+using halvi::test::PageHarness;
+using halvi::test::WebresFixture;
+
+namespace {
+
+// A page that tells what it found of the client's page object "probe".
+const QString kProbePage = QStringLiteral("<html><head><script>"
+                                          "var found = (typeof probe === 'object' && probe) ? probe.objectName : null;"
+                                          "function on_show_loading(state) { window.loading = state; }"
+                                          "</script></head><body>%1</body></html>");
+
+// Sets the debug-style start-up switch for the life of the object.
+class InternalMode
+{
+public:
+    explicit InternalMode(bool on)
+        : m_saved(CPlatformConfig::instance().GetStartParam()->internal)
+    {
+        CPlatformConfig::instance().GetStartParam()->internal = on ? 1 : 0;
+    }
+    ~InternalMode() { CPlatformConfig::instance().GetStartParam()->internal = m_saved; }
+
+private:
+    int32_t m_saved;
+};
+
+} // namespace
+
+class tst_cusWebCtrl : public QObject
+{
+    Q_OBJECT
+
+private:
+    WebresFixture m_pages;
+    QUrl m_first;
+    QUrl m_second;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_pages.isValid());
+        m_first = m_pages.writePage(QStringLiteral("first.html"), kProbePage.arg(QStringLiteral("first")));
+        m_second = m_pages.writePage(QStringLiteral("second.html"), kProbePage.arg(QStringLiteral("second")));
+        QVERIFY(m_first.isValid() && m_second.isValid());
+    }
+
+    void objects_areAddedAgainOnEveryNewDocument()
+    {
+        PageHarness page;
+        QObject probe;
+        probe.setObjectName(QStringLiteral("probe-object"));
+        page.view()->addJsObject(QStringLiteral("probe"), &probe);
+
+        QVERIFY(page.loadUrl(m_first));
+        QCOMPARE(page.eval(QStringLiteral("found")).toString(), QStringLiteral("probe-object"));
+        QCOMPARE(page.preparedCount(), 1);
+
+        // Navigation by the page itself.
+        const int finished = page.finishedCount();
+        page.eval(QStringLiteral("location.href = 'second.html'"));
+        QTRY_VERIFY(page.finishedCount() > finished);
+        QCOMPARE(page.eval(QStringLiteral("document.body.textContent")).toString(), QStringLiteral("second"));
+        QCOMPARE(page.eval(QStringLiteral("found")).toString(), QStringLiteral("probe-object"));
+        QCOMPARE(page.preparedCount(), 2);
+
+        // A reload by the page.
+        const int finishedAgain = page.finishedCount();
+        page.eval(QStringLiteral("location.reload()"));
+        QTRY_VERIFY(page.finishedCount() > finishedAgain);
+        QCOMPARE(page.eval(QStringLiteral("found")).toString(), QStringLiteral("probe-object"));
+        QCOMPARE(page.preparedCount(), 3);
+    }
+
+    void addJsObject_sameNameKeepsTheLastObject()
+    {
+        PageHarness page;
+        QObject one;
+        one.setObjectName(QStringLiteral("one"));
+        QObject two;
+        two.setObjectName(QStringLiteral("two"));
+        page.view()->addJsObject(QStringLiteral("probe"), &one);
+        page.view()->addJsObject(QStringLiteral("probe"), &two);
+        QVERIFY(page.loadUrl(m_first));
+        QCOMPARE(page.eval(QStringLiteral("found")).toString(), QStringLiteral("two"));
+    }
+
+    void addJsObject_reachesThePageOnTheNextLoad()
+    {
+        PageHarness page;
+        QVERIFY(page.loadUrl(m_first));
+        QObject probe;
+        probe.setObjectName(QStringLiteral("late"));
+        page.view()->addJsObject(QStringLiteral("probe"), &probe);
+        QCOMPARE(page.eval(QStringLiteral("typeof probe")).toString(), QStringLiteral("undefined"));
+        QVERIFY(page.loadUrl(m_first, true));
+        QCOMPARE(page.eval(QStringLiteral("found")).toString(), QStringLiteral("late"));
+    }
+
+    void addJsObject_destroyedObjectIsLeftOut()
+    {
+        PageHarness page;
+        auto *probe = new QObject;
+        page.view()->addJsObject(QStringLiteral("probe"), probe);
+        delete probe;
+        QVERIFY(page.loadUrl(m_first));
+        QCOMPARE(page.eval(QStringLiteral("typeof probe")).toString(), QStringLiteral("undefined"));
+        QCOMPARE(page.preparedCount(), 1);
+    }
+
+    void loadUrl_sameUrlIsNotLoadedAgainUnlessForced()
+    {
+        PageHarness page;
+        QVERIFY(page.loadUrl(m_first));
+        page.eval(QStringLiteral("window.marker = 42"));
+        QSignalSpy started(page.view(), &cusWebCtrl::loadStarted);
+
+        page.view()->loadUrl(m_first);
+        QTest::qWait(100);
+        QCOMPARE(started.count(), 0);
+        QCOMPARE(page.eval(QStringLiteral("window.marker")).toInt(), 42);
+
+        QVERIFY(page.loadUrl(m_first, true));
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(page.eval(QStringLiteral("typeof window.marker")).toString(), QStringLiteral("undefined"));
+    }
+
+    void loadUrl_anotherUrlLoads()
+    {
+        PageHarness page;
+        QVERIFY(page.loadUrl(m_first));
+        QVERIFY(page.loadUrl(m_second));
+        QCOMPARE(page.view()->currentUrl(), m_second);
+        QCOMPARE(page.eval(QStringLiteral("document.body.textContent")).toString(), QStringLiteral("second"));
+    }
+
+    void loadUrl_invalidUrlIsNeverLoaded()
+    {
+        PageHarness page;
+        QVERIFY(page.loadUrl(m_first));
+        page.eval(QStringLiteral("window.marker = 7"));
+        QSignalSpy started(page.view(), &cusWebCtrl::loadStarted);
+        const QUrl invalid(QStringLiteral("http://exa mple.com/"), QUrl::StrictMode);
+        QVERIFY(!invalid.isValid());
+
+        page.view()->loadUrl(invalid);
+        page.view()->loadUrl(invalid, true);
+        page.view()->loadUrl(QUrl());
+        QTest::qWait(100);
+        QCOMPARE(started.count(), 0);
+        QCOMPARE(page.view()->currentUrl(), m_first);
+        QCOMPARE(page.eval(QStringLiteral("window.marker")).toInt(), 7);
+    }
+
+    void EnvalueJs_answersTheScriptsValue_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("number") << "6 * 7" << QVariant(42.0);
+        QTest::newRow("text") << "'on_' + 'load'" << QVariant(QStringLiteral("on_load"));
+        QTest::newRow("bool") << "1 < 2" << QVariant(true);
+        QTest::newRow("page function") << "on_show_loading('1'); window.loading" << QVariant(QStringLiteral("1"));
+        QTest::newRow("undefined") << "undefined" << QVariant();
+        QTest::newRow("syntax error") << "on_show_loading(\"" << QVariant();
+        QTest::newRow("thrown") << "throw new Error('x')" << QVariant();
+    }
+
+    void EnvalueJs_answersTheScriptsValue()
+    {
+        QFETCH(QString, script);
+        QFETCH(QVariant, expected);
+        PageHarness page;
+        QVERIFY(page.loadUrl(m_first));
+        const QVariant result = page.view()->EnvalueJs(script);
+        QCOMPARE(result.isValid(), expected.isValid());
+        if (expected.isValid())
+            QCOMPARE(result, expected);
+    }
+
+    void EnvalueJs_readsAMap()
+    {
+        PageHarness page;
+        QVERIFY(page.loadUrl(m_first));
+        const QVariantMap map = page.view()->EnvalueJs(QStringLiteral("({ id: 5, name: 'hall' })")).toMap();
+        QCOMPARE(map.value(QStringLiteral("id")).toInt(), 5);
+        QCOMPARE(map.value(QStringLiteral("name")).toString(), QStringLiteral("hall"));
+    }
+
+    void remotePage_getsNoObjectsAndNoPrepared()
+    {
+        PageHarness page;
+        QObject probe;
+        probe.setObjectName(QStringLiteral("probe-object"));
+        page.view()->addJsObject(QStringLiteral("probe"), &probe);
+        page.view()->settings()->setAttribute(QWebSettings::PluginsEnabled, true);
+
+        QSignalSpy finished(page.view(), &cusWebCtrl::loadFinished);
+        page.view()->setHtml(kProbePage.arg(QStringLiteral("remote")), QUrl(QStringLiteral("http://remote.example/")));
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(page.eval(QStringLiteral("found === null")).toBool(), true);
+        QCOMPARE(page.eval(QStringLiteral("typeof probe")).toString(), QStringLiteral("undefined"));
+        QCOMPARE(page.preparedCount(), 0);
+        QVERIFY(!page.view()->settings()->testAttribute(QWebSettings::PluginsEnabled));
+
+        // Back on one of the client's pages, objects and plug-ins are there again.
+        QVERIFY(page.loadUrl(m_first));
+        QCOMPARE(page.eval(QStringLiteral("found")).toString(), QStringLiteral("probe-object"));
+        QCOMPARE(page.preparedCount(), 1);
+        QVERIFY(page.view()->settings()->testAttribute(QWebSettings::PluginsEnabled));
+    }
+
+    void localFileOutsideWebres_getsNoObjects()
+    {
+        QTemporaryDir elsewhere;
+        QFile file(elsewhere.filePath(QStringLiteral("page.html")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kProbePage.arg(QStringLiteral("elsewhere")).toUtf8());
+        file.close();
+
+        PageHarness page;
+        QObject probe;
+        page.view()->addJsObject(QStringLiteral("probe"), &probe);
+        QVERIFY(page.loadUrl(QUrl::fromLocalFile(file.fileName())));
+        QCOMPARE(page.eval(QStringLiteral("typeof probe")).toString(), QStringLiteral("undefined"));
+        QCOMPARE(page.preparedCount(), 0);
+    }
+
+    void isLocalPage_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::addColumn<bool>("local");
+        const QString app = QCoreApplication::applicationDirPath();
+        QTest::newRow("shipped page") << QUrl::fromLocalFile(app + "/webres/roomAlert.html") << true;
+        QTest::newRow("escapes with ..") << QUrl::fromLocalFile(app + "/webres/../data/StringBundle.xml") << false;
+        QTest::newRow("folder itself") << QUrl::fromLocalFile(app + "/webres") << false;
+        QTest::newRow("missing page") << QUrl::fromLocalFile(app + "/webres/no-such-page.html") << false;
+        QTest::newRow("web address") << QUrl(QStringLiteral("https://www.halvi.example/webres/x.html")) << false;
+        QTest::newRow("empty") << QUrl() << false;
+    }
+
+    void isLocalPage()
+    {
+        QFETCH(QUrl, url);
+        QFETCH(bool, local);
+        QCOMPARE(cusWebCtrl::isLocalPage(url), local);
+    }
+
+    void isLocalPage_siblingFolderWithTheSamePrefixIsNotLocal()
+    {
+        QTemporaryDir sibling(QCoreApplication::applicationDirPath() + QStringLiteral("/webresXXXXXX"));
+        QVERIFY(sibling.isValid());
+        QFile file(sibling.filePath(QStringLiteral("page.html")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(!cusWebCtrl::isLocalPage(QUrl::fromLocalFile(file.fileName())));
+    }
+
+    void isLocalPage_linkInsideWebresToAFileOutside()
+    {
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("outside.html"));
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QString link = QDir(m_pages.path()).filePath(QStringLiteral("link.html"));
+        QVERIFY(QFile::link(target, link));
+        QVERIFY(!cusWebCtrl::isLocalPage(QUrl::fromLocalFile(link)));
+        QVERIFY(cusWebCtrl::isLocalPage(m_first));
+    }
+
+    void escape_inDebugModeShowsTheLoadingState()
+    {
+        InternalMode internal(true);
+        PageHarness page;
+        QVERIFY(page.loadUrl(m_first));
+        QVERIFY(page.record(QStringLiteral("on_show_loading")));
+        QTest::keyClick(page.view(), Qt::Key_Escape);
+        const QVariantList calls = page.calls(QStringLiteral("on_show_loading"));
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first().toList(), QVariantList { QStringLiteral("0") });
+    }
+
+    void escape_otherwiseDoesNothingSpecial()
+    {
+        InternalMode internal(false);
+        PageHarness page;
+        QVERIFY(page.loadUrl(m_first));
+        QVERIFY(page.record(QStringLiteral("on_show_loading")));
+        QTest::keyClick(page.view(), Qt::Key_Escape);
+        QCOMPARE(page.calls(QStringLiteral("on_show_loading")).size(), 0);
+    }
+
+    void contextMenuAndDrops_data()
+    {
+        QTest::addColumn<bool>("internal");
+        QTest::addColumn<int>("policy");
+        QTest::addColumn<bool>("drops");
+        QTest::newRow("user mode") << false << int(Qt::NoContextMenu) << false;
+        QTest::newRow("debug mode") << true << int(Qt::DefaultContextMenu) << true;
+    }
+
+    void contextMenuAndDrops()
+    {
+        QFETCH(bool, internal);
+        QFETCH(int, policy);
+        QFETCH(bool, drops);
+        InternalMode mode(internal);
+        cusWebCtrl view;
+        QCOMPARE(int(view.contextMenuPolicy()), policy);
+        QCOMPARE(view.acceptDrops(), drops);
+        QCOMPARE(view.page()->mainFrame()->scrollBarPolicy(Qt::Vertical), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(view.page()->mainFrame()->scrollBarPolicy(Qt::Horizontal), Qt::ScrollBarAlwaysOff);
+    }
+};
+
+HALVI_TEST_MAIN(tst_cusWebCtrl)
+#include "tst_cusWebCtrl.moc"

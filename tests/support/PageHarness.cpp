@@ -1,0 +1,157 @@
+#include "PageHarness.h"
+
+#include "framework/TextEscapes.h"
+#include "framework/cusWebCtrl.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMouseEvent>
+#include <QTest>
+#include <QWebElement>
+#include <QWebFrame>
+
+namespace halvi::test {
+
+PageHarness::PageHarness()
+    : m_ownView(std::make_unique<cusWebCtrl>())
+    , m_view(m_ownView.get())
+{
+    m_view->resize(800, 600);
+    watch();
+}
+
+PageHarness::PageHarness(cusWebCtrl *view)
+    : m_view(view)
+{
+    watch();
+}
+
+PageHarness::~PageHarness() = default;
+
+void PageHarness::watch()
+{
+    if (!m_view)
+        return;
+    connect(m_view, &cusWebCtrl::webPrepared, this, [this] { ++m_prepared; });
+    connect(m_view, &cusWebCtrl::loadFinished, this, [this](bool ok) {
+        ++m_finished;
+        m_lastLoadOk = ok;
+    });
+}
+
+QUrl PageHarness::pageUrl(const QString &page)
+{
+    const QString file = page.endsWith(QLatin1String(".html")) ? page : page + QStringLiteral(".html");
+    return QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/webres/") + file);
+}
+
+bool PageHarness::load(const QString &page, int timeoutMs)
+{
+    return loadUrl(pageUrl(page), false, timeoutMs);
+}
+
+bool PageHarness::loadUrl(const QUrl &url, bool force, int timeoutMs)
+{
+    if (!m_view)
+        return false;
+    const int finishedBefore = m_finished;
+    m_view->loadUrl(url, force);
+    QDeadlineTimer deadline(timeoutMs);
+    while (m_finished == finishedBefore && !deadline.hasExpired())
+        QTest::qWait(10);
+    return m_finished != finishedBefore && m_lastLoadOk;
+}
+
+bool PageHarness::waitLoaded(int timeoutMs)
+{
+    if (!m_view)
+        return false;
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        const QUrl shown = m_view->page()->mainFrame()->url();
+        if (shown.isValid() && shown == m_view->currentUrl()
+            && eval(QStringLiteral("document.readyState")).toString() == QLatin1String("complete")) {
+            // Let the load's own signals and the page's load handlers finish first.
+            QTest::qWait(20);
+            return true;
+        }
+        QTest::qWait(10);
+    }
+    return false;
+}
+
+bool PageHarness::waitFor(const QString &condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (eval(QStringLiteral("!!(%1)").arg(condition)).toBool())
+            return true;
+        QTest::qWait(10);
+    }
+    return false;
+}
+
+QVariant PageHarness::eval(const QString &script)
+{
+    if (!m_view)
+        return QVariant();
+    return m_view->page()->mainFrame()->evaluateJavaScript(script);
+}
+
+QString PageHarness::text(const QString &selector)
+{
+    if (!m_view)
+        return QString();
+    const QWebElement element = m_view->page()->mainFrame()->findFirstElement(selector);
+    return element.isNull() ? QString() : element.toPlainText();
+}
+
+bool PageHarness::isShown(const QString &selector)
+{
+    if (!m_view)
+        return false;
+    const QWebElement element = m_view->page()->mainFrame()->findFirstElement(selector);
+    return !element.isNull() && !element.geometry().isEmpty()
+        && element.styleProperty(QStringLiteral("visibility"), QWebElement::ComputedStyle) != QLatin1String("hidden");
+}
+
+bool PageHarness::click(const QString &selector)
+{
+    if (!m_view)
+        return false;
+    const QWebElement element = m_view->page()->mainFrame()->findFirstElement(selector);
+    if (element.isNull() || element.geometry().isEmpty())
+        return false;
+    const QPoint centre = element.geometry().center() - m_view->page()->mainFrame()->scrollPosition();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_view, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_view, &release);
+    return true;
+}
+
+bool PageHarness::record(const QString &function)
+{
+    // The recorder keeps plain copies of the arguments.
+    const QString script
+        = QStringLiteral("(function () {"
+                         "  var original = window['%1'];"
+                         "  window.__harnessCalls = window.__harnessCalls || {};"
+                         "  window.__harnessCalls['%1'] = [];"
+                         "  window['%1'] = function () {"
+                         "    window.__harnessCalls['%1'].push(Array.prototype.slice.call(arguments));"
+                         "    return typeof original === 'function' ? original.apply(this, arguments) : undefined;"
+                         "  };"
+                         "  return true;"
+                         "})()")
+              .arg(jsString(function));
+    return eval(script).toBool();
+}
+
+QVariantList PageHarness::calls(const QString &function)
+{
+    return eval(QStringLiteral("(window.__harnessCalls && window.__harnessCalls['%1']) || []").arg(jsString(function)))
+        .toList();
+}
+
+} // namespace halvi::test

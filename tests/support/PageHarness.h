@@ -1,0 +1,72 @@
+#pragma once
+
+#include "framework/cusWebCtrl.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+
+namespace halvi::test {
+
+// Drives one web view the way a user and the client do: load a page of the application directory's
+// "webres" folder, wait for it and for its page objects, evaluate script in it, click its elements and read
+// what the page received from the client. It works on a view of its own or on a window's view.
+class PageHarness : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A harness on a new view of its own, 800 x 600.
+    PageHarness();
+    // A harness on a window's view; the view is not owned.
+    explicit PageHarness(cusWebCtrl *view);
+    ~PageHarness() override;
+
+    cusWebCtrl *view() const { return m_view; }
+
+    // The local file URL of a page below "webres" (a name without ".html", or a relative path with it).
+    static QUrl pageUrl(const QString &page);
+
+    // Loads through cusWebCtrl::loadUrl and waits for the load to end; false on failure or time-out.
+    bool load(const QString &page, int timeoutMs = 10000);
+    bool loadUrl(const QUrl &url, bool force = false, int timeoutMs = 10000);
+    // Waits until the view shows its current URL, fully loaded (for views that their window loads).
+    bool waitLoaded(int timeoutMs = 10000);
+    // Waits until the script's value is true.
+    bool waitFor(const QString &condition, int timeoutMs = 5000);
+
+    // The script's result in the main frame.
+    QVariant eval(const QString &script);
+    // The text content of the first element that matches the CSS selector; a null text when none does.
+    QString text(const QString &selector);
+    // Whether the first element that matches is shown (laid out with a size, not hidden).
+    bool isShown(const QString &selector);
+    // A real mouse click at the centre of the first element that matches; false when there is none.
+    bool click(const QString &selector);
+
+    // Wraps the page's global function so that every call's arguments are kept; the function still runs.
+    // Call it again after the page reloads.
+    bool record(const QString &function);
+    // The argument lists of the recorded calls, oldest first.
+    QVariantList calls(const QString &function);
+
+    // How many times the view emitted webPrepared and loadFinished since the harness was made.
+    int preparedCount() const { return m_prepared; }
+    int finishedCount() const { return m_finished; }
+
+private:
+    void watch();
+
+    std::unique_ptr<cusWebCtrl> m_ownView;
+    QPointer<cusWebCtrl> m_view;
+    int m_prepared = 0;
+    int m_finished = 0;
+    bool m_lastLoadOk = false;
+};
+
+} // namespace halvi::test

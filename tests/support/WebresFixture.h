@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace halvi::test {
+
+// Pages of a test's own, written into a temporary folder below the application directory's "webres" folder
+// so the client treats them as its own pages; the folder goes away with the object.
+class WebresFixture
+{
+public:
+    WebresFixture();
+
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+    // Writes the page (UTF-8) and answers its local file URL; an invalid URL when it cannot be written.
+    QUrl writePage(const QString &fileName, const QString &html);
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace halvi::test
