@@ -1,6 +1,7 @@
 #include "framework/Util.h"
 
-#include <QCoreApplication>
+#include "platform/DesktopShell.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -17,7 +18,8 @@ QString Util::cropImageToTemp(const QString &path, int x, int y, int w, int h)
 {
     if (path.isEmpty())
         return path;
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/img/temp/");
+    // A per-user file: the application directory may be shared or read-only.
+    const QString folder = DesktopShell::userDataFolder() + QStringLiteral("img/temp/");
     QDir().mkpath(folder);
     const QString target = folder + QStringLiteral("temp.png");
 

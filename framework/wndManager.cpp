@@ -75,6 +75,21 @@ void wndManager::removeWnd(const QString &name, bool deleteWindow)
         delete window.data();
 }
 
+void wndManager::removeWnd(const QString &name, bool deleteWindow, const QWidget *onlyIf)
+{
+    if (getWnd(name) == onlyIf)
+        removeWnd(name, deleteWindow);
+}
+
+void wndManager::retireWnd(const QString &name)
+{
+    const QPointer<QWidget> window = m_windows.take(name);
+    if (window) {
+        window->hide();
+        window->deleteLater();
+    }
+}
+
 void wndManager::removeAllWnd()
 {
     QMap<QString, QPointer<QWidget>> windows;

@@ -47,6 +47,9 @@ public:
     // Forgets the name; with deleteWindow the window is deleted too. An unknown name does nothing. A window
     // that deletes itself on close calls it with false from its closeEvent.
     void removeWnd(const QString &name, bool deleteWindow);
+    // The same, only while the name still points to that window: a closing dialog that a newer window of its
+    // name has replaced leaves the newer entry alone.
+    void removeWnd(const QString &name, bool deleteWindow, const QWidget *onlyIf);
     // Deletes every registered window, in name order, and empties the registry.
     void removeAllWnd();
 
@@ -86,7 +89,7 @@ public:
     template <typename Window, typename... Args> Window *replaceWnd(const QString &name, Showing showing, Args &&...args)
     {
         static_assert(std::is_base_of<SelfWnd, Window>::value, "registered windows derive from SelfWnd");
-        removeWnd(name, true);
+        retireWnd(name);
         auto *window = new Window(std::forward<Args>(args)..., nullptr);
         registerWnd(name, window);
         applyShowing(window, showing);
@@ -105,6 +108,9 @@ public:
     }
 
     static void applyShowing(SelfWnd *window, Showing showing);
+    // Takes the window of the name out of the registry, hides it and deletes it once control is back in the
+    // event loop: the call that replaces it may run inside one of its own slots.
+    void retireWnd(const QString &name);
 
 private:
     // QPointer: a registered window that something else deleted is never deleted a second time.

@@ -1,4 +1,5 @@
 #include "framework/Util.h"
+#include "platform/DesktopShell.h"
 
 #include "support/TestMain.h"
 
@@ -92,7 +93,8 @@ void TestUtil::cropFitsTheCard()
     QFETCH(QSize, saved);
     const QString source = picture(600, 400);
     const QString path = Util::cropImageToTemp(source, cut.x(), cut.y(), cut.width(), cut.height());
-    QCOMPARE(path, QCoreApplication::applicationDirPath() + QStringLiteral("/img/temp/temp.png"));
+    QCOMPARE(path, DesktopShell::userDataFolder() + QStringLiteral("img/temp/temp.png"));
+    QVERIFY(!path.startsWith(QCoreApplication::applicationDirPath()));
     QImage result(path);
     QCOMPARE(result.size(), saved);
 }

@@ -118,10 +118,40 @@ private slots:
         QPointer<TestWindow> old(first);
         auto *second = registry().replaceWnd<TestWindow>(
             QStringLiteral("zoneinfoWidget"), wndManager::Showing::Hidden, QStringLiteral("second"), 2, 0);
-        QVERIFY(old.isNull());
+        QVERIFY(!old.isNull() && !old->isVisible());
+        QTRY_VERIFY(old.isNull());
         QCOMPARE(registry().getWnd(QStringLiteral("zoneinfoWidget")), second);
         registry().broadcastServerMsg(7, noBlock());
         QCOMPARE(journal(), QStringList { QStringLiteral("second:7") });
+    }
+
+    void replacementFromInsideTheOldWindowDoesNotDeleteItUnderItsFeet()
+    {
+        QPointer<TestWindow> first(registry().replaceWnd<TestWindow>(
+            QStringLiteral("zoneinfoWidget"), wndManager::Showing::Shown, QStringLiteral("first"), 1, 0));
+        TestWindow *second = nullptr;
+        // As a page slot of the first window would: replace the window while its own code still runs.
+        QMetaObject::invokeMethod(first.data(), [&] {
+            second = registry().replaceWnd<TestWindow>(
+                QStringLiteral("zoneinfoWidget"), wndManager::Showing::Hidden, QStringLiteral("second"), 2, 0);
+            QVERIFY(!first.isNull());
+            first->setWindowTitle(QStringLiteral("still alive"));
+        });
+        QTRY_VERIFY(first.isNull());
+        QCOMPARE(registry().getWnd(QStringLiteral("zoneinfoWidget")), second);
+    }
+
+    void closingWindowRemovesOnlyItsOwnEntry()
+    {
+        QPointer<TestWindow> old(registry().replaceWnd<TestWindow>(
+            QStringLiteral("card_widget"), wndManager::Showing::Hidden, QStringLiteral("old"), 1, 0));
+        auto *current = registry().replaceWnd<TestWindow>(
+            QStringLiteral("card_widget"), wndManager::Showing::Hidden, QStringLiteral("new"), 2, 0);
+        registry().removeWnd(QStringLiteral("card_widget"), false, old.data());
+        QCOMPARE(registry().getWnd(QStringLiteral("card_widget")), current);
+        registry().removeWnd(QStringLiteral("card_widget"), false, current);
+        QVERIFY(!registry().getWnd(QStringLiteral("card_widget")));
+        delete current;
     }
 
     void namesCompareCaseSensitively()
@@ -276,13 +306,13 @@ private slots:
         QVERIFY(first->isVisible());
 
         TestWindow *other = open(5, 8);
-        QVERIFY(firstGuard.isNull());
+        QTRY_VERIFY(firstGuard.isNull());
         QCOMPARE(other->groupId(), 8);
 
         QPointer<TestWindow> otherGuard(other);
         other->close();
         TestWindow *reopened = open(5, 8);
-        QVERIFY(otherGuard.isNull());
+        QTRY_VERIFY(otherGuard.isNull());
         QVERIFY(reopened->isVisible());
     }
 
