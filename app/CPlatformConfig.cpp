@@ -102,12 +102,14 @@ bool CPlatformConfig::ProcessCmdLine(const QStringList &arguments)
     CLogManager::Log_Main_Append(0, u"--------ProcessCmdLine params count=%d----------------", int(arguments.size()));
     StartParam &p = m_startParam;
     QString saved;
+    QStringList kept;
     for (int i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (!argument.startsWith(QLatin1String("/logdir="))) {
             if (i > 1)
                 saved += QLatin1Char(' ');
             saved += argument;
+            kept << argument;
         }
         const QString a = argument.startsWith(QLatin1Char('-')) ? argument.mid(1) : argument;
         auto valueAfter = [&a](const char *prefix) { return a.mid(int(std::strlen(prefix))); };
@@ -157,6 +159,7 @@ bool CPlatformConfig::ProcessCmdLine(const QStringList &arguments)
         }
     }
     m_cmdLine = saved;
+    m_cmdArguments = kept;
     return true;
 }
 

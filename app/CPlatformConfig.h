@@ -30,6 +30,8 @@ public:
     // The same, on a given argument list whose first entry is the program path.
     bool ProcessCmdLine(const QStringList &arguments);
     QString GetCmdLine() const { return m_cmdLine; }
+    // The same arguments as a list, for starting a program without a shell.
+    QStringList GetCmdArguments() const { return m_cmdArguments; }
     StartParam *GetStartParam() { return &m_startParam; }
     const StartParam *GetStartParam() const { return &m_startParam; }
     QString lastLogPath() const { return lastlogpath; }
@@ -66,5 +68,6 @@ public:
 
 private:
     QString m_cmdLine;
+    QStringList m_cmdArguments;
     StartParam m_startParam;
 };

@@ -108,6 +108,14 @@ private slots:
         CPlatformConfig config;
         config.ProcessCmdLine(withProgram(arguments));
         QCOMPARE(config.GetCmdLine(), saved);
+        QCOMPARE(config.GetCmdArguments().join(' '), saved.trimmed());
+    }
+
+    void argumentsKeepTheirBlanks()
+    {
+        CPlatformConfig config;
+        config.ProcessCmdLine(withProgram({"entranceApp", "url=zelaudio://action=EnterZone a b"}));
+        QCOMPARE(config.GetCmdArguments(), (QStringList{"entranceApp", "url=zelaudio://action=EnterZone a b"}));
     }
 
     void capitalLogOptionSetsNoFolder()
