@@ -11,6 +11,11 @@
 #include <type_traits>
 #include <utility>
 
+// The shell's windows that the registry creates; defined in the shell library.
+class aboutWidget;
+class singinWidget;
+class sysinfoWidget;
+
 // Brings a visible window to the front: a minimised one is restored first. False, and nothing changes, for a
 // null or hidden window; otherwise true once the window system was asked to activate it (it answers later).
 bool activateWnd(QWidget *window);
@@ -77,6 +82,17 @@ public:
     // showMessageBox over the registered main window, with second 0.
     int showMainMessageBox(const QString &text, const QString &caption, int tipsType, int btnType, bool neverShow,
         int width, int height, const QString &btnOkName, const QString &btnCancelName);
+
+    // The login window "loginWidget", new and hidden (a previous one is deleted).
+    void createLoginWnd();
+    // The main window "MainWidget", new and hidden; when one is registered already, that one is shown instead.
+    void createMainWnd();
+    // The sign-in window "singinWidget", new and left hidden for its caller to load and show.
+    singinWidget *createSinginWnd();
+    // The about window "aboutWidget", new and shown.
+    aboutWidget *showAboutWnd();
+    // The system-information window "sysinfoWidget" with the text, new and shown.
+    sysinfoWidget *showSysinfoWnd(const QString &text);
 
     // The building blocks of the create-and-show operations.
 

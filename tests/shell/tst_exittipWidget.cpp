@@ -1,0 +1,163 @@
+#include "support/AppTestMain.h"
+#include "support/PageHarness.h"
+
+#include "ShellTestEngine.h"
+
+#include "framework/GetString.h"
+#include "framework/cusWebCtrl.h"
+#include "shell/exittipWidget.h"
+
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+using halvi::test::PageHarness;
+
+class tst_exittipWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_engine = shelltest::engine();
+        QVERIFY(m_engine);
+    }
+
+    void init()
+    {
+        // The stored choice before each test: minimise to the tray, remembered.
+        client()->setExitOption(1);
+        client()->setExitRemembered(true);
+        m_engine->clearCallLog();
+    }
+
+    void thePageShowsTheStoredChoice_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<bool>("remembered");
+        QTest::newRow("tray, remembered") << 1 << true;
+        QTest::newRow("quit, not remembered") << 0 << false;
+    }
+
+    void thePageShowsTheStoredChoice()
+    {
+        QFETCH(int, option);
+        QFETCH(bool, remembered);
+        client()->setExitOption(uint8_t(option));
+        client()->setExitRemembered(remembered);
+
+        exittipWidget tip;
+        QCOMPARE(tip.capital(), GetString(QStringLiteral("EXIT_HINT")));
+        QCOMPARE(tip.minimumSize(), QSize(356, 217));
+        QCOMPARE(tip.maximumSize(), QSize(356, 217));
+        tip.show();
+        PageHarness page(tip.webView());
+        QVERIFY(page.waitLoaded());
+        QVERIFY(page.waitFor(QStringLiteral("choiceShown")));
+        QCOMPARE(page.eval(QStringLiteral("document.getElementById('optTray').checked")).toBool(), option == 1);
+        QCOMPARE(page.eval(QStringLiteral("document.getElementById('optQuit').checked")).toBool(), option == 0);
+        QCOMPARE(page.eval(QStringLiteral("document.getElementById('remember').checked")).toBool(), remembered);
+    }
+
+    void applyStoresTheChoice_data()
+    {
+        QTest::addColumn<QString>("choose");
+        QTest::addColumn<bool>("remember");
+        QTest::addColumn<uint>("option");
+
+        QTest::newRow("quit, remembered") << "optQuit" << true << 0u;
+        QTest::newRow("tray, remembered") << "optTray" << true << 1u;
+        // Not remembering still stores the option, and clears the stored remember flag.
+        QTest::newRow("quit, not remembered") << "optQuit" << false << 0u;
+        QTest::newRow("tray, not remembered") << "optTray" << false << 1u;
+    }
+
+    void applyStoresTheChoice()
+    {
+        QFETCH(QString, choose);
+        QFETCH(bool, remember);
+        QFETCH(uint, option);
+
+        exittipWidget tip;
+        const QString script = QStringLiteral("document.getElementById('%1').click();"
+                                              "document.getElementById('remember').checked = %2;"
+                                              "document.getElementById('btnOk').click();")
+                                   .arg(choose, remember ? QStringLiteral("true") : QStringLiteral("false"));
+        runModal(tip, [script](PageHarness &page) { page.eval(script); });
+
+        QVERIFY(!tip.cancelled());
+        QCOMPARE(tip.option(), uint32_t(option));
+        QCOMPARE(tip.saveChoice(), remember);
+        QCOMPARE(shelltest::calls(m_engine, QStringLiteral("setExitRemembered")),
+            QStringList { remember ? QStringLiteral("(true)") : QStringLiteral("(false)") });
+        QCOMPARE(shelltest::calls(m_engine, QStringLiteral("setExitOption")),
+            QStringList { QStringLiteral("(%1)").arg(option) });
+        QCOMPARE(uint(client()->getExitOption()), option);
+        QCOMPARE(client()->getExitRemembered(), remember);
+    }
+
+    void anOptionIsStoredInOneByte()
+    {
+        exittipWidget tip;
+        runModal(tip, [](PageHarness &page) { page.eval(QStringLiteral("exitconfirm.btn_apply(257, false)")); });
+        QVERIFY(!tip.cancelled());
+        QCOMPARE(tip.option(), uint32_t(257));
+        QCOMPARE(shelltest::calls(m_engine, QStringLiteral("setExitOption")), QStringList { QStringLiteral("(1)") });
+    }
+
+    void cancellingStoresNothing_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::newRow("cancel button") << "document.getElementById('btnCancel').click()";
+        QTest::newRow("the page closes the window") << "exitconfirm.close()";
+        QTest::newRow("the window's own close") << QString();
+    }
+
+    void cancellingStoresNothing()
+    {
+        QFETCH(QString, script);
+
+        exittipWidget tip;
+        runModal(tip, [&tip, script](PageHarness &page) {
+            if (script.isEmpty())
+                tip.close();
+            else
+                page.eval(script);
+        });
+
+        QVERIFY(tip.cancelled());
+        QVERIFY(shelltest::calls(m_engine, QStringLiteral("setExitOption")).isEmpty());
+        QVERIFY(shelltest::calls(m_engine, QStringLiteral("setExitRemembered")).isEmpty());
+        QCOMPARE(uint(client()->getExitOption()), 1u);
+        QVERIFY(client()->getExitRemembered());
+    }
+
+private:
+    static ZelAudioClientApp *client() { return AudioApplication::instance()->getClientApp(); }
+
+    // Runs the dialog modal as the main window does and acts on its page once the page shows the choice.
+    void runModal(exittipWidget &tip, std::function<void(PageHarness &)> action)
+    {
+        bool acted = false;
+        QTimer::singleShot(0, &tip, [&tip, &acted, action] {
+            PageHarness page(tip.webView());
+            if (page.waitLoaded() && page.waitFor(QStringLiteral("choiceShown"))) {
+                acted = true;
+                action(page);
+            }
+            // Nothing to drive, or the action left it open: end the loop so the test fails instead of hanging.
+            if (tip.isVisible())
+                tip.reject();
+        });
+        tip.setModal(true);
+        tip.exec();
+        QVERIFY(acted);
+    }
+
+    ISimControl *m_engine = nullptr;
+};
+
+HALVI_APP_TEST_MAIN(tst_exittipWidget)
+#include "tst_exittipWidget.moc"
