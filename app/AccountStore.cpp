@@ -90,6 +90,12 @@ struct LegacyLogin
 {
     std::string name;
     std::string password;
+
+    // The older file kept one password, that of its last login name; no other account may use it.
+    std::string passwordFor(const std::string &account) const
+    {
+        return !name.empty() && account == name ? password : std::string();
+    }
 };
 
 LegacyLogin readLegacy()
@@ -231,7 +237,7 @@ std::vector<std::string> AccountStore::GetAccounts()
 std::string AccountStore::GetPassword(const std::string &account)
 {
     if (!QFile::exists(listPath()))
-        return readLegacy().password;
+        return readLegacy().passwordFor(account);
     const AccountStore store;
     for (const AccountEntry &entry : store.entries()) {
         if (entry.account == account)
@@ -243,7 +249,7 @@ std::string AccountStore::GetPassword(const std::string &account)
 bool AccountStore::HasPassword(const std::string &account)
 {
     if (!QFile::exists(listPath()))
-        return !readLegacy().password.empty();
+        return !readLegacy().passwordFor(account).empty();
     const AccountStore store;
     for (const AccountEntry &entry : store.entries()) {
         if (entry.account == account)

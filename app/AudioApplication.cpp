@@ -116,6 +116,8 @@ void AudioApplication::uninitApp()
 {
     m_appLogic.releaseDll();
     m_wndManager->removeAllWnd();
+    if (m_popupCloser)
+        m_popupCloser();
 }
 
 QString AudioApplication::GetString(const QString &key)

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,8 +55,12 @@ public:
     // Initialises the client engine (log folder, log callback, version, start-up block); false without one or
     // when it refuses.
     bool initAppDll();
-    // Releases the engines, then deletes every registered window. No engine call may follow.
+    // Releases the engines, then deletes every registered window, then runs the pop-up closer. No engine call
+    // may follow.
     void uninitApp();
+    // How uninitApp closes the windows that are not registered (the system pop-ups): the shell sets it, since
+    // the core does not know those windows. Empty: nothing to close.
+    void setPopupCloser(std::function<void()> closer) { m_popupCloser = std::move(closer); }
 
     // The string-bundle text of the key, empty when the key is missing.
     QString GetString(const QString &key);
@@ -153,4 +158,5 @@ private:
     std::deque<QString> m_actionUrls;
     std::deque<GuardMessage> m_guardMessages;
     bool m_handlingGuardMessage = false;
+    std::function<void()> m_popupCloser;
 };

@@ -39,6 +39,10 @@ public:
     // Waits until no answer is pending and none is being delivered (the live room's own pace is not
     // waited for); false when that did not happen within the time-out.
     virtual bool waitIdle(int timeoutMs) = 0;
+    // Delivers a system pop-up notice (6102) as the engine sends one: the message id and type, the content
+    // (UTF-8 text, or an address when the format's "text_format" is not 0, cut at 2048 bytes) and the format's
+    // JSON text (cut at 1024 bytes). Answered after the delay.
+    virtual void injectSysPop(uint32_t id, uint32_t type, const QByteArray &content, const QByteArray &format) = 0;
 
     static constexpr int kCallLogLimit = 20000;
 

@@ -63,6 +63,7 @@ public:
     QStringList callLog() const override;
     void clearCallLog() override;
     bool waitIdle(int timeoutMs) override;
+    void injectSysPop(uint32_t id, uint32_t type, const QByteArray &content, const QByteArray &format) override;
 
     // Start-up and account (SimEngine_account.cpp).
     bool initApp(EngineLogCallback log, uint32_t platformVersion);
@@ -167,6 +168,7 @@ private:
         bool msgsrvLoggedIn = false;
         uint64_t gateUserId = 0;
         QSet<uint64_t> following;
+        bool sysPopsSent = false; // the world's pop-ups went out with the first channel list
     };
 
     // Answers: each notice is delivered delay milliseconds after the previous one, as long as the guard
@@ -204,6 +206,11 @@ private:
     SimNotice micQueueNotice() const;
     SimNotice chatNotice(uint64_t userId, const QString &text) const;
     uint64_t groupOfLocked(uint64_t userId) const;
+
+    // System pop-ups (SimEngine_popups.cpp): the notice of one message, and those the world sends with the
+    // first channel list of a session; the session mutex is held for the latter.
+    static SimNotice sysPopNotice(const SimSysPop &pop);
+    QList<SimNotice> sysPopNoticesLocked() const;
 
     void loadDefaultWorld();
     void loadSettings();

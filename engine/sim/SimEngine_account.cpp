@@ -188,8 +188,14 @@ bool SimEngine::reqChannelList()
     std::unique_lock<std::mutex> lock(m_mutex);
     SimNotice notice(C_CHANNEL_GETLIST_MSG, m_session.state == Session::SignedIn ? 0 : kNotSignedIn);
     notice.data().u32(0, zoneCountLocked(ZoneList::Public));
+    QList<SimNotice> notices { notice };
+    // The world's pop-ups follow the first channel list of a session, when the hall is there to show them.
+    if (m_session.state == Session::SignedIn && !m_session.sysPopsSent) {
+        m_session.sysPopsSent = true;
+        notices << sysPopNoticesLocked();
+    }
     lock.unlock();
-    answer(Owner::ClientApp, { notice }, loginGuard());
+    answer(Owner::ClientApp, notices, loginGuard());
     return true;
 }
 

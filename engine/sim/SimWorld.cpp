@@ -267,6 +267,19 @@ bool SimWorld::parse(const QByteArray &json, SimWorld *world, QString *error)
         if (!line.isEmpty())
             w.chatLines.append(line);
     }
+    for (const QJsonValue &item : root.value("sysPops").toArray()) {
+        const QJsonObject o = item.toObject();
+        SimSysPop pop;
+        pop.id = toU32(o.value("id"));
+        pop.type = toU32(o.value("type"));
+        pop.content = o.value("content").toString().toUtf8();
+        const QJsonValue format = o.value("format");
+        if (format.isObject())
+            pop.format = QJsonDocument(format.toObject()).toJson(QJsonDocument::Compact);
+        else
+            pop.format = format.toString().toUtf8();
+        w.sysPops.append(pop);
+    }
     *world = w;
     return true;
 }

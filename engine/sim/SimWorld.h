@@ -86,6 +86,15 @@ struct SimGift
     uint64_t waitSeconds = 0;
 };
 
+// A system pop-up message the engine sends after the first channel list of a session.
+struct SimSysPop
+{
+    uint32_t id = 0;
+    uint32_t type = 0;
+    QByteArray content; // UTF-8 text, or an address when the format's "text_format" is not 0
+    QByteArray format; // JSON text; empty: the client's defaults
+};
+
 struct SimAnchor
 {
     uint64_t userId = 0;
@@ -107,7 +116,9 @@ struct SimAnchor
 //       (the zone's own group has the zone id), "parentId", "name", "password", "notice", "appMode",
 //       "micMode", "micTime", "userLimit", "default", "membersOnly", "users");
 //   "gifts" ("giftId", "name", "count", "waitSeconds"), "anchors" ("userId", "zoneId", "groupId",
-//       "followers"), "filteredWords" and the live room's "chatLines".
+//       "followers"), "filteredWords" and the live room's "chatLines";
+//   "sysPops": system pop-up messages sent after the first channel list of every session ("id", "type",
+//       "content" and "format", an object or its JSON text).
 struct SimWorld
 {
     int answerDelayMs = 100;
@@ -120,6 +131,7 @@ struct SimWorld
     QList<SimAnchor> anchors;
     QStringList filteredWords;
     QStringList chatLines;
+    QList<SimSysPop> sysPops;
 
     // Parses a world; false with a reason when the text is not a usable world.
     static bool parse(const QByteArray &json, SimWorld *world, QString *error);

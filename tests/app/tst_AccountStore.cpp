@@ -74,9 +74,13 @@ private slots:
         QFETCH(QString, password);
         writeBytes(AccountStore::legacyPath(), legacy);
         QCOMPARE(AccountStore::GetAccounts(), Accounts{name.toStdString()});
-        // The older file's password answers for any account.
-        QCOMPARE(AccountStore::GetPassword("someone-else"), password.toStdString());
-        QCOMPARE(AccountStore::HasPassword("x"), !password.isEmpty());
+        // The older file's password belongs to its last login name only; without a name it belongs to nobody.
+        const std::string expected = name.isEmpty() ? std::string() : password.toStdString();
+        QCOMPARE(AccountStore::GetPassword(name.toStdString()), expected);
+        QCOMPARE(AccountStore::HasPassword(name.toStdString()), !expected.empty());
+        QCOMPARE(AccountStore::GetPassword("someone-else"), std::string());
+        QVERIFY(!AccountStore::HasPassword("someone-else"));
+        QCOMPARE(AccountStore::GetPassword(""), std::string());
     }
 
     void firstAddEndsTheMigration()

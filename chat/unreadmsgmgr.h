@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+
+class QWidget;
+
+// The single unread-message manager: it passes every change of the stores of unread messages on to its
+// listeners (tray flash, unread badges) and places the message windows it is asked to open in a cascade.
+// GUI thread only.
+class unreadmsgmgr : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A cascade starts again, centred, after this many windows.
+    static constexpr int kCascadeLength = 10;
+
+    static unreadmsgmgr *instance();
+
+    // Places a newly opened message window: the first of every kCascadeLength at the centre of the whole
+    // desktop, each following one a pixel to the right of and below the one before.
+    void cascadewnd(QWidget *window);
+
+signals:
+    // 2 a store changed, 1 the prompt was shown, 0 nothing is left unread.
+    void unreadmsgshow(int flag);
+
+public slots:
+    // A store of unread messages changed: 2 new or remaining messages, 0 the newest entry was shown and
+    // removed.
+    void broadcastmsgcome(int flag);
+
+private:
+    unreadmsgmgr();
+    ~unreadmsgmgr() override;
+
+    int m_cascadeCount = 0;
+    QPoint m_cascadePos;
+};

@@ -1,0 +1,794 @@
+// The login window against the simulated engine, driven through its page's own script: both roads, every
+// failure the engine can report, the time-out, the keyboard rules and what is kept of the password.
+#include "support/AppTestMain.h"
+#include "support/PageHarness.h"
+#include "tests/engine/SimEngineFixture.h"
+
+#include "app/AccountStore.h"
+#include "app/AudioApplication.h"
+#include "app/CLogManager.h"
+#include "app/CPlatformConfig.h"
+#include "app/IniFile.h"
+#include "engine/include/NoticeCodes.h"
+#include "engine/sim/SimControl.h"
+#include "framework/GetString.h"
+#include "framework/TextEscapes.h"
+#include "framework/tipsWidget.h"
+#include "framework/wndManager.h"
+#include "shell/logicLogin.h"
+#include "shell/loginWidget.h"
+#include "shell/ShellClock.h"
+#include "shell/mainframe.h"
+#include "zelui/UILineEdit.h"
+
+#include <QDeadlineTimer>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QFile>
+#include <QFocusEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstring>
+#include <memory>
+
+using halvi::test::PageHarness;
+using State = loginWidget::LoginState;
+
+namespace {
+
+constexpr int kWait = 10000;
+
+AudioApplication &app()
+{
+    return *AudioApplication::instance();
+}
+
+wndManager *registry()
+{
+    return app().getWndManager();
+}
+
+ZelAudioClientApp *client()
+{
+    return app().getClientApp();
+}
+
+mainframe *mainWindow()
+{
+    return qobject_cast<mainframe *>(registry()->getWnd(QStringLiteral("MainWidget")));
+}
+
+// The test world with one more account whose name and password are not ASCII: "Zoë" and an emoji make
+// UTF-16 units, characters and UTF-8 bytes all differ.
+QString world()
+{
+    QString text = simtest::testWorld();
+    text.replace(QStringLiteral("\"accounts\": ["),
+        QString::fromUtf8("\"accounts\": [ {\"account\": \"Zo\u00eb\U0001F600\", \"password\": \"p\u00e4\U0001F600ss\", "
+                          "\"userId\": 10009, \"nickname\": \"Zoe\"},"));
+    return text;
+}
+
+// The start-up parameters the login reads: started from the platform with a sign-on file, restarted for a
+// change of user.
+void setStart(bool fromPlatform, const QString &configPath, bool restartSwitchUser)
+{
+    StartParam *param = CPlatformConfig::instance().GetStartParam();
+    param->bRunFormPlatform = fromPlatform ? 1 : 0;
+    param->restartswitchuser = restartSwitchUser ? 1 : 0;
+    std::memset(param->configpath, 0, sizeof param->configpath);
+    const QString path = configPath.left(259);
+    std::memcpy(param->configpath, path.utf16(), size_t(path.size()) * sizeof(char16_t));
+}
+
+QList<tipsWidget *> openBoxes()
+{
+    QList<tipsWidget *> boxes;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<tipsWidget *>(widget); box && box->isVisible())
+            boxes.append(box);
+    }
+    return boxes;
+}
+
+QString boxText(tipsWidget *box)
+{
+    PageHarness page(box->webView());
+    if (!page.waitFor(QStringLiteral("tipsInfo !== null")))
+        return QString();
+    return page.eval(QStringLiteral("tipsInfo.tipsStr")).toString();
+}
+
+// Answers the next blocking message box through its page, once it is up: OK or cancel. Keeps the text.
+class BoxAnswerer : public QObject
+{
+public:
+    explicit BoxAnswerer(bool ok)
+        : m_ok(ok)
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            const QList<tipsWidget *> boxes = openBoxes();
+            if (boxes.isEmpty())
+                return;
+            m_poll.stop();
+            tipsWidget *box = boxes.first();
+            text = boxText(box);
+            PageHarness page(box->webView());
+            page.eval(m_ok ? QStringLiteral("on_ok()") : QStringLiteral("on_close()"));
+            answered = true;
+        });
+        m_poll.start(20);
+    }
+
+    QString text;
+    bool answered = false;
+
+private:
+    bool m_ok;
+    QTimer m_poll;
+};
+
+QString mainLog()
+{
+    QFile file(CLogManager::GetLogPath(true) + QStringLiteral("main.log"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+int countStarting(const QStringList &lines, const QString &prefix)
+{
+    int count = 0;
+    for (const QString &line : lines)
+        count += line.startsWith(prefix) ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+class tst_loginWidget : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    // The browser stand-in: the addresses the client asked the desktop to open.
+    void openUrl(const QUrl &url) { m_openedUrls.append(url.toString()); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_appDir.isValid());
+        CLogManager::SetApplicationDir(m_appDir.path());
+        QVERIFY(CLogManager::Init(QString()));
+        QVERIFY(app().getAppLogic()->loadDll());
+        QVERIFY(app().initAppDll());
+        m_control = loadSimControl();
+        QVERIFY(m_control);
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl");
+    }
+
+    void cleanupTestCase()
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        registry()->removeAllWnd();
+        app().uninitApp();
+    }
+
+    void init()
+    {
+        QVERIFY(m_control->loadWorld(world()));
+        m_control->setAnswerDelay(0);
+        client()->setSavePassword(false);
+        client()->setAutoLogin(false);
+        m_control->clearCallLog();
+        QFile::remove(AccountStore::listPath());
+        QFile::remove(AccountStore::legacyPath());
+        setStart(false, QString(), false);
+        CPlatformConfig::instance().GetStartParam()->internal = 0;
+        ShellClock::setSpeedUp(1);
+        m_openedUrls.clear();
+        registry()->createMainWnd();
+        QVERIFY(mainWindow() && !mainWindow()->isVisible());
+    }
+
+    void cleanup()
+    {
+        for (tipsWidget *box : openBoxes())
+            box->close();
+        settle();
+        m_page.reset();
+        registry()->removeAllWnd();
+        m_login = nullptr;
+    }
+
+    // ---- The manual road ----
+
+    void manualLoginHandsOverToTheMainWindow()
+    {
+        QVERIFY(openLogin());
+        QVERIFY(m_login->isVisible());
+        signIn(QStringLiteral("demo"), QStringLiteral("demo123"));
+        QTRY_VERIFY_WITH_TIMEOUT(mainWindow()->isVisible(), kWait);
+        QVERIFY(!m_login->isVisible());
+        QVERIFY(mainWindow()->hallLoaded());
+        QCOMPARE(m_login->loginState(), State::HandedOver);
+        QCOMPARE(m_login->timeoutTimerId(), 0);
+        const QStringList log = m_control->callLog();
+        QCOMPARE(countStarting(log, QStringLiteral("ZelAudioClientApp::login(")), 1);
+        QVERIFY(log.contains(QStringLiteral("ZelAudioClientApp::reqChannelList()")));
+        // The gate login was recorded for the next start.
+        QCOMPARE(CLogManager::ClientIni().GetWString(QStringLiteral("LOG"), QStringLiteral("PlayerName")),
+            QStringLiteral("demo"));
+        QCOMPARE(CLogManager::ClientIni().GetInt64(QStringLiteral("LOG"), QStringLiteral("PlayerID"), 0), 10001);
+        QVERIFY(mainLog().contains(QStringLiteral("userinfo:demo(10001).")));
+    }
+
+    void loginPassesUtf16AccountAndUtf8Password_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("ascii") << "demo"
+                               << "demo123" << R"(ZelAudioClientApp::login(0, 4, "demo", 7, ***, 0, 0))";
+        // Z o ë and a surrogate pair: 5 units; p ä (2 bytes) emoji (4 bytes) s s: 9 bytes.
+        QTest::newRow("beyond ascii") << QString::fromUtf8("Zo\u00eb\U0001F600")
+                                      << QString::fromUtf8("p\u00e4\U0001F600ss")
+                                      << QString::fromUtf8(
+                                             "ZelAudioClientApp::login(0, 5, \"Zo\u00eb\U0001F600\", 9, ***, 0, 0)");
+    }
+
+    void loginPassesUtf16AccountAndUtf8Password()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, password);
+        QFETCH(QString, expected);
+        QVERIFY(openLogin());
+        signIn(account, password);
+        QTRY_VERIFY_WITH_TIMEOUT(mainWindow()->isVisible(), kWait);
+        QVERIFY(m_control->callLog().contains(expected));
+    }
+
+    void refusedStartStopsTheTimer_data()
+    {
+        QTest::addColumn<qint64>("refusal");
+        QTest::newRow("not ready") << qint64(0x10000001);
+        QTest::newRow("no account") << qint64(0x10000002);
+        QTest::newRow("no password") << qint64(0x10000003);
+        QTest::newRow("busy") << qint64(0x10000004);
+    }
+
+    void refusedStartStopsTheTimer()
+    {
+        QFETCH(qint64, refusal);
+        QVERIFY(openLogin());
+        m_control->failNextCall(QStringLiteral("login"), refusal);
+        signIn(QStringLiteral("demo"), QStringLiteral("demo123"));
+        QCOMPARE(m_login->timeoutTimerId(), 0);
+        QCOMPARE(m_login->loginState(), State::Idle);
+        // The page reports the refusal itself and takes input again.
+        QCOMPARE(m_page->text(QStringLiteral("#statusText")), GetString(QStringLiteral("UNKNOWN_ERROR")));
+        QVERIFY(m_login->accountEdit()->isEnabled());
+        QVERIFY(mainLog().contains(QStringLiteral("auth init failed!")));
+        // A new start works.
+        signIn(QStringLiteral("demo"), QStringLiteral("demo123"));
+        QTRY_VERIFY_WITH_TIMEOUT(mainWindow()->isVisible(), kWait);
+    }
+
+    void wrongPasswordIsReported()
+    {
+        QVERIFY(openLogin());
+        signIn(QStringLiteral("demo"), QStringLiteral("not-the-password"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_login->loginState(), State::Idle, kWait);
+        settle();
+        QCOMPARE(m_page->calls(QStringLiteral("on_login_res")),
+            QVariantList { QVariantList { GetString(QStringLiteral("LOGIN_ERROR")) } });
+        QCOMPARE(m_page->text(QStringLiteral("#statusText")), GetString(QStringLiteral("LOGIN_ERROR")));
+        QCOMPARE(m_login->timeoutTimerId(), 0);
+        QVERIFY(m_login->isVisible());
+        QVERIFY(!mainWindow()->isVisible());
+        // The store keeps nothing of a failed login.
+        QCOMPARE(AccountStore::GetAccounts(), std::vector<std::string> { std::string() });
+    }
+
+    void failureNoticesReportTheirText_data()
+    {
+        QTest::addColumn<uint>("code");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("login timed out") << C_LOGIN_MSG << 0x1000002 << "LOGIN_TIMEOUT";
+        QTest::newRow("login refused") << C_LOGIN_MSG << 0x5000002 << "LOGIN_ERROR";
+        QTest::newRow("login, other") << C_LOGIN_MSG << 7 << "LOGIN_ERROR";
+        QTest::newRow("gate refused") << C_GATE_LOGIN_MSG << 0x5000002 << "GATE_ERROR";
+        QTest::newRow("sign-on details") << C_SSO_LOGIN_MSG << int(0x80000005u) << "LOGIN_ERROR_INFO";
+        QTest::newRow("sign-on, other") << C_SSO_LOGIN_MSG << 3 << "SSO_ERROR";
+    }
+
+    void failureNoticesReportTheirText()
+    {
+        QFETCH(uint, code);
+        QFETCH(int, result);
+        QFETCH(QString, key);
+        QVERIFY(openLogin());
+        startSilentLogin();
+        m_control->clearCallLog();
+        m_control->injectNotice(code, simNoticeBlock(result));
+        settle();
+        QCOMPARE(m_page->calls(QStringLiteral("on_login_res")), QVariantList { QVariantList { GetString(key) } });
+        QCOMPARE(m_page->text(QStringLiteral("#statusText")), GetString(key));
+        QVERIFY(!GetString(key).isEmpty());
+        QCOMPARE(m_login->timeoutTimerId(), 0);
+        QCOMPARE(m_login->loginState(), State::Idle);
+        // The engine's login is cancelled first.
+        QVERIFY(m_control->callLog().contains(QStringLiteral("ZelAudioClientApp::stopLogin()")));
+        QVERIFY(m_login->accountEdit()->isEnabled());
+        QCOMPARE(m_login->errorInformation(), key == QLatin1String("LOGIN_ERROR_INFO"));
+    }
+
+    void successfulAnswersKeepTheTimeOutUntilTheGateLogin()
+    {
+        QVERIFY(openLogin());
+        startSilentLogin();
+        const int timer = m_login->timeoutTimerId();
+        QVERIFY(timer != 0);
+        m_control->injectNotice(C_LOGIN_MSG, simNoticeBlock(0));
+        m_control->injectNotice(C_SSO_LOGIN_MSG, simNoticeBlock(0));
+        settle();
+        QCOMPARE(m_login->timeoutTimerId(), timer);
+        QCOMPARE(m_login->loginState(), State::SigningIn);
+        QVERIFY(m_page->calls(QStringLiteral("on_login_res")).isEmpty());
+        // Whatever its result, the gate login stops the time-out.
+        m_control->injectNotice(C_GATE_LOGIN_MSG, simNoticeBlock(0x4000002));
+        settle();
+        QCOMPARE(m_login->timeoutTimerId(), 0);
+    }
+
+    void silentEngineTimesOut()
+    {
+        // 30 s become 150 ms.
+        ShellClock::setSpeedUp(200);
+        QVERIFY(openLogin());
+        startSilentLogin();
+        QVERIFY(m_login->timeoutTimerId() != 0);
+        QTRY_COMPARE_WITH_TIMEOUT(openBoxes().size(), 1, kWait);
+        QCOMPARE(boxText(openBoxes().first()), GetString(QStringLiteral("IDS_LOGIN_TIMEOUT_TIP")));
+        QCOMPARE(m_login->timeoutTimerId(), 0);
+        QCOMPARE(m_login->loginState(), State::Idle);
+        QVERIFY(m_page->calls(QStringLiteral("on_show_loading")).contains(QVariantList { QStringLiteral("0") }));
+        QCOMPARE(m_page->eval(QStringLiteral("loading")).toBool(), false);
+        QVERIFY(m_control->callLog().contains(QStringLiteral("ZelAudioClientApp::stopLogin()")));
+
+        // Answers that arrive after the time-out belong to no login.
+        m_control->clearCallLog();
+        deliverLateSuccess();
+        QVERIFY(!mainWindow()->isVisible());
+        QCOMPARE(m_login->loginState(), State::Idle);
+        QVERIFY(!m_control->callLog().contains(QStringLiteral("ZelAudioClientApp::reqChannelList()")));
+    }
+
+    void stoppedLoginIgnoresLateAnswers()
+    {
+        QVERIFY(openLogin());
+        startSilentLogin();
+        // While the login runs the button cancels it.
+        QVERIFY(m_page->click(QStringLiteral("#btnLogin")));
+        QCOMPARE(m_login->timeoutTimerId(), 0);
+        QCOMPARE(m_login->loginState(), State::Idle);
+        QVERIFY(m_control->callLog().contains(QStringLiteral("ZelAudioClientApp::stopLogin()")));
+        m_control->clearCallLog();
+        deliverLateSuccess();
+        QVERIFY(!mainWindow()->isVisible());
+        QVERIFY(m_login->isVisible());
+        QVERIFY(!m_control->callLog().contains(QStringLiteral("ZelAudioClientApp::reqChannelList()")));
+    }
+
+    void secondStartIsRefusedWhileOneRuns()
+    {
+        QVERIFY(openLogin());
+        startSilentLogin();
+        const int timer = m_login->timeoutTimerId();
+        QCOMPARE(m_page->eval(QStringLiteral("login.start_login('demo', 'demo123')")).toBool(), false);
+        QCOMPARE(m_login->timeoutTimerId(), timer);
+        QCOMPARE(m_login->loginState(), State::SigningIn);
+        QCOMPARE(countStarting(m_control->callLog(), QStringLiteral("ZelAudioClientApp::login(")), 1);
+        // Enter while the login runs does not start another.
+        QTest::keyClick(m_login, Qt::Key_Return);
+        QCOMPARE(countStarting(m_control->callLog(), QStringLiteral("ZelAudioClientApp::login(")), 1);
+    }
+
+    void tooOldPlatformDeclinedLeavesTheWindow()
+    {
+        QVERIFY(openLogin());
+        startSilentLogin();
+        BoxAnswerer answer(false);
+        m_control->injectNotice(C_LOGIN_MSG, simNoticeBlock(int(0x80000009u)));
+        settle();
+        QTRY_VERIFY_WITH_TIMEOUT(answer.answered, kWait);
+        QCOMPARE(answer.text, GetString(QStringLiteral("IDS_PLATVER_LOWER2")));
+        QTRY_VERIFY(m_page->calls(QStringLiteral("on_show_loading")).contains(QVariantList { QStringLiteral("0") }));
+        QCOMPARE(m_login->timeoutTimerId(), 0);
+        QVERIFY(m_login->isVisible());
+        QVERIFY(m_openedUrls.isEmpty());
+        QVERIFY(!quitRequested());
+    }
+
+    // ---- Saved passwords ----
+
+    void savedPasswordNeverReachesThePage()
+    {
+        AccountStore::AddAccountPwd("demo", "demo123");
+        client()->setSavePassword(true);
+        QVERIFY(openLogin());
+        const QString mark = logicLogin::savedPasswordMark();
+        QCOMPARE(m_page->eval(QStringLiteral("login.get_pwd('demo')")).toString(), mark);
+        QCOMPARE(m_page->eval(QStringLiteral("login.get_pwd('guest')")).toString(), QString());
+        // The page filled the last account and the mark in place of its password.
+        QCOMPARE(m_login->accountEdit()->text(), QStringLiteral("demo"));
+        QCOMPARE(m_page->eval(QStringLiteral("password.text")).toString(), mark);
+        QVERIFY(!m_page->eval(QStringLiteral("document.documentElement.outerHTML")).toString().contains("demo123"));
+
+        // Signing in with the mark uses the saved password: 7 bytes reached the engine.
+        QVERIFY(m_page->click(QStringLiteral("#btnLogin")));
+        QTRY_VERIFY_WITH_TIMEOUT(mainWindow()->isVisible(), kWait);
+        QVERIFY(m_control->callLog().contains(QStringLiteral(R"(ZelAudioClientApp::login(0, 4, "demo", 7, ***, 0, 0))")));
+        QCOMPARE(AccountStore::GetPassword("demo"), std::string("demo123"));
+    }
+
+    void markOfAnotherAccountGivesNoPassword()
+    {
+        AccountStore::AddAccountPwd("demo", "demo123");
+        QVERIFY(openLogin());
+        const QString script
+            = QStringLiteral("login.start_login('guest', \"%1\")").arg(jsString(logicLogin::savedPasswordMark()));
+        QCOMPARE(m_page->eval(script).toBool(), false);
+        QVERIFY(m_control->callLog().contains(QStringLiteral(R"(ZelAudioClientApp::login(0, 5, "guest", 0, ***, 0, 0))")));
+        QCOMPARE(m_login->timeoutTimerId(), 0);
+    }
+
+    void olderFileOffersItsPasswordOnlyToItsOwnName()
+    {
+        QFile legacy(AccountStore::legacyPath());
+        QVERIFY(legacy.open(QIODevice::WriteOnly));
+        legacy.write(R"({"LastloginName":"demo","LastloginPwd":"demo123","version":1})");
+        legacy.close();
+        QVERIFY(openLogin());
+        const QString mark = logicLogin::savedPasswordMark();
+        QCOMPARE(m_page->eval(QStringLiteral("login.get_current_user()")).toStringList(), QStringList { "demo" });
+        QCOMPARE(m_page->eval(QStringLiteral("login.get_pwd('demo')")).toString(), mark);
+        QCOMPARE(m_page->eval(QStringLiteral("login.get_pwd('guest')")).toString(), QString());
+        const QString asGuest = QStringLiteral("login.start_login('guest', \"%1\")").arg(jsString(mark));
+        QCOMPARE(m_page->eval(asGuest).toBool(), false);
+        const QString asDemo = QStringLiteral("login.start_login('demo', \"%1\")").arg(jsString(mark));
+        QCOMPARE(m_page->eval(asDemo).toBool(), true);
+        QTRY_VERIFY_WITH_TIMEOUT(mainWindow()->isVisible(), kWait);
+    }
+
+    void gateLoginKeepsThePagesChoices_data()
+    {
+        QTest::addColumn<bool>("savePassword");
+        QTest::addColumn<bool>("autoLogin");
+        QTest::newRow("save password") << true << false;
+        QTest::newRow("save password and sign in automatically") << true << true;
+        QTest::newRow("forget the password") << false << false;
+    }
+
+    void gateLoginKeepsThePagesChoices()
+    {
+        QFETCH(bool, savePassword);
+        QFETCH(bool, autoLogin);
+        AccountStore::AddAccountPwd("demo", "old-password");
+        AccountStore::AddAccount("guest");
+        QVERIFY(openLogin());
+        m_page->eval(QStringLiteral("document.getElementById('savePwd').checked = %1;"
+                                    "document.getElementById('autoLogin').checked = %2;")
+                         .arg(savePassword ? "true" : "false", autoLogin ? "true" : "false"));
+        signIn(QStringLiteral("demo"), QStringLiteral("demo123"));
+        QTRY_VERIFY_WITH_TIMEOUT(mainWindow()->isVisible(), kWait);
+        QCOMPARE(client()->getSavePassword(), savePassword);
+        QCOMPARE(client()->getAutoLogin(), autoLogin);
+        // The account moves to the end; its password is the new one, or none.
+        QCOMPARE(AccountStore::GetAccounts(), (std::vector<std::string> { "guest", "demo" }));
+        QCOMPARE(AccountStore::GetPassword("demo"), savePassword ? std::string("demo123") : std::string());
+    }
+
+    void passwordsNeverReachTheLog()
+    {
+        // Internal mode logs every script the client runs in a page.
+        CPlatformConfig::instance().GetStartParam()->internal = 1;
+        AccountStore::AddAccountPwd("demo", "demo123");
+        client()->setSavePassword(true);
+        QVERIFY(openLogin());
+        signIn(QStringLiteral("guest"), QStringLiteral("guest123"));
+        QTRY_VERIFY_WITH_TIMEOUT(mainWindow()->isVisible(), kWait);
+        const QString log = mainLog();
+        QVERIFY(log.contains(QStringLiteral("click login btn.")));
+        QVERIFY(!log.contains(QStringLiteral("guest123")));
+        QVERIFY(!log.contains(QStringLiteral("demo123")));
+    }
+
+    // ---- Start-up roads ----
+
+    void autoLoginSignsInWithTheSavedPassword()
+    {
+        AccountStore::AddAccountPwd("demo", "demo123");
+        client()->setSavePassword(true);
+        client()->setAutoLogin(true);
+        QVERIFY(openLogin());
+        QTRY_VERIFY_WITH_TIMEOUT(mainWindow()->isVisible(), kWait);
+        QVERIFY(m_control->callLog().contains(QStringLiteral(R"(ZelAudioClientApp::login(0, 4, "demo", 7, ***, 0, 0))")));
+    }
+
+    void restartForAnotherUserSkipsAutomaticRoads()
+    {
+        AccountStore::AddAccountPwd("demo", "demo123");
+        client()->setSavePassword(true);
+        client()->setAutoLogin(true);
+        setStart(true, writeSignOnFile(QStringLiteral("demo")), true);
+        QVERIFY(openLogin());
+        QVERIFY(m_login->isVisible());
+        QCOMPARE(m_page->eval(QStringLiteral("login.is_autologin()")).toBool(), false);
+        QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('autoLogin').checked")).toBool(), false);
+        settle();
+        const QStringList log = m_control->callLog();
+        QCOMPARE(countStarting(log, QStringLiteral("ZelAudioClientApp::ssoLogin(")), 0);
+        QCOMPARE(countStarting(log, QStringLiteral("ZelAudioClientApp::login(")), 0);
+        QCOMPARE(m_login->loginState(), State::Idle);
+    }
+
+    void singleSignOnSignsInWithoutTheWindow()
+    {
+        AccountStore::AddAccountPwd("demo", "demo123");
+        AccountStore::AddAccount("guest");
+        setStart(true, writeSignOnFile(QStringLiteral("demo")), false);
+        registry()->createLoginWnd();
+        m_login = qobject_cast<loginWidget *>(registry()->getWnd(QStringLiteral("loginWidget")));
+        QVERIFY(m_login);
+        int shown = 0;
+        ShowCounter counter(&shown);
+        m_login->installEventFilter(&counter);
+        QTRY_VERIFY_WITH_TIMEOUT(mainWindow()->isVisible(), kWait);
+        QCOMPARE(shown, 0);
+        QVERIFY(!m_login->isVisible());
+        QCOMPARE(m_login->loginState(), State::HandedOver);
+        const QStringList log = m_control->callLog();
+        QVERIFY(log.contains(QStringLiteral("ZelAudioClientApp::ssoLogin(ptr, 0, 0)")));
+        QCOMPARE(countStarting(log, QStringLiteral("ZelAudioClientApp::login(")), 0);
+        // The account is remembered, and the password saved for it survives a login that had none.
+        QCOMPARE(AccountStore::GetAccounts(), (std::vector<std::string> { "guest", "demo" }));
+        QCOMPARE(AccountStore::GetPassword("demo"), std::string("demo123"));
+    }
+
+    void singleSignOnRefusalShowsTheWindow()
+    {
+        setStart(true, writeSignOnFile(QStringLiteral("nobody")), false);
+        QVERIFY(openLogin());
+        QTRY_VERIFY_WITH_TIMEOUT(m_login->isVisible(), kWait);
+        QTRY_COMPARE(m_page->text(QStringLiteral("#statusText")), GetString(QStringLiteral("LOGIN_ERROR_INFO")));
+        QCOMPARE(m_login->timeoutTimerId(), 0);
+        QVERIFY(m_login->errorInformation());
+
+        // Until a gate login succeeds, focusing an edit asks the page to empty it.
+        m_login->accountEdit()->setText(QStringLiteral("nobody"));
+        m_login->passwordEdit()->setText(QStringLiteral("x"));
+        focusIn(m_login->passwordEdit());
+        QCOMPARE(m_page->calls(QStringLiteral("empty_pwd")).size(), 1);
+        QCOMPARE(m_login->passwordEdit()->text(), QString());
+        focusIn(m_login->accountEdit());
+        QCOMPARE(m_page->calls(QStringLiteral("empty_object")).size(), 1);
+        QCOMPARE(m_login->accountEdit()->text(), QString());
+
+        // The manual road takes over.
+        signIn(QStringLiteral("demo"), QStringLiteral("demo123"));
+        QTRY_VERIFY_WITH_TIMEOUT(mainWindow()->isVisible(), kWait);
+        QVERIFY(!m_login->errorInformation());
+        focusIn(m_login->accountEdit());
+        QCOMPARE(m_page->calls(QStringLiteral("empty_object")).size(), 1);
+    }
+
+    void singleSignOnThatCannotStartShowsTheWindow()
+    {
+        setStart(true, writeSignOnFile(QStringLiteral("demo")), false);
+        m_control->failNextCall(QStringLiteral("ssoLogin"), 0);
+        QVERIFY(openLogin());
+        QVERIFY(m_login->isVisible());
+        QTRY_COMPARE(m_page->text(QStringLiteral("#statusText")), GetString(QStringLiteral("SSO_ERROR")));
+        QCOMPARE(m_login->timeoutTimerId(), 0);
+        QCOMPARE(m_login->loginState(), State::Idle);
+        // The sign-on road is tried once: a page prepared again does not start it a second time.
+        settle();
+        QCOMPARE(countStarting(m_control->callLog(), QStringLiteral("ZelAudioClientApp::ssoLogin(")), 1);
+    }
+
+    void unreadableSignOnFileFallsBackToTheWindow()
+    {
+        setStart(true, m_appDir.filePath(QStringLiteral("missing.ini")), false);
+        QVERIFY(openLogin());
+        QVERIFY(m_login->isVisible());
+        settle();
+        QCOMPARE(countStarting(m_control->callLog(), QStringLiteral("ZelAudioClientApp::ssoLogin(")), 0);
+    }
+
+    // ---- Keyboard and window ----
+
+    void keyboardRules()
+    {
+        QVERIFY(openLogin());
+        QTest::keyClick(m_login, Qt::Key_Return);
+        QCOMPARE(m_page->calls(QStringLiteral("login_by_key_down")).size(), 1);
+        // With nothing typed the page asks for the account and starts nothing.
+        QCOMPARE(m_login->loginState(), State::Idle);
+        QVERIFY(!m_page->text(QStringLiteral("#statusText")).isEmpty());
+
+        QTest::keyClick(m_login->accountEdit(), Qt::Key_Tab);
+        QCOMPARE(m_login->focusWidget(), static_cast<QWidget *>(m_login->passwordEdit()));
+        QVERIFY(m_page->calls(QStringLiteral("on_tabpress")).isEmpty());
+        QTest::keyClick(m_login->passwordEdit(), Qt::Key_Tab);
+        QCOMPARE(m_page->calls(QStringLiteral("on_tabpress")),
+            QVariantList { QVariantList { QStringLiteral("plugin_pwd") } });
+
+        // A new account makes the password in the edit meaningless.
+        m_login->passwordEdit()->setText(QStringLiteral("secret"));
+        m_login->accountEdit()->setText(QStringLiteral("guest"));
+        QCOMPARE(m_login->passwordEdit()->text(), QString());
+
+        // Without an error, focus changes nothing.
+        m_login->passwordEdit()->setText(QStringLiteral("secret"));
+        focusIn(m_login->passwordEdit());
+        QVERIFY(m_page->calls(QStringLiteral("empty_pwd")).isEmpty());
+    }
+
+    void editsLieOverThePage()
+    {
+        QVERIFY(openLogin());
+        QCOMPARE(m_login->size(), QSize(402, 241));
+        QCOMPARE(m_login->accountEdit()->parentWidget(), static_cast<QWidget *>(m_login->webView()));
+        QCOMPARE(m_login->accountEdit()->geometry(), QRect(100, 32, 188, 24));
+        QCOMPARE(m_login->passwordEdit()->geometry(), QRect(100, 80, 188, 24));
+        QCOMPARE(m_login->passwordEdit()->echoMode(), QLineEdit::Password);
+        QCOMPARE(m_login->webView()->geometry(), QRect(1, 35, 400, 205));
+        // The page's boxes frame the edits exactly.
+        QCOMPARE(m_page->eval(QStringLiteral("(function(){var r=document.getElementById('accountBox')"
+                                             ".getBoundingClientRect();return [r.left,r.top,r.width,r.height];})()"))
+                     .toList(),
+            (QVariantList { 99, 31, 212, 26 }));
+        // The page reads the edits' text.
+        m_login->accountEdit()->setText(QStringLiteral("typed"));
+        QCOMPARE(m_page->eval(QStringLiteral("plugin_account.text")).toString(), QStringLiteral("typed"));
+    }
+
+    // ---- Leaving the application (last: a quit request stays until the event loop runs once) ----
+
+    void escapeKeepsTheWindowAndClosingQuits()
+    {
+        QVERIFY(openLogin());
+        QTest::keyClick(m_login, Qt::Key_Escape);
+        QVERIFY(m_login->isVisible());
+        QVERIFY(!quitRequested());
+        m_login->close();
+        QVERIFY(quitRequested());
+    }
+
+    void tooOldPlatformAcceptedOpensTheDownloadAndQuits()
+    {
+        QVERIFY(openLogin());
+        startSilentLogin();
+        BoxAnswerer answer(true);
+        m_control->injectNotice(C_LOGIN_MSG, simNoticeBlock(int(0x80000009u)));
+        settle();
+        QTRY_VERIFY_WITH_TIMEOUT(answer.answered, kWait);
+        QTRY_COMPARE(m_openedUrls, QStringList { GetString(QStringLiteral("IDS_OFFICAL_UPDATE")) });
+        QVERIFY(quitRequested());
+        QCOMPARE(m_login->timeoutTimerId(), 0);
+    }
+
+private:
+    class ShowCounter : public QObject
+    {
+    public:
+        explicit ShowCounter(int *count)
+            : m_count(count)
+        { }
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show)
+                ++*m_count;
+            return false;
+        }
+
+    private:
+        int *m_count;
+    };
+
+    bool openLogin()
+    {
+        registry()->createLoginWnd();
+        m_login = qobject_cast<loginWidget *>(registry()->getWnd(QStringLiteral("loginWidget")));
+        if (!m_login)
+            return false;
+        m_page = std::make_unique<PageHarness>(m_login->webView());
+        // The window loads its page itself: wait for that load to end, pictures and layout included.
+        QDeadlineTimer deadline(kWait);
+        while (m_page->finishedCount() == 0 && !deadline.hasExpired())
+            QTest::qWait(10);
+        if (m_page->finishedCount() == 0 || !m_page->waitFor(QStringLiteral("typeof on_login_res === 'function'")))
+            return false;
+        for (const char *function :
+            { "on_login_res", "on_show_loading", "login_by_key_down", "on_tabpress", "empty_pwd", "empty_object" }) {
+            if (!m_page->record(QLatin1String(function)))
+                return false;
+        }
+        return true;
+    }
+
+    // Types into the two edits as the user would and presses the page's button.
+    void signIn(const QString &account, const QString &password)
+    {
+        m_login->accountEdit()->setText(account);
+        m_login->passwordEdit()->setText(password);
+        QVERIFY(m_page->click(QStringLiteral("#btnLogin")));
+    }
+
+    // A login that the engine accepts but never answers.
+    void startSilentLogin()
+    {
+        m_control->failNextCall(QStringLiteral("login"), 0);
+        signIn(QStringLiteral("demo"), QStringLiteral("demo123"));
+        QCOMPARE(m_login->loginState(), State::SigningIn);
+        QCOMPARE(m_page->eval(QStringLiteral("loading")).toBool(), true);
+    }
+
+    void deliverLateSuccess()
+    {
+        m_control->injectNotice(C_LOGIN_MSG, simNoticeBlock(0));
+        m_control->injectNotice(C_GATE_LOGIN_MSG, simNoticeBlock(0));
+        m_control->injectNotice(C_CHANNEL_GETLIST_MSG, simNoticeBlock(0));
+        settle();
+    }
+
+    static void focusIn(QWidget *edit)
+    {
+        QFocusEvent event(QEvent::FocusIn, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(edit, &event);
+    }
+
+    QString writeSignOnFile(const QString &userName)
+    {
+        const QString path = m_appDir.filePath(QStringLiteral("sso.ini"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return QString();
+        file.write("[userinfo]\r\nusername=" + userName.toUtf8().toBase64() + "\r\nuserid=0\r\n");
+        return path;
+    }
+
+    // Whether QCoreApplication::quit was called: an event loop started afterwards ends at once. The request
+    // is then cleared by running the application's loop once, so later tests get working event loops.
+    static bool quitRequested()
+    {
+        QEventLoop probe;
+        QTimer::singleShot(200, &probe, [&probe] { probe.exit(1); });
+        const bool requested = probe.exec() != 1;
+        if (requested) {
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+            QCoreApplication::exec();
+        }
+        return requested;
+    }
+
+    // Waits until the engine has nothing more to say and every queued notice was handled.
+    void settle()
+    {
+        QVERIFY(m_control->waitIdle(kWait));
+        QTRY_COMPARE(app().serverMsgQueueSize(), 0);
+        QCoreApplication::processEvents();
+    }
+
+    QTemporaryDir m_appDir;
+    ISimControl *m_control = nullptr;
+    loginWidget *m_login = nullptr;
+    std::unique_ptr<PageHarness> m_page;
+    QStringList m_openedUrls;
+};
+
+HALVI_APP_TEST_MAIN(tst_loginWidget)
+#include "tst_loginWidget.moc"
