@@ -1,0 +1,127 @@
+// The entry of Halvi: the whole life of the client in one fixed order. Every step that fails goes to the same
+// shut-down; the step only decides whether the launcher is started again.
+
+#include "app/AudioApplication.h"
+#include "app/CEnsureSingleInst.h"
+#include "app/CLogManager.h"
+#include "app/CPlatformConfig.h"
+#include "app/QMfcAppEventFilter.h"
+#include "app/applicationLogic.h"
+#include "framework/WebPluginFactory.h"
+#include "framework/wndManager.h"
+#include "platform/CrashHandler.h"
+#include "platform/DesktopShell.h"
+
+#include <QAbstractEventDispatcher>
+#include <QFileInfo>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+const char16_t *const kProgramVersion = u"2.1.2.0120";
+
+// Start-up steps after the logs and the crash handler; answers the event loop's result (0 when it never ran).
+int startClient(AudioApplication &app, CPlatformConfig &config)
+{
+    const StartParam *param = config.GetStartParam();
+    if (!param->internal && !param->entranceApp) {
+        app.bNeverStartApp = true;
+        return 0;
+    }
+
+    CLogManager::Log_Main_Append(0, u"--------check muti process----------------");
+    if (!param->internal) {
+        const bool first = CEnsureSingleInst::instance().Create(
+            QThread::currentThread(), AudioApplication::kActivateAppMessage, AudioApplication::kProcessParamMessage,
+            [&app](quint32 message, const QString &text) { app.onNativeMessage(message, text); });
+        if (!first) {
+            app.bNeverStartApp = true;
+            return 0;
+        }
+    }
+
+    CLogManager::Log_Main_Append(0, u"----start load dll.--------------------");
+    if (!app.getAppLogic()->loadDll()) {
+        CLogManager::Log_Main_Append(0, u"----dll init failed.--------------------");
+        return 0;
+    }
+
+    int32_t major = 0;
+    int32_t minor = 0;
+    config.ReadFlashVersion(major, minor);
+    CLogManager::Log_Main_Append(0, u"finish request platform update info.");
+    CLogManager::Log_Main_Append(0, u"bSysInfoWin7=%d.", app.bSysInfoWin7 ? 1 : 0);
+    if (app.bSysInfoWin7)
+        config.SetAppUserModelID();
+
+    WebPluginFactory::instance();
+
+    if (!app.initAppDll()) {
+        CLogManager::Log_Main_Append(0, u"----initAppDll failed.--------------------");
+        return 0;
+    }
+
+    CLogManager::Log_Main_Append(0, u"show login wnd.");
+    app.getWndManager()->createLoginWnd();
+    app.getWndManager()->createMainWnd();
+
+    if (QMfcAppEventFilter *filter = getAppEventFilter()) {
+        if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+            dispatcher->installNativeEventFilter(filter);
+    }
+    return app.exec();
+}
+
+// Starts the launcher beside the client again, with the arguments the client was started with.
+void restartLauncher(AudioApplication &app, const CPlatformConfig &config)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/Tarvo");
+    QStringList arguments = config.GetCmdArguments();
+    CLogManager::Log_Main_Append(
+        0, u"bRelogin=%d, bNeverStartApp=%d.", app.bRelogin ? 1 : 0, app.bNeverStartApp ? 1 : 0);
+    if (app.bRelogin) {
+        arguments << QStringLiteral("-cause=0") << QStringLiteral("-restartswitchuser");
+        app.bRelogin = false;
+    } else if (!app.bNeverStartApp) {
+        arguments << QStringLiteral("-cause=1");
+    } else {
+        return;
+    }
+    // Never through a shell: the saved arguments are handed over one by one.
+    if (!QFileInfo(program).isExecutable() || !DesktopShell::startDetached(program, arguments)) {
+        CLogManager::Log_Main_Append(0, u"start Tarvo failed: %s", program);
+        return;
+    }
+    CLogManager::Log_Main_Append(0, u"start Tarvo.exe, cmdline:%s", arguments.join(QLatin1Char(' ')));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    AudioApplication app(argc, argv);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QCoreApplication::setApplicationName(app.GetString(QStringLiteral("IDS_HALL")));
+
+    CPlatformConfig &config = CPlatformConfig::instance();
+    config.ProcessCmdLine();
+    const StartParam *param = config.GetStartParam();
+    CLogManager::Init(QString::fromUtf16(param->logdir), config.lastlogpath);
+    CLogManager::Log_Main_Append(0, u"platform cmdline:%s", config.GetCmdLine());
+    CLogManager::Log_Main_Append(0, u"PlatForm ver=%s.", kProgramVersion);
+
+    auto crashHandler = std::make_unique<CrashHandler>(CLogManager::GetLogPath(false));
+
+    const int result = startClient(app, config);
+
+    CLogManager::Log_Main_Append(0, u"******** _finish ****************.");
+    app.uninitApp();
+    crashHandler.reset();
+    CLogManager::SetExitResult(1);
+    CEnsureSingleInst::instance().Stop(3000);
+    restartLauncher(app, config);
+    CLogManager::Log_Main_Append(0, u"******** end ****************.");
+    return result;
+}
