@@ -20,7 +20,7 @@ constexpr int MaxFieldSize = 1000000;
 
 enum class Size { None, Char, Short, Int32, Int64, Pointer, LongDouble, Wide };
 
-struct Spec
+struct Directive
 {
     bool m_left = false;
     bool m_plus = false;
@@ -55,7 +55,7 @@ class ArgumentSource
 public:
     virtual ~ArgumentSource() = default;
     virtual std::optional<int> nextInt() = 0;
-    virtual std::optional<LogArgument> next(const Spec &spec) = 0;
+    virtual std::optional<LogArgument> next(const Directive &directive) = 0;
 };
 
 class VaListSource : public ArgumentSource
@@ -66,24 +66,24 @@ public:
 
     std::optional<int> nextInt() override { return va_arg(m_args, int); }
 
-    std::optional<LogArgument> next(const Spec &spec) override
+    std::optional<LogArgument> next(const Directive &directive) override
     {
         LogArgument arg;
-        if (spec.isSignedInteger() || spec.isChar()) {
+        if (directive.isSignedInteger() || directive.isChar()) {
             arg.m_kind = LogArgument::Kind::Signed;
-            arg.m_bits = spec.is64Bit() ? 64 : 32;
-            arg.m_signed = spec.is64Bit() ? qint64(va_arg(m_args, long long)) : qint64(va_arg(m_args, int));
-        } else if (spec.isInteger()) {
+            arg.m_bits = directive.is64Bit() ? 64 : 32;
+            arg.m_signed = directive.is64Bit() ? qint64(va_arg(m_args, long long)) : qint64(va_arg(m_args, int));
+        } else if (directive.isInteger()) {
             arg.m_kind = LogArgument::Kind::Unsigned;
-            arg.m_bits = spec.is64Bit() ? 64 : 32;
+            arg.m_bits = directive.is64Bit() ? 64 : 32;
             arg.m_unsigned
-                = spec.is64Bit() ? quint64(va_arg(m_args, unsigned long long)) : quint64(va_arg(m_args, unsigned int));
-        } else if (spec.isFloat()) {
+                = directive.is64Bit() ? quint64(va_arg(m_args, unsigned long long)) : quint64(va_arg(m_args, unsigned int));
+        } else if (directive.isFloat()) {
             arg.m_kind = LogArgument::Kind::Double;
             arg.m_double
-                = spec.m_size == Size::LongDouble ? double(va_arg(m_args, long double)) : va_arg(m_args, double);
-        } else if (spec.isText()) {
-            if (spec.isWide()) {
+                = directive.m_size == Size::LongDouble ? double(va_arg(m_args, long double)) : va_arg(m_args, double);
+        } else if (directive.isText()) {
+            if (directive.isWide()) {
                 arg.m_kind = LogArgument::Kind::WideText;
                 arg.m_wide = va_arg(m_args, const char16_t *);
             } else {
@@ -127,7 +127,7 @@ public:
         }
     }
 
-    std::optional<LogArgument> next(const Spec &) override
+    std::optional<LogArgument> next(const Directive &) override
     {
         if (m_next >= m_count)
             return std::nullopt;
@@ -186,23 +186,23 @@ std::u16string fromAscii(const char *text, std::size_t length)
 
 // Writes prefix (sign, "0x"), leading zeros and body, padded to the width: on the right with "-", else with
 // zeros after the prefix when "0" allows it, else with blanks on the left.
-void writeField(LineWriter &out, const Spec &spec, std::u16string_view prefix, std::size_t zeros,
+void writeField(LineWriter &out, const Directive &directive, std::u16string_view prefix, std::size_t zeros,
     std::u16string_view body, bool zeroPadAllowed)
 {
     const std::size_t length = prefix.size() + zeros + body.size();
-    const std::size_t pad = spec.m_width > 0 && std::size_t(spec.m_width) > length ? spec.m_width - length : 0;
-    if (!spec.m_left && !(spec.m_zero && zeroPadAllowed))
+    const std::size_t pad = directive.m_width > 0 && std::size_t(directive.m_width) > length ? directive.m_width - length : 0;
+    if (!directive.m_left && !(directive.m_zero && zeroPadAllowed))
         out.fill(u' ', pad);
     out.put(prefix.data(), prefix.size());
-    if (!spec.m_left && spec.m_zero && zeroPadAllowed)
+    if (!directive.m_left && directive.m_zero && zeroPadAllowed)
         zeros += pad;
     out.fill(u'0', zeros);
     out.put(body.data(), body.size());
-    if (spec.m_left)
+    if (directive.m_left)
         out.fill(u' ', pad);
 }
 
-void writeInteger(LineWriter &out, const Spec &spec, char16_t conversion, bool negative, quint64 magnitude)
+void writeInteger(LineWriter &out, const Directive &directive, char16_t conversion, bool negative, quint64 magnitude)
 {
     const int base = conversion == u'o' ? 8 : (conversion == u'x' || conversion == u'X') ? 16 : 10;
     const char *digitSet = conversion == u'X' ? "0123456789ABCDEF" : "0123456789abcdef";
@@ -213,43 +213,43 @@ void writeInteger(LineWriter &out, const Spec &spec, char16_t conversion, bool n
     const std::u16string_view digits(buffer + sizeof(buffer) / sizeof(buffer[0]) - used, used);
 
     // Zero with no precision prints one digit; with precision 0 it prints none.
-    const std::size_t minimum = spec.m_precision < 0 ? 1 : std::size_t(spec.m_precision);
+    const std::size_t minimum = directive.m_precision < 0 ? 1 : std::size_t(directive.m_precision);
     std::size_t zeros = minimum > digits.size() ? minimum - digits.size() : 0;
-    if (spec.m_alternate && base == 8 && zeros == 0 && (digits.empty() || digits.front() != u'0'))
+    if (directive.m_alternate && base == 8 && zeros == 0 && (digits.empty() || digits.front() != u'0'))
         zeros = 1;
 
     std::u16string prefix;
     const bool isSigned = conversion == u'd' || conversion == u'i';
     if (negative)
         prefix = u"-";
-    else if (isSigned && spec.m_plus)
+    else if (isSigned && directive.m_plus)
         prefix = u"+";
-    else if (isSigned && spec.m_space)
+    else if (isSigned && directive.m_space)
         prefix = u" ";
-    if (spec.m_alternate && base == 16 && magnitude != 0)
+    if (directive.m_alternate && base == 16 && magnitude != 0)
         prefix += conversion == u'X' ? u"0X" : u"0x";
-    writeField(out, spec, prefix, zeros, digits, spec.m_precision < 0);
+    writeField(out, directive, prefix, zeros, digits, directive.m_precision < 0);
 }
 
-quint64 cutToSize(quint64 value, const Spec &spec)
+quint64 cutToSize(quint64 value, const Directive &directive)
 {
-    if (spec.m_size == Size::Char)
+    if (directive.m_size == Size::Char)
         return value & 0xFFu;
-    if (spec.m_size == Size::Short)
+    if (directive.m_size == Size::Short)
         return value & 0xFFFFu;
     return value;
 }
 
 // Integer conversions of an integer argument: h and hh cut the value as C does; the rest keeps it whole.
-void writeIntegerArgument(LineWriter &out, const Spec &spec, const LogArgument &arg)
+void writeIntegerArgument(LineWriter &out, const Directive &directive, const LogArgument &arg)
 {
     const bool fromSigned = arg.m_kind == LogArgument::Kind::Signed;
-    if (spec.isSignedInteger()) {
+    if (directive.isSignedInteger()) {
         qint64 value;
         bool wholeUnsigned = false;
-        if (spec.m_size == Size::Char)
+        if (directive.m_size == Size::Char)
             value = qint8(quint8(arg.m_unsigned));
-        else if (spec.m_size == Size::Short)
+        else if (directive.m_size == Size::Short)
             value = qint16(quint16(arg.m_unsigned));
         else if (fromSigned)
             value = arg.m_signed;
@@ -258,44 +258,44 @@ void writeIntegerArgument(LineWriter &out, const Spec &spec, const LogArgument &
             wholeUnsigned = true; // an unsigned value keeps its meaning rather than turning negative
         }
         if (wholeUnsigned)
-            writeInteger(out, spec, spec.m_conversion, false, arg.m_unsigned);
+            writeInteger(out, directive, directive.m_conversion, false, arg.m_unsigned);
         else
-            writeInteger(out, spec, spec.m_conversion, value < 0, value < 0 ? 0 - quint64(value) : quint64(value));
+            writeInteger(out, directive, directive.m_conversion, value < 0, value < 0 ? 0 - quint64(value) : quint64(value));
         return;
     }
     quint64 value = arg.m_unsigned;
     // A negative value under an unsigned conversion shows its two's complement in the width it was passed with.
     if (fromSigned && arg.m_bits < 64)
         value &= (quint64(1) << arg.m_bits) - 1;
-    writeInteger(out, spec, spec.m_conversion, false, cutToSize(value, spec));
+    writeInteger(out, directive, directive.m_conversion, false, cutToSize(value, directive));
 }
 
-void writePointer(LineWriter &out, const Spec &spec, quint64 value)
+void writePointer(LineWriter &out, const Directive &directive, quint64 value)
 {
     char16_t digits[16];
     for (int i = 15; i >= 0; --i, value >>= 4)
         digits[i] = char16_t("0123456789ABCDEF"[value & 0xF]);
-    writeField(out, spec, {}, 0, std::u16string_view(digits, 16), false);
+    writeField(out, directive, {}, 0, std::u16string_view(digits, 16), false);
 }
 
-void writeFloat(LineWriter &out, const Spec &spec, char16_t conversion, double value)
+void writeFloat(LineWriter &out, const Directive &directive, char16_t conversion, double value)
 {
     // Width and "0" are ours to apply; the C library gets only the flags that shape the number itself.
     char format[16];
     std::size_t f = 0;
     format[f++] = '%';
-    if (spec.m_plus)
+    if (directive.m_plus)
         format[f++] = '+';
-    if (spec.m_space)
+    if (directive.m_space)
         format[f++] = ' ';
-    if (spec.m_alternate)
+    if (directive.m_alternate)
         format[f++] = '#';
     format[f++] = '.';
     format[f++] = '*';
     format[f++] = char(conversion);
     format[f] = 0;
     // Digits past the line's limit cannot show, so a larger precision only costs time.
-    const int precision = std::min(spec.m_precision, int(LogFormatter::MaxLineUnits) + 16);
+    const int precision = std::min(directive.m_precision, int(LogFormatter::MaxLineUnits) + 16);
     const int needed = std::snprintf(nullptr, 0, format, precision, value);
     if (needed <= 0)
         return;
@@ -311,7 +311,7 @@ void writeFloat(LineWriter &out, const Spec &spec, char16_t conversion, double v
         prefixLength += 2;
     const std::u16string prefix = fromAscii(text.data(), prefixLength);
     const std::u16string body = fromAscii(text.data() + prefixLength, text.size() - prefixLength);
-    writeField(out, spec, prefix, 0, body, std::isfinite(value));
+    writeField(out, directive, prefix, 0, body, std::isfinite(value));
 }
 
 // The units of a UTF-16 text, read no further than limit (nor past its zero unit when its length is unknown).
@@ -352,44 +352,44 @@ QString utf8Text(const LogArgument &arg, std::size_t limit)
     return QString::fromUtf8(arg.m_utf8, int(std::min<std::size_t>(length, INT_MAX)));
 }
 
-void writeText(LineWriter &out, const Spec &spec, std::u16string_view text)
+void writeText(LineWriter &out, const Directive &directive, std::u16string_view text)
 {
-    writeField(out, spec, {}, 0, text, true);
+    writeField(out, directive, {}, 0, text, true);
 }
 
-// Prints a text argument under the given spec; precision limits it only under %s.
-void writeTextArgument(LineWriter &out, const Spec &spec, const LogArgument &arg)
+// Prints a text argument under the given directive; precision limits it only under %s.
+void writeTextArgument(LineWriter &out, const Directive &directive, const LogArgument &arg)
 {
     const bool isWide = arg.m_kind == LogArgument::Kind::WideText;
     if (isWide ? arg.m_wide == nullptr : arg.m_utf8 == nullptr) {
-        writeText(out, spec, u"(null)");
+        writeText(out, directive, u"(null)");
         return;
     }
     // Only what can still show is read: beyond the line's room and the width nothing changes the output.
     // One unit more than the room lets the writer see the cut (and drop half a surrogate pair).
-    std::size_t limit = std::max(out.remaining() + 1, std::size_t(std::max(spec.m_width, 0)));
-    if (spec.isText() && spec.m_precision >= 0)
-        limit = std::min(limit, std::size_t(spec.m_precision));
+    std::size_t limit = std::max(out.remaining() + 1, std::size_t(std::max(directive.m_width, 0)));
+    if (directive.isText() && directive.m_precision >= 0)
+        limit = std::min(limit, std::size_t(directive.m_precision));
     if (isWide) {
-        writeText(out, spec, wideText(arg, limit));
+        writeText(out, directive, wideText(arg, limit));
     } else {
         // UTF-8 may take up to three bytes for one unit; the precision still counts bytes.
-        std::size_t byteLimit = spec.isText() && spec.m_precision >= 0 ? std::size_t(spec.m_precision) : limit * 3;
+        std::size_t byteLimit = directive.isText() && directive.m_precision >= 0 ? std::size_t(directive.m_precision) : limit * 3;
         const QString text = utf8Text(arg, byteLimit);
-        writeText(out, spec, std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()), text.size()));
+        writeText(out, directive, std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()), text.size()));
     }
 }
 
-void writeChar(LineWriter &out, const Spec &spec, quint64 value)
+void writeChar(LineWriter &out, const Directive &directive, quint64 value)
 {
-    if (spec.isWide()) {
+    if (directive.isWide()) {
         const char16_t unit = char16_t(value & 0xFFFF);
-        writeText(out, spec, unit ? std::u16string_view(&unit, 1) : std::u16string_view());
+        writeText(out, directive, unit ? std::u16string_view(&unit, 1) : std::u16string_view());
         return;
     }
     const char byte = char(value & 0xFF);
     const QString text = byte ? QString::fromUtf8(&byte, 1) : QString();
-    writeText(out, spec, std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()), text.size()));
+    writeText(out, directive, std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()), text.size()));
 }
 
 qint64 truncatedDouble(double value)
@@ -404,22 +404,22 @@ qint64 truncatedDouble(double value)
 }
 
 // Converts what does not fit: every pairing of conversion and argument kind ends in one of the writers.
-void writeArgument(LineWriter &out, const Spec &spec, LogArgument arg)
+void writeArgument(LineWriter &out, const Directive &directive, LogArgument arg)
 {
     using Kind = LogArgument::Kind;
     if (arg.m_kind == Kind::WideText || arg.m_kind == Kind::Utf8Text) {
-        writeTextArgument(out, spec, arg);
+        writeTextArgument(out, directive, arg);
         return;
     }
-    if (arg.m_kind == Kind::Double && !spec.isFloat()) {
-        if (spec.isText()) {
-            Spec general = spec;
+    if (arg.m_kind == Kind::Double && !directive.isFloat()) {
+        if (directive.isText()) {
+            Directive general = directive;
             general.m_precision = -1;
             writeFloat(out, general, u'g', arg.m_double);
             return;
         }
-        if (spec.m_conversion == u'p') {
-            writeFloat(out, spec, u'g', arg.m_double);
+        if (directive.m_conversion == u'p') {
+            writeFloat(out, directive, u'g', arg.m_double);
             return;
         }
         const qint64 value = truncatedDouble(arg.m_double);
@@ -428,8 +428,8 @@ void writeArgument(LineWriter &out, const Spec &spec, LogArgument arg)
         arg.m_signed = value;
     }
 
-    if (spec.isText()) {
-        Spec plain = spec;
+    if (directive.isText()) {
+        Directive plain = directive;
         plain.m_precision = -1;
         if (arg.m_kind == Kind::Bool)
             writeText(out, plain, arg.m_unsigned ? u"true" : u"false");
@@ -446,32 +446,32 @@ void writeArgument(LineWriter &out, const Spec &spec, LogArgument arg)
     }
     if (arg.m_kind == Kind::Pointer) {
         const quint64 address = quint64(reinterpret_cast<std::uintptr_t>(arg.m_pointer));
-        if (spec.isInteger()) {
+        if (directive.isInteger()) {
             LogArgument number;
             number.m_kind = Kind::Unsigned;
             number.m_bits = 64;
             number.m_unsigned = address;
-            writeIntegerArgument(out, spec, number);
+            writeIntegerArgument(out, directive, number);
         } else {
-            writePointer(out, spec, address);
+            writePointer(out, directive, address);
         }
         return;
     }
     // From here the argument is a number: Signed, Unsigned, Bool or Double.
-    if (spec.isFloat()) {
+    if (directive.isFloat()) {
         const double value = arg.m_kind == Kind::Double ? arg.m_double
             : arg.m_kind == Kind::Signed                ? double(arg.m_signed)
                                                         : double(arg.m_unsigned);
-        writeFloat(out, spec, spec.m_conversion, value);
-    } else if (spec.isChar()) {
-        writeChar(out, spec, arg.m_unsigned);
-    } else if (spec.m_conversion == u'p') {
+        writeFloat(out, directive, directive.m_conversion, value);
+    } else if (directive.isChar()) {
+        writeChar(out, directive, arg.m_unsigned);
+    } else if (directive.m_conversion == u'p') {
         quint64 value = arg.m_unsigned;
         if (arg.m_kind == Kind::Signed && arg.m_bits < 64)
             value &= (quint64(1) << arg.m_bits) - 1;
-        writePointer(out, spec, value);
+        writePointer(out, directive, value);
     } else {
-        writeIntegerArgument(out, spec, arg);
+        writeIntegerArgument(out, directive, arg);
     }
 }
 
@@ -555,18 +555,18 @@ std::u16string formatWith(const char16_t *format, ArgumentSource &source, std::s
             ++p;
             continue;
         }
-        Spec spec;
+        Directive directive;
         for (;; ++p) {
             if (*p == u'-')
-                spec.m_left = true;
+                directive.m_left = true;
             else if (*p == u'+')
-                spec.m_plus = true;
+                directive.m_plus = true;
             else if (*p == u' ')
-                spec.m_space = true;
+                directive.m_space = true;
             else if (*p == u'#')
-                spec.m_alternate = true;
+                directive.m_alternate = true;
             else if (*p == u'0')
-                spec.m_zero = true;
+                directive.m_zero = true;
             else
                 break;
         }
@@ -575,26 +575,26 @@ std::u16string formatWith(const char16_t *format, ArgumentSource &source, std::s
             if (const std::optional<int> width = source.nextInt()) {
                 // A negative width from an argument means left-justified, as in C.
                 if (*width < 0)
-                    spec.m_left = true;
-                spec.m_width = std::min(*width < 0 ? (*width == INT_MIN ? INT_MAX : -*width) : *width, MaxFieldSize);
+                    directive.m_left = true;
+                directive.m_width = std::min(*width < 0 ? (*width == INT_MIN ? INT_MAX : -*width) : *width, MaxFieldSize);
             }
         } else {
-            spec.m_width = readNumber(p);
+            directive.m_width = readNumber(p);
         }
         if (*p == u'.') {
             ++p;
             if (*p == u'*') {
                 ++p;
                 const std::optional<int> precision = source.nextInt();
-                spec.m_precision = precision && *precision >= 0 ? std::min(*precision, MaxFieldSize) : -1;
+                directive.m_precision = precision && *precision >= 0 ? std::min(*precision, MaxFieldSize) : -1;
             } else {
-                spec.m_precision = readNumber(p);
+                directive.m_precision = readNumber(p);
             }
         }
-        spec.m_size = readSize(p);
-        spec.m_conversion = *p;
-        const bool known = spec.m_conversion != 0
-            && std::u16string_view(u"diuoxXcCsSeEfFgGaAp").find(spec.m_conversion) != std::u16string_view::npos;
+        directive.m_size = readSize(p);
+        directive.m_conversion = *p;
+        const bool known = directive.m_conversion != 0
+            && std::u16string_view(u"diuoxXcCsSeEfFgGaAp").find(directive.m_conversion) != std::u16string_view::npos;
         if (!known) {
             const char16_t *end = specStart;
             while (*end)
@@ -603,8 +603,8 @@ std::u16string formatWith(const char16_t *format, ArgumentSource &source, std::s
             break;
         }
         ++p;
-        if (const std::optional<LogArgument> arg = source.next(spec))
-            writeArgument(out, spec, *arg);
+        if (const std::optional<LogArgument> arg = source.next(directive))
+            writeArgument(out, directive, *arg);
     }
     return out.take();
 }
