@@ -96,7 +96,8 @@ private slots:
             QVERIFY(page.eval(QStringLiteral("document.getElementById('identity').src"))
                         .toString()
                         .endsWith(QStringLiteral("/webres/images/identity/1_02.png")));
-            QVERIFY(page.eval(QStringLiteral("document.getElementById('identity').naturalWidth > 0")).toBool());
+            // The picture loads after the page: wait for it rather than read it at once.
+            QTRY_VERIFY(page.eval(QStringLiteral("document.getElementById('identity').naturalWidth > 0")).toBool());
         }
         window->close();
         QTRY_VERIFY(watched.isNull());

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace halvi::test {
+
+// A place where the real client runs as its own process: an application directory of its own (a copy of the
+// built program, links to its shipped files and engine libraries, and a stand-in launcher "Tarvo" that writes
+// its arguments to a file), fresh user folders, and log folders handed over with "/logdir=". Nothing is
+// written into the build's application directory.
+class HalviSandbox
+{
+public:
+    // binDir is the build's application directory; without a launcher the client finds none to start.
+    explicit HalviSandbox(const QString &binDir, bool withLauncher = true);
+
+    bool isValid() const { return m_valid; }
+    QString root() const { return m_dir.path(); }
+    QString appDir() const { return m_dir.path() + QStringLiteral("/app"); }
+    // The environment of a client of this sandbox's user: its own HOME, XDG folders and runtime folder.
+    QProcessEnvironment environment() const { return m_environment; }
+
+    // The "/logdir=" argument for a log folder of the given name, and the main log written there.
+    QString logDirArgument(const QString &name) const;
+    QString mainLogPath(const QString &name) const;
+    // The messages of a main log in order, without time stamps and thread ids.
+    static QStringList logMessages(const QString &mainLogPath);
+
+    // Starts the client with the given arguments; the process is killed when the object goes.
+    std::unique_ptr<QProcess> start(const QStringList &arguments) const;
+
+    // What the stand-in launcher was started with, one argument an entry; empty while it has not run.
+    bool launcherRan() const;
+    QStringList launcherArguments() const;
+    // "ExitResultEx" of section "LOG" of "Tarvo.ini" in the application directory.
+    QString exitResult() const;
+
+private:
+    QTemporaryDir m_dir;
+    QProcessEnvironment m_environment;
+    bool m_valid = false;
+};
+
+} // namespace halvi::test
