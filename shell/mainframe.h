@@ -1,16 +1,29 @@
 #pragma once
 
+#include "engine/include/GateLoginRecord.h"
+#include "engine/include/UserRecord.h"
 #include "framework/SelfWnd.h"
+#include "zelui/UIMenu.h"
 
+#include <QSystemTrayIcon>
+
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
 
+class QPushButton;
+class UIButton;
+struct treeNotifyData;
 class QVBoxLayout;
+class QCloseEvent;
+class QKeyEvent;
+class QResizeEvent;
+class QTimerEvent;
 
 // The client's main window, registered as "MainWidget": created hidden at start-up, shown by the login window
-// once the user is signed in. It will hold the hall and the room views; for now it offers what the login
-// window and the talk-mode dialog call of it.
+// once the user is signed in. It starts in the hall state; the hall and room views it will hold are reached
+// through the hall and room requests below until they exist.
 class mainframe : public SelfWnd
 {
     Q_OBJECT
@@ -26,16 +39,106 @@ public:
     // Whether loadHallInfo has run.
     bool hallLoaded() const { return m_hallLoaded; }
 
+    // The record of the second gate login, made from the own user record: hosts, ports, user id, gate value,
+    // platform version and login cookie at their offsets.
+    static GateLoginRecord makeGateLoginRecord(const UserRecord &user, uint64_t gateSession, uint32_t platformVersion);
+    // 1024 x 768, or 960 x 700 when the screen under the mouse cursor is smaller.
+    static QSize defaultSize();
+
+    // What the hall view will do: enter the zone and group, asking for a password when askPassword is set.
+    // Until the hall exists the request is only logged and announced through hallEnterZoneRequested.
+    void hallEnterZone(uint32_t zoneId, uint64_t groupId, bool askPassword);
+    // What the room view will do: follow (true) or stop following an anchor. Until the room exists the
+    // request is only logged and announced through roomSubscribeRequested.
+    void roomSubscribe(uint64_t userId, bool on);
+
+    // Starts an online update (origin 0 from the menu, 1 from the hall); a second request while one runs
+    // only tells the user so.
+    void checkUpdate(int origin);
+    // The hall state: the title bar without the room's controls.
+    void showhall();
+    void setUpdating(bool updating) { m_updating = updating; }
+
+    UIMenu *mainMenu() { return &m_mainMenu; }
+    UIMenu *trayMenu() const { return m_trayMenu; }
+    QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
+
+signals:
+    void showExitRB(bool inRoom);
+    void hallEnterZoneRequested(uint32_t zoneId, quint64 groupId, bool askPassword);
+    void roomSubscribeRequested(quint64 userId, bool on);
+    // Sent just before the window asks the event loop to end (quit, change of user, relogin).
+    void quitting();
+
 public slots:
     // Shows the window normally and raises it once the hall is ready; false, and nothing happens, before.
     bool open_mainwnd();
     // A talk-mode change from the talk-mode dialog: it only concerns a room, so it is dropped while no room
     // view is shown.
     void updatekeymode(uint32_t keytype, uint32_t keycode, QString keyname);
+    // Runs the waiting action link of the start-up parameters once the hall is loaded, then forgets it, so a
+    // repeated EVENT_PROCESS_PARAM does nothing. The window registry finds it by this name. Always 0.
+    int execWebProtocal();
+
+    void onclick_feedback();
+    void onclick_dropdown();
+    void tray_active(QSystemTrayIcon::ActivationReason reason);
+    void open_update();
+    void open_changeusr();
+    void open_officialweb();
+    void open_staff();
+    void open_about();
+    // The close button and the main menu's exit: quits, minimises to the tray or does nothing, as the
+    // remembered or the asked close-button choice says. True when the program is quitting.
+    bool close();
+    // The tray menu's exit.
+    void open_exit();
+    void openlogpath();
+    // Whether the caller may go on: 1 when quitting, any other value when entering another room.
+    bool quitroomquery(int from);
+    void onclick_2hall();
+    void onclick_2room();
+    // A click on the "return2room" button's back element enters the room state; anything else is ignored.
+    void on_backroom_notify(treeNotifyData *notify);
+    void showroom();
+    void enter_zone(uint zid, qulonglong gid);
+    // A zone id that does not fit 32 bits names no zone and is refused.
+    void entergroup(uint64_t zid, uint64_t gid);
+
+public:
+    void display_change(uint depth, uint size) override;
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void setupUi();
+    void initTitleBar();
+    void secondGateLogin();
+    void initMenu();
+    void initSkin();
+    void initReturnRoomItem(UIButton *button);
+    void fitToScreen();
+    int askMain(const char *textKey, const char *captionKey, int tipsType, int btnType);
+    // Whether the user holds the microphone or waits for it; no room view yet, so never.
+    bool isOnMicOrQueued() const { return false; }
+    void minimiseToTray();
+    void quitEventLoop();
 
+    QPushButton *m_return2hall = nullptr;
+    QWidget *m_return2room = nullptr;
     QVBoxLayout *m_mainLayout = nullptr;
+    // Stands where the room head bar will be: hidden in the hall state.
+    QWidget *m_roomHead = nullptr;
+    UIMenu m_mainMenu;
+    UIMenu *m_trayMenu = nullptr;
+    QSystemTrayIcon *m_trayIcon = nullptr;
+    bool m_reloginAsked = false;
     bool m_hallLoaded = false;
+    int m_loginRemovalTimer = 0;
+    int m_displayChangeTimer = 0;
+    bool m_updating = false;
 };

@@ -43,6 +43,9 @@ public:
     // (UTF-8 text, or an address when the format's "text_format" is not 0, cut at 2048 bytes) and the format's
     // JSON text (cut at 1024 bytes). Answered after the delay.
     virtual void injectSysPop(uint32_t id, uint32_t type, const QByteArray &content, const QByteArray &format) = 0;
+    // The bytes of the record the last ZelAudioApp::setGateLoginInfo call handed over (616 bytes), empty
+    // before any or after a call with no record.
+    virtual QByteArray lastGateLoginRecord() const = 0;
 
     static constexpr int kCallLogLimit = 20000;
 

@@ -64,6 +64,7 @@ public:
     void clearCallLog() override;
     bool waitIdle(int timeoutMs) override;
     void injectSysPop(uint32_t id, uint32_t type, const QByteArray &content, const QByteArray &format) override;
+    QByteArray lastGateLoginRecord() const override;
 
     // Start-up and account (SimEngine_account.cpp).
     bool initApp(EngineLogCallback log, uint32_t platformVersion);
@@ -223,6 +224,7 @@ private:
     std::mt19937 m_random;
     EngineLogCallback m_appLog = nullptr;
     EngineLogCallback m_propLog = nullptr;
+    QByteArray m_gateLoginRecord; // m_mutex
 
     std::atomic<int> m_delayMs { 100 };
     std::atomic<uint64_t> m_loginEpoch { 0 };

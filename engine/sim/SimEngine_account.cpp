@@ -316,6 +316,8 @@ void SimEngine::setGateLoginInfo(const GateLoginRecord *record, EngineLogCallbac
     std::lock_guard<std::mutex> lock(m_mutex);
     m_propLog = log;
     m_session.gateUserId = 0;
+    m_gateLoginRecord = record ? QByteArray(reinterpret_cast<const char *>(record->bytes), sizeof record->bytes)
+                               : QByteArray();
     if (!record || m_session.state != Session::SignedIn)
         return;
     // The record carries the user id at 68, the cookie length at 100 and the cookie from 104.
@@ -325,6 +327,12 @@ void SimEngine::setGateLoginInfo(const GateLoginRecord *record, EngineLogCallbac
     const QByteArray cookie(reinterpret_cast<const char *>(bytes + 104), int(qMin<uint32_t>(cookieLength, 512)));
     if (userId == m_session.userId && cookieLength <= 512 && cookie == m_session.cookie)
         m_session.gateUserId = userId;
+}
+
+QByteArray SimEngine::lastGateLoginRecord() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_gateLoginRecord;
 }
 
 void SimEngine::uninitAudioApp()
