@@ -147,6 +147,8 @@ void mainframe::setupUi()
     m_mainLayout = new QVBoxLayout(this);
     m_mainLayout->setObjectName(QStringLiteral("mainLayout"));
     m_mainLayout->setContentsMargins(1, 46, 1, 1);
+    m_hallView.setParent(this);
+    m_mainLayout->addWidget(&m_hallView);
     // Left, top, right and bottom margins of the frame the title bar draws.
     setNcMargin(QRect(QPoint(2, 46), QPoint(3, 47)));
     setWindowIconPt(QPoint(15, 8));
@@ -369,8 +371,9 @@ void mainframe::entergroup(uint64_t zid, uint64_t gid)
     hallEnterZone(uint32_t(zid), gid, false);
 }
 
-void mainframe::onServerMsg(uint code, DataHead *)
+void mainframe::onServerMsg(uint code, DataHead *data)
 {
+    m_hallView.onServerMsg(code, data);
     if (code == kReloginNotify || code == kGateReloginNotify) {
         // Asked once per run: the engine may end the login on both roads, or more than once.
         if (m_reloginAsked)

@@ -3,6 +3,7 @@
 #include "engine/include/GateLoginRecord.h"
 #include "engine/include/UserRecord.h"
 #include "framework/SelfWnd.h"
+#include "shell/hallWidget.h"
 #include "zelui/UIMenu.h"
 
 #include <QSystemTrayIcon>
@@ -138,6 +139,7 @@ private:
     QSystemTrayIcon *m_trayIcon = nullptr;
     bool m_reloginAsked = false;
     bool m_hallLoaded = false;
+    hallWidget m_hallView;
     int m_loginRemovalTimer = 0;
     int m_displayChangeTimer = 0;
     bool m_updating = false;
