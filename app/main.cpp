@@ -5,6 +5,7 @@
 #include "app/CEnsureSingleInst.h"
 #include "app/CLogManager.h"
 #include "app/CPlatformConfig.h"
+#include "app/LauncherRestart.h"
 #include "app/QMfcAppEventFilter.h"
 #include "app/applicationLogic.h"
 #include "framework/WebPluginFactory.h"
@@ -78,17 +79,13 @@ int startClient(AudioApplication &app, CPlatformConfig &config)
 void restartLauncher(AudioApplication &app, const CPlatformConfig &config)
 {
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/Tarvo");
-    QStringList arguments = config.GetCmdArguments();
     CLogManager::Log_Main_Append(
         0, u"bRelogin=%d, bNeverStartApp=%d.", app.bRelogin ? 1 : 0, app.bNeverStartApp ? 1 : 0);
-    if (app.bRelogin) {
-        arguments << QStringLiteral("-cause=0") << QStringLiteral("-restartswitchuser");
-        app.bRelogin = false;
-    } else if (!app.bNeverStartApp) {
-        arguments << QStringLiteral("-cause=1");
-    } else {
+    const auto restart = LauncherRestart::arguments(app.bRelogin, app.bNeverStartApp, config.GetCmdArguments());
+    app.bRelogin = false;
+    if (!restart)
         return;
-    }
+    const QStringList &arguments = *restart;
     // Never through a shell: the saved arguments are handed over one by one.
     if (!QFileInfo(program).isExecutable() || !DesktopShell::startDetached(program, arguments)) {
         CLogManager::Log_Main_Append(0, u"start Tarvo failed: %s", program);
