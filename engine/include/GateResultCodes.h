@@ -14,6 +14,20 @@ struct GateResultKey
 // -15 is shown as its hexadecimal code; every code not listed here takes the undefined-error text.
 constexpr int32_t GATE_RES_HEX_ONLY = -15;
 
+// Codes the client and the engine name in their own code.
+constexpr int32_t GATE_RES_ERROR_COOKIE = 0x4000002;
+constexpr int32_t GATE_DST_GROUP_ERROR = 0x4000003;
+constexpr int32_t GATE_OPERATE_ERROR = 0x4000005;
+constexpr int32_t GATE_DST_IS_SRC = 0x4000006;
+constexpr int32_t GATE_USER_NOT_IN_GROUP = 0x4000009;
+constexpr int32_t GATE_NO_PERMISSIONS = 0x400000c;
+constexpr int32_t GATE_ERROR_ID_IN_BLACK = 0x400000f;
+constexpr int32_t GATE_ERROR_ENTER_NEED_PASS_WORD = 0x4000016;
+constexpr int32_t GATE_ERROR_GROUP_FULL = 0x4000018;
+constexpr int32_t IDS_ROOM_NOEXISTED = 0x400001d;
+constexpr int32_t IDS_SERVERID_ERR = 0x400001e;
+constexpr int32_t IDS_ENTERROOM_GROUPID_ERR = 0x400001f;
+
 constexpr GateResultKey kGateResultKeys[] = {
     {0, "GATE_RES_SUCC"},
     {0x1000002, "TIME_OUT"},

@@ -1,6 +1,7 @@
 // The hall: zone lists and records, saving zones, searching, entering and leaving a zone.
 #include "engine/sim/SimEngine.h"
 
+#include "engine/include/GateResultCodes.h"
 #include "engine/include/NoticeCodes.h"
 
 #include <algorithm>
@@ -9,14 +10,14 @@ namespace zelsim {
 
 namespace {
 
-constexpr int32_t kNotSignedIn = 0x4000002; // GATE_RES_ERROR_COOKIE
-constexpr int32_t kOperationError = 0x4000005; // GATE_OPERATE_ERROR
-constexpr int32_t kNeedPassword = 0x4000016; // GATE_ERROR_ENTER_NEED_PASS_WORD
-constexpr int32_t kGroupFull = 0x4000018; // GATE_ERROR_GROUP_FULL
-constexpr int32_t kBlackListed = 0x400000f; // GATE_ERROR_ID_IN_BLACK
-constexpr int32_t kNoSuchRoom = 0x400001d; // IDS_ROOM_NOEXISTED
-constexpr int32_t kWrongServer = 0x400001e; // IDS_SERVERID_ERR
-constexpr int32_t kNoSuchGroup = 0x400001f; // IDS_ENTERROOM_GROUPID_ERR
+constexpr int32_t GATE_RES_ERROR_COOKIE = 0x4000002; // GATE_RES_ERROR_COOKIE
+constexpr int32_t GATE_OPERATE_ERROR = 0x4000005; // GATE_OPERATE_ERROR
+constexpr int32_t GATE_ERROR_ENTER_NEED_PASS_WORD = 0x4000016; // GATE_ERROR_ENTER_NEED_PASS_WORD
+constexpr int32_t GATE_ERROR_GROUP_FULL = 0x4000018; // GATE_ERROR_GROUP_FULL
+constexpr int32_t GATE_ERROR_ID_IN_BLACK = 0x400000f; // GATE_ERROR_ID_IN_BLACK
+constexpr int32_t IDS_ROOM_NOEXISTED = 0x400001d; // IDS_ROOM_NOEXISTED
+constexpr int32_t IDS_SERVERID_ERR = 0x400001e; // IDS_SERVERID_ERR
+constexpr int32_t IDS_ENTERROOM_GROUPID_ERR = 0x400001f; // IDS_ENTERROOM_GROUPID_ERR
 constexpr int kRecentLimit = 20;
 constexpr int kOwnZoneLimit = 3;
 
@@ -114,11 +115,11 @@ bool SimEngine::saveZone(uint64_t userId, uint32_t zoneId, bool save)
     const uint32_t code = save ? C_COLLECT_ZONE_MSG : C_UNCOLLECT_ZONE_MSG;
     int32_t result = 0;
     if (m_session.state != Session::SignedIn || userId != m_session.userId)
-        result = kNotSignedIn;
+        result = GATE_RES_ERROR_COOKIE;
     else if (!m_world.zone(zoneId))
-        result = kNoSuchRoom;
+        result = IDS_ROOM_NOEXISTED;
     else if (save == m_session.saved.contains(zoneId))
-        result = kOperationError;
+        result = GATE_OPERATE_ERROR;
     else if (save)
         m_session.saved.append(zoneId);
     else
@@ -155,7 +156,7 @@ bool SimEngine::queryCreateZone()
     std::unique_lock<std::mutex> lock(m_mutex);
     SimNotice notice(C_QUERY_CREATE_ZONE_MSG, 0);
     if (m_session.state != Session::SignedIn) {
-        notice = errorText(C_QUERY_CREATE_ZONE_MSG, kNotSignedIn, QStringLiteral("You are not signed in."));
+        notice = errorText(C_QUERY_CREATE_ZONE_MSG, GATE_RES_ERROR_COOKIE, QStringLiteral("You are not signed in."));
     } else {
         uint32_t highest = 0;
         for (const SimZone &zone : m_world.zones)
@@ -176,9 +177,9 @@ bool SimEngine::findZone(uint32_t zoneId)
     SimNotice notice(C_FIND_ZONE_MSG, 0);
     const SimZone *zone = m_world.zone(zoneId);
     if (m_session.state != Session::SignedIn) {
-        notice = errorText(C_FIND_ZONE_MSG, kNotSignedIn, QStringLiteral("You are not signed in."));
+        notice = errorText(C_FIND_ZONE_MSG, GATE_RES_ERROR_COOKIE, QStringLiteral("You are not signed in."));
     } else if (!zone) {
-        notice = errorText(C_FIND_ZONE_MSG, kNoSuchRoom, QStringLiteral("Room %1 does not exist.").arg(zoneId));
+        notice = errorText(C_FIND_ZONE_MSG, IDS_ROOM_NOEXISTED, QStringLiteral("Room %1 does not exist.").arg(zoneId));
     } else {
         // The search tells the engine the zone's server, so the next enter goes straight in.
         m_session.knownServers.insert(zoneId, zone->realServerId);
@@ -201,22 +202,22 @@ bool SimEngine::enterZone(uint32_t serverId, uint32_t zoneId, uint64_t groupId, 
 
     int32_t result = 0;
     if (m_session.state != Session::SignedIn)
-        result = kNotSignedIn;
+        result = GATE_RES_ERROR_COOKIE;
     else if (!zone)
-        result = kNoSuchRoom;
+        result = IDS_ROOM_NOEXISTED;
     else if (serverId == 0 || serverId != m_session.knownServers.value(zoneId, 0))
-        result = kWrongServer;
+        result = IDS_SERVERID_ERR;
     else if (m_session.blackList.contains(qMakePair(zoneId, myId)))
-        result = kBlackListed;
+        result = GATE_ERROR_ID_IN_BLACK;
     else if (!group)
-        result = kNoSuchGroup;
+        result = IDS_ENTERROOM_GROUPID_ERR;
     else if (!manager && !zone->password.isEmpty() && (!hasPassword || *password != zone->password))
-        result = kNeedPassword;
+        result = GATE_ERROR_ENTER_NEED_PASS_WORD;
     else if (!manager && group->groupId != zone->zoneId && !group->password.isEmpty()
         && (!hasPassword || *password != group->password))
-        result = kNeedPassword;
+        result = GATE_ERROR_ENTER_NEED_PASS_WORD;
     else if (group->userLimit != 0 && uint32_t(group->users.size()) >= group->userLimit && !manager)
-        result = kGroupFull;
+        result = GATE_ERROR_GROUP_FULL;
 
     if (result != 0) {
         SimNotice refusal(C_ENTER_ZOON_MSG, result);

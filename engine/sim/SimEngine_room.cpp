@@ -1,6 +1,7 @@
 // The room: the current zone's records, moving between groups, rights and punishments, the word filter.
 #include "engine/sim/SimEngine.h"
 
+#include "engine/include/GateResultCodes.h"
 #include "engine/include/NoticeCodes.h"
 
 #include <cstring>
@@ -9,13 +10,13 @@ namespace zelsim {
 
 namespace {
 
-constexpr int32_t kDestinationError = 0x4000003; // GATE_DST_GROUP_ERROR
-constexpr int32_t kOperationError = 0x4000005; // GATE_OPERATE_ERROR
-constexpr int32_t kSameGroup = 0x4000006; // GATE_DST_IS_SRC
-constexpr int32_t kNotInGroup = 0x4000009; // GATE_USER_NOT_IN_GROUP
-constexpr int32_t kNoPermission = 0x400000c; // GATE_NO_PERMISSIONS
-constexpr int32_t kNeedPassword = 0x4000016; // GATE_ERROR_ENTER_NEED_PASS_WORD
-constexpr int32_t kGroupFull = 0x4000018; // GATE_ERROR_GROUP_FULL
+constexpr int32_t GATE_DST_GROUP_ERROR = 0x4000003; // GATE_DST_GROUP_ERROR
+constexpr int32_t GATE_OPERATE_ERROR = 0x4000005; // GATE_OPERATE_ERROR
+constexpr int32_t GATE_DST_IS_SRC = 0x4000006; // GATE_DST_IS_SRC
+constexpr int32_t GATE_USER_NOT_IN_GROUP = 0x4000009; // GATE_USER_NOT_IN_GROUP
+constexpr int32_t GATE_NO_PERMISSIONS = 0x400000c; // GATE_NO_PERMISSIONS
+constexpr int32_t GATE_ERROR_ENTER_NEED_PASS_WORD = 0x4000016; // GATE_ERROR_ENTER_NEED_PASS_WORD
+constexpr int32_t GATE_ERROR_GROUP_FULL = 0x4000018; // GATE_ERROR_GROUP_FULL
 
 // CurRoomInfo fields.
 constexpr int kRoomZoneId = 0; // uint32
@@ -155,15 +156,15 @@ bool SimEngine::enterGroup(uint64_t groupId, const QByteArray &password, bool pa
 
     int32_t result = 0;
     if (!zone || m_session.state != Session::SignedIn)
-        result = kOperationError;
+        result = GATE_OPERATE_ERROR;
     else if (!group)
-        result = kDestinationError;
+        result = GATE_DST_GROUP_ERROR;
     else if (groupId == room.groupId)
-        result = kSameGroup;
+        result = GATE_DST_IS_SRC;
     else if (!manager && !group->password.isEmpty() && (!passwordGiven || password != group->password.toUtf8()))
-        result = kNeedPassword;
+        result = GATE_ERROR_ENTER_NEED_PASS_WORD;
     else if (!manager && group->userLimit != 0 && uint32_t(room.groupUsers.value(groupId).size()) >= group->userLimit)
-        result = kGroupFull;
+        result = GATE_ERROR_GROUP_FULL;
 
     SimNotice changed(C_CHANGE_GROUP_MSG, result);
     changed.data().u64(12, myId);
@@ -309,14 +310,14 @@ bool SimEngine::punishUser(uint32_t zoneId, uint64_t groupId, uint64_t operatorI
 
     int32_t result = 0;
     if (!zone || zoneId != room.zoneId || m_session.state != Session::SignedIn)
-        result = kOperationError;
+        result = GATE_OPERATE_ERROR;
     else if (kind < KickFromGroup || kind > BlackListAddress)
-        result = kOperationError;
+        result = GATE_OPERATE_ERROR;
     else if (targetGroup == 0 || targetId == myId)
-        result = kNotInGroup;
+        result = GATE_USER_NOT_IN_GROUP;
     else if (operatorId != myId || myIdentity <= 4 || myIdentity <= targetIdentity)
         // Only a manager may punish, and only someone of lower rank: a visitor or guest cannot kick.
-        result = kNoPermission;
+        result = GATE_NO_PERMISSIONS;
 
     if (result != 0) {
         SimNotice refused(C_OPERATE_MSG, result);
