@@ -193,8 +193,17 @@ bool AccountStore::Save(const std::string &account, const std::string &password,
     writer.EndObject();
     writer.EndObject();
 
-    // Written through a temporary file, so a failed write never leaves half a list behind.
-    QSaveFile file(listPath());
+    // The list is the user's alone: the file is made owner-only before the new text is written through a
+    // temporary file (which takes the file's permissions), so a failed write never leaves half a list behind.
+    const QString path = listPath();
+    if (!QFile::exists(path)) {
+        QFile create(path);
+        if (!create.open(QIODevice::WriteOnly))
+            return false;
+    }
+    if (!QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner))
+        return false;
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(buffer.GetString(), qint64(buffer.GetSize()));

@@ -136,6 +136,19 @@ private slots:
         QCOMPARE(AccountStore::GetPassword(u8"用户"), std::string(u8"pässwörd"));
     }
 
+    void theListIsReadableByItsOwnerOnly()
+    {
+        AccountStore::AddAccountPwd("a", "1");
+        const auto groupAndOthers = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+            | QFile::WriteOther | QFile::ExeOther;
+        const QFile::Permissions mode = QFile::permissions(AccountStore::listPath());
+        QVERIFY(mode & QFile::ReadOwner && mode & QFile::WriteOwner);
+        QCOMPARE(mode & groupAndOthers, QFile::Permissions());
+        QFile::setPermissions(AccountStore::listPath(), QFile::permissions(AccountStore::listPath()) | QFile::ReadOther);
+        AccountStore::AddAccount("b");
+        QVERIFY(!(QFile::permissions(AccountStore::listPath()) & QFile::ReadOther));
+    }
+
     void clearEntriesOfEarlierVersionsAreReadAndRewrittenProtected()
     {
         writeBytes(AccountStore::listPath(),
