@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+// A bubble tip shaped by its picture; it hides itself when its window loses activation.
+class diffTipWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // An empty path: no picture yet.
+    explicit diffTipWidget(QWidget *parent, const QString &path = QString());
+
+    void setPixmap(const QPixmap &pixmap);
+    void loadPixmap(const QString &path);
+    const QPixmap &pixmap() const { return m_pixmap; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QPixmap m_pixmap;
+};
