@@ -1,5 +1,7 @@
 #include "shell/mainframe.h"
 
+#include "shell/headWidget.h"
+
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
 #include "app/CPlatformConfig.h"
@@ -127,8 +129,7 @@ mainframe::mainframe(QWidget *parent)
     setContextMenuPolicy(Qt::NoContextMenu);
     setWindowIcon(QPixmap(QCoreApplication::applicationDirPath() + QStringLiteral("/webres/images/hall/halllogo.png")));
 
-    m_roomHead = new QWidget(this);
-    m_roomHead->setObjectName(QStringLiteral("Head"));
+    m_roomHead = new headWidget(this);
     m_roomHead->setFixedSize(400, 34);
     m_roomHead->hide();
 

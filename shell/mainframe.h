@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class QPushButton;
+class headWidget;
 class UIButton;
 struct treeNotifyData;
 class QVBoxLayout;
@@ -133,7 +134,7 @@ private:
     QWidget *m_return2room = nullptr;
     QVBoxLayout *m_mainLayout = nullptr;
     // Stands where the room head bar will be: hidden in the hall state.
-    QWidget *m_roomHead = nullptr;
+    headWidget *m_roomHead = nullptr;
     UIMenu m_mainMenu;
     UIMenu *m_trayMenu = nullptr;
     QSystemTrayIcon *m_trayIcon = nullptr;

@@ -6,6 +6,7 @@
 #include "engine/include/NoticeCodes.h"
 #include "framework/wndManager.h"
 #include "shell/hallWidget.h"
+#include "shell/headWidget.h"
 #include "shell/mainframe.h"
 #include "shell/pop_Mgr.h"
 
@@ -22,6 +23,10 @@ private slots:
         auto *main = qobject_cast<mainframe *>(AudioApplication::instance()->getWndManager()->getWnd("MainWidget"));
         QVERIFY(main);
         QVERIFY(main->findChild<hallWidget *>(QStringLiteral("hall.view")));
+        // The room's head bar waits, hidden, until a room is entered.
+        auto *head = main->findChild<headWidget *>(QStringLiteral("Head"));
+        QVERIFY(head);
+        QVERIFY(!head->isVisibleTo(main));
     }
 
     // The engine's pop-up notice travels engine thread → application queue → registry → main window → hall
