@@ -35,3 +35,15 @@ void unreadmsgmgr::broadcastmsgcome(int flag)
 {
     emit unreadmsgshow(flag);
 }
+
+bool unreadmsgmgr::openmsgs(int n)
+{
+    // No private chats are kept yet: every slot goes to the broadcast entries.
+    const int opened = 0;
+    if (opened < n && m_broadcasts)
+        m_broadcasts->openFirst(n - opened);
+    const int remaining = m_broadcasts ? m_broadcasts->pendingCount() : 0;
+    if (remaining == 0)
+        emit unreadmsgshow(0);
+    return remaining > 0;
+}

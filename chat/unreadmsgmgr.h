@@ -16,7 +16,28 @@ public:
     // A cascade starts again, centred, after this many windows.
     static constexpr int kCascadeLength = 10;
 
+    // A store of unread items the manager can open: the broadcast store now, the private chats later.
+    class Store
+    {
+    public:
+        virtual ~Store() = default;
+        // Opens the first `count` items and drops them; answers how many were opened.
+        virtual int openFirst(int count) = 0;
+        // The items still waiting.
+        virtual int pendingCount() const = 0;
+    };
+
     static unreadmsgmgr *instance();
+
+    // The broadcast store registers itself here; null unregisters it.
+    void setBroadcastStore(Store *store) { m_broadcasts = store; }
+    // The window the prompt is placed against.
+    void setmainwnd(QWidget *window) { m_mainWnd = window; }
+    QWidget *mainwnd() const { return m_mainWnd; }
+
+    // Opens up to n pending items, private chats first, then broadcast entries, dropping what it opened.
+    // True while items remain; false, after announcing unreadmsgshow(0), when none do.
+    bool openmsgs(int n);
 
     // Places a newly opened message window: the first of every kCascadeLength at the centre of the whole
     // desktop, each following one a pixel to the right of and below the one before.
@@ -35,6 +56,8 @@ private:
     unreadmsgmgr();
     ~unreadmsgmgr() override;
 
+    Store *m_broadcasts = nullptr;
+    QWidget *m_mainWnd = nullptr;
     int m_cascadeCount = 0;
     QPoint m_cascadePos;
 };

@@ -17,9 +17,14 @@ broadcastmgr::broadcastmgr()
 {
     // The unread-message manager turns every change into its prompt and the tray flash.
     connect(this, &broadcastmgr::broadcastmsghappen, unreadmsgmgr::instance(), &unreadmsgmgr::broadcastmsgcome);
+    unreadmsgmgr::instance()->setBroadcastStore(this);
 }
 
-broadcastmgr::~broadcastmgr() = default;
+// The manager was made before this store, so it is still there to forget it.
+broadcastmgr::~broadcastmgr()
+{
+    unreadmsgmgr::instance()->setBroadcastStore(nullptr);
+}
 
 std::vector<BroadcastSender>::iterator broadcastmgr::find(uint64_t key)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/include/UserRoomInfo.h"
+#include "chat/unreadmsgmgr.h"
 #include "shell/BroadcastSender.h"
 
 #include <QObject>
@@ -14,7 +15,7 @@ class broadcastinfo_widget;
 // The single store of room broadcasts that the user has not opened yet, one entry per zone, kept in the order
 // of each entry's newest broadcast (oldest first, so the last entry holds the most recent one). It announces
 // every change through broadcastmsghappen and shows stored broadcasts in broadcast windows. GUI thread only.
-class broadcastmgr : public QObject
+class broadcastmgr : public QObject, public unreadmsgmgr::Store
 {
     Q_OBJECT
 
@@ -39,6 +40,9 @@ public:
     // Removes the entry whose zone id is the key; nothing when none is, or when the key does not fit 32 bits.
     void removeSender(uint64_t key);
     void removeAll();
+
+    int openFirst(int count) override { return showFirstSenders(count, true); }
+    int pendingCount() const override { return int(pendingSenders.size()); }
 
 signals:
     // 2: a broadcast was stored, or shown while more remain in its entry; 0: the last message of the newest

@@ -3,6 +3,8 @@
 #include "shell/headWidget.h"
 
 #include "app/AudioApplication.h"
+#include "chat/unreadmsgmgr.h"
+#include "shell/ImageButton.h"
 #include "app/CLogManager.h"
 #include "app/CPlatformConfig.h"
 #include "engine/include/EngineLogCallback.h"
@@ -112,8 +114,12 @@ void clearActionUrl()
 
 } // namespace
 
+int mainframe::s_trayFlashCount = 0;
+bool (*mainframe::s_trayAvailable)() = &QSystemTrayIcon::isSystemTrayAvailable;
+
 mainframe::mainframe(QWidget *parent)
     : SelfWnd(parent)
+    , m_headToolBar(this)
 {
     CLogManager::Log_Main_Append(0, u"mainframe.");
     m_trayMenu = new UIMenu(QApplication::desktop());
@@ -132,6 +138,9 @@ mainframe::mainframe(QWidget *parent)
     m_roomHead = new headWidget(this);
     m_roomHead->setFixedSize(400, 34);
     m_roomHead->hide();
+
+    unreadmsgmgr::instance()->setmainwnd(this);
+    connect(unreadmsgmgr::instance(), &unreadmsgmgr::unreadmsgshow, this, &mainframe::flashmsg);
 
     initSkin();
     CLogManager::Log_Main_Append(0, u"mainframe finish.");
@@ -220,6 +229,12 @@ void mainframe::initTitleBar()
     initReturnRoomItem(return2room);
     m_return2room = return2room;
 
+    connect(m_headToolBar.feedbackButton(), &QPushButton::clicked, this, &mainframe::onclick_feedback);
+    connect(m_headToolBar.settingButton(), &QPushButton::clicked, this, &mainframe::onclick_dropdown,
+        Qt::QueuedConnection);
+    connect(m_headToolBar.logoutButton(), &QPushButton::clicked, this, &mainframe::on_logoutRoom);
+    // The skin dialog comes with the account dialogs; until then its button waits, disabled.
+    m_headToolBar.clothesButton()->setEnabled(false);
     connect(m_return2hall, &QPushButton::clicked, this, &mainframe::onclick_2hall);
     connect(return2room, &UIButton::clicked, this, &mainframe::onclick_2room);
     connect(return2room, &UIButton::triggerNotify, this, &mainframe::on_backroom_notify);
@@ -288,15 +303,27 @@ void mainframe::showroom()
 {
     setWindowIconPt(QPoint(15, -50));
     m_return2room->hide();
+    m_headToolBar.logoutButton()->show();
     m_return2hall->show();
     m_roomHead->show();
     emit showExitRB(true);
     update();
 }
 
+void mainframe::on_logoutRoom()
+{
+    if (isOnMicOrQueued() && askMain("IDS_ONMIC_EXIT", "IDS_TIPS", 0, 1) != 1)
+        return;
+    CLogManager::Log_Main_Append(0, u"mainframe::on_logoutRoom");
+    m_roomHead->hide();
+    emit showExitRB(false);
+    showhall();
+}
+
 void mainframe::showhall()
 {
     m_return2hall->hide();
+    m_headToolBar.logoutButton()->hide();
     m_return2room->hide();
     setWindowIconPt(QPoint(15, 8));
     emit showExitRB(false);
@@ -356,6 +383,7 @@ void mainframe::fitToScreen()
 void mainframe::resizeEvent(QResizeEvent *event)
 {
     const int w = event->size().width();
+    m_headToolBar.move(w - 193, 12);
     m_roomHead->move(w / 2 - m_roomHead->width() / 2, 8);
     SelfWnd::resizeEvent(event);
 }
@@ -454,7 +482,7 @@ bool mainframe::close()
 void mainframe::minimiseToTray()
 {
     // Without a tray the window would vanish with no way back: it goes to the task bar instead.
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (!s_trayAvailable()) {
         showMinimized();
         return;
     }
@@ -511,10 +539,26 @@ void mainframe::tray_active(QSystemTrayIcon::ActivationReason reason)
 {
     if (reason != QSystemTrayIcon::DoubleClick)
         return;
-    showNormal();
-    raise();
+    if (m_trayFlashTimer == 0) {
+        showNormal();
+        raise();
+        if (m_trayIcon)
+            m_trayIcon->hide();
+        return;
+    }
+    if (unreadmsgmgr::instance()->openmsgs(10))
+        return;
+    killTimer(m_trayFlashTimer);
+    m_trayFlashTimer = 0;
     if (m_trayIcon)
-        m_trayIcon->hide();
+        m_trayIcon->setIcon(QIcon(trayIconPath()));
+}
+
+void mainframe::flashmsg()
+{
+    if (!isHidden() || !m_trayIcon || m_trayFlashTimer != 0)
+        return;
+    m_trayFlashTimer = startTimer(ShellClock::interval(500), Qt::CoarseTimer);
 }
 
 void mainframe::onclick_feedback()
@@ -680,6 +724,9 @@ void mainframe::timerEvent(QTimerEvent *event)
         killTimer(m_displayChangeTimer);
         m_displayChangeTimer = 0;
         fitToScreen();
+    } else if (m_trayFlashTimer != 0 && event->timerId() == m_trayFlashTimer && m_trayIcon) {
+        ++s_trayFlashCount;
+        m_trayIcon->setIcon(s_trayFlashCount % 2 ? QIcon(trayIconPath()) : QIcon());
     }
     SelfWnd::timerEvent(event);
 }

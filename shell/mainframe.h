@@ -4,6 +4,7 @@
 #include "engine/include/UserRecord.h"
 #include "framework/SelfWnd.h"
 #include "shell/hallWidget.h"
+#include "shell/headToolBar.h"
 #include "zelui/UIMenu.h"
 
 #include <QSystemTrayIcon>
@@ -57,8 +58,9 @@ public:
     // Starts an online update (origin 0 from the menu, 1 from the hall); a second request while one runs
     // only tells the user so.
     void checkUpdate(int origin);
-    // The hall state: the title bar without the room's controls.
-    void showhall();
+    headToolBar *toolBar() { return &m_headToolBar; }
+    // Whether the desktop offers a tray; tests of the tray roads replace the check.
+    static void setTrayCheck(bool (*check)()) { s_trayAvailable = check; }
     void setUpdating(bool updating) { m_updating = updating; }
 
     UIMenu *mainMenu() { return &m_mainMenu; }
@@ -73,6 +75,12 @@ signals:
     void quitting();
 
 public slots:
+    // The hall state: the room view hidden, the hall shown; "return2room" stays while a room is still joined.
+    void showhall();
+    // Leaves the room, asking first while the user holds the microphone or waits for it.
+    void on_logoutRoom();
+    // The unread-message manager has news: the tray icon flashes while the window is hidden in the tray.
+    void flashmsg();
     // Shows the window normally and raises it once the hall is ready; false, and nothing happens, before.
     bool open_mainwnd();
     // A talk-mode change from the talk-mode dialog: it only concerns a room, so it is dropped while no room
@@ -141,7 +149,12 @@ private:
     bool m_reloginAsked = false;
     bool m_hallLoaded = false;
     hallWidget m_hallView;
+    headToolBar m_headToolBar;
     int m_loginRemovalTimer = 0;
     int m_displayChangeTimer = 0;
+    int m_trayFlashTimer = 0;
     bool m_updating = false;
+    // Ticks of the tray flash, shared by every main window of the run.
+    static int s_trayFlashCount;
+    static bool (*s_trayAvailable)();
 };

@@ -210,6 +210,34 @@ private slots:
         QCOMPARE(store()->showFirstSenders(10, true), 0);
     }
 
+    // The tray's double click goes through the unread-message manager, which opens and drops entries and
+    // announces when none are left.
+    void theUnreadManagerOpensEntries_data()
+    {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("left");
+        QTest::newRow("more than asked") << 5 << 3 << 2;
+        QTest::newRow("exactly asked") << 3 << 3 << 0;
+        QTest::newRow("fewer than asked") << 2 << 10 << 0;
+        QTest::newRow("none") << 0 << 10 << 0;
+    }
+
+    void theUnreadManagerOpensEntries()
+    {
+        QFETCH(int, entries);
+        QFETCH(int, asked);
+        QFETCH(int, left);
+        for (int i = 0; i < entries; ++i)
+            addAt(1000 + i, uint32_t(i + 1), 11, QStringLiteral("m"));
+        QSignalSpy shown(unreadmsgmgr::instance(), &unreadmsgmgr::unreadmsgshow);
+        ShownWindows windows;
+        QCOMPARE(unreadmsgmgr::instance()->openmsgs(asked), left > 0);
+        QCOMPARE(int(store()->pendingSenders.size()), left);
+        QCOMPARE(shown.count() > 0 && shown.last().at(0).toInt() == 0, left == 0);
+        QCOMPARE(windows.windows.size(), entries - left);
+    }
+
     void showAllMsgsRemovesNothing()
     {
         addAt(100, 1, 11, QStringLiteral("a"));

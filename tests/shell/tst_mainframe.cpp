@@ -5,7 +5,11 @@
 #include "app/CLogManager.h"
 #include "app/CPlatformConfig.h"
 #include "engine/include/CustomEvents.h"
+#include "chat/unreadmsgmgr.h"
 #include "engine/sim/SimControl.h"
+#include "shell/broadcastinfo_widget.h"
+#include "shell/broadcastmgr.h"
+#include "tests/shell/BroadcastTestRecords.h"
 #include "framework/tipsWidget.h"
 #include "framework/wndManager.h"
 #include "shell/ShellClock.h"
@@ -607,6 +611,58 @@ private slots:
         auto *head = m_main->findChild<QWidget *>(QStringLiteral("Head"));
         QVERIFY(head);
         QCOMPARE(head->pos(), QPoint(1001 / 2 - 200, 8));
+    }
+
+    // News while the window sits in the tray makes the icon flash; a double click opens at most ten waiting
+    // items and keeps flashing while more remain, then the icon is still.
+    void trayFlashesUntilEverythingIsOpened()
+    {
+        mainframe::setTrayCheck([] { return true; });
+        client()->setExitRemembered(true);
+        client()->setExitOption(1);
+        m_main->loadHallInfo();
+        m_main->show();
+        QVERIFY(!m_main->close());
+        QVERIFY(m_main->isHidden());
+        QSystemTrayIcon *tray = m_main->trayIcon();
+        QVERIFY(tray);
+
+        broadcastmgr::instance()->removeAll();
+        for (uint32_t zone = 1; zone <= 12; ++zone)
+            broadcastmgr::instance()->addMsg(zone, broadcasttest::roomUser(zone, QStringLiteral("u")), QStringLiteral("hi"));
+        // The icon goes on and off every half second.
+        QTRY_VERIFY(tray->icon().isNull());
+        QTRY_VERIFY(!tray->icon().isNull());
+
+        emit tray->activated(QSystemTrayIcon::DoubleClick);
+        QCOMPARE(broadcastmgr::instance()->pendingCount(), 2);
+        QVERIFY(m_main->isHidden());
+        QTRY_VERIFY(tray->icon().isNull());
+
+        emit tray->activated(QSystemTrayIcon::DoubleClick);
+        QCOMPARE(broadcastmgr::instance()->pendingCount(), 0);
+        QVERIFY(!tray->icon().isNull());
+        QTest::qWait(1200);
+        QVERIFY(!tray->icon().isNull());
+        QVERIFY(m_main->isHidden());
+
+        // Without news a double click brings the window back.
+        emit tray->activated(QSystemTrayIcon::DoubleClick);
+        QVERIFY(m_main->isVisible());
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<broadcastinfo_widget *>(widget))
+                widget->deleteLater();
+        }
+        mainframe::setTrayCheck(&QSystemTrayIcon::isSystemTrayAvailable);
+    }
+
+    // A hidden window without a tray icon, or a shown one, does not flash.
+    void noFlashWhileShown()
+    {
+        m_main->show();
+        broadcastmgr::instance()->addMsg(3, broadcasttest::roomUser(3, QStringLiteral("u")), QStringLiteral("hi"));
+        QVERIFY(!m_main->trayIcon());
+        broadcastmgr::instance()->removeAll();
     }
 
     void enterGroupRefusesWideZone()
