@@ -1,0 +1,19 @@
+#pragma once
+
+#include "framework/basic_logic.h"
+
+#include <QtGlobal>
+
+// The page object of the anchor ticker page: the current anchor and following it through the second engine
+// object.
+class videotick_logic : public basic_logic
+{
+    Q_OBJECT
+
+public:
+    explicit videotick_logic(QObject *parent = nullptr);
+
+    // Follows (on) or stops following (off) the anchor; nothing without the second engine object or for the
+    // id 0. The engine's answer arrives as a notice.
+    void subscribeAnchor(quint64 anchorId, bool on);
+};
