@@ -167,3 +167,16 @@ void wndManager::applySkin(int value)
     const std::u16string name = m_skinName.toStdU16String();
     theme->applySkin(name.c_str(), value);
 }
+
+void wndManager::showInputpassWnd(uint32_t zoneId, uint64_t groupId, int result)
+{
+    QWidget *open = getWnd(QStringLiteral("inputpassWidget"));
+    if (open && open->isVisible()) {
+        // The dialog's class lives above the registry: its answer slot is reached through the meta-object.
+        QMetaObject::invokeMethod(open, "on_pass_result", Qt::DirectConnection, Q_ARG(int, result), Q_ARG(int, 0));
+        return;
+    }
+    if (zoneId == 0 && groupId == 0)
+        return;
+    emit inputpassWndRequested(zoneId, groupId);
+}

@@ -93,6 +93,10 @@ public:
     aboutWidget *showAboutWnd();
     // The system-information window "sysinfoWidget" with the text, new and shown.
     sysinfoWidget *showSysinfoWnd(const QString &text);
+    // The room-password dialog "inputpassWidget". A visible one only receives the answer (result, 0) through
+    // its slot on_pass_result(int, int). Otherwise zone and group 0 do nothing, and any other pair asks for a
+    // new dialog for that zone and group through inputpassWndRequested, which the dialog's library answers.
+    void showInputpassWnd(uint32_t zoneId, uint64_t groupId, int result);
 
     // The building blocks of the create-and-show operations.
 
@@ -127,6 +131,10 @@ public:
     // Takes the window of the name out of the registry, hides it and deletes it once control is back in the
     // event loop: the call that replaces it may run inside one of its own slots.
     void retireWnd(const QString &name);
+
+signals:
+    // A room-password dialog for the zone and group is to be opened (showInputpassWnd).
+    void inputpassWndRequested(uint zoneId, quint64 groupId);
 
 private:
     // QPointer: a registered window that something else deleted is never deleted a second time.

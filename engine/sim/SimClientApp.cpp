@@ -82,13 +82,14 @@ bool SimClientApp::startUpdate(const char16_t *platformVersion, int32_t internal
 {
     if (auto f = call("startUpdate", { text16(platformVersion), num(internalAddress), num(origin) }))
         return failed<bool>(*f);
-    return false;
+    return m_engine.startUpdate();
 }
 
 bool SimClientApp::runUpdate(const char16_t *version, const char16_t *commandLine)
 {
     if (auto f = call("runUpdate", { text16(version), text16(commandLine) }))
         return failed<bool>(*f);
+    // No installer to run: the update cannot start.
     return false;
 }
 
@@ -631,8 +632,11 @@ void SimClientApp::dropZone(uint32_t zoneId)
 
 const char *SimClientApp::getZoneInfoJson()
 {
-    call("getZoneInfoJson");
-    return nullptr;
+    if (call("getZoneInfoJson"))
+        return nullptr;
+    // The text stays the engine's until the next call.
+    m_zoneInfoJson = m_engine.zoneInfoJson();
+    return m_zoneInfoJson.constData();
 }
 
 bool SimClientApp::start()
@@ -908,14 +912,14 @@ bool SimClientApp::reqAnchorRoomInfo(const char16_t *anchorIds)
 {
     if (auto f = call("reqAnchorRoomInfo", { text16(anchorIds) }))
         return failed<bool>(*f);
-    return false;
+    return m_engine.reqAnchorRoomInfo(wide(anchorIds));
 }
 
 bool SimClientApp::reqAnchorUserNum(const char16_t *anchorIds)
 {
     if (auto f = call("reqAnchorUserNum", { text16(anchorIds) }))
         return failed<bool>(*f);
-    return false;
+    return m_engine.reqAnchorUserNum(wide(anchorIds));
 }
 
 bool SimClientApp::getNeverShowFlag(int32_t which)

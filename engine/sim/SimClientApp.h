@@ -2,6 +2,7 @@
 
 #include "engine/include/ZelAudioClientApp.h"
 
+#include <QByteArray>
 #include <QStringList>
 
 #include <optional>
@@ -203,6 +204,7 @@ private:
     std::optional<int64_t> call(const char *operation, const QStringList &args = QStringList());
 
     SimEngine &m_engine;
+    QByteArray m_zoneInfoJson; // handed out by getZoneInfoJson
 };
 
 } // namespace zelsim

@@ -98,6 +98,14 @@ public:
     int32_t orderStatus(uint64_t anchorId, uint64_t *subscribed, uint64_t *count);
     int32_t subscribe(uint64_t anchorId, bool on);
 
+    // The online update check: answered by 1028 when the world offers one, else refused.
+    bool startUpdate();
+
+    // Anchor rooms (SimEngine_anchors.cpp): the rooms and the rooms' user numbers of the anchors named in a
+    // text of decimal ids separated by ",", answered by 1040 and 1041.
+    bool reqAnchorRoomInfo(const QString &ids);
+    bool reqAnchorUserNum(const QString &ids);
+
     // The hall (SimEngine_hall.cpp). Zone lists: 0 public, 1 own, 2 saved, 3 recent.
     enum class ZoneList { Public, Own, Saved, Recent };
     uint32_t zoneCount(ZoneList list);
@@ -112,6 +120,8 @@ public:
     bool enterZone(uint32_t serverId, uint32_t zoneId, uint64_t groupId, const QString *password, int32_t kind);
     bool exitZone(uint32_t zoneId);
     void dropZone(uint32_t zoneId);
+    // The zones as UTF-8 JSON text: {"zones": [{"zoneid", "zonename", "members"}, ...]}.
+    QByteArray zoneInfoJson();
 
     // The room (SimEngine_room.cpp).
     bool curRoomInfo(CurRoomInfo *record);
@@ -208,6 +218,11 @@ private:
     SimNotice chatNotice(uint64_t userId, const QString &text) const;
     uint64_t groupOfLocked(uint64_t userId) const;
 
+    // Anchors (SimEngine_anchors.cpp); the session mutex is held.
+    SimNotice anchorIdsNoticeLocked() const;
+    uint32_t anchorUserNumLocked(const SimAnchor &anchor) const;
+    const SimAnchor *anchorLocked(uint64_t userId) const;
+
     // System pop-ups (SimEngine_popups.cpp): the notice of one message, and those the world sends with the
     // first channel list of a session; the session mutex is held for the latter.
     static SimNotice sysPopNotice(const SimSysPop &pop);
@@ -222,6 +237,7 @@ private:
     bool m_settingsLoaded = false;
     Session m_session;
     std::mt19937 m_random;
+    uint32_t m_platformVersion = 0; // of the client, from initApp
     EngineLogCallback m_appLog = nullptr;
     EngineLogCallback m_propLog = nullptr;
     QByteArray m_gateLoginRecord; // m_mutex

@@ -86,6 +86,7 @@ bool SimEngine::initApp(EngineLogCallback log, uint32_t platformVersion)
         loadSettings();
         m_session.initialised = true;
         m_appLog = log;
+        m_platformVersion = platformVersion;
     }
     engineLog(QStringLiteral("simulated engine initialised, platform version %1").arg(platformVersion));
     return true;
@@ -357,11 +358,29 @@ uint32_t SimEngine::gateLogin()
 
 uint32_t SimEngine::msgsrvLogin()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     if (!m_session.gateLoggedIn)
         return uint32_t(kNotSignedIn);
     m_session.msgsrvLoggedIn = true;
+    // The message server names the anchors the hall lists.
+    const SimNotice anchors = anchorIdsNoticeLocked();
+    lock.unlock();
+    answer(Owner::AudioApp, { anchors }, loginGuard());
     return 0;
+}
+
+bool SimEngine::startUpdate()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_world.update.offered)
+        return false;
+    // A result that is not 0 means the check was answered: the forced flag, then the newest version.
+    SimNotice notice(C_VERSION_CHECK_MSG, 1);
+    notice.data().u32(0, m_world.update.forced ? 1 : 0);
+    notice.data().text8(4, m_world.update.version, 20);
+    lock.unlock();
+    answer(Owner::ClientApp, { notice }, loginGuard());
+    return true;
 }
 
 bool SimEngine::orderButtonStatus()

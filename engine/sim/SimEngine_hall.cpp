@@ -18,6 +18,9 @@ constexpr int32_t GATE_ERROR_ID_IN_BLACK = 0x400000f; // GATE_ERROR_ID_IN_BLACK
 constexpr int32_t IDS_ROOM_NOEXISTED = 0x400001d; // IDS_ROOM_NOEXISTED
 constexpr int32_t IDS_SERVERID_ERR = 0x400001e; // IDS_SERVERID_ERR
 constexpr int32_t IDS_ENTERROOM_GROUPID_ERR = 0x400001f; // IDS_ENTERROOM_GROUPID_ERR
+constexpr int32_t GATE_ERROR_IP_IN_BLACK = 0x4000014; // GATE_ERROR_IP_IN_BLACK
+constexpr int32_t GATE_ERROR_KICKED = 0x4000010; // GATE_ERROR_KICKED
+constexpr int32_t IDS_ENTERROOM_VERSION_ERR = 0x4000020; // IDS_ENTERROOM_VERSION_ERR
 constexpr int kRecentLimit = 20;
 constexpr int kOwnZoneLimit = 3;
 
@@ -207,8 +210,14 @@ bool SimEngine::enterZone(uint32_t serverId, uint32_t zoneId, uint64_t groupId, 
         result = IDS_ROOM_NOEXISTED;
     else if (serverId == 0 || serverId != m_session.knownServers.value(zoneId, 0))
         result = IDS_SERVERID_ERR;
-    else if (m_session.blackList.contains(qMakePair(zoneId, myId)))
+    else if (m_session.blackList.contains(qMakePair(zoneId, myId)) || zone->blockedUsers.contains(myId))
         result = GATE_ERROR_ID_IN_BLACK;
+    else if (zone->addressBlockedUsers.contains(myId))
+        result = GATE_ERROR_IP_IN_BLACK;
+    else if (zone->kickedUsers.contains(myId))
+        result = GATE_ERROR_KICKED;
+    else if (zone->minPlatformVersion != 0 && m_platformVersion < zone->minPlatformVersion)
+        result = IDS_ENTERROOM_VERSION_ERR;
     else if (!group)
         result = IDS_ENTERROOM_GROUPID_ERR;
     else if (!manager && !zone->password.isEmpty() && (!hasPassword || *password != zone->password))

@@ -107,6 +107,10 @@ bool readZone(const QJsonObject &o, SimZone *zone, QString *error)
     zone->experience = toId(o.value("experience"));
     zone->ownerId = toId(o.value("owner"));
     zone->isPublic = o.value("public").toBool(true);
+    zone->blockedUsers = idList<uint64_t>(o.value("blockedUsers"));
+    zone->addressBlockedUsers = idList<uint64_t>(o.value("addressBlockedUsers"));
+    zone->kickedUsers = idList<uint64_t>(o.value("kickedUsers"));
+    zone->minPlatformVersion = toU32(o.value("minPlatformVersion"));
     for (const QJsonValue &item : o.value("managers").toArray()) {
         const QJsonObject m = item.toObject();
         const uint64_t userId = toId(m.value("userId"));
@@ -254,8 +258,19 @@ bool SimWorld::parse(const QByteArray &json, SimWorld *world, QString *error)
         anchor.zoneId = toU32(o.value("zoneId"));
         anchor.groupId = toId(o.value("groupId"));
         anchor.followers = toId(o.value("followers"));
+        const SimZone *zone = w.zone(anchor.zoneId);
+        const SimGroup *group = zone ? zone->group(anchor.groupId) : nullptr;
+        anchor.model = toU32(o.value("model"), group ? group->appMode : 0);
         if (anchor.userId != 0)
             w.anchors.append(anchor);
+    }
+    if (root.value("update").isObject()) {
+        const QJsonObject o = root.value("update").toObject();
+        w.update.offered = true;
+        // The version travels as an 8-bit text of at most 19 characters.
+        const QByteArray version = o.value("version").toString().toLatin1().left(19);
+        w.update.version = version.isEmpty() ? QByteArrayLiteral("0") : version;
+        w.update.forced = o.value("forced").toBool();
     }
     for (const QJsonValue &item : root.value("filteredWords").toArray()) {
         const QString word = item.toString().trimmed();

@@ -70,6 +70,12 @@ struct SimZone
     uint64_t experience = 0;
     uint64_t ownerId = 0;
     bool isPublic = true;
+    // Refusals of the enter gate: accounts barred from the zone, barred by their network address, kicked
+    // out for now; and the oldest client platform version that may enter (0: any).
+    QList<uint64_t> blockedUsers;
+    QList<uint64_t> addressBlockedUsers;
+    QList<uint64_t> kickedUsers;
+    uint32_t minPlatformVersion = 0;
     QHash<uint64_t, uint32_t> identities; // owner and managers; everybody else is a visitor (0)
     QList<SimGroup> groups;
 
@@ -101,6 +107,16 @@ struct SimAnchor
     uint32_t zoneId = 0;
     uint64_t groupId = 0;
     uint64_t followers = 0;
+    uint32_t model = 0; // the anchor room's model; the group's app mode unless the world says otherwise
+};
+
+// The answer of the online update check: the newest version ("0": the client is up to date) and whether the
+// update is forced.
+struct SimUpdate
+{
+    bool offered = false; // false: the engine refuses to check
+    QByteArray version = QByteArrayLiteral("0");
+    bool forced = false;
 };
 
 // Everything the simulated engine knows: read from data/simworld.json or given by a test. The JSON object:
@@ -112,11 +128,13 @@ struct SimAnchor
 //   "users": the simulated people, with the same fields except account, password and zone lists;
 //   "zones": "zoneId", "serverId" (0: found by a search, then "foundServerId"), "name", "description",
 //       "welcome", "entryText", "cardFormat", "password", "pictureExtension", "mode", "members",
-//       "experience", "owner", "public", "managers" ([{"userId", "identity"}]) and "groups" ("groupId"
-//       (the zone's own group has the zone id), "parentId", "name", "password", "notice", "appMode",
-//       "micMode", "micTime", "userLimit", "default", "membersOnly", "users");
+//       "experience", "owner", "public", "managers" ([{"userId", "identity"}]), the enter refusals
+//       "blockedUsers", "addressBlockedUsers", "kickedUsers" (user ids) and "minPlatformVersion", and
+//       "groups" ("groupId" (the zone's own group has the zone id), "parentId", "name", "password",
+//       "notice", "appMode", "micMode", "micTime", "userLimit", "default", "membersOnly", "users");
 //   "gifts" ("giftId", "name", "count", "waitSeconds"), "anchors" ("userId", "zoneId", "groupId",
-//       "followers"), "filteredWords" and the live room's "chatLines";
+//       "followers", "model"), "filteredWords" and the live room's "chatLines";
+//   "update": {"version", "forced"}: the engine answers an update check (without it, it refuses);
 //   "sysPops": system pop-up messages sent after the first channel list of every session ("id", "type",
 //       "content" and "format", an object or its JSON text).
 struct SimWorld
@@ -129,6 +147,7 @@ struct SimWorld
     QList<SimZone> zones;
     QList<SimGift> gifts;
     QList<SimAnchor> anchors;
+    SimUpdate update;
     QStringList filteredWords;
     QStringList chatLines;
     QList<SimSysPop> sysPops;

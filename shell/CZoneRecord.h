@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine/include/ChannelInfo.h"
+
+#include <QString>
+
+#include <cstdint>
+
+class ZelAudioClientApp;
+
+// One zone record as the hall reads it: a zeroed ChannelInfo that an engine operation fills, and its fields
+// read through the bounded reader at their byte offsets.
+class CZoneRecord
+{
+public:
+    static constexpr int kZoneIdOffset = 0; // uint32
+    static constexpr int kNameOffset = 4; // UTF-16, 128 units
+    static constexpr int kNameUnits = 128;
+    static constexpr int kServerIdOffset = 272; // uint32, 0 when the engine knows no server
+    static constexpr int kRoleOffset = 292; // uint32, the user's own role in the zone
+    static constexpr int kDescriptionOffset = 320; // UTF-16, 256 units
+    static constexpr int kDescriptionUnits = 256;
+    static constexpr int kPictureExtensionOffset = 832; // UTF-16, 6 units
+    static constexpr int kPictureExtensionUnits = 6;
+    static constexpr int kMembersOffset = 1612; // uint32
+
+    CZoneRecord();
+
+    // The buffer for the engine to fill.
+    ChannelInfo *record() { return &m_record; }
+    const ChannelInfo &constRecord() const { return m_record; }
+
+    // getZoneInfo into this record; false without an engine or when the engine has no such zone. A failed
+    // call leaves whatever the engine wrote, which is zeroes for an unknown zone.
+    bool fetch(ZelAudioClientApp *client, uint32_t zoneId);
+
+    uint32_t zoneId() const;
+    QString name() const;
+    uint32_t serverId() const;
+    uint32_t role() const;
+    QString description() const;
+    // The extension of the zone's picture file as the engine gives it; check it before it goes into a path.
+    QString pictureExtension() const;
+    uint32_t members() const;
+
+private:
+    ChannelInfo m_record;
+};
