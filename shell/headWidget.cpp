@@ -1,5 +1,7 @@
 #include "shell/headWidget.h"
 
+#include "room/roomLogic.h"
+
 #include "app/AudioApplication.h"
 #include "app/CPlatformConfig.h"
 #include "engine/include/UserRecord.h"
@@ -166,7 +168,7 @@ QString headWidget::signinUrl(uint32_t zoneId)
     return base + QStringLiteral("/plat/login?ReturnUrl=") + QString::fromLatin1(QUrl::toPercentEncoding(target));
 }
 
-void headWidget::setRoomLogic(headWidget::RoomSource *room) { m_room = room; }
+void headWidget::setRoomLogic(roomLogic *room) { m_room = room; }
 
 void headWidget::on_click_zonename()
 {

@@ -9,6 +9,7 @@ class QLabel;
 class QPushButton;
 class SPushButton;
 class diffTipWidget;
+class roomLogic;
 
 // The room head bar "Head": the room's name and id, the member count, collect and uncollect, the daily
 // sign-in page and the copy-room-link button. Dragging it moves the main window; a double click maximises it.
@@ -17,17 +18,6 @@ class headWidget : public QWidget
     Q_OBJECT
 
 public:
-    // What the bar needs from the room it shows; the room logic implements it.
-    class RoomSource
-    {
-    public:
-        virtual ~RoomSource() = default;
-        virtual uint64_t getMyUserId() const = 0;
-        virtual uint32_t getZoneId() const = 0;
-        virtual uint64_t getGroupId() const = 0;
-        virtual bool isManager(uint64_t userId) const = 0;
-    };
-
     explicit headWidget(QWidget *parent = nullptr);
 
     QLabel *zoneNameLabel() const { return m_zoneName; }
@@ -54,7 +44,7 @@ public slots:
     uint unsave_zone();
     void on_signin();
     void on_airlink();
-    void setRoomLogic(headWidget::RoomSource *room);
+    void setRoomLogic(roomLogic *room);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -80,7 +70,7 @@ private:
     QLabel *m_members = nullptr;
     int m_airlinkTimer = 0;
     int m_signinTimer = 0;
-    RoomSource *m_room = nullptr;
+    roomLogic *m_room = nullptr;
     SPushButton *m_strip = nullptr;
     QHBoxLayout *m_layout = nullptr;
     int m_pressX = 0;

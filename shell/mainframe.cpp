@@ -8,6 +8,9 @@
 #include "app/CLogManager.h"
 #include "app/CPlatformConfig.h"
 #include "engine/include/EngineLogCallback.h"
+#include "engine/include/NoticeCodes.h"
+#include "live/HostMessageTypes.h"
+#include "live/gameplayProxy.h"
 #include "engine/include/ZelAudioApp.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/PageDialog.h"
@@ -26,6 +29,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDataStream>
 #include <QDesktopWidget>
 #include <QGuiApplication>
 #include <QIcon>
@@ -119,9 +123,14 @@ bool (*mainframe::s_trayAvailable)() = &QSystemTrayIcon::isSystemTrayAvailable;
 
 mainframe::mainframe(QWidget *parent)
     : SelfWnd(parent)
+    , m_roomView(this)
     , m_headToolBar(this)
 {
     CLogManager::Log_Main_Append(0, u"mainframe.");
+    m_hallView.setParent(this);
+    m_roomView.setParentWnd(this);
+    m_roomView.setObjectName(QStringLiteral("Room"));
+    m_roomView.setStyleSheet(QStringLiteral("QWidget#Room{background-color:transparent;}"));
     m_trayMenu = new UIMenu(QApplication::desktop());
 
     // Read by the title bar: where the caption sits (corner coordinates) and its fixed size.
@@ -138,6 +147,12 @@ mainframe::mainframe(QWidget *parent)
     m_roomHead = new headWidget(this);
     m_roomHead->setFixedSize(400, 34);
     m_roomHead->hide();
+    m_roomHead->installEventFilter(this);
+    m_roomHead->setRoomLogic(m_roomView.getRoomLogic());
+    m_roomView.setHeadBar(m_roomHead);
+
+    connect(&m_roomView, &roomWidget::switch2room, this, &mainframe::showroom);
+    connect(&m_roomView, &roomWidget::switch2room, &m_hallView, &hallWidget::stop_mumplay);
 
     unreadmsgmgr::instance()->setmainwnd(this);
     connect(unreadmsgmgr::instance(), &unreadmsgmgr::unreadmsgshow, this, &mainframe::flashmsg);
@@ -157,8 +172,13 @@ void mainframe::setupUi()
     m_mainLayout = new QVBoxLayout(this);
     m_mainLayout->setObjectName(QStringLiteral("mainLayout"));
     m_mainLayout->setContentsMargins(1, 46, 1, 1);
-    m_hallView.setParent(this);
+    m_hallView.setObjectName(QStringLiteral("hall.view"));
+    m_roomView.setObjectName(QStringLiteral("room.view"));
     m_mainLayout->addWidget(&m_hallView);
+    m_mainLayout->addWidget(&m_roomView);
+    m_roomView.hide();
+    m_hallView.setupUi();
+    m_roomView.initWebViews();
     // Left, top, right and bottom margins of the frame the title bar draws.
     setNcMargin(QRect(QPoint(2, 46), QPoint(3, 47)));
     setWindowIconPt(QPoint(15, 8));
@@ -174,12 +194,13 @@ void mainframe::initMenu()
             action->setIcon(QIcon(icons + QLatin1String(icon)));
         return action;
     };
-    // Profile, settings and the network test open windows that come with the hall and the room.
-    add(&m_mainMenu, text("MITEM_PERSONAL_INFO"), "data.png");
-    add(&m_mainMenu, text("MITEM_SYS_SETTING"), "set.png");
+    // Profile, settings and the network test open windows that come with the account dialogs and the live
+    // stage; until then their entries are shown disabled.
+    add(&m_mainMenu, text("MITEM_PERSONAL_INFO"), "data.png")->setEnabled(false);
+    add(&m_mainMenu, text("MITEM_SYS_SETTING"), "set.png")->setEnabled(false);
     connect(add(&m_mainMenu, text("MITEM_ONLINE_UPDATE"), "promotion.png"), &QAction::triggered, this,
         &mainframe::open_update);
-    add(&m_mainMenu, text("LIVE_VIDEO_NETSPEED_TEST"), nullptr);
+    add(&m_mainMenu, text("LIVE_VIDEO_NETSPEED_TEST"), nullptr)->setEnabled(false);
     auto *help = new UIMenu(&m_mainMenu);
     help->setTitle(text("MITEM_HELP"));
     help->setIcon(QIcon(icons + QStringLiteral("help.png")));
@@ -220,6 +241,7 @@ void mainframe::initTitleBar()
                        "QPushButton:pressed{border-image:url(:/client/room_return_down.png) 0 0 no-repeat;}"));
 
     auto *return2room = new UIButton(this);
+    return2room->SetImageList(m_roomView.getImageList(QStringLiteral("room")));
     return2room->setObjectName(QStringLiteral("return2room"));
     return2room->setMinimumSize(120, 20);
     return2room->setMaximumSize(120, 20);
@@ -238,6 +260,15 @@ void mainframe::initTitleBar()
     connect(m_return2hall, &QPushButton::clicked, this, &mainframe::onclick_2hall);
     connect(return2room, &UIButton::clicked, this, &mainframe::onclick_2room);
     connect(return2room, &UIButton::triggerNotify, this, &mainframe::on_backroom_notify);
+
+    // The hall reaches the room view and this window through its signals; a signal's answer is the slot's.
+    connect(&m_hallView, &hallWidget::current_zone, &m_roomView, &roomWidget::in_zoneid, Qt::DirectConnection);
+    connect(&m_hallView, &hallWidget::current_group, &m_roomView, &roomWidget::in_groupid, Qt::DirectConnection);
+    connect(&m_hallView, &hallWidget::show_room, this, &mainframe::showroom);
+    connect(&m_hallView, &hallWidget::room_release, &m_roomView, &roomWidget::on_exit2hall);
+    connect(&m_hallView, &hallWidget::changeRoleHeadPic, &m_roomView, &roomWidget::changeRoleHeadPic);
+    connect(&m_hallView, &hallWidget::roleId, &m_roomView, &roomWidget::roleId, Qt::DirectConnection);
+    connect(&m_hallView, &hallWidget::quitroomquery, this, &mainframe::quitroomquery, Qt::DirectConnection);
 }
 
 void mainframe::initReturnRoomItem(UIButton *button)
@@ -298,16 +329,18 @@ void mainframe::on_backroom_notify(treeNotifyData *notify)
         showroom();
 }
 
-// The room and hall views swap places here as well once this window holds them.
 void mainframe::showroom()
 {
     setWindowIconPt(QPoint(15, -50));
     m_return2room->hide();
+    m_hallView.hide();
+    m_roomView.show();
     m_headToolBar.logoutButton()->show();
     m_return2hall->show();
     m_roomHead->show();
     emit showExitRB(true);
     update();
+    m_roomView.showUserInfoList();
 }
 
 void mainframe::on_logoutRoom()
@@ -317,16 +350,25 @@ void mainframe::on_logoutRoom()
     CLogManager::Log_Main_Append(0, u"mainframe::on_logoutRoom");
     m_roomHead->hide();
     emit showExitRB(false);
-    showhall();
+    // The room view leaves and then asks for the hall state.
+    m_roomView.on_exit2hall();
 }
 
 void mainframe::showhall()
 {
+    m_roomView.hide();
+    m_hallView.show();
     m_return2hall->hide();
     m_headToolBar.logoutButton()->hide();
-    m_return2room->hide();
-    setWindowIconPt(QPoint(15, 8));
+    if (m_roomView.isInRoom()) {
+        m_return2room->show();
+        m_roomHead->hide();
+    } else {
+        m_return2room->hide();
+        setWindowIconPt(QPoint(15, 8));
+    }
     emit showExitRB(false);
+    m_hallView.refreshOnShow();
     update();
 }
 
@@ -390,29 +432,33 @@ void mainframe::resizeEvent(QResizeEvent *event)
 
 void mainframe::enter_zone(uint zid, qulonglong gid)
 {
-    hallEnterZone(zid, gid, false);
+    m_hallView.enter_zone(zid, gid, false);
 }
 
 void mainframe::entergroup(uint64_t zid, uint64_t gid)
 {
     if (zid > std::numeric_limits<uint32_t>::max())
         return;
-    hallEnterZone(uint32_t(zid), gid, false);
+    m_hallView.enter_zone(uint32_t(zid), gid, false);
 }
 
 void mainframe::onServerMsg(uint code, DataHead *data)
 {
     m_hallView.onServerMsg(code, data);
+    m_roomView.onServerMsg(code, data);
     if (code == kReloginNotify || code == kGateReloginNotify) {
         // Asked once per run: the engine may end the login on both roads, or more than once.
         if (m_reloginAsked)
             return;
         m_reloginAsked = true;
+        on_logoutRoom();
         if (askMain("IDS_QUERY_RELOGIN", nullptr, 0, 1) == 1) {
             if (AudioApplication *app = AudioApplication::instance())
                 app->bRelogin = true;
         }
         quitEventLoop();
+    } else if (code == C_ZONE_ENTERED_NOTIFY) {
+        setReturnRoomId();
     }
 }
 
@@ -427,6 +473,8 @@ int mainframe::askMain(const char *textKey, const char *captionKey, int tipsType
 
 void mainframe::quitEventLoop()
 {
+    // The live-video host program ends with the client.
+    m_roomView.getProxy()->closeProxyWnd();
     emit quitting();
     QCoreApplication::exit(0);
 }
@@ -686,6 +734,8 @@ void mainframe::loadHallInfo()
         if (client->getMyInfo(&own))
             client->loadUserData(qFromLittleEndian<quint64>(own.bytes + UserRecord::kUserIdOffset));
     }
+    m_hallView.on_load_data();
+    m_roomView.initAfterLogin();
     setMinimumSize(defaultSize());
 
     secondGateLogin();
@@ -702,6 +752,7 @@ void mainframe::loadHallInfo()
     if (m_loginRemovalTimer == 0)
         m_loginRemovalTimer = startTimer(ShellClock::interval(kLoginRemovalMs), Qt::CoarseTimer);
     m_hallLoaded = true;
+    m_roomView.getRoomLogic()->refreshVolumeState();
     execWebProtocal();
 
     uint32_t zoneId = 0;
@@ -709,7 +760,7 @@ void mainframe::loadHallInfo()
     int32_t needPassword = 0;
     QString name;
     if (CPlatformConfig::instance().GetAutoEnterZone(zoneId, groupId, needPassword, name) && zoneId != 0)
-        hallEnterZone(zoneId, uint64_t(groupId), false);
+        m_hallView.enter_zone(zoneId, uint64_t(groupId), false);
 }
 
 void mainframe::timerEvent(QTimerEvent *event)
@@ -755,7 +806,7 @@ int mainframe::execWebProtocal()
             CLogManager::Log_Main_Append(0, u"webProtocal refused: bad zone or group.");
             break;
         }
-        hallEnterZone(uint32_t(zoneId), groupId, false);
+        m_hallView.enter_zone(uint32_t(zoneId), groupId, false);
         activateWnd(this);
         break;
     }
@@ -766,28 +817,16 @@ int mainframe::execWebProtocal()
             CLogManager::Log_Main_Append(0, u"webProtocal refused: bad user.");
             break;
         }
-        roomSubscribe(userId, url.action() == ActionUrl::Action::Subscribe);
+        m_roomView.subscribe(userId, url.action() == ActionUrl::Action::Subscribe);
         break;
     }
     }
     return 0;
 }
 
-void mainframe::hallEnterZone(uint32_t zoneId, uint64_t groupId, bool askPassword)
-{
-    CLogManager::Log_Main_Append(0, u"enter zone request zone=%u group=%llu.", zoneId, groupId);
-    emit hallEnterZoneRequested(zoneId, groupId, askPassword);
-}
-
-void mainframe::roomSubscribe(uint64_t userId, bool on)
-{
-    CLogManager::Log_Main_Append(0, u"subscribe request user=%llu on=%d.", userId, int(on));
-    emit roomSubscribeRequested(userId, on);
-}
-
 bool mainframe::open_mainwnd()
 {
-    if (!m_hallLoaded)
+    if (!m_hallView.isDataReady())
         return false;
     showNormal();
     raise();
@@ -796,5 +835,60 @@ bool mainframe::open_mainwnd()
     return true;
 }
 
-void mainframe::updatekeymode(uint32_t, uint32_t, QString)
-{ }
+void mainframe::updatekeymode(uint32_t keytype, uint32_t keycode, QString keyname)
+{
+    if (m_roomView.isVisible())
+        m_roomView.updatekeymode(keytype, keycode, keyname);
+}
+
+void mainframe::setplayer_qwidget(qulonglong widget)
+{
+    ZelAudioClientApp *client = clientApp();
+    if (widget == 0 || !client)
+        return;
+    // The page hands back an opaque handle: only a widget of this window is taken.
+    QWidget *target = nullptr;
+    for (QWidget *child : findChildren<QWidget *>()) {
+        if (quintptr(child) == quintptr(widget)) {
+            target = child;
+            break;
+        }
+    }
+    if (!target)
+        return;
+    const uint64_t id = uint64_t(target->winId());
+    client->setVideoWindow(0, 0, id);
+    client->setPreviewWindow(id);
+}
+
+void mainframe::onImageData(uint unused1, uint unused2, const uchar *bytes, uint size, uint width, uint height)
+{
+    m_roomView.onImageData(int(unused1), int(unused2), bytes, int(size), int(width), int(height));
+}
+
+void mainframe::setReturnRoomId()
+{
+    auto *button = qobject_cast<UIButton *>(m_return2room);
+    if (!button)
+        return;
+    // The bundle's text carries one number placeholder; it is filled without handing the text to a printf.
+    QString label = text("IDS_RETURN_ROOMID");
+    const QString zone = QString::number(m_roomView.in_zoneid());
+    for (const char *placeholder : { "%u", "%d" })
+        label.replace(QLatin1String(placeholder), zone);
+    edBase element;
+    element.setName("default.label");
+    element.setWideText(label.toStdU16String());
+    button->SubItem_SetSubItem(QStringLiteral("g%1").arg(100).toLatin1().constData(), &element, edBase::UpdateWideText);
+}
+
+bool mainframe::event(QEvent *event)
+{
+    if (event->type() == QEvent::WinIdChange) {
+        QByteArray payload;
+        QDataStream out(&payload, QIODevice::WriteOnly);
+        out << qint64(internalWinId());
+        m_roomView.getProxy()->send_ipcmsg(IPS_CLIENTWIND_CHANGED, payload);
+    }
+    return SelfWnd::event(event);
+}

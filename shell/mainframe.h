@@ -5,6 +5,7 @@
 #include "framework/SelfWnd.h"
 #include "shell/hallWidget.h"
 #include "shell/headToolBar.h"
+#include "room/roomWidget.h"
 #include "zelui/UIMenu.h"
 
 #include <QSystemTrayIcon>
@@ -48,12 +49,8 @@ public:
     // 1024 x 768, or 960 x 700 when the screen under the mouse cursor is smaller.
     static QSize defaultSize();
 
-    // What the hall view will do: enter the zone and group, asking for a password when askPassword is set.
-    // Until the hall exists the request is only logged and announced through hallEnterZoneRequested.
-    void hallEnterZone(uint32_t zoneId, uint64_t groupId, bool askPassword);
-    // What the room view will do: follow (true) or stop following an anchor. Until the room exists the
-    // request is only logged and announced through roomSubscribeRequested.
-    void roomSubscribe(uint64_t userId, bool on);
+    hallWidget *hallView() { return &m_hallView; }
+    roomWidget *roomView() { return &m_roomView; }
 
     // Starts an online update (origin 0 from the menu, 1 from the hall); a second request while one runs
     // only tells the user so.
@@ -69,8 +66,6 @@ public:
 
 signals:
     void showExitRB(bool inRoom);
-    void hallEnterZoneRequested(uint32_t zoneId, quint64 groupId, bool askPassword);
-    void roomSubscribeRequested(quint64 userId, bool on);
     // Sent just before the window asks the event loop to end (quit, change of user, relogin).
     void quitting();
 
@@ -112,13 +107,20 @@ public slots:
     void on_backroom_notify(treeNotifyData *notify);
     void showroom();
     void enter_zone(uint zid, qulonglong gid);
+    // A widget the engine draws the video and its preview into; 0 does nothing.
+    void setplayer_qwidget(qulonglong widget);
     // A zone id that does not fit 32 bits names no zone and is refused.
     void entergroup(uint64_t zid, uint64_t gid);
 
 public:
     void display_change(uint depth, uint size) override;
+    // A video frame for the room view's video area.
+    void onImageData(uint unused1, uint unused2, const uchar *bytes, uint size, uint width, uint height) override;
+    // The "return2room" label names the zone the room view is in.
+    void setReturnRoomId();
 
 protected:
+    bool event(QEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -133,8 +135,8 @@ private:
     void initReturnRoomItem(UIButton *button);
     void fitToScreen();
     int askMain(const char *textKey, const char *captionKey, int tipsType, int btnType);
-    // Whether the user holds the microphone or waits for it; no room view yet, so never.
-    bool isOnMicOrQueued() const { return false; }
+    // Whether the user holds the microphone or waits for it.
+    bool isOnMicOrQueued() { return m_roomView.getMicQueue()->isOnMicOrQueued(); }
     void minimiseToTray();
     void quitEventLoop();
 
@@ -149,6 +151,7 @@ private:
     bool m_reloginAsked = false;
     bool m_hallLoaded = false;
     hallWidget m_hallView;
+    roomWidget m_roomView;
     headToolBar m_headToolBar;
     int m_loginRemovalTimer = 0;
     int m_displayChangeTimer = 0;

@@ -194,8 +194,9 @@ bool SimEngine::loadWorld(const QString &pathOrJson, QString *error)
     m_worker.dropAll();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        resetSessionLocked();
+        // The fresh session takes the new world's server ids, so the world goes in first.
         m_world = world;
+        resetSessionLocked();
     }
     m_delayMs = world.answerDelayMs;
     return true;

@@ -287,6 +287,20 @@ private slots:
         QCOMPARE(m_client->getSavedZoneCount(), 1u);
     }
 
+    // A world loaded after another brings its own zones' servers: the user can enter them at once.
+    void aNewWorldBringsItsOwnServers()
+    {
+        QString other = testWorld();
+        other.replace(QStringLiteral("\"serverId\": 11"), QStringLiteral("\"serverId\": 21"));
+        QVERIFY(m_engine.control->loadWorld(other));
+        signIn();
+        ChannelInfo zone = zeroed<ChannelInfo>();
+        QVERIFY(m_client->getZoneInfo(1, &zone));
+        QCOMPARE(NoticeReader(&zone, sizeof zone).value<uint32_t>(272), 21u);
+        enter(1);
+        QCOMPARE(m_recorder.first(C_ENTER_ZOON_MSG).result(), 0);
+    }
+
     void searchFindsTheServerOfAZone()
     {
         signIn();

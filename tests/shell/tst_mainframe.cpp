@@ -14,6 +14,9 @@
 #include "framework/wndManager.h"
 #include "shell/ShellClock.h"
 #include "shell/exittipWidget.h"
+#include "room/MicQueueManager.h"
+#include "room/roomWidget.h"
+#include "shell/hallWidget.h"
 #include "shell/mainframe.h"
 #include "support/AppTestMain.h"
 #include "support/PageHarness.h"
@@ -27,6 +30,7 @@
 #include "zelui/treeNotifyData.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -341,7 +345,7 @@ private slots:
         watch();
         app().postActionUrl(url);
         QTRY_VERIFY_WITH_TIMEOUT(CPlatformConfig::instance().GetStartParam()->webProtocalPending == 0, kWait);
-        QCOMPARE(m_requests.join(QLatin1Char('|')), request);
+        QCOMPARE(requests().join(QLatin1Char('|')), request);
     }
 
     // A link runs once: a repeated event without a new link does nothing.
@@ -350,11 +354,11 @@ private slots:
         m_main->loadHallInfo();
         watch();
         app().postActionUrl(QStringLiteral("url=zelaudio://action=EnterZone?zoneid=5;groupid=7"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_requests.size(), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(requests().size(), 1, kWait);
         QCoreApplication::postEvent(&app(), new QEvent(EVENT_PROCESS_PARAM));
         QCoreApplication::sendPostedEvents(&app(), EVENT_PROCESS_PARAM);
         QCoreApplication::processEvents();
-        QCOMPARE(m_requests, QStringList { QStringLiteral("zone 5 7") });
+        QCOMPARE(requests(), QStringList { QStringLiteral("zone 5 7") });
         QCOMPARE(mainLog().count(QStringLiteral("webProtocal=url=zelaudio://action=EnterZone?zoneid=5;groupid=7.")), 1);
         QCOMPARE(QString::fromUtf16(CPlatformConfig::instance().GetStartParam()->webProtocal), QString());
     }
@@ -366,8 +370,12 @@ private slots:
         watch();
         app().postActionUrl(QStringLiteral("url=zelaudio://action=EnterZone?zoneid=5"));
         app().postActionUrl(QStringLiteral("url=zelaudio://action=subscribe?userid=20001"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_requests.size(), 2, kWait);
-        QCOMPARE(m_requests, (QStringList { QStringLiteral("zone 5 0"), QStringLiteral("follow 20001 1") }));
+        QTRY_COMPARE_WITH_TIMEOUT(requests().size(), 2, kWait);
+        QCOMPARE(requests(), (QStringList { QStringLiteral("zone 5 0"), QStringLiteral("follow 20001 1") }));
+        // Run in arrival order.
+        const QString log = mainLog();
+        QVERIFY(log.indexOf(QStringLiteral("action=EnterZone?zoneid=5"))
+            < log.indexOf(QStringLiteral("action=subscribe?userid=20001")));
     }
 
     // A link that arrives before the login waits and is run by the set-up after it.
@@ -665,6 +673,78 @@ private slots:
         broadcastmgr::instance()->removeAll();
     }
 
+    // Entering a zone through the hall: the sim's 2007 completes the user list and the window shows the room.
+    void enteringAZoneShowsTheRoom()
+    {
+        m_main->loadHallInfo();
+        m_main->show();
+        QSignalSpy exitRB(m_main, &mainframe::showExitRB);
+        m_main->enter_zone(1, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->roomView()->isVisible(), kWait);
+        QVERIFY(!m_main->hallView()->isVisible());
+        QCOMPARE(exitRB.count(), 1);
+        QCOMPARE(exitRB.first().first().toBool(), true);
+        QVERIFY(m_main->findChild<QWidget *>(QStringLiteral("return2hall"))->isVisible());
+        QVERIFY(m_main->findChild<QWidget *>(QStringLiteral("logoutroom"))->isVisible());
+        auto *head = m_main->findChild<QWidget *>(QStringLiteral("Head"));
+        QVERIFY(head->isVisible());
+        // The head bar names the room and counts its users.
+        QVERIFY(!head->findChild<QLabel *>(QStringLiteral("head_zonename"))->text().isEmpty());
+        QVERIFY(head->findChild<QLabel *>(QStringLiteral("members"))->text().toUInt() > 0);
+        // The "return2room" label names the zone.
+        auto *back = m_main->findChild<UIButton *>(QStringLiteral("return2room"));
+        const std::vector<edBase> *elements = back->SubItem_Elements(0);
+        QVERIFY(elements);
+        QVERIFY(QString::fromStdU16String(elements->at(2).wideText()).contains(QStringLiteral("Back to room 1")));
+
+        // Back to the hall while still in the room: "return2room" leads back.
+        m_main->onclick_2hall();
+        QVERIFY(m_main->hallView()->isVisible());
+        QVERIFY(back->isVisible());
+        QVERIFY(!head->isVisible());
+        m_main->onclick_2room();
+        QVERIFY(m_main->roomView()->isVisible());
+
+        // Leaving the room without the microphone asks nothing and ends in the hall.
+        Answerer answer(false);
+        m_control->clearCallLog();
+        m_main->on_logoutRoom();
+        QTRY_VERIFY(m_main->hallView()->isVisible());
+        QVERIFY(answer.boxes.isEmpty());
+        QVERIFY(!m_main->roomView()->isInRoom());
+        QVERIFY(!back->isVisible());
+        QVERIFY(!shelltest::calls(m_control, QStringLiteral("exitZone")).isEmpty());
+    }
+
+    // While the user holds the microphone or waits for it, leaving asks first; "no" keeps the room.
+    void leavingOnTheMicrophoneAsks_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes leaves") << true;
+        QTest::newRow("no stays") << false;
+    }
+
+    void leavingOnTheMicrophoneAsks()
+    {
+        QFETCH(bool, yes);
+        m_main->loadHallInfo();
+        m_main->show();
+        m_main->enter_zone(1, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->roomView()->isVisible(), kWait);
+        MicQueueManager *queue = m_main->roomView()->getMicQueue();
+        const uint64_t me = queue->myUserId();
+        QVERIFY(me != 0);
+        queue->setQueue(&me, 1);
+        QVERIFY(queue->isOnMicOrQueued());
+
+        Answerer answer(yes);
+        m_main->on_logoutRoom();
+        QTRY_COMPARE(answer.boxes.size(), 1);
+        QCOMPARE(answer.boxes.first(), bundle("IDS_ONMIC_EXIT"));
+        QTRY_COMPARE(m_main->roomView()->isInRoom(), !yes);
+        QCOMPARE(m_main->hallView()->isVisible(), yes);
+    }
+
     void enterGroupRefusesWideZone()
     {
         watch();
@@ -706,16 +786,29 @@ private:
         param->webProtocalPending = text.isEmpty() ? 0 : 1;
     }
 
+    // Enter requests reach the hall view, which announces each through try_enter; anchor follows reach the
+    // second engine object.
     void watch()
     {
         m_requests.clear();
-        connect(m_main, &mainframe::hallEnterZoneRequested, this, [this](uint32_t zone, quint64 group, bool ask) {
-            QVERIFY(!ask);
+        m_control->clearCallLog();
+        connect(m_main->hallView(), &hallWidget::try_enter, this, [this](uint32_t zone, uint64_t group) {
             m_requests.append(QStringLiteral("zone %1 %2").arg(zone).arg(group));
         });
-        connect(m_main, &mainframe::roomSubscribeRequested, this, [this](quint64 user, bool on) {
-            m_requests.append(QStringLiteral("follow %1 %2").arg(user).arg(int(on)));
-        });
+    }
+
+    // What was asked, in order: the hall's enter requests, then the anchor follows of the call log.
+    QStringList requests() const
+    {
+        QStringList all = m_requests;
+        for (const QString &line : m_control->callLog()) {
+            for (const auto &follow : { qMakePair(QStringLiteral("ZelAudioApp::msgsrvSubscribe("), 1),
+                     qMakePair(QStringLiteral("ZelAudioApp::msgsrvUnsubscribe("), 0) }) {
+                if (line.startsWith(follow.first))
+                    all.append(QStringLiteral("follow %1 %2").arg(line.mid(follow.first.size()).section(QLatin1Char(')'), 0, 0)).arg(follow.second));
+            }
+        }
+        return all;
     }
 
     QTemporaryDir m_appDir;

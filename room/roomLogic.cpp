@@ -1,0 +1,176 @@
+#include "room/roomLogic.h"
+
+#include "app/AudioApplication.h"
+#include "app/CLogManager.h"
+#include "engine/include/ChannelInfo.h"
+#include "engine/include/NoticeReader.h"
+#include "engine/include/UserRecord.h"
+#include "engine/include/UserRoomInfo.h"
+#include "engine/include/ZelAudioClientApp.h"
+#include "framework/cusWebCtrl.h"
+
+#include <QWidget>
+
+#include <cstring>
+
+namespace {
+
+// UserRoomInfo: uint32 identity of the user in the room.
+constexpr int kIdentityOffset = 408;
+// Identities above this one manage the whole room.
+constexpr uint32_t kGroupManagerIdentity = 4;
+
+constexpr int kSpeaker = 0;
+constexpr int kMicrophone = 1;
+constexpr int kMusic = 2;
+
+} // namespace
+
+roomLogic::roomLogic(QObject *parent)
+    : basic_logic(parent)
+{
+    setObjectName(QStringLiteral("logic"));
+    if (ZelAudioClientApp *engine = client()) {
+        m_selectedPlayerId = engine->getMusicPlayerId();
+        // A device whose volume is 0 counts as switched off.
+        if (engine->getVolume(kSpeaker) == 0)
+            m_speakerOn = false;
+        if (engine->getVolume(kMicrophone) == 0)
+            m_micOn = false;
+    }
+}
+
+roomLogic::~roomLogic() = default;
+
+void roomLogic::setRoomView(QWidget *view)
+{
+    m_roomView = view;
+    setParent(view);
+}
+
+void roomLogic::clearRoomState()
+{
+    m_zoneId = 0;
+    m_groupId = 0;
+}
+
+uint64_t roomLogic::getMyUserId() const
+{
+    ZelAudioClientApp *engine = client();
+    if (!engine)
+        return 0;
+    UserRecord record;
+    std::memset(&record, 0, sizeof record);
+    if (!engine->getMyInfo(&record))
+        return 0;
+    return NoticeReader(&record, int(sizeof record)).value<uint64_t>(UserRecord::kUserIdOffset);
+}
+
+bool roomLogic::isManager(uint64_t userId) const
+{
+    uint32_t identity = 0;
+    return identityOf(userId ? userId : getMyUserId(), &identity) && identity > kGroupManagerIdentity;
+}
+
+void roomLogic::refreshVolumeState()
+{
+    ZelAudioClientApp *engine = client();
+    if (!engine)
+        return;
+    m_speakerOn = refreshDevice(kSpeaker);
+    m_micOn = refreshDevice(kMicrophone);
+    // The music channel's state is shown only: its switch belongs to the accompaniment.
+    const bool musicAudible = engine->getMusicVolume() != 0;
+    evalBottomJs(QStringLiteral("volumeNewState(%1,%2)").arg(kMusic).arg(musicAudible ? 1 : 0));
+}
+
+bool roomLogic::refreshDevice(int type)
+{
+    ZelAudioClientApp *engine = client();
+    const bool on = engine->getVolume(type) != 0;
+    evalBottomJs(QStringLiteral("volumeNewState(%1,%2)").arg(type).arg(on ? 1 : 0));
+    engine->setDeviceOn(type, on);
+    return on;
+}
+
+void roomLogic::resetStatus()
+{
+    ZelAudioClientApp *engine = client();
+    if (!engine)
+        return;
+    engine->setVolume(kMicrophone, engine->getVolume(kMicrophone));
+    engine->setVolume(kSpeaker, engine->getVolume(kSpeaker));
+    engine->setDeviceOn(kMicrophone, m_micOn);
+    engine->setDeviceOn(kSpeaker, m_speakerOn);
+    evalBottomJs(QStringLiteral("resetStatus()"));
+}
+
+void roomLogic::loadMusicPlayerChoice()
+{
+    if (ZelAudioClientApp *engine = client())
+        m_selectedPlayerId = engine->getMusicPlayerId();
+}
+
+QVariant roomLogic::evalBottomJs(const QString &script)
+{
+    return view ? view->EnvalueJs(script) : QVariant();
+}
+
+void roomLogic::exit_room()
+{
+    CLogManager::Log_Main_Append(0, u"roomLogic::exit_room.");
+    ZelAudioClientApp *engine = client();
+    // Outside a room there is no zone for the engine to leave.
+    if (engine && m_zoneId != 0)
+        engine->exitZone(m_zoneId);
+    clearRoomState();
+}
+
+ZelAudioClientApp *roomLogic::client()
+{
+    AudioApplication *app = AudioApplication::instance();
+    return app ? app->getClientApp() : nullptr;
+}
+
+QString roomLogic::getZoneName() const
+{
+    // The zone record holds its name as UTF-16 at byte 4, 128 units.
+    constexpr int kZoneNameOffset = 4;
+    constexpr int kZoneNameUnits = 128;
+    ZelAudioClientApp *engine = client();
+    if (!engine || m_zoneId == 0)
+        return QString();
+    ChannelInfo zone;
+    std::memset(&zone, 0, sizeof zone);
+    if (!engine->getZoneInfo(m_zoneId, &zone))
+        return QString();
+    return NoticeReader(&zone, int(sizeof zone)).text16(kZoneNameOffset, kZoneNameUnits);
+}
+
+bool roomLogic::isZoneSaved() const
+{
+    ZelAudioClientApp *engine = client();
+    if (!engine || m_zoneId == 0)
+        return false;
+    ChannelInfo zone;
+    std::memset(&zone, 0, sizeof zone);
+    return engine->getSavedZoneById(m_zoneId, &zone);
+}
+
+uint32_t roomLogic::groupUserCount() const
+{
+    ZelAudioClientApp *engine = client();
+    return engine && m_zoneId != 0 ? engine->getGroupUserCount() : 0;
+}
+
+bool roomLogic::identityOf(uint64_t userId, uint32_t *identity) const
+{
+    ZelAudioClientApp *engine = client();
+    if (!engine || userId == 0)
+        return false;
+    UserRoomInfo record;
+    std::memset(&record, 0, sizeof record);
+    if (!engine->getGroupUserInfo(userId, &record))
+        return false;
+    return NoticeReader(&record, int(sizeof record)).read(kIdentityOffset, *identity);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "framework/basic_logic.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+
+class QWidget;
+class ZelAudioClientApp;
+
+// The page object of the room's bottom bar ("roombottom") and the room's store of the current position: the
+// zone and group the user is in. It also answers the engine queries about the own user that the room asks.
+// A member of the room view; GUI thread only.
+class roomLogic : public basic_logic
+{
+    Q_OBJECT
+
+public:
+    explicit roomLogic(QObject *parent = nullptr);
+    ~roomLogic() override;
+
+    // The owning room view, which also becomes the Qt parent.
+    void setRoomView(QWidget *view);
+
+    uint32_t getZoneId() const { return m_zoneId; }
+    void setZoneId(uint32_t zoneId) { m_zoneId = zoneId; }
+    uint64_t getGroupId() const { return m_groupId; }
+    void setGroupId(uint64_t groupId) { m_groupId = groupId; }
+    // Back to the no-room state.
+    void clearRoomState();
+
+    // The current zone's name, empty when the engine does not know the zone.
+    QString getZoneName() const;
+    // Whether the current zone is in the user's saved list.
+    bool isZoneSaved() const;
+    // Users of the current group as the engine counts them.
+    uint32_t groupUserCount() const;
+
+    // The own user id from the engine's own user record; 0 before login or without an engine.
+    uint64_t getMyUserId() const;
+    // Whether the user (0: the own user) ranks above a group manager in the current room; false when the
+    // engine does not know the user there.
+    bool isManager(uint64_t userId = 0) const;
+
+    // Reads the speaker and microphone volumes, switches each channel on or off by them and keeps that state;
+    // the page is told the three channel states.
+    void refreshVolumeState();
+    // Re-applies the volumes and the kept channel states after a zone was entered.
+    void resetStatus();
+    // The music player the user chose, as the engine keeps it.
+    void loadMusicPlayerChoice();
+    uint8_t selectedPlayerId() const { return m_selectedPlayerId; }
+
+    bool speakerOn() const { return m_speakerOn; }
+    bool micOn() const { return m_micOn; }
+    bool musicOn() const { return m_musicOn; }
+
+    // The script's result in the bottom bar page; invalid while no page view is set.
+    QVariant evalBottomJs(const QString &script);
+
+public slots:
+    // Leaves the room: the engine leaves the zone and the room state is cleared.
+    void exit_room();
+    uint zoneid() { return m_zoneId; }
+    qulonglong groupid() { return m_groupId; }
+
+private:
+    static ZelAudioClientApp *client();
+    // The identity of a user of the current group; false when the engine cannot read the user.
+    bool identityOf(uint64_t userId, uint32_t *identity) const;
+    // One channel's state for refreshVolumeState: type 0 speaker, 1 microphone.
+    bool refreshDevice(int type);
+
+    uint32_t m_zoneId = 0;
+    uint64_t m_groupId = 0;
+    QWidget *m_roomView = nullptr;
+    bool m_micOn = true;
+    bool m_speakerOn = true;
+    bool m_musicOn = true;
+    uint8_t m_selectedPlayerId = 0;
+};

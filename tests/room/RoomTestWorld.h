@@ -1,0 +1,106 @@
+#pragma once
+
+// The world the room suites run in: a zone whose ids differ from its groups' ids and from the users' ids, so a
+// field read at the wrong offset shows. The own account ("demo", 10001) manages the zone.
+
+#include "app/AudioApplication.h"
+#include "engine/include/ChannelInfo.h"
+#include "engine/include/NoticeReader.h"
+#include "engine/include/ZelAudioClientApp.h"
+#include "engine/sim/SimControl.h"
+#include "tests/shell/ShellTestEngine.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtEndian>
+#include <QtTest>
+
+#include <cstring>
+
+namespace roomtest {
+
+constexpr uint32_t kZone = 7;
+constexpr uint64_t kLobby = 701;
+constexpr uint64_t kSide = 702;
+constexpr uint64_t kMe = 10001;
+constexpr uint64_t kMira = 20001; // no rank
+constexpr uint64_t kJonas = 20002; // group manager (4)
+constexpr uint64_t kKaito = 20003; // room manager (5)
+constexpr uint64_t kLena = 20004; // in the side group
+constexpr int kWait = 5000;
+
+inline QString world()
+{
+    return QStringLiteral(R"({
+        "answerDelayMs": 0,
+        "livePaceMs": 0,
+        "accounts": [
+            {"account": "demo", "password": "demo123", "userId": 10001, "nickname": "Demo", "sex": 1}
+        ],
+        "users": [
+            {"userId": 20001, "nickname": "Mira", "sex": 0},
+            {"userId": 20002, "nickname": "Jonas"},
+            {"userId": 20003, "nickname": "Kaito"},
+            {"userId": 20004, "nickname": "Lena"}
+        ],
+        "zones": [
+            {"zoneId": 7, "serverId": 17, "name": "Seventh",
+             "managers": [{"userId": 10001, "identity": 6}, {"userId": 20002, "identity": 4},
+                          {"userId": 20003, "identity": 5}],
+             "groups": [
+                {"groupId": 701, "name": "Lobby", "default": true, "users": [20001, 20002, 20003]},
+                {"groupId": 702, "name": "Side", "users": [20004]}
+             ]}
+        ]
+    })");
+}
+
+inline ZelAudioClientApp *client()
+{
+    return AudioApplication::instance()->getClientApp();
+}
+
+// The engine with the room world loaded, signed out; null when it could not be loaded.
+inline ISimControl *freshEngine()
+{
+    ISimControl *control = shelltest::engine();
+    if (!control || !control->loadWorld(world()))
+        return nullptr;
+    control->setAnswerDelay(0);
+    return control;
+}
+
+// Waits until the engine has answered and every notice has reached the windows.
+inline bool settle(ISimControl *control)
+{
+    if (!control->waitIdle(kWait))
+        return false;
+    const bool drained = QTest::qWaitFor([] { return AudioApplication::instance()->serverMsgQueueSize() == 0; }, kWait);
+    QCoreApplication::processEvents();
+    return drained;
+}
+
+inline bool signIn(ISimControl *control)
+{
+    return client()->login(0, 4, u"demo", 7, "demo123", 0, 0) == 0 && settle(control);
+}
+
+// Enters the zone (group 0: its default group) the way the hall does: its server id from the zone record.
+inline bool enterZone(ISimControl *control, uint64_t groupId = 0)
+{
+    ChannelInfo zone;
+    std::memset(&zone, 0, sizeof zone);
+    if (!client()->getZoneInfo(kZone, &zone))
+        return false;
+    const uint32_t serverId = NoticeReader(&zone, int(sizeof zone)).value<uint32_t>(272);
+    return client()->enterZone(serverId, kZone, groupId, nullptr, 0) && settle(control);
+}
+
+// Writes a little-endian integer into data at the offset (counted from the first byte after the head).
+template <typename T> void put(QByteArray &data, int offset, T value)
+{
+    if (offset + int(sizeof(T)) <= data.size())
+        qToLittleEndian<T>(value, data.data() + offset);
+}
+
+} // namespace roomtest
