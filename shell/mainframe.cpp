@@ -887,6 +887,7 @@ bool mainframe::event(QEvent *event)
     if (event->type() == QEvent::WinIdChange) {
         QByteArray payload;
         QDataStream out(&payload, QIODevice::WriteOnly);
+        out.setVersion(kHostMessageStreamVersion);
         out << qint64(internalWinId());
         m_roomView.getProxy()->send_ipcmsg(IPS_CLIENTWIND_CHANGED, payload);
     }
