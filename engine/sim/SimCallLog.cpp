@@ -1,5 +1,6 @@
 #include "engine/sim/SimCallLog.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace zelsim {
@@ -11,7 +12,10 @@ constexpr int kShownUnits = 200;
 QString quoted(const QString &text)
 {
     QString shown = text.left(kShownUnits);
-    shown.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+    shown.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('"'), QLatin1String("\\\""))
+        .replace(QLatin1Char('\n'), QLatin1String("\\n"))
+        .replace(QLatin1Char('\r'), QLatin1String("\\r"));
     if (text.size() > kShownUnits)
         shown += QStringLiteral("...");
     return QLatin1Char('"') + shown + QLatin1Char('"');
@@ -49,12 +53,33 @@ QString pointer(const void *p)
     return p ? QStringLiteral("ptr") : QStringLiteral("null");
 }
 
+SimCallLog::SimCallLog(int limit)
+    : m_limit(limit)
+{
+    const char *path = std::getenv(kFileVariable);
+    // "e": the client's child programs do not inherit the file.
+    if (path && *path)
+        m_file = std::fopen(path, "ae");
+}
+
+SimCallLog::~SimCallLog()
+{
+    if (m_file)
+        std::fclose(m_file);
+}
+
 void SimCallLog::append(const QString &line)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_lines.push_back(line);
     while (int(m_lines.size()) > m_limit)
         m_lines.pop_front();
+    if (m_file) {
+        // Flushed per line: a reader sees every call made so far, and a killed client loses none.
+        const QByteArray bytes = line.toUtf8() + '\n';
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), m_file);
+        std::fflush(m_file);
+    }
 }
 
 QStringList SimCallLog::entries() const

@@ -4,14 +4,15 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <type_traits>
 
 namespace zelsim {
 
-// Argument texts of the call log: numbers in decimal, texts quoted (cut to a readable length), secrets
-// (passwords, cookies, sign-on tickets) never shown.
+// Argument texts of the call log: numbers in decimal, texts quoted (cut to a readable length, line breaks
+// escaped so that every call stays one line), secrets (passwords, cookies, sign-on tickets) never shown.
 template <typename T> QString num(T value)
 {
     static_assert(std::is_arithmetic<T>::value, "numbers only");
@@ -35,12 +36,19 @@ QString pointer(const void *p);
 
 // The log of every engine call, in call order, across the three engine objects. Holds the most recent
 // calls only, so a long run cannot grow it without bound. Safe to use from any thread.
+//
+// A test that runs the client as its own process cannot reach the log through the test control; when the
+// environment variable HALVI_SIM_CALL_LOG names a file, every line is also appended there, one line per
+// call, as it is logged. Clearing the log leaves the file as it is.
 class SimCallLog
 {
 public:
-    explicit SimCallLog(int limit)
-        : m_limit(limit)
-    { }
+    static constexpr const char *kFileVariable = "HALVI_SIM_CALL_LOG";
+
+    explicit SimCallLog(int limit);
+    ~SimCallLog();
+    SimCallLog(const SimCallLog &) = delete;
+    SimCallLog &operator=(const SimCallLog &) = delete;
 
     void append(const QString &line);
     QStringList entries() const;
@@ -50,6 +58,7 @@ private:
     const int m_limit;
     mutable std::mutex m_mutex;
     std::deque<QString> m_lines;
+    std::FILE *m_file = nullptr;
 };
 
 } // namespace zelsim

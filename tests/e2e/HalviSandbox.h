@@ -25,6 +25,8 @@ public:
     QString appDir() const { return m_dir.path() + QStringLiteral("/app"); }
     // The environment of a client of this sandbox's user: its own HOME, XDG folders and runtime folder.
     QProcessEnvironment environment() const { return m_environment; }
+    // Adds or replaces a variable of that environment, for the clients started from now on.
+    void setEnvironmentVariable(const QString &name, const QString &value) { m_environment.insert(name, value); }
 
     // The "/logdir=" argument for a log folder of the given name, and the main log written there.
     QString logDirArgument(const QString &name) const;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -35,6 +36,41 @@ int xtool(const QStringList &arguments)
 QString pidOf(const QProcess &process)
 {
     return QString::number(process.processId());
+}
+
+// The lines of the simulated engine's call-log file, one call each.
+QStringList callLogLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    // A line still being written has no line break yet; it is read next time.
+    lines.removeLast();
+    return lines;
+}
+
+int indexOfPrefix(const QStringList &lines, const QString &prefix, int from = 0)
+{
+    for (int i = qMax(0, from); i < lines.size(); ++i) {
+        if (lines.at(i).startsWith(prefix))
+            return i;
+    }
+    return -1;
+}
+
+// Empty when a line starting with each prefix comes after the one found for the prefix before it (other lines
+// may lie between); otherwise says which prefix is missing from that place on.
+QString inOrder(const QStringList &lines, const QStringList &prefixes)
+{
+    int at = -1;
+    for (const QString &prefix : prefixes) {
+        at = indexOfPrefix(lines, prefix, at + 1);
+        if (at < 0)
+            return QStringLiteral("no \"%1\" after the ones before it in:\n%2")
+                .arg(prefix, lines.join(QLatin1Char('\n')));
+    }
+    return QString();
 }
 
 } // namespace
@@ -79,6 +115,55 @@ private:
             QTest::qWait(50);
         }
         return nullptr;
+    }
+
+    // The launcher's sign-on file for the demo user, as the "/configpath=" argument that names it.
+    QString signOnArgument() const
+    {
+        const QString ini = m_sandbox->root() + QStringLiteral("/signon.ini");
+        QFile file(ini);
+        if (!file.open(QIODevice::WriteOnly))
+            return QString();
+        file.write("[userinfo]\r\nuserid=0\r\nusername=" + QByteArray("demo").toBase64()
+            + "\r\nnickname=" + QByteArray("Demo").toBase64() + "\r\nruntype=0\r\n");
+        return QStringLiteral("/configpath=") + b64(ini);
+    }
+
+    // Window points of the login window: the page view starts 35 px below the window's top; the account edit
+    // lies at (100, 32) and the password edit at (100, 80) of the view, 188 by 24; the page's button at
+    // (99, 138), 212 by 30.
+    static bool typeDemoAccount(const QString &pid)
+    {
+        return xtool({ QStringLiteral("click"), pid, QStringLiteral("194"), QStringLiteral("79") }) == 0
+            && xtool({ QStringLiteral("type"), pid, QStringLiteral("demo") }) == 0
+            && xtool({ QStringLiteral("click"), pid, QStringLiteral("194"), QStringLiteral("127") }) == 0
+            && xtool({ QStringLiteral("type"), pid, QStringLiteral("demo123") }) == 0;
+    }
+    static bool clickSignIn(const QString &pid)
+    {
+        return xtool({ QStringLiteral("click"), pid, QStringLiteral("205"), QStringLiteral("188") }) == 0;
+    }
+
+    // Signs the demo user in without a link and saves the hall once its data are in: the client stays there.
+    void hallWithoutLink(const QString &shot)
+    {
+        const QString calls = m_sandbox->root() + QStringLiteral("/calls-hall.log");
+        m_sandbox->setEnvironmentVariable(QStringLiteral("HALVI_SIM_CALL_LOG"), calls);
+        const QString log = QStringLiteral("hall");
+        const QString signOn = signOnArgument();
+        QVERIFY(!signOn.isEmpty());
+        auto client = m_sandbox->start({ QStringLiteral("-entranceApp"), signOn, m_sandbox->logDirArgument(log) });
+        QVERIFY(client->waitForStarted());
+        // The anchors' rooms are the hall's last data to arrive.
+        QTRY_VERIFY_WITH_TIMEOUT(logHasPrefix(log, QStringLiteral("on get anchor roominfo(")), kStartTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(xtool({ QStringLiteral("shown"), pidOf(*client) }), 0, 10000);
+        QTest::qWait(500); // let the hall page paint before the picture
+        saveScreen(shot);
+        QCOMPARE(client->state(), QProcess::Running);
+        QVERIFY(!logHasPrefix(log, QStringLiteral("webProtocal=")));
+        QCOMPARE(indexOfPrefix(callLogLines(calls), QStringLiteral("ZelAudioClientApp::enterZone(")), -1);
+        client->kill();
+        QVERIFY(client->waitForFinished());
     }
 
 private slots:
@@ -198,15 +283,10 @@ private slots:
         auto client = startToLoginWindow(QStringLiteral("signin"));
         QVERIFY(client);
         const QString pid = pidOf(*client);
-        // Window points: the page view starts 35 px below the window's top; the account edit lies at (100, 32)
-        // and the password edit at (100, 80) of the view, 188 by 24; the page's button at (99, 138), 212 by 30.
-        QCOMPARE(xtool({ QStringLiteral("click"), pid, QStringLiteral("194"), QStringLiteral("79") }), 0);
-        QCOMPARE(xtool({ QStringLiteral("type"), pid, QStringLiteral("demo") }), 0);
-        QCOMPARE(xtool({ QStringLiteral("click"), pid, QStringLiteral("194"), QStringLiteral("127") }), 0);
-        QCOMPARE(xtool({ QStringLiteral("type"), pid, QStringLiteral("demo123") }), 0);
+        QVERIFY(typeDemoAccount(pid));
         QTest::qWait(300); // let the edits paint before the picture
         saveScreen(QStringLiteral("e2e_login_typed.png"));
-        QCOMPARE(xtool({ QStringLiteral("click"), pid, QStringLiteral("205"), QStringLiteral("188") }), 0);
+        QVERIFY(clickSignIn(pid));
 
         QTRY_VERIFY_WITH_TIMEOUT(
             logHas(QStringLiteral("signin"), QStringLiteral("receive msg C_CHANNEL_GETLIST_MSG.")), kStartTimeoutMs);
@@ -226,15 +306,10 @@ private slots:
     // The launcher's sign-on file signs the demo user in by itself: the client reaches the main window.
     void signOnReachesMainWindow()
     {
-        const QString ini = m_sandbox->root() + QStringLiteral("/signon.ini");
-        QFile file(ini);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[userinfo]\r\nuserid=0\r\nusername=" + QByteArray("demo").toBase64()
-            + "\r\nnickname=" + QByteArray("Demo").toBase64() + "\r\nruntype=0\r\n");
-        file.close();
-
-        auto client = m_sandbox->start({ QStringLiteral("-entranceApp"), QStringLiteral("/configpath=") + b64(ini),
-            m_sandbox->logDirArgument(QStringLiteral("sso")) });
+        const QString signOn = signOnArgument();
+        QVERIFY(!signOn.isEmpty());
+        auto client = m_sandbox->start(
+            { QStringLiteral("-entranceApp"), signOn, m_sandbox->logDirArgument(QStringLiteral("sso")) });
         QVERIFY(client->waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(
             logHas(QStringLiteral("sso"), QStringLiteral("receive msg C_CHANNEL_GETLIST_MSG.")), kStartTimeoutMs);
@@ -250,6 +325,105 @@ private slots:
         QTest::qWait(500); // let the hall page paint before the picture
         saveScreen(QStringLiteral("e2e_signed_in.png"));
         QCOMPARE(client->state(), QProcess::Running);
+    }
+
+    void actionLinkEntersTheZone_data()
+    {
+        QTest::addColumn<bool>("signOnFile");
+        QTest::addColumn<QString>("signInCall");
+        QTest::addColumn<QString>("hallShot");
+        QTest::addColumn<QString>("roomShot");
+        QTest::newRow("sign-on file") << true << QStringLiteral("ZelAudioClientApp::ssoLogin(ptr,")
+                                      << QStringLiteral("e2e_hall.png") << QStringLiteral("e2e_room.png");
+        QTest::newRow("login page") << false << QStringLiteral(R"(ZelAudioClientApp::login(0, 4, "demo", 7, ***,)")
+                                    << QString() << QStringLiteral("e2e_room_login_page.png");
+    }
+
+    // Started with an action link, the client signs in, loads the hall and enters the zone and group the link
+    // names: the engine sees the sign-in, the channel list, the second gate's logins and the entry in their
+    // order, the entry's answers are handled in theirs, and the window ends in the room.
+    void actionLinkEntersTheZone()
+    {
+        QFETCH(bool, signOnFile);
+        QFETCH(QString, signInCall);
+        QFETCH(QString, hallShot);
+        QFETCH(QString, roomShot);
+
+        // The link enters before the hall could be seen, so the hall is shown by a run without it.
+        if (!hallShot.isEmpty()) {
+            hallWithoutLink(hallShot);
+            if (QTest::currentTestFailed())
+                return;
+            m_sandbox = std::make_unique<HalviSandbox>(QStringLiteral(HALVI_BIN_DIR));
+            QVERIFY(m_sandbox->isValid());
+        }
+
+        const QString calls = m_sandbox->root() + QStringLiteral("/calls.log");
+        m_sandbox->setEnvironmentVariable(QStringLiteral("HALVI_SIM_CALL_LOG"), calls);
+        // Zone 1001 of the demo world, its group "Music corner", where Sofia is.
+        const QString link = QStringLiteral("url=zelaudio://action=EnterZone?zoneid=1001;groupid=1001001;");
+        const QString log = QStringLiteral("link");
+        std::unique_ptr<QProcess> client;
+        if (signOnFile) {
+            const QString signOn = signOnArgument();
+            QVERIFY(!signOn.isEmpty());
+            client = m_sandbox->start({ QStringLiteral("-entranceApp"), signOn, link, m_sandbox->logDirArgument(log) });
+            QVERIFY(client->waitForStarted());
+        } else {
+            client = startToLoginWindow(log, { link });
+            QVERIFY(client);
+            QVERIFY(typeDemoAccount(pidOf(*client)));
+            QVERIFY(clickSignIn(pidOf(*client)));
+        }
+
+        // The complete user list of the group (2007) is the last step into the room: its handler reports the
+        // time the entry took, then reads the list, Sofia and the user.
+        const QStringList entered { QStringLiteral("ZelAudioClientApp::reportEvent(11,"),
+            QStringLiteral("ZelAudioClientApp::getGroupUserList(2,") };
+        QTRY_VERIFY_WITH_TIMEOUT(inOrder(callLogLines(calls), entered).isEmpty(), kStartTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(xtool({ QStringLiteral("shown"), pidOf(*client) }), 0, 10000);
+        QTest::qWait(500); // let the room paint before the picture
+        saveScreen(roomShot);
+        QCOMPARE(client->state(), QProcess::Running);
+
+        const QStringList lines = callLogLines(calls);
+        // The second gate's login is asked for in the hall's set-up, before the link is run; its answer (6000)
+        // comes later and brings the message-server login, so that call has no fixed place against the entry.
+        QString order = inOrder(lines,
+            { signInCall, QStringLiteral("ZelAudioClientApp::reqChannelList()"),
+                QStringLiteral("ZelAudioApp::setGateLoginInfo(ptr, ptr)"), QStringLiteral("ZelAudioApp::gateLogin()"),
+                QStringLiteral("ZelAudioApp::msgsrvLogin()") });
+        QVERIFY2(order.isEmpty(), qPrintable(order));
+        // The entry's answers, seen by what their handlers ask of the engine: the room read on 1002, the hall's
+        // recent list read again on 2005, and the user list on 2007. (1004 asks nothing.)
+        order = inOrder(lines,
+            QStringList { QStringLiteral("ZelAudioApp::gateLogin()"),
+                QStringLiteral("ZelAudioClientApp::getZoneInfo(1001,"),
+                QStringLiteral("ZelAudioClientApp::enterZone(11, 1001, 1001001, null, 0)"),
+                QStringLiteral("ZelAudioClientApp::getCurRoomInfo(ptr)"),
+                QStringLiteral("ZelAudioClientApp::getRecentZoneCount()") }
+                + entered);
+        QVERIFY2(order.isEmpty(), qPrintable(order));
+        // Entered once: the link is not run again.
+        QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^ZelAudioClientApp::enterZone\\("))).size(), 1);
+
+        const QStringList messages = HalviSandbox::logMessages(m_sandbox->mainLogPath(log));
+        order = inOrder(messages,
+            { QStringLiteral("receive msg C_CHANNEL_GETLIST_MSG."), QStringLiteral("loadHallInfo."),
+                QStringLiteral("webProtocal=") + link + QLatin1Char('.'),
+                QStringLiteral("enterzone: id=1001, groupid=1001001, serverid=11."),
+                QStringLiteral("receive msg:C_ENTER_ZOON_MSG"),
+                QStringLiteral("roomWidget::onmsg_enterzone_msg, code=0."), QStringLiteral("get_recentzone_count ") });
+        QVERIFY2(order.isEmpty(), qPrintable(order));
+        QVERIFY(!logHasPrefix(log, QStringLiteral("webProtocal refused")));
+        QVERIFY(!logHasPrefix(log, QStringLiteral("EnterZone timeout")));
+
+        QFile callFile(calls);
+        QVERIFY(callFile.open(QIODevice::ReadOnly));
+        QVERIFY(!callFile.readAll().contains("demo123"));
+        QFile mainLog(m_sandbox->mainLogPath(log));
+        QVERIFY(mainLog.open(QIODevice::ReadOnly));
+        QVERIFY(!mainLog.readAll().contains("demo123"));
     }
 };
 
