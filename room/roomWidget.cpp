@@ -150,16 +150,18 @@ void roomWidget::refreshZoneTitle()
     if (!label)
         return;
     const QString name = m_roomLogic.getZoneName();
-    QFont font(QStringLiteral("Microsoft YaHei"));
+    // The head bar's own face for the name, at 12 points.
+    QFont font = label->font();
     font.setPointSize(12);
     label->setFont(font);
     const QFontMetrics metrics(font);
     label->setFixedHeight(metrics.height());
     if (QWidget *strip = label->parentWidget(); strip && strip != m_headBar)
         strip->setFixedHeight(metrics.height() + 4);
-    const int width = std::min(metrics.horizontalAdvance(name), 195);
-    label->setFixedWidth(std::max(width, label->minimumWidth()));
-    label->setText(metrics.elidedText(name, Qt::ElideRight, label->width()));
+    // The label keeps between 50 and 195 pixels; the name is cut only when it needs more.
+    const int width = std::clamp(metrics.horizontalAdvance(name) + 2, 50, 195);
+    label->setFixedWidth(width);
+    label->setText(metrics.elidedText(name, Qt::ElideRight, width));
     label->setToolTip(escapeAngleBrackets(name));
 }
 

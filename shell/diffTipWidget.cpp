@@ -30,6 +30,11 @@ bool diffTipWidget::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void diffTipWidget::setVisible(bool visible)
+{
+    QWidget::setVisible(visible && !m_pixmap.isNull());
+}
+
 void diffTipWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

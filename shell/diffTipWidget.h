@@ -16,6 +16,9 @@ public:
     void loadPixmap(const QString &path);
     const QPixmap &pixmap() const { return m_pixmap; }
 
+    // A tip without its picture would be an empty box: it stays hidden.
+    void setVisible(bool visible) override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;

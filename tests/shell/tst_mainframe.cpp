@@ -689,7 +689,8 @@ private slots:
         auto *head = m_main->findChild<QWidget *>(QStringLiteral("Head"));
         QVERIFY(head->isVisible());
         // The head bar names the room and counts its users.
-        QVERIFY(!head->findChild<QLabel *>(QStringLiteral("head_zonename"))->text().isEmpty());
+        // A short name is shown whole.
+        QCOMPARE(head->findChild<QLabel *>(QStringLiteral("head_zonename"))->text(), QStringLiteral("Lobby"));
         QVERIFY(head->findChild<QLabel *>(QStringLiteral("members"))->text().toUInt() > 0);
         // The "return2room" label names the zone.
         auto *back = m_main->findChild<UIButton *>(QStringLiteral("return2room"));
