@@ -74,12 +74,23 @@ void SimCallLog::append(const QString &line)
     m_lines.push_back(line);
     while (int(m_lines.size()) > m_limit)
         m_lines.pop_front();
-    if (m_file) {
-        // Flushed per line: a reader sees every call made so far, and a killed client loses none.
-        const QByteArray bytes = line.toUtf8() + '\n';
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), m_file);
-        std::fflush(m_file);
-    }
+    writeLocked(line);
+}
+
+void SimCallLog::appendToFile(const QString &line)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    writeLocked(line);
+}
+
+void SimCallLog::writeLocked(const QString &line)
+{
+    if (!m_file)
+        return;
+    // Flushed per line: a reader sees every call made so far, and a killed client loses none.
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), m_file);
+    std::fflush(m_file);
 }
 
 QStringList SimCallLog::entries() const

@@ -51,6 +51,9 @@ public:
     SimCallLog &operator=(const SimCallLog &) = delete;
 
     void append(const QString &line);
+    // A line for the file only (the notices the engine hands over), so the in-process log stays a log of
+    // calls.
+    void appendToFile(const QString &line);
     QStringList entries() const;
     void clear();
 
@@ -58,6 +61,8 @@ private:
     const int m_limit;
     mutable std::mutex m_mutex;
     std::deque<QString> m_lines;
+    void writeLocked(const QString &line);
+
     std::FILE *m_file = nullptr;
 };
 

@@ -144,8 +144,10 @@ void SimEngine::answer(Owner owner, QList<SimNotice> notices, Guard guard)
 void SimEngine::deliver(Owner owner, SimNotice &notice)
 {
     std::lock_guard<std::recursive_mutex> lock(m_sinkMutex);
-    if (IEventFilter *filter = m_sinks[ownerIndex(owner)])
+    if (IEventFilter *filter = m_sinks[ownerIndex(owner)]) {
+        m_callLog.appendToFile(QStringLiteral("notice %1 result %2").arg(notice.code()).arg(notice.result()));
         filter->onServerMsg(notice.code(), notice.block());
+    }
 }
 
 SimEngine::Guard SimEngine::loginGuard() const

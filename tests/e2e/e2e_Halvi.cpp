@@ -404,6 +404,12 @@ private slots:
                 QStringLiteral("ZelAudioClientApp::getRecentZoneCount()") }
                 + entered);
         QVERIFY2(order.isEmpty(), qPrintable(order));
+        // The engine's answers to the entry, as it handed them over: zone, group, zone entered, the group's users.
+        order = inOrder(lines,
+            { QStringLiteral("ZelAudioClientApp::enterZone("), QStringLiteral("notice 1002 result 0"),
+                QStringLiteral("notice 1004 result 0"), QStringLiteral("notice 2005 result 0"),
+                QStringLiteral("notice 2007 result 0") });
+        QVERIFY2(order.isEmpty(), qPrintable(order));
         // Entered once: the link is not run again.
         QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^ZelAudioClientApp::enterZone\\("))).size(), 1);
 

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 using namespace simtest;
 
 namespace {
@@ -96,7 +98,20 @@ private slots:
 
         const QStringList log = m_engine.control->callLog();
         QVERIFY(log.size() > 5);
-        QCOMPARE(fileLines(m_path), QStringList { QStringLiteral("an earlier run") } + log);
+        // The file holds the calls and, between them, the notices as the engine handed them over.
+        const QStringList written = fileLines(m_path);
+        QStringList calls = written;
+        calls.erase(std::remove_if(calls.begin(), calls.end(),
+                        [](const QString &line) { return line.startsWith(QLatin1String("notice ")); }),
+            calls.end());
+        QCOMPARE(calls, QStringList { QStringLiteral("an earlier run") } + log);
+        const QStringList notices = written.filter(QRegularExpression(QStringLiteral("^notice ")));
+        QCOMPARE(notices.mid(notices.size() - 4),
+            (QStringList { QStringLiteral("notice 1002 result 0"), QStringLiteral("notice 1004 result 0"),
+                QStringLiteral("notice 2005 result 0"), QStringLiteral("notice 2007 result 0") }));
+        // A notice comes after the call that asked for it.
+        QVERIFY(written.indexOf(QStringLiteral("notice 1002 result 0"))
+            > written.indexOf(QRegularExpression(QStringLiteral("^ZelAudioClientApp::enterZone\\("))));
         QVERIFY(log.contains(QStringLiteral(R"(VoRstrctObj::filterText("two\nlines\r\nhere"))")));
         QVERIFY(log.contains(QStringLiteral(R"(ZelAudioClientApp::login(0, 4, "demo", 7, ***, 0, 0))")));
 
@@ -111,7 +126,7 @@ private slots:
         client->getLoginTime();
         QCOMPARE(m_engine.control->callLog(), QStringList { QStringLiteral("ZelAudioClientApp::getLoginTime()") });
         const QStringList after = fileLines(m_path);
-        QCOMPARE(after.size(), log.size() + 2);
+        QCOMPARE(after.size(), written.size() + 1);
         QCOMPARE(after.last(), QStringLiteral("ZelAudioClientApp::getLoginTime()"));
         client->setEventFilter(nullptr);
     }
