@@ -73,6 +73,15 @@ QString quotedNumber(qulonglong value)
     return QString::number(value);
 }
 
+// The cover picture of a zone the engine knows. The public list builds one for each of its zones, thousands
+// of them, so the engine is not asked again for a zone whose record it has just filled.
+QString coverOf(uint32_t zoneId)
+{
+    const QString candidate
+        = appDir() + QStringLiteral("/img/room/") + QString::number(zoneId) + QStringLiteral("_cover.png");
+    return QFileInfo::exists(candidate) ? candidate : appDir() + QStringLiteral("/webres/images/room.png");
+}
+
 } // namespace
 
 hallLogic::hallLogic()
@@ -122,7 +131,7 @@ QVariant hallLogic::zoneMap(bool filled, const CZoneRecord &zone, bool publicLis
     map.insert(QStringLiteral("zonename"), zone.name());
     // The page reads the description of its own, saved and recent lists under a key with a semicolon.
     map.insert(publicList ? QStringLiteral("zone_desc") : QStringLiteral("zone_desc;"), zone.description());
-    map.insert(QStringLiteral("imagepath"), publicList ? zoneCoverPath(zoneId) : zoneIconPath(zoneId));
+    map.insert(QStringLiteral("imagepath"), publicList ? coverOf(zoneId) : zoneIconPath(zoneId));
     return map;
 }
 
@@ -306,13 +315,10 @@ QString hallLogic::zoneIconPath(uint32_t zoneId)
 
 QString hallLogic::zoneCoverPath(uint32_t zoneId)
 {
-    const QString fallback = appDir() + QStringLiteral("/webres/images/room.png");
     CZoneRecord zone;
     if (!zone.fetch(client(), zoneId))
-        return fallback;
-    const QString candidate
-        = appDir() + QStringLiteral("/img/room/") + QString::number(zoneId) + QStringLiteral("_cover.png");
-    return QFileInfo::exists(candidate) ? candidate : fallback;
+        return appDir() + QStringLiteral("/webres/images/room.png");
+    return coverOf(zoneId);
 }
 
 QString hallLogic::userIconPath(uint64_t userId)

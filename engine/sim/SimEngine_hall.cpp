@@ -139,19 +139,23 @@ void SimEngine::refreshHall()
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_session.state != Session::SignedIn)
         return;
-    // Pairs of zone id and user number, as many as the notice holds.
-    SimNotice notice(C_ZONE_USERNUM_MSG, 0);
-    ByteWriter data = notice.data();
-    int offset = 0;
+    // Pairs of zone id and user number; a notice holds at most 1,024, so a large world takes several.
+    QList<SimNotice> notices;
+    int offset = kNoticeDataMax;
     for (const SimZone &zone : m_world.zones) {
-        if (offset + 8 > kNoticeDataMax)
-            break;
+        if (offset + 8 > kNoticeDataMax) {
+            notices.append(SimNotice(C_ZONE_USERNUM_MSG, 0));
+            offset = 0;
+        }
+        ByteWriter data = notices.last().data();
         data.u32(offset, zone.zoneId);
         data.u32(offset + 4, membersLocked(zone));
         offset += 8;
     }
+    if (notices.isEmpty())
+        notices.append(SimNotice(C_ZONE_USERNUM_MSG, 0));
     lock.unlock();
-    answer(Owner::ClientApp, { notice }, loginGuard());
+    answer(Owner::ClientApp, notices, loginGuard());
 }
 
 bool SimEngine::queryCreateZone()

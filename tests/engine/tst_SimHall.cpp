@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 using namespace simtest;
 
@@ -212,6 +213,42 @@ private slots:
         QVERIFY(!m_client->startUpdate(u"2.1.2.0120", 0, 0));
         QVERIFY(m_engine.control->waitIdle(kWait));
         QVERIFY(m_recorder.codes().isEmpty());
+    }
+
+    // A notice holds 1,024 pairs: a larger hall's numbers come in several, every zone once.
+    void theRefreshCoversEveryZone_data()
+    {
+        QTest::addColumn<int>("zones");
+        QTest::addColumn<QList<int>>("pairs");
+        QTest::newRow("one notice") << 3 << QList<int> { 3 };
+        QTest::newRow("exactly full") << 1024 << QList<int> { 1024 };
+        QTest::newRow("two notices") << 1500 << QList<int> { 1024, 476 };
+    }
+
+    void theRefreshCoversEveryZone()
+    {
+        QFETCH(int, zones);
+        QFETCH(QList<int>, pairs);
+        QStringList list;
+        for (int i = 1; i <= zones; ++i)
+            list.append(QStringLiteral(R"({"zoneId": %1, "serverId": 9, "name": "z", "members": %2})").arg(i).arg(i % 7));
+        signIn(QStringLiteral(R"({"answerDelayMs": 0,
+            "accounts": [{"account": "demo", "password": "demo123", "userId": 10001, "nickname": "Demo"}],
+            "zones": [%1]})").arg(list.join(QLatin1Char(','))));
+        m_client->refreshHall();
+        QVERIFY(m_engine.control->waitIdle(kWait));
+        QList<int> counts;
+        QSet<uint32_t> seen;
+        for (const Notice &notice : m_recorder.notices()) {
+            if (notice.code != C_ZONE_USERNUM_MSG)
+                continue;
+            const NoticeReader reader = notice.reader();
+            counts.append(reader.length() / 8);
+            for (int at = 0; at + 8 <= reader.length(); at += 8)
+                seen.insert(reader.value<uint32_t>(at));
+        }
+        QCOMPARE(counts, pairs);
+        QCOMPARE(seen.size(), zones);
     }
 
     void zoneInformationIsUtf8Json()

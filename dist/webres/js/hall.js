@@ -41,6 +41,13 @@ var hallPage = (function () {
     var defaultRoomPicture = "images/hall/zoneiconbig.png";
 
     var lists = { "public": [], mine: [], saved: [], recent: [] };
+    // A list holds up to thousands of rooms, and laying out that many cards would hold the client for
+    // seconds: only the rows near the part of a panel in view are in the document, drawn in blocks of rows so
+    // that scrolling draws again only when it leaves them. The row height and the columns are the card grid's
+    // in hall.css (a card of 98 pixels with a margin of 5, two to a row).
+    var rowHeight = 108, columns = 2, blockRows = 8;
+    // The rows of each list in the document, or null.
+    var drawn = { "public": null, mine: null, saved: null, recent: null };
     var anchors = [];
     var me = null;
     var currentTab = "public";
@@ -278,17 +285,51 @@ var hallPage = (function () {
             node.removeChild(node.firstChild);
     }
 
+    // The rows [first, end) of a list of `rows` rows to draw in a panel scrolled to `scroll`: the rows in view
+    // and a block on either side, widened to whole blocks. A hidden panel is drawn for the window's height.
+    function rowWindow(panel, scroll, rows) {
+        var height = panel.clientHeight || window.innerHeight || 0;
+        var shown = Math.ceil(height / rowHeight);
+        var top = Math.min(Math.floor(scroll / rowHeight), Math.max(0, rows - shown)) - blockRows;
+        var bottom = top + shown + 2 * blockRows;
+        var first = Math.max(0, Math.floor(top / blockRows) * blockRows);
+        return { first: first, end: Math.max(first, Math.min(rows, Math.ceil(bottom / blockRows) * blockRows)) };
+    }
+
+    // Draws the cards of the rows in the window; the grid's paddings stand for the rows above and below.
+    function drawRows(kind, grid, rows) {
+        var rooms = lists[kind];
+        clear(grid);
+        var end = Math.min(rooms.length, rows.end * columns);
+        for (var i = rows.first * columns; i < end; ++i)
+            grid.appendChild(roomCard(kind, rooms[i]));
+        grid.style.paddingTop = rows.first * rowHeight + "px";
+        grid.style.paddingBottom = (Math.ceil(rooms.length / columns) - rows.end) * rowHeight + "px";
+        drawn[kind] = rows;
+    }
+
+    function onPanelScroll(kind) {
+        var panel = byId("panel-" + kind);
+        var grid = panel.firstChild;
+        var rows = drawn[kind];
+        if (!rows || !grid || grid.className !== "grid")
+            return;
+        var wanted = rowWindow(panel, panel.scrollTop, Math.ceil(lists[kind].length / columns));
+        if (wanted.first !== rows.first || wanted.end !== rows.end)
+            drawRows(kind, grid, wanted);
+    }
+
     function renderList(kind) {
         var panel = byId("panel-" + kind);
         var scroll = panel.scrollTop;
         clear(panel);
+        drawn[kind] = null;
         var rooms = lists[kind];
         if (!rooms.length) {
             panel.appendChild(emptyState(texts.empty[kind], kind === "mine" && !!hall()));
         } else {
             var grid = el("div", "grid");
-            for (var i = 0; i < rooms.length; ++i)
-                grid.appendChild(roomCard(kind, rooms[i]));
+            drawRows(kind, grid, rowWindow(panel, scroll, Math.ceil(rooms.length / columns)));
             panel.appendChild(grid);
             panel.scrollTop = scroll;
         }
@@ -397,13 +438,6 @@ var hallPage = (function () {
                     fn(lists[kinds[k]][i]);
             }
         }
-    }
-
-    function setMembers(zid, number) {
-        eachZone(zid, null, function (zone) { zone.members = number; });
-        var cards = cardsOf(zid);
-        for (var i = 0; i < cards.length; ++i)
-            bridge.setText(cards[i].querySelector(".num"), String(number));
     }
 
     function setStatus(text, isError) {
@@ -525,6 +559,7 @@ var hallPage = (function () {
             var panel = byId("panel-" + kinds[k]);
             panel.addEventListener("click", onPanelClick);
             panel.addEventListener("dblclick", onPanelDoubleClick);
+            panel.addEventListener("scroll", onPanelScroll.bind(null, kinds[k]));
         }
         var tabs = document.querySelectorAll(".tab");
         for (var i = 0; i < tabs.length; ++i) {
@@ -622,14 +657,33 @@ var hallPage = (function () {
             renderList("mine");
         },
         setNumbers: function (text) {
+            // The numbers of thousands of rooms come at once: one pass over the lists and the drawn cards. A
+            // later item for the same room wins.
+            var numbers = Object.create(null), any = false;
             var items = str(text).split("|");
+            var item = /^([0-9]+):([0-9]+)$/;
             for (var i = 0; i < items.length; ++i) {
-                var pair = items[i].split(":");
-                if (pair.length !== 2 || !/^[0-9]+$/.test(pair[0]) || !/^[0-9]+$/.test(pair[1]))
-                    continue;
-                var id = toId(pair[0]);
-                if (id)
-                    setMembers(id, toCount(pair[1]));
+                var pair = item.exec(items[i]);
+                var id = pair ? toId(pair[1]) : 0;
+                if (id) {
+                    numbers[id] = toCount(pair[2]);
+                    any = true;
+                }
+            }
+            if (!any)
+                return;
+            for (var k = 0; k < kinds.length; ++k) {
+                var rooms = lists[kinds[k]];
+                for (var r = 0; r < rooms.length; ++r) {
+                    if (rooms[r].id in numbers)
+                        rooms[r].members = numbers[rooms[r].id];
+                }
+            }
+            var cards = document.querySelectorAll(".panel .card");
+            for (var c = 0; c < cards.length; ++c) {
+                var zid = toId(cards[c].getAttribute("data-zid"));
+                if (zid in numbers)
+                    bridge.setText(cards[c].querySelector(".num"), String(numbers[zid]));
             }
         },
         savedChanged: function (zid, saved) {
