@@ -49,6 +49,22 @@ public:
     QString myImage;
     QStringList calls;
 
+    // A list of `count` rooms numbered from `firstId` on, named "Room <id>", the n-th with n members.
+    static QVector<Zone> numberedZones(int count, uint firstId)
+    {
+        QVector<Zone> zones;
+        zones.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            Zone zone;
+            zone.id = firstId + uint(i);
+            zone.name = QStringLiteral("Room %1").arg(zone.id);
+            zone.members = uint(i + 1);
+            zone.desc = QStringLiteral("Place %1").arg(i);
+            zones.append(zone);
+        }
+        return zones;
+    }
+
     // The anchor rooms as the client hands them over: compact JSON, percent-encoded.
     static QString encodeAnchors(const QVector<Anchor> &rooms)
     {

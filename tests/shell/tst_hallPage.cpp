@@ -10,6 +10,7 @@
 #include "framework/cusWebCtrl.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFile>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -55,6 +56,13 @@ QString card(const QString &list, uint zid)
 {
     return QStringLiteral("#panel-%1 .card[data-zid=\"%2\"]").arg(list).arg(zid);
 }
+
+// The long lists: a public list of thousands of rooms and a recent list of a few hundred, both numbered.
+const int kLongPublic = 3000;
+const uint kFirstPublic = 1001;
+const uint kLastPublic = kFirstPublic + kLongPublic - 1;
+const int kLongRecent = 700;
+const uint kFirstRecent = 20001;
 
 } // namespace
 
@@ -142,6 +150,69 @@ private:
     }
 
     void call(const QString &script) { eval(script); }
+
+    // The hall with the long lists in place of the short public and recent ones.
+    bool openLong()
+    {
+        m_hall->publicZones = FakeHallPage::numberedZones(kLongPublic, kFirstPublic);
+        m_hall->recentZones = FakeHallPage::numberedZones(kLongRecent, kFirstRecent);
+        return openLoaded();
+    }
+
+    QString panel(const QString &tab) { return QStringLiteral("document.getElementById('panel-%1')").arg(tab); }
+
+    // Scrolls the panel to that part of its scroll range (0 the top, 1 the end); the position it got.
+    int scrollPanel(const QString &tab, double part)
+    {
+        return eval(QStringLiteral("(function (p) { p.scrollTop = Math.round(%2 * (p.scrollHeight - p.clientHeight));"
+                                   " return p.scrollTop; })(%1)")
+                        .arg(panel(tab))
+                        .arg(part))
+            .toInt();
+    }
+
+    // The row in the middle of the panel by its scroll position, and the room of the card the user sees at the
+    // start of that row: [row, zid], zid 0 when no card is there. The rows follow each other from the grid's top,
+    // 108 pixels apart as hall.css lays them out (a card of 98 pixels with a margin of 5).
+    QString seenCardScript(const QString &tab)
+    {
+        return QStringLiteral(
+            "(function (p) {"
+            "  var grid = p.querySelector('.grid');"
+            "  if (!grid) return [-1, 0];"
+            "  var box = p.getBoundingClientRect(), top = grid.getBoundingClientRect().top;"
+            "  var row = Math.floor((box.top + p.clientHeight / 2 - top) / 108);"
+            "  var node = document.elementFromPoint(box.left + 40, top + row * 108 + 5 + 49);"
+            "  while (node && !(node.classList && node.classList.contains('card'))) node = node.parentNode;"
+            "  return [row, node ? Number(node.getAttribute('data-zid')) : 0];"
+            "})(%1)")
+            .arg(panel(tab));
+    }
+
+    // Whether the card the user sees in the middle of the panel is the room that belongs at that place, waiting
+    // for the page to draw the rows after a scroll.
+    bool showsTheRightCard(const QString &tab, uint firstId)
+    {
+        const QString matches
+            = QStringLiteral("(function (seen) { return seen[0] >= 0 && seen[1] === %1 + 2 * seen[0]; })(%2)")
+                  .arg(firstId)
+                  .arg(seenCardScript(tab));
+        if (m_page->waitFor(matches))
+            return true;
+        qWarning() << "row and room seen in" << tab << eval(seenCardScript(tab));
+        return false;
+    }
+
+    // Whether the whole card lies inside the panel's visible part.
+    bool cardInView(const QString &selector, const QString &tab)
+    {
+        return eval(QStringLiteral("(function (c, p) { if (!c) return false;"
+                                   " var a = c.getBoundingClientRect(), b = p.getBoundingClientRect();"
+                                   " return a.height > 0 && a.top >= b.top && a.bottom <= b.top + p.clientHeight; })"
+                                   "(document.querySelector(\"%1\"), %2)")
+                        .arg(jsString(selector), panel(tab)))
+            .toBool();
+    }
 
 private slots:
     void init()
@@ -299,6 +370,151 @@ private slots:
         QCOMPARE(m_page->text(card(QStringLiteral("recent"), 3) + QStringLiteral(" .num")), zone3);
         call(QStringLiteral("on_zone_unsaved(42)"));
         QCOMPARE(m_page->text(card(QStringLiteral("public"), 3) + QStringLiteral(" .num")), zone3);
+    }
+
+    // ---- Long lists ----
+
+    void longList_keepsTheFullScrollHeight()
+    {
+        QVERIFY(openLong());
+        QCOMPARE(texts(QStringLiteral(".tab[data-tab=\"public\"] .count")), QStringList { "3000" });
+        // Only the rows near the view are in the document, yet the panel scrolls over every row.
+        const int drawn = count(QStringLiteral("#panel-public .card"));
+        QVERIFY2(drawn > 0 && drawn < kLongPublic / 10, qPrintable(QString::number(drawn)));
+        QVERIFY(eval(panel("public") + QStringLiteral(".scrollHeight")).toInt() >= kLongPublic / 2 * 108);
+        QCOMPARE(texts(QStringLiteral("#panel-public .card .name")).value(0), QStringLiteral("Room 1001"));
+        QVERIFY(showsTheRightCard(QStringLiteral("public"), kFirstPublic));
+    }
+
+    void longList_scrollingShowsTheRoomsOfThatPlace_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<uint>("firstId");
+        QTest::addColumn<double>("part");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("public, a jump to the middle") << "public" << kFirstPublic << 0.5 << 1;
+        QTest::newRow("public, a jump near the end") << "public" << kFirstPublic << 0.93 << 1;
+        QTest::newRow("public, step by step") << "public" << kFirstPublic << 0.04 << 12;
+        QTest::newRow("public, down and back up") << "public" << kFirstPublic << 0.3 << -1;
+        // The recent list was drawn while its panel was hidden.
+        QTest::newRow("recent, a jump to the middle") << "recent" << kFirstRecent << 0.5 << 1;
+    }
+
+    void longList_scrollingShowsTheRoomsOfThatPlace()
+    {
+        QFETCH(QString, tab);
+        QFETCH(uint, firstId);
+        QFETCH(double, part);
+        QFETCH(int, steps);
+        QVERIFY(openLong());
+        QVERIFY(selectTab(tab));
+        if (steps < 0) {
+            scrollPanel(tab, 1);
+            QVERIFY(showsTheRightCard(tab, firstId));
+            steps = 1;
+        }
+        for (int step = 1; step <= steps; ++step) {
+            QVERIFY(scrollPanel(tab, part * step / steps) > 0);
+            QVERIFY2(showsTheRightCard(tab, firstId), qPrintable(QStringLiteral("step %1").arg(step)));
+        }
+    }
+
+    void longList_theEndShowsTheLastRoom()
+    {
+        QVERIFY(openLong());
+        scrollPanel(QStringLiteral("public"), 1);
+        const QString last = card(QStringLiteral("public"), kLastPublic);
+        QVERIFY(m_page->waitFor(QStringLiteral("!!document.querySelector(\"%1\")").arg(jsString(last))));
+        QCOMPARE(m_page->text(last + QStringLiteral(" .name")), QStringLiteral("Room 4000"));
+        QCOMPARE(m_page->text(last + QStringLiteral(" .num")), QStringLiteral("3000"));
+        QVERIFY(cardInView(last, QStringLiteral("public")));
+        QVERIFY(cardInView(card(QStringLiteral("public"), kLastPublic - 1), QStringLiteral("public")));
+        QVERIFY(showsTheRightCard(QStringLiteral("public"), kFirstPublic));
+        // The last card is where the list ends: nothing but the panel's own padding below it.
+        QVERIFY(eval(QStringLiteral("(function (p, c) { return p.getBoundingClientRect().top + p.clientHeight"
+                                    " - c.getBoundingClientRect().bottom; })(%1, document.querySelector(\"%2\"))")
+                         .arg(panel("public"), jsString(last)))
+                    .toInt()
+            < 20);
+    }
+
+    void longList_memberRefreshReachesEveryRoom_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("a room drawn now and one drawn later") << "1001:5|4000:77"
+                                                              << "5"
+                                                              << "77";
+        QTest::newRow("a later pair for the same room wins") << "4000:1|1001:3|4000:2|1001:8"
+                                                             << "8"
+                                                             << "2";
+        QTest::newRow("a later zero wins") << "1001:9|4000:4|1001:0|4000:0"
+                                           << "0"
+                                           << "0";
+        QTest::newRow("broken pairs skipped")
+            << "junk|1001:x|:4|4000:|4000:-1|0:5|4000:12abc|1001:2:3||1001:7|4000:1e3|4000:66|"
+            << "7"
+            << "66";
+        QTest::newRow("only other rooms") << "42:1|3999:1"
+                                          << "1"
+                                          << "3000";
+    }
+
+    void longList_memberRefreshReachesEveryRoom()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QVERIFY(openLong());
+        const QString firstCard = card(QStringLiteral("public"), kFirstPublic);
+        const QString lastCard = card(QStringLiteral("public"), kLastPublic);
+        QCOMPARE(count(lastCard), 0);
+        call(QStringLiteral("on_time_refeash_zonenum(\"%1\")").arg(jsString(text)));
+        QCOMPARE(m_page->text(firstCard + QStringLiteral(" .num")), first);
+
+        scrollPanel(QStringLiteral("public"), 1);
+        QVERIFY(m_page->waitFor(QStringLiteral("!!document.querySelector(\"%1\")").arg(jsString(lastCard))));
+        QCOMPARE(m_page->text(lastCard + QStringLiteral(" .num")), last);
+        // Back at the top the first room is drawn again, still with its new number.
+        scrollPanel(QStringLiteral("public"), 0);
+        QVERIFY(m_page->waitFor(QStringLiteral("!!document.querySelector(\"%1\")").arg(jsString(firstCard))));
+        QCOMPARE(m_page->text(firstCard + QStringLiteral(" .num")), first);
+    }
+
+    void longList_switchingTabsKeepsTheRightCards_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("nothing") << "";
+        QTest::newRow("every list redrawn") << "on_zone_unsaved(42)";
+        QTest::newRow("a member refresh") << "on_time_refeash_zonenum(\"2500:9|20650:4\")";
+    }
+
+    void longList_switchingTabsKeepsTheRightCards()
+    {
+        QFETCH(QString, meanwhile);
+        QVERIFY(openLong());
+        scrollPanel(QStringLiteral("public"), 0.6);
+        QVERIFY(showsTheRightCard(QStringLiteral("public"), kFirstPublic));
+
+        QVERIFY(selectTab(QStringLiteral("recent")));
+        QVERIFY(showsTheRightCard(QStringLiteral("recent"), kFirstRecent));
+        scrollPanel(QStringLiteral("recent"), 1);
+        QVERIFY(showsTheRightCard(QStringLiteral("recent"), kFirstRecent));
+        const QString lastRecent = card(QStringLiteral("recent"), kFirstRecent + kLongRecent - 1);
+        QVERIFY(cardInView(lastRecent, QStringLiteral("recent")));
+
+        QVERIFY(selectTab(QStringLiteral("mine")));
+        if (!meanwhile.isEmpty())
+            call(meanwhile);
+        QCOMPARE(texts(QStringLiteral("#panel-mine .card .name")), QStringList { "My Studio" });
+
+        QVERIFY(selectTab(QStringLiteral("public")));
+        QVERIFY(showsTheRightCard(QStringLiteral("public"), kFirstPublic));
+        QVERIFY(selectTab(QStringLiteral("recent")));
+        QVERIFY(showsTheRightCard(QStringLiteral("recent"), kFirstRecent));
+        QVERIFY(cardInView(lastRecent, QStringLiteral("recent")));
+        QCOMPARE(m_page->text(lastRecent + QStringLiteral(" .name")), QStringLiteral("Room 20700"));
     }
 
     void ownRooms_pushesAddChangeAndDelete()

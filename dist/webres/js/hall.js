@@ -406,6 +406,9 @@ var hallPage = (function () {
         for (var k = 0; k < kinds.length; ++k)
             byId("panel-" + kinds[k]).className = "panel" + (kinds[k] === kind ? " current" : "");
         byId("createBtn").style.display = (kind === "mine" && hall()) ? "" : "none";
+        // A hidden panel keeps its scroll position but reads as unscrolled, so a list drawn while hidden has the
+        // rows of its top; the panel shown again sends no scroll event, so its rows are drawn for where it is now.
+        onPanelScroll(kind);
     }
 
     function renderAll() {
