@@ -1,14 +1,13 @@
 // Shows the message box on a real X server and saves what the screen shows of it, as the user would see it.
 #include "support/AppTestMain.h"
 #include "support/PageHarness.h"
+#include "support/WindowShot.h"
 
 #include "app/AudioApplication.h"
 #include "framework/tipsWidget.h"
 #include "framework/wndManager.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QScreen>
 
 using halvi::test::PageHarness;
 
@@ -37,14 +36,11 @@ private:
         {
             PageHarness page(box->webView());
             QVERIFY(page.waitFor(QStringLiteral("tipsInfo !== null")));
-            QVERIFY(QTest::qWaitForWindowExposed(box));
-            QTest::qWait(300);
-            QPixmap shot = box->screen()->grabWindow(box->winId());
-            if (shot.isNull())
-                shot = box->grab();
-            QVERIFY(QDir().mkpath(QStringLiteral(HALVI_SCREENSHOT_DIR)));
-            QVERIFY(shot.save(QStringLiteral(HALVI_SCREENSHOT_DIR "/") + file));
-            QCOMPARE(shot.size(), QSize(320, 174));
+            QSize shot;
+            const QString error
+                = halvi::test::saveWindowShot(box, QStringLiteral(HALVI_SCREENSHOT_DIR "/") + file, &shot);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QCOMPARE(shot, QSize(320, 174));
             page.eval(QStringLiteral("document.getElementById('btnOk').click()"));
         }
     }

@@ -2,15 +2,14 @@
 // lists at the hall's largest and smallest size, the loading state, and the empty hall of a page opened alone.
 #include "support/PageHarness.h"
 #include "support/TestMain.h"
+#include "support/WindowShot.h"
 
 #include "FakeHallPage.h"
 
 #include "framework/cusWebCtrl.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QGuiApplication>
-#include <QScreen>
 
 using halvi::test::FakeHallPage;
 using halvi::test::PageHarness;
@@ -69,14 +68,11 @@ class shot_hall : public QObject
 private:
     void shoot(QWidget *window, const QString &file, const QSize &size)
     {
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QTest::qWait(300);
-        QPixmap shot = window->screen()->grabWindow(window->winId());
-        if (shot.isNull())
-            shot = window->grab();
-        QVERIFY(QDir().mkpath(QStringLiteral(HALVI_SCREENSHOT_DIR)));
-        QVERIFY(shot.save(QStringLiteral(HALVI_SCREENSHOT_DIR "/") + file));
-        QCOMPARE(shot.size(), size);
+        QSize shot;
+        const QString error
+            = halvi::test::saveWindowShot(window, QStringLiteral(HALVI_SCREENSHOT_DIR "/") + file, &shot);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(shot, size);
     }
 
 private slots:

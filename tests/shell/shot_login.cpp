@@ -2,6 +2,7 @@
 // remembered account, and after a failed login.
 #include "support/AppTestMain.h"
 #include "support/PageHarness.h"
+#include "support/WindowShot.h"
 
 #include "app/AccountStore.h"
 #include "app/AudioApplication.h"
@@ -12,8 +13,6 @@
 #include "shell/loginWidget.h"
 #include "zelui/UILineEdit.h"
 
-#include <QDir>
-#include <QScreen>
 #include <QTemporaryDir>
 
 using halvi::test::PageHarness;
@@ -25,14 +24,11 @@ class shot_login : public QObject
 private:
     void shoot(loginWidget *window, const QString &file)
     {
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QTest::qWait(300);
-        QPixmap shot = window->screen()->grabWindow(window->winId());
-        if (shot.isNull())
-            shot = window->grab();
-        QVERIFY(QDir().mkpath(QStringLiteral(HALVI_SCREENSHOT_DIR)));
-        QVERIFY(shot.save(QStringLiteral(HALVI_SCREENSHOT_DIR "/") + file));
-        QCOMPARE(shot.size(), QSize(402, 241));
+        QSize shot;
+        const QString error
+            = halvi::test::saveWindowShot(window, QStringLiteral(HALVI_SCREENSHOT_DIR "/") + file, &shot);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(shot, QSize(402, 241));
     }
 
 private slots:

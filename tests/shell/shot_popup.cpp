@@ -1,15 +1,14 @@
 // Shows a system pop-up and a broadcast window on a real X server and saves what the screen shows of them.
 #include "support/AppTestMain.h"
 #include "support/PageHarness.h"
+#include "support/WindowShot.h"
 
 #include "shell/broadcastinfo_widget.h"
 #include "shell/pop_Mgr.h"
 #include "shell/pop_widget.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QtTest>
 
 using halvi::test::PageHarness;
@@ -21,14 +20,11 @@ class shot_popup : public QObject
 private:
     void save(QWidget *window, const QString &file, const QSize &size)
     {
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QTest::qWait(300);
-        QPixmap shot = window->screen()->grabWindow(window->winId());
-        if (shot.isNull())
-            shot = window->grab();
-        QVERIFY(QDir().mkpath(QStringLiteral(HALVI_SCREENSHOT_DIR)));
-        QVERIFY(shot.save(QStringLiteral(HALVI_SCREENSHOT_DIR "/") + file));
-        QCOMPARE(shot.size(), size);
+        QSize shot;
+        const QString error
+            = halvi::test::saveWindowShot(window, QStringLiteral(HALVI_SCREENSHOT_DIR "/") + file, &shot);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(shot, size);
     }
 
 private slots:
