@@ -1,4 +1,5 @@
 #include "support/AppTestMain.h"
+#include "support/MainLog.h"
 #include "support/PageHarness.h"
 #include "support/WebresFixture.h"
 
@@ -68,11 +69,7 @@ QList<tipsWidget *> openBoxes()
     return boxes;
 }
 
-QString mainLog()
-{
-    QFile log(CLogManager::GetLogPath(true) + QStringLiteral("main.log"));
-    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-}
+using halvi::test::mainLog;
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "support/MainLog.h"
 #include "support/TestMain.h"
 
 #include "app/CLogManager.h"
@@ -34,11 +35,7 @@ void deliverOneEvent(gameplayProxy &proxy, QEvent::Type type = EVENT_HOST_MESSAG
     QCoreApplication::sendEvent(&proxy, &event);
 }
 
-QString mainLog()
-{
-    QFile file(CLogManager::GetLogPath(true) + QStringLiteral("main.log"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
+using halvi::test::mainLog;
 
 } // namespace
 

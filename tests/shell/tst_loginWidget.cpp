@@ -1,6 +1,7 @@
 // The login window against the simulated engine, driven through its page's own script: both roads, every
 // failure the engine can report, the time-out, the keyboard rules and what is kept of the password.
 #include "support/AppTestMain.h"
+#include "support/MainLog.h"
 #include "support/PageHarness.h"
 #include "tests/engine/SimEngineFixture.h"
 
@@ -129,11 +130,7 @@ private:
     QTimer m_poll;
 };
 
-QString mainLog()
-{
-    QFile file(CLogManager::GetLogPath(true) + QStringLiteral("main.log"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
+using halvi::test::mainLog;
 
 int countStarting(const QStringList &lines, const QString &prefix)
 {

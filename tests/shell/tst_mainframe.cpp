@@ -19,6 +19,7 @@
 #include "shell/hallWidget.h"
 #include "shell/mainframe.h"
 #include "support/AppTestMain.h"
+#include "support/MainLog.h"
 #include "support/PageHarness.h"
 #include "tests/engine/SimEngineFixture.h"
 #include "tests/shell/ShellTestEngine.h"
@@ -59,11 +60,7 @@ ZelAudioClientApp *client()
     return app().getClientApp();
 }
 
-QString mainLog()
-{
-    QFile file(CLogManager::GetLogPath(true) + QStringLiteral("main.log"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
+using halvi::test::mainLog;
 
 int indexStarting(const QStringList &log, const QString &head, int from = 0)
 {

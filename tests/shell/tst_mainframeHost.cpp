@@ -12,6 +12,7 @@
 #include "shell/exittipWidget.h"
 #include "shell/mainframe.h"
 #include "support/AppTestMain.h"
+#include "support/MainLog.h"
 #include "support/PageHarness.h"
 #include "tests/platform/HostMessagePeerProcess.h"
 #include "tests/shell/ShellTestEngine.h"
@@ -46,11 +47,7 @@ ZelAudioClientApp *client()
     return app().getClientApp();
 }
 
-QString mainLog()
-{
-    QFile file(CLogManager::GetLogPath(true) + QStringLiteral("main.log"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
+using halvi::test::mainLog;
 
 // The payload of IPM_SEND_HWND: the Flash window id, then the message window id.
 QByteArray windowIds(qint64 flashWindow, qint64 messageWindow)
