@@ -1,6 +1,5 @@
 #include "HostMessageClient.h"
 
-#include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QPointer>
 
@@ -77,20 +76,10 @@ bool HostMessageClient::writeFrame(const QByteArray &frame)
     if (!isConnected())
         return false;
     QPointer<QLocalSocket> socket = m_socket;
-    if (socket->write(frame) != frame.size())
-        return false;
     ++m_sendDepth;
-    socket->flush();
-    QElapsedTimer clock;
-    clock.start();
-    while (socket && socket->state() == QLocalSocket::ConnectedState && socket->bytesToWrite() > 0) {
-        const qint64 left = kSendTimeoutMs - clock.elapsed();
-        if (left <= 0 || !socket->waitForBytesWritten(int(left)))
-            break;
-    }
+    const bool sent = HostMessageFrame::writeAndWait(socket, frame, kSendTimeoutMs);
     --m_sendDepth;
-    return socket && socket == m_socket && socket->state() == QLocalSocket::ConnectedState
-        && socket->bytesToWrite() == 0;
+    return sent && socket == m_socket;
 }
 
 void HostMessageClient::readFrames()

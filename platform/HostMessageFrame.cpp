@@ -1,5 +1,8 @@
 #include "HostMessageFrame.h"
 
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QPointer>
 #include <QtEndian>
 
 QByteArray HostMessageFrame::encode(quint32 type, const QByteArray &payload)
@@ -26,4 +29,21 @@ bool HostMessageFrame::decodeWindowId(const QByteArray &payload, quint64 *window
         return false;
     *windowId = qFromLittleEndian<quint64>(payload.constData());
     return true;
+}
+
+bool HostMessageFrame::writeAndWait(QLocalSocket *target, const QByteArray &frame, int timeoutMs)
+{
+    // The socket may go while the send waits.
+    QPointer<QLocalSocket> socket = target;
+    if (!socket || socket->state() != QLocalSocket::ConnectedState || socket->write(frame) != frame.size())
+        return false;
+    socket->flush();
+    QElapsedTimer clock;
+    clock.start();
+    while (socket && socket->state() == QLocalSocket::ConnectedState && socket->bytesToWrite() > 0) {
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0 || !socket->waitForBytesWritten(int(left)))
+            break;
+    }
+    return socket && socket->state() == QLocalSocket::ConnectedState && socket->bytesToWrite() == 0;
 }

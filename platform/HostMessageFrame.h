@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+class QLocalSocket;
+
 // One message on the channel between the client and its live-video host program: a 32-bit type, a 32-bit
 // payload length and the payload bytes, both numbers unsigned and little-endian.
 struct HostMessageFrame
@@ -23,4 +25,7 @@ struct HostMessageFrame
     static QByteArray encodeWindowId(quint64 windowId);
     // False when the payload is not exactly one window id.
     static bool decodeWindowId(const QByteArray &payload, quint64 *windowId);
+    // Writes the frame and waits until it has left the socket, at most timeoutMs. True when every byte left
+    // while the socket stayed connected.
+    static bool writeAndWait(QLocalSocket *socket, const QByteArray &frame, int timeoutMs);
 };

@@ -3,11 +3,9 @@
 #include "PeerProcessCheck.h"
 #include "UserRuntimeFolder.h"
 
-#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
-#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -88,20 +86,9 @@ bool HostMessageServer::sendMessage(quint64 peerId, quint32 type, const QByteArr
     const QByteArray frame = HostMessageFrame::encode(type, payload);
     if (frame.isEmpty())
         return false;
-    QPointer<QLocalSocket> socket = peer->socket;
-    if (socket->state() != QLocalSocket::ConnectedState || socket->write(frame) != frame.size())
-        return false;
     ++m_sendDepth;
-    socket->flush();
-    QElapsedTimer clock;
-    clock.start();
-    while (socket && socket->state() == QLocalSocket::ConnectedState && socket->bytesToWrite() > 0) {
-        const qint64 left = kSendTimeoutMs - clock.elapsed();
-        if (left <= 0 || !socket->waitForBytesWritten(int(left)))
-            break;
-    }
+    const bool sent = HostMessageFrame::writeAndWait(peer->socket, frame, kSendTimeoutMs);
     --m_sendDepth;
-    const bool sent = socket && socket->state() == QLocalSocket::ConnectedState && socket->bytesToWrite() == 0;
     if (!sent)
         qCWarning(lcHostMessage) << "message" << type << "to peer" << peerId << "did not leave";
     return sent;
