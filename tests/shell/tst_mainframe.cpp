@@ -22,6 +22,7 @@
 #include "support/MainLog.h"
 #include "support/PageHarness.h"
 #include "tests/engine/SimEngineFixture.h"
+#include "tests/shell/MainWindowAnswerer.h"
 #include "tests/shell/ShellTestEngine.h"
 #include "zelui/UIButton.h"
 #include "zelui/UIMenu.h"
@@ -82,53 +83,6 @@ QByteArray hostField(const char *host)
     field.append(QByteArray(32 - field.size(), '\0'));
     return field;
 }
-
-// Answers the blocking windows the main window opens, as the user would, once each is up: message boxes
-// through their page (OK or close), the exit tip through its choice slots. Keeps what was asked.
-class Answerer : public QObject
-{
-public:
-    // tipOption < 0 cancels the exit tip.
-    Answerer(bool boxOk, int tipOption = -1)
-        : m_boxOk(boxOk)
-        , m_tipOption(tipOption)
-    {
-        connect(&m_poll, &QTimer::timeout, this, [this] { poll(); });
-        m_poll.start(20);
-    }
-
-    QStringList boxes; // the texts of the message boxes
-    int tips = 0; // how many exit tips were shown
-
-private:
-    void poll()
-    {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (!widget->isVisible() || m_seen.contains(widget))
-                continue;
-            if (auto *box = qobject_cast<tipsWidget *>(widget)) {
-                PageHarness page(box->webView());
-                if (!page.waitFor(QStringLiteral("tipsInfo !== null")))
-                    continue;
-                m_seen.append(widget);
-                boxes.append(page.eval(QStringLiteral("tipsInfo.tipsStr")).toString());
-                page.eval(m_boxOk ? QStringLiteral("on_ok()") : QStringLiteral("on_close()"));
-            } else if (auto *tip = qobject_cast<exittipWidget *>(widget)) {
-                m_seen.append(widget);
-                ++tips;
-                if (m_tipOption < 0)
-                    tip->btn_cancel();
-                else
-                    tip->btn_apply(uint(m_tipOption), false);
-            }
-        }
-    }
-
-    bool m_boxOk;
-    int m_tipOption;
-    QTimer m_poll;
-    QList<QPointer<QWidget>> m_seen;
-};
 
 QString bundle(const char *key)
 {

@@ -15,6 +15,7 @@
 #include "support/MainLog.h"
 #include "support/PageHarness.h"
 #include "tests/platform/HostMessagePeerProcess.h"
+#include "tests/shell/MainWindowAnswerer.h"
 #include "tests/shell/ShellTestEngine.h"
 
 #include <QApplication>
@@ -109,47 +110,6 @@ protected:
 
 private:
     QWidget *m_window;
-};
-
-// Answers the message boxes the main window asks with, through their page, and cancels any exit tip; keeps
-// what was asked.
-class BoxAnswerer : public QObject
-{
-public:
-    explicit BoxAnswerer(bool ok)
-        : m_ok(ok)
-    {
-        connect(&m_poll, &QTimer::timeout, this, [this] { poll(); });
-        m_poll.start(20);
-    }
-
-    QStringList boxes;
-    int tips = 0;
-
-private:
-    void poll()
-    {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (!widget->isVisible() || m_seen.contains(widget))
-                continue;
-            if (auto *box = qobject_cast<tipsWidget *>(widget)) {
-                PageHarness page(box->webView());
-                if (!page.waitFor(QStringLiteral("tipsInfo !== null")))
-                    continue;
-                m_seen.append(widget);
-                boxes.append(page.eval(QStringLiteral("tipsInfo.tipsStr")).toString());
-                page.eval(m_ok ? QStringLiteral("on_ok()") : QStringLiteral("on_close()"));
-            } else if (auto *tip = qobject_cast<exittipWidget *>(widget)) {
-                m_seen.append(widget);
-                ++tips;
-                tip->btn_cancel();
-            }
-        }
-    }
-
-    bool m_ok;
-    QTimer m_poll;
-    QList<QPointer<QWidget>> m_seen;
 };
 
 // The main window with the native window's own calls open to the test, so its id can change on demand.
@@ -328,7 +288,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QSignalSpy quitting(m_main, &mainframe::quitting);
-        BoxAnswerer answer(quits);
+        Answerer answer(quits);
 
         if (road == QLatin1String("exit")) {
             m_main->open_exit();
