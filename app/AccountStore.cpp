@@ -162,14 +162,14 @@ bool AccountStore::Load()
     if (list == document.MemberEnd() || !list->value.IsArray())
         return true;
     for (const auto &element : list->value.GetArray())
-        m_entries.push_back({stringMember(element, "account"), readPassword(stringMember(element, "password"))});
+        m_entries.push_back({ stringMember(element, "account"), readPassword(stringMember(element, "password")) });
     return true;
 }
 
 bool AccountStore::Save(const std::string &account, const std::string &password, const std::string &version)
 {
     if (!account.empty())
-        m_entries.push_back({account, password});
+        m_entries.push_back({ account, password });
 
     // Members are written in alphabetical order of their keys.
     rapidjson::StringBuffer buffer;
@@ -214,11 +214,11 @@ void AccountStore::add(const std::string &account, const std::string &password)
 {
     AccountStore store;
     auto &entries = store.m_entries;
-    const auto same = std::find_if(entries.begin(), entries.end(),
-                                   [&account](const AccountEntry &entry) { return entry.account == account; });
+    const auto same = std::find_if(
+        entries.begin(), entries.end(), [&account](const AccountEntry &entry) { return entry.account == account; });
     if (same != entries.end())
         entries.erase(same);
-    entries.push_back({account, password});
+    entries.push_back({ account, password });
     store.Save(std::string(), std::string(), kVersion);
 }
 
@@ -235,7 +235,7 @@ void AccountStore::AddAccountPwd(const std::string &account, const std::string &
 std::vector<std::string> AccountStore::GetAccounts()
 {
     if (!QFile::exists(listPath()))
-        return {readLegacy().name};
+        return { readLegacy().name };
     std::vector<std::string> accounts;
     const AccountStore store;
     for (const AccountEntry &entry : store.entries())

@@ -14,7 +14,7 @@ class AccountStore
 public:
     struct AccountEntry
     {
-        std::string account;  // UTF-8
+        std::string account; // UTF-8
         std::string password; // UTF-8; empty = no saved password
     };
 

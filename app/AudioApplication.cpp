@@ -108,8 +108,8 @@ bool AudioApplication::initAppDll()
     CLogManager::Log_Main_Append(0, u"GetPlatformVer:%u", version);
     const std::u16string logFolder = CLogManager::GetLogPath(true).toStdU16String();
     const EngineLogCallback log = &CLogManager::Log_App_Append;
-    return client->initApp(int32_t(std::strlen(host)), host, logFolder.c_str(), log, version,
-        config.GetStartParam(), 0, config.IsFlashVersionOk() ? 1 : 0);
+    return client->initApp(int32_t(std::strlen(host)), host, logFolder.c_str(), log, version, config.GetStartParam(), 0,
+        config.IsFlashVersionOk() ? 1 : 0);
 }
 
 void AudioApplication::uninitApp()
@@ -396,8 +396,8 @@ QString AudioApplication::getCookieParam()
     std::memset(&record, 0, sizeof record);
     client->getMyInfo(&record);
     const NoticeReader reader(&record, int(sizeof record));
-    const uint32_t length = std::min<uint32_t>(
-        reader.value<uint32_t>(UserRecord::kCookieLengthOffset), uint32_t(UserRecord::kCookieMax));
+    const uint32_t length
+        = std::min<uint32_t>(reader.value<uint32_t>(UserRecord::kCookieLengthOffset), uint32_t(UserRecord::kCookieMax));
     if (length == 0)
         return QString();
     const QByteArray cookie = reader.bytes(UserRecord::kCookieOffset, int(length));

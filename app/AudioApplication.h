@@ -145,12 +145,12 @@ private:
     EmotionTable m_emotionTable;
     std::unique_ptr<QTranslator> m_translator;
     std::deque<std::unique_ptr<ServerMsgRecord>> serverMsgQueue; // serverMsgMutex
-    std::deque<std::unique_ptr<ImageDataRecord>> imageQueue;     // imageMutex
-    std::deque<std::unique_ptr<ImageDataRecord>> imagePool;      // imageMutex
+    std::deque<std::unique_ptr<ImageDataRecord>> imageQueue; // imageMutex
+    std::deque<std::unique_ptr<ImageDataRecord>> imagePool; // imageMutex
     // Whether an event for the queue is posted and not yet handled. One event at a time keeps Qt from handing
     // a whole burst to the GUI thread in one go; each handled record posts the next event.
     bool m_serverMsgEventPosted = false; // serverMsgMutex
-    bool m_imageEventPosted = false;     // imageMutex
+    bool m_imageEventPosted = false; // imageMutex
     ResourceTables m_tables;
     QString lastString;
 

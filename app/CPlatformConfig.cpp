@@ -34,7 +34,7 @@ QByteArray decodeBase64(const QString &text)
     if (!buffer)
         return QByteArray();
     const int written = CBase64::Decode(ascii.constData(), buffer);
-    QByteArray bytes(reinterpret_cast<const char *>(buffer), std::min({written, size, kDecodedMax}));
+    QByteArray bytes(reinterpret_cast<const char *>(buffer), std::min({ written, size, kDecodedMax }));
     std::free(buffer);
     return bytes;
 }
@@ -53,7 +53,7 @@ QByteArray decodeBase64Text(const QString &text)
 void storeText(char16_t *field, int fieldUnits, const QString &text, int maxUnits)
 {
     std::fill(field, field + fieldUnits, u'\0');
-    const int units = std::min({int(text.size()), maxUnits, fieldUnits - 1});
+    const int units = std::min({ int(text.size()), maxUnits, fieldUnits - 1 });
     for (int i = 0; i < units; ++i)
         field[i] = text.at(i).unicode();
 }
@@ -186,7 +186,7 @@ bool CPlatformConfig::ParseAutoLoginInfo(const QString &path, SsoLoginRecord *re
         if (count == 0)
             return;
         const QByteArray decoded = decodeBase64(read(valueKey));
-        const int copied = std::min({count < 0 ? 0 : int(count), fieldSize, int(decoded.size())});
+        const int copied = std::min({ count < 0 ? 0 : int(count), fieldSize, int(decoded.size()) });
         std::memset(field, 0, size_t(fieldSize));
         std::memcpy(field, decoded.constData(), size_t(copied));
     };

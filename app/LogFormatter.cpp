@@ -76,8 +76,8 @@ public:
         } else if (directive.isInteger()) {
             arg.m_kind = LogArgument::Kind::Unsigned;
             arg.m_bits = directive.is64Bit() ? 64 : 32;
-            arg.m_unsigned
-                = directive.is64Bit() ? quint64(va_arg(m_args, unsigned long long)) : quint64(va_arg(m_args, unsigned int));
+            arg.m_unsigned = directive.is64Bit() ? quint64(va_arg(m_args, unsigned long long))
+                                                 : quint64(va_arg(m_args, unsigned int));
         } else if (directive.isFloat()) {
             arg.m_kind = LogArgument::Kind::Double;
             arg.m_double
@@ -190,7 +190,8 @@ void writeField(LineWriter &out, const Directive &directive, std::u16string_view
     std::u16string_view body, bool zeroPadAllowed)
 {
     const std::size_t length = prefix.size() + zeros + body.size();
-    const std::size_t pad = directive.m_width > 0 && std::size_t(directive.m_width) > length ? directive.m_width - length : 0;
+    const std::size_t pad
+        = directive.m_width > 0 && std::size_t(directive.m_width) > length ? directive.m_width - length : 0;
     if (!directive.m_left && !(directive.m_zero && zeroPadAllowed))
         out.fill(u' ', pad);
     out.put(prefix.data(), prefix.size());
@@ -260,7 +261,8 @@ void writeIntegerArgument(LineWriter &out, const Directive &directive, const Log
         if (wholeUnsigned)
             writeInteger(out, directive, directive.m_conversion, false, arg.m_unsigned);
         else
-            writeInteger(out, directive, directive.m_conversion, value < 0, value < 0 ? 0 - quint64(value) : quint64(value));
+            writeInteger(
+                out, directive, directive.m_conversion, value < 0, value < 0 ? 0 - quint64(value) : quint64(value));
         return;
     }
     quint64 value = arg.m_unsigned;
@@ -374,7 +376,8 @@ void writeTextArgument(LineWriter &out, const Directive &directive, const LogArg
         writeText(out, directive, wideText(arg, limit));
     } else {
         // UTF-8 may take up to three bytes for one unit; the precision still counts bytes.
-        std::size_t byteLimit = directive.isText() && directive.m_precision >= 0 ? std::size_t(directive.m_precision) : limit * 3;
+        std::size_t byteLimit
+            = directive.isText() && directive.m_precision >= 0 ? std::size_t(directive.m_precision) : limit * 3;
         const QString text = utf8Text(arg, byteLimit);
         writeText(out, directive, std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()), text.size()));
     }
@@ -576,7 +579,8 @@ std::u16string formatWith(const char16_t *format, ArgumentSource &source, std::s
                 // A negative width from an argument means left-justified, as in C.
                 if (*width < 0)
                     directive.m_left = true;
-                directive.m_width = std::min(*width < 0 ? (*width == INT_MIN ? INT_MAX : -*width) : *width, MaxFieldSize);
+                directive.m_width
+                    = std::min(*width < 0 ? (*width == INT_MIN ? INT_MAX : -*width) : *width, MaxFieldSize);
             }
         } else {
             directive.m_width = readNumber(p);

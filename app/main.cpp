@@ -34,8 +34,8 @@ int startClient(AudioApplication &app, CPlatformConfig &config)
 
     CLogManager::Log_Main_Append(0, u"--------check muti process----------------");
     if (!param->internal) {
-        const bool first = CEnsureSingleInst::instance().Create(
-            QThread::currentThread(), AudioApplication::kActivateAppMessage, AudioApplication::kProcessParamMessage,
+        const bool first = CEnsureSingleInst::instance().Create(QThread::currentThread(),
+            AudioApplication::kActivateAppMessage, AudioApplication::kProcessParamMessage,
             [&app](quint32 message, const QString &text) { app.onNativeMessage(message, text); });
         if (!first) {
             app.bNeverStartApp = true;

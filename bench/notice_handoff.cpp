@@ -236,8 +236,8 @@ int main(int argc, char **argv)
     constexpr int kHeight = 480;
     const size_t frameBytes = size_t(kWidth) * kHeight * 4;
 
-    auto *window = app.getWndManager()->replaceWnd<ReadingWindow>(
-        QStringLiteral("MainWidget"), wndManager::Showing::Hidden);
+    auto *window
+        = app.getWndManager()->replaceWnd<ReadingWindow>(QStringLiteral("MainWidget"), wndManager::Showing::Hidden);
 
     std::printf("notice hand-off, %d notices of %d bytes, each record read on the GUI thread\n", notices,
         int(sizeof(ServerMsgRecord)));
@@ -250,8 +250,8 @@ int main(int argc, char **argv)
             baseline.elapsedMs, handoff.perSecond / baseline.perSecond);
     }
 
-    std::printf("frame hand-off, %d frames of %dx%d (%zu bytes), one engine thread at full speed\n", kFrames,
-        kWidth, kHeight, frameBytes);
+    std::printf("frame hand-off, %d frames of %dx%d (%zu bytes), one engine thread at full speed\n", kFrames, kWidth,
+        kHeight, frameBytes);
     const FrameResult frames = frameHandoff(app, *window, kFrames, kWidth, kHeight);
     const Rate frameBaseline = copyBaseline(1, kFrames, frameBytes);
     std::printf("  offered %9.0f frames/s (%8.1f ms), painted %d, replaced by newer ones %d;"

@@ -8,7 +8,8 @@ SelfWnd::SelfWnd(QWidget *parent)
 
 SelfWnd::~SelfWnd() = default;
 
-void SelfWnd::onImageData(uint, uint, const uchar *, uint, uint, uint) { }
+void SelfWnd::onImageData(uint, uint, const uchar *, uint, uint, uint)
+{ }
 
 void SelfWnd::show()
 {

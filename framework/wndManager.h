@@ -38,9 +38,9 @@ class wndManager : public QWidget
 public:
     // How a create-and-show operation leaves its new window.
     enum class Showing {
-        Hidden,       // QWidget::hide
-        Shown,        // SelfWnd::show
-        Modal,        // application-modal, then SelfWnd::show; returns at once
+        Hidden, // QWidget::hide
+        Shown, // SelfWnd::show
+        Modal, // application-modal, then SelfWnd::show; returns at once
         AsConstructed // left as the constructor made it (the caller shows it)
     };
 
@@ -106,7 +106,8 @@ public:
     // Deletes the window registered under the name, constructs a new Window from the arguments followed by a
     // null parent, registers it under the name and applies the showing rule. Exactly one window is registered
     // under the name afterwards.
-    template <typename Window, typename... Args> Window *replaceWnd(const QString &name, Showing showing, Args &&...args)
+    template <typename Window, typename... Args>
+    Window *replaceWnd(const QString &name, Showing showing, Args &&...args)
     {
         static_assert(std::is_base_of<SelfWnd, Window>::value, "registered windows derive from SelfWnd");
         retireWnd(name);

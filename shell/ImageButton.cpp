@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <QPixmap>
 
-ImageButton::ImageButton(QWidget *parent) : QPushButton(parent) {}
+ImageButton::ImageButton(QWidget *parent)
+    : QPushButton(parent)
+{ }
 
 void ImageButton::setImages(const QString &normal, const QString &hover, const QString &pressed)
 {
@@ -25,9 +27,15 @@ void ImageButton::setState(int state)
     update();
 }
 
-void ImageButton::enterEvent(QEvent *) { setState(2); }
+void ImageButton::enterEvent(QEvent *)
+{
+    setState(2);
+}
 
-void ImageButton::leaveEvent(QEvent *) { setState(1); }
+void ImageButton::leaveEvent(QEvent *)
+{
+    setState(1);
+}
 
 void ImageButton::mousePressEvent(QMouseEvent *event)
 {

@@ -4,15 +4,17 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QVariant>
 #include <QStyleOption>
+#include <QVariant>
 
 namespace {
 const char kGrey[] = "#A0A0A0";
 const char kLight[] = "rgb(207,210,211)";
 } // namespace
 
-SPushButton::SPushButton(QWidget *parent) : QWidget(parent), m_layout(new QHBoxLayout(this))
+SPushButton::SPushButton(QWidget *parent)
+    : QWidget(parent)
+    , m_layout(new QHBoxLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     applyLook(kGrey, QStringLiteral("white"), kGrey);
@@ -49,7 +51,10 @@ void SPushButton::addSplitLine(QObject *headBar)
     applyLook(kGrey, QStringLiteral("white"), kGrey);
 }
 
-bool SPushButton::eventFilter(QObject *watched, QEvent *event) { return QWidget::eventFilter(watched, event); }
+bool SPushButton::eventFilter(QObject *watched, QEvent *event)
+{
+    return QWidget::eventFilter(watched, event);
+}
 
 void SPushButton::enterEvent(QEvent *)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/include/UserRoomInfo.h"
 #include "chat/unreadmsgmgr.h"
+#include "engine/include/UserRoomInfo.h"
 #include "shell/BroadcastSender.h"
 
 #include <QObject>

@@ -4,7 +4,8 @@
 #include <QEvent>
 #include <QPainter>
 
-diffTipWidget::diffTipWidget(QWidget *parent, const QString &path) : QWidget(parent)
+diffTipWidget::diffTipWidget(QWidget *parent, const QString &path)
+    : QWidget(parent)
 {
     setWindowFlags(Qt::ToolTip);
     installEventFilter(this);
@@ -21,7 +22,10 @@ void diffTipWidget::setPixmap(const QPixmap &pixmap)
     setMask(pixmap.mask());
 }
 
-void diffTipWidget::loadPixmap(const QString &path) { setPixmap(QPixmap(path)); }
+void diffTipWidget::loadPixmap(const QString &path)
+{
+    setPixmap(QPixmap(path));
+}
 
 bool diffTipWidget::eventFilter(QObject *watched, QEvent *event)
 {

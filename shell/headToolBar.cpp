@@ -8,7 +8,8 @@
 
 #include <mutex>
 
-headToolBar::headToolBar(QWidget *parent) : QWidget(parent)
+headToolBar::headToolBar(QWidget *parent)
+    : QWidget(parent)
 {
     static std::once_flag once;
     std::call_once(once, [] { Q_INIT_RESOURCE(headbar); });

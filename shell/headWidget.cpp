@@ -16,12 +16,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QVariant>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimerEvent>
 #include <QUrl>
+#include <QVariant>
 
 #include <cstring>
 #include <mutex>
@@ -52,7 +52,8 @@ QString buttonSheet(const QString &name)
 
 } // namespace
 
-headWidget::headWidget(QWidget *parent) : QWidget(parent)
+headWidget::headWidget(QWidget *parent)
+    : QWidget(parent)
 {
     static std::once_flag once;
     std::call_once(once, [] { Q_INIT_RESOURCE(headbar); });
@@ -106,8 +107,7 @@ headWidget::headWidget(QWidget *parent) : QWidget(parent)
     };
     m_airlink = button("airlink", QStringLiteral("air"), 16, 16, GetString(QStringLiteral("IDS_COPY_ROOM_LINK")));
     m_collect = button("savezone", QStringLiteral("zonesave"), 16, 14, GetString(QStringLiteral("IDS_COLLECT")));
-    m_uncollect =
-        button("savedzone", QStringLiteral("zonesaved"), 16, 14, GetString(QStringLiteral("IDS_UN_COLLECT")));
+    m_uncollect = button("savedzone", QStringLiteral("zonesaved"), 16, 14, GetString(QStringLiteral("IDS_UN_COLLECT")));
     m_uncollect->hide();
     m_signin = button("signin", QStringLiteral("signin"), 20, 16, QStringLiteral("签到"));
 
@@ -162,13 +162,16 @@ QString headWidget::roomLinkText(uint64_t userId, uint32_t zoneId, uint64_t grou
 QString headWidget::signinUrl(uint32_t zoneId)
 {
     const bool internal = CPlatformConfig::instance().GetStartParam()->internal != 0;
-    const QString base = webBase(
-        GetString(internal ? QStringLiteral("IDS_INTERNAL_ADDRESS") : QStringLiteral("IDS_OUTSIDE_ADDRESS")));
+    const QString base
+        = webBase(GetString(internal ? QStringLiteral("IDS_INTERNAL_ADDRESS") : QStringLiteral("IDS_OUTSIDE_ADDRESS")));
     const QString target = QStringLiteral("%1/plat/user/signin?zoneid=%2").arg(base).arg(zoneId);
     return base + QStringLiteral("/plat/login?ReturnUrl=") + QString::fromLatin1(QUrl::toPercentEncoding(target));
 }
 
-void headWidget::setRoomLogic(roomLogic *room) { m_room = room; }
+void headWidget::setRoomLogic(roomLogic *room)
+{
+    m_room = room;
+}
 
 void headWidget::on_click_zonename()
 {
@@ -225,7 +228,7 @@ void headWidget::on_airlink()
     ZelAudioClientApp *app = engine();
     if (!app || !m_room || !m_airlink)
         return;
-    UserRecord me{};
+    UserRecord me {};
     app->getMyInfo(&me);
     uint64_t myId = 0;
     std::memcpy(&myId, me.bytes + UserRecord::kUserIdOffset, sizeof myId);
@@ -269,7 +272,10 @@ void headWidget::timerEvent(QTimerEvent *event)
     }
 }
 
-QWidget *headWidget::mainWindow() const { return window(); }
+QWidget *headWidget::mainWindow() const
+{
+    return window();
+}
 
 void headWidget::mousePressEvent(QMouseEvent *event)
 {

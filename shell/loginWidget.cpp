@@ -110,10 +110,10 @@ void loginWidget::setupUi()
     m_view = PageDialog::setup(this, &m_logic, settings);
 
     // The page draws the boxes; the edits lie over them at these places of the view.
-    const QString editStyle = QStringLiteral(
-        "QLineEdit{background:#ffffff;border:none;color:#2b3a3a;font-size:13px;padding:0 6px;"
-        "selection-background-color:#2aa58f;selection-color:#ffffff;}"
-        "QLineEdit:disabled{color:#9aa8a8;}");
+    const QString editStyle
+        = QStringLiteral("QLineEdit{background:#ffffff;border:none;color:#2b3a3a;font-size:13px;padding:0 6px;"
+                         "selection-background-color:#2aa58f;selection-color:#ffffff;}"
+                         "QLineEdit:disabled{color:#9aa8a8;}");
     m_pEditAccount = new UILineEdit(m_view);
     m_pEditAccount->setObjectName(QLatin1String(kAccountEditName));
     m_pEditAccount->setGeometry(100, 32, 188, 24);
@@ -203,7 +203,8 @@ QVariant loginWidget::call_js(QString script)
     return m_view->EnvalueJs(script);
 }
 
-void loginWidget::richedit_ptrnotify(QString, QWidget *) { }
+void loginWidget::richedit_ptrnotify(QString, QWidget *)
+{ }
 
 void loginWidget::account_contentChanged(QString)
 {
@@ -382,8 +383,8 @@ void loginWidget::loginTimedOut()
     tellPage(QStringLiteral("on_show_loading(\"%1\")").arg(0));
     stopRunningLogin();
     showIfFromPlatform();
-    application()->getWndManager()->showMessageBox(this, GetString(QStringLiteral("IDS_LOGIN_TIMEOUT_TIP")),
-        QString(), 2, 0, false, 318, 143, QString(), QString(), 0);
+    application()->getWndManager()->showMessageBox(this, GetString(QStringLiteral("IDS_LOGIN_TIMEOUT_TIP")), QString(),
+        2, 0, false, 318, 143, QString(), QString(), 0);
 }
 
 bool loginWidget::eventFilter(QObject *watched, QEvent *event)
@@ -425,4 +426,5 @@ void loginWidget::closeEvent(QCloseEvent *event)
     QCoreApplication::quit();
 }
 
-void loginWidget::reject() { }
+void loginWidget::reject()
+{ }

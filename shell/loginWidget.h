@@ -26,10 +26,10 @@ public:
     // Where a login stands. Only one login runs at a time; notices that belong to no running login (late
     // answers after a time-out or a stop) are ignored.
     enum class LoginState {
-        Idle,       // no login runs
-        SigningIn,  // a login runs and its time-out timer with it
-        SignedIn,   // the gate login succeeded; the channel list is awaited
-        HandedOver  // the main window took over
+        Idle, // no login runs
+        SigningIn, // a login runs and its time-out timer with it
+        SignedIn, // the gate login succeeded; the channel list is awaited
+        HandedOver // the main window took over
     };
 
     explicit loginWidget(QWidget *parent = nullptr);

@@ -3,19 +3,19 @@
 #include "shell/headWidget.h"
 
 #include "app/AudioApplication.h"
-#include "chat/unreadmsgmgr.h"
-#include "shell/ImageButton.h"
 #include "app/CLogManager.h"
 #include "app/CPlatformConfig.h"
+#include "chat/unreadmsgmgr.h"
 #include "engine/include/EngineLogCallback.h"
 #include "engine/include/NoticeCodes.h"
-#include "live/HostMessageTypes.h"
-#include "live/gameplayProxy.h"
 #include "engine/include/ZelAudioApp.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/PageDialog.h"
+#include "live/HostMessageTypes.h"
+#include "live/gameplayProxy.h"
 #include "platform/DesktopShell.h"
 #include "shell/ActionUrl.h"
+#include "shell/ImageButton.h"
 #include "shell/ShellClock.h"
 #include "shell/exittipWidget.h"
 #include "zelui/UIButton.h"
@@ -252,8 +252,8 @@ void mainframe::initTitleBar()
     m_return2room = return2room;
 
     connect(m_headToolBar.feedbackButton(), &QPushButton::clicked, this, &mainframe::onclick_feedback);
-    connect(m_headToolBar.settingButton(), &QPushButton::clicked, this, &mainframe::onclick_dropdown,
-        Qt::QueuedConnection);
+    connect(
+        m_headToolBar.settingButton(), &QPushButton::clicked, this, &mainframe::onclick_dropdown, Qt::QueuedConnection);
     connect(m_headToolBar.logoutButton(), &QPushButton::clicked, this, &mainframe::on_logoutRoom);
     // The skin dialog comes with the account dialogs; until then its button waits, disabled.
     m_headToolBar.clothesButton()->setEnabled(false);

@@ -3,9 +3,9 @@
 #include "engine/include/GateLoginRecord.h"
 #include "engine/include/UserRecord.h"
 #include "framework/SelfWnd.h"
+#include "room/roomWidget.h"
 #include "shell/hallWidget.h"
 #include "shell/headToolBar.h"
-#include "room/roomWidget.h"
 #include "zelui/UIMenu.h"
 
 #include <QSystemTrayIcon>

@@ -12,8 +12,8 @@ constexpr int kNoticeDataMax = 8192;
 struct DataHead
 {
     uint16_t reserved; // not read by the client
-    uint16_t length;   // data bytes after the head
-    int32_t result;    // 0 = success, else a gate result code
+    uint16_t length; // data bytes after the head
+    int32_t result; // 0 = success, else a gate result code
 };
 static_assert(sizeof(DataHead) == 8, "DataHead is 8 bytes");
 static_assert(offsetof(DataHead, length) == 2 && offsetof(DataHead, result) == 4, "DataHead layout");

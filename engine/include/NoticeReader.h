@@ -34,8 +34,7 @@ public:
         : m_data(static_cast<const uint8_t *>(bytes))
         , m_length(bytes && size > 0 ? size : 0)
         , m_valid(bytes != nullptr)
-    {
-    }
+    { }
 
     bool isNull() const { return !m_valid; }
     int length() const { return m_length; }

@@ -8,9 +8,9 @@ struct UserRecord
 {
     uint8_t bytes[1020];
 
-    static constexpr int kUserIdOffset = 0;         // uint64
+    static constexpr int kUserIdOffset = 0; // uint64
     static constexpr int kCookieLengthOffset = 464; // uint32, at most kCookieMax
-    static constexpr int kCookieOffset = 468;       // kCookieMax bytes
+    static constexpr int kCookieOffset = 468; // kCookieMax bytes
     static constexpr int kCookieMax = 512;
 };
 static_assert(sizeof(UserRecord) == 1020, "UserRecord is 1020 bytes");

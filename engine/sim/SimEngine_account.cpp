@@ -317,8 +317,8 @@ void SimEngine::setGateLoginInfo(const GateLoginRecord *record, EngineLogCallbac
     std::lock_guard<std::mutex> lock(m_mutex);
     m_propLog = log;
     m_session.gateUserId = 0;
-    m_gateLoginRecord = record ? QByteArray(reinterpret_cast<const char *>(record->bytes), sizeof record->bytes)
-                               : QByteArray();
+    m_gateLoginRecord
+        = record ? QByteArray(reinterpret_cast<const char *>(record->bytes), sizeof record->bytes) : QByteArray();
     if (!record || m_session.state != Session::SignedIn)
         return;
     // The record carries the user id at 68, the cookie length at 100 and the cookie from 104.

@@ -36,7 +36,7 @@ private slots:
 
     void nothingStored()
     {
-        QCOMPARE(AccountStore::GetAccounts(), Accounts{""});
+        QCOMPARE(AccountStore::GetAccounts(), Accounts { "" });
         QCOMPARE(AccountStore::GetPassword("anyone"), std::string());
         QVERIFY(!AccountStore::HasPassword("anyone"));
     }
@@ -56,15 +56,19 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::newRow("utf-8 name") << QByteArray(R"({"LastloginName":"小明","LastloginPwd":"pw1","version":1})")
                                     << QString::fromUtf8("小明") << "pw1";
-        QTest::newRow("latin-1 name") << QByteArray("{\"LastloginName\":\"caf\xc3\xa9\",\"LastloginPwd\":\"x\",\"version\":0}")
+        QTest::newRow("latin-1 name") << QByteArray(
+            "{\"LastloginName\":\"caf\xc3\xa9\",\"LastloginPwd\":\"x\",\"version\":0}")
                                       << QString::fromLatin1("caf\xc3\xa9") << "x";
-        QTest::newRow("other version") << QByteArray(R"({"LastloginName":"bob","LastloginPwd":"x","version":7})")
-                                       << "" << "x";
+        QTest::newRow("other version") << QByteArray(R"({"LastloginName":"bob","LastloginPwd":"x","version":7})") << ""
+                                       << "x";
         QTest::newRow("no version keeps the name, not the password")
-            << QByteArray(R"({"LastloginName":"bob","LastloginPwd":"x"})") << "bob" << "";
-        QTest::newRow("lines are joined") << QByteArray("{\"LastloginName\":\n\"bob\",\r\n\"LastloginPwd\":\"p\",\"version\":1}")
-                                          << "bob" << "p";
-        QTest::newRow("not json") << QByteArray("garbage") << "" << "";
+            << QByteArray(R"({"LastloginName":"bob","LastloginPwd":"x"})") << "bob"
+            << "";
+        QTest::newRow("lines are joined")
+            << QByteArray("{\"LastloginName\":\n\"bob\",\r\n\"LastloginPwd\":\"p\",\"version\":1}") << "bob"
+            << "p";
+        QTest::newRow("not json") << QByteArray("garbage") << ""
+                                  << "";
     }
 
     void legacyFileIsReadUntilTheListExists()
@@ -73,7 +77,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, password);
         writeBytes(AccountStore::legacyPath(), legacy);
-        QCOMPARE(AccountStore::GetAccounts(), Accounts{name.toStdString()});
+        QCOMPARE(AccountStore::GetAccounts(), Accounts { name.toStdString() });
         // The older file's password belongs to its last login name only; without a name it belongs to nobody.
         const std::string expected = name.isEmpty() ? std::string() : password.toStdString();
         QCOMPARE(AccountStore::GetPassword(name.toStdString()), expected);
@@ -87,7 +91,7 @@ private slots:
     {
         writeBytes(AccountStore::legacyPath(), R"({"LastloginName":"old","LastloginPwd":"pw","version":1})");
         AccountStore::AddAccount("new");
-        QCOMPARE(AccountStore::GetAccounts(), Accounts{"new"});
+        QCOMPARE(AccountStore::GetAccounts(), Accounts { "new" });
         QCOMPARE(AccountStore::GetPassword("old"), std::string());
         QVERIFY(QFile::exists(AccountStore::legacyPath()));
     }
@@ -98,7 +102,7 @@ private slots:
         AccountStore::AddAccount("b");
         AccountStore::AddAccountPwd("c", "3");
         AccountStore::AddAccountPwd("a", "11");
-        QCOMPARE(AccountStore::GetAccounts(), (Accounts{"b", "c", "a"}));
+        QCOMPARE(AccountStore::GetAccounts(), (Accounts { "b", "c", "a" }));
         QCOMPARE(AccountStore::GetPassword("a"), std::string("11"));
         QCOMPARE(AccountStore::GetPassword("c"), std::string("3"));
     }
@@ -116,7 +120,7 @@ private slots:
     {
         AccountStore::AddAccountPwd("Bob", "1");
         AccountStore::AddAccountPwd("bob", "2");
-        QCOMPARE(AccountStore::GetAccounts(), (Accounts{"Bob", "bob"}));
+        QCOMPARE(AccountStore::GetAccounts(), (Accounts { "Bob", "bob" }));
         QCOMPARE(AccountStore::GetPassword("Bob"), std::string("1"));
     }
 
@@ -144,7 +148,8 @@ private slots:
         const QFile::Permissions mode = QFile::permissions(AccountStore::listPath());
         QVERIFY(mode & QFile::ReadOwner && mode & QFile::WriteOwner);
         QCOMPARE(mode & groupAndOthers, QFile::Permissions());
-        QFile::setPermissions(AccountStore::listPath(), QFile::permissions(AccountStore::listPath()) | QFile::ReadOther);
+        QFile::setPermissions(
+            AccountStore::listPath(), QFile::permissions(AccountStore::listPath()) | QFile::ReadOther);
         AccountStore::AddAccount("b");
         QVERIFY(!(QFile::permissions(AccountStore::listPath()) & QFile::ReadOther));
     }
@@ -152,8 +157,8 @@ private slots:
     void clearEntriesOfEarlierVersionsAreReadAndRewrittenProtected()
     {
         writeBytes(AccountStore::listPath(),
-                   R"({"userlist":[{"account":"a","password":"plain!"},{"account":"b","password":""}],)"
-                   R"("version":{"version":"1.0.0"}})");
+            R"({"userlist":[{"account":"a","password":"plain!"},{"account":"b","password":""}],)"
+            R"("version":{"version":"1.0.0"}})");
         QCOMPARE(AccountStore::GetPassword("a"), std::string("plain!"));
         AccountStore::AddAccount("b");
         QVERIFY(!readBytes(AccountStore::listPath()).contains("plain!"));
@@ -163,16 +168,16 @@ private slots:
     void malformedEntries()
     {
         writeBytes(AccountStore::listPath(), R"({"userlist":[5,{"account":7},{"account":"x","password":3}]})");
-        QCOMPARE(AccountStore::GetAccounts(), (Accounts{"", "", "x"}));
+        QCOMPARE(AccountStore::GetAccounts(), (Accounts { "", "", "x" }));
         QVERIFY(!AccountStore::HasPassword("x"));
     }
 
     void unreadableListIsKeptAsideBeforeItIsReplaced()
     {
         writeBytes(AccountStore::listPath(), "{ not json");
-        QCOMPARE(AccountStore::GetAccounts(), Accounts{});
+        QCOMPARE(AccountStore::GetAccounts(), Accounts {});
         AccountStore::AddAccount("fresh");
-        QCOMPARE(AccountStore::GetAccounts(), Accounts{"fresh"});
+        QCOMPARE(AccountStore::GetAccounts(), Accounts { "fresh" });
         QCOMPARE(readBytes(AccountStore::listPath() + ".bad"), QByteArray("{ not json"));
     }
 
@@ -182,7 +187,7 @@ private slots:
         AccountStore store;
         QCOMPARE(store.entries().size(), size_t(1));
         QVERIFY(store.Save("two", "pw", "1.1.0"));
-        QCOMPARE(AccountStore::GetAccounts(), (Accounts{"one", "two"}));
+        QCOMPARE(AccountStore::GetAccounts(), (Accounts { "one", "two" }));
         QCOMPARE(AccountStore::GetPassword("two"), std::string("pw"));
     }
 };

@@ -8,8 +8,8 @@
 #include "framework/SelfWnd.h"
 #include "framework/wndManager.h"
 
-#include "tests/engine/SimEngineFixture.h"
 #include "support/TestUserFolders.h"
+#include "tests/engine/SimEngineFixture.h"
 
 #include <QClipboard>
 #include <QCursor>
@@ -265,8 +265,8 @@ private slots:
         QFETCH(int, height);
         QFETCH(bool, withBytes);
         const QByteArray bytes(qMax(size, 0), 'x');
-        app().onImageData(0, 0, withBytes ? reinterpret_cast<const uint8_t *>(bytes.constData()) : nullptr, size,
-            width, height);
+        app().onImageData(
+            0, 0, withBytes ? reinterpret_cast<const uint8_t *>(bytes.constData()) : nullptr, size, width, height);
         QCOMPARE(app().imageQueueSize(), 0);
         drainEvents();
         QVERIFY(m_main->frames.isEmpty());
@@ -298,8 +298,8 @@ private slots:
             threads.emplace_back([t, &finished] {
                 const QByteArray frame = frameBytes(64, 64, char(t));
                 for (int i = 0; i < kPerThread; ++i) {
-                    AudioApplication::instance()->onImageData(0, 0,
-                        reinterpret_cast<const uint8_t *>(frame.constData()), frame.size(), 64, 64);
+                    AudioApplication::instance()->onImageData(
+                        0, 0, reinterpret_cast<const uint8_t *>(frame.constData()), frame.size(), 64, 64);
                 }
                 ++finished;
             });
@@ -352,8 +352,8 @@ private slots:
         QTest::addColumn<uint>("message");
         QTest::addColumn<QString>("text");
         QTest::newRow("empty text") << uint(AudioApplication::kProcessParamMessage) << QString();
-        QTest::newRow("not an action url") << uint(AudioApplication::kProcessParamMessage)
-                                           << QStringLiteral("url=https://www.halvi.example/");
+        QTest::newRow("not an action url")
+            << uint(AudioApplication::kProcessParamMessage) << QStringLiteral("url=https://www.halvi.example/");
         QTest::newRow("other message") << 0x402u << QStringLiteral("url=zelaudio://action=EnterZone?zoneid=1");
     }
     void otherParameterMessagesChangeNothing()
@@ -461,7 +461,8 @@ private slots:
         QTest::newRow("one byte") << QStringLiteral("a") << QStringLiteral("YQ==");
         QTest::newRow("two bytes") << QStringLiteral("ab") << QStringLiteral("YWI=");
         QTest::newRow("utf-8") << QStringLiteral("Gr\u00fc\u00dfe") << QStringLiteral("R3LDvMOfZQ==");
-        QTest::newRow("no line breaks") << QString(100, QLatin1Char('x')) << QString::fromLatin1(QByteArray(100, 'x').toBase64());
+        QTest::newRow("no line breaks") << QString(100, QLatin1Char('x'))
+                                        << QString::fromLatin1(QByteArray(100, 'x').toBase64());
     }
     void base64()
     {
@@ -473,7 +474,8 @@ private slots:
 
     void base64DecodeSkipsForeignCharacters()
     {
-        QCOMPARE(AudioApplication::base64Decode(QStringLiteral("R3LD\r\nvMOf ZQ==")), QStringLiteral("Gr\u00fc\u00dfe"));
+        QCOMPARE(
+            AudioApplication::base64Decode(QStringLiteral("R3LD\r\nvMOf ZQ==")), QStringLiteral("Gr\u00fc\u00dfe"));
     }
 
     void userParamsBeforeLoginEndWithAnEmptyCookie()

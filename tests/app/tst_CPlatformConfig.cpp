@@ -20,7 +20,7 @@ QString field(const char16_t *units)
 
 QStringList withProgram(const QStringList &arguments)
 {
-    return QStringList{QStringLiteral("/opt/halvi/Halvi")} + arguments;
+    return QStringList { QStringLiteral("/opt/halvi/Halvi") } + arguments;
 }
 
 } // namespace
@@ -43,14 +43,22 @@ private slots:
     {
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QString>("flag");
-        QTest::newRow("exact") << "entranceApp" << "entranceApp";
-        QTest::newRow("dash and capitals") << "-ENTRANCEAPP" << "entranceApp";
-        QTest::newRow("two dashes are not dropped") << "--entranceApp" << "";
-        QTest::newRow("switch names compare whole") << "entranceAppX" << "";
-        QTest::newRow("internal address") << "-internaladdress" << "inaddress";
-        QTest::newRow("debug view") << "DebugView" << "debugview";
-        QTest::newRow("restart switch user") << "-restartswitchuser" << "restartswitchuser";
-        QTest::newRow("test video") << "testvideo" << "testvideo";
+        QTest::newRow("exact") << "entranceApp"
+                               << "entranceApp";
+        QTest::newRow("dash and capitals") << "-ENTRANCEAPP"
+                                           << "entranceApp";
+        QTest::newRow("two dashes are not dropped") << "--entranceApp"
+                                                    << "";
+        QTest::newRow("switch names compare whole") << "entranceAppX"
+                                                    << "";
+        QTest::newRow("internal address") << "-internaladdress"
+                                          << "inaddress";
+        QTest::newRow("debug view") << "DebugView"
+                                    << "debugview";
+        QTest::newRow("restart switch user") << "-restartswitchuser"
+                                             << "restartswitchuser";
+        QTest::newRow("test video") << "testvideo"
+                                    << "testvideo";
         QTest::newRow("internal start") << QString::fromLatin1(CPlatformConfig::kInternalSwitch) << "internal";
         QTest::newRow("restart") << QString::fromLatin1(CPlatformConfig::kRestartSwitch).toUpper()
                                  << "restartswitchuser";
@@ -64,26 +72,21 @@ private slots:
         QFETCH(QString, argument);
         QFETCH(QString, flag);
         CPlatformConfig config;
-        QVERIFY(config.ProcessCmdLine(withProgram({argument})));
+        QVERIFY(config.ProcessCmdLine(withProgram({ argument })));
         const StartParam *p = config.GetStartParam();
-        const QMap<QString, int32_t> flags{{"entranceApp", p->entranceApp},
-                                           {"inaddress", p->inaddress},
-                                           {"debugview", p->debugview},
-                                           {"restartswitchuser", p->restartswitchuser},
-                                           {"testvideo", p->testvideo},
-                                           {"internal", p->internal},
-                                           {"switchFlagA", p->switchFlagA},
-                                           {"switchFlagB", p->switchFlagB},
-                                           {"switchFlagC", p->switchFlagC}};
+        const QMap<QString, int32_t> flags { { "entranceApp", p->entranceApp }, { "inaddress", p->inaddress },
+            { "debugview", p->debugview }, { "restartswitchuser", p->restartswitchuser }, { "testvideo", p->testvideo },
+            { "internal", p->internal }, { "switchFlagA", p->switchFlagA }, { "switchFlagB", p->switchFlagB },
+            { "switchFlagC", p->switchFlagC } };
         for (auto it = flags.begin(); it != flags.end(); ++it)
             QCOMPARE(QString(it.key() + '=' + QString::number(it.value())),
-                     QString(it.key() + '=' + QString::number(it.key() == flag ? 1 : 0)));
+                QString(it.key() + '=' + QString::number(it.key() == flag ? 1 : 0)));
     }
 
     void testflashIsKeptByTheConfiguration()
     {
         CPlatformConfig config;
-        config.ProcessCmdLine(withProgram({"-TestFlash"}));
+        config.ProcessCmdLine(withProgram({ "-TestFlash" }));
         QCOMPARE(config.testflash, 1);
     }
 
@@ -91,14 +94,14 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("saved");
-        QTest::newRow("joined by blanks") << QStringList{"entranceApp", "-debugview"} << "entranceApp -debugview";
+        QTest::newRow("joined by blanks") << QStringList { "entranceApp", "-debugview" } << "entranceApp -debugview";
         QTest::newRow("log folder left out")
-            << QStringList{"entranceApp", "/logdir=" + base64("/tmp/x")} << "entranceApp";
+            << QStringList { "entranceApp", "/logdir=" + base64("/tmp/x") } << "entranceApp";
         QTest::newRow("first left out leaves a blank")
-            << QStringList{"/logdir=" + base64("/tmp/x"), "entranceApp"} << " entranceApp";
+            << QStringList { "/logdir=" + base64("/tmp/x"), "entranceApp" } << " entranceApp";
         QTest::newRow("capitals are not the log option")
-            << QStringList{"/LOGDIR=abc", "entranceApp"} << "/LOGDIR=abc entranceApp";
-        QTest::newRow("nothing") << QStringList{} << "";
+            << QStringList { "/LOGDIR=abc", "entranceApp" } << "/LOGDIR=abc entranceApp";
+        QTest::newRow("nothing") << QStringList {} << "";
     }
 
     void savedCommandLine()
@@ -114,23 +117,23 @@ private slots:
     void argumentsKeepTheirBlanks()
     {
         CPlatformConfig config;
-        config.ProcessCmdLine(withProgram({"entranceApp", "url=zelaudio://action=EnterZone a b"}));
-        QCOMPARE(config.GetCmdArguments(), (QStringList{"entranceApp", "url=zelaudio://action=EnterZone a b"}));
+        config.ProcessCmdLine(withProgram({ "entranceApp", "url=zelaudio://action=EnterZone a b" }));
+        QCOMPARE(config.GetCmdArguments(), (QStringList { "entranceApp", "url=zelaudio://action=EnterZone a b" }));
     }
 
     void capitalLogOptionSetsNoFolder()
     {
         CPlatformConfig config;
-        config.ProcessCmdLine(withProgram({"/LOGDIR=" + base64("/tmp/x")}));
+        config.ProcessCmdLine(withProgram({ "/LOGDIR=" + base64("/tmp/x") }));
         QVERIFY(field(config.GetStartParam()->logdir).isEmpty());
     }
 
     void valueOptions()
     {
         CPlatformConfig config;
-        config.ProcessCmdLine(withProgram({"/logdir=" + base64(QString::fromUtf8("/tmp/日志")),
-                                           "/lastlogpath=" + base64("/tmp/old"), "/serverip=10.1.2.3",
-                                           "/serverport=4500", "/testusernum=7", "/platver=3.0.7.1"}));
+        config.ProcessCmdLine(
+            withProgram({ "/logdir=" + base64(QString::fromUtf8("/tmp/日志")), "/lastlogpath=" + base64("/tmp/old"),
+                "/serverip=10.1.2.3", "/serverport=4500", "/testusernum=7", "/platver=3.0.7.1" }));
         const StartParam *p = config.GetStartParam();
         QCOMPARE(field(p->logdir), QString::fromUtf8("/tmp/日志"));
         QCOMPARE(config.lastlogpath, QStringLiteral("/tmp/old"));
@@ -143,7 +146,7 @@ private slots:
     void valuePrefixesAreCaseSensitive()
     {
         CPlatformConfig config;
-        config.ProcessCmdLine(withProgram({"/ServerIp=10.1.2.3", "/TESTUSERNUM=5"}));
+        config.ProcessCmdLine(withProgram({ "/ServerIp=10.1.2.3", "/TESTUSERNUM=5" }));
         QVERIFY(field(config.GetStartParam()->serverip).isEmpty());
         QCOMPARE(config.GetStartParam()->testusernum, 1);
     }
@@ -152,8 +155,8 @@ private slots:
     {
         CPlatformConfig config;
         const QString longPath = "/" + QString(299, QLatin1Char('p'));
-        config.ProcessCmdLine(withProgram({"/logdir=" + base64(longPath), "/serverip=" + QString(400, 'x'),
-                                           "url=zelaudio://action=" + QString(2000, 'u')}));
+        config.ProcessCmdLine(withProgram({ "/logdir=" + base64(longPath), "/serverip=" + QString(400, 'x'),
+            "url=zelaudio://action=" + QString(2000, 'u') }));
         const StartParam *p = config.GetStartParam();
         QCOMPARE(field(p->logdir), longPath.left(259));
         QCOMPARE(field(p->serverip).size(), 259);
@@ -165,8 +168,8 @@ private slots:
     {
         CPlatformConfig config;
         const QByteArray withZero = QByteArray("/tmp/a") + '\0' + QByteArray("/hidden");
-        config.ProcessCmdLine(withProgram({"/lastlogpath=" + QString::fromLatin1(withZero.toBase64()),
-                                           "/configpath=" + QString::fromLatin1(QByteArray(5000, 'c').toBase64())}));
+        config.ProcessCmdLine(withProgram({ "/lastlogpath=" + QString::fromLatin1(withZero.toBase64()),
+            "/configpath=" + QString::fromLatin1(QByteArray(5000, 'c').toBase64()) }));
         QCOMPARE(config.lastlogpath, QStringLiteral("/tmp/a"));
         QCOMPARE(field(config.GetStartParam()->configpath).size(), 259);
     }
@@ -186,7 +189,7 @@ private slots:
         QFETCH(QString, argument);
         QFETCH(bool, pending);
         CPlatformConfig config;
-        config.ProcessCmdLine(withProgram({argument}));
+        config.ProcessCmdLine(withProgram({ argument }));
         const StartParam *p = config.GetStartParam();
         QCOMPARE(p->webProtocalPending, pending ? 1 : 0);
         QCOMPARE(field(p->webProtocal), pending ? argument : QString());
@@ -195,7 +198,7 @@ private slots:
     void configPathWithoutValueStillMarksThePlatformRun()
     {
         CPlatformConfig config;
-        config.ProcessCmdLine(withProgram({"/configpath="}));
+        config.ProcessCmdLine(withProgram({ "/configpath=" }));
         QCOMPARE(config.GetStartParam()->bRunFormPlatform, 1);
         QVERIFY(field(config.GetStartParam()->configpath).isEmpty());
     }
@@ -219,7 +222,7 @@ private slots:
         QFETCH(uint, number);
         CPlatformConfig config;
         if (!platver.isEmpty())
-            config.ProcessCmdLine(withProgram({"/platver=" + platver}));
+            config.ProcessCmdLine(withProgram({ "/platver=" + platver }));
         QCOMPARE(config.GetPlatformVer(), uint32_t(number));
     }
 
@@ -275,20 +278,35 @@ private slots:
         const QByteArray token(600, '\x5a');
         const QByteArray lines = "[userinfo]\r\n"
                                  "runtype=1\r\nenterzone=3005\r\nentergroup=8589934593\r\nenterPassword=1\r\n"
-                                 "ZoomName=" + base64(QString::fromUtf8("大厅一")).toLatin1() + "\r\n"
-                                 "userid=9000000001\r\nsex=1\r\nheadid=12\r\nExperience=-40\r\nRate=x\r\n"
-                                 "username=" + base64(QString::fromUtf8("abcdefghijklmnopqrst")).toLatin1() + "\r\n"
-                                 "nickname=" + base64(QString::fromUtf8("小明")).toLatin1() + "\r\n"
-                                 "email=" + QByteArray("me@example.org").toBase64() + "\r\n"
-                                 "stlen=600\r\nstinfo=" + token.toBase64() + "\r\n"
-                                 "webstlen=0\r\nwebstinfo=" + QByteArray("unused").toBase64() + "\r\n"
-                                 "encodelen=3\r\nencode=" + QByteArray("\x01\x00\x02", 3).toBase64() + "\r\n"
-                                 "comuserlen=4\r\ncomuserinfo=" + QByteArray("ABCD").toBase64() + "\r\n";
+                                 "ZoomName="
+            + base64(QString::fromUtf8("大厅一")).toLatin1()
+            + "\r\n"
+              "userid=9000000001\r\nsex=1\r\nheadid=12\r\nExperience=-40\r\nRate=x\r\n"
+              "username="
+            + base64(QString::fromUtf8("abcdefghijklmnopqrst")).toLatin1()
+            + "\r\n"
+              "nickname="
+            + base64(QString::fromUtf8("小明")).toLatin1()
+            + "\r\n"
+              "email="
+            + QByteArray("me@example.org").toBase64()
+            + "\r\n"
+              "stlen=600\r\nstinfo="
+            + token.toBase64()
+            + "\r\n"
+              "webstlen=0\r\nwebstinfo="
+            + QByteArray("unused").toBase64()
+            + "\r\n"
+              "encodelen=3\r\nencode="
+            + QByteArray("\x01\x00\x02", 3).toBase64()
+            + "\r\n"
+              "comuserlen=4\r\ncomuserinfo="
+            + QByteArray("ABCD").toBase64() + "\r\n";
         file.write(lines);
         file.close();
 
         CPlatformConfig config;
-        SsoLoginRecord record{};
+        SsoLoginRecord record {};
         QVERIFY(config.ParseAutoLoginInfo(path, &record));
         QCOMPARE(config.runtype, 1);
         QCOMPARE(config.enterzone, 3005u);
@@ -352,7 +370,7 @@ private slots:
         file.close();
 
         CPlatformConfig config;
-        SsoLoginRecord record{};
+        SsoLoginRecord record {};
         QVERIFY(!config.ParseAutoLoginInfo("/no/such/sso.ini", &record));
         QVERIFY(config.ParseAutoLoginInfo(sso, &record));
         QFile log(CLogManager::GetLogPath(true) + "main.log");
@@ -369,7 +387,7 @@ private slots:
     void missingSingleSignOnFile()
     {
         CPlatformConfig config;
-        SsoLoginRecord record{};
+        SsoLoginRecord record {};
         QVERIFY(!config.ParseAutoLoginInfo(QString(), &record));
         QVERIFY(!config.ParseAutoLoginInfo("/no/such/file.ini", &record));
         uint32_t zone = 0;

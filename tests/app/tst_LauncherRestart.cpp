@@ -13,13 +13,13 @@ private slots:
         QTest::addColumn<bool>("neverStart");
         QTest::addColumn<bool>("started");
         QTest::addColumn<QStringList>("expected");
-        const QStringList saved{"entranceApp", "url=zelaudio://action=EnterZone a b"};
-        QTest::newRow("normal quit") << false << false << true << (saved + QStringList{"-cause=1"});
-        QTest::newRow("change of user")
-            << true << false << true << (saved + QStringList{"-cause=0", "-restartswitchuser"});
+        const QStringList saved { "entranceApp", "url=zelaudio://action=EnterZone a b" };
+        QTest::newRow("normal quit") << false << false << true << (saved + QStringList { "-cause=1" });
+        QTest::newRow("change of user") << true << false << true
+                                        << (saved + QStringList { "-cause=0", "-restartswitchuser" });
         QTest::newRow("change of user wins over a refused start")
-            << true << true << true << (saved + QStringList{"-cause=0", "-restartswitchuser"});
-        QTest::newRow("refused start") << false << true << false << QStringList{};
+            << true << true << true << (saved + QStringList { "-cause=0", "-restartswitchuser" });
+        QTest::newRow("refused start") << false << true << false << QStringList {};
     }
 
     void arguments()
@@ -28,7 +28,7 @@ private slots:
         QFETCH(bool, neverStart);
         QFETCH(bool, started);
         QFETCH(QStringList, expected);
-        const QStringList saved{"entranceApp", "url=zelaudio://action=EnterZone a b"};
+        const QStringList saved { "entranceApp", "url=zelaudio://action=EnterZone a b" };
         const auto restart = LauncherRestart::arguments(relogin, neverStart, saved);
         QCOMPARE(restart.has_value(), started);
         if (restart)

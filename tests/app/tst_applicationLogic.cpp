@@ -188,8 +188,8 @@ private slots:
         const QStringList log = m_control->callLog();
         QCOMPARE(operations(log),
             (QStringList { QStringLiteral("ZelAudioApp::setEventFilter"), QStringLiteral("VoRstrctObj::init"),
-                QStringLiteral("ZelAudioClientApp::setEventFilter"), QStringLiteral("ZelAudioClientApp::setServerAddress"),
-                QStringLiteral("ZelAudioClientApp::start") }));
+                QStringLiteral("ZelAudioClientApp::setEventFilter"),
+                QStringLiteral("ZelAudioClientApp::setServerAddress"), QStringLiteral("ZelAudioClientApp::start") }));
         QCOMPARE(log[0], QStringLiteral("ZelAudioApp::setEventFilter(ptr)"));
         QCOMPARE(log[3], QStringLiteral("ZelAudioClientApp::setServerAddress(\"gate-internal.halvi.example:8000\")"));
 
@@ -294,7 +294,8 @@ private slots:
         QTest::newRow("second engine") << QString::fromLatin1(kZelAudioAppLibrary)
                                        << QString::fromLatin1(kKemRstrctLibrary)
                                        << QString::fromLatin1(kCreateZelAudioAppExport);
-        QTest::newRow("word filter") << QString::fromLatin1(kKemRstrctLibrary) << QString::fromLatin1(kZelAudioAppLibrary)
+        QTest::newRow("word filter") << QString::fromLatin1(kKemRstrctLibrary)
+                                     << QString::fromLatin1(kZelAudioAppLibrary)
                                      << QString::fromLatin1(kGetVoRstrctObjExport);
     }
     void aMissingExportFailsWithoutACall()

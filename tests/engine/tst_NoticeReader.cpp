@@ -98,7 +98,7 @@ private slots:
         QFETCH(int, length);
         QFETCH(int, offset);
         QFETCH(bool, accepted);
-        NoticeBlock block{uint16_t(length)};
+        NoticeBlock block { uint16_t(length) };
         if (offset >= 0 && offset + 4 <= kNoticeDataMax)
             qToLittleEndian<quint32>(0xA1B2C3D4u, block.data() + offset);
         NoticeReader reader(block.head());
@@ -138,7 +138,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(int, fieldUnits);
         QFETCH(QString, expected);
-        NoticeBlock block{uint16_t(length)};
+        NoticeBlock block { uint16_t(length) };
         block.putText16(0, stored);
         NoticeReader reader(block.head());
         QCOMPARE(reader.text16(0, fieldUnits), expected);
@@ -166,7 +166,7 @@ private slots:
 
     void recordsAreBoundedByTheirSize()
     {
-        UserRecord record{};
+        UserRecord record {};
         qToLittleEndian<quint64>(4242, record.bytes + UserRecord::kUserIdOffset);
         qToLittleEndian<quint32>(600, record.bytes + UserRecord::kCookieLengthOffset);
         NoticeReader reader(&record, int(sizeof record));

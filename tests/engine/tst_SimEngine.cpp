@@ -663,7 +663,7 @@ private slots:
     {
         QString error;
         QVERIFY2(m_engine.control->loadWorld(QCoreApplication::applicationDirPath() + "/data/simworld.json", &error),
-                 qPrintable(error));
+            qPrintable(error));
         m_engine.control->setAnswerDelay(0);
         signIn(QStringLiteral("demo"), "demo123");
         // One public zone is unknown to the engine until the hall searches it.

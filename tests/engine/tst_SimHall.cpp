@@ -231,10 +231,12 @@ private slots:
         QFETCH(QList<int>, pairs);
         QStringList list;
         for (int i = 1; i <= zones; ++i)
-            list.append(QStringLiteral(R"({"zoneId": %1, "serverId": 9, "name": "z", "members": %2})").arg(i).arg(i % 7));
+            list.append(
+                QStringLiteral(R"({"zoneId": %1, "serverId": 9, "name": "z", "members": %2})").arg(i).arg(i % 7));
         signIn(QStringLiteral(R"({"answerDelayMs": 0,
             "accounts": [{"account": "demo", "password": "demo123", "userId": 10001, "nickname": "Demo"}],
-            "zones": [%1]})").arg(list.join(QLatin1Char(','))));
+            "zones": [%1]})")
+                   .arg(list.join(QLatin1Char(','))));
         m_client->refreshHall();
         QVERIFY(m_engine.control->waitIdle(kWait));
         QList<int> counts;

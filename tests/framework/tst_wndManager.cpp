@@ -279,8 +279,8 @@ private slots:
         QFETCH(bool, visible);
         QFETCH(bool, modal);
         QFETCH(bool, titled);
-        auto *window = registry().replaceWnd<TestWindow>(QStringLiteral("trymicoWidget"),
-            static_cast<wndManager::Showing>(showing), QStringLiteral("w"), 0, 0);
+        auto *window = registry().replaceWnd<TestWindow>(
+            QStringLiteral("trymicoWidget"), static_cast<wndManager::Showing>(showing), QStringLiteral("w"), 0, 0);
         QCOMPARE(window->isVisible(), visible);
         QCOMPARE(window->isModal(), modal);
         // The title the task bar shows is the program's name from the string bundle.
@@ -297,7 +297,8 @@ private slots:
         auto open = [&](int zone, int group) -> TestWindow * {
             if (auto *open = registry().reactivateWnd<TestWindow>(name, same(zone, group)))
                 return open;
-            return registry().replaceWnd<TestWindow>(name, wndManager::Showing::Shown, QStringLiteral("g"), zone, group);
+            return registry().replaceWnd<TestWindow>(
+                name, wndManager::Showing::Shown, QStringLiteral("g"), zone, group);
         };
 
         TestWindow *first = open(5, 7);

@@ -12,7 +12,6 @@
 #include <QVariant>
 #include <QVector>
 
-
 namespace halvi::test {
 
 // Stands in for the hall's page object under the name "hall": the same slots with the same signatures, answering

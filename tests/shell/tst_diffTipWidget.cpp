@@ -21,8 +21,8 @@ private slots:
 
     void aTipTakesItsPicturesSize()
     {
-        diffTipWidget tip(nullptr,
-            QCoreApplication::applicationDirPath() + QStringLiteral("/webres/images/settings/flytips.png"));
+        diffTipWidget tip(
+            nullptr, QCoreApplication::applicationDirPath() + QStringLiteral("/webres/images/settings/flytips.png"));
         QVERIFY(!tip.pixmap().isNull());
         tip.show();
         QVERIFY(tip.isVisible());

@@ -46,9 +46,12 @@ void tst_headWidget::webBaseIsSecure_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("base");
-    QTest::newRow("bare host") << "gate.halvi.example:8000" << "https://gate.halvi.example:8000";
-    QTest::newRow("plain http") << "http://www.halvi.example/" << "https://www.halvi.example";
-    QTest::newRow("https kept") << "https://www.halvi.example" << "https://www.halvi.example";
+    QTest::newRow("bare host") << "gate.halvi.example:8000"
+                               << "https://gate.halvi.example:8000";
+    QTest::newRow("plain http") << "http://www.halvi.example/"
+                                << "https://www.halvi.example";
+    QTest::newRow("https kept") << "https://www.halvi.example"
+                                << "https://www.halvi.example";
 }
 
 void tst_headWidget::webBaseIsSecure()

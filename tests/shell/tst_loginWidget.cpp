@@ -16,9 +16,9 @@
 #include "framework/TextEscapes.h"
 #include "framework/tipsWidget.h"
 #include "framework/wndManager.h"
+#include "shell/ShellClock.h"
 #include "shell/logicLogin.h"
 #include "shell/loginWidget.h"
-#include "shell/ShellClock.h"
 #include "shell/mainframe.h"
 #include "zelui/UILineEdit.h"
 
@@ -66,8 +66,9 @@ QString world()
 {
     QString text = simtest::testWorld();
     text.replace(QStringLiteral("\"accounts\": ["),
-        QString::fromUtf8("\"accounts\": [ {\"account\": \"Zo\u00eb\U0001F600\", \"password\": \"p\u00e4\U0001F600ss\", "
-                          "\"userId\": 10009, \"nickname\": \"Zoe\"},"));
+        QString::fromUtf8(
+            "\"accounts\": [ {\"account\": \"Zo\u00eb\U0001F600\", \"password\": \"p\u00e4\U0001F600ss\", "
+            "\"userId\": 10009, \"nickname\": \"Zoe\"},"));
     return text;
 }
 
@@ -227,7 +228,8 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("expected");
         QTest::newRow("ascii") << "demo"
-                               << "demo123" << R"(ZelAudioClientApp::login(0, 4, "demo", 7, ***, 0, 0))";
+                               << "demo123"
+                               << R"(ZelAudioClientApp::login(0, 4, "demo", 7, ***, 0, 0))";
         // Z o ë and a surrogate pair: 5 units; p ä (2 bytes) emoji (4 bytes) s s: 9 bytes.
         QTest::newRow("beyond ascii") << QString::fromUtf8("Zo\u00eb\U0001F600")
                                       << QString::fromUtf8("p\u00e4\U0001F600ss")
@@ -427,7 +429,8 @@ private slots:
         // Signing in with the mark uses the saved password: 7 bytes reached the engine.
         QVERIFY(m_page->click(QStringLiteral("#btnLogin")));
         QTRY_VERIFY_WITH_TIMEOUT(mainWindow()->isVisible(), kWait);
-        QVERIFY(m_control->callLog().contains(QStringLiteral(R"(ZelAudioClientApp::login(0, 4, "demo", 7, ***, 0, 0))")));
+        QVERIFY(
+            m_control->callLog().contains(QStringLiteral(R"(ZelAudioClientApp::login(0, 4, "demo", 7, ***, 0, 0))")));
         QCOMPARE(AccountStore::GetPassword("demo"), std::string("demo123"));
     }
 
@@ -438,7 +441,8 @@ private slots:
         const QString script
             = QStringLiteral("login.start_login('guest', \"%1\")").arg(jsString(logicLogin::savedPasswordMark()));
         QCOMPARE(m_page->eval(script).toBool(), false);
-        QVERIFY(m_control->callLog().contains(QStringLiteral(R"(ZelAudioClientApp::login(0, 5, "guest", 0, ***, 0, 0))")));
+        QVERIFY(
+            m_control->callLog().contains(QStringLiteral(R"(ZelAudioClientApp::login(0, 5, "guest", 0, ***, 0, 0))")));
         QCOMPARE(m_login->timeoutTimerId(), 0);
     }
 
@@ -512,7 +516,8 @@ private slots:
         client()->setAutoLogin(true);
         QVERIFY(openLogin());
         QTRY_VERIFY_WITH_TIMEOUT(mainWindow()->isVisible(), kWait);
-        QVERIFY(m_control->callLog().contains(QStringLiteral(R"(ZelAudioClientApp::login(0, 4, "demo", 7, ***, 0, 0))")));
+        QVERIFY(
+            m_control->callLog().contains(QStringLiteral(R"(ZelAudioClientApp::login(0, 4, "demo", 7, ***, 0, 0))")));
     }
 
     void restartForAnotherUserSkipsAutomaticRoads()
@@ -644,8 +649,9 @@ private slots:
         QCOMPARE(m_login->passwordEdit()->echoMode(), QLineEdit::Password);
         QCOMPARE(m_login->webView()->geometry(), QRect(1, 35, 400, 205));
         // The page's boxes frame the edits exactly.
-        QCOMPARE(m_page->eval(QStringLiteral("(function(){var r=document.getElementById('accountBox')"
-                                             ".getBoundingClientRect();return [r.left,r.top,r.width,r.height];})()"))
+        QCOMPARE(m_page
+                     ->eval(QStringLiteral("(function(){var r=document.getElementById('accountBox')"
+                                           ".getBoundingClientRect();return [r.left,r.top,r.width,r.height];})()"))
                      .toList(),
             (QVariantList { 99, 31, 212, 26 }));
         // The page reads the edits' text.

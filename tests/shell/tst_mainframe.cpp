@@ -4,24 +4,24 @@
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
 #include "app/CPlatformConfig.h"
-#include "engine/include/CustomEvents.h"
 #include "chat/unreadmsgmgr.h"
+#include "engine/include/CustomEvents.h"
 #include "engine/sim/SimControl.h"
-#include "shell/broadcastinfo_widget.h"
-#include "shell/broadcastmgr.h"
-#include "tests/shell/BroadcastTestRecords.h"
 #include "framework/tipsWidget.h"
 #include "framework/wndManager.h"
-#include "shell/ShellClock.h"
-#include "shell/exittipWidget.h"
 #include "room/MicQueueManager.h"
 #include "room/roomWidget.h"
+#include "shell/ShellClock.h"
+#include "shell/broadcastinfo_widget.h"
+#include "shell/broadcastmgr.h"
+#include "shell/exittipWidget.h"
 #include "shell/hallWidget.h"
 #include "shell/mainframe.h"
 #include "support/AppTestMain.h"
 #include "support/MainLog.h"
 #include "support/PageHarness.h"
 #include "tests/engine/SimEngineFixture.h"
+#include "tests/shell/BroadcastTestRecords.h"
 #include "tests/shell/MainWindowAnswerer.h"
 #include "tests/shell/ShellTestEngine.h"
 #include "zelui/UIButton.h"
@@ -588,7 +588,8 @@ private slots:
 
         broadcastmgr::instance()->removeAll();
         for (uint32_t zone = 1; zone <= 12; ++zone)
-            broadcastmgr::instance()->addMsg(zone, broadcasttest::roomUser(zone, QStringLiteral("u")), QStringLiteral("hi"));
+            broadcastmgr::instance()->addMsg(
+                zone, broadcasttest::roomUser(zone, QStringLiteral("u")), QStringLiteral("hi"));
         // The icon goes on and off every half second.
         QTRY_VERIFY(tray->icon().isNull());
         QTRY_VERIFY(!tray->icon().isNull());
@@ -757,7 +758,9 @@ private:
             for (const auto &follow : { qMakePair(QStringLiteral("ZelAudioApp::msgsrvSubscribe("), 1),
                      qMakePair(QStringLiteral("ZelAudioApp::msgsrvUnsubscribe("), 0) }) {
                 if (line.startsWith(follow.first))
-                    all.append(QStringLiteral("follow %1 %2").arg(line.mid(follow.first.size()).section(QLatin1Char(')'), 0, 0)).arg(follow.second));
+                    all.append(QStringLiteral("follow %1 %2")
+                                   .arg(line.mid(follow.first.size()).section(QLatin1Char(')'), 0, 0))
+                                   .arg(follow.second));
             }
         }
         return all;

@@ -121,10 +121,12 @@ bool PageHarness::click(const QString &selector)
         return false;
     // Style sheets and pictures may still be arriving: give the layout a moment to place the element.
     QWebElement element;
-    (void)QTest::qWaitFor([&] {
-        element = m_view->page()->mainFrame()->findFirstElement(selector);
-        return !element.isNull() && !element.geometry().isEmpty();
-    }, 2000);
+    (void)QTest::qWaitFor(
+        [&] {
+            element = m_view->page()->mainFrame()->findFirstElement(selector);
+            return !element.isNull() && !element.geometry().isEmpty();
+        },
+        2000);
     if (element.isNull() || element.geometry().isEmpty())
         return false;
     const QPoint centre = element.geometry().center() - m_view->page()->mainFrame()->scrollPosition();

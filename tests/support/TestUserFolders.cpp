@@ -9,15 +9,16 @@ TestUserFolders::TestUserFolders()
     : m_dir(QDir::tempPath() + QStringLiteral("/halvi-test-XXXXXX"))
 {
     const QString root = m_dir.path();
-    const struct {
+    const struct
+    {
         const char *variable;
         const char *folder;
     } folders[] = {
-        {"HOME", ""},
-        {"XDG_CONFIG_HOME", "/.config"},
-        {"XDG_DATA_HOME", "/.local/share"},
-        {"XDG_CACHE_HOME", "/.cache"},
-        {"XDG_RUNTIME_DIR", "/run"},
+        { "HOME", "" },
+        { "XDG_CONFIG_HOME", "/.config" },
+        { "XDG_DATA_HOME", "/.local/share" },
+        { "XDG_CACHE_HOME", "/.cache" },
+        { "XDG_RUNTIME_DIR", "/run" },
     };
     for (const auto &f : folders) {
         const QString path = root + QLatin1String(f.folder);
@@ -25,8 +26,7 @@ TestUserFolders::TestUserFolders()
         qputenv(f.variable, QFile::encodeName(path));
     }
     // The runtime folder must be private to the user, as a real one is.
-    QFile::setPermissions(root + QStringLiteral("/run"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(root + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TestUserFolders::~TestUserFolders() = default;
