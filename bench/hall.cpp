@@ -19,8 +19,8 @@
 #include "framework/SelfWnd.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
-#include "shell/CZoneRecord.h"
-#include "shell/hallWidget.h"
+#include "shell/hall/CZoneRecord.h"
+#include "shell/hall/hallWidget.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

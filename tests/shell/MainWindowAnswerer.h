@@ -3,7 +3,7 @@
 // Answers the windows the main window blocks on, for the suites of the main window.
 
 #include "framework/tipsWidget.h"
-#include "shell/exittipWidget.h"
+#include "shell/small/exittipWidget.h"
 #include "support/PageHarness.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "engine/sim/SimControl.h"
 #include "framework/GetString.h"
 #include "framework/wndManager.h"
-#include "shell/loginWidget.h"
+#include "shell/login/loginWidget.h"
 #include "zelui/UILineEdit.h"
 
 #include <QTemporaryDir>

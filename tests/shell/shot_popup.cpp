@@ -3,9 +3,9 @@
 #include "support/PageHarness.h"
 #include "support/WindowShot.h"
 
-#include "shell/broadcastinfo_widget.h"
-#include "shell/pop_Mgr.h"
-#include "shell/pop_widget.h"
+#include "shell/popups/broadcastinfo_widget.h"
+#include "shell/popups/pop_Mgr.h"
+#include "shell/popups/pop_widget.h"
 
 #include <QGuiApplication>
 #include <QPointer>

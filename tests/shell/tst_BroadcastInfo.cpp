@@ -2,8 +2,8 @@
 
 #include "BroadcastTestRecords.h"
 
-#include "shell/BroadcastInfo.h"
-#include "shell/BroadcastMsg.h"
+#include "shell/popups/BroadcastInfo.h"
+#include "shell/popups/BroadcastMsg.h"
 
 #include <QtTest>
 

@@ -6,8 +6,8 @@
 #include "framework/SelfWnd.h"
 #include "framework/tipsWidget.h"
 #include "framework/wndManager.h"
-#include "shell/ManagerKeyMode.h"
-#include "shell/QAudioKeySequenceEdit.h"
+#include "shell/mainwindow/ManagerKeyMode.h"
+#include "shell/mainwindow/QAudioKeySequenceEdit.h"
 
 #include <QApplication>
 #include <QEnterEvent>

@@ -1,6 +1,6 @@
 #include "support/TestMain.h"
 
-#include "shell/SysPopInfo.h"
+#include "shell/popups/SysPopInfo.h"
 
 #include <QtTest>
 

@@ -4,7 +4,7 @@
 #include "framework/GetString.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
-#include "shell/aboutWidget.h"
+#include "shell/small/aboutWidget.h"
 
 #include <QPointer>
 #include <QtTest>

@@ -5,7 +5,7 @@
 #include "framework/SelfWnd.h"
 #include "framework/wndManager.h"
 #include "shell/ShellClock.h"
-#include "shell/broadcastinfo_widget.h"
+#include "shell/popups/broadcastinfo_widget.h"
 
 #include <QPointer>
 #include <QtTest>

@@ -5,8 +5,8 @@
 
 #include "chat/unreadmsgmgr.h"
 #include "shell/ShellClock.h"
-#include "shell/broadcastinfo_widget.h"
-#include "shell/broadcastmgr.h"
+#include "shell/popups/broadcastinfo_widget.h"
+#include "shell/popups/broadcastmgr.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "support/TestMain.h"
 
-#include "shell/diffTipWidget.h"
+#include "shell/mainwindow/diffTipWidget.h"
 
 #include <QCoreApplication>
 #include <QPixmap>

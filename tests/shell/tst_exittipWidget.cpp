@@ -5,7 +5,7 @@
 
 #include "framework/GetString.h"
 #include "framework/cusWebCtrl.h"
-#include "shell/exittipWidget.h"
+#include "shell/small/exittipWidget.h"
 
 #include <QTimer>
 #include <QtTest>

@@ -13,7 +13,7 @@
 #include "framework/SelfWnd.h"
 #include "framework/tipsWidget.h"
 #include "framework/wndManager.h"
-#include "shell/hallWidget.h"
+#include "shell/hall/hallWidget.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

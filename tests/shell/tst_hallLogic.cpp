@@ -6,7 +6,7 @@
 
 #include "engine/include/NoticeCodes.h"
 #include "framework/GetString.h"
-#include "shell/hallLogic.h"
+#include "shell/hall/hallLogic.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,10 +13,10 @@
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
 #include "shell/ShellClock.h"
-#include "shell/hallWidget.h"
-#include "shell/headWidget.h"
-#include "shell/mainframe.h"
-#include "shell/pop_Mgr.h"
+#include "shell/hall/hallWidget.h"
+#include "shell/mainwindow/headWidget.h"
+#include "shell/mainwindow/mainframe.h"
+#include "shell/popups/pop_Mgr.h"
 
 #include <QDeadlineTimer>
 #include <QKeyEvent>

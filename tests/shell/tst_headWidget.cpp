@@ -1,9 +1,9 @@
 #include "support/AppTestMain.h"
 
 #include "app/AudioApplication.h"
-#include "shell/ImageButton.h"
-#include "shell/headToolBar.h"
-#include "shell/headWidget.h"
+#include "shell/mainwindow/ImageButton.h"
+#include "shell/mainwindow/headToolBar.h"
+#include "shell/mainwindow/headWidget.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -17,9 +17,9 @@
 #include "framework/tipsWidget.h"
 #include "framework/wndManager.h"
 #include "shell/ShellClock.h"
-#include "shell/logicLogin.h"
-#include "shell/loginWidget.h"
-#include "shell/mainframe.h"
+#include "shell/login/logicLogin.h"
+#include "shell/login/loginWidget.h"
+#include "shell/mainwindow/mainframe.h"
 #include "zelui/UILineEdit.h"
 
 #include <QDeadlineTimer>

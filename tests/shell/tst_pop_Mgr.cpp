@@ -9,8 +9,8 @@
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
 #include "shell/ShellClock.h"
-#include "shell/pop_Mgr.h"
-#include "shell/pop_widget.h"
+#include "shell/popups/pop_Mgr.h"
+#include "shell/popups/pop_widget.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -4,7 +4,7 @@
 #include "framework/GetString.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
-#include "shell/singinWidget.h"
+#include "shell/small/singinWidget.h"
 
 #include <QDeadlineTimer>
 #include <QNetworkProxy>

@@ -3,7 +3,7 @@
 #include "framework/GetString.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
-#include "shell/sysinfoWidget.h"
+#include "shell/small/sysinfoWidget.h"
 
 #include <QImage>
 #include <QPointer>

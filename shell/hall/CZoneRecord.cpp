@@ -1,0 +1,60 @@
+#include "shell/hall/CZoneRecord.h"
+
+#include "engine/include/NoticeReader.h"
+#include "engine/include/ZelAudioClientApp.h"
+
+#include <cstring>
+
+namespace {
+
+NoticeReader reader(const ChannelInfo &record)
+{
+    return NoticeReader(&record, int(sizeof record));
+}
+
+} // namespace
+
+CZoneRecord::CZoneRecord()
+{
+    std::memset(&m_record, 0, sizeof m_record);
+}
+
+bool CZoneRecord::fetch(ZelAudioClientApp *client, uint32_t zoneId)
+{
+    return client && client->getZoneInfo(zoneId, &m_record);
+}
+
+uint32_t CZoneRecord::zoneId() const
+{
+    return reader(m_record).value<uint32_t>(kZoneIdOffset);
+}
+
+QString CZoneRecord::name() const
+{
+    return reader(m_record).text16(kNameOffset, kNameUnits);
+}
+
+uint32_t CZoneRecord::serverId() const
+{
+    return reader(m_record).value<uint32_t>(kServerIdOffset);
+}
+
+uint32_t CZoneRecord::role() const
+{
+    return reader(m_record).value<uint32_t>(kRoleOffset);
+}
+
+QString CZoneRecord::description() const
+{
+    return reader(m_record).text16(kDescriptionOffset, kDescriptionUnits);
+}
+
+QString CZoneRecord::pictureExtension() const
+{
+    return reader(m_record).text16(kPictureExtensionOffset, kPictureExtensionUnits);
+}
+
+uint32_t CZoneRecord::members() const
+{
+    return reader(m_record).value<uint32_t>(kMembersOffset);
+}

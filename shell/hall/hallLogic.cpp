@@ -1,0 +1,491 @@
+// The hall page object: construction, the zone lists and records, the own user, picture paths, the page
+// pushes and the small page services. Entering a room is in hallLogic_enter.cpp, the anchor rooms in
+// hallLogic_anchors.cpp.
+#include "shell/hall/hallLogic.h"
+
+#include "app/AudioApplication.h"
+#include "app/CLogManager.h"
+#include "chat/unreadmsgmgr.h"
+#include "engine/include/CurRoomInfo.h"
+#include "engine/include/NoticeReader.h"
+#include "engine/include/ZelAudioClientApp.h"
+#include "framework/TextEscapes.h"
+#include "framework/cusWebCtrl.h"
+#include "framework/gateResultText.h"
+#include "framework/wndManager.h"
+#include "shell/hall/CZoneRecord.h"
+#include "shell/hall/hallWidget.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <cstring>
+
+namespace {
+
+// Own UserRecord fields read here.
+constexpr int kUserNick = 40; // UTF-16, 16 units
+constexpr int kUserNickUnits = 16;
+constexpr int kUserSex = 284; // uint32, 1 selects the default picture "pic.png"
+constexpr int kUserExperience = 288; // uint32
+constexpr int kUserPictureExt = 440; // 8-bit, 8 bytes
+constexpr int kUserPictureExtBytes = 8;
+constexpr int kUserPictureMarker = 448; // uint32, 0: the extension is not used
+constexpr int kCurRoomZoneId = 0; // CurRoomInfo: uint32 zone id of the current room
+
+QString appDir()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+NoticeReader userFields(const UserRecord &user)
+{
+    return NoticeReader(&user, int(sizeof user));
+}
+
+// The own record filled by the engine; zeroes when it cannot be read.
+UserRecord ownUser(ZelAudioClientApp *client, bool *ok = nullptr)
+{
+    UserRecord user;
+    std::memset(&user, 0, sizeof user);
+    const bool filled = client && client->getMyInfo(&user);
+    if (ok)
+        *ok = filled;
+    return user;
+}
+
+// The head picture of a user record, when the engine marks its extension as used and the extension is one
+// that may go into a path; empty otherwise.
+QString headPicturePath(const UserRecord &user, uint64_t userId)
+{
+    const NoticeReader fields = userFields(user);
+    const QString extension = QString::fromLatin1(fields.text8(kUserPictureExt, kUserPictureExtBytes));
+    if (extension.isEmpty() || fields.value<uint32_t>(kUserPictureMarker) == 0
+        || !hallLogic::isPictureExtension(extension))
+        return QString();
+    return appDir() + QStringLiteral("/img/user/") + QString::number(userId) + QLatin1Char('.') + extension;
+}
+
+QString quotedNumber(qulonglong value)
+{
+    return QString::number(value);
+}
+
+// The cover picture of a zone the engine knows. The public list builds one for each of its zones, thousands
+// of them, so the engine is not asked again for a zone whose record it has just filled.
+QString coverOf(uint32_t zoneId)
+{
+    const QString candidate
+        = appDir() + QStringLiteral("/img/room/") + QString::number(zoneId) + QStringLiteral("_cover.png");
+    return QFileInfo::exists(candidate) ? candidate : appDir() + QStringLiteral("/webres/images/room.png");
+}
+
+} // namespace
+
+hallLogic::hallLogic()
+    : basic_logic(nullptr)
+{
+    setObjectName(QStringLiteral("halllogic"));
+    connect(unreadmsgmgr::instance(), &unreadmsgmgr::unreadmsgshow, this, &hallLogic::unreadmsgcome);
+}
+
+hallLogic::~hallLogic()
+{
+    m_anchorRooms.clear();
+    m_anchorIds.clear();
+}
+
+ZelAudioClientApp *hallLogic::client() const
+{
+    AudioApplication *app = AudioApplication::instance();
+    return app ? app->getClientApp() : nullptr;
+}
+
+QVariant hallLogic::call_js(const QString &script)
+{
+    auto *page = qobject_cast<cusWebCtrl *>(emit get_webview());
+    if (!page)
+        return QVariant();
+    return page->EnvalueJs(script);
+}
+
+uint64_t hallLogic::getMyUserId()
+{
+    bool ok = false;
+    const UserRecord me = ownUser(client(), &ok);
+    return ok ? userFields(me).value<uint64_t>(UserRecord::kUserIdOffset) : 0;
+}
+
+// Zone lists and records.
+
+QVariant hallLogic::zoneMap(bool filled, const CZoneRecord &zone, bool publicList)
+{
+    if (!filled)
+        return QVariant();
+    const uint32_t zoneId = zone.zoneId();
+    QVariantMap map;
+    map.insert(QStringLiteral("zoneid"), uint(zoneId));
+    map.insert(QStringLiteral("zone_member"), uint(zone.members()));
+    map.insert(QStringLiteral("zonename"), zone.name());
+    // The page reads the description of its own, saved and recent lists under a key with a semicolon.
+    map.insert(publicList ? QStringLiteral("zone_desc") : QStringLiteral("zone_desc;"), zone.description());
+    map.insert(QStringLiteral("imagepath"), publicList ? coverOf(zoneId) : zoneIconPath(zoneId));
+    return map;
+}
+
+uint hallLogic::get_myzone_count()
+{
+    ZelAudioClientApp *c = client();
+    const uint count = c ? c->getMyZoneCount() : 0;
+    CLogManager::Log_Main_Append(0, u"get_myzone_count %u", count);
+    return count;
+}
+
+QVariant hallLogic::get_myzone_on_index(uint idx)
+{
+    ZelAudioClientApp *c = client();
+    CZoneRecord zone;
+    const bool filled = c && c->getMyZoneByIndex(idx, zone.record());
+    return zoneMap(filled, zone, false);
+}
+
+uint hallLogic::get_savezone_count()
+{
+    ZelAudioClientApp *c = client();
+    const uint count = c ? c->getSavedZoneCount() : 0;
+    CLogManager::Log_Main_Append(0, u"get_savezone_count %u", count);
+    return count;
+}
+
+QVariant hallLogic::get_savezone_on_index(uint idx)
+{
+    ZelAudioClientApp *c = client();
+    CZoneRecord zone;
+    const bool filled = c && c->getSavedZoneByIndex(idx, zone.record());
+    return zoneMap(filled, zone, false);
+}
+
+uint hallLogic::get_recentzone_count()
+{
+    ZelAudioClientApp *c = client();
+    const uint count = c ? c->getRecentZoneCount() : 0;
+    CLogManager::Log_Main_Append(0, u"get_recentzone_count %u", count);
+    return count;
+}
+
+QVariant hallLogic::get_recentzone_on_index(uint idx)
+{
+    ZelAudioClientApp *c = client();
+    CZoneRecord zone;
+    const bool filled = c && c->getRecentZoneByIndex(idx, zone.record());
+    return zoneMap(filled, zone, false);
+}
+
+uint hallLogic::get_publiczone_count()
+{
+    ZelAudioClientApp *c = client();
+    return c ? c->getPublicZoneCount() : 0;
+}
+
+QVariant hallLogic::get_publiczone_on_index(uint idx)
+{
+    ZelAudioClientApp *c = client();
+    CZoneRecord zone;
+    const bool filled = c && c->getPublicZoneByIndex(idx, zone.record());
+    return zoneMap(filled, zone, true);
+}
+
+QVariant hallLogic::get_myzone_on_id(uint id)
+{
+    ZelAudioClientApp *c = client();
+    CZoneRecord zone;
+    const bool filled = c && c->getSavedZoneById(id, zone.record());
+    return zoneMap(filled, zone, false);
+}
+
+QVariant hallLogic::get_current_zoneinfo()
+{
+    ZelAudioClientApp *c = client();
+    CurRoomInfo room;
+    std::memset(&room, 0, sizeof room);
+    if (c)
+        c->getCurRoomInfo(&room);
+    const uint32_t zoneId = NoticeReader(&room, int(sizeof room)).value<uint32_t>(kCurRoomZoneId);
+    CZoneRecord zone;
+    zone.fetch(c, zoneId);
+    // Outside a room this is the map of zone 0: the page always gets a map.
+    return zoneMap(true, zone, false);
+}
+
+uint hallLogic::get_zone_usernum(uint zid)
+{
+    CZoneRecord zone;
+    return zone.fetch(client(), zid) ? zone.members() : 0;
+}
+
+bool hallLogic::is_zone_saved(uint zid)
+{
+    ZelAudioClientApp *c = client();
+    CZoneRecord zone;
+    return c && c->getSavedZoneById(zid, zone.record());
+}
+
+uint hallLogic::save_zone(uint zid)
+{
+    if (ZelAudioClientApp *c = client())
+        c->saveZone(getMyUserId(), zid);
+    return 0;
+}
+
+uint hallLogic::unsave_zone(uint zid)
+{
+    if (ZelAudioClientApp *c = client())
+        c->unsaveZone(getMyUserId(), zid);
+    return 0;
+}
+
+uint hallLogic::delete_zone_from_recent(uint zid)
+{
+    if (ZelAudioClientApp *c = client())
+        c->deleteRecentZone(zid);
+    return 0;
+}
+
+QVariant hallLogic::my_local_info()
+{
+    bool ok = false;
+    const UserRecord me = ownUser(client(), &ok);
+    if (!ok)
+        return QVariant();
+    const NoticeReader fields = userFields(me);
+    const uint64_t userId = fields.value<uint64_t>(UserRecord::kUserIdOffset);
+    QVariantMap map;
+    map.insert(QStringLiteral("id"), qulonglong(userId));
+    map.insert(QStringLiteral("name"), fields.text16(kUserNick, kUserNickUnits));
+    map.insert(QStringLiteral("experience"), uint(fields.value<uint32_t>(kUserExperience)));
+    map.insert(QStringLiteral("imagepath"), userIconPath(userId));
+    map.insert(QStringLiteral("bUserSex"), uint(fields.value<uint32_t>(kUserSex)));
+    return map;
+}
+
+QString hallLogic::zoneinfoJson() const
+{
+    ZelAudioClientApp *c = client();
+    const char *json = c ? c->getZoneInfoJson() : nullptr;
+    return json ? QString::fromUtf8(json) : QString();
+}
+
+// Picture paths.
+
+bool hallLogic::isPictureExtension(const QString &extension)
+{
+    if (extension.isEmpty() || extension.size() > 8)
+        return false;
+    for (const QChar c : extension) {
+        const ushort u = c.unicode();
+        const bool ok = (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+QString hallLogic::zonePicturePath(uint32_t zoneId)
+{
+    CZoneRecord zone;
+    zone.fetch(client(), zoneId);
+    const QString extension = zone.pictureExtension();
+    if (!isPictureExtension(extension))
+        return QString();
+    return appDir() + QStringLiteral("/img/room/") + QString::number(zoneId) + QLatin1Char('.') + extension;
+}
+
+QString hallLogic::zoneIconPath(uint32_t zoneId)
+{
+    const QString fallback = appDir() + QStringLiteral("/webres/images/hall/zoneiconbig.png");
+    CZoneRecord zone;
+    if (!zone.fetch(client(), zoneId) || !isPictureExtension(zone.pictureExtension()))
+        return fallback;
+    const QString candidate = appDir() + QStringLiteral("/img/room/") + QString::number(zoneId) + QLatin1Char('.')
+        + zone.pictureExtension();
+    return QFileInfo::exists(candidate) ? candidate : fallback;
+}
+
+QString hallLogic::zoneCoverPath(uint32_t zoneId)
+{
+    CZoneRecord zone;
+    if (!zone.fetch(client(), zoneId))
+        return appDir() + QStringLiteral("/webres/images/room.png");
+    return coverOf(zoneId);
+}
+
+QString hallLogic::userIconPath(uint64_t userId)
+{
+    // The sex and the extension are always the own user's, whatever user id is asked for.
+    const UserRecord me = ownUser(client());
+    const NoticeReader fields = userFields(me);
+    const QString fallback = appDir()
+        + (fields.value<uint32_t>(kUserSex) == 1 ? QStringLiteral("/webres/images/hall/pic.png")
+                                                 : QStringLiteral("/webres/images/hall/female.png"));
+    const QString extension = QString::fromLatin1(fields.text8(kUserPictureExt, kUserPictureExtBytes));
+    if (!isPictureExtension(extension))
+        return fallback;
+    const QString candidate
+        = appDir() + QStringLiteral("/img/user/") + QString::number(userId) + QLatin1Char('.') + extension;
+    return QFileInfo::exists(candidate) ? candidate : fallback;
+}
+
+// Page pushes.
+
+void hallLogic::pushMyRoom(const char *function, const ChannelInfo &record)
+{
+    CZoneRecord zone;
+    std::memcpy(zone.record(), &record, sizeof record);
+    const uint32_t zoneId = zone.zoneId();
+    call_js(
+        QStringLiteral("%1(\"%2\", \"%3\", \"%4\", \"%5\", \"%6\")")
+            .arg(QLatin1String(function), quotedNumber(zoneId), jsString(AudioApplication::base64Encode(zone.name())),
+                jsString(zone.description()), quotedNumber(zone.members()), jsString(zoneIconPath(zoneId))));
+}
+
+void hallLogic::on_update_myroom_list(const ChannelInfo &zone)
+{
+    pushMyRoom("on_update_myroom_list", zone);
+}
+
+void hallLogic::on_update_myroom_info(const ChannelInfo &zone)
+{
+    pushMyRoom("on_update_myroom_info", zone);
+}
+
+void hallLogic::on_delete_myroom(uint32_t zoneId)
+{
+    call_js(QStringLiteral("on_delete_myroom(\"%1\")").arg(zoneId));
+}
+
+void hallLogic::update_score_grade(uint32_t value)
+{
+    call_js(QStringLiteral("update_score_grade(\"%1\")").arg(value));
+}
+
+void hallLogic::on_time_refeash_zonenum(const std::map<uint64_t, uint32_t> &numbers)
+{
+    QString text;
+    for (const auto &entry : numbers) {
+        if (!text.isEmpty())
+            text += QLatin1Char('|');
+        text += QString::number(qulonglong(entry.first)) + QLatin1Char(':') + QString::number(entry.second);
+    }
+    call_js(QStringLiteral("on_time_refeash_zonenum(\"%1\")").arg(text));
+}
+
+void hallLogic::on_myheadimage_complete(int code, uint64_t userId, const UserRecord &me)
+{
+    if (code != 0)
+        return;
+    const QString path = headPicturePath(me, userId);
+    if (!path.isEmpty())
+        call_js(QStringLiteral("on_myheadimage_complete(\"%1\")").arg(jsString(path)));
+}
+
+void hallLogic::on_myhead_changed(uint64_t userId)
+{
+    const QString path = headPicturePath(ownUser(client()), userId);
+    if (!path.isEmpty())
+        call_js(QStringLiteral("on_myheadimage_complete(\"%1\")").arg(jsString(path)));
+}
+
+void hallLogic::on_roomimage_complete(uint32_t zoneId)
+{
+    // No usable extension, no path: the page keeps the picture it shows.
+    const QString path = zonePicturePath(zoneId);
+    if (!path.isEmpty())
+        call_js(QStringLiteral("on_roomimage_complete(%1,\"%2\")").arg(QString::number(zoneId), jsString(path)));
+}
+
+// Small page services.
+
+QString hallLogic::get_errcode(uint eid)
+{
+    return gateResultText(int(eid));
+}
+
+void hallLogic::view_zoneinfo(uint zid)
+{
+    // The zone id also serves as the id of the zone's own group.
+    show_view_roominfo(zid, zid);
+}
+
+void hallLogic::show_view_roominfo(uint zid, qulonglong groupid)
+{
+    CZoneRecord zone;
+    zone.fetch(client(), zid);
+    // Roles 5 and above may edit the zone: they get the settings dialog, everybody else the information.
+    const bool settings = zone.role() > 4;
+    CLogManager::Log_Main_Append(0,
+        u"hallLogic::show_view_roominfo zid=%u, groupid=%llu, settings=%d: the room dialogs "
+        u"are not part of this build.",
+        zid, groupid, settings ? 1 : 0);
+}
+
+void hallLogic::ShowUserInfoSet(uint indexPage)
+{
+    CLogManager::Log_Main_Append(0,
+        u"hallLogic::ShowUserInfoSet page=%u, user=%llu: the user dialog is not part of "
+        u"this build.",
+        indexPage, getMyUserId());
+}
+
+uint hallLogic::create_zone()
+{
+    return 0;
+}
+
+void hallLogic::query_create_zone()
+{
+    if (m_createQuestion)
+        return;
+    m_createQuestion = true;
+    if (ZelAudioClientApp *c = client())
+        c->queryCreateZone();
+    if (m_owner)
+        m_owner->startCreateTimer();
+    call_js(QStringLiteral("on_show_loading(\"1\")"));
+}
+
+QVariant hallLogic::base64decode_string(QString zonename)
+{
+    return AudioApplication::base64Decode(zonename);
+}
+
+void hallLogic::show_messagebox(QString info)
+{
+    AudioApplication *app = AudioApplication::instance();
+    if (app && app->getWndManager())
+        app->getWndManager()->showMainMessageBox(info, QString(), 2, 0, false, 318, 143, QString(), QString());
+}
+
+uint hallLogic::window_width()
+{
+    auto *widget = qobject_cast<QWidget *>(parent());
+    return widget ? uint(widget->width()) : kDefaultWidth;
+}
+
+uint hallLogic::window_height()
+{
+    auto *widget = qobject_cast<QWidget *>(parent());
+    return widget ? uint(widget->height()) : kDefaultHeight;
+}
+
+void hallLogic::showunreadmsg(int height)
+{
+    CLogManager::Log_Main_Append(
+        0, u"hallLogic::showunreadmsg height=%d: the unread-message prompt is not part of this build.", height);
+}
+
+void hallLogic::unreadmsgcome(int flag)
+{
+    call_js(QStringLiteral("msgflash(\"%1\")").arg(flag));
+}

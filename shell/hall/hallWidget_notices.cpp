@@ -1,0 +1,540 @@
+// The hall's notice dispatcher: every notice is read through the bounded reader, offsets from the first data
+// byte after the head.
+#include "shell/hall/hallWidget.h"
+
+#include "app/AudioApplication.h"
+#include "app/CLogManager.h"
+#include "app/CPlatformConfig.h"
+#include "engine/include/GateResultCodes.h"
+#include "engine/include/NoticeCodes.h"
+#include "engine/include/NoticeReader.h"
+#include "engine/include/ZelAudioApp.h"
+#include "engine/include/ZelAudioClientApp.h"
+#include "framework/GetString.h"
+#include "framework/TextEscapes.h"
+#include "framework/gateResultText.h"
+#include "framework/wndManager.h"
+#include "shell/hall/CZoneRecord.h"
+#include "shell/mainwindow/mainframe.h"
+#include "shell/popups/pop_Mgr.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+
+// Enter results the hall names.
+constexpr int32_t kEnterCancelled = 0x1000004; // nothing more to do
+constexpr int32_t kEnterVersionTooOld = 0x4000020; // IDS_ENTERROOM_VERSION_ERR
+constexpr int32_t kEnterIpBlocked = 0x4000014;
+constexpr int32_t kEnterKicked = 0x4000010;
+
+// 2200 C_ZONE_INFO_NOTIFY: user id at 0, experience at 8, flags at 52; at least 60 bytes.
+constexpr int kZoneInfoMinLength = 60;
+constexpr int kZoneInfoFlags = 52;
+constexpr uint32_t kScoreChanged = 4;
+// 5000 C_FOLLOW_ENTER_NOTIFY: zone id at 0, group id at 4, password byte at 276; at least 280 bytes.
+constexpr int kFollowMinLength = 280;
+constexpr int kFollowPassword = 276;
+// 1028 C_VERSION_CHECK_MSG: forced flag at 0, version text at 4 of at most 19 characters.
+constexpr int kVersionText = 4;
+constexpr int kVersionChars = 19;
+// The enter kind of an enter that follows notice 5000.
+constexpr uint kFollowEnterKind = 6;
+
+AudioApplication *app()
+{
+    return AudioApplication::instance();
+}
+
+ZelAudioClientApp *clientApp()
+{
+    return app() ? app()->getClientApp() : nullptr;
+}
+
+wndManager *registry()
+{
+    return app() ? app()->getWndManager() : nullptr;
+}
+
+QWidget *mainWnd()
+{
+    wndManager *windows = registry();
+    return windows ? windows->getWnd(QStringLiteral("MainWidget")) : nullptr;
+}
+
+// A box over the main window with the hall's size and no button captions.
+int showBox(const QString &text, const QString &caption, int tipsType, int btnType)
+{
+    wndManager *windows = registry();
+    if (!windows)
+        return -1;
+    return windows->showMainMessageBox(text, caption, tipsType, btnType, false, 318, 143, QString(), QString());
+}
+
+// A UTF-16 error text that fills the data.
+QString errorText(const NoticeReader &notice)
+{
+    return notice.text16(0, notice.length() / 2);
+}
+
+} // namespace
+
+void hallWidget::onServerMsg(uint code, DataHead *data)
+{
+    switch (code) {
+    case C_ENTER_ZOON_MSG:
+        onmsg_enter_zone_res(data);
+        break;
+    case C_CREATE_ZONE_MSG:
+        onmsg_create_zone_res(data);
+        break;
+    case C_COLLECT_ZONE_MSG:
+        onmsg_save_zone_res(data, true);
+        break;
+    case C_FIND_ZONE_MSG:
+        onmsg_find_zone_res(data);
+        break;
+    case C_UNCOLLECT_ZONE_MSG:
+        onmsg_save_zone_res(data, false);
+        break;
+    case C_DELETE_ZONE_MSG:
+        onmsg_delete_zone(data);
+        break;
+    case C_ALTER_ROOMINFO_MSG:
+        onmsg_alterroominfo_res(data);
+        break;
+    case C_ZONE_USERNUM_MSG:
+        onmsg_zone_usernum(data);
+        break;
+    case C_QUERY_CREATE_ZONE_MSG:
+        onmsg_query_create_zone_res(data);
+        break;
+    case C_USER_IMAGE_MSG:
+        onmsg_user_image(data);
+        break;
+    case C_ROOM_IMAGE_MSG:
+        onmsg_room_image(data);
+        break;
+    case C_USER_IMAGE_READY_MSG:
+        onmsg_user_image_ready(data);
+        break;
+    case C_ROOM_IMAGE_READY_MSG:
+        onmsg_room_image_ready(data);
+        break;
+    case C_VERSION_CHECK_MSG:
+        onmsg_version_res(data);
+        break;
+    case C_ROOM_COVER_READY_MSG:
+        onmsg_room_cover_ready(data);
+        break;
+    case C_ANCHOR_ROOM_LIST_MSG:
+        onmsg_anchor_list(data);
+        break;
+    case C_ANCHOR_USERNUM_MSG:
+        onmsg_anchor_usernum(data);
+        break;
+    case C_ZONE_ENTERED_NOTIFY:
+        onmsg_zone_entered(data);
+        break;
+    case UPDATE_ZONE_INFO_NOTIFY:
+        onmsg_update_zone_info(data);
+        break;
+    case C_ZONE_INFO_NOTIFY:
+        onmsg_zone_info(data);
+        break;
+    case C_FOLLOW_ENTER_NOTIFY:
+        onmsg_follow_enter(data);
+        break;
+    case C_MSGSRV_LOGIN_NOTIFY:
+        onmsg_msgsrv_login(data);
+        break;
+    case C_SYS_POP_NOTIFY:
+        onmsg_sys_pop(data);
+        break;
+    case C_ANCHOR_IDS_NOTIFY:
+        onmsg_anchor_ids(data);
+        break;
+    default:
+        break;
+    }
+}
+
+void hallWidget::onmsg_enter_zone_res(DataHead *data)
+{
+    CLogManager::Log_Main_Append(0, u"receive msg:C_ENTER_ZOON_MSG");
+    const NoticeReader notice(data);
+    if (notice.isNull())
+        return;
+    const AnswerTrack::Kind kind = m_enterAnswers.answered();
+    const int32_t result = notice.result();
+
+    if (result == 0) {
+        // The engine entered the room, late or not: the room view takes over from here.
+        killTimerId(m_enterTimer);
+        closeBox(m_enterTimeoutBox);
+        m_tryEnterZone = 0;
+        m_tryEnterGroup = 0;
+        if (wndManager *windows = registry())
+            windows->showInputpassWnd(0, 0, 0);
+        return;
+    }
+    // A refusal of a request that timed out or was followed by another: the user has moved on.
+    if (kind != AnswerTrack::Current)
+        return;
+    killTimerId(m_enterTimer);
+    evalLoading(false);
+
+    switch (result) {
+    case GATE_ERROR_ENTER_NEED_PASS_WORD:
+        // Without a zone waiting to be entered there is nothing to ask a password for.
+        if (m_tryEnterZone != 0)
+            m_logic.enter_zone(m_tryEnterZone, m_tryEnterGroup, true);
+        break;
+    case kEnterCancelled:
+    case GATE_RES_ERROR_COOKIE:
+        break;
+    case IDS_SERVERID_ERR:
+        if (m_tryEnterZone != 0) {
+            if (ZelAudioClientApp *client = clientApp())
+                client->dropZone(m_tryEnterZone);
+        }
+        showBox(gateResultText(result), GetString(QStringLiteral("IDS_HALL")), 2, 0);
+        break;
+    case kEnterVersionTooOld:
+        if (showBox(gateResultText(result), GetString(QStringLiteral("IDS_TIPS")), 0, 1) == 1) {
+            if (auto *main = qobject_cast<mainframe *>(mainWnd()))
+                main->checkUpdate(1);
+        }
+        break;
+    case GATE_ERROR_ID_IN_BLACK:
+        showBox(GetString(QStringLiteral("IDS_ADDBLACK_ID")), GetString(QStringLiteral("IDS_HALL")), 2, 0);
+        break;
+    case kEnterIpBlocked:
+        showBox(GetString(QStringLiteral("IDS_ADDBLACK_IP")), GetString(QStringLiteral("IDS_HALL")), 2, 0);
+        break;
+    case kEnterKicked:
+        showBox(GetString(QStringLiteral("IDS_KICKOUT_ROOM")), GetString(QStringLiteral("IDS_HALL")), 2, 0);
+        break;
+    default:
+        showBox(gateResultText(result), GetString(QStringLiteral("IDS_HALL")), 2, 0);
+        break;
+    }
+}
+
+void hallWidget::onmsg_find_zone_res(DataHead *data)
+{
+    const NoticeReader notice(data);
+    if (notice.isNull())
+        return;
+    const AnswerTrack::Kind kind = m_searchAnswers.answered();
+    // A newer search waits: its own answer decides.
+    if (kind == AnswerTrack::Replaced)
+        return;
+    const int32_t result = notice.result();
+    if (result != 0 && kind == AnswerTrack::Late)
+        return;
+
+    killTimerId(m_searchTimer);
+    closeBox(m_searchTimeoutBox);
+    evalLoading(false);
+    if (result != 0) {
+        showNoticeBox(errorText(notice));
+        return;
+    }
+    const uint32_t found = notice.value<uint32_t>(0);
+    if (notice.length() < 4 || found == 0)
+        return;
+    const uint64_t group = found == m_tryEnterZone ? m_tryEnterGroup : 0;
+    m_logic.enterFoundZone(found, group);
+}
+
+void hallWidget::onmsg_create_zone_res(DataHead *data)
+{
+    m_logic.clearCreateQuestion();
+    const NoticeReader notice(data);
+    if (notice.isNull())
+        return;
+    if (notice.result() == 0 && notice.length() != 0) {
+        const uint32_t zoneId = notice.value<uint32_t>(0);
+        CZoneRecord zone;
+        ZelAudioClientApp *client = clientApp();
+        const bool fetched = client && client->getMyZoneById(zoneId, zone.record());
+        if (fetched)
+            m_logic.on_update_myroom_list(zone.constRecord());
+        CLogManager::Log_Main_Append(0,
+            u"hallWidget::onmsg_create_zone_res zone=%u, name=%s: the room-created dialog "
+            u"is not part of this build.",
+            zoneId, fetched ? zone.name() : QString());
+        return;
+    }
+    const QString text = errorText(notice);
+    if (text.isEmpty())
+        return;
+    if (wndManager *windows = registry())
+        windows->showMessageBox(this, text, QString(), 2, 0, false, 318, 143, QString(), QString(), 0);
+}
+
+void hallWidget::onmsg_save_zone_res(DataHead *data, bool save)
+{
+    const NoticeReader notice(data);
+    if (notice.isNull())
+        return;
+    if (notice.result() == 0) {
+        if (notice.length() >= 4) {
+            m_logic.call_js(QStringLiteral("%1(%2)")
+                                .arg(save ? QStringLiteral("on_zone_saved") : QStringLiteral("on_zone_unsaved"))
+                                .arg(notice.value<uint32_t>(0)));
+        }
+        return;
+    }
+    // A failure is told only to a user who is looking at the hall.
+    QWidget *focus = QApplication::focusWidget();
+    if (hasFocus() || (focus && isAncestorOf(focus)))
+        showNoticeBox(
+            GetString(save ? QStringLiteral("ADD_SUBSCRIBELIST_FAILURE") : QStringLiteral("DEL_SUBSCRIBE_FAILURE")));
+}
+
+void hallWidget::onmsg_delete_zone(DataHead *data)
+{
+    const NoticeReader notice(data);
+    if (notice.result() == 0 && notice.length() >= 4)
+        m_logic.on_delete_myroom(notice.value<uint32_t>(0));
+}
+
+void hallWidget::onmsg_alterroominfo_res(DataHead *data)
+{
+    const NoticeReader notice(data);
+    if (notice.isNull())
+        return;
+    QString error;
+    if (notice.result() == 0) {
+        if (notice.length() >= 4) {
+            CZoneRecord zone;
+            zone.fetch(clientApp(), notice.value<uint32_t>(0));
+            m_logic.on_update_myroom_info(zone.constRecord());
+        }
+    } else {
+        error = GetString(QStringLiteral("CHG_ROOM_DATA_FAILURE"));
+    }
+    m_logic.call_js(QStringLiteral("on_save_roominfo(\"%1\", \"%2\")")
+                        .arg(QString::number(uint32_t(notice.result())), jsString(error)));
+}
+
+void hallWidget::onmsg_zone_usernum(DataHead *data)
+{
+    const NoticeReader notice(data);
+    if (notice.isNull() || notice.result() != 0 || !m_pageLoaded)
+        return;
+    // Pairs of zone id and user number; a later pair for the same zone replaces the earlier.
+    std::map<uint64_t, uint32_t> numbers;
+    const int pairs = notice.length() / 8;
+    for (int i = 0; i < pairs; ++i)
+        numbers[notice.value<uint32_t>(i * 8)] = notice.value<uint32_t>(i * 8 + 4);
+    m_logic.on_time_refeash_zonenum(numbers);
+}
+
+void hallWidget::onmsg_query_create_zone_res(DataHead *data)
+{
+    killTimerId(m_createChannelTimer);
+    evalLoading(false);
+    m_logic.clearCreateQuestion();
+    const NoticeReader notice(data);
+    if (notice.isNull())
+        return;
+    if (notice.result() != 0) {
+        showNoticeBox(errorText(notice));
+        return;
+    }
+    if (notice.length() == 0) {
+        showNoticeBox(QString());
+        return;
+    }
+    const uint32_t offeredZone = notice.value<uint32_t>(0);
+    const uint32_t allowed = notice.value<uint32_t>(4);
+    if (allowed > 0) {
+        CLogManager::Log_Main_Append(0,
+            u"hallWidget::onmsg_query_create_zone_res allowed=%u, zone=%u: the create-room "
+            u"dialog is not part of this build.",
+            allowed, offeredZone);
+        return;
+    }
+    showBox(GetString(QStringLiteral("PRESENT_CANNOT_CREATE_ROOM")), QString(), 0, 0);
+}
+
+void hallWidget::onmsg_user_image(DataHead *data)
+{
+    const NoticeReader notice(data);
+    if (notice.result() != 0 || notice.length() < 8)
+        return;
+    const uint64_t userId = notice.value<uint64_t>(0);
+    if (userId == 0 || userId != m_logic.getMyUserId())
+        return;
+    m_logic.on_myhead_changed(userId);
+    if (emit roleId() == userId)
+        emit changeRoleHeadPic(userId);
+}
+
+void hallWidget::onmsg_room_image(DataHead *data)
+{
+    const NoticeReader notice(data);
+    if (notice.result() == 0 && notice.length() >= 4)
+        m_logic.on_roomimage_complete(notice.value<uint32_t>(0));
+}
+
+void hallWidget::onmsg_user_image_ready(DataHead *data)
+{
+    const NoticeReader notice(data);
+    if (notice.result() != 0 || notice.length() < 8)
+        return;
+    const uint64_t userId = notice.value<uint64_t>(0);
+    if (userId != 0 && userId == m_logic.getMyUserId()) {
+        UserRecord me;
+        std::memset(&me, 0, sizeof me);
+        if (ZelAudioClientApp *client = clientApp())
+            client->getMyInfo(&me);
+        m_logic.on_myheadimage_complete(0, userId, me);
+    }
+    if (userId != 0 && emit roleId() == userId)
+        emit changeRoleHeadPic(userId);
+}
+
+void hallWidget::onmsg_room_image_ready(DataHead *data)
+{
+    const NoticeReader notice(data);
+    if (notice.result() == 0 && notice.length() >= 4)
+        m_logic.on_roomimage_complete(notice.value<uint32_t>(0));
+}
+
+void hallWidget::onmsg_room_cover_ready(DataHead *data)
+{
+    const NoticeReader notice(data);
+    if (notice.result() != 0 || notice.length() < 4)
+        return;
+    const uint32_t zoneId = notice.value<uint32_t>(0);
+    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/img/room/") + QString::number(zoneId)
+        + QStringLiteral("_cover.png");
+    m_logic.call_js(
+        QStringLiteral("on_room_coverimage_complete(%1,\"%2\")").arg(QString::number(zoneId), jsString(path)));
+}
+
+void hallWidget::onmsg_version_res(DataHead *data)
+{
+    if (auto *main = qobject_cast<mainframe *>(mainWnd()))
+        main->setUpdating(false);
+    const NoticeReader notice(data);
+    // For this notice a result that is not 0 means the check was answered.
+    if (notice.isNull() || notice.result() == 0 || notice.length() == 0) {
+        showNoticeBox(GetString(QStringLiteral("IDS_UPDATE_ERROR")));
+        return;
+    }
+    const QString version = QString::fromLatin1(notice.text8(kVersionText, kVersionChars));
+    if (version == QLatin1String("0")) {
+        showBox(GetString(QStringLiteral("IDS_NEWEST_VERSION")), QString(), 0, 0);
+        return;
+    }
+    const bool forced = notice.value<uint32_t>(0) != 0;
+    if (!forced
+        && showBox(GetString(QStringLiteral("IDS_QUERY_UPDATE")), GetString(QStringLiteral("IDS_TIPS")), 0, 1) != 1)
+        return;
+    ZelAudioClientApp *client = clientApp();
+    if (!client)
+        return;
+    const std::u16string installer = (version + QStringLiteral(".000")).toStdU16String();
+    const std::u16string commandLine = CPlatformConfig::instance().GetCmdLine().toStdU16String();
+    if (client->runUpdate(installer.c_str(), commandLine.c_str())) {
+        // The installer restarts the program: the launcher is not started again at exit.
+        app()->bNeverStartApp = true;
+        QCoreApplication::quit();
+    }
+}
+
+void hallWidget::onmsg_anchor_list(DataHead *data)
+{
+    const NoticeReader notice(data);
+    if (!notice.isNull() && notice.result() == 0)
+        m_logic.onAnchorRoomInfo(notice);
+}
+
+void hallWidget::onmsg_anchor_usernum(DataHead *data)
+{
+    const NoticeReader notice(data);
+    if (!notice.isNull() && notice.result() == 0)
+        m_logic.onAnchorUserNum(notice);
+}
+
+void hallWidget::onmsg_anchor_ids(DataHead *data)
+{
+    const NoticeReader notice(data);
+    if (!notice.isNull() && notice.result() == 0)
+        m_logic.onAnchorList(notice);
+}
+
+void hallWidget::onmsg_zone_entered(DataHead *data)
+{
+    const NoticeReader notice(data);
+    if (!notice.isNull() && notice.result() == 0)
+        m_logic.call_js(QStringLiteral("on_insert_recently_list()"));
+}
+
+void hallWidget::onmsg_update_zone_info(DataHead *data)
+{
+    const NoticeReader notice(data);
+    if (notice.result() != 0 || notice.length() < 4)
+        return;
+    CZoneRecord zone;
+    zone.fetch(clientApp(), notice.value<uint32_t>(0));
+    m_logic.on_update_myroom_info(zone.constRecord());
+}
+
+void hallWidget::onmsg_zone_info(DataHead *data)
+{
+    const NoticeReader notice(data);
+    if (notice.result() != 0 || notice.length() < kZoneInfoMinLength)
+        return;
+    const uint64_t userId = notice.value<uint64_t>(0);
+    const uint64_t experience = notice.value<uint64_t>(8);
+    CLogManager::Log_Main_Append(
+        0, u"[hall]recv C_ZONE_INFO_NOTIFY msg: user=%I64d, experience=%I64d.", userId, experience);
+    if (userId == m_logic.getMyUserId() && (notice.value<uint32_t>(kZoneInfoFlags) & kScoreChanged))
+        m_logic.update_score_grade(uint32_t(experience & 0xFFFFFFFFu));
+}
+
+void hallWidget::onmsg_follow_enter(DataHead *data)
+{
+    const NoticeReader notice(data);
+    if (notice.isNull() || notice.result() != 0 || notice.length() < kFollowMinLength)
+        return;
+    if (QWidget *main = mainWnd()) {
+        if (main->isVisible()) {
+            activateWnd(main);
+        } else if (auto *frame = qobject_cast<mainframe *>(main); frame && frame->open_mainwnd()) {
+            forceForegroundWnd(main);
+        }
+    }
+    m_logic.enter_zone_complex(notice.value<uint32_t>(0), notice.value<uint64_t>(4),
+        notice.value<uint8_t>(kFollowPassword) != 0, kFollowEnterKind);
+}
+
+void hallWidget::onmsg_msgsrv_login(DataHead *data)
+{
+    const NoticeReader notice(data);
+    if (notice.isNull() || notice.result() != 0 || !app())
+        return;
+    ZelAudioApp *second = app()->getAppLogic()->getAudioApp();
+    if (!second)
+        return;
+    const uint32_t result = second->msgsrvLogin();
+    if (result != 0)
+        CLogManager::Log_Main_Append(0, u"gate2 gate_login_msgsrv call rtn=%u.", result);
+}
+
+void hallWidget::onmsg_sys_pop(DataHead *data)
+{
+    // The manager reads the notice through the bounded reader and drops one shorter than its layout.
+    pop_Mgr::instance()->AddSysPopNotice(data);
+}

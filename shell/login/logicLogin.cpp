@@ -1,0 +1,188 @@
+#include "shell/login/logicLogin.h"
+
+#include "app/AccountStore.h"
+#include "app/AudioApplication.h"
+#include "app/CLogManager.h"
+#include "app/CPlatformConfig.h"
+#include "framework/GetString.h"
+#include "framework/cusWebCtrl.h"
+#include "shell/login/loginWidget.h"
+
+#include <QMetaType>
+#include <QStringList>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+ZelAudioClientApp *clientApp()
+{
+    AudioApplication *app = AudioApplication::instance();
+    return app ? app->getClientApp() : nullptr;
+}
+
+std::string utf8(const QString &text)
+{
+    return text.toUtf8().toStdString();
+}
+
+void wipe(std::string &secret)
+{
+    std::fill(secret.begin(), secret.end(), '\0');
+    secret.clear();
+}
+
+// The saved password of the account, as text; the store's copy is overwritten before it is dropped.
+QString storedPassword(const QString &account)
+{
+    std::string stored = AccountStore::GetPassword(utf8(account));
+    const QString password = QString::fromStdString(stored);
+    wipe(stored);
+    return password;
+}
+
+} // namespace
+
+logicLogin::logicLogin(loginWidget *window, QObject *parent)
+    : basic_logic(parent)
+    , m_window(window)
+{
+    // The page calls get_errcode with a number; the bridge finds the parameter's type by this name.
+    qRegisterMetaType<uint32_t>("uint32_t");
+}
+
+logicLogin::~logicLogin()
+{
+    wipePassword();
+}
+
+QString logicLogin::savedPasswordMark()
+{
+    return QStringLiteral("\uE000\uE001\uE002\uE003\uE004\uE005\uE006\uE007");
+}
+
+void logicLogin::setSsoAccount(const QString &account)
+{
+    wipePassword();
+    m_account = account;
+    m_sso = true;
+}
+
+void logicLogin::wipePassword()
+{
+    m_password.fill(QChar(0));
+    m_password.clear();
+}
+
+void logicLogin::saveSignedInAccount(bool savePassword)
+{
+    if (m_account.isEmpty())
+        return;
+    if (m_sso) {
+        // A single-sign-on login carries no password: the one the user saved for the account stays.
+        std::string stored = AccountStore::GetPassword(utf8(m_account));
+        if (stored.empty())
+            AccountStore::AddAccount(utf8(m_account));
+        else
+            AccountStore::AddAccountPwd(utf8(m_account), stored);
+        wipe(stored);
+        return;
+    }
+    if (savePassword)
+        saveAccountPwd();
+    else
+        saveAccount();
+}
+
+void logicLogin::saveAccountPwd()
+{
+    std::string password = utf8(m_password);
+    AccountStore::AddAccountPwd(utf8(m_account), password);
+    wipe(password);
+}
+
+void logicLogin::saveAccount()
+{
+    AccountStore::AddAccount(utf8(m_account));
+}
+
+QVariant logicLogin::get_current_user()
+{
+    QStringList accounts;
+    for (const std::string &account : AccountStore::GetAccounts())
+        accounts.append(QString::fromStdString(account));
+    return QVariant(accounts);
+}
+
+QVariant logicLogin::is_save_pwd(QString)
+{
+    ZelAudioClientApp *client = clientApp();
+    return QVariant(client ? client->getSavePassword() : false);
+}
+
+QVariant logicLogin::get_pwd(QString user)
+{
+    return QVariant(AccountStore::HasPassword(utf8(user)) ? savedPasswordMark() : QString());
+}
+
+QVariant logicLogin::start_login(QString account, QString pwd)
+{
+    CLogManager::Log_Main_Append(0, u"click login btn.");
+    if (!m_window || m_window->loginState() != loginWidget::LoginState::Idle) {
+        // The running login keeps its timer and its password; this start is refused.
+        CLogManager::Log_Main_Append(0, u"a login runs already.");
+        return QVariant(false);
+    }
+    m_account = account;
+    m_sso = false;
+    wipePassword();
+    m_password = pwd == savedPasswordMark() ? storedPassword(account) : pwd;
+
+    m_window->beginLogin();
+    AudioApplication *app = AudioApplication::instance();
+    const bool started = app && app->getAppLogic()->login(m_account, m_password);
+    if (!started) {
+        CLogManager::Log_Main_Append(0, u"auth init failed!");
+        m_window->endLogin();
+        wipePassword();
+        return QVariant(false);
+    }
+    CLogManager::Log_Main_Append(0, u"logining!");
+    return QVariant(true);
+}
+
+QVariant logicLogin::stop_login()
+{
+    if (m_window && m_window->loginRunning()) {
+        m_window->endLogin();
+        wipePassword();
+    }
+    ZelAudioClientApp *client = clientApp();
+    return QVariant(client ? client->stopLogin() : false);
+}
+
+QVariant logicLogin::get_errcode(uint32_t)
+{
+    CLogManager::Log_Main_Append(0, u"get_errcode is UNKNOWN_ERROR.");
+    return QVariant(GetString(QStringLiteral("UNKNOWN_ERROR")));
+}
+
+QVariant logicLogin::is_autologin()
+{
+    if (CPlatformConfig::instance().GetStartParam()->restartswitchuser)
+        return QVariant(false);
+    ZelAudioClientApp *client = clientApp();
+    return QVariant(client ? client->getAutoLogin() : false);
+}
+
+qulonglong logicLogin::get_mainwnd()
+{
+    return 0;
+}
+
+void logicLogin::set_webctrl_focus()
+{
+    if (view)
+        view->setFocus(Qt::OtherFocusReason);
+}

@@ -1,0 +1,430 @@
+#include "shell/login/loginWidget.h"
+
+#include "app/AudioApplication.h"
+#include "app/CLogManager.h"
+#include "app/CPlatformConfig.h"
+#include "engine/include/NoticeCodes.h"
+#include "engine/include/NoticeReader.h"
+#include "engine/include/SsoLoginRecord.h"
+#include "engine/include/UserRecord.h"
+#include "framework/GetString.h"
+#include "framework/PageDialog.h"
+#include "framework/TextEscapes.h"
+#include "framework/cusWebCtrl.h"
+#include "framework/wndManager.h"
+#include "platform/DesktopShell.h"
+#include "shell/ShellClock.h"
+#include "shell/mainwindow/mainframe.h"
+#include "zelui/UILineEdit.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimerEvent>
+#include <QUrl>
+#include <QVariant>
+
+#include <cstring>
+
+namespace {
+
+// How long a login may go without an answer.
+constexpr int kLoginTimeoutMs = 30000;
+
+// Login results that need their own text; every other failure is a wrong account or password.
+constexpr int32_t kSsoInfoError = int32_t(0x80000005u);
+constexpr int32_t kLoginTimedOut = 0x1000002;
+constexpr int32_t kPlatformTooOld = int32_t(0x80000009u);
+
+// Names of the two edits, by which the keyboard rules tell them apart.
+const char *const kAccountEditName = "m_pEditAccount";
+const char *const kPasswordEditName = "m_pEditPassword";
+
+// The user name of both records: UTF-16 from byte 8, up to 16 units (the next field starts at byte 40).
+constexpr int kUserNameOffset = 8;
+constexpr int kUserNameUnits = 16;
+
+AudioApplication *application()
+{
+    return AudioApplication::instance();
+}
+
+ZelAudioClientApp *clientApp()
+{
+    AudioApplication *app = application();
+    return app ? app->getClientApp() : nullptr;
+}
+
+const StartParam &startParam()
+{
+    return *CPlatformConfig::instance().GetStartParam();
+}
+
+QString fieldText(const char16_t *field, int units)
+{
+    int length = 0;
+    while (length < units && field[length] != 0)
+        ++length;
+    return QString::fromUtf16(field, length);
+}
+
+// Overwrites a record that carried sign-on tickets; the compiler may not drop a write through volatile.
+void wipeRecord(void *record, std::size_t size)
+{
+    volatile unsigned char *bytes = static_cast<volatile unsigned char *>(record);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = 0;
+}
+
+} // namespace
+
+loginWidget::loginWidget(QWidget *parent)
+    : SelfWnd(parent)
+    , m_logic(this)
+{
+    setupUi();
+    CLogManager::Log_Main_Append(0, u"loginWidget finish.");
+}
+
+loginWidget::~loginWidget() = default;
+
+void loginWidget::setupUi()
+{
+    CLogManager::Log_Main_Append(0, u"loginWidget setupUi.");
+    setObjectName(QStringLiteral("LoginWidget"));
+    CLogManager::Log_Main_Append(0, u"loginWidget setupUi finish.");
+
+    // Read by the title bar: where the caption sits, as corner coordinates.
+    setProperty("capital.margin", QRect(QPoint(2, 8), QPoint(5, 35)));
+
+    PageDialogSettings settings;
+    settings.scriptName = QStringLiteral("login");
+    settings.size = QSize(402, 241);
+    settings.flags = Qt::WindowFlags(PageDialog::kDialogWithMinimise);
+    settings.topMargin = 35;
+    settings.plugins = true;
+    settings.webCompleted = true;
+    // The page is loaded below, once the edits it reads are in place.
+    m_view = PageDialog::setup(this, &m_logic, settings);
+
+    // The page draws the boxes; the edits lie over them at these places of the view.
+    const QString editStyle
+        = QStringLiteral("QLineEdit{background:#ffffff;border:none;color:#2b3a3a;font-size:13px;padding:0 6px;"
+                         "selection-background-color:#2aa58f;selection-color:#ffffff;}"
+                         "QLineEdit:disabled{color:#9aa8a8;}");
+    m_pEditAccount = new UILineEdit(m_view);
+    m_pEditAccount->setObjectName(QLatin1String(kAccountEditName));
+    m_pEditAccount->setGeometry(100, 32, 188, 24);
+    m_pEditAccount->setStyleSheet(editStyle);
+    m_pEditPassword = new UILineEdit(m_view);
+    m_pEditPassword->setObjectName(QLatin1String(kPasswordEditName));
+    m_pEditPassword->setGeometry(100, 80, 188, 24);
+    m_pEditPassword->setEchoMode(QLineEdit::Password);
+    m_pEditPassword->setStyleSheet(editStyle);
+
+    // Left, top, right and bottom margins of the frame the title bar draws.
+    setNcMargin(QRect(QPoint(3, 35), QPoint(5, 34)));
+    setWindowIcon(QPixmap(QCoreApplication::applicationDirPath() + QStringLiteral("/webres/images/hall/halllogo.png")));
+    setWindowIconPt(QPoint(10, 3));
+
+    m_view->addJsObject(QStringLiteral("plugin_account"), m_pEditAccount);
+    m_view->addJsObject(QStringLiteral("password"), m_pEditPassword);
+
+    connect(m_view, &QWebView::loadStarted, this, [this] { m_pageReady = false; });
+    connect(m_view, &QWebView::loadFinished, this, [this] {
+        m_pageReady = true;
+        flushPage();
+    });
+
+    m_timerId = 0;
+    m_errorInfo = false;
+    m_pEditAccount->installEventFilter(this);
+    m_pEditPassword->installEventFilter(this);
+    installEventFilter(this);
+    connect(m_pEditAccount, &QLineEdit::textChanged, this, &loginWidget::account_contentChanged);
+
+    m_view->loadUrl(PageDialog::pageUrl(QStringLiteral("login")));
+}
+
+bool loginWidget::beginLogin()
+{
+    if (m_state == LoginState::SigningIn)
+        return false;
+    if (m_timerId != 0)
+        killTimer(m_timerId);
+    m_timerId = startTimer(ShellClock::interval(kLoginTimeoutMs), Qt::CoarseTimer);
+    m_state = LoginState::SigningIn;
+    return true;
+}
+
+void loginWidget::endLogin()
+{
+    if (m_timerId != 0)
+        killTimer(m_timerId);
+    m_timerId = 0;
+    if (m_state == LoginState::SigningIn)
+        m_state = LoginState::Idle;
+}
+
+void loginWidget::tellPage(const QString &script)
+{
+    if (!m_pageReady) {
+        m_pendingScripts.append(script);
+        return;
+    }
+    m_view->EnvalueJs(script);
+}
+
+void loginWidget::flushPage()
+{
+    const QStringList scripts = m_pendingScripts;
+    m_pendingScripts.clear();
+    for (const QString &script : scripts)
+        m_view->EnvalueJs(script);
+}
+
+bool loginWidget::askPage(const QString &script, bool fallback)
+{
+    if (!m_pageReady)
+        return fallback;
+    const QVariant answer = m_view->EnvalueJs(script);
+    return answer.type() == QVariant::Bool ? answer.toBool() : fallback;
+}
+
+void loginWidget::report(const QString &key)
+{
+    tellPage(QStringLiteral("on_login_res(\"%1\")").arg(jsString(GetString(key))));
+}
+
+QVariant loginWidget::call_js(QString script)
+{
+    return m_view->EnvalueJs(script);
+}
+
+void loginWidget::richedit_ptrnotify(QString, QWidget *)
+{ }
+
+void loginWidget::account_contentChanged(QString)
+{
+    m_pEditPassword->clear();
+}
+
+void loginWidget::on_webcompleted()
+{
+    // A page that is prepared again while a login runs or after it ended changes nothing.
+    if (m_state != LoginState::Idle)
+        return;
+
+    SsoLoginRecord record;
+    std::memset(&record, 0, sizeof record);
+    const StartParam &param = startParam();
+    CLogManager::Log_Main_Append(0, u"bRunFormPlatform=%d.", int(param.bRunFormPlatform));
+    // The sign-on road is taken once; once it failed, the page is the manual road however often it is
+    // prepared again.
+    if (param.bRunFormPlatform && !m_ssoTried
+        && CPlatformConfig::instance().ParseAutoLoginInfo(fieldText(param.configpath, 260), &record)
+        && !param.restartswitchuser) {
+        m_ssoTried = true;
+        m_logic.setSsoAccount(fieldText(record.username, kUserNameUnits));
+        beginLogin();
+        ZelAudioClientApp *client = clientApp();
+        const bool started = client && client->ssoLogin(&record, 0, 0);
+        wipeRecord(&record, sizeof record);
+        if (started)
+            return;
+        // Nothing will answer: the user gets the window and the reason instead of a client without one.
+        CLogManager::Log_Main_Append(0, u"ssoLogin failed.");
+        endLogin();
+        report(QStringLiteral("SSO_ERROR"));
+    }
+    show();
+}
+
+void loginWidget::stopRunningLogin()
+{
+    endLogin();
+    m_logic.wipePassword();
+    if (ZelAudioClientApp *client = clientApp())
+        client->stopLogin();
+}
+
+void loginWidget::showIfFromPlatform()
+{
+    if (startParam().bRunFormPlatform)
+        show();
+}
+
+void loginWidget::loginFailed(const QString &key)
+{
+    stopRunningLogin();
+    report(key);
+    showIfFromPlatform();
+}
+
+void loginWidget::onServerMsg(uint code, DataHead *data)
+{
+    const int32_t result = NoticeReader(data).result();
+    switch (code) {
+    case C_SSO_LOGIN_MSG:
+        // A result of 0 only says the gate login follows; the time-out keeps running until then.
+        if (!loginRunning() || result == 0)
+            return;
+        if (result == kSsoInfoError) {
+            loginFailed(QStringLiteral("LOGIN_ERROR_INFO"));
+            m_errorInfo = true;
+        } else {
+            loginFailed(QStringLiteral("SSO_ERROR"));
+        }
+        return;
+    case C_LOGIN_MSG:
+        if (!loginRunning() || result == 0)
+            return;
+        if (result == kLoginTimedOut) {
+            loginFailed(QStringLiteral("LOGIN_TIMEOUT"));
+        } else if (result == kPlatformTooOld) {
+            stopRunningLogin();
+            const QPointer<loginWidget> self(this);
+            const int answer = application()->getWndManager()->showMessageBox(this,
+                GetString(QStringLiteral("IDS_PLATVER_LOWER2")), GetString(QStringLiteral("IDS_HALL")), 1, 1, false,
+                318, 143, GetString(QStringLiteral("IDS_DOWN_INSTALL")), QString(), 0);
+            if (answer == 1) {
+                DesktopShell::openUrl(QUrl(GetString(QStringLiteral("IDS_OFFICAL_UPDATE"))));
+                QCoreApplication::quit();
+                return;
+            }
+            // The box ran its own event loop: the window may be gone.
+            if (!self)
+                return;
+            tellPage(QStringLiteral("on_show_loading(\"%1\")").arg(0));
+            showIfFromPlatform();
+        } else {
+            loginFailed(QStringLiteral("LOGIN_ERROR"));
+        }
+        return;
+    case C_GATE_LOGIN_MSG:
+        if (!loginRunning())
+            return;
+        if (result == 0) {
+            gateLoginDone();
+        } else {
+            loginFailed(QStringLiteral("GATE_ERROR"));
+        }
+        return;
+    case C_CHANNEL_GETLIST_MSG:
+        // Only the answer to the channel list this window asked for hands over.
+        if (m_state == LoginState::SignedIn)
+            handOver();
+        return;
+    default:
+        return;
+    }
+}
+
+void loginWidget::gateLoginDone()
+{
+    endLogin();
+    m_state = LoginState::SignedIn;
+    m_errorInfo = false;
+
+    AudioApplication *app = application();
+    ZelAudioClientApp *client = clientApp();
+    if (client)
+        client->getDeviceIndexes(&app->micoIndex, &app->speakIndex, &app->videoIndex);
+
+    // The page's choices; a page that cannot answer (still loading) leaves the stored options as they are.
+    const bool savePassword = askPage(QStringLiteral("is_save_pwd()"), client && client->getSavePassword());
+    if (client)
+        client->setSavePassword(savePassword);
+    const bool autoLogin = askPage(QStringLiteral("is_auto_login()"), client && client->getAutoLogin());
+    if (client)
+        client->setAutoLogin(autoLogin);
+
+    m_logic.saveSignedInAccount(savePassword);
+    m_logic.wipePassword();
+
+    if (!client)
+        return;
+    UserRecord user;
+    std::memset(&user, 0, sizeof user);
+    client->getMyInfo(&user);
+    const NoticeReader record(&user, int(sizeof user));
+    const QString name = record.text16(kUserNameOffset, kUserNameUnits);
+    const qint64 userId = qint64(record.value<quint64>(UserRecord::kUserIdOffset));
+    CLogManager::Log_Main_Append(0, u"userinfo:%s(%I64d).\n", name, userId);
+    CLogManager::SetLoginInfo(name, userId, client->getLoginTime());
+    client->reqChannelList();
+}
+
+void loginWidget::handOver()
+{
+    m_state = LoginState::HandedOver;
+    hide();
+    CLogManager::Log_Main_Append(0, u"receive msg C_CHANNEL_GETLIST_MSG.");
+    wndManager *registry = application()->getWndManager();
+    // The main window is made at start-up; should it be missing, one is made now rather than leaving the
+    // user without any window.
+    if (!registry->getWnd(QStringLiteral("MainWidget")))
+        registry->createMainWnd();
+    auto *main = qobject_cast<mainframe *>(registry->getWnd(QStringLiteral("MainWidget")));
+    if (!main)
+        return;
+    main->loadHallInfo();
+    main->show();
+    if (main->isVisible())
+        activateWnd(main);
+    else if (main->open_mainwnd())
+        forceForegroundWnd(main);
+}
+
+void loginWidget::loginTimedOut()
+{
+    tellPage(QStringLiteral("on_show_loading(\"%1\")").arg(0));
+    stopRunningLogin();
+    showIfFromPlatform();
+    application()->getWndManager()->showMessageBox(this, GetString(QStringLiteral("IDS_LOGIN_TIMEOUT_TIP")), QString(),
+        2, 0, false, 318, 143, QString(), QString(), 0);
+}
+
+bool loginWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    const int key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event)->key() : 0;
+    if (watched == this && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        m_view->EnvalueJs(QStringLiteral("login_by_key_down()"));
+        event->accept();
+        return true;
+    }
+    const QString name = watched->objectName();
+    if (name == QLatin1String(kPasswordEditName)) {
+        if (event->type() == QEvent::FocusIn && m_errorInfo)
+            m_view->EnvalueJs(QStringLiteral("empty_pwd()"));
+        else if (key == Qt::Key_Tab)
+            m_view->EnvalueJs(QStringLiteral("on_tabpress(\"plugin_pwd\")"));
+    } else if (name == QLatin1String(kAccountEditName)) {
+        if (event->type() == QEvent::FocusIn && m_errorInfo) {
+            m_view->EnvalueJs(QStringLiteral("empty_object()"));
+        } else if (key == Qt::Key_Tab) {
+            m_pEditPassword->setFocus(Qt::OtherFocusReason);
+            event->accept();
+            return true;
+        }
+    }
+    return SelfWnd::eventFilter(watched, event);
+}
+
+void loginWidget::timerEvent(QTimerEvent *event)
+{
+    if (m_timerId != 0 && event->timerId() == m_timerId)
+        loginTimedOut();
+    SelfWnd::timerEvent(event);
+}
+
+void loginWidget::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void loginWidget::reject()
+{ }

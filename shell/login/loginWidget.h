@@ -1,0 +1,98 @@
+#pragma once
+
+#include "framework/SelfWnd.h"
+#include "shell/login/logicLogin.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QCloseEvent;
+class QEvent;
+class QTimerEvent;
+class UILineEdit;
+class cusWebCtrl;
+
+// The login window "loginWidget": the page "login" with two native edits laid over it (account and password),
+// and both roads to a signed-in user. The manual road starts from the page (logicLogin::start_login); the
+// single-sign-on road starts by itself, with the window hidden, when the launcher handed the client a
+// sign-on file. Both end in the engine's login notices; after the channel list the window hides and hands
+// over to the main window. Closing the window quits the application.
+class loginWidget : public SelfWnd
+{
+    Q_OBJECT
+
+public:
+    // Where a login stands. Only one login runs at a time; notices that belong to no running login (late
+    // answers after a time-out or a stop) are ignored.
+    enum class LoginState {
+        Idle, // no login runs
+        SigningIn, // a login runs and its time-out timer with it
+        SignedIn, // the gate login succeeded; the channel list is awaited
+        HandedOver // the main window took over
+    };
+
+    explicit loginWidget(QWidget *parent = nullptr);
+    ~loginWidget() override;
+
+    void onServerMsg(uint code, DataHead *data) override;
+
+    LoginState loginState() const { return m_state; }
+    bool loginRunning() const { return m_state == LoginState::SigningIn; }
+    // Starts the time-out (30 s of the shell's clock) and marks the login running; false when one runs already.
+    bool beginLogin();
+    // Stops the time-out and marks no login running.
+    void endLogin();
+    // The time-out timer's id, 0 when none runs.
+    int timeoutTimerId() const { return m_timerId; }
+    // Whether a failed sign-on asked the page to empty the edits when they are focused.
+    bool errorInformation() const { return m_errorInfo; }
+
+    cusWebCtrl *webView() const { return m_view; }
+    UILineEdit *accountEdit() const { return m_pEditAccount; }
+    UILineEdit *passwordEdit() const { return m_pEditPassword; }
+    logicLogin *pageObject() { return &m_logic; }
+
+public slots:
+    // The page's objects are in place: choose the road.
+    void on_webcompleted();
+    // A changed account makes the password in the edit meaningless.
+    void account_contentChanged(QString text);
+    QVariant call_js(QString script);
+    void richedit_ptrnotify(QString key, QWidget *pedit);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    // Escape would only hide the dialog and leave the application running without a window; it does nothing.
+    void reject() override;
+
+private:
+    void setupUi();
+    // Evaluates a script whose result nobody reads; while the page is still loading it waits for the load,
+    // so a notice that arrives early is not lost on a page without its functions.
+    void tellPage(const QString &script);
+    void flushPage();
+    // The page's answer to a yes-or-no question, or the fallback when the page cannot answer.
+    bool askPage(const QString &script, bool fallback);
+    void report(const QString &key);
+    void stopRunningLogin();
+    void showIfFromPlatform();
+    void loginFailed(const QString &key);
+    void startSsoLogin();
+    void gateLoginDone();
+    void handOver();
+    void loginTimedOut();
+
+    cusWebCtrl *m_view = nullptr;
+    logicLogin m_logic;
+    UILineEdit *m_pEditAccount = nullptr;
+    UILineEdit *m_pEditPassword = nullptr;
+    int m_timerId = 0;
+    bool m_errorInfo = false;
+    bool m_ssoTried = false;
+    LoginState m_state = LoginState::Idle;
+    bool m_pageReady = false;
+    QStringList m_pendingScripts;
+};

@@ -1,0 +1,48 @@
+#include "shell/popups/BroadcastSender.h"
+
+#include "engine/include/NoticeReader.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kUserId = 80; // uint64, in the room-user record
+
+} // namespace
+
+uint64_t BroadcastSender::userIdOf(const UserRoomInfo &record)
+{
+    return NoticeReader(&record, int(sizeof record)).value<uint64_t>(kUserId);
+}
+
+void BroadcastSender::add(const UserRoomInfo &sender, const QString &text, uint32_t time)
+{
+    const uint64_t userId = userIdOf(sender);
+    msgs.push_back({ text, time, userId });
+    senders[userId] = sender;
+    while (int(msgs.size()) > kMaxMsgs)
+        removeMsg(0);
+}
+
+bool BroadcastSender::senderInfo(int index, UserRoomInfo *out) const
+{
+    if (!out || index < 0 || index >= int(msgs.size()))
+        return false;
+    const auto found = senders.find(msgs[size_t(index)].senderId);
+    if (found == senders.end())
+        return false;
+    *out = found->second;
+    return true;
+}
+
+void BroadcastSender::removeMsg(int index)
+{
+    if (index < 0 || index >= int(msgs.size()))
+        return;
+    const uint64_t userId = msgs[size_t(index)].senderId;
+    msgs.erase(msgs.begin() + index);
+    const bool stillNeeded
+        = std::any_of(msgs.begin(), msgs.end(), [userId](const BroadcastMsg &msg) { return msg.senderId == userId; });
+    if (!stillNeeded)
+        senders.erase(userId);
+}

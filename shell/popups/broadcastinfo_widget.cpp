@@ -1,0 +1,184 @@
+#include "shell/popups/broadcastinfo_widget.h"
+
+#include "app/AudioApplication.h"
+#include "chat/complete_url.h"
+#include "framework/PageDialog.h"
+#include "framework/TextEscapes.h"
+#include "framework/cusWebCtrl.h"
+#include "framework/wndManager.h"
+#include "platform/DesktopShell.h"
+#include "shell/ShellClock.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QTimerEvent>
+#include <QUrl>
+
+namespace {
+
+// The length of the address prefix at the position ("http://", "https://" or "www.", any case), 0 for none.
+int addressPrefixAt(const QString &text, int index)
+{
+    for (const QLatin1String prefix : { QLatin1String("http://"), QLatin1String("https://"), QLatin1String("www.") }) {
+        if (text.midRef(index, prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0)
+            return prefix.size();
+    }
+    return 0;
+}
+
+bool endsAddress(const QString &text, int index)
+{
+    const ushort unit = text.at(index).unicode();
+    return unit == ' ' || unit == '\t' || unit > 0x7F
+        || text.midRef(index, 5).compare(QLatin1String("<img "), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+broadcastinfo_widget::broadcastinfo_widget(const BroadcastInfo &info, QWidget *parent)
+    : QWnd(parent)
+    , m_info(info)
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("broadcastinfo_widget"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    PageDialogSettings settings;
+    settings.size = QSize(kWidth, kHeight);
+    settings.flags = Qt::WindowFlags(PageDialog::kDialog);
+    settings.plugins = true;
+    settings.webCompleted = true;
+    m_view = PageDialog::setup(this, nullptr, settings);
+    setWindowIcon(QPixmap(QCoreApplication::applicationDirPath() + QStringLiteral("/webres/images/msgtitle.png")));
+    m_view->setStyleSheet(QStringLiteral("background-color:#FFFFFF"));
+    m_view->addJsObject(QStringLiteral("broadcastinfo"), this);
+    m_view->loadUrl(PageDialog::pageUrl(QStringLiteral("bordercastMessage")));
+}
+
+broadcastinfo_widget::~broadcastinfo_widget()
+{
+    stopEnterTimer();
+}
+
+void broadcastinfo_widget::setCaption(QString caption)
+{
+    setCapital(QString(7, QLatin1Char(' ')) + caption);
+}
+
+void broadcastinfo_widget::on_webcompleted()
+{ }
+
+QVariant broadcastinfo_widget::getsender()
+{
+    return m_info.senderName;
+}
+
+QVariant broadcastinfo_widget::getcontent()
+{
+    return m_info.content;
+}
+
+QVariant broadcastinfo_widget::getidentity()
+{
+    return int(m_info.identity);
+}
+
+QVariant broadcastinfo_widget::getzoomid()
+{
+    return qulonglong(m_info.zoneId);
+}
+
+QVariant broadcastinfo_widget::getidentityimg()
+{
+    return m_info.identityImage();
+}
+
+QVariant broadcastinfo_widget::get_time()
+{
+    return uint(m_info.time);
+}
+
+void broadcastinfo_widget::enter_another_group(QString zid, QString groupid, uint type)
+{
+    // Invalid text reads 0, as the page may pass an empty field.
+    const qulonglong zone = zid.toULongLong();
+    // The main window keeps only the low 32 bits of a zone id: a wider one would enter another zone.
+    if (zone > 0xFFFFFFFFull)
+        return;
+    m_info.targetZone = zone;
+    m_info.targetGroup = groupid.toULongLong();
+    m_info.targetType = type;
+    stopEnterTimer();
+    m_enterTimerId = startTimer(ShellClock::interval(kEnterDelayMs), Qt::CoarseTimer);
+}
+
+void broadcastinfo_widget::timerEvent(QTimerEvent *e)
+{
+    if (m_enterTimerId == 0 || e->timerId() != m_enterTimerId) {
+        QWnd::timerEvent(e);
+        return;
+    }
+    stopEnterTimer();
+    AudioApplication *app = AudioApplication::instance();
+    if (!app)
+        return;
+    if (m_info.targetType == 1)
+        app->enterGroupType = 2;
+    if (QWidget *main = app->getWndManager()->getWnd(QStringLiteral("MainWidget"))) {
+        QMetaObject::invokeMethod(main, "entergroup", Qt::DirectConnection, Q_ARG(uint64_t, m_info.targetZone),
+            Q_ARG(uint64_t, m_info.targetGroup));
+    }
+}
+
+void broadcastinfo_widget::stopEnterTimer()
+{
+    if (m_enterTimerId != 0)
+        killTimer(m_enterTimerId);
+    m_enterTimerId = 0;
+}
+
+QString broadcastinfo_widget::linkText(const QString &text)
+{
+    QString out;
+    const int size = text.size();
+    int i = 0;
+    while (i < size) {
+        if (addressPrefixAt(text, i) == 0) {
+            // A blank needs no escape between elements and stays one, so the text wraps between its words.
+            out += text.at(i) == QLatin1Char(' ') ? QStringLiteral(" ") : htmlEscape(text.mid(i, 1));
+            ++i;
+            continue;
+        }
+        int end = i;
+        while (end < size && !endsAddress(text, end))
+            ++end;
+        const QString run = text.mid(i, end - i);
+        const QString target = complete_url(run);
+        // Only a web address becomes a link; the escapes keep a quote in it from ending the attribute.
+        if (DesktopShell::isWebUrl(QUrl(target)))
+            out += QStringLiteral("<a target=\"_blank\" href=\"") + htmlEscape(target) + QStringLiteral("\">")
+                + htmlEscape(run) + QStringLiteral("</a>");
+        else
+            out += htmlEscape(run);
+        // The character that ended the run is copied by the next round.
+        i = end;
+    }
+    return out;
+}
+
+QVariant broadcastinfo_widget::auto_detect_url(QString urls)
+{
+    return linkText(urls);
+}
+
+void broadcastinfo_widget::reject()
+{
+    close();
+}
+
+void broadcastinfo_widget::closeEvent(QCloseEvent *e)
+{
+    stopEnterTimer();
+    e->accept();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "chat/unreadmsgmgr.h"
+#include "engine/include/UserRoomInfo.h"
+#include "shell/popups/BroadcastSender.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class broadcastinfo_widget;
+
+// The single store of room broadcasts that the user has not opened yet, one entry per zone, kept in the order
+// of each entry's newest broadcast (oldest first, so the last entry holds the most recent one). It announces
+// every change through broadcastmsghappen and shows stored broadcasts in broadcast windows. GUI thread only.
+class broadcastmgr : public QObject, public unreadmsgmgr::Store
+{
+    Q_OBJECT
+
+public:
+    static broadcastmgr *instance();
+
+    // The pending entries; the unread-message manager reads them.
+    std::vector<BroadcastSender> pendingSenders;
+
+    // Stores a broadcast of the sender under the zone's entry with the current time, re-sorts the entries and
+    // emits broadcastmsghappen(2).
+    void addMsg(uint32_t zoneId, const UserRoomInfo &sender, const QString &text);
+    // Shows the most recent broadcast and drops it from the store.
+    void showLastMsg();
+    // Shows every message of the entry whose zone id is the key, newest first, placed in a cascade when asked;
+    // the messages stay stored. A key that does not fit 32 bits names no entry.
+    void showSenderMsgs(uint64_t key, bool cascade);
+    // Shows the first `count` entries (cascaded) and, with drop, removes them; answers how many were shown.
+    int showFirstSenders(int count, bool drop);
+    // Shows every entry, not cascaded; removes nothing.
+    void showAllMsgs();
+    // Removes the entry whose zone id is the key; nothing when none is, or when the key does not fit 32 bits.
+    void removeSender(uint64_t key);
+    void removeAll();
+
+    int openFirst(int count) override { return showFirstSenders(count, true); }
+    int pendingCount() const override { return int(pendingSenders.size()); }
+
+signals:
+    // 2: a broadcast was stored, or shown while more remain in its entry; 0: the last message of the newest
+    // entry was shown and the entry removed.
+    void broadcastmsghappen(int flag);
+
+private:
+    broadcastmgr();
+    ~broadcastmgr() override;
+
+    // The entry of the key, or end when none (a key past 32 bits matches none).
+    std::vector<BroadcastSender>::iterator find(uint64_t key);
+    void sortEntries();
+    // Opens a window for message `index` of the entry.
+    broadcastinfo_widget *openWindow(const BroadcastSender &entry, int index);
+};

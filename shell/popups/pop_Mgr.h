@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/include/DataHead.h"
+#include "shell/popups/SysPopInfo.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class pop_widget;
+
+// The single manager of the engine's system pop-up messages. It keeps every message in arrival order, shows
+// at most three at a time (stacked at the bottom right, or centred), queues the rest, tells the engine each
+// time a message is put on screen, and re-stacks the windows when a stacked one closes. GUI thread only.
+class pop_Mgr : public QObject
+{
+    Q_OBJECT
+
+public:
+    // At most this many messages are on screen when one arrives; later ones wait.
+    static constexpr int kMaxShown = 3;
+    // A pop-up notice carries at least this many data bytes.
+    static constexpr int kNoticeMinLength = 3088;
+
+    static pop_Mgr *instance();
+
+    // The engine's pop-up notice: reads the message from the notice data and adds it. False, and nothing is
+    // added, for a null notice or one whose data are shorter than kNoticeMinLength.
+    bool AddSysPopNotice(const DataHead *data);
+    // Adds a message: shown at once while fewer than kMaxShown messages are listed, otherwise queued.
+    void AddSysPopInfo(const QByteArray &format, const QByteArray &content, uint32_t id, uint32_t type);
+    // Closes every pop-up and empties the list, at shut-down: no queued message is shown and nothing is
+    // acknowledged on the way.
+    void RemoveAllWnd();
+
+    // Diagnostics and tests: the number of listed messages, and the window of each (null while queued).
+    int count() const { return int(m_entries.size()); }
+    QList<pop_widget *> windows() const;
+
+public slots:
+    // A pop-up window reports its close with itself.
+    void ClosePopWidget(QObject *obj);
+
+private:
+    struct Entry
+    {
+        std::shared_ptr<SysPopInfo> info;
+        QPointer<pop_widget> window;
+        // A window was made for the entry; when the pointer is null anyway, the window is gone.
+        bool hadWindow = false;
+    };
+
+    pop_Mgr();
+    ~pop_Mgr() override;
+
+    // Drops entries whose window was destroyed without a close.
+    void dropVanished();
+    void showEntry(Entry &entry);
+    void acknowledge(const SysPopInfo &info);
+
+    std::vector<Entry> m_entries;
+    // Set while RemoveAllWnd runs: closes then neither re-stack nor acknowledge.
+    bool m_closingAll = false;
+    int m_serial = 0;
+};

@@ -1,0 +1,63 @@
+#include "shell/small/exittipWidget.h"
+
+#include "app/AudioApplication.h"
+#include "framework/PageDialog.h"
+#include "framework/cusWebCtrl.h"
+
+namespace {
+
+ZelAudioClientApp *engine()
+{
+    AudioApplication *app = AudioApplication::instance();
+    return app ? app->getClientApp() : nullptr;
+}
+
+} // namespace
+
+exittipWidget::exittipWidget(QWidget *parent)
+    : SelfWnd(parent)
+{
+    PageDialogSettings settings;
+    settings.captionKey = QStringLiteral("EXIT_HINT");
+    settings.size = QSize(356, 217);
+    // The window is its own page object, so the page is loaded only once the object is in the view.
+    m_webView = PageDialog::setup(this, nullptr, settings);
+    m_webView->setObjectName(QStringLiteral("webview"));
+    m_webView->addJsObject(QStringLiteral("exitconfirm"), this);
+    m_webView->loadUrl(PageDialog::pageUrl(QStringLiteral("exit")));
+}
+
+exittipWidget::~exittipWidget() = default;
+
+void exittipWidget::onServerMsg(uint, DataHead *)
+{ }
+
+uint exittipWidget::get_option()
+{
+    ZelAudioClientApp *client = engine();
+    return client ? uint(client->getExitOption()) : 0;
+}
+
+bool exittipWidget::save_choice()
+{
+    ZelAudioClientApp *client = engine();
+    return client ? client->getExitRemembered() : false;
+}
+
+void exittipWidget::btn_apply(uint option, bool saveit)
+{
+    m_option = option;
+    m_saveChoice = saveit;
+    if (ZelAudioClientApp *client = engine()) {
+        client->setExitRemembered(saveit);
+        // The engine keeps the choice in one byte.
+        client->setExitOption(uint8_t(option & 0xFF));
+    }
+    m_cancelled = false;
+    close();
+}
+
+void exittipWidget::btn_cancel()
+{
+    close();
+}
