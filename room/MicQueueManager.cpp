@@ -7,13 +7,6 @@
 
 #include <cstring>
 
-namespace {
-
-// MicModeInfo: uint32 seconds one timed speaker may speak.
-constexpr int kMicTimeOffset = 32;
-
-} // namespace
-
 MicQueueManager::MicQueueManager(QObject *parent)
     : QObject(parent)
 {
@@ -132,7 +125,7 @@ void MicQueueManager::timerEvent(QTimerEvent *event)
 
 uint32_t MicQueueManager::micTime() const
 {
-    return NoticeReader(&m_modeInfo, int(sizeof m_modeInfo)).value<uint32_t>(kMicTimeOffset);
+    return NoticeReader(&m_modeInfo, int(sizeof m_modeInfo)).value<uint32_t>(MicModeInfo::kMicTimeOffset);
 }
 
 void MicQueueManager::stopCountdown()

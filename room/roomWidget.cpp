@@ -20,17 +20,13 @@
 
 namespace {
 
-// UserRoomInfo: uint64 user id, then the user's name (UTF-16).
-constexpr int kRoomUserIdOffset = 80;
-constexpr int kRoomUserNameOffset = 88;
-constexpr int kRoomUserNameUnits = 32;
 // A stored key name longer than this is not a key name; the engine fills the name buffer to the length it
 // reports, so the buffer is never sized from a value beyond it.
 constexpr int32_t kMaxHotkeyNameBytes = 1024;
 
 QString userName(const NoticeReader &record, uint64_t uid)
 {
-    const QString name = record.text16(kRoomUserNameOffset, kRoomUserNameUnits);
+    const QString name = record.text16(UserRoomInfo::kNicknameOffset, UserRoomInfo::kNicknameUnits);
     return name.isEmpty() ? QString::number(uid) : name;
 }
 
@@ -253,7 +249,7 @@ void roomWidget::loadUserTree()
     m_userList->clear();
     for (const UserRoomInfo &record : records) {
         const NoticeReader reader(&record, int(sizeof record));
-        const uint64_t uid = reader.value<uint64_t>(kRoomUserIdOffset);
+        const uint64_t uid = reader.value<uint64_t>(UserRoomInfo::kUserIdOffset);
         auto *item = new QListWidgetItem(userName(reader, uid), m_userList);
         item->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(uid));
     }

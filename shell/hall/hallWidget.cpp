@@ -4,6 +4,7 @@
 
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
+#include "engine/include/UsageReportKinds.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/GetString.h"
 #include "framework/cusWebCtrl.h"
@@ -243,7 +244,7 @@ void hallWidget::onEnterTimeout()
 {
     if (AudioApplication *app = AudioApplication::instance()) {
         if (ZelAudioClientApp *client = app->getClientApp())
-            client->reportEvent(9, 1, 0, 0);
+            client->reportEvent(kReportEnterTimeout, 1, 0, 0);
     }
     CLogManager::Log_Main_Append(0, u"EnterZone timeout! m_uTryEnterZone:%u", m_enterTimer);
     killTimerId(m_enterTimer);

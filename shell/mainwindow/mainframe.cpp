@@ -8,6 +8,7 @@
 #include "chat/unreadmsgmgr.h"
 #include "engine/include/EngineLogCallback.h"
 #include "engine/include/NoticeCodes.h"
+#include "engine/include/UsageReportKinds.h"
 #include "engine/include/ZelAudioApp.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/PageDialog.h"
@@ -16,6 +17,7 @@
 #include "platform/DesktopShell.h"
 #include "shell/ShellClock.h"
 #include "shell/mainwindow/ActionUrl.h"
+#include "shell/mainwindow/GateLoginRecordBuilder.h"
 #include "shell/mainwindow/ImageButton.h"
 #include "shell/small/exittipWidget.h"
 #include "zelui/UIButton.h"
@@ -51,30 +53,8 @@
 
 namespace {
 
-// Offsets of the own user record and of the second gate login's record.
-constexpr int kUserCookieVersion = 456; // uint64
-constexpr int kUserGateHost1 = 980; // 8-bit text, 16 bytes
-constexpr int kUserGateHost2 = 996; // 8-bit text, 16 bytes
-constexpr int kUserGatePort1 = 1012; // uint16
-constexpr int kUserGatePort2 = 1014; // uint16
-constexpr int kHostField = 16;
-
-constexpr int kGateHost1 = 0; // 32 bytes
-constexpr int kGateHost2 = 32; // 32 bytes
-constexpr int kGatePort1 = 64; // uint16
-constexpr int kGatePort2 = 66; // uint16
-constexpr int kGateUserId = 68; // uint64
-constexpr int kGateSession = 80; // uint64
-constexpr int kGatePlatformVersion = 88; // uint32
-constexpr int kGateCookieVersion = 92; // uint64
-constexpr int kGateCookieLength = 100; // uint32
-constexpr int kGateCookie = 104; // 512 bytes
-
 constexpr int kLoginRemovalMs = 2000;
 constexpr int kDisplayChangeMs = 1000;
-
-constexpr uint kReloginNotify = 2000; // C_RELOGIN_NOTIFY
-constexpr uint kGateReloginNotify = 6001; // C_GATE_RELOGIN_NOTIFY
 
 QString text(const char *key)
 {
@@ -97,16 +77,6 @@ ZelAudioApp *audioApp()
 {
     AudioApplication *app = AudioApplication::instance();
     return app ? app->getAppLogic()->getAudioApp() : nullptr;
-}
-
-// The host text ends at its zero or at the end of its 16-byte field: a host that fills the field must not
-// pull in the bytes of the next one.
-void copyHost(const uint8_t *user, int from, uint8_t *gate, int to)
-{
-    const uint8_t *source = user + from;
-    const auto *end = static_cast<const uint8_t *>(std::memchr(source, 0, kHostField));
-    const size_t length = end ? size_t(end - source) : size_t(kHostField);
-    std::memcpy(gate + to, source, length);
 }
 
 void clearActionUrl()
@@ -446,7 +416,7 @@ void mainframe::onServerMsg(uint code, DataHead *data)
 {
     m_hallView.onServerMsg(code, data);
     m_roomView.onServerMsg(code, data);
-    if (code == kReloginNotify || code == kGateReloginNotify) {
+    if (code == C_RELOGIN_NOTIFY || code == C_GATE_RELOGIN_NOTIFY) {
         // Asked once per run: the engine may end the login on both roads, or more than once.
         if (m_reloginAsked)
             return;
@@ -577,7 +547,7 @@ void mainframe::open_changeusr()
     if (askMain("IDS_QUERY_EXIT_RELOGIN", "IDS_TIPS", 0, 1) != 1)
         return;
     if (ZelAudioClientApp *client = clientApp())
-        client->reportEvent(4, 1, 0, 0);
+        client->reportEvent(kReportChangeUser, 1, 0, 0);
     if (AudioApplication *app = AudioApplication::instance())
         app->bRelogin = true;
     quitEventLoop();
@@ -670,28 +640,6 @@ void mainframe::openlogpath()
         DesktopShell::startDetached(QStringLiteral("xdg-open"), { folder });
 }
 
-GateLoginRecord mainframe::makeGateLoginRecord(const UserRecord &user, uint64_t gateSession, uint32_t platformVersion)
-{
-    GateLoginRecord record;
-    std::memset(&record, 0, sizeof record);
-    const uint8_t *in = user.bytes;
-    uint8_t *out = record.bytes;
-    copyHost(in, kUserGateHost1, out, kGateHost1);
-    copyHost(in, kUserGateHost2, out, kGateHost2);
-    qToLittleEndian<quint16>(qFromLittleEndian<quint16>(in + kUserGatePort1), out + kGatePort1);
-    qToLittleEndian<quint16>(qFromLittleEndian<quint16>(in + kUserGatePort2), out + kGatePort2);
-    qToLittleEndian<quint64>(qFromLittleEndian<quint64>(in + UserRecord::kUserIdOffset), out + kGateUserId);
-    qToLittleEndian<quint64>(gateSession, out + kGateSession);
-    qToLittleEndian<quint32>(platformVersion, out + kGatePlatformVersion);
-    qToLittleEndian<quint64>(qFromLittleEndian<quint64>(in + kUserCookieVersion), out + kGateCookieVersion);
-    // A length past the 512 cookie bytes would make the engine read beyond the record; clamp it.
-    const uint32_t cookieLength = std::min<uint32_t>(
-        qFromLittleEndian<quint32>(in + UserRecord::kCookieLengthOffset), uint32_t(UserRecord::kCookieMax));
-    qToLittleEndian<quint32>(cookieLength, out + kGateCookieLength);
-    std::memcpy(out + kGateCookie, in + UserRecord::kCookieOffset, UserRecord::kCookieMax);
-    return record;
-}
-
 QSize mainframe::defaultSize()
 {
     QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
@@ -715,7 +663,7 @@ void mainframe::secondGateLogin()
     std::memset(&user, 0, sizeof user);
     client->getMyInfo(&user);
     const GateLoginRecord record
-        = makeGateLoginRecord(user, client->getGateSession(), CPlatformConfig::instance().GetPlatformVer());
+        = GateLoginRecordBuilder::build(user, client->getGateSession(), CPlatformConfig::instance().GetPlatformVer());
     // The engine logs through the C form of the property log.
     const EngineLogCallback log = static_cast<bool (*)(unsigned, const char16_t *, ...)>(&CLogManager::Log_Prop_Append);
     second->setGateLoginInfo(&record, log);
@@ -745,7 +693,7 @@ void mainframe::loadHallInfo()
         int32_t minor = 0;
         if (!CPlatformConfig::instance().GetFlashVersion(major, minor))
             major = minor = 0;
-        client->reportEvent(8, major, minor, 0);
+        client->reportEvent(kReportFlashVersion, major, minor, 0);
     }
 
     AudioApplication::centerOnCursorScreen(this);

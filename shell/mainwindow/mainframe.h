@@ -43,9 +43,6 @@ public:
     // Whether loadHallInfo has run.
     bool hallLoaded() const { return m_hallLoaded; }
 
-    // The record of the second gate login, made from the own user record: hosts, ports, user id, gate value,
-    // platform version and login cookie at their offsets.
-    static GateLoginRecord makeGateLoginRecord(const UserRecord &user, uint64_t gateSession, uint32_t platformVersion);
     // 1024 x 768, or 960 x 700 when the screen under the mouse cursor is smaller.
     static QSize defaultSize();
 

@@ -92,15 +92,8 @@ inline bool enterZone(ISimControl *control, uint64_t groupId = 0)
     std::memset(&zone, 0, sizeof zone);
     if (!client()->getZoneInfo(kZone, &zone))
         return false;
-    const uint32_t serverId = NoticeReader(&zone, int(sizeof zone)).value<uint32_t>(272);
+    const uint32_t serverId = NoticeReader(&zone, int(sizeof zone)).value<uint32_t>(ChannelInfo::kServerIdOffset);
     return client()->enterZone(serverId, kZone, groupId, nullptr, 0) && settle(control);
-}
-
-// Writes a little-endian integer into data at the offset (counted from the first byte after the head).
-template <typename T> void put(QByteArray &data, int offset, T value)
-{
-    if (offset + int(sizeof(T)) <= data.size())
-        qToLittleEndian<T>(value, data.data() + offset);
 }
 
 } // namespace roomtest

@@ -7,6 +7,7 @@
 
 #include "engine/include/GateResultCodes.h"
 #include "engine/include/NoticeCodes.h"
+#include "engine/sim/SimNotices.h"
 #include "framework/SelfWnd.h"
 #include "framework/wndManager.h"
 #include "room/RoomClock.h"
@@ -183,7 +184,9 @@ private slots:
         roomWidget &room = m_host->room;
         QVERIFY(enterZone(m_engine));
         m_engine->clearCallLog();
-        QByteArray block = simNoticeBlock(result, QByteArray(56, '\0'));
+        QByteArray block
+            = (result == 0 ? zelsim::enterZoneNotice(kZone, 0, kLobby, 0) : zelsim::enterZoneRefusal(kZone, result))
+                  .toBlock();
         m_host->onServerMsg(C_ENTER_ZOON_MSG, reinterpret_cast<DataHead *>(block.data()));
 
         QCOMPARE(room.isInRoom(), !leaves);
@@ -199,7 +202,7 @@ private slots:
         roomWidget &room = m_host->room;
         QVERIFY(enterZone(m_engine, kSide));
         room.getRoomLogic()->clearRoomState();
-        QByteArray block = simNoticeBlock(0, QByteArray(56, '\0'));
+        QByteArray block = zelsim::enterZoneNotice(kZone, 0, 0, 0).toBlock();
         m_host->onServerMsg(C_ENTER_ZOON_MSG, reinterpret_cast<DataHead *>(block.data()));
         QCOMPARE(room.in_zoneid(), uint(kZone));
         QCOMPARE(room.in_groupid(), qulonglong(kSide));
@@ -221,9 +224,7 @@ private slots:
 
         roomWidget &room = m_host->room;
         room.getRoomLogic()->setGroupId(kLobby);
-        QByteArray data(length, '\0');
-        put<quint64>(data, 20, kSide);
-        QByteArray block = simNoticeBlock(0, data);
+        QByteArray block = zelsim::enterGroupNotice(kZone, 0, kSide).cut(length).toBlock();
         room.onServerMsg(C_ENTER_GROUP_MSG, reinterpret_cast<DataHead *>(block.data()));
         QCOMPARE(room.in_groupid(), group);
     }
@@ -268,12 +269,9 @@ private slots:
         room.getMicQueue()->onStartSpeak(kMira, 0, 0);
 
         // Speaker id, group id, untimed; the notice's length cuts the record.
-        QByteArray data(64, '\0');
-        put<quint64>(data, 12, user);
-        put<quint64>(data, 20, group);
-        put<quint32>(data, 56, 0);
-        data.truncate(length);
-        QByteArray block = simNoticeBlock(result, data);
+        zelsim::SimNotice notice = code == C_START_SPEAK_NOTIFY ? zelsim::startSpeakNotice(kZone, user, group, 0, 0)
+                                                                : zelsim::stopSpeakNotice(kZone, user, group);
+        QByteArray block = notice.setResult(result).cut(length).toBlock();
         room.onServerMsg(code, reinterpret_cast<DataHead *>(block.data()));
 
         QCOMPARE(room.getMicQueue()->isOnMic(user), userSpeaks);
@@ -320,12 +318,12 @@ private slots:
         uint32_t now = enterTick;
         RoomClock::setTickSource([&now] { return now; });
         if (entered) {
-            QByteArray block = simNoticeBlock(0, QByteArray(56, '\0'));
+            QByteArray block = zelsim::enterZoneNotice(kZone, 0, kLobby, 0).toBlock();
             room.onServerMsg(C_ENTER_ZOON_MSG, reinterpret_cast<DataHead *>(block.data()));
         }
         now = listTick;
         QSignalSpy switched(&room, &roomWidget::switch2room);
-        QByteArray block = simNoticeBlock(0, QByteArray(16, '\0'));
+        QByteArray block = zelsim::groupUsersNotice(kZone, kLobby, 0).toBlock();
         room.onServerMsg(C_CUR_GROUP_USER_NOTIFY, reinterpret_cast<DataHead *>(block.data()));
         QCOMPARE(shelltest::calls(m_engine, QStringLiteral("reportEvent")), QStringList { report });
         QCOMPARE(switched.count(), 1);

@@ -5,6 +5,7 @@
 #include "tst_hallFixture.h"
 
 #include "engine/include/NoticeCodes.h"
+#include "engine/sim/SimNotices.h"
 #include "framework/GetString.h"
 #include "shell/hall/hallLogic.h"
 
@@ -45,13 +46,19 @@ private:
     QString m_path;
 };
 
+// The data of a notice as the engine builds it.
+QByteArray noticeData(zelsim::SimNotice notice)
+{
+    const QByteArray block = notice.toBlock();
+    const int length = qFromLittleEndian<quint16>(block.constData() + 2);
+    return block.mid(int(sizeof(DataHead)), length);
+}
+
 // One anchor room record of notice 1040.
 QByteArray anchorRoom(uint64_t anchor, const QString &nick, uint32_t number, uint32_t zone, uint64_t group,
     const QString &groupName, uint32_t model)
 {
-    QByteArray r
-        = u64(anchor) + text16(nick, 64) + u32(number) + u32(zone) + u64(group) + text16(groupName, 64) + u32(model);
-    return r;
+    return noticeData(zelsim::anchorRoomListNotice({ { anchor, nick, number, zone, group, groupName, model } }));
 }
 
 QJsonArray decodedRooms(hallLogic &logic)
@@ -418,7 +425,7 @@ private slots:
         QCOMPARE(first.value("groupname").toString(), QStringLiteral("Open hall"));
 
         // New numbers re-sort; one for an anchor without a room changes nothing but still updates the page.
-        data = u64(9) + u32(5) + u64(77) + u32(1);
+        data = noticeData(zelsim::anchorUserNumNotice({ { 9, 5 }, { 77, 1 } }));
         view.hall.onServerMsg(C_ANCHOR_USERNUM_MSG, block(storage, 0, data));
         QCOMPARE(view.take(), QStringList { "on_update_proom()" });
         numbers.clear();
@@ -464,7 +471,8 @@ private slots:
         QVERIFY(view.take().isEmpty());
 
         // The engine answers with the rooms of the world's anchors.
-        view.hall.onServerMsg(C_ANCHOR_IDS_NOTIFY, block(storage, 0, u64(20003) + u64(20001)));
+        view.hall.onServerMsg(
+            C_ANCHOR_IDS_NOTIFY, block(storage, 0, noticeData(zelsim::anchorIdsNotice({ 20003, 20001 }))));
         QCOMPARE(calls(m_engine, "reqAnchorRoomInfo"), QStringList { "(\"20003,20001\")" });
         QTRY_COMPARE_WITH_TIMEOUT(view.hall.logic()->anchorRooms().size(), size_t(2), kWait);
         QCOMPARE(view.take(), QStringList { "on_update_proom()" });

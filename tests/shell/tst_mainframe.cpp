@@ -13,6 +13,7 @@
 #include "room/roomWidget.h"
 #include "shell/ShellClock.h"
 #include "shell/hall/hallWidget.h"
+#include "shell/mainwindow/GateLoginRecordBuilder.h"
 #include "shell/mainwindow/mainframe.h"
 #include "shell/popups/broadcastinfo_widget.h"
 #include "shell/popups/broadcastmgr.h"
@@ -214,7 +215,7 @@ private slots:
         qToLittleEndian<quint16>(8001, user.bytes + 1012);
         qToLittleEndian<quint16>(8002, user.bytes + 1014);
 
-        const GateLoginRecord gate = mainframe::makeGateLoginRecord(user, 0xABCDEF0123ull, 42);
+        const GateLoginRecord gate = GateLoginRecordBuilder::build(user, 0xABCDEF0123ull, 42);
         const QByteArray r(reinterpret_cast<const char *>(gate.bytes), sizeof gate.bytes);
         QCOMPARE(field(r, 0, 32), QByteArray(16, 'a') + QByteArray(16, '\0'));
         QCOMPARE(field(r, 32, 32), hostField("gate2.example"));

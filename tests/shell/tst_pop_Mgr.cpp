@@ -5,6 +5,7 @@
 
 #include "app/AudioApplication.h"
 #include "engine/include/NoticeCodes.h"
+#include "engine/sim/SimNotices.h"
 #include "framework/SelfWnd.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
@@ -73,25 +74,16 @@ QList<pop_widget *> openPopups()
     return found;
 }
 
-// The data of a pop-up notice, laid out by hand and cut to the length.
+// The data of a pop-up notice as the engine builds it, with the two length fields set as given (a damaged
+// notice may claim more than its fields hold), cut to the length.
 QByteArray noticeData(int length, uint32_t id, uint32_t type, uint32_t contentLength, const QByteArray &content,
     uint32_t formatLength, const QByteArray &format)
 {
-    QByteArray data(pop_Mgr::kNoticeMinLength, '\0');
-    const auto put = [&data](int offset, uint32_t value) {
-        uchar bytes[4];
-        qToLittleEndian<quint32>(value, bytes);
-        data.replace(offset, 4, reinterpret_cast<const char *>(bytes), 4);
-    };
-    put(0, id);
-    put(4, type);
-    put(8, contentLength);
-    const QByteArray contentField = content.left(2048);
-    data.replace(12, contentField.size(), contentField);
-    put(2060, formatLength);
-    const QByteArray formatField = format.left(1024);
-    data.replace(2064, formatField.size(), formatField);
-    return data.left(length);
+    zelsim::SimNotice notice = zelsim::sysPopNotice(id, type, content, format);
+    zelsim::ByteWriter data = notice.data();
+    data.u32(SysPopNotice::kContentLengthOffset, contentLength);
+    data.u32(SysPopNotice::kFormatLengthOffset, formatLength);
+    return notice.toBlock().mid(int(sizeof(DataHead)), length);
 }
 
 bool addNotice(const QByteArray &data)
