@@ -87,6 +87,18 @@ inline SimNotice groupUsersNotice(uint32_t zoneId, uint64_t groupId, uint32_t us
     return notice;
 }
 
+// The engine asks the client to follow another user into a zone.
+inline SimNotice followEnterNotice(uint32_t zoneId, uint64_t groupId, bool password)
+{
+    SimNotice notice(C_FOLLOW_ENTER_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    data.u32(FollowEnterNotice::kZoneIdOffset, zoneId);
+    data.u64(FollowEnterNotice::kGroupIdOffset, groupId);
+    data.u8(FollowEnterNotice::kPasswordOffset, password ? 1 : 0);
+    data.reach(FollowEnterNotice::kMinLength);
+    return notice;
+}
+
 inline SimNotice changeGroupAnswer(int32_t result, uint64_t userId)
 {
     SimNotice notice(C_CHANGE_GROUP_MSG, result);

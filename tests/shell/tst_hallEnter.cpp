@@ -8,6 +8,7 @@
 #include "framework/GetString.h"
 #include "framework/gateResultText.h"
 #include "shell/ShellClock.h"
+#include "support/NoticeInjection.h"
 
 #include <QSignalSpy>
 
@@ -252,8 +253,8 @@ private slots:
         m_engine->failNextCall("enterZone", 1);
         QCOMPARE(logic()->enter_zone_complex(504, 0), 1u);
         m_engine->clearCallLog();
-        QByteArray storage;
-        m_view->hall.onServerMsg(C_ENTER_ZOON_MSG, block(storage, result, u32(504)));
+        QByteArray notice = zelsim::enterZoneRefusal(504, result).toBlock();
+        m_view->hall.onServerMsg(C_ENTER_ZOON_MSG, reinterpret_cast<DataHead *>(notice.data()));
         QCOMPARE(enterCalls(m_engine), engine);
         QCOMPARE(m_view->take(), (QStringList { "on_show_loading(1)", "on_show_loading(0)" }));
         if (box.isEmpty()) {
@@ -395,10 +396,7 @@ private slots:
         QFETCH(int, dialogs);
 
         QSignalSpy asked(registry(), &wndManager::inputpassWndRequested);
-        QByteArray data(length, '\0');
-        data.replace(0, 4, u32(zone));
-        data[276] = password ? 1 : 0;
-        m_engine->injectNotice(C_FOLLOW_ENTER_NOTIFY, simNoticeBlock(0, data));
+        injectNotice(m_engine, zelsim::followEnterNotice(zone, 0, password).cut(length));
         settle(m_engine);
         QCOMPARE(enterCalls(m_engine), engine);
         QCOMPARE(asked.size(), dialogs);
