@@ -5,7 +5,7 @@
 #include "engine/include/NoticeReader.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
-#include "framework/TextEscapes.h"
+#include "zelui/TextEscapes.h"
 #include "zelui/ZelImageList.h"
 
 #include <QFontMetrics>

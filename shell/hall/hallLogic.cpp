@@ -9,7 +9,7 @@
 #include "engine/include/CurRoomInfo.h"
 #include "engine/include/NoticeReader.h"
 #include "engine/include/ZelAudioClientApp.h"
-#include "framework/TextEscapes.h"
+#include "zelui/TextEscapes.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/gateResultText.h"
 #include "framework/wndManager.h"

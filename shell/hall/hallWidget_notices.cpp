@@ -11,7 +11,7 @@
 #include "engine/include/ZelAudioApp.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/GetString.h"
-#include "framework/TextEscapes.h"
+#include "zelui/TextEscapes.h"
 #include "framework/gateResultText.h"
 #include "framework/wndManager.h"
 #include "shell/hall/CZoneRecord.h"

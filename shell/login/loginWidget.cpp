@@ -9,7 +9,7 @@
 #include "engine/include/UserRecord.h"
 #include "framework/GetString.h"
 #include "framework/PageDialog.h"
-#include "framework/TextEscapes.h"
+#include "zelui/TextEscapes.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
 #include "platform/DesktopShell.h"

@@ -6,7 +6,7 @@
 #include "FakeHallPage.h"
 
 #include "app/AudioApplication.h"
-#include "framework/TextEscapes.h"
+#include "zelui/TextEscapes.h"
 #include "framework/cusWebCtrl.h"
 
 #include <QCoreApplication>
