@@ -5,6 +5,7 @@
 #include "engine/include/NoticeReader.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
+#include "framework/AppAccess.h"
 #include "zelui/TextEscapes.h"
 #include "zelui/ZelImageList.h"
 
@@ -53,8 +54,7 @@ roomWidget::~roomWidget()
 
 ZelAudioClientApp *roomWidget::clientApp()
 {
-    AudioApplication *app = AudioApplication::instance();
-    return app ? app->getClientApp() : nullptr;
+    return ::clientApp();
 }
 
 void roomWidget::setParentWnd(QWidget *parent)

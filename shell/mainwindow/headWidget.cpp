@@ -1,5 +1,6 @@
 #include "shell/mainwindow/headWidget.h"
 
+#include "framework/AppAccess.h"
 #include "room/roomLogic.h"
 
 #include "app/AudioApplication.h"
@@ -27,12 +28,6 @@
 #include <mutex>
 
 namespace {
-
-ZelAudioClientApp *engine()
-{
-    AudioApplication *app = AudioApplication::instance();
-    return app ? app->getClientApp() : nullptr;
-}
 
 QFont yaHei(int points)
 {
@@ -185,21 +180,21 @@ void headWidget::on_click_zonename()
 
 uint headWidget::save_zone()
 {
-    if (ZelAudioClientApp *app = engine(); app && m_room)
+    if (ZelAudioClientApp *app = clientApp(); app && m_room)
         app->saveZone(m_room->getMyUserId(), m_room->getZoneId());
     return 0;
 }
 
 uint headWidget::unsave_zone()
 {
-    if (ZelAudioClientApp *app = engine(); app && m_room)
+    if (ZelAudioClientApp *app = clientApp(); app && m_room)
         app->unsaveZone(m_room->getMyUserId(), m_room->getZoneId());
     return 0;
 }
 
 void headWidget::on_signin()
 {
-    if (!engine())
+    if (!clientApp())
         return;
     // The address carries the user's id and login cookie, so it is never written to the log.
     openSigninWnd(AudioApplication::instance()->appendUserParams(signinUrl(m_room ? m_room->getZoneId() : 0)));
@@ -225,7 +220,7 @@ void headWidget::openSigninWnd(const QString &url)
 
 void headWidget::on_airlink()
 {
-    ZelAudioClientApp *app = engine();
+    ZelAudioClientApp *app = clientApp();
     if (!app || !m_room || !m_airlink)
         return;
     UserRecord me {};
@@ -246,7 +241,7 @@ void headWidget::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (m_room)
         m_roomId->setText(GetString(QStringLiteral("ROOM_ID")) + QString::number(m_room->getZoneId()));
-    ZelAudioClientApp *app = engine();
+    ZelAudioClientApp *app = clientApp();
     if (app && !app->getTipShownFlag()) {
         m_signinTip->move(m_signin->mapToGlobal(m_signin->rect().bottomRight()) + QPoint(27, -9));
         m_signinTip->show();
