@@ -29,6 +29,9 @@
 
 namespace {
 
+// The texts of the bar stand on the teal title bar: white reads there, the grey of other skins does not.
+const QString kTextColour = QStringLiteral("#FFFFFF");
+
 QFont yaHei(int points)
 {
     QFont font(QStringLiteral("微软雅黑"));
@@ -63,7 +66,7 @@ headWidget::headWidget(QWidget *parent)
     m_zoneName = new QLabel(m_strip);
     m_zoneName->setObjectName(QStringLiteral("head_zonename"));
     m_zoneName->setFont(yaHei(12));
-    m_zoneName->setStyleSheet(QStringLiteral("color:#A0A0A0;"));
+    m_zoneName->setStyleSheet(QStringLiteral("color:%1;").arg(kTextColour));
     m_zoneName->setMinimumWidth(50);
     m_zoneName->setMaximumWidth(195);
     m_zoneName->setProperty("ontoolbar", true);
@@ -72,7 +75,7 @@ headWidget::headWidget(QWidget *parent)
     m_roomId = new QLabel(m_strip);
     m_roomId->setObjectName(QStringLiteral("roomidlabel"));
     m_roomId->setFont(yaHei(12));
-    m_roomId->setStyleSheet(QStringLiteral("text-align : right;"));
+    m_roomId->setStyleSheet(QStringLiteral("text-align : right; color:%1;").arg(kTextColour));
     m_roomId->setProperty("ontoolbar", true);
     m_strip->addLabel(m_roomId);
     m_strip->installEventFilter(this);
@@ -86,7 +89,7 @@ headWidget::headWidget(QWidget *parent)
     m_members->setObjectName(QStringLiteral("members"));
     m_members->setTextFormat(Qt::PlainText);
     m_members->setFont(yaHei(10));
-    m_members->setStyleSheet(QStringLiteral("text-align : right; color:#A0A0A0;"));
+    m_members->setStyleSheet(QStringLiteral("text-align : right; color:%1;").arg(kTextColour));
     memberBox->addWidget(m_memberIcon);
     memberBox->addWidget(m_members);
 
