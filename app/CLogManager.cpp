@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <log4cplus/fileappender.h>
 #include <log4cplus/helpers/loglog.h>
@@ -18,6 +19,7 @@
 #include <log4cplus/logger.h>
 
 #include <atomic>
+#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -51,7 +53,12 @@ struct LogState
     std::unique_ptr<LogFolderCleaner> m_cleaner;
     // Set once the files of this run are attached; lines before that go nowhere.
     std::atomic<bool> m_active { false };
+    // Qt's messages of the program that came before the files existed, written into them once they do.
+    QStringList m_earlyMessages;
 };
+
+// A bound on the messages kept before the files exist: a start-up that never reaches them must not grow.
+constexpr int EarlyMessagesMax = 200;
 
 LogState &state()
 {
@@ -100,13 +107,30 @@ std::string fileName(const QString &path)
     return QFile::encodeName(path).toStdString();
 }
 
+// The logging library's own debugging lines stay off: they would fill the terminal. Its warnings and errors
+// still reach the terminal.
 void startLogging()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         log4cplus::initialize();
-        log4cplus::helpers::LogLog::getLogLog()->setInternalDebugging(true);
+        log4cplus::helpers::LogLog::getLogLog()->setInternalDebugging(false);
     });
+}
+
+// Qt's messages go to the main log; warnings and errors also to the terminal, where a user sees them.
+void routeQtMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    LogState &s = state();
+    if (s.m_active) {
+        CLogManager::Log_Main_Append(0, u"%s", message);
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(s.m_mutex);
+    if (s.m_earlyMessages.size() < EarlyMessagesMax)
+        s.m_earlyMessages.append(message);
 }
 
 // Points the three loggers at the files of the folder; an empty folder detaches them.
@@ -194,6 +218,13 @@ bool CLogManager::Init(const QString &logDir, const QString &lastLogPath)
     Log_Main_Append(0, u"**************** start log ****************************");
     if (inUserFolder)
         Log_Main_Append(0, u"application folder %s cannot be written; log folder is %s.", appDir, folder);
+    QStringList early;
+    {
+        const std::lock_guard<std::mutex> lock(s.m_mutex);
+        early.swap(s.m_earlyMessages);
+    }
+    for (const QString &message : early)
+        Log_Main_Append(0, u"%s", message);
     return true;
 }
 
@@ -240,6 +271,11 @@ bool CLogManager::appendArgs(Channel channel, const char16_t *format, const LogA
     if (state().m_active)
         writeLine(int(channel), LogFormatter::formatArgs(format, args, count));
     return true;
+}
+
+void CLogManager::RouteQtMessages()
+{
+    qInstallMessageHandler(&routeQtMessage);
 }
 
 QString CLogManager::GetLogPath(bool withTrailingSeparator)

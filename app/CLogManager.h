@@ -63,6 +63,10 @@ public:
         return appendArgs(Channel::Prop, format, list.data(), list.size());
     }
 
+    // Sends Qt's messages of the program (qDebug and the like) to the main log instead of the terminal; warnings
+    // and errors go to both. Messages before Init are kept (the first 200) and written once the files exist.
+    static void RouteQtMessages();
+
     // This run's log folder, with a trailing "/" when asked; empty when there is none.
     static QString GetLogPath(bool withTrailingSeparator);
 

@@ -1,6 +1,7 @@
 #include "gameplayProxy.h"
 
 #include "HostMessageTypes.h"
+#include "framework/AppAccess.h"
 #include "gameplayProxyPrivate.h"
 
 #include "app/AudioApplication.h"
@@ -15,12 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-ZelAudioClientApp *clientApp()
-{
-    AudioApplication *app = AudioApplication::instance();
-    return app ? app->getClientApp() : nullptr;
-}
 
 // Each proxy of the process listens under a name of its own.
 QString nextChannelName()

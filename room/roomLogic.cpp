@@ -7,6 +7,7 @@
 #include "engine/include/UserRecord.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
+#include "framework/AppAccess.h"
 #include "framework/cusWebCtrl.h"
 
 #include <QWidget>
@@ -126,8 +127,7 @@ void roomLogic::exit_room()
 
 ZelAudioClientApp *roomLogic::client()
 {
-    AudioApplication *app = AudioApplication::instance();
-    return app ? app->getClientApp() : nullptr;
+    return clientApp();
 }
 
 QString roomLogic::getZoneName() const

@@ -5,7 +5,8 @@
 #include "engine/include/NoticeReader.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
-#include "framework/TextEscapes.h"
+#include "framework/AppAccess.h"
+#include "zelui/TextEscapes.h"
 #include "zelui/ZelImageList.h"
 
 #include <QFontMetrics>
@@ -49,8 +50,7 @@ roomWidget::~roomWidget()
 
 ZelAudioClientApp *roomWidget::clientApp()
 {
-    AudioApplication *app = AudioApplication::instance();
-    return app ? app->getClientApp() : nullptr;
+    return ::clientApp();
 }
 
 void roomWidget::setParentWnd(QWidget *parent)

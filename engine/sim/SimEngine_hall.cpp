@@ -56,6 +56,8 @@ QList<uint32_t> SimEngine::zoneListLocked(ZoneList list) const
 
 uint32_t SimEngine::zoneCountLocked(ZoneList list) const
 {
+    if (list == ZoneList::Public)
+        return uint32_t(m_world.publicZones.size());
     return uint32_t(zoneListLocked(list).size());
 }
 
@@ -68,8 +70,17 @@ uint32_t SimEngine::zoneCount(ZoneList list)
 bool SimEngine::zoneByIndex(ZoneList list, uint32_t index, ChannelInfo *record)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (!record)
+        return false;
+    // The client reads a public list of thousands of zones one index at a time: no list is built for that.
+    if (list == ZoneList::Public) {
+        const SimZone *zone = m_world.publicZone(index);
+        if (zone)
+            fillZone(record, *zone);
+        return zone != nullptr;
+    }
     const QList<uint32_t> ids = zoneListLocked(list);
-    if (!record || index >= uint32_t(ids.size()))
+    if (index >= uint32_t(ids.size()))
         return false;
     fillZone(record, *m_world.zone(ids.at(int(index))));
     return true;

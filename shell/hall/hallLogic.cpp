@@ -9,12 +9,13 @@
 #include "engine/include/CurRoomInfo.h"
 #include "engine/include/NoticeReader.h"
 #include "engine/include/ZelAudioClientApp.h"
-#include "framework/TextEscapes.h"
+#include "framework/AppAccess.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/gateResultText.h"
 #include "framework/wndManager.h"
 #include "shell/hall/CZoneRecord.h"
 #include "shell/hall/hallWidget.h"
+#include "zelui/TextEscapes.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -90,8 +91,7 @@ hallLogic::~hallLogic()
 
 ZelAudioClientApp *hallLogic::client() const
 {
-    AudioApplication *app = AudioApplication::instance();
-    return app ? app->getClientApp() : nullptr;
+    return clientApp();
 }
 
 QVariant hallLogic::call_js(const QString &script)

@@ -6,6 +6,7 @@
 #include "app/CLogManager.h"
 #include "engine/include/UsageReportKinds.h"
 #include "engine/include/ZelAudioClientApp.h"
+#include "framework/AppAccess.h"
 #include "framework/GetString.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/tipsWidget.h"
@@ -19,16 +20,6 @@
 #include <QVBoxLayout>
 
 int hallWidget::s_pageRetries = 0;
-
-namespace {
-
-wndManager *registry()
-{
-    AudioApplication *app = AudioApplication::instance();
-    return app ? app->getWndManager() : nullptr;
-}
-
-} // namespace
 
 void hallWidget::AnswerTrack::sent()
 {
@@ -242,10 +233,8 @@ void hallWidget::onCreateChannelTimeout()
 
 void hallWidget::onEnterTimeout()
 {
-    if (AudioApplication *app = AudioApplication::instance()) {
-        if (ZelAudioClientApp *client = app->getClientApp())
-            client->reportEvent(kReportEnterTimeout, 1, 0, 0);
-    }
+    if (ZelAudioClientApp *client = clientApp())
+        client->reportEvent(kReportEnterTimeout, 1, 0, 0);
     CLogManager::Log_Main_Append(0, u"EnterZone timeout! m_uTryEnterZone:%u", m_enterTimer);
     killTimerId(m_enterTimer);
     m_enterAnswers.timedOut();

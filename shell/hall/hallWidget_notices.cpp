@@ -11,13 +11,14 @@
 #include "engine/include/NoticeReader.h"
 #include "engine/include/ZelAudioApp.h"
 #include "engine/include/ZelAudioClientApp.h"
+#include "framework/AppAccess.h"
 #include "framework/GetString.h"
-#include "framework/TextEscapes.h"
 #include "framework/gateResultText.h"
 #include "framework/wndManager.h"
 #include "shell/hall/CZoneRecord.h"
 #include "shell/mainwindow/mainframe.h"
 #include "shell/popups/pop_Mgr.h"
+#include "zelui/TextEscapes.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -34,22 +35,6 @@ constexpr uint kFollowEnterKind = 6;
 AudioApplication *app()
 {
     return AudioApplication::instance();
-}
-
-ZelAudioClientApp *clientApp()
-{
-    return app() ? app()->getClientApp() : nullptr;
-}
-
-wndManager *registry()
-{
-    return app() ? app()->getWndManager() : nullptr;
-}
-
-QWidget *mainWnd()
-{
-    wndManager *windows = registry();
-    return windows ? windows->getWnd(QStringLiteral("MainWidget")) : nullptr;
 }
 
 // A box over the main window with the hall's size and no button captions.

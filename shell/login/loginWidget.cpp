@@ -8,14 +8,15 @@
 #include "engine/include/NoticeReader.h"
 #include "engine/include/SsoLoginRecord.h"
 #include "engine/include/UserRecord.h"
+#include "framework/AppAccess.h"
 #include "framework/GetString.h"
 #include "framework/PageDialog.h"
-#include "framework/TextEscapes.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
 #include "platform/DesktopShell.h"
 #include "shell/ShellClock.h"
 #include "shell/mainwindow/mainframe.h"
+#include "zelui/TextEscapes.h"
 #include "zelui/UILineEdit.h"
 
 #include <QCloseEvent>
@@ -42,12 +43,6 @@ const char *const kPasswordEditName = "m_pEditPassword";
 AudioApplication *application()
 {
     return AudioApplication::instance();
-}
-
-ZelAudioClientApp *clientApp()
-{
-    AudioApplication *app = application();
-    return app ? app->getClientApp() : nullptr;
 }
 
 const StartParam &startParam()

@@ -135,6 +135,8 @@ private:
     // Whether the user holds the microphone or waits for it.
     bool isOnMicOrQueued() { return m_roomView.getMicQueue()->isOnMicOrQueued(); }
     void minimiseToTray();
+    // One tick of the tray icon's flash: the icon and an empty one in turn.
+    void onTrayFlashTick();
     void quitEventLoop();
 
     QPushButton *m_return2hall = nullptr;

@@ -3,11 +3,11 @@
 #include "app/AudioApplication.h"
 #include "chat/complete_url.h"
 #include "framework/PageDialog.h"
-#include "framework/TextEscapes.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
 #include "platform/DesktopShell.h"
 #include "shell/ShellClock.h"
+#include "zelui/TextEscapes.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

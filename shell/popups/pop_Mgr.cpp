@@ -6,6 +6,7 @@
 #include "engine/include/NoticeLayouts.h"
 #include "engine/include/NoticeReader.h"
 #include "engine/include/ZelAudioClientApp.h"
+#include "framework/AppAccess.h"
 #include "shell/popups/pop_widget.h"
 
 #include <algorithm>
@@ -166,7 +167,6 @@ void pop_Mgr::acknowledge(const SysPopInfo &info)
 {
     if (m_closingAll)
         return;
-    AudioApplication *app = AudioApplication::instance();
-    if (ZelAudioClientApp *client = app ? app->getClientApp() : nullptr)
+    if (ZelAudioClientApp *client = clientApp())
         client->ackSysPop(info.id, info.type);
 }

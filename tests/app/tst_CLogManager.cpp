@@ -116,6 +116,27 @@ private slots:
         QCOMPARE(messages(folder + QStringLiteral("/main.log")).first(), StartLine);
     }
 
+    void qtMessagesGoToTheMainLog()
+    {
+        // The test framework's own handler is put back afterwards.
+        const QtMessageHandler testHandler = qInstallMessageHandler(nullptr);
+        qInstallMessageHandler(testHandler);
+        const QString appDir = useNewAppDir();
+        // No log files yet: an unusable folder leaves the log without files.
+        const QString notAFolder = appDir + QStringLiteral("/file");
+        QVERIFY(writeFile(notAFolder));
+        QVERIFY(!CLogManager::Init(notAFolder + QStringLiteral("/sub")));
+
+        CLogManager::RouteQtMessages();
+        qDebug("before the files");
+        QVERIFY(CLogManager::Init(QString()));
+        qDebug("after the files");
+        qInstallMessageHandler(testHandler);
+
+        QCOMPARE(messages(appDir + QStringLiteral("/Log/") + Stamp + QStringLiteral("/main.log")),
+            (QStringList { StartLine, QStringLiteral("before the files"), QStringLiteral("after the files") }));
+    }
+
     void secondRunInTheSameSecondAppends()
     {
         const QString appDir = useNewAppDir();

@@ -6,8 +6,8 @@
 #include "FakeHallPage.h"
 
 #include "app/AudioApplication.h"
-#include "framework/TextEscapes.h"
 #include "framework/cusWebCtrl.h"
+#include "zelui/TextEscapes.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -436,6 +436,22 @@ private slots:
                          .arg(panel("public"), jsString(last)))
                     .toInt()
             < 20);
+    }
+
+    void longList_aListOfTenThousandRoomsEndsWithItsLastRoom()
+    {
+        // A busy platform lists more public rooms than the page once read: none past them may go missing.
+        const int rooms = 10000;
+        const uint lastId = kFirstPublic + rooms - 1;
+        m_hall->publicZones = FakeHallPage::numberedZones(rooms, kFirstPublic);
+        QVERIFY(openLoaded());
+        QCOMPARE(texts(QStringLiteral(".tab[data-tab=\"public\"] .count")), QStringList { "10000" });
+        scrollPanel(QStringLiteral("public"), 1);
+        const QString last = card(QStringLiteral("public"), lastId);
+        QVERIFY(m_page->waitFor(QStringLiteral("!!document.querySelector(\"%1\")").arg(jsString(last))));
+        QCOMPARE(m_page->text(last + QStringLiteral(" .name")), QStringLiteral("Room %1").arg(lastId));
+        QVERIFY(cardInView(last, QStringLiteral("public")));
+        QVERIFY(showsTheRightCard(QStringLiteral("public"), kFirstPublic));
     }
 
     void longList_memberRefreshReachesEveryRoom_data()

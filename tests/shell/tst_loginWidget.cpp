@@ -13,13 +13,13 @@
 #include "engine/include/NoticeCodes.h"
 #include "engine/sim/SimControl.h"
 #include "framework/GetString.h"
-#include "framework/TextEscapes.h"
 #include "framework/tipsWidget.h"
 #include "framework/wndManager.h"
 #include "shell/ShellClock.h"
 #include "shell/login/logicLogin.h"
 #include "shell/login/loginWidget.h"
 #include "shell/mainwindow/mainframe.h"
+#include "zelui/TextEscapes.h"
 #include "zelui/UILineEdit.h"
 
 #include <QDeadlineTimer>

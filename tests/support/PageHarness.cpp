@@ -1,7 +1,7 @@
 #include "PageHarness.h"
 
-#include "framework/TextEscapes.h"
 #include "framework/cusWebCtrl.h"
+#include "zelui/TextEscapes.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

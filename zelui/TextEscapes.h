@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// The client's escapers. Every value from the engine, a page or another user that goes into script text
-// passes jsString; every such value that goes into HTML passes htmlEscape.
+// The one set of escapers, shared by the widget library and the client above it. Every value from the engine,
+// a page or another user that goes into script text passes jsString; every such value that goes into HTML
+// passes htmlEscape.
 
 // The text made safe to stand between the quotes of a JavaScript string literal, single or double:
 // backslash and both quotes are escaped; line breaks (CR, LF, U+2028, U+2029), NUL and every other

@@ -1,4 +1,4 @@
-#include "framework/LinkTests.h"
+#include "framework/LinkText.h"
 
 #include "app/StringHelpers.h"
 

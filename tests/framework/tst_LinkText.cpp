@@ -1,8 +1,8 @@
-#include "framework/LinkTests.h"
+#include "framework/LinkText.h"
 
 #include "support/TestMain.h"
 
-class TestLinkTests : public QObject
+class TestLinkText : public QObject
 {
     Q_OBJECT
 
@@ -15,7 +15,7 @@ private slots:
     void isUrlText();
 };
 
-void TestLinkTests::isSpaceChar()
+void TestLinkText::isSpaceChar()
 {
     const QList<ushort> spaces
         = { 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x180E, 0x2000, 0x2001, 0x2002, 0x2003, 0x2004,
@@ -30,7 +30,7 @@ void TestLinkTests::isSpaceChar()
     QCOMPARE(count, 27);
 }
 
-void TestLinkTests::isLinkBoundary_data()
+void TestLinkText::isLinkBoundary_data()
 {
     QTest::addColumn<QString>("rest");
     QTest::addColumn<bool>("boundary");
@@ -49,7 +49,7 @@ void TestLinkTests::isLinkBoundary_data()
     QTest::newRow("greater") << QStringLiteral(">") << false;
 }
 
-void TestLinkTests::isLinkBoundary()
+void TestLinkText::isLinkBoundary()
 {
     QFETCH(QString, rest);
     QFETCH(bool, boundary);
@@ -59,7 +59,7 @@ void TestLinkTests::isLinkBoundary()
     QCOMPARE(::isLinkBoundary(reinterpret_cast<const char16_t *>(text.utf16()) + index), boundary);
 }
 
-void TestLinkTests::boundaryAtTheEnd()
+void TestLinkText::boundaryAtTheEnd()
 {
     QVERIFY(::isLinkBoundary(nullptr));
     QVERIFY(::isLinkBoundary(QStringLiteral("ab"), 2));
@@ -68,7 +68,7 @@ void TestLinkTests::boundaryAtTheEnd()
     QVERIFY(!::isLinkBoundary(QStringLiteral("ab"), 1));
 }
 
-void TestLinkTests::isUrlText_data()
+void TestLinkText::isUrlText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("url");
@@ -88,12 +88,12 @@ void TestLinkTests::isUrlText_data()
     QTest::newRow("WWW in capitals") << QStringLiteral("WWW.EXAMPLE.COM") << false;
 }
 
-void TestLinkTests::isUrlText()
+void TestLinkText::isUrlText()
 {
     QFETCH(QString, text);
     QFETCH(bool, url);
     QCOMPARE(::isUrlText(text), url);
 }
 
-HALVI_TEST_MAIN(TestLinkTests)
-#include "tst_LinkTests.moc"
+HALVI_TEST_MAIN(TestLinkText)
+#include "tst_LinkText.moc"

@@ -1,4 +1,4 @@
-#include "framework/TextEscapes.h"
+#include "zelui/TextEscapes.h"
 
 #include "support/TestMain.h"
 
