@@ -7,7 +7,7 @@
 #include "engine/include/NoticeCodes.h"
 #include "engine/include/NoticeReader.h"
 #include "engine/include/ZelAudioClientApp.h"
-#include "room/RoomClock.h"
+#include "framework/AppClock.h"
 
 #include <cstring>
 
@@ -71,7 +71,7 @@ void roomWidget::onmsg_enterzone_msg(DataHead *data)
     CLogManager::Log_Main_Append(0, u"roomWidget::onmsg_enterzone_msg, code=%u.", uint32_t(result));
     switch (result) {
     case 0:
-        m_enterTick = RoomClock::tickCount();
+        m_enterTick = AppClock::tickCount();
         m_enterStarted = true;
         readCurrentRoom();
         break;
@@ -121,7 +121,7 @@ void roomWidget::onGroupUsersComplete()
 {
     if (ZelAudioClientApp *engine = clientApp()) {
         // The time from the zone entry to a complete user list; nothing to measure without an entry.
-        const uint32_t elapsed = m_enterStarted ? RoomClock::tickCount() - m_enterTick : 0;
+        const uint32_t elapsed = m_enterStarted ? AppClock::tickCount() - m_enterTick : 0;
         engine->reportEvent(kEnterTimeReport, int32_t(elapsed), 0, 0);
     }
     loadUserTree();

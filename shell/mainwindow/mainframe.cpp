@@ -10,11 +10,11 @@
 #include "engine/include/NoticeCodes.h"
 #include "engine/include/ZelAudioApp.h"
 #include "engine/include/ZelAudioClientApp.h"
+#include "framework/AppClock.h"
 #include "framework/PageDialog.h"
 #include "live/HostMessageTypes.h"
 #include "live/gameplayProxy.h"
 #include "platform/DesktopShell.h"
-#include "shell/ShellClock.h"
 #include "shell/mainwindow/ActionUrl.h"
 #include "shell/mainwindow/ImageButton.h"
 #include "shell/small/exittipWidget.h"
@@ -399,7 +399,7 @@ void mainframe::initSkin()
 void mainframe::display_change(uint, uint)
 {
     if (m_displayChangeTimer == 0)
-        m_displayChangeTimer = startTimer(ShellClock::interval(kDisplayChangeMs), Qt::CoarseTimer);
+        m_displayChangeTimer = startTimer(AppClock::interval(kDisplayChangeMs), Qt::CoarseTimer);
 }
 
 void mainframe::fitToScreen()
@@ -606,7 +606,7 @@ void mainframe::flashmsg()
 {
     if (!isHidden() || !m_trayIcon || m_trayFlashTimer != 0)
         return;
-    m_trayFlashTimer = startTimer(ShellClock::interval(500), Qt::CoarseTimer);
+    m_trayFlashTimer = startTimer(AppClock::interval(500), Qt::CoarseTimer);
 }
 
 void mainframe::onclick_feedback()
@@ -750,7 +750,7 @@ void mainframe::loadHallInfo()
 
     AudioApplication::centerOnCursorScreen(this);
     if (m_loginRemovalTimer == 0)
-        m_loginRemovalTimer = startTimer(ShellClock::interval(kLoginRemovalMs), Qt::CoarseTimer);
+        m_loginRemovalTimer = startTimer(AppClock::interval(kLoginRemovalMs), Qt::CoarseTimer);
     m_hallLoaded = true;
     m_roomView.getRoomLogic()->refreshVolumeState();
     execWebProtocal();

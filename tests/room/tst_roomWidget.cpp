@@ -9,8 +9,8 @@
 #include "engine/include/NoticeCodes.h"
 #include "framework/SelfWnd.h"
 #include "framework/wndManager.h"
-#include "room/RoomClock.h"
 #include "room/roomWidget.h"
+#include "support/TestClock.h"
 
 #include <QListWidget>
 #include <QSignalSpy>
@@ -77,7 +77,6 @@ private slots:
         QVERIFY(settle(m_engine));
         AudioApplication::instance()->getWndManager()->removeWnd(QStringLiteral("RoomHost"), true);
         m_host = nullptr;
-        RoomClock::setTickSource({});
     }
 
     void enteringAZoneSwitchesToTheRoomOnce()
@@ -317,19 +316,18 @@ private slots:
         QFETCH(QString, report);
 
         roomWidget &room = m_host->room;
-        uint32_t now = enterTick;
-        RoomClock::setTickSource([&now] { return now; });
+        halvi::test::TestClock clock;
+        clock.setTicks(enterTick);
         if (entered) {
             QByteArray block = simNoticeBlock(0, QByteArray(56, '\0'));
             room.onServerMsg(C_ENTER_ZOON_MSG, reinterpret_cast<DataHead *>(block.data()));
         }
-        now = listTick;
+        clock.setTicks(listTick);
         QSignalSpy switched(&room, &roomWidget::switch2room);
         QByteArray block = simNoticeBlock(0, QByteArray(16, '\0'));
         room.onServerMsg(C_CUR_GROUP_USER_NOTIFY, reinterpret_cast<DataHead *>(block.data()));
         QCOMPARE(shelltest::calls(m_engine, QStringLiteral("reportEvent")), QStringList { report });
         QCOMPARE(switched.count(), 1);
-        RoomClock::setTickSource({});
     }
 
     void userNames()

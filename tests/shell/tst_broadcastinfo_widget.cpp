@@ -2,9 +2,9 @@
 #include "support/PageHarness.h"
 
 #include "app/AudioApplication.h"
+#include "framework/AppClock.h"
 #include "framework/SelfWnd.h"
 #include "framework/wndManager.h"
-#include "shell/ShellClock.h"
 #include "shell/popups/broadcastinfo_widget.h"
 
 #include <QPointer>
@@ -64,7 +64,7 @@ private slots:
     {
         AudioApplication::instance()->getWndManager()->replaceWnd<EnterRecorder>(
             QStringLiteral("MainWidget"), wndManager::Showing::Hidden);
-        ShellClock::setSpeedUp(20);
+        AppClock::setSpeedUp(20);
     }
 
     void init()

@@ -5,9 +5,9 @@
 #include "tst_hallFixture.h"
 
 #include "engine/include/NoticeCodes.h"
+#include "framework/AppClock.h"
 #include "framework/GetString.h"
 #include "framework/gateResultText.h"
-#include "shell/ShellClock.h"
 
 #include <QSignalSpy>
 
@@ -65,7 +65,7 @@ private slots:
         QVERIFY(m_engine);
         m_view = std::make_unique<HallOnPage>();
         QVERIFY(m_view->load());
-        ShellClock::setSpeedUp(1);
+        AppClock::setSpeedUp(1);
     }
 
     void cleanup()
@@ -74,7 +74,7 @@ private slots:
         m_view.reset();
         registry()->removeWnd(QStringLiteral("inputpassWidget"), true);
         closeBoxes();
-        ShellClock::setSpeedUp(1);
+        AppClock::setSpeedUp(1);
     }
 
     void enterRoads_data()
@@ -289,7 +289,7 @@ private slots:
     void enterTimeoutThenLateRefusal()
     {
         QFETCH(int32_t, late);
-        ShellClock::setSpeedUp(50);
+        AppClock::setSpeedUp(50);
         m_view->room.zone = 501;
         m_engine->failNextCall("enterZone", 1);
         QCOMPARE(logic()->enter_zone_complex(504, 0), 1u);
@@ -313,7 +313,7 @@ private slots:
     // A success after the time-out still enters the room, and the time-out's box goes away.
     void lateSuccessClosesTheTimeoutBox()
     {
-        ShellClock::setSpeedUp(50);
+        AppClock::setSpeedUp(50);
         m_engine->failNextCall("enterZone", 1);
         logic()->enter_zone_complex(504, 0);
         QTRY_COMPARE_WITH_TIMEOUT(openBoxCount(), 1, kWait);
@@ -327,7 +327,7 @@ private slots:
     // Boxes of time-outs go away for good when they are closed.
     void timeoutBoxesAreFreed()
     {
-        ShellClock::setSpeedUp(100);
+        AppClock::setSpeedUp(100);
         m_engine->failNextCall("findZone", 1);
         logic()->find_zone(502);
         QTRY_COMPARE_WITH_TIMEOUT(openBoxCount(), 1, kWait);
@@ -361,7 +361,7 @@ private slots:
 
     void lateSearchRefusalIsIgnored()
     {
-        ShellClock::setSpeedUp(100);
+        AppClock::setSpeedUp(100);
         m_engine->failNextCall("findZone", 1);
         logic()->find_zone(502);
         QTRY_COMPARE_WITH_TIMEOUT(boxTexts(), QStringList { GetString("SEARCH_ZONE_TIMEOUT") }, kWait);

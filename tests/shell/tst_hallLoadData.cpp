@@ -4,7 +4,7 @@
 
 #include "tst_hallFixture.h"
 
-#include "shell/ShellClock.h"
+#include "framework/AppClock.h"
 
 using namespace halltest;
 
@@ -22,10 +22,10 @@ private slots:
     {
         m_engine = signedIn();
         QVERIFY(m_engine);
-        ShellClock::setSpeedUp(100);
+        AppClock::setSpeedUp(100);
     }
 
-    void cleanupTestCase() { ShellClock::setSpeedUp(1); }
+    void cleanupTestCase() { AppClock::setSpeedUp(1); }
 
     // The first request and three retries, each 3 s after the one before; the data never become ready and
     // the periodic refresh never starts.

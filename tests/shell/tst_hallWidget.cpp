@@ -9,10 +9,10 @@
 #include "app/AudioApplication.h"
 #include "app/CPlatformConfig.h"
 #include "engine/include/NoticeCodes.h"
+#include "framework/AppClock.h"
 #include "framework/GetString.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
-#include "shell/ShellClock.h"
 #include "shell/hall/hallWidget.h"
 #include "shell/mainwindow/headWidget.h"
 #include "shell/mainwindow/mainframe.h"
@@ -61,14 +61,14 @@ private slots:
     {
         m_engine = signedIn();
         QVERIFY(m_engine);
-        ShellClock::setSpeedUp(1);
+        AppClock::setSpeedUp(1);
     }
 
     void cleanup()
     {
         settle(m_engine);
         closeBoxes();
-        ShellClock::setSpeedUp(1);
+        AppClock::setSpeedUp(1);
         app().bNeverStartApp = false;
     }
 
@@ -298,7 +298,7 @@ private slots:
 
     void createQuestionTimesOut()
     {
-        ShellClock::setSpeedUp(100);
+        AppClock::setSpeedUp(100);
         HallOnPage view;
         QVERIFY(view.load());
         m_engine->failNextCall("queryCreateZone", 1);
@@ -335,7 +335,7 @@ private slots:
     // only while the hall is shown.
     void refreshWhileShown()
     {
-        ShellClock::setSpeedUp(300);
+        AppClock::setSpeedUp(300);
         HallOnPage view;
         QVERIFY(view.load());
         view.hall.show();
@@ -364,7 +364,7 @@ private slots:
     // The page was loaded again after its data had been asked for: it is asked once more, 2 s later.
     void reloadedPageIsAskedAgain()
     {
-        ShellClock::setSpeedUp(100);
+        AppClock::setSpeedUp(100);
         HallOnPage view;
         QVERIFY(view.load());
         QTest::qWait(50);

@@ -12,11 +12,11 @@
 #include "app/IniFile.h"
 #include "engine/include/NoticeCodes.h"
 #include "engine/sim/SimControl.h"
+#include "framework/AppClock.h"
 #include "framework/GetString.h"
 #include "framework/TextEscapes.h"
 #include "framework/tipsWidget.h"
 #include "framework/wndManager.h"
-#include "shell/ShellClock.h"
 #include "shell/login/logicLogin.h"
 #include "shell/login/loginWidget.h"
 #include "shell/mainwindow/mainframe.h"
@@ -184,7 +184,7 @@ private slots:
         QFile::remove(AccountStore::legacyPath());
         setStart(false, QString(), false);
         CPlatformConfig::instance().GetStartParam()->internal = 0;
-        ShellClock::setSpeedUp(1);
+        AppClock::setSpeedUp(1);
         m_openedUrls.clear();
         registry()->createMainWnd();
         QVERIFY(mainWindow() && !mainWindow()->isVisible());
@@ -345,7 +345,7 @@ private slots:
     void silentEngineTimesOut()
     {
         // 30 s become 150 ms.
-        ShellClock::setSpeedUp(200);
+        AppClock::setSpeedUp(200);
         QVERIFY(openLogin());
         startSilentLogin();
         QVERIFY(m_login->timeoutTimerId() != 0);

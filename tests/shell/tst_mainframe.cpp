@@ -7,11 +7,11 @@
 #include "chat/unreadmsgmgr.h"
 #include "engine/include/CustomEvents.h"
 #include "engine/sim/SimControl.h"
+#include "framework/AppClock.h"
 #include "framework/tipsWidget.h"
 #include "framework/wndManager.h"
 #include "room/MicQueueManager.h"
 #include "room/roomWidget.h"
-#include "shell/ShellClock.h"
 #include "shell/hall/hallWidget.h"
 #include "shell/mainwindow/mainframe.h"
 #include "shell/popups/broadcastinfo_widget.h"
@@ -134,7 +134,7 @@ private slots:
         QCOMPARE(client()->login(0, 4, u"demo", 7, "demo123", 0, 0), 0);
         settle();
         m_control->clearCallLog();
-        ShellClock::setSpeedUp(1);
+        AppClock::setSpeedUp(1);
         setActionUrl(QString());
         app().bRelogin = false;
         client()->setExitRemembered(false);
@@ -147,7 +147,7 @@ private slots:
     {
         settle();
         endQuit();
-        ShellClock::setSpeedUp(1);
+        AppClock::setSpeedUp(1);
         UIMenu::setPicker(nullptr);
         CPlatformConfig::instance().GetStartParam()->internal = 0;
         registry()->removeWnd(QStringLiteral("MainWidget"), true);
@@ -233,7 +233,7 @@ private slots:
     {
         registry()->createLoginWnd();
         QVERIFY(registry()->getWnd(QStringLiteral("loginWidget")));
-        ShellClock::setSpeedUp(20);
+        AppClock::setSpeedUp(20);
         m_main->loadHallInfo();
         QCoreApplication::processEvents();
         QVERIFY(registry()->getWnd(QStringLiteral("loginWidget")));
@@ -556,7 +556,7 @@ private slots:
         m_main->setMinimumSize(0, 0);
         m_main->resize(1200, 900);
         m_main->show();
-        ShellClock::setSpeedUp(20);
+        AppClock::setSpeedUp(20);
         m_main->display_change(32, 0);
         QTRY_COMPARE_WITH_TIMEOUT(m_main->minimumSize(), QSize(960, 700), kWait);
         QCOMPARE(m_main->size(), QSize(960, 700));

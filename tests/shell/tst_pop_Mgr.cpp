@@ -5,10 +5,10 @@
 
 #include "app/AudioApplication.h"
 #include "engine/include/NoticeCodes.h"
+#include "framework/AppClock.h"
 #include "framework/SelfWnd.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
-#include "shell/ShellClock.h"
 #include "shell/popups/pop_Mgr.h"
 #include "shell/popups/pop_widget.h"
 
@@ -170,7 +170,7 @@ private slots:
     void cleanup()
     {
         manager()->RemoveAllWnd();
-        ShellClock::setSpeedUp(1);
+        AppClock::setSpeedUp(1);
         // A window closed by the test itself goes once the event loop has run.
         QTRY_COMPARE(openPopups().size(), 0);
     }
@@ -322,7 +322,7 @@ private slots:
     void theWindowClosesOnTheTickAfterItsTimeRanOut()
     {
         QFETCH(QByteArray, format);
-        ShellClock::setSpeedUp(50);
+        AppClock::setSpeedUp(50);
         manager()->AddSysPopInfo(format, "counting", 1, 0);
         QPointer<pop_widget> window = manager()->windows()[0];
         QCOMPARE(window->info().show_time, 5);
@@ -366,7 +366,7 @@ private slots:
     void aWindowWithoutTimeStaysOpen()
     {
         QFETCH(int, showTime);
-        ShellClock::setSpeedUp(50);
+        AppClock::setSpeedUp(50);
         manager()->AddSysPopInfo("{\"show_time\":" + QByteArray::number(showTime) + "}", "stays", 1, 0);
         QPointer<pop_widget> window = manager()->windows()[0];
         QCOMPARE(window->countdownTimerId(), 0);
@@ -381,7 +381,7 @@ private slots:
 
     void hoveringPausesTheCountdown()
     {
-        ShellClock::setSpeedUp(50);
+        AppClock::setSpeedUp(50);
         manager()->AddSysPopInfo(R"({"show_time":3})", "hover", 1, 0);
         QPointer<pop_widget> window = manager()->windows()[0];
         QVERIFY(window->countdownTimerId() != 0);
@@ -479,7 +479,7 @@ private slots:
 
     void thePageCanSlideTheWindowOut()
     {
-        ShellClock::setSpeedUp(10);
+        AppClock::setSpeedUp(10);
         manager()->AddSysPopInfo(QByteArray(), "sliding", 1, 0);
         manager()->AddSysPopInfo(QByteArray(), "staying", 2, 0);
         QPointer<pop_widget> window = manager()->windows()[0];
