@@ -326,7 +326,7 @@ private slots:
         QCOMPARE(
             m_page->text(card(QStringLiteral("mine"), 11) + QStringLiteral(" .name")), QStringLiteral("<u>New</u>"));
         QCOMPARE(count(QStringLiteral(".card .name *, .card .desc *")), 0);
-        QTest::qWait(100);
+        QCoreApplication::processEvents();
         QCOMPARE(eval(QStringLiteral("typeof window.hacked")).toString(), QStringLiteral("undefined"));
     }
 

@@ -1,7 +1,10 @@
 #include "support/AppTestMain.h"
+#include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
+#include "support/TimerWatch.h"
 
-#include "ShellTestEngine.h"
+#include "support/EngineFixture.h"
+#include "tests/engine/SimEngineFixture.h"
 
 #include "app/AudioApplication.h"
 #include "engine/include/NoticeCodes.h"
@@ -22,6 +25,8 @@
 #include <QWebSettings>
 #include <QtEndian>
 #include <QtTest>
+
+using halvi::test::EngineFixture;
 
 using halvi::test::PageHarness;
 
@@ -154,7 +159,7 @@ class tst_pop_Mgr : public QObject
 private slots:
     void initTestCase()
     {
-        m_engine = shelltest::engine();
+        m_engine = EngineFixture::engine();
         QVERIFY(m_engine);
         AudioApplication::instance()->getWndManager()->replaceWnd<HallStandIn>(
             QStringLiteral("MainWidget"), wndManager::Showing::Hidden);
@@ -193,8 +198,7 @@ private slots:
             QVERIFY(window->isVisible());
             QCOMPARE(window->state(), int(pop_widget::Shown));
         }
-        QCOMPARE(
-            shelltest::calls(m_engine, QStringLiteral("ackSysPop")), QStringList({ "(1, 10)", "(2, 11)", "(3, 12)" }));
+        QCOMPARE(EngineFixture::calls(QStringLiteral("ackSysPop")), QStringList({ "(1, 10)", "(2, 11)", "(3, 12)" }));
         m_engine->clearCallLog();
 
         // The lowest window is closed by its page's own button.
@@ -215,8 +219,7 @@ private slots:
         QCOMPARE(windows[1]->pos(), stacked(QSize(322, 120), 150));
         QCOMPARE(windows[2]->pos(), stacked(QSize(322, 100), 150 + 120));
         // The two moved windows are acknowledged again, with the one now shown.
-        QCOMPARE(
-            shelltest::calls(m_engine, QStringLiteral("ackSysPop")), QStringList({ "(2, 11)", "(3, 12)", "(4, 13)" }));
+        QCOMPARE(EngineFixture::calls(QStringLiteral("ackSysPop")), QStringList({ "(2, 11)", "(3, 12)", "(4, 13)" }));
     }
 
     void centredPopupsCountTowardsTheLimitButAreNotRestacked()
@@ -242,7 +245,7 @@ private slots:
         QCOMPARE(windows.size(), 3);
         QVERIFY(!windows[2]);
         QCOMPARE(windows[0]->pos(), stacked(QSize(322, 150), 200));
-        QVERIFY(shelltest::calls(m_engine, QStringLiteral("ackSysPop")).isEmpty());
+        QVERIFY(EngineFixture::calls(QStringLiteral("ackSysPop")).isEmpty());
 
         // Closing a stacked one re-stacks the rest from the bottom and shows the queued one.
         windows[0]->close();
@@ -251,7 +254,7 @@ private slots:
         QVERIFY(windows[0] && windows[1]);
         QCOMPARE(windows[0]->pos(), stacked(QSize(322, 120), 0));
         QCOMPARE(windows[1]->pos(), stacked(QSize(322, 100), 120));
-        QCOMPARE(shelltest::calls(m_engine, QStringLiteral("ackSysPop")), QStringList({ "(3, 0)", "(4, 0)" }));
+        QCOMPARE(EngineFixture::calls(QStringLiteral("ackSysPop")), QStringList({ "(3, 0)", "(4, 0)" }));
     }
 
     void aQueuedCentredMessageIsShownWhenAWindowCloses()
@@ -266,7 +269,7 @@ private slots:
         QCOMPARE(windows.size(), 3);
         QVERIFY(windows[2]);
         QCOMPARE(windows[2]->pos(), QPoint((area().width() - 322) / 2, (area().height() - 178) / 2));
-        QVERIFY(shelltest::calls(m_engine, QStringLiteral("ackSysPop")).contains(QStringLiteral("(4, 0)")));
+        QVERIFY(EngineFixture::calls(QStringLiteral("ackSysPop")).contains(QStringLiteral("(4, 0)")));
     }
 
     void noticeFields_data()
@@ -301,7 +304,7 @@ private slots:
         QCOMPARE(addNotice(data), accepted);
         QCOMPARE(manager()->count(), accepted ? 1 : 0);
         if (!accepted) {
-            QVERIFY(shelltest::calls(m_engine, QStringLiteral("ackSysPop")).isEmpty());
+            QVERIFY(EngineFixture::calls(QStringLiteral("ackSysPop")).isEmpty());
             return;
         }
         const SysPopInfo &info = manager()->windows()[0]->info();
@@ -309,7 +312,7 @@ private slots:
         QTEST(info.show_time, "showTime");
         QCOMPARE(info.id, 5u);
         QCOMPARE(info.type, 6u);
-        QCOMPARE(shelltest::calls(m_engine, QStringLiteral("ackSysPop")), QStringList({ "(5, 6)" }));
+        QCOMPARE(EngineFixture::calls(QStringLiteral("ackSysPop")), QStringList({ "(5, 6)" }));
     }
 
     void theWindowClosesOnTheTickAfterItsTimeRanOut_data()
@@ -370,7 +373,9 @@ private slots:
         manager()->AddSysPopInfo("{\"show_time\":" + QByteArray::number(showTime) + "}", "stays", 1, 0);
         QPointer<pop_widget> window = manager()->windows()[0];
         QCOMPARE(window->countdownTimerId(), 0);
-        QTest::qWait(200);
+        // No timer of its own is left that could close it.
+        QVERIFY(!halvi::test::TimerWatch(window).running());
+        halvi::test::settleWindows();
         QVERIFY(window && window->isVisible());
         // The page still closes it.
         PageHarness page(window->webView());
@@ -392,7 +397,8 @@ private slots:
         QVERIFY(window->isHovered());
         QCOMPARE(window->countdownTimerId(), 0);
         const int paused = window->info().show_time;
-        QTest::qWait(250);
+        QVERIFY(!halvi::test::TimerWatch(window).running());
+        halvi::test::settleWindows();
         QVERIFY(window);
         QCOMPARE(window->info().show_time, paused);
 
@@ -514,11 +520,10 @@ private slots:
             "{\"id\": 71, \"type\": 1, \"content\": \"Welcome!\", \"format\": {\"show_time\": \"20\"}},"
             "{\"id\": 72, \"type\": 2, \"content\": \"https://www.halvi.example/news\","
             " \"format\": \"{\\\"text_format\\\":1}\"}]}");
-        QVERIFY(m_engine->loadWorld(world));
+        QVERIFY(EngineFixture::loadWorld(world));
         QVERIFY(AudioApplication::instance()->getClientApp()->start());
         QVERIFY(AudioApplication::instance()->getAppLogic()->login(QStringLiteral("demo"), QStringLiteral("demo123")));
-        QVERIFY(m_engine->waitIdle(5000));
-        QTest::qWait(50);
+        QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(manager()->count(), 0);
         // They follow the hall's first channel list of the session, and only that one.
         QVERIFY(AudioApplication::instance()->getClientApp()->reqChannelList());
@@ -530,8 +535,8 @@ private slots:
         QCOMPARE(windows[0]->info().content, QByteArray("Welcome!"));
         QCOMPARE(windows[0]->info().show_time, 20);
         QVERIFY(windows[1]->loadsAddress());
-        QCOMPARE(shelltest::calls(m_engine, QStringLiteral("ackSysPop")), QStringList({ "(71, 1)", "(72, 2)" }));
-        QVERIFY(m_engine->loadWorld(simtest::testWorld()));
+        QCOMPARE(EngineFixture::calls(QStringLiteral("ackSysPop")), QStringList({ "(71, 1)", "(72, 2)" }));
+        QVERIFY(EngineFixture::loadWorld(simtest::testWorld()));
     }
 
     void closingAllShowsNothingQueuedAndAcknowledgesNothing()
@@ -547,7 +552,7 @@ private slots:
         QCOMPARE(openPopups().size(), 0);
         for (const QPointer<pop_widget> &window : shown)
             QVERIFY(window.isNull());
-        QVERIFY(shelltest::calls(m_engine, QStringLiteral("ackSysPop")).isEmpty());
+        QVERIFY(EngineFixture::calls(QStringLiteral("ackSysPop")).isEmpty());
     }
 
     // Last: the application object releases the engine here.
@@ -560,7 +565,7 @@ private slots:
         QVERIFY(!AudioApplication::instance()->getClientApp());
         QCOMPARE(manager()->count(), 0);
         QCOMPARE(openPopups().size(), 0);
-        QVERIFY(shelltest::calls(m_engine, QStringLiteral("ackSysPop")).isEmpty());
+        QVERIFY(EngineFixture::calls(QStringLiteral("ackSysPop")).isEmpty());
     }
 
 private:
