@@ -4,6 +4,7 @@
 #include "LogFolderCleaner.h"
 #include "LogFormatter.h"
 
+#include "framework/AppClock.h"
 #include "platform/DesktopShell.h"
 
 #include <QCoreApplication>
@@ -49,7 +50,6 @@ struct LogState
     std::mutex m_mutex;
     QString m_logPath;
     QString m_applicationDir;
-    std::function<QDateTime()> m_clock;
     std::unique_ptr<LogFolderCleaner> m_cleaner;
     // Set once the files of this run are attached; lines before that go nowhere.
     std::atomic<bool> m_active { false };
@@ -71,13 +71,6 @@ QString applicationDir()
     LogState &s = state();
     const std::lock_guard<std::mutex> lock(s.m_mutex);
     return s.m_applicationDir.isEmpty() ? QCoreApplication::applicationDirPath() : s.m_applicationDir;
-}
-
-QDateTime currentTime()
-{
-    LogState &s = state();
-    const std::lock_guard<std::mutex> lock(s.m_mutex);
-    return s.m_clock ? s.m_clock() : QDateTime::currentDateTime();
 }
 
 // A format longer than a line can hold is refused rather than cut: its arguments would no longer match.
@@ -166,7 +159,7 @@ bool CLogManager::Init(const QString &logDir, const QString &lastLogPath)
 {
     LogState &s = state();
     const QString appDir = applicationDir();
-    const QDateTime now = currentTime();
+    const QDateTime now = AppClock::now();
 
     ClientIni().SetFile(appDir + QStringLiteral("/Tarvo.ini"));
     VersionIni().SetFile(appDir + QStringLiteral("/version.ini"));
@@ -326,13 +319,6 @@ void CLogManager::SetApplicationDir(const QString &folder)
     LogState &s = state();
     const std::lock_guard<std::mutex> lock(s.m_mutex);
     s.m_applicationDir = folder;
-}
-
-void CLogManager::SetClock(std::function<QDateTime()> clock)
-{
-    LogState &s = state();
-    const std::lock_guard<std::mutex> lock(s.m_mutex);
-    s.m_clock = std::move(clock);
 }
 
 void CLogManager::WaitForCleanUp()

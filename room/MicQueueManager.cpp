@@ -1,7 +1,7 @@
 #include "room/MicQueueManager.h"
 
 #include "engine/include/NoticeReader.h"
-#include "room/RoomClock.h"
+#include "framework/AppClock.h"
 
 #include <QTimerEvent>
 
@@ -80,8 +80,8 @@ void MicQueueManager::onStartSpeak(uint64_t uid, uint32_t timed, int seconds)
         // A second timed speaker while the countdown runs takes over the running countdown.
         if (m_countdownTimer == 0) {
             m_countdownBase = seconds;
-            m_countdownStart = RoomClock::tickCount();
-            m_countdownTimer = startTimer(kCountdownTickMs);
+            m_countdownStart = AppClock::tickCount();
+            m_countdownTimer = startTimer(AppClock::interval(kCountdownTickMs));
         }
         return;
     }

@@ -9,7 +9,7 @@
 #include "engine/include/NoticeReader.h"
 #include "engine/include/UsageReportKinds.h"
 #include "engine/include/ZelAudioClientApp.h"
-#include "room/RoomClock.h"
+#include "framework/AppClock.h"
 
 #include <cstring>
 
@@ -51,7 +51,7 @@ void roomWidget::onmsg_enterzone_msg(DataHead *data)
     CLogManager::Log_Main_Append(0, u"roomWidget::onmsg_enterzone_msg, code=%u.", uint32_t(result));
     switch (result) {
     case 0:
-        m_enterTick = RoomClock::tickCount();
+        m_enterTick = AppClock::tickCount();
         m_enterStarted = true;
         readCurrentRoom();
         break;
@@ -101,7 +101,7 @@ void roomWidget::onGroupUsersComplete()
 {
     if (ZelAudioClientApp *engine = clientApp()) {
         // The time from the zone entry to a complete user list; nothing to measure without an entry.
-        const uint32_t elapsed = m_enterStarted ? RoomClock::tickCount() - m_enterTick : 0;
+        const uint32_t elapsed = m_enterStarted ? AppClock::tickCount() - m_enterTick : 0;
         engine->reportEvent(kReportEnterTime, int32_t(elapsed), 0, 0);
     }
     loadUserTree();

@@ -7,11 +7,11 @@
 #include "engine/include/UsageReportKinds.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
+#include "framework/AppClock.h"
 #include "framework/GetString.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/tipsWidget.h"
 #include "framework/wndManager.h"
-#include "shell/ShellClock.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -100,7 +100,7 @@ void hallWidget::on_load_data()
     if (answer.toInt() == 1)
         m_dataReady = true;
     killTimerId(m_pageCheckTimer);
-    m_pageCheckTimer = startTimer(ShellClock::interval(kPageCheckMs));
+    m_pageCheckTimer = startTimer(AppClock::interval(kPageCheckMs));
     m_dataRequested = true;
 }
 
@@ -110,19 +110,19 @@ void hallWidget::on_webcompleted()
     if (!m_dataRequested)
         return;
     killTimerId(m_reloadTimer);
-    m_reloadTimer = startTimer(ShellClock::interval(kReloadMs));
+    m_reloadTimer = startTimer(AppClock::interval(kReloadMs));
 }
 
 void hallWidget::startKindsofTimer(uint type)
 {
     if (type == 0) {
         killTimerId(m_enterTimer);
-        m_enterTimer = startTimer(ShellClock::interval(kEnterMs));
+        m_enterTimer = startTimer(AppClock::interval(kEnterMs));
         CLogManager::Log_Main_Append(0, u"Start EnterZone! m_uTryEnterZone:%u", m_enterTimer);
     } else if (type == 1) {
         CLogManager::Log_Main_Append(0, u"Start SearchZone! m_uTrySearchZone:%u", m_searchTimer);
         killTimerId(m_searchTimer);
-        m_searchTimer = startTimer(ShellClock::interval(kSearchMs));
+        m_searchTimer = startTimer(AppClock::interval(kSearchMs));
     }
 }
 
@@ -150,7 +150,7 @@ void hallWidget::refreshOnShow()
 void hallWidget::startCreateTimer()
 {
     killTimerId(m_createChannelTimer);
-    m_createChannelTimer = startTimer(ShellClock::interval(kCreateChannelMs));
+    m_createChannelTimer = startTimer(AppClock::interval(kCreateChannelMs));
 }
 
 void hallWidget::noteEnterSent()
@@ -205,7 +205,7 @@ void hallWidget::onPageCheck()
     if (m_dataReady) {
         m_logic.refreshCounts();
         killTimerId(m_refreshTimer);
-        m_refreshTimer = startTimer(ShellClock::interval(kRefreshMs));
+        m_refreshTimer = startTimer(AppClock::interval(kRefreshMs));
         return;
     }
     // The retries are counted for the whole run, not per view.

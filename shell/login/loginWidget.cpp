@@ -9,12 +9,12 @@
 #include "engine/include/SsoLoginRecord.h"
 #include "engine/include/UserRecord.h"
 #include "framework/AppAccess.h"
+#include "framework/AppClock.h"
 #include "framework/GetString.h"
 #include "framework/PageDialog.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
 #include "platform/DesktopShell.h"
-#include "shell/ShellClock.h"
 #include "shell/mainwindow/mainframe.h"
 #include "zelui/TextEscapes.h"
 #include "zelui/UILineEdit.h"
@@ -142,7 +142,7 @@ bool loginWidget::beginLogin()
         return false;
     if (m_timerId != 0)
         killTimer(m_timerId);
-    m_timerId = startTimer(ShellClock::interval(kLoginTimeoutMs), Qt::CoarseTimer);
+    m_timerId = startTimer(AppClock::interval(kLoginTimeoutMs), Qt::CoarseTimer);
     m_state = LoginState::SigningIn;
     return true;
 }

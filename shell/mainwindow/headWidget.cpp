@@ -7,6 +7,7 @@
 #include "app/CPlatformConfig.h"
 #include "engine/include/UserRecord.h"
 #include "engine/include/ZelAudioClientApp.h"
+#include "framework/AppClock.h"
 #include "framework/GetString.h"
 #include "framework/SelfWnd.h"
 #include "framework/wndManager.h"
@@ -236,7 +237,7 @@ void headWidget::on_airlink()
     m_airlinkTip->show();
     if (m_airlinkTimer)
         killTimer(m_airlinkTimer);
-    m_airlinkTimer = startTimer(5000);
+    m_airlinkTimer = startTimer(AppClock::interval(5000));
 }
 
 void headWidget::showEvent(QShowEvent *event)
@@ -250,7 +251,7 @@ void headWidget::showEvent(QShowEvent *event)
         m_signinTip->show();
         if (m_signinTimer)
             killTimer(m_signinTimer);
-        m_signinTimer = startTimer(5000);
+        m_signinTimer = startTimer(AppClock::interval(5000));
         app->setTipShownFlag(true);
     }
 }

@@ -12,11 +12,11 @@
 #include "engine/include/ZelAudioApp.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
+#include "framework/AppClock.h"
 #include "framework/GetString.h"
 #include "framework/PageDialog.h"
 #include "live/HostMessageTypes.h"
 #include "live/gameplayProxy.h"
-#include "shell/ShellClock.h"
 #include "shell/mainwindow/GateLoginRecordBuilder.h"
 #include "shell/small/exittipWidget.h"
 #include "zelui/ZelResourceManager.h"
@@ -143,7 +143,7 @@ void mainframe::initSkin()
 void mainframe::display_change(uint, uint)
 {
     if (m_displayChangeTimer == 0)
-        m_displayChangeTimer = startTimer(ShellClock::interval(kDisplayChangeMs), Qt::CoarseTimer);
+        m_displayChangeTimer = startTimer(AppClock::interval(kDisplayChangeMs), Qt::CoarseTimer);
 }
 
 void mainframe::fitToScreen()
@@ -350,7 +350,7 @@ void mainframe::loadHallInfo()
 
     AudioApplication::centerOnCursorScreen(this);
     if (m_loginRemovalTimer == 0)
-        m_loginRemovalTimer = startTimer(ShellClock::interval(kLoginRemovalMs), Qt::CoarseTimer);
+        m_loginRemovalTimer = startTimer(AppClock::interval(kLoginRemovalMs), Qt::CoarseTimer);
     m_hallLoaded = true;
     m_roomView.getRoomLogic()->refreshVolumeState();
     execWebProtocal();

@@ -6,7 +6,7 @@
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/GetString.h"
-#include "shell/ShellClock.h"
+#include "framework/AppClock.h"
 
 #include <QCoreApplication>
 #include <QIcon>
@@ -60,7 +60,7 @@ void mainframe::flashmsg()
 {
     if (!isHidden() || !m_trayIcon || m_trayFlashTimer != 0)
         return;
-    m_trayFlashTimer = startTimer(ShellClock::interval(500), Qt::CoarseTimer);
+    m_trayFlashTimer = startTimer(AppClock::interval(500), Qt::CoarseTimer);
 }
 
 bool mainframe::open_mainwnd()

@@ -2,11 +2,11 @@
 
 #include "app/AudioApplication.h"
 #include "chat/complete_url.h"
+#include "framework/AppClock.h"
 #include "framework/PageDialog.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
 #include "platform/DesktopShell.h"
-#include "shell/ShellClock.h"
 #include "zelui/TextEscapes.h"
 
 #include <QCloseEvent>
@@ -110,7 +110,7 @@ void broadcastinfo_widget::enter_another_group(QString zid, QString groupid, uin
     m_info.targetGroup = groupid.toULongLong();
     m_info.targetType = type;
     stopEnterTimer();
-    m_enterTimerId = startTimer(ShellClock::interval(kEnterDelayMs), Qt::CoarseTimer);
+    m_enterTimerId = startTimer(AppClock::interval(kEnterDelayMs), Qt::CoarseTimer);
 }
 
 void broadcastinfo_widget::timerEvent(QTimerEvent *e)

@@ -1,10 +1,10 @@
 #include "shell/popups/pop_widget.h"
 
 #include "app/CLogManager.h"
+#include "framework/AppClock.h"
 #include "framework/PageDialog.h"
 #include "framework/cusWebCtrl.h"
 #include "platform/DesktopShell.h"
-#include "shell/ShellClock.h"
 #include "shell/popups/pop_Mgr.h"
 
 #include <QCloseEvent>
@@ -113,7 +113,7 @@ void pop_widget::startCountdown()
     if (m_hover || m_info->show_time <= 0)
         return;
     stopCountdown();
-    m_countdownId = startTimer(ShellClock::interval(kTickMs), Qt::CoarseTimer);
+    m_countdownId = startTimer(AppClock::interval(kTickMs), Qt::CoarseTimer);
     CLogManager::Log_Main_Append(0, u"sys popwidget start timer (%d),remainTimerID =%d,remainTimer=%d", m_info->serial,
         m_countdownId, m_info->show_time);
 }
@@ -156,7 +156,7 @@ void pop_widget::leaveEvent(QEvent *e)
         m_hover = false;
         // A countdown that still runs is replaced, so no second timer is ever left behind.
         stopCountdown();
-        m_countdownId = startTimer(ShellClock::interval(kTickMs), Qt::CoarseTimer);
+        m_countdownId = startTimer(AppClock::interval(kTickMs), Qt::CoarseTimer);
         CLogManager::Log_Main_Append(0, u"mouse enter--->> sys pop_widget(%d) remaintimeID =  %d,remainTimer=%d",
             m_info->serial, m_countdownId, m_info->show_time);
     }
@@ -204,7 +204,7 @@ void pop_widget::closeAnimation()
     disconnect(m_animation, nullptr, this, nullptr);
     const QScreen *screen = QGuiApplication::primaryScreen();
     const int bottom = screen ? screen->geometry().bottom() : y() + height();
-    m_animation->setDuration(ShellClock::interval(kSlideMs));
+    m_animation->setDuration(AppClock::interval(kSlideMs));
     m_animation->setStartValue(pos());
     m_animation->setEndValue(QPoint(x(), bottom));
     connect(m_animation, &QPropertyAnimation::finished, this, &pop_widget::clearAll);

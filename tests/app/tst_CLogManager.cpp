@@ -1,3 +1,4 @@
+#include "support/TestClock.h"
 #include "support/TestMain.h"
 
 #include "app/CLogManager.h"
@@ -60,6 +61,7 @@ class TestCLogManager : public QObject
 
 private:
     QTemporaryDir m_root;
+    halvi::test::TestClock m_clock { Now };
     int m_next = 0;
 
     // A fresh application directory for one test; nothing is ever written into the real one.
@@ -75,7 +77,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_root.isValid());
-        CLogManager::SetClock([] { return Now; });
         useNewAppDir();
     }
 

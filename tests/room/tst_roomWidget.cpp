@@ -10,8 +10,9 @@
 #include "engine/sim/SimNotices.h"
 #include "framework/SelfWnd.h"
 #include "framework/wndManager.h"
-#include "room/RoomClock.h"
 #include "room/roomWidget.h"
+#include "support/TestClock.h"
+#include "tests/engine/SimEngineFixture.h"
 
 #include <QListWidget>
 #include <QSignalSpy>
@@ -65,9 +66,9 @@ private slots:
 
     void init()
     {
-        m_engine = freshEngine();
+        m_engine = EngineFixture::loadWorld(world());
         QVERIFY(m_engine);
-        QVERIFY(signIn(m_engine));
+        QVERIFY(EngineFixture::signIn());
         m_engine->clearCallLog();
         m_host = new RoomHost;
         AudioApplication::instance()->getWndManager()->registerWnd(QStringLiteral("RoomHost"), m_host);
@@ -75,10 +76,9 @@ private slots:
 
     void cleanup()
     {
-        QVERIFY(settle(m_engine));
+        QVERIFY(EngineFixture::waitIdle());
         AudioApplication::instance()->getWndManager()->removeWnd(QStringLiteral("RoomHost"), true);
         m_host = nullptr;
-        RoomClock::setTickSource({});
     }
 
     void enteringAZoneSwitchesToTheRoomOnce()
@@ -87,7 +87,7 @@ private slots:
         QSignalSpy switched(&room, &roomWidget::switch2room);
         QVERIFY(!room.isInRoom());
 
-        QVERIFY(enterZone(m_engine));
+        QVERIFY(enterZone());
         QCOMPARE(switched.count(), 1);
         QVERIFY(room.isInRoom());
         QCOMPARE(room.in_zoneid(), uint(kZone));
@@ -99,7 +99,7 @@ private slots:
         QVERIFY(list->isVisibleTo(m_host));
         // The zone entry names the own user to the mic queue.
         QCOMPARE(room.getMicQueue()->myUserId(), kMe);
-        const QStringList reports = shelltest::calls(m_engine, QStringLiteral("reportEvent"));
+        const QStringList reports = EngineFixture::calls(QStringLiteral("reportEvent"));
         QCOMPARE(reports.size(), 1);
         QVERIFY(reports.first().startsWith(QStringLiteral("(11, ")));
     }
@@ -108,10 +108,10 @@ private slots:
     void changingTheGroupRebuildsTheList()
     {
         roomWidget &room = m_host->room;
-        QVERIFY(enterZone(m_engine));
+        QVERIFY(enterZone());
         QSignalSpy switched(&room, &roomWidget::switch2room);
         QVERIFY(client()->enterGroup(kSide, nullptr, 0));
-        QVERIFY(settle(m_engine));
+        QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(room.in_groupid(), qulonglong(kSide));
         QCOMPARE(room.in_zoneid(), uint(kZone));
         QCOMPARE(names(room), (QStringList { "Lena", "Demo" }));
@@ -121,7 +121,7 @@ private slots:
     void inZoneIdLeavesFullScreenFirst()
     {
         roomWidget &room = m_host->room;
-        QVERIFY(enterZone(m_engine));
+        QVERIFY(enterZone());
         QSignalSpy leftFullScreen(&room, &roomWidget::exit_fullscreen_player);
         QCOMPARE(room.in_zoneid(), uint(kZone));
         QCOMPARE(leftFullScreen.count(), 1);
@@ -130,14 +130,14 @@ private slots:
     void leavingTellsTheEngineAndShowsTheHall()
     {
         roomWidget &room = m_host->room;
-        QVERIFY(enterZone(m_engine));
+        QVERIFY(enterZone());
         const uint64_t waiting[] = { kMe };
         room.getMicQueue()->setQueue(waiting, 1);
         room.getMicQueue()->onChipIn();
         m_engine->clearCallLog();
 
         room.on_exit2hall();
-        QCOMPARE(shelltest::calls(m_engine, QStringLiteral("exitZone")), QStringList { "(7)" });
+        QCOMPARE(EngineFixture::calls(QStringLiteral("exitZone")), QStringList { "(7)" });
         QVERIFY(!room.isInRoom());
         QCOMPARE(room.in_groupid(), qulonglong(0));
         QCOMPARE(m_host->hallRequests, 1);
@@ -148,7 +148,7 @@ private slots:
 
         // Outside a room there is nothing for the engine to leave; the hall is still shown.
         room.on_exit2hall();
-        QCOMPARE(shelltest::calls(m_engine, QStringLiteral("exitZone")).size(), 1);
+        QCOMPARE(EngineFixture::calls(QStringLiteral("exitZone")).size(), 1);
         QCOMPARE(m_host->hallRequests, 2);
     }
 
@@ -182,7 +182,7 @@ private slots:
         QFETCH(bool, leaves);
 
         roomWidget &room = m_host->room;
-        QVERIFY(enterZone(m_engine));
+        QVERIFY(enterZone());
         m_engine->clearCallLog();
         QByteArray block
             = (result == 0 ? zelsim::enterZoneNotice(kZone, 0, kLobby, 0) : zelsim::enterZoneRefusal(kZone, result))
@@ -191,8 +191,7 @@ private slots:
 
         QCOMPARE(room.isInRoom(), !leaves);
         QCOMPARE(m_host->hallRequests, leaves ? 1 : 0);
-        QCOMPARE(
-            shelltest::calls(m_engine, QStringLiteral("exitZone")), leaves ? QStringList { "(7)" } : QStringList());
+        QCOMPARE(EngineFixture::calls(QStringLiteral("exitZone")), leaves ? QStringList { "(7)" } : QStringList());
         QCOMPARE(names(room).isEmpty(), leaves);
     }
 
@@ -200,7 +199,7 @@ private slots:
     void zoneEntryTakesTheRoomFromTheEngine()
     {
         roomWidget &room = m_host->room;
-        QVERIFY(enterZone(m_engine, kSide));
+        QVERIFY(enterZone(kSide));
         room.getRoomLogic()->clearRoomState();
         QByteArray block = zelsim::enterZoneNotice(kZone, 0, 0, 0).toBlock();
         m_host->onServerMsg(C_ENTER_ZOON_MSG, reinterpret_cast<DataHead *>(block.data()));
@@ -315,25 +314,24 @@ private slots:
         QFETCH(QString, report);
 
         roomWidget &room = m_host->room;
-        uint32_t now = enterTick;
-        RoomClock::setTickSource([&now] { return now; });
+        halvi::test::TestClock clock;
+        clock.setTicks(enterTick);
         if (entered) {
             QByteArray block = zelsim::enterZoneNotice(kZone, 0, kLobby, 0).toBlock();
             room.onServerMsg(C_ENTER_ZOON_MSG, reinterpret_cast<DataHead *>(block.data()));
         }
-        now = listTick;
+        clock.setTicks(listTick);
         QSignalSpy switched(&room, &roomWidget::switch2room);
         QByteArray block = zelsim::groupUsersNotice(kZone, kLobby, 0).toBlock();
         room.onServerMsg(C_CUR_GROUP_USER_NOTIFY, reinterpret_cast<DataHead *>(block.data()));
-        QCOMPARE(shelltest::calls(m_engine, QStringLiteral("reportEvent")), QStringList { report });
+        QCOMPARE(EngineFixture::calls(QStringLiteral("reportEvent")), QStringList { report });
         QCOMPARE(switched.count(), 1);
-        RoomClock::setTickSource({});
     }
 
     void userNames()
     {
         roomWidget &room = m_host->room;
-        QVERIFY(enterZone(m_engine));
+        QVERIFY(enterZone());
         QCOMPARE(room.getUserName(kJonas), QStringLiteral("Jonas"));
         // Lena is in the other group: the engine cannot read her here.
         QCOMPARE(room.getUserName(kLena), QStringLiteral("20004"));
@@ -362,7 +360,7 @@ private slots:
         if (!failing.isEmpty())
             m_engine->failNextCall(failing, failValue);
         m_host->room.initAfterLogin();
-        QCOMPARE(shelltest::calls(m_engine, QStringLiteral("applyHotkey")), applied);
+        QCOMPARE(EngineFixture::calls(QStringLiteral("applyHotkey")), applied);
     }
 
     void imageListsAreKeptByName()

@@ -5,10 +5,9 @@
 #include "tst_hallFixture.h"
 
 #include "engine/include/NoticeCodes.h"
+#include "framework/AppClock.h"
 #include "framework/GetString.h"
 #include "framework/gateResultText.h"
-#include "shell/ShellClock.h"
-#include "support/NoticeInjection.h"
 
 #include <QSignalSpy>
 
@@ -62,20 +61,20 @@ private:
 private slots:
     void init()
     {
-        m_engine = signedIn();
+        m_engine = EngineFixture::signedIn(world());
         QVERIFY(m_engine);
         m_view = std::make_unique<HallOnPage>();
         QVERIFY(m_view->load());
-        ShellClock::setSpeedUp(1);
+        AppClock::setSpeedUp(1);
     }
 
     void cleanup()
     {
-        settle(m_engine);
+        EngineFixture::waitIdle();
         m_view.reset();
         registry()->removeWnd(QStringLiteral("inputpassWidget"), true);
         closeBoxes();
-        ShellClock::setSpeedUp(1);
+        AppClock::setSpeedUp(1);
     }
 
     void enterRoads_data()
@@ -156,7 +155,7 @@ private slots:
         QCOMPARE(logic()->enter_zone_complex(502, 502), 1u);
         QTRY_COMPARE_WITH_TIMEOUT(
             enterCalls(m_engine), (QStringList { "findZone(502)", "enterZone(52, 502, 502, null, 0)" }), kWait);
-        settle(m_engine);
+        EngineFixture::waitIdle();
         QCOMPARE(m_view->hall.tryEnterZone(), 0u);
         QCOMPARE(m_view->take(),
             (QStringList {
@@ -176,7 +175,7 @@ private slots:
     {
         QCOMPARE(logic()->enter_zone_complex(506, 0), 1u);
         QTRY_COMPARE_WITH_TIMEOUT(boxTexts(), QStringList { gateResultText(0x400001e) }, kWait);
-        settle(m_engine);
+        EngineFixture::waitIdle();
         QCOMPARE(enterCalls(m_engine), QStringList { "findZone(506)" });
         QCOMPARE(m_view->take(), (QStringList { "on_show_loading(1)", "on_show_loading(0)" }));
     }
@@ -219,10 +218,10 @@ private slots:
         dialog->show();
         // The dialog's own request with a wrong, then the right password.
         client()->enterZone(53, 503, 503, u"wrong", 0);
-        settle(m_engine);
+        EngineFixture::waitIdle();
         QCOMPARE(dialog->answers, QStringList { "1,0" });
         client()->enterZone(53, 503, 503, u"secret", 0);
-        settle(m_engine);
+        EngineFixture::waitIdle();
         QCOMPARE(dialog->answers, (QStringList { "1,0", "0,0" }));
         QCOMPARE(password.size(), 1);
         QCOMPARE(m_view->hall.tryEnterZone(), 0u);
@@ -258,8 +257,8 @@ private slots:
         QCOMPARE(enterCalls(m_engine), engine);
         QCOMPARE(m_view->take(), (QStringList { "on_show_loading(1)", "on_show_loading(0)" }));
         if (box.isEmpty()) {
-            QTest::qWait(50);
-            QCOMPARE(openBoxCount(), 0);
+            settleWindows();
+            QCOMPARE(openBoxes().size(), 0);
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(boxTexts(), QStringList { box }, kWait);
         }
@@ -274,7 +273,7 @@ private slots:
         QByteArray storage;
         m_view->hall.onServerMsg(C_ENTER_ZOON_MSG, block(storage, 0x4000020));
         QCOMPARE(answer.texts, QStringList { gateResultText(0x4000020) });
-        QVERIFY(calls(m_engine, "startUpdate").isEmpty());
+        QVERIFY(EngineFixture::calls("startUpdate").isEmpty());
     }
 
     void enterTimeoutThenLateRefusal_data()
@@ -290,21 +289,21 @@ private slots:
     void enterTimeoutThenLateRefusal()
     {
         QFETCH(int32_t, late);
-        ShellClock::setSpeedUp(50);
+        AppClock::setSpeedUp(50);
         m_view->room.zone = 501;
         m_engine->failNextCall("enterZone", 1);
         QCOMPARE(logic()->enter_zone_complex(504, 0), 1u);
         m_view->room.asked.clear();
         QTRY_COMPARE_WITH_TIMEOUT(boxTexts(), QStringList { GetString("ENTER_ZONE_TIMEOUT") }, kWait);
-        QCOMPARE(calls(m_engine, "reportEvent"), QStringList { "(9, 1, 0, 0)" });
+        QCOMPARE(EngineFixture::calls("reportEvent"), QStringList { "(9, 1, 0, 0)" });
         QCOMPARE(m_view->hall.tryEnterZone(), 0u);
         QCOMPARE(m_view->take(), (QStringList { "on_show_loading(1)", "on_show_loading(0)" }));
 
         QSignalSpy password(registry(), &wndManager::inputpassWndRequested);
         QByteArray storage;
         m_view->hall.onServerMsg(C_ENTER_ZOON_MSG, block(storage, late));
-        QTest::qWait(50);
-        QVERIFY(calls(m_engine, "dropZone").isEmpty());
+        settleWindows();
+        QVERIFY(EngineFixture::calls("dropZone").isEmpty());
         QCOMPARE(password.size(), 0);
         QVERIFY(m_view->room.asked.isEmpty());
         QVERIFY(m_view->take().isEmpty());
@@ -314,24 +313,24 @@ private slots:
     // A success after the time-out still enters the room, and the time-out's box goes away.
     void lateSuccessClosesTheTimeoutBox()
     {
-        ShellClock::setSpeedUp(50);
+        AppClock::setSpeedUp(50);
         m_engine->failNextCall("enterZone", 1);
         logic()->enter_zone_complex(504, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(openBoxCount(), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(openBoxes().size(), 1, kWait);
         QSignalSpy password(registry(), &wndManager::inputpassWndRequested);
         QByteArray storage;
         m_view->hall.onServerMsg(C_ENTER_ZOON_MSG, block(storage, 0));
-        QTRY_COMPARE_WITH_TIMEOUT(openBoxCount(), 0, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(openBoxes().size(), 0, kWait);
         QCOMPARE(password.size(), 0);
     }
 
     // Boxes of time-outs go away for good when they are closed.
     void timeoutBoxesAreFreed()
     {
-        ShellClock::setSpeedUp(100);
+        AppClock::setSpeedUp(100);
         m_engine->failNextCall("findZone", 1);
         logic()->find_zone(502);
-        QTRY_COMPARE_WITH_TIMEOUT(openBoxCount(), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(openBoxes().size(), 1, kWait);
         QPointer<QWidget> box;
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (qobject_cast<tipsWidget *>(widget) && widget->isVisible())
@@ -352,24 +351,24 @@ private slots:
         logic()->enter_zone_complex(501, 0);
         QByteArray storage;
         m_view->hall.onServerMsg(C_ENTER_ZOON_MSG, block(storage, 0x400001e));
-        QTest::qWait(50);
-        QVERIFY(calls(m_engine, "dropZone").isEmpty());
-        QCOMPARE(openBoxCount(), 0);
+        settleWindows();
+        QVERIFY(EngineFixture::calls("dropZone").isEmpty());
+        QCOMPARE(openBoxes().size(), 0);
         QCOMPARE(m_view->hall.tryEnterZone(), 501u);
         m_view->hall.onServerMsg(C_ENTER_ZOON_MSG, block(storage, 0x400001e));
-        QCOMPARE(calls(m_engine, "dropZone"), QStringList { "(501)" });
+        QCOMPARE(EngineFixture::calls("dropZone"), QStringList { "(501)" });
     }
 
     void lateSearchRefusalIsIgnored()
     {
-        ShellClock::setSpeedUp(100);
+        AppClock::setSpeedUp(100);
         m_engine->failNextCall("findZone", 1);
         logic()->find_zone(502);
         QTRY_COMPARE_WITH_TIMEOUT(boxTexts(), QStringList { GetString("SEARCH_ZONE_TIMEOUT") }, kWait);
         m_view->take();
         QByteArray storage;
         m_view->hall.onServerMsg(C_FIND_ZONE_MSG, block(storage, 0x400001d, text16("gone", 5)));
-        QTest::qWait(50);
+        settleWindows();
         QCOMPARE(boxTexts(), QStringList { GetString("SEARCH_ZONE_TIMEOUT") });
         QVERIFY(m_view->take().isEmpty());
     }
@@ -396,8 +395,8 @@ private slots:
         QFETCH(int, dialogs);
 
         QSignalSpy asked(registry(), &wndManager::inputpassWndRequested);
-        injectNotice(m_engine, zelsim::followEnterNotice(zone, 0, password).cut(length));
-        settle(m_engine);
+        EngineFixture::inject(zelsim::followEnterNotice(zone, 0, password).cut(length));
+        EngineFixture::waitIdle();
         QCOMPARE(enterCalls(m_engine), engine);
         QCOMPARE(asked.size(), dialogs);
     }

@@ -12,11 +12,11 @@
 #include "shell/mainwindow/mainframe.h"
 #include "shell/small/exittipWidget.h"
 #include "support/AppTestMain.h"
+#include "support/EngineFixture.h"
 #include "support/MainLog.h"
 #include "support/PageHarness.h"
 #include "tests/platform/HostMessagePeerProcess.h"
 #include "tests/shell/MainWindowAnswerer.h"
-#include "tests/shell/ShellTestEngine.h"
 
 #include <QApplication>
 #include <QDataStream>
@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+using halvi::test::EngineFixture;
 using halvi::test::PageHarness;
 
 namespace {
@@ -134,7 +135,7 @@ private slots:
         QVERIFY(m_appDir.isValid());
         CLogManager::SetApplicationDir(m_appDir.path());
         QVERIFY(CLogManager::Init(QString()));
-        QVERIFY(shelltest::engine());
+        QVERIFY(EngineFixture::engine());
     }
 
     void cleanupTestCase()
@@ -303,7 +304,7 @@ private slots:
         QStringList expectedBoxes;
         for (const QString &key : boxes)
             expectedBoxes.append(app().GetString(key));
-        QCOMPARE(answer.boxes, expectedBoxes);
+        QCOMPARE(answer.texts, expectedBoxes);
         QCOMPARE(answer.tips, 0);
         QCOMPARE(quitting.count(), quits ? 1 : 0);
         const QByteArray told = quits ? recvLine(IPS_CLOSEFLASH_WINDOW, quitPayload()) : QByteArray();

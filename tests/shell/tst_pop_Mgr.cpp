@@ -1,15 +1,18 @@
 #include "support/AppTestMain.h"
+#include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
+#include "support/TimerWatch.h"
 
-#include "ShellTestEngine.h"
+#include "support/EngineFixture.h"
+#include "tests/engine/SimEngineFixture.h"
 
 #include "app/AudioApplication.h"
 #include "engine/include/NoticeCodes.h"
 #include "engine/sim/SimNotices.h"
+#include "framework/AppClock.h"
 #include "framework/SelfWnd.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
-#include "shell/ShellClock.h"
 #include "shell/popups/pop_Mgr.h"
 #include "shell/popups/pop_widget.h"
 
@@ -23,6 +26,8 @@
 #include <QWebSettings>
 #include <QtEndian>
 #include <QtTest>
+
+using halvi::test::EngineFixture;
 
 using halvi::test::PageHarness;
 
@@ -146,7 +151,7 @@ class tst_pop_Mgr : public QObject
 private slots:
     void initTestCase()
     {
-        m_engine = shelltest::engine();
+        m_engine = EngineFixture::engine();
         QVERIFY(m_engine);
         AudioApplication::instance()->getWndManager()->replaceWnd<HallStandIn>(
             QStringLiteral("MainWidget"), wndManager::Showing::Hidden);
@@ -162,7 +167,7 @@ private slots:
     void cleanup()
     {
         manager()->RemoveAllWnd();
-        ShellClock::setSpeedUp(1);
+        AppClock::setSpeedUp(1);
         // A window closed by the test itself goes once the event loop has run.
         QTRY_COMPARE(openPopups().size(), 0);
     }
@@ -185,8 +190,7 @@ private slots:
             QVERIFY(window->isVisible());
             QCOMPARE(window->state(), int(pop_widget::Shown));
         }
-        QCOMPARE(
-            shelltest::calls(m_engine, QStringLiteral("ackSysPop")), QStringList({ "(1, 10)", "(2, 11)", "(3, 12)" }));
+        QCOMPARE(EngineFixture::calls(QStringLiteral("ackSysPop")), QStringList({ "(1, 10)", "(2, 11)", "(3, 12)" }));
         m_engine->clearCallLog();
 
         // The lowest window is closed by its page's own button.
@@ -207,8 +211,7 @@ private slots:
         QCOMPARE(windows[1]->pos(), stacked(QSize(322, 120), 150));
         QCOMPARE(windows[2]->pos(), stacked(QSize(322, 100), 150 + 120));
         // The two moved windows are acknowledged again, with the one now shown.
-        QCOMPARE(
-            shelltest::calls(m_engine, QStringLiteral("ackSysPop")), QStringList({ "(2, 11)", "(3, 12)", "(4, 13)" }));
+        QCOMPARE(EngineFixture::calls(QStringLiteral("ackSysPop")), QStringList({ "(2, 11)", "(3, 12)", "(4, 13)" }));
     }
 
     void centredPopupsCountTowardsTheLimitButAreNotRestacked()
@@ -234,7 +237,7 @@ private slots:
         QCOMPARE(windows.size(), 3);
         QVERIFY(!windows[2]);
         QCOMPARE(windows[0]->pos(), stacked(QSize(322, 150), 200));
-        QVERIFY(shelltest::calls(m_engine, QStringLiteral("ackSysPop")).isEmpty());
+        QVERIFY(EngineFixture::calls(QStringLiteral("ackSysPop")).isEmpty());
 
         // Closing a stacked one re-stacks the rest from the bottom and shows the queued one.
         windows[0]->close();
@@ -243,7 +246,7 @@ private slots:
         QVERIFY(windows[0] && windows[1]);
         QCOMPARE(windows[0]->pos(), stacked(QSize(322, 120), 0));
         QCOMPARE(windows[1]->pos(), stacked(QSize(322, 100), 120));
-        QCOMPARE(shelltest::calls(m_engine, QStringLiteral("ackSysPop")), QStringList({ "(3, 0)", "(4, 0)" }));
+        QCOMPARE(EngineFixture::calls(QStringLiteral("ackSysPop")), QStringList({ "(3, 0)", "(4, 0)" }));
     }
 
     void aQueuedCentredMessageIsShownWhenAWindowCloses()
@@ -258,7 +261,7 @@ private slots:
         QCOMPARE(windows.size(), 3);
         QVERIFY(windows[2]);
         QCOMPARE(windows[2]->pos(), QPoint((area().width() - 322) / 2, (area().height() - 178) / 2));
-        QVERIFY(shelltest::calls(m_engine, QStringLiteral("ackSysPop")).contains(QStringLiteral("(4, 0)")));
+        QVERIFY(EngineFixture::calls(QStringLiteral("ackSysPop")).contains(QStringLiteral("(4, 0)")));
     }
 
     void noticeFields_data()
@@ -293,7 +296,7 @@ private slots:
         QCOMPARE(addNotice(data), accepted);
         QCOMPARE(manager()->count(), accepted ? 1 : 0);
         if (!accepted) {
-            QVERIFY(shelltest::calls(m_engine, QStringLiteral("ackSysPop")).isEmpty());
+            QVERIFY(EngineFixture::calls(QStringLiteral("ackSysPop")).isEmpty());
             return;
         }
         const SysPopInfo &info = manager()->windows()[0]->info();
@@ -301,7 +304,7 @@ private slots:
         QTEST(info.show_time, "showTime");
         QCOMPARE(info.id, 5u);
         QCOMPARE(info.type, 6u);
-        QCOMPARE(shelltest::calls(m_engine, QStringLiteral("ackSysPop")), QStringList({ "(5, 6)" }));
+        QCOMPARE(EngineFixture::calls(QStringLiteral("ackSysPop")), QStringList({ "(5, 6)" }));
     }
 
     void theWindowClosesOnTheTickAfterItsTimeRanOut_data()
@@ -314,7 +317,7 @@ private slots:
     void theWindowClosesOnTheTickAfterItsTimeRanOut()
     {
         QFETCH(QByteArray, format);
-        ShellClock::setSpeedUp(50);
+        AppClock::setSpeedUp(50);
         manager()->AddSysPopInfo(format, "counting", 1, 0);
         QPointer<pop_widget> window = manager()->windows()[0];
         QCOMPARE(window->info().show_time, 5);
@@ -358,11 +361,13 @@ private slots:
     void aWindowWithoutTimeStaysOpen()
     {
         QFETCH(int, showTime);
-        ShellClock::setSpeedUp(50);
+        AppClock::setSpeedUp(50);
         manager()->AddSysPopInfo("{\"show_time\":" + QByteArray::number(showTime) + "}", "stays", 1, 0);
         QPointer<pop_widget> window = manager()->windows()[0];
         QCOMPARE(window->countdownTimerId(), 0);
-        QTest::qWait(200);
+        // No timer of its own is left that could close it.
+        QVERIFY(!halvi::test::TimerWatch(window).running());
+        halvi::test::settleWindows();
         QVERIFY(window && window->isVisible());
         // The page still closes it.
         PageHarness page(window->webView());
@@ -373,7 +378,7 @@ private slots:
 
     void hoveringPausesTheCountdown()
     {
-        ShellClock::setSpeedUp(50);
+        AppClock::setSpeedUp(50);
         manager()->AddSysPopInfo(R"({"show_time":3})", "hover", 1, 0);
         QPointer<pop_widget> window = manager()->windows()[0];
         QVERIFY(window->countdownTimerId() != 0);
@@ -384,7 +389,8 @@ private slots:
         QVERIFY(window->isHovered());
         QCOMPARE(window->countdownTimerId(), 0);
         const int paused = window->info().show_time;
-        QTest::qWait(250);
+        QVERIFY(!halvi::test::TimerWatch(window).running());
+        halvi::test::settleWindows();
         QVERIFY(window);
         QCOMPARE(window->info().show_time, paused);
 
@@ -471,7 +477,7 @@ private slots:
 
     void thePageCanSlideTheWindowOut()
     {
-        ShellClock::setSpeedUp(10);
+        AppClock::setSpeedUp(10);
         manager()->AddSysPopInfo(QByteArray(), "sliding", 1, 0);
         manager()->AddSysPopInfo(QByteArray(), "staying", 2, 0);
         QPointer<pop_widget> window = manager()->windows()[0];
@@ -506,11 +512,10 @@ private slots:
             "{\"id\": 71, \"type\": 1, \"content\": \"Welcome!\", \"format\": {\"show_time\": \"20\"}},"
             "{\"id\": 72, \"type\": 2, \"content\": \"https://www.halvi.example/news\","
             " \"format\": \"{\\\"text_format\\\":1}\"}]}");
-        QVERIFY(m_engine->loadWorld(world));
+        QVERIFY(EngineFixture::loadWorld(world));
         QVERIFY(AudioApplication::instance()->getClientApp()->start());
         QVERIFY(AudioApplication::instance()->getAppLogic()->login(QStringLiteral("demo"), QStringLiteral("demo123")));
-        QVERIFY(m_engine->waitIdle(5000));
-        QTest::qWait(50);
+        QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(manager()->count(), 0);
         // They follow the hall's first channel list of the session, and only that one.
         QVERIFY(AudioApplication::instance()->getClientApp()->reqChannelList());
@@ -522,8 +527,8 @@ private slots:
         QCOMPARE(windows[0]->info().content, QByteArray("Welcome!"));
         QCOMPARE(windows[0]->info().show_time, 20);
         QVERIFY(windows[1]->loadsAddress());
-        QCOMPARE(shelltest::calls(m_engine, QStringLiteral("ackSysPop")), QStringList({ "(71, 1)", "(72, 2)" }));
-        QVERIFY(m_engine->loadWorld(simtest::testWorld()));
+        QCOMPARE(EngineFixture::calls(QStringLiteral("ackSysPop")), QStringList({ "(71, 1)", "(72, 2)" }));
+        QVERIFY(EngineFixture::loadWorld(simtest::testWorld()));
     }
 
     void closingAllShowsNothingQueuedAndAcknowledgesNothing()
@@ -539,7 +544,7 @@ private slots:
         QCOMPARE(openPopups().size(), 0);
         for (const QPointer<pop_widget> &window : shown)
             QVERIFY(window.isNull());
-        QVERIFY(shelltest::calls(m_engine, QStringLiteral("ackSysPop")).isEmpty());
+        QVERIFY(EngineFixture::calls(QStringLiteral("ackSysPop")).isEmpty());
     }
 
     // Last: the application object releases the engine here.
@@ -552,7 +557,7 @@ private slots:
         QVERIFY(!AudioApplication::instance()->getClientApp());
         QCOMPARE(manager()->count(), 0);
         QCOMPARE(openPopups().size(), 0);
-        QVERIFY(shelltest::calls(m_engine, QStringLiteral("ackSysPop")).isEmpty());
+        QVERIFY(EngineFixture::calls(QStringLiteral("ackSysPop")).isEmpty());
     }
 
 private:

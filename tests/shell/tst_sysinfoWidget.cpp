@@ -73,7 +73,7 @@ private slots:
         QVERIFY(plain.document()->resource(QTextDocument::ImageResource, url).isValid());
 
         sysinfoWidget *window = registry()->showSysinfoWnd(text);
-        QTest::qWait(0);
+        QCoreApplication::processEvents();
         QVERIFY(!window->textField()->document()->resource(QTextDocument::ImageResource, url).isValid());
     }
 
