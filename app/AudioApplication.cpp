@@ -5,6 +5,7 @@
 #include "app/CPlatformConfig.h"
 #include "engine/include/CustomEvents.h"
 #include "engine/include/NoticeReader.h"
+#include "framework/IMainWnd.h"
 #include "zelui/ZelResourceManager.h"
 #include "zelui/ZelTheme.h"
 
@@ -12,7 +13,6 @@
 #include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
-#include <QMetaObject>
 #include <QMutexLocker>
 #include <QScreen>
 #include <QTranslator>
@@ -323,10 +323,8 @@ void AudioApplication::handleNativeMessage(const GuardMessage &message)
             activateWnd(main);
             return;
         }
-        bool opened = false;
-        if (main->metaObject()->indexOfMethod("open_mainwnd()") >= 0)
-            QMetaObject::invokeMethod(main, "open_mainwnd", Qt::DirectConnection, Q_RETURN_ARG(bool, opened));
-        if (opened)
+        IMainWnd *opener = m_wndManager->mainWnd();
+        if (opener && opener->open_mainwnd())
             forceForegroundWnd(main);
         return;
     }

@@ -1,4 +1,5 @@
-#include "support/AppTestMain.h"
+#include "ShellTestMain.h"
+#include "support/FakeMainWnd.h"
 #include "support/PageHarness.h"
 
 #include "ShellTestEngine.h"
@@ -24,20 +25,18 @@ using halvi::test::PageHarness;
 namespace {
 
 // The main window as far as the dialog needs one: the slot it announces a new choice to.
-class StubMainWindow : public SelfWnd
+class StubMainWindow : public halvi::test::FakeMainWnd
 {
     Q_OBJECT
 
 public:
     explicit StubMainWindow(QWidget *parent)
-        : SelfWnd(parent)
+        : FakeMainWnd(parent)
     { }
-    void onServerMsg(uint, DataHead *) override { }
 
     QList<QVariantList> received;
 
-public slots:
-    void updatekeymode(uint32_t keytype, uint32_t keycode, QString keyname)
+    void updatekeymode(uint32_t keytype, uint32_t keycode, QString keyname) override
     {
         received.append({ keytype, keycode, keyname });
     }
@@ -392,5 +391,5 @@ private:
     std::unique_ptr<QWidget> m_other;
 };
 
-HALVI_APP_TEST_MAIN(tst_ManagerKeyMode)
+HALVI_SHELL_TEST_MAIN(tst_ManagerKeyMode)
 #include "tst_ManagerKeyMode.moc"

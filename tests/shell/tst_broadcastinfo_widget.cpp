@@ -1,4 +1,5 @@
-#include "support/AppTestMain.h"
+#include "ShellTestMain.h"
+#include "support/FakeMainWnd.h"
 #include "support/PageHarness.h"
 
 #include "app/AudioApplication.h"
@@ -15,20 +16,18 @@
 using halvi::test::PageHarness;
 
 // Stands in for the main window: records the groups it is asked to enter.
-class EnterRecorder : public SelfWnd
+class EnterRecorder : public halvi::test::FakeMainWnd
 {
     Q_OBJECT
 
 public:
     explicit EnterRecorder(QWidget *parent)
-        : SelfWnd(parent)
+        : FakeMainWnd(parent)
     { }
-    void onServerMsg(uint, DataHead *) override { }
 
     QList<QPair<quint64, quint64>> entered;
 
-public slots:
-    void entergroup(uint64_t zid, uint64_t gid) { entered.append({ zid, gid }); }
+    void entergroup(uint64_t zid, uint64_t gid) override { entered.append({ zid, gid }); }
 };
 
 namespace {
@@ -216,5 +215,5 @@ private slots:
     }
 };
 
-HALVI_APP_TEST_MAIN(tst_broadcastinfo_widget)
+HALVI_SHELL_TEST_MAIN(tst_broadcastinfo_widget)
 #include "tst_broadcastinfo_widget.moc"

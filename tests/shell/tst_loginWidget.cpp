@@ -1,6 +1,6 @@
 // The login window against the simulated engine, driven through its page's own script: both roads, every
 // failure the engine can report, the time-out, the keyboard rules and what is kept of the password.
-#include "support/AppTestMain.h"
+#include "ShellTestMain.h"
 #include "support/MainLog.h"
 #include "support/PageHarness.h"
 #include "tests/engine/SimEngineFixture.h"
@@ -793,5 +793,5 @@ private:
     QStringList m_openedUrls;
 };
 
-HALVI_APP_TEST_MAIN(tst_loginWidget)
+HALVI_SHELL_TEST_MAIN(tst_loginWidget)
 #include "tst_loginWidget.moc"

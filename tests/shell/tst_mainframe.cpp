@@ -1,6 +1,7 @@
 // The main window: its hall state after the login, the set-up it runs then (second gate login, removal of
 // the login window) and the action links it executes.
 
+#include "ShellTestMain.h"
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
 #include "app/CPlatformConfig.h"
@@ -17,7 +18,6 @@
 #include "shell/popups/broadcastinfo_widget.h"
 #include "shell/popups/broadcastmgr.h"
 #include "shell/small/exittipWidget.h"
-#include "support/AppTestMain.h"
 #include "support/MainLog.h"
 #include "support/PageHarness.h"
 #include "tests/engine/SimEngineFixture.h"
@@ -772,5 +772,5 @@ private:
     QStringList m_requests;
 };
 
-HALVI_APP_TEST_MAIN(tst_mainframe)
+HALVI_SHELL_TEST_MAIN(tst_mainframe)
 #include "tst_mainframe.moc"

@@ -2,6 +2,7 @@
 // told to quit when the client quits. The host is the stand-in peer program, started as a child of the test
 // and connected to the room view's proxy.
 
+#include "ShellTestMain.h"
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
 #include "framework/tipsWidget.h"
@@ -11,7 +12,6 @@
 #include "room/roomWidget.h"
 #include "shell/mainwindow/mainframe.h"
 #include "shell/small/exittipWidget.h"
-#include "support/AppTestMain.h"
 #include "support/MainLog.h"
 #include "support/PageHarness.h"
 #include "tests/platform/HostMessagePeerProcess.h"
@@ -364,5 +364,5 @@ private:
     NativeMainframe *m_main = nullptr;
 };
 
-HALVI_APP_TEST_MAIN(tst_mainframeHost)
+HALVI_SHELL_TEST_MAIN(tst_mainframeHost)
 #include "tst_mainframeHost.moc"

@@ -1,4 +1,4 @@
-#include "support/AppTestMain.h"
+#include "ShellTestMain.h"
 #include "support/PageHarness.h"
 
 #include "ShellTestEngine.h"
@@ -567,5 +567,5 @@ private:
     ISimControl *m_engine = nullptr;
 };
 
-HALVI_APP_TEST_MAIN(tst_pop_Mgr)
+HALVI_SHELL_TEST_MAIN(tst_pop_Mgr)
 #include "tst_pop_Mgr.moc"
