@@ -12,6 +12,7 @@
 #include "framework/wndManager.h"
 #include "platform/CrashHandler.h"
 #include "platform/DesktopShell.h"
+#include "shell/ShellWindowFactories.h"
 
 #include <QAbstractEventDispatcher>
 #include <QDir>
@@ -66,6 +67,7 @@ int startClient(AudioApplication &app, CPlatformConfig &config)
         return 0;
     }
 
+    registerShellWindowFactories(*app.getWndManager());
     CLogManager::Log_Main_Append(0, u"show login wnd.");
     app.getWndManager()->createLoginWnd();
     app.getWndManager()->createMainWnd();

@@ -6,13 +6,13 @@
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
+#include "framework/IMainWnd.h"
 #include "zelui/TextEscapes.h"
 #include "zelui/ZelImageList.h"
 
 #include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
-#include <QMetaObject>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -257,9 +257,7 @@ void roomWidget::loadUserTree()
 
 void roomWidget::showHallOfParent()
 {
-    // The main window lives above the room; it is reached through its meta-object, and only a parent that
-    // offers the hall state is asked for it.
-    QWidget *parent = parentWidget();
-    if (parent && parent->metaObject()->indexOfMethod("showhall()") >= 0)
-        QMetaObject::invokeMethod(parent, "showhall", Qt::DirectConnection);
+    // The main window lives above the room; only a parent that is one is asked for the hall state.
+    if (auto *main = dynamic_cast<IMainWnd *>(parentWidget()))
+        main->showhall();
 }

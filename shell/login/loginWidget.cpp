@@ -93,7 +93,7 @@ void loginWidget::setupUi()
     settings.flags = Qt::WindowFlags(PageDialog::kDialogWithMinimise);
     settings.topMargin = 35;
     settings.plugins = true;
-    settings.webCompleted = true;
+    settings.webPrepared = [this] { on_webcompleted(); };
     // The page is loaded below, once the edits it reads are in place.
     m_view = PageDialog::setup(this, &m_logic, settings);
 

@@ -3,6 +3,7 @@
 #include "app/AudioApplication.h"
 #include "chat/complete_url.h"
 #include "framework/AppClock.h"
+#include "framework/IMainWnd.h"
 #include "framework/PageDialog.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
@@ -11,7 +12,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QTimerEvent>
 #include <QUrl>
 
@@ -48,7 +48,7 @@ broadcastinfo_widget::broadcastinfo_widget(const BroadcastInfo &info, QWidget *p
     settings.size = QSize(kWidth, kHeight);
     settings.flags = Qt::WindowFlags(PageDialog::kDialog);
     settings.plugins = true;
-    settings.webCompleted = true;
+    settings.webPrepared = [this] { on_webcompleted(); };
     m_view = PageDialog::setup(this, nullptr, settings);
     setWindowIcon(QPixmap(QCoreApplication::applicationDirPath() + QStringLiteral("/webres/images/msgtitle.png")));
     m_view->setStyleSheet(QStringLiteral("background-color:#FFFFFF"));
@@ -125,10 +125,8 @@ void broadcastinfo_widget::timerEvent(QTimerEvent *e)
         return;
     if (m_info.targetType == 1)
         app->enterGroupType = 2;
-    if (QWidget *main = app->getWndManager()->getWnd(QStringLiteral("MainWidget"))) {
-        QMetaObject::invokeMethod(main, "entergroup", Qt::DirectConnection, Q_ARG(uint64_t, m_info.targetZone),
-            Q_ARG(uint64_t, m_info.targetGroup));
-    }
+    if (IMainWnd *main = app->getWndManager()->mainWnd())
+        main->entergroup(m_info.targetZone, m_info.targetGroup);
 }
 
 void broadcastinfo_widget::stopEnterTimer()

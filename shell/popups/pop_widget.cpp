@@ -58,7 +58,7 @@ pop_widget::pop_widget(std::shared_ptr<SysPopInfo> info, QWidget *parent)
     settings.flags = flags;
     // A page from the web gets neither this window nor plug-ins; the local message page gets both.
     settings.plugins = !m_loadsAddress;
-    settings.webCompleted = true;
+    settings.webPrepared = [this] { on_webcompleted(); };
     m_view = PageDialog::setup(this, nullptr, settings);
     setWindowIcon(QPixmap(QCoreApplication::applicationDirPath() + QStringLiteral("/webres/images/msgtitle.png")));
     m_view->setStyleSheet(QStringLiteral("background-color:#FFFFFF"));

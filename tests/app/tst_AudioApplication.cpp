@@ -9,6 +9,7 @@
 #include "framework/wndManager.h"
 #include "support/EngineFixture.h"
 
+#include "support/FakeMainWnd.h"
 #include "support/TestUserFolders.h"
 #include "tests/engine/SimEngineFixture.h"
 
@@ -35,13 +36,13 @@ using halvi::test::EngineFixture;
 namespace {
 
 // The main window as the application object sees it: it records every notice, frame and action URL.
-class RecordingMainWindow : public SelfWnd
+class RecordingMainWindow : public halvi::test::FakeMainWnd
 {
     Q_OBJECT
 
 public:
     explicit RecordingMainWindow(QWidget *parent)
-        : SelfWnd(parent)
+        : FakeMainWnd(parent)
     { }
 
     struct Frame
@@ -71,13 +72,12 @@ public:
     std::function<bool()> openMain;
     int opens = 0;
 
-public slots:
-    int execWebProtocal()
+    int execWebProtocal() override
     {
         actionUrls.append(QString::fromUtf16(CPlatformConfig::instance().GetStartParam()->webProtocal));
         return 0;
     }
-    bool open_mainwnd()
+    bool open_mainwnd() override
     {
         ++opens;
         return openMain ? openMain() : false;

@@ -1,4 +1,5 @@
 #include "support/AppTestMain.h"
+#include "support/FakeMainWnd.h"
 #include "support/MainLog.h"
 #include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
@@ -32,20 +33,14 @@ const QString kLinksPage
 
 // Stands in for the main window: runs the pending action URL as the real one does, by reading it from the
 // start-up parameters, and keeps what it ran.
-class ActionMainWindow : public SelfWnd
+class ActionMainWindow : public halvi::test::FakeMainWnd
 {
     Q_OBJECT
 
 public:
-    ActionMainWindow()
-        : SelfWnd(nullptr)
-    { }
-    void onServerMsg(uint, DataHead *) override { }
-
     QStringList ran;
 
-public slots:
-    int execWebProtocal()
+    int execWebProtocal() override
     {
         StartParam *param = CPlatformConfig::instance().GetStartParam();
         if (param->webProtocalPending)

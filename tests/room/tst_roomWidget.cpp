@@ -2,6 +2,7 @@
 // zone entry's result decides whether the room is left, speak notices reach the mic queue only when they
 // count, and leaving tells the engine and returns the main window to the hall.
 #include "support/AppTestMain.h"
+#include "support/FakeMainWnd.h"
 
 #include "RoomTestWorld.h"
 
@@ -26,7 +27,7 @@ Q_DECLARE_METATYPE(quint8 *)
 
 // Stands for the main window: registered, so the engine's notices reach the room view through it, and it
 // offers the hall state the room view asks for when it leaves.
-class RoomHost : public SelfWnd
+class RoomHost : public halvi::test::FakeMainWnd
 {
     Q_OBJECT
 
@@ -38,7 +39,7 @@ public:
     }
 
     void onServerMsg(uint code, DataHead *data) override { room.onServerMsg(code, data); }
-    Q_INVOKABLE void showhall() { ++hallRequests; }
+    void showhall() override { ++hallRequests; }
 
     roomWidget room { nullptr };
     int hallRequests = 0;

@@ -1,4 +1,6 @@
+#include "ShellTestMain.h"
 #include "support/AppTestMain.h"
+#include "support/FakeMainWnd.h"
 #include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
 
@@ -27,20 +29,18 @@ using halvi::test::PageHarness;
 namespace {
 
 // The main window as far as the dialog needs one: the slot it announces a new choice to.
-class StubMainWindow : public SelfWnd
+class StubMainWindow : public halvi::test::FakeMainWnd
 {
     Q_OBJECT
 
 public:
     explicit StubMainWindow(QWidget *parent)
-        : SelfWnd(parent)
+        : FakeMainWnd(parent)
     { }
-    void onServerMsg(uint, DataHead *) override { }
 
     QList<QVariantList> received;
 
-public slots:
-    void updatekeymode(uint32_t keytype, uint32_t keycode, QString keyname)
+    void updatekeymode(uint32_t keytype, uint32_t keycode, QString keyname) override
     {
         received.append({ keytype, keycode, keyname });
     }
@@ -387,5 +387,5 @@ private:
     std::unique_ptr<QWidget> m_other;
 };
 
-HALVI_APP_TEST_MAIN(tst_ManagerKeyMode)
+HALVI_SHELL_TEST_MAIN(tst_ManagerKeyMode)
 #include "tst_ManagerKeyMode.moc"

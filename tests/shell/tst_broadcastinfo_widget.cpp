@@ -1,4 +1,6 @@
+#include "ShellTestMain.h"
 #include "support/AppTestMain.h"
+#include "support/FakeMainWnd.h"
 #include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
 
@@ -16,20 +18,18 @@
 using halvi::test::PageHarness;
 
 // Stands in for the main window: records the groups it is asked to enter.
-class EnterRecorder : public SelfWnd
+class EnterRecorder : public halvi::test::FakeMainWnd
 {
     Q_OBJECT
 
 public:
     explicit EnterRecorder(QWidget *parent)
-        : SelfWnd(parent)
+        : FakeMainWnd(parent)
     { }
-    void onServerMsg(uint, DataHead *) override { }
 
     QList<QPair<quint64, quint64>> entered;
 
-public slots:
-    void entergroup(uint64_t zid, uint64_t gid) { entered.append({ zid, gid }); }
+    void entergroup(uint64_t zid, uint64_t gid) override { entered.append({ zid, gid }); }
 };
 
 namespace {
@@ -219,5 +219,5 @@ private slots:
     }
 };
 
-HALVI_APP_TEST_MAIN(tst_broadcastinfo_widget)
+HALVI_SHELL_TEST_MAIN(tst_broadcastinfo_widget)
 #include "tst_broadcastinfo_widget.moc"

@@ -1,4 +1,4 @@
-#include "support/AppTestMain.h"
+#include "ShellTestMain.h"
 #include "support/PageHarness.h"
 
 #include "BroadcastTestRecords.h"
@@ -271,5 +271,5 @@ private slots:
     }
 };
 
-HALVI_APP_TEST_MAIN(tst_broadcastmgr)
+HALVI_SHELL_TEST_MAIN(tst_broadcastmgr)
 #include "tst_broadcastmgr.moc"

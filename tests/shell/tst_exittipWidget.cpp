@@ -1,4 +1,4 @@
-#include "support/AppTestMain.h"
+#include "ShellTestMain.h"
 #include "support/PageHarness.h"
 
 #include "support/EngineFixture.h"
@@ -161,5 +161,5 @@ private:
     ISimControl *m_engine = nullptr;
 };
 
-HALVI_APP_TEST_MAIN(tst_exittipWidget)
+HALVI_SHELL_TEST_MAIN(tst_exittipWidget)
 #include "tst_exittipWidget.moc"

@@ -1,12 +1,13 @@
 // Entering a room from the hall against the simulated engine: the roads of the enter request, the search,
 // the password dialog, the enter results, the time-outs with late answers, and entering on request.
-#include "support/AppTestMain.h"
+#include "ShellTestMain.h"
 
 #include "tst_hallFixture.h"
 
 #include "engine/include/NoticeCodes.h"
 #include "framework/AppClock.h"
 #include "framework/GetString.h"
+#include "framework/IInputpassWnd.h"
 #include "framework/gateResultText.h"
 
 #include <QSignalSpy>
@@ -31,7 +32,7 @@ QStringList enterCalls(ISimControl *engine)
 }
 
 // An open room-password dialog as the registry finds it: visible, answering on_pass_result.
-class PasswordDialog : public SelfWnd
+class PasswordDialog : public SelfWnd, public IInputpassWnd
 {
     Q_OBJECT
 
@@ -42,8 +43,22 @@ public:
     void onServerMsg(uint, DataHead *) override { }
     QStringList answers;
 
-public slots:
-    void on_pass_result(int a, int b) { answers << QStringLiteral("%1,%2").arg(a).arg(b); }
+    void on_pass_result(int a, int b) override { answers << QStringLiteral("%1,%2").arg(a).arg(b); }
+};
+
+// Stands in for the password dialog's library while it lives: records (zone, group) of every new dialog the
+// registry is asked for.
+class PasswordRequests : public QList<QVariantList>
+{
+public:
+    PasswordRequests()
+    {
+        registry()->createInputpassWnd.setFactory([this](uint32_t zone, uint64_t group) -> inputpassWidget * {
+            append(QVariantList { zone, qulonglong(group) });
+            return nullptr;
+        });
+    }
+    ~PasswordRequests() { registry()->createInputpassWnd.setFactory(nullptr); }
 };
 
 } // namespace
@@ -133,7 +148,7 @@ private slots:
         m_view->room.zone = currentZone;
         m_view->room.group = currentGroup;
         m_view->room.mayLeave = mayLeave;
-        QSignalSpy password(registry(), &wndManager::inputpassWndRequested);
+        PasswordRequests password;
 
         // The engine's answers wait in the application's queue until the test lets events through.
         QCOMPARE(logic()->enter_zone_complex(zid, gid, needpsw), result);
@@ -207,7 +222,7 @@ private slots:
     // reaches the open dialog.
     void passwordAskedByTheEngine()
     {
-        QSignalSpy password(registry(), &wndManager::inputpassWndRequested);
+        PasswordRequests password;
         QCOMPARE(logic()->enter_zone_complex(503, 503), 1u);
         QTRY_COMPARE_WITH_TIMEOUT(password.size(), 1, kWait);
         QCOMPARE(password.first(), (QVariantList { 503u, 503ull }));
@@ -299,7 +314,7 @@ private slots:
         QCOMPARE(m_view->hall.tryEnterZone(), 0u);
         QCOMPARE(m_view->take(), (QStringList { "on_show_loading(1)", "on_show_loading(0)" }));
 
-        QSignalSpy password(registry(), &wndManager::inputpassWndRequested);
+        PasswordRequests password;
         QByteArray storage;
         m_view->hall.onServerMsg(C_ENTER_ZOON_MSG, block(storage, late));
         settleWindows();
@@ -317,7 +332,7 @@ private slots:
         m_engine->failNextCall("enterZone", 1);
         logic()->enter_zone_complex(504, 0);
         QTRY_COMPARE_WITH_TIMEOUT(openBoxes().size(), 1, kWait);
-        QSignalSpy password(registry(), &wndManager::inputpassWndRequested);
+        PasswordRequests password;
         QByteArray storage;
         m_view->hall.onServerMsg(C_ENTER_ZOON_MSG, block(storage, 0));
         QTRY_COMPARE_WITH_TIMEOUT(openBoxes().size(), 0, kWait);
@@ -394,7 +409,7 @@ private slots:
         QFETCH(QStringList, engine);
         QFETCH(int, dialogs);
 
-        QSignalSpy asked(registry(), &wndManager::inputpassWndRequested);
+        PasswordRequests asked;
         EngineFixture::inject(zelsim::followEnterNotice(zone, 0, password).cut(length));
         EngineFixture::waitIdle();
         QCOMPARE(enterCalls(m_engine), engine);
@@ -402,5 +417,5 @@ private slots:
     }
 };
 
-HALVI_APP_TEST_MAIN(tst_hallEnter)
+HALVI_SHELL_TEST_MAIN(tst_hallEnter)
 #include "tst_hallEnter.moc"

@@ -1,6 +1,6 @@
 // The hall page's data when the page never says it has them: three retries in the whole run, then nothing.
 // A suite of its own, since the retries are counted for the whole process.
-#include "support/AppTestMain.h"
+#include "ShellTestMain.h"
 
 #include "tst_hallFixture.h"
 
@@ -65,5 +65,5 @@ private slots:
     }
 };
 
-HALVI_APP_TEST_MAIN(tst_hallLoadData)
+HALVI_SHELL_TEST_MAIN(tst_hallLoadData)
 #include "tst_hallLoadData.moc"

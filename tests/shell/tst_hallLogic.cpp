@@ -1,6 +1,6 @@
 // The hall page object against the simulated engine: the four zone lists and their maps, the own user, the
 // picture paths, the page pushes and the anchor rooms.
-#include "support/AppTestMain.h"
+#include "ShellTestMain.h"
 
 #include "tst_hallFixture.h"
 
@@ -525,5 +525,5 @@ private slots:
     }
 };
 
-HALVI_APP_TEST_MAIN(tst_hallLogic)
+HALVI_SHELL_TEST_MAIN(tst_hallLogic)
 #include "tst_hallLogic.moc"

@@ -1,7 +1,7 @@
 // The hall view: its place in the main window, its page and page data, its timers, and the notices it turns
 // into page calls, boxes and engine calls. Entering a room is in tst_hallEnter, the page object's own
 // services in tst_hallLogic.
-#include "support/AppTestMain.h"
+#include "ShellTestMain.h"
 
 #include "support/EngineFixture.h"
 #include "tst_hallFixture.h"
@@ -524,5 +524,5 @@ private slots:
     }
 };
 
-HALVI_APP_TEST_MAIN(tst_hallWidget)
+HALVI_SHELL_TEST_MAIN(tst_hallWidget)
 #include "tst_hallWidget.moc"

@@ -1,5 +1,6 @@
 // The login window against the simulated engine, driven through its page's own script: both roads, every
 // failure the engine can report, the time-out, the keyboard rules and what is kept of the password.
+#include "ShellTestMain.h"
 #include "support/AppTestMain.h"
 #include "support/BoxAnswerer.h"
 #include "support/EngineFixture.h"
@@ -742,5 +743,5 @@ private:
     QStringList m_openedUrls;
 };
 
-HALVI_APP_TEST_MAIN(tst_loginWidget)
+HALVI_SHELL_TEST_MAIN(tst_loginWidget)
 #include "tst_loginWidget.moc"

@@ -1,6 +1,7 @@
 // The main window: its hall state after the login, the set-up it runs then (second gate login, removal of
 // the login window) and the action links it executes.
 
+#include "ShellTestMain.h"
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
 #include "app/CPlatformConfig.h"
@@ -759,5 +760,5 @@ private:
     QStringList m_requests;
 };
 
-HALVI_APP_TEST_MAIN(tst_mainframe)
+HALVI_SHELL_TEST_MAIN(tst_mainframe)
 #include "tst_mainframe.moc"

@@ -2,6 +2,7 @@
 // told to quit when the client quits. The host is the stand-in peer program, started as a child of the test
 // and connected to the room view's proxy.
 
+#include "ShellTestMain.h"
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
 #include "framework/tipsWidget.h"
@@ -365,5 +366,5 @@ private:
     NativeMainframe *m_main = nullptr;
 };
 
-HALVI_APP_TEST_MAIN(tst_mainframeHost)
+HALVI_SHELL_TEST_MAIN(tst_mainframeHost)
 #include "tst_mainframeHost.moc"

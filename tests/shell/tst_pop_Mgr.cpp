@@ -1,3 +1,4 @@
+#include "ShellTestMain.h"
 #include "support/AppTestMain.h"
 #include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
@@ -564,5 +565,5 @@ private:
     ISimControl *m_engine = nullptr;
 };
 
-HALVI_APP_TEST_MAIN(tst_pop_Mgr)
+HALVI_SHELL_TEST_MAIN(tst_pop_Mgr)
 #include "tst_pop_Mgr.moc"

@@ -1,4 +1,4 @@
-#include "support/AppTestMain.h"
+#include "ShellTestMain.h"
 #include "support/PageHarness.h"
 
 #include "framework/GetString.h"
@@ -165,5 +165,5 @@ private:
     LoopbackWebServer m_server;
 };
 
-HALVI_APP_TEST_MAIN(tst_singinWidget)
+HALVI_SHELL_TEST_MAIN(tst_singinWidget)
 #include "tst_singinWidget.moc"
