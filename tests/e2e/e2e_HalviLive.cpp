@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -180,13 +181,17 @@ private slots:
         QTRY_COMPARE(NativeWindows::geometry(flash).size(), QSize(480, 360));
         QVERIFY(shot(QStringLiteral("HalviLive_pane_again.png")));
 
+        const qint64 hostPid = client.m_hostPid;
         QVERIFY(client.send(IPS_CLOSEFLASH_WINDOW, HostMessage::encodeLiteral(HostMessage::kQuit)));
         QCOMPARE(client.waitForLine("EXIT "), QByteArray("EXIT 0 normal"));
         client.forgetHost();
+        const QRegularExpression head(QStringLiteral("^\\(pid=%1,\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\)").arg(hostPid));
         const QStringList lines = readLog(logs.path()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QVERIFY(!lines.isEmpty());
         QVERIFY(lines.first().endsWith(QStringLiteral(")gameshow started")));
         QVERIFY(lines.last().endsWith(QStringLiteral(")gameshow quitcode=0")));
+        for (const QString &line : lines)
+            QVERIFY2(head.match(line).hasMatch(), qPrintable(line));
         QVERIFY(!readLog(logs.path()).contains(QStringLiteral("e2e-cookie")));
     }
 

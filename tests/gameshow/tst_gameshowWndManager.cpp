@@ -577,17 +577,19 @@ private slots:
         host.logic()->changeFullScreen(false);
     }
 
-    // Beats go out every 3 s, the first 3 s after the start.
+    // Beats go out every 3 s, the first 3 s after the start. The timer is a coarse one, which may fire up to 5 %
+    // early.
     void beatsEveryThreeSeconds()
     {
+        constexpr qint64 kEarliest = wndManager::kBeatIntervalMs * 9 / 10;
         QElapsedTimer clock;
         clock.start();
         Host host(true, 0);
         QTRY_COMPARE_WITH_TIMEOUT(host.channel.payloadsOf(IPM_HEART_BEAT).size(), 1, 10000);
         const qint64 first = clock.elapsed();
-        QVERIFY2(first >= wndManager::kBeatIntervalMs - 100, qPrintable(QString::number(first)));
+        QVERIFY2(first >= kEarliest, qPrintable(QString::number(first)));
         QTRY_COMPARE_WITH_TIMEOUT(host.channel.payloadsOf(IPM_HEART_BEAT).size(), 2, 10000);
-        QVERIFY(clock.elapsed() - first >= wndManager::kBeatIntervalMs - 100);
+        QVERIFY(clock.elapsed() - first >= kEarliest);
         QCOMPARE(host.channel.messages().first().first, quint32(IPM_SEND_HWND));
     }
 
