@@ -3,6 +3,7 @@
 #include "live/HostMessageTypes.h"
 #include "platform/NativeWindows.h"
 #include "support/TestUserFolders.h"
+#include "tests/platform/ReportingProcess.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,31 +20,13 @@
 namespace {
 
 // The stand-in client as a child of the suite, with its report lines.
-class LiveClient
+class LiveClient : public ReportingProcess
 {
 public:
-    static constexpr int kWaitMs = 15000;
-
-    LiveClient()
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
-            m_pending.append(m_process.readAllStandardOutput());
-            int end;
-            while ((end = m_pending.indexOf('\n')) >= 0) {
-                m_lines.append(m_pending.left(end));
-                m_pending.remove(0, end + 1);
-            }
-        });
-    }
     ~LiveClient()
     {
         if (m_hostPid > 0)
             ::kill(pid_t(m_hostPid), SIGKILL);
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(kWaitMs);
-        }
     }
 
     bool start(const QStringList &hostArguments)
@@ -62,36 +45,6 @@ public:
         return true;
     }
 
-    QByteArray waitForLine(const QByteArray &prefix, int timeoutMs = kWaitMs)
-    {
-        QByteArray found;
-        const bool seen = QTest::qWaitFor(
-            [&] {
-                while (m_next < m_lines.size()) {
-                    const QByteArray &line = m_lines.at(m_next++);
-                    if (line.startsWith(prefix)) {
-                        found = line;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            timeoutMs);
-        return seen ? found : QByteArray();
-    }
-    // Whether a line with the prefix came at any time, before or after the lines already looked at.
-    bool waitForAnyLine(const QByteArray &prefix, int timeoutMs = kWaitMs)
-    {
-        return QTest::qWaitFor(
-            [&] {
-                for (const QByteArray &line : m_lines) {
-                    if (line.startsWith(prefix))
-                        return true;
-                }
-                return false;
-            },
-            timeoutMs);
-    }
     // The payload of the next message of the type.
     QByteArray waitForMessage(quint32 type, int timeoutMs = kWaitMs)
     {
@@ -100,21 +53,15 @@ public:
     }
     bool send(quint32 type, const QByteArray &payload)
     {
-        m_process.write("send " + QByteArray::number(type) + ' ' + payload.toHex() + '\n');
+        command("send " + QByteArray::number(type) + ' ' + payload.toHex());
         return !waitForLine("SENT " + QByteArray::number(type)).isEmpty();
     }
     bool hostAlive() const { return m_hostPid > 0 && ::kill(pid_t(m_hostPid), 0) == 0; }
     void forgetHost() { m_hostPid = 0; }
 
-    QProcess m_process;
     quint64 m_mainWindow = 0;
     quint64 m_pane = 0;
     qint64 m_hostPid = 0;
-
-private:
-    QList<QByteArray> m_lines;
-    QByteArray m_pending;
-    int m_next = 0;
 };
 
 QString readLog(const QString &folder)
@@ -185,7 +132,8 @@ private slots:
         QVERIFY(client.send(IPS_CLOSEFLASH_WINDOW, HostMessage::encodeLiteral(HostMessage::kQuit)));
         QCOMPARE(client.waitForLine("EXIT "), QByteArray("EXIT 0 normal"));
         client.forgetHost();
-        const QRegularExpression head(QStringLiteral("^\\(pid=%1,\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\)").arg(hostPid));
+        const QRegularExpression head(
+            QStringLiteral("^\\(pid=%1,\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\)").arg(hostPid));
         const QStringList lines = readLog(logs.path()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QVERIFY(!lines.isEmpty());
         QVERIFY(lines.first().endsWith(QStringLiteral(")gameshow started")));
@@ -202,8 +150,8 @@ private slots:
         LiveClient client;
         QVERIFY(client.start({ QStringLiteral("logdir=") + logs.path() }));
         QVERIFY(!client.waitForMessage(IPM_SEND_HWND).isEmpty());
-        client.m_process.kill();
-        QVERIFY(client.m_process.waitForFinished(LiveClient::kWaitMs));
+        client.process().kill();
+        QVERIFY(client.waitForExit());
         QTRY_VERIFY_WITH_TIMEOUT(readLog(logs.path()).contains(QStringLiteral("gameshow quitcode=0")), 8000);
         const QString log = readLog(logs.path());
         QVERIFY(log.indexOf(QStringLiteral("Halvi quit then notify flash stop connectiong to server"))

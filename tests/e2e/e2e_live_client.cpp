@@ -13,6 +13,7 @@
 #include "live/HostMessageTypes.h"
 #include "platform/HostMessageServer.h"
 #include "platform/NativeWindows.h"
+#include "tests/platform/ReportLine.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -22,17 +23,6 @@
 
 #include <cstdio>
 #include <unistd.h>
-
-namespace {
-
-void say(const QByteArray &line)
-{
-    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -59,7 +49,7 @@ int main(int argc, char **argv)
     main.show();
     const quint64 mainId = main.winId();
     const quint64 paneId = pane.winId();
-    say(QByteArray("CLIENT ") + QByteArray::number(mainId) + ' ' + QByteArray::number(paneId));
+    reportLine(QByteArray("CLIENT ") + QByteArray::number(mainId) + ' ' + QByteArray::number(paneId));
 
     quint64 flashWindow = 0;
     quint64 hostPeer = 0;
@@ -67,11 +57,11 @@ int main(int argc, char **argv)
     QObject::connect(&channel, &HostMessageServer::peerConnected, [&](quint64 peer, qint64) { hostPeer = peer; });
     QObject::connect(&channel, &HostMessageServer::peerDisconnected, [&](quint64 peer) {
         if (peer == hostPeer)
-            say("PEERGONE");
+            reportLine("PEERGONE");
     });
     QObject::connect(
         &channel, &HostMessageServer::messageReceived, [&](quint64, quint32 type, const QByteArray &payload) {
-            say("RECV " + QByteArray::number(type) + ' ' + payload.toHex());
+            reportLine("RECV " + QByteArray::number(type) + ' ' + payload.toHex());
             HostMessage::WindowIds ids;
             bool on = false;
             if ((type == IPM_SEND_HWND || type == IPM_HWND_CHANGED) && HostMessage::decodeWindowIds(payload, &ids)) {
@@ -95,12 +85,12 @@ int main(int argc, char **argv)
     hostArgs << args;
     QObject::connect(
         &host, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), [&](int code, QProcess::ExitStatus status) {
-            say("EXIT " + QByteArray::number(code) + (status == QProcess::NormalExit ? " normal" : " crash"));
+            reportLine("EXIT " + QByteArray::number(code) + (status == QProcess::NormalExit ? " normal" : " crash"));
         });
     host.start(program, hostArgs);
     if (!host.waitForStarted(10000))
         return 3;
-    say("HOST " + QByteArray::number(host.processId()));
+    reportLine("HOST " + QByteArray::number(host.processId()));
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QByteArray pending;
@@ -109,7 +99,7 @@ int main(int argc, char **argv)
         if (words.value(0) == "send" && words.size() >= 2) {
             const quint32 type = words.at(1).toUInt();
             const bool sent = channel.sendMessage(hostPeer, type, QByteArray::fromHex(words.value(2)));
-            say((sent ? "SENT " : "SENDFAIL ") + words.at(1));
+            reportLine((sent ? "SENT " : "SENDFAIL ") + words.at(1));
         } else if (words.value(0) == "quit") {
             app.quit();
         }

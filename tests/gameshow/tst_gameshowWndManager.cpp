@@ -419,6 +419,27 @@ private slots:
             host.logic()->changeFullScreen(false);
     }
 
+    // A movie that makes every call the bridge knows: each one has its effect, in the movie's order, and the others
+    // are passed over.
+    void everyMovieCall()
+    {
+        Host host;
+        QSignalSpy loaded(host.flash()->movieView(), &QWebView::loadFinished);
+        host.flash()->LoadMovie(0, QStringLiteral(HALVI_TEST_SOURCE_DIR "/flash/movie/TestMovie.swf"));
+        QVERIFY(loaded.wait(10000));
+        host.channel.clear();
+        clearLog();
+        host.flash()->CallFunction(FlashInvoke::toXml(QStringLiteral("callEverything"), {}));
+        QVERIFY(host.fence());
+        QCOMPARE(host.sentTypes(), (QList<quint32> { IPM_VIDEO_CONNECTED, IPM_NET_SPEED_TEST }));
+        const QString log = logText();
+        QVERIFY(log.contains(QStringLiteral("showStartGiftSpef rocket")));
+        QVERIFY(log.contains(QStringLiteral("<string>test movie says hi</string>")));
+        QVERIFY(log.contains(QStringLiteral("gameVideoFlashLogic::maxWindow true")));
+        QVERIFY(!log.contains(QStringLiteral("hello")));
+        QVERIFY(!host.logic()->isFullScreen());
+    }
+
     void setParamJson()
     {
         tagConfig config;
