@@ -53,7 +53,11 @@ int main(int argc, char **argv)
 
     quint64 flashWindow = 0;
     quint64 hostPeer = 0;
-    const auto fit = [&] { NativeWindows::setGeometry(flashWindow, QRect(QPoint(0, 0), pane.size())); };
+    // The host's window is fitted into the pane only when it was given one.
+    const auto fit = [&] {
+        if (!noPane)
+            NativeWindows::setGeometry(flashWindow, QRect(QPoint(0, 0), pane.size()));
+    };
     QObject::connect(&channel, &HostMessageServer::peerConnected, [&](quint64 peer, qint64) { hostPeer = peer; });
     QObject::connect(&channel, &HostMessageServer::peerDisconnected, [&](quint64 peer) {
         if (peer == hostPeer)
