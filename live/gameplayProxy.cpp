@@ -9,7 +9,6 @@
 #include "engine/include/CustomEvents.h"
 
 #include <QCoreApplication>
-#include <QDataStream>
 #include <QEvent>
 #include <QWidget>
 
@@ -113,11 +112,7 @@ void gameplayProxy::closeProxyWnd()
 {
     CLogManager::Log_Main_Append(0, u"gameplayProxy::closeProxyWnd, processsize=%u.", uint(d->m_channel.peerCount()));
     if (isHostConnected()) {
-        QByteArray payload;
-        QDataStream stream(&payload, QIODevice::WriteOnly);
-        stream.setVersion(kHostMessageStreamVersion);
-        stream << "quit";
-        send_ipcmsg(IPS_CLOSEFLASH_WINDOW, payload);
+        send_ipcmsg(IPS_CLOSEFLASH_WINDOW, HostMessage::encodeLiteral(HostMessage::kQuit));
     }
     errortimes = 0;
     d->m_connected = false;
