@@ -89,6 +89,13 @@ void VideoViewWidget::updateMask()
 void VideoViewWidget::resizeEvent(QResizeEvent *event)
 {
     ShockwaveFlash::resizeEvent(event);
+    // A mask made at the old size would cut the movie off at its old edges (going full screen, for one): show it
+    // whole until the next picture gives the mask of the new size.
+    if (!m_maskRegion.isEmpty()) {
+        m_maskRegion = QRegion();
+        clearMask();
+    }
+    requestMaskUpdate();
 }
 
 void VideoViewWidget::closeEvent(QCloseEvent *event)

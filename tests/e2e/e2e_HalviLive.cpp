@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -120,7 +121,10 @@ private slots:
         QTRY_COMPARE(NativeWindows::parentOf(flash), root);
         const QSize screen = QGuiApplication::primaryScreen()->size();
         QTRY_COMPARE(NativeWindows::geometry(flash), QRect(QPoint(0, 0), screen));
-        QVERIFY(shot(QStringLiteral("HalviLive_fullscreen.png")));
+        // The movie fills the screen: its far corner is not the bare (black) root window.
+        const QString fullPath = QStringLiteral(HALVI_SCREENSHOT_DIR "/HalviLive_fullscreen.png");
+        QTRY_VERIFY(shot(QStringLiteral("HalviLive_fullscreen.png"))
+            && QImage(fullPath).pixel(screen.width() - 5, screen.height() - 5) != qRgb(0, 0, 0));
 
         QVERIFY(client.send(IPS_EXIT_FULSCN, HostMessage::encodeLiteral(HostMessage::kShowNormalize)));
         QCOMPARE(client.waitForMessage(IPM_FULLSCREEN), HostMessage::encodeBool(false));
