@@ -5,6 +5,7 @@
 #include "app/CLogManager.h"
 #include "app/CPlatformConfig.h"
 #include "framework/GetString.h"
+#include "framework/ObjectHandleMap.h"
 #include "framework/cusWebCtrl.h"
 #include "shell/login/loginWidget.h"
 
@@ -178,7 +179,8 @@ QVariant logicLogin::is_autologin()
 
 qulonglong logicLogin::get_mainwnd()
 {
-    return 0;
+    ObjectHandleMap *handles = ObjectHandleMap::instance();
+    return handles ? handles->handleOf(m_window) : 0;
 }
 
 void logicLogin::set_webctrl_focus()
