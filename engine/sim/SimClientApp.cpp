@@ -567,7 +567,9 @@ void SimClientApp::setPreviewWindow(uint64_t windowId)
 
 void SimClientApp::setVideoWindow(int32_t unused1, int32_t unused2, uint64_t windowId)
 {
-    call("setVideoWindow", { num(unused1), num(unused2), num(windowId) });
+    if (call("setVideoWindow", { num(unused1), num(unused2), num(windowId) }))
+        return;
+    m_engine.setVideoWindow(windowId);
 }
 
 bool SimClientApp::getLiveStartText(char *buffer)
