@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QMovie>
 #include <QSignalSpy>
@@ -22,6 +23,7 @@
 #include <QTextCharFormat>
 #include <QTextDocument>
 #include <QTextImageFormat>
+#include <QTimer>
 #include <QWebFrame>
 
 #include <memory>
@@ -567,6 +569,38 @@ private slots:
         lineEditor(box.get())->setText(content);
         QCOMPARE(hasUrl(box.get()), address);
         QCOMPARE(isUrlText(content), address);
+    }
+
+    // The editor's own menu speaks the client's language, the shortcut texts kept after the labels.
+    void contextMenuIsTranslated()
+    {
+        auto box = createBox();
+        box->show();
+        richEditor(box.get())->setPlainText(QStringLiteral("some text"));
+        richEditor(box.get())->selectAll();
+        QStringList texts;
+        QTimer::singleShot(0, [&texts] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *action : menu->actions()) {
+                if (!action->isSeparator())
+                    texts.append(action->text());
+            }
+            menu->close();
+        });
+        QMetaObject::invokeMethod(box.get(), "richedit_custommenu", Q_ARG(QPoint, QPoint(5, 5)));
+        QVERIFY(!texts.isEmpty());
+        QVERIFY2(texts.first().startsWith(QStringLiteral("撤销(&U)")), qPrintable(texts.join('|')));
+        for (const QString &label : { QStringLiteral("剪切(&T)"), QStringLiteral("复制(&C)"),
+                 QStringLiteral("粘贴(&P)"), QStringLiteral("删除"), QStringLiteral("选择全部") }) {
+            bool found = false;
+            for (const QString &text : texts)
+                found = found || text.startsWith(label);
+            QVERIFY2(found, qPrintable(label + QStringLiteral(" in ") + texts.join('|')));
+        }
+        const QString copy = texts.filter(QStringLiteral("复制(&C)")).value(0);
+        QVERIFY2(copy.contains(QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText)), qPrintable(copy));
     }
 
     void pastedLinesBecomeOne()
