@@ -25,6 +25,8 @@
 #include <QTextImageFormat>
 #include <QTimer>
 #include <QWebFrame>
+#include <QWebPage>
+#include <QWebSettings>
 
 #include <memory>
 
@@ -396,6 +398,38 @@ private slots:
         QCOMPARE(harness.eval(QStringLiteral("got.length")).toInt(), 1);
         QCOMPARE(harness.eval(QStringLiteral("got[0]")).toString(), id);
         QCOMPARE(harness.eval(QStringLiteral("hacked")).toBool(), false);
+    }
+
+    // A page embeds the box through the client's plug-in factory and drives it from its script.
+    void embeddedInAPage()
+    {
+        WebresFixture pages;
+        const QUrl url = pages.writePage(QStringLiteral("inputbox.html"),
+            QStringLiteral("<html><body><object id='box' type='application/zelvo-richedit' width='600' height='30'>"
+                           "<param name='ctrltype' value='simple'><param name='id' value='chat_inputBox'>"
+                           "<param name='hinttext' value='Say hello'></object>"
+                           "<script>var changed = [];"
+                           "function on_textchanged(id) { changed.push(id); }</script></body></html>"));
+        PageHarness harness;
+        harness.view()->settings()->setAttribute(QWebSettings::PluginsEnabled, true);
+        harness.view()->page()->setPluginFactory(WebPluginFactory::instance());
+        QVERIFY(harness.loadUrl(url));
+        QVERIFY(harness.waitFor(QStringLiteral("typeof document.getElementById('box').set_text == 'function'")));
+        QCOMPARE(harness.eval(QStringLiteral("document.getElementById('box').hinttext")).toString(),
+            QStringLiteral("Say hello"));
+
+        BoxHost host;
+        host.view = harness.view();
+        harness.eval(QStringLiteral("document.getElementById('box').set_parent(%1)").arg(handleOf(&host)));
+        harness.eval(QStringLiteral("document.getElementById('box').set_text('typed <b>')"));
+        QCOMPARE(harness.eval(QStringLiteral("document.getElementById('box').text()")).toString(),
+            QStringLiteral("typed <b>"));
+        QCOMPARE(harness.eval(QStringLiteral("changed.join(',')")).toString(), QStringLiteral("chat_inputBox"));
+        // The box's own number stands for it, never its address.
+        const qulonglong own
+            = harness.eval(QStringLiteral("document.getElementById('box').get_widget()")).toULongLong();
+        QVERIFY(own != 0 && own < ObjectHandleMap::kLimit);
+        QVERIFY(qobject_cast<QWidget *>(ObjectHandleMap::instance()->objectOf(own)));
     }
 
     // Content of the rich editor.

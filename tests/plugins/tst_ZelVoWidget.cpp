@@ -1,7 +1,9 @@
 // The video plug-in, loaded from the client's plug-in folder through the plug-in factory, on a host shaped like
 // the main window: a "play_view" pane and a "room.view" that reports the page's video rectangle and sends
 // frames. The contract of both libraries is checked here too.
+#include "support/PageHarness.h"
 #include "support/TestMain.h"
+#include "support/WebresFixture.h"
 #include "tests/plugins/VideoHostStub.h"
 
 #include "framework/ObjectHandleMap.h"
@@ -14,6 +16,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QVariantMap>
+#include <QWebPage>
+#include <QWebSettings>
 #include <QtEndian>
 
 #include <memory>
@@ -213,6 +217,9 @@ private slots:
         QTest::newRow("wider proxy") << rect(10, 20, 800, 480) << QRect(80, 0, 640, 480);
         QTest::newRow("taller proxy") << rect(0, 0, 640, 600) << QRect(0, 60, 640, 480);
         QTest::newRow("same shape") << rect(0, 0, 320, 240) << QRect(0, 0, 320, 240);
+        QTest::newRow("members as decimal texts")
+            << QVariantMap { { "nleft", "5" }, { "ntop", "6" }, { "nwidth", "800" }, { "nheight", "480" } }
+            << QRect(80, 0, 640, 480);
     }
 
     // The frame is drawn upright into the largest rectangle of its shape, black bands beside it.
@@ -387,6 +394,31 @@ private slots:
         QVariant id;
         QMetaObject::invokeMethod(video.get(), "getHwnd", Q_RETURN_ARG(QVariant, id));
         QCOMPARE(id.toULongLong(), qulonglong(video->winId()));
+    }
+
+    // A page embeds the video widget and hands it its host from script; the proxy takes the page's rectangle.
+    void embeddedInAPage()
+    {
+        halvi::test::WebresFixture pages;
+        const QUrl url = pages.writePage(QStringLiteral("video.html"),
+            QStringLiteral("<html><body><object id='player' type='application/zelvo-widget' width='4' height='4'>"
+                           "<param name='proxy' value=''><param name='playbar' value=''></object></body></html>"));
+        MainStub main;
+        main.room->rect = rect(40, 30, 480, 360);
+        halvi::test::PageHarness harness;
+        harness.view()->settings()->setAttribute(QWebSettings::PluginsEnabled, true);
+        harness.view()->page()->setPluginFactory(WebPluginFactory::instance());
+        QVERIFY(harness.loadUrl(url));
+        QVERIFY(harness.waitFor(QStringLiteral("typeof document.getElementById('player').set_parent == 'function'")));
+        harness.eval(QStringLiteral("var p = document.getElementById('player'); p.set_parent(%1); p.set_visible(true)")
+                         .arg(ObjectHandleMap::instance()->handleOf(&main)));
+        QWidget *proxy = proxyOf(main);
+        QVERIFY(proxy);
+        QCOMPARE(proxy->geometry(), QRect(40, 30, 480, 360));
+        QCOMPARE(main.lastWindow(), proxy);
+        // An address from the page names no host.
+        harness.eval(QStringLiteral("document.getElementById('player').set_parent(%1)").arg(quintptr(&main)));
+        QCOMPARE(main.pane->findChildren<QWidget *>(QStringLiteral("mproxyPlayer")).size(), 1);
     }
 
     // Nothing the video widget made outlives it.
