@@ -159,6 +159,23 @@ private slots:
         QByteArray frame(64 * 48 * 4, char(0x40));
         m_main->onImageData(0, 0, reinterpret_cast<const uchar *>(frame.constData()), uint(frame.size()), 64, 48);
         QCOMPARE(proxy->property("framesPainted").toULongLong(), before + 1);
+
+        // Full screen hands the engine the parentless full-screen window; the room view's request to leave
+        // hands it the proxy again.
+        m_control->clearCallLog();
+        QTest::mouseDClick(proxy, Qt::LeftButton);
+        QWidget *full = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QLatin1String("m_fullscreenPlayer"))
+                full = top;
+        }
+        QVERIFY(full);
+        QVERIFY(full->isVisible());
+        QCOMPARE(videoCalls(), expectedCalls(full));
+        m_control->clearCallLog();
+        QVERIFY(QMetaObject::invokeMethod(room, "exit_fullscreen_player"));
+        QVERIFY(!full->isVisible());
+        QCOMPARE(videoCalls(), expectedCalls(proxy));
     }
 
     void loginPageGivesItsWindowsHandle()
