@@ -11,6 +11,7 @@
 #include "plugins/WebKitPluginInterface.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QPluginLoader>
 #include <QPointer>
 #include <QPushButton>
@@ -333,6 +334,33 @@ private slots:
         QCOMPARE(button->toolTip(), QStringLiteral("全屏显示"));
         for (const char *hidden : { "m_btnPaly", "m_btnPause", "m_btnReport", "m_sldVoice" })
             QVERIFY2(bar->findChild<QWidget *>(QLatin1String(hidden))->isHidden(), hidden);
+    }
+
+    // The bar floats as a window of its own: it follows the main window and folds away when the pointer leaves.
+    void playbarFollowsTheMainWindow()
+    {
+        MainStub main;
+        main.room->rect = rect(0, 0, 320, 240);
+        auto video = createVideo();
+        setHost(video.get(), &main);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        setVisible(video.get(), true);
+        QWidget *proxy = proxyOf(main);
+        QWidget *bar = barOf(main);
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(proxy, &enter);
+        QCOMPARE(bar->height(), 40);
+        main.move(main.pos() + QPoint(10, 10));
+        QTRY_COMPARE(bar->size(), QSize(0, 0));
+        QApplication::sendEvent(proxy, &enter);
+        QCOMPARE(bar->height(), 40);
+        QCursor::setPos(proxy->mapToGlobal(QPoint(-50, -50)));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(proxy, &leave);
+        QCOMPARE(bar->size(), QSize(0, 0));
+        main.hide();
+        QVERIFY(!bar->isVisible());
     }
 
     void playbarSuppressedByTheRoom()
