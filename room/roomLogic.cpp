@@ -7,6 +7,7 @@
 #include "engine/include/UserRecord.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
+#include "framework/AppAccess.h"
 #include "framework/cusWebCtrl.h"
 
 #include <QWidget>
@@ -15,8 +16,6 @@
 
 namespace {
 
-// UserRoomInfo: uint32 identity of the user in the room.
-constexpr int kIdentityOffset = 408;
 // Identities above this one manage the whole room.
 constexpr uint32_t kGroupManagerIdentity = 4;
 
@@ -128,15 +127,11 @@ void roomLogic::exit_room()
 
 ZelAudioClientApp *roomLogic::client()
 {
-    AudioApplication *app = AudioApplication::instance();
-    return app ? app->getClientApp() : nullptr;
+    return clientApp();
 }
 
 QString roomLogic::getZoneName() const
 {
-    // The zone record holds its name as UTF-16 at byte 4, 128 units.
-    constexpr int kZoneNameOffset = 4;
-    constexpr int kZoneNameUnits = 128;
     ZelAudioClientApp *engine = client();
     if (!engine || m_zoneId == 0)
         return QString();
@@ -144,7 +139,7 @@ QString roomLogic::getZoneName() const
     std::memset(&zone, 0, sizeof zone);
     if (!engine->getZoneInfo(m_zoneId, &zone))
         return QString();
-    return NoticeReader(&zone, int(sizeof zone)).text16(kZoneNameOffset, kZoneNameUnits);
+    return NoticeReader(&zone, int(sizeof zone)).text16(ChannelInfo::kNameOffset, ChannelInfo::kNameUnits);
 }
 
 bool roomLogic::isZoneSaved() const
@@ -172,5 +167,5 @@ bool roomLogic::identityOf(uint64_t userId, uint32_t *identity) const
     std::memset(&record, 0, sizeof record);
     if (!engine->getGroupUserInfo(userId, &record))
         return false;
-    return NoticeReader(&record, int(sizeof record)).read(kIdentityOffset, *identity);
+    return NoticeReader(&record, int(sizeof record)).read(UserRoomInfo::kIdentityOffset, *identity);
 }

@@ -5,13 +5,14 @@
 #include "engine/include/NoticeReader.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
-#include "framework/TextEscapes.h"
+#include "framework/AppAccess.h"
+#include "framework/IMainWnd.h"
+#include "zelui/TextEscapes.h"
 #include "zelui/ZelImageList.h"
 
 #include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
-#include <QMetaObject>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -20,17 +21,13 @@
 
 namespace {
 
-// UserRoomInfo: uint64 user id, then the user's name (UTF-16).
-constexpr int kRoomUserIdOffset = 80;
-constexpr int kRoomUserNameOffset = 88;
-constexpr int kRoomUserNameUnits = 32;
 // A stored key name longer than this is not a key name; the engine fills the name buffer to the length it
 // reports, so the buffer is never sized from a value beyond it.
 constexpr int32_t kMaxHotkeyNameBytes = 1024;
 
 QString userName(const NoticeReader &record, uint64_t uid)
 {
-    const QString name = record.text16(kRoomUserNameOffset, kRoomUserNameUnits);
+    const QString name = record.text16(UserRoomInfo::kNicknameOffset, UserRoomInfo::kNicknameUnits);
     return name.isEmpty() ? QString::number(uid) : name;
 }
 
@@ -53,8 +50,7 @@ roomWidget::~roomWidget()
 
 ZelAudioClientApp *roomWidget::clientApp()
 {
-    AudioApplication *app = AudioApplication::instance();
-    return app ? app->getClientApp() : nullptr;
+    return ::clientApp();
 }
 
 void roomWidget::setParentWnd(QWidget *parent)
@@ -253,7 +249,7 @@ void roomWidget::loadUserTree()
     m_userList->clear();
     for (const UserRoomInfo &record : records) {
         const NoticeReader reader(&record, int(sizeof record));
-        const uint64_t uid = reader.value<uint64_t>(kRoomUserIdOffset);
+        const uint64_t uid = reader.value<uint64_t>(UserRoomInfo::kUserIdOffset);
         auto *item = new QListWidgetItem(userName(reader, uid), m_userList);
         item->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(uid));
     }
@@ -261,9 +257,7 @@ void roomWidget::loadUserTree()
 
 void roomWidget::showHallOfParent()
 {
-    // The main window lives above the room; it is reached through its meta-object, and only a parent that
-    // offers the hall state is asked for it.
-    QWidget *parent = parentWidget();
-    if (parent && parent->metaObject()->indexOfMethod("showhall()") >= 0)
-        QMetaObject::invokeMethod(parent, "showhall", Qt::DirectConnection);
+    // The main window lives above the room; only a parent that is one is asked for the hall state.
+    if (auto *main = dynamic_cast<IMainWnd *>(parentWidget()))
+        main->showhall();
 }

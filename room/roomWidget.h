@@ -26,9 +26,6 @@ class roomWidget : public QWidget
     Q_OBJECT
 
 public:
-    // Usage report of the time from entering a zone to its complete user list.
-    static constexpr int32_t kEnterTimeReport = 11;
-
     explicit roomWidget(QWidget *parent = nullptr);
     ~roomWidget() override;
 

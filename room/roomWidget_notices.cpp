@@ -5,35 +5,15 @@
 #include "engine/include/CurRoomInfo.h"
 #include "engine/include/GateResultCodes.h"
 #include "engine/include/NoticeCodes.h"
+#include "engine/include/NoticeLayouts.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/UsageReportKinds.h"
 #include "engine/include/ZelAudioClientApp.h"
-#include "room/RoomClock.h"
+#include "framework/AppClock.h"
 
 #include <cstring>
 
-namespace {
-
-// An enter result the engine gives without a name; the room stays as it is.
-constexpr int32_t kEnterZoneUnnamed = 0x1000004;
-
-// Offsets count from the first data byte after the 8-byte head.
-// C_START_SPEAK_NOTIFY: uint64 speaker id, uint64 group id, uint32 timed flag, uint32 seconds.
-constexpr int kStartSpeakMinLength = 0x40;
-constexpr int kSpeakUserOffset = 12;
-constexpr int kStartSpeakGroupOffset = 20;
-constexpr int kStartSpeakTimedOffset = 56;
-constexpr int kStartSpeakSecondsOffset = 60;
-// C_STOP_SPEAK_NOTIFY: uint64 speaker id.
-constexpr int kStopSpeakMinLength = 0x38;
-// C_ENTER_GROUP_MSG: uint64 id of the group entered.
-constexpr int kEnterGroupMinLength = 56;
-constexpr int kEnterGroupIdOffset = 20;
-
-// CurRoomInfo: uint32 zone id, uint64 current group id.
-constexpr int kCurRoomZoneOffset = 0;
-constexpr int kCurRoomGroupOffset = 788;
-
-} // namespace
+namespace { } // namespace
 
 void roomWidget::onServerMsg(uint code, DataHead *data)
 {
@@ -71,14 +51,14 @@ void roomWidget::onmsg_enterzone_msg(DataHead *data)
     CLogManager::Log_Main_Append(0, u"roomWidget::onmsg_enterzone_msg, code=%u.", uint32_t(result));
     switch (result) {
     case 0:
-        m_enterTick = RoomClock::tickCount();
+        m_enterTick = AppClock::tickCount();
         m_enterStarted = true;
         readCurrentRoom();
         break;
     // The hall answers these itself (a password to ask for, a session the gate no longer knows); the room is
     // not left for them.
     case GATE_ERROR_ENTER_NEED_PASS_WORD:
-    case kEnterZoneUnnamed:
+    case kEnterResultUnnamed:
     case GATE_RES_ERROR_COOKIE:
         break;
     default:
@@ -89,17 +69,17 @@ void roomWidget::onmsg_enterzone_msg(DataHead *data)
 
 void roomWidget::onEnterGroupNotice(const NoticeReader &notice)
 {
-    if (notice.length() < kEnterGroupMinLength)
+    if (notice.length() < EnterGroupNotice::kMinLength)
         return;
-    m_roomLogic.setGroupId(notice.value<uint64_t>(kEnterGroupIdOffset));
+    m_roomLogic.setGroupId(notice.value<uint64_t>(EnterGroupNotice::kGroupIdOffset));
 }
 
 void roomWidget::onStartSpeakNotice(const NoticeReader &notice)
 {
-    if (notice.isNull() || notice.result() != 0 || notice.length() < kStartSpeakMinLength)
+    if (notice.isNull() || notice.result() != 0 || notice.length() < SpeakNotice::kStartMinLength)
         return;
-    const uint64_t speaker = notice.value<uint64_t>(kSpeakUserOffset);
-    const uint64_t groupId = notice.value<uint64_t>(kStartSpeakGroupOffset);
+    const uint64_t speaker = notice.value<uint64_t>(SpeakNotice::kUserIdOffset);
+    const uint64_t groupId = notice.value<uint64_t>(SpeakNotice::kGroupIdOffset);
     const uint64_t current = m_roomLogic.getGroupId();
     if (groupId != current) {
         CLogManager::Log_Main_Append(
@@ -107,22 +87,22 @@ void roomWidget::onStartSpeakNotice(const NoticeReader &notice)
         return;
     }
     m_micQueue.onStartSpeak(
-        speaker, notice.value<uint32_t>(kStartSpeakTimedOffset), notice.value<int32_t>(kStartSpeakSecondsOffset));
+        speaker, notice.value<uint32_t>(SpeakNotice::kTimedOffset), notice.value<int32_t>(SpeakNotice::kSecondsOffset));
 }
 
 void roomWidget::onStopSpeakNotice(const NoticeReader &notice)
 {
-    if (notice.isNull() || notice.result() != 0 || notice.length() < kStopSpeakMinLength)
+    if (notice.isNull() || notice.result() != 0 || notice.length() < SpeakNotice::kStopMinLength)
         return;
-    m_micQueue.onStopSpeak(notice.value<uint64_t>(kSpeakUserOffset));
+    m_micQueue.onStopSpeak(notice.value<uint64_t>(SpeakNotice::kUserIdOffset));
 }
 
 void roomWidget::onGroupUsersComplete()
 {
     if (ZelAudioClientApp *engine = clientApp()) {
         // The time from the zone entry to a complete user list; nothing to measure without an entry.
-        const uint32_t elapsed = m_enterStarted ? RoomClock::tickCount() - m_enterTick : 0;
-        engine->reportEvent(kEnterTimeReport, int32_t(elapsed), 0, 0);
+        const uint32_t elapsed = m_enterStarted ? AppClock::tickCount() - m_enterTick : 0;
+        engine->reportEvent(kReportEnterTime, int32_t(elapsed), 0, 0);
     }
     loadUserTree();
     refreshZoneTitle();
@@ -141,6 +121,6 @@ void roomWidget::readCurrentRoom()
     if (!engine->getCurRoomInfo(&room))
         return;
     const NoticeReader record(&room, int(sizeof room));
-    m_roomLogic.setZoneId(record.value<uint32_t>(kCurRoomZoneOffset));
-    m_roomLogic.setGroupId(record.value<uint64_t>(kCurRoomGroupOffset));
+    m_roomLogic.setZoneId(record.value<uint32_t>(CurRoomInfo::kZoneIdOffset));
+    m_roomLogic.setGroupId(record.value<uint64_t>(CurRoomInfo::kGroupIdOffset));
 }

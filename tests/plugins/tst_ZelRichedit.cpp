@@ -4,7 +4,7 @@
 #include "support/TestMain.h"
 #include "support/WebresFixture.h"
 
-#include "framework/LinkTests.h"
+#include "framework/LinkText.h"
 #include "framework/ObjectHandleMap.h"
 #include "framework/WebPluginFactory.h"
 

@@ -11,7 +11,7 @@
 #include "shell/login/loginWidget.h"
 #include "shell/mainwindow/mainframe.h"
 #include "support/AppTestMain.h"
-#include "tests/engine/SimEngineFixture.h"
+#include "support/EngineFixture.h"
 
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -19,8 +19,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int kWait = 5000;
 
 AudioApplication &app()
 {
@@ -66,14 +64,8 @@ private slots:
         QVERIFY(m_appDir.isValid());
         CLogManager::SetApplicationDir(m_appDir.path());
         QVERIFY(CLogManager::Init(QString()));
-        QVERIFY(app().getAppLogic()->loadDll());
-        QVERIFY(app().initAppDll());
-        m_control = loadSimControl();
+        m_control = halvi::test::EngineFixture::signedIn();
         QVERIFY(m_control);
-        QVERIFY(m_control->loadWorld(simtest::testWorld()));
-        m_control->setAnswerDelay(0);
-        QCOMPARE(app().getClientApp()->login(0, 4, u"demo", 7, "demo123", 0, 0), 0);
-        QVERIFY(m_control->waitIdle(kWait));
     }
 
     void cleanupTestCase()
