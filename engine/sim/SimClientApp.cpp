@@ -480,6 +480,7 @@ ZELSIM_OPERATION(bool, getTipShownFlag, (), ({}), m_engine.optionFlag(kTipShown,
 ZELSIM_OPERATION(void, setTipShownFlag, (bool shown), ({ num(shown) }), m_engine.setOptionFlag(kTipShown, shown))
 ZELSIM_OPERATION(uint64_t, getGiftCount, (uint64_t giftId), ({ num(giftId) }), m_engine.giftCount(giftId))
 ZELSIM_OPERATION(uint64_t, getGiftWaitTime, (uint64_t giftId), ({ num(giftId) }), m_engine.giftWaitTime(giftId))
+ZELSIM_OPERATION(void, setVideoWindow, (int32_t unused1, int32_t unused2, uint64_t windowId), ({ num(unused1), num(unused2), num(windowId) }), m_engine.setVideoWindow(windowId))
 ZELSIM_OPERATION(void, setMusicVolume, (int32_t value), ({ num(value) }), m_engine.setOptionInteger(kMusicVolume, qBound(0, value, 100)))
 ZELSIM_OPERATION(uint16_t, getMusicVolume, (), ({}), uint16_t(qBound(0, m_engine.optionInteger(kMusicVolume, kDefaultMusicVolume), 100)))
 ZELSIM_OPERATION(bool, reqAnchorRoomInfo, (const char16_t *anchorIds), ({ text16(anchorIds) }), m_engine.reqAnchorRoomInfo(wide(anchorIds)))

@@ -27,7 +27,6 @@ namespace zelsim {
     X(bool, setMicMode, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint32_t currentMode, uint32_t newMode), ({ num(zoneId), num(groupId), num(operatorId), num(currentMode), num(newMode) })) \
     X(bool, moveUsers, (uint32_t zoneId, uint64_t fromGroup, uint64_t toGroup, uint64_t operatorId, uint64_t userId, uint32_t kind), ({ num(zoneId), num(fromGroup), num(toGroup), num(operatorId), num(userId), num(kind) })) \
     X(void, setPreviewWindow, (uint64_t windowId), ({ num(windowId) })) \
-    X(void, setVideoWindow, (int32_t unused1, int32_t unused2, uint64_t windowId), ({ num(unused1), num(unused2), num(windowId) })) \
     X(bool, getLiveStartText, (char *buffer), ({ pointer(buffer) })) \
     X(void, reportEvent, (int32_t kind, int32_t value1, int32_t value2, int32_t value3), ({ num(kind), num(value1), num(value2), num(value3) })) \
     X(void, applyHotkey, (int32_t talkMode, int32_t keyCode), ({ num(talkMode), num(keyCode) })) \
@@ -165,6 +164,8 @@ public:
     uint64_t getGiftCount(uint64_t giftId) override;
     uint64_t getGiftWaitTime(uint64_t giftId) override;
     void setMusicVolume(int32_t value) override;
+    // The window of the live video; while it is not 0 the user's live group sends its frames.
+    void setVideoWindow(int32_t unused1, int32_t unused2, uint64_t windowId) override;
     uint16_t getMusicVolume() override;
     bool saveNoticeInfo(uint32_t zoneId, uint64_t groupId, uint64_t parentGroupId, std::string text) override;
     bool reqAnchorRoomInfo(const char16_t *anchorIds) override;

@@ -93,6 +93,9 @@ void SimEngine::detach(Owner owner)
         m_session.initialised = false;
         m_session.started = false;
         m_appLog = nullptr;
+        // A released engine draws into no window.
+        m_videoWindow = 0;
+        ++m_videoRun;
     } else {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_session.gateLoggedIn = false;
@@ -211,12 +214,15 @@ void SimEngine::injectNotice(uint32_t code, const QByteArray &block)
 
 void SimEngine::injectFrame(const QByteArray &frame, int32_t width, int32_t height)
 {
-    m_worker.post(Owner::ClientApp, m_delayMs.load(), [this, frame, width, height] {
-        std::lock_guard<std::recursive_mutex> lock(m_sinkMutex);
-        if (IEventFilter *filter = m_sinks[ownerIndex(Owner::ClientApp)])
-            filter->onImageData(
-                0, 0, reinterpret_cast<const uint8_t *>(frame.constData()), frame.size(), width, height);
-    });
+    m_worker.post(
+        Owner::ClientApp, m_delayMs.load(), [this, frame, width, height] { deliverFrame(frame, width, height); });
+}
+
+void SimEngine::deliverFrame(const QByteArray &frame, int32_t width, int32_t height)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_sinkMutex);
+    if (IEventFilter *filter = m_sinks[ownerIndex(Owner::ClientApp)])
+        filter->onImageData(0, 0, reinterpret_cast<const uint8_t *>(frame.constData()), frame.size(), width, height);
 }
 
 void SimEngine::failNextCall(const QString &operation, int64_t returnValue)

@@ -139,6 +139,9 @@ public:
     // Masks the world's filtered words in a zero-terminated text of at most units units, in place.
     void filterText(char16_t *text, int units);
 
+    // The live video (SimEngine_video.cpp): the window the client names for it; 0 stops the frames.
+    void setVideoWindow(uint64_t windowId);
+
 private:
     SimEngine();
     ~SimEngine();
@@ -228,6 +231,13 @@ private:
     static SimNotice sysPopNotice(const SimSysPop &pop);
     QList<SimNotice> sysPopNoticesLocked() const;
 
+    // The video of the user's group runs while the client names a window and the group has video; each
+    // change of either starts a new run, which ends the old one.
+    void startVideoLocked();
+    void videoTick(uint64_t run, uint64_t index);
+    // Hands one frame to the client engine's callback on the worker thread.
+    void deliverFrame(const QByteArray &frame, int32_t width, int32_t height);
+
     void loadDefaultWorld();
     void loadSettings();
 
@@ -245,6 +255,8 @@ private:
     std::atomic<int> m_delayMs { 100 };
     std::atomic<uint64_t> m_loginEpoch { 0 };
     std::atomic<uint64_t> m_roomEpoch { 0 };
+    std::atomic<uint64_t> m_videoRun { 0 };
+    uint64_t m_videoWindow = 0; // m_mutex
 
     std::recursive_mutex m_sinkMutex; // held while a callback runs, so a release can wait for it
     IEventFilter *m_sinks[2] = { nullptr, nullptr };

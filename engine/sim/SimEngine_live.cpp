@@ -21,6 +21,8 @@ constexpr uint32_t kTextBarred = UserRoomInfo::kRightTextBarred;
 
 void SimEngine::startLiveRoomLocked()
 {
+    // A new room or group may have video of its own.
+    startVideoLocked();
     const int pace = m_world.livePaceMs;
     if (pace <= 0 || m_session.room.zoneId == 0)
         return;

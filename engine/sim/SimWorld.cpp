@@ -83,6 +83,10 @@ SimGroup readGroup(const QJsonObject &o, uint32_t zoneId)
     group.isDefault = o.value("default").toBool();
     group.membersOnly = o.value("membersOnly").toBool();
     group.users = idList<uint64_t>(o.value("users"));
+    const QJsonObject video = o.value("video").toObject();
+    group.video.fps = qMin<uint32_t>(toU32(video.value("fps")), SimVideo::kMaxFps);
+    group.video.width = qMin<uint32_t>(toU32(video.value("width")), SimVideo::kMaxSide);
+    group.video.height = qMin<uint32_t>(toU32(video.value("height")), SimVideo::kMaxSide);
     return group;
 }
 

@@ -35,6 +35,18 @@ struct SimUser
     bool canSignIn() const { return !account.isEmpty(); }
 };
 
+// The video a live group (app mode 2) sends while the client names a video window; all 0: none.
+struct SimVideo
+{
+    uint32_t fps = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+
+    static constexpr uint32_t kMaxFps = 60;
+    static constexpr uint32_t kMaxSide = 4096;
+    bool isOn() const { return fps > 0 && width > 0 && height > 0; }
+};
+
 struct SimGroup
 {
     uint64_t groupId = 0;
@@ -49,6 +61,7 @@ struct SimGroup
     bool isDefault = false;
     bool membersOnly = false;
     QList<uint64_t> users; // who is in the group when the session starts
+    SimVideo video;
 };
 
 struct SimZone
@@ -131,7 +144,8 @@ struct SimUpdate
 //       "experience", "owner", "public", "managers" ([{"userId", "identity"}]), the enter refusals
 //       "blockedUsers", "addressBlockedUsers", "kickedUsers" (user ids) and "minPlatformVersion", and
 //       "groups" ("groupId" (the zone's own group has the zone id), "parentId", "name", "password",
-//       "notice", "appMode", "micMode", "micTime", "userLimit", "default", "membersOnly", "users");
+//       "notice", "appMode", "micMode", "micTime", "userLimit", "default", "membersOnly", "users", and
+//       "video": {"fps", "width", "height"}, the frames of an app-mode-2 group);
 //   "gifts" ("giftId", "name", "count", "waitSeconds"), "anchors" ("userId", "zoneId", "groupId",
 //       "followers", "model"), "filteredWords" and the live room's "chatLines";
 //   "update": {"version", "forced"}: the engine answers an update check (without it, it refuses);

@@ -6,6 +6,7 @@
 #include "app/CPlatformConfig.h"
 #include "framework/AppAccess.h"
 #include "framework/GetString.h"
+#include "framework/ObjectHandleMap.h"
 #include "framework/cusWebCtrl.h"
 #include "shell/login/loginWidget.h"
 
@@ -173,7 +174,8 @@ QVariant logicLogin::is_autologin()
 
 qulonglong logicLogin::get_mainwnd()
 {
-    return 0;
+    ObjectHandleMap *handles = ObjectHandleMap::instance();
+    return handles ? handles->handleOf(m_window) : 0;
 }
 
 void logicLogin::set_webctrl_focus()

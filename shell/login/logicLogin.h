@@ -58,7 +58,7 @@ public slots:
     QVariant get_errcode(uint32_t errid);
     // False after a restart for a change of user, else the stored automatic-login option.
     QVariant is_autologin();
-    // The page embeds no plug-ins and raw addresses never go to a page: no host handle.
+    // The handle of the login window, the host of the page's input boxes.
     qulonglong get_mainwnd();
     void set_webctrl_focus();
 

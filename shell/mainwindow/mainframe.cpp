@@ -14,6 +14,7 @@
 #include "framework/AppAccess.h"
 #include "framework/AppClock.h"
 #include "framework/GetString.h"
+#include "framework/ObjectHandleMap.h"
 #include "framework/PageDialog.h"
 #include "live/HostMessageTypes.h"
 #include "live/gameplayProxy.h"
@@ -392,14 +393,10 @@ void mainframe::setplayer_qwidget(qulonglong widget)
     ZelAudioClientApp *client = clientApp();
     if (widget == 0 || !client)
         return;
-    // The page hands back an opaque handle: only a widget of this window is taken.
-    QWidget *target = nullptr;
-    for (QWidget *child : findChildren<QWidget *>()) {
-        if (quintptr(child) == quintptr(widget)) {
-            target = child;
-            break;
-        }
-    }
+    // The video plug-in names its window by handle: only a live widget of this process is taken (the
+    // parentless full-screen window counts); an address or a stale handle names nothing.
+    ObjectHandleMap *handles = ObjectHandleMap::instance();
+    auto *target = qobject_cast<QWidget *>(handles ? handles->objectOf(widget) : nullptr);
     if (!target)
         return;
     const uint64_t id = uint64_t(target->winId());

@@ -105,7 +105,8 @@ public slots:
     void on_backroom_notify(treeNotifyData *notify);
     void showroom();
     void enter_zone(uint zid, qulonglong gid);
-    // A widget the engine draws the video and its preview into; 0 does nothing.
+    // The widget (by handle) the engine draws the video and its preview into; 0, an unknown or stale handle
+    // does nothing.
     void setplayer_qwidget(qulonglong widget);
     // A zone id that does not fit 32 bits names no zone and is refused.
     void entergroup(uint64_t zid, uint64_t gid) override;

@@ -1,0 +1,221 @@
+// Live video frames end to end inside the client: the simulated engine's injectFrame (engine thread), the
+// application object's hand-off to the GUI thread, the main window, the room view's postimagedata and the video
+// plug-in's proxy on a web page, at 30 frames a second. It reports the frames offered, arrived and painted, the
+// GUI thread's CPU time per frame (CLOCK_THREAD_CPUTIME_ID) and the time from postimagedata entering the
+// plug-in to the proxy repainted (median and 99th percentile), for a 640 x 480 and a 1280 x 720 proxy.
+//
+// Usage: video_frames [seconds]   (default 30 per proxy size)
+
+#include "app/AudioApplication.h"
+#include "engine/sim/SimControl.h"
+#include "engine/sim/SimVideoFrame.h"
+#include "framework/ObjectHandleMap.h"
+#include "framework/SelfWnd.h"
+#include "framework/WebPluginFactory.h"
+#include "framework/cusWebCtrl.h"
+#include "framework/wndManager.h"
+#include "room/roomWidget.h"
+#include "tests/support/TestUserFolders.h"
+#include "tests/support/WebresFixture.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebFrame>
+#include <QWebSettings>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kFrameWidth = 640;
+constexpr int kFrameHeight = 480;
+constexpr int kFps = 30;
+
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
+// The main window of the measurement: the real room view beside a video pane, both found by the names the
+// plug-in looks for.
+class BenchMain : public SelfWnd
+{
+    Q_OBJECT
+
+public:
+    explicit BenchMain(QWidget *parent = nullptr)
+        : SelfWnd(parent)
+    {
+        setObjectName(QStringLiteral("MainWidget"));
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        room = new roomWidget(this);
+        room->setFixedHeight(1);
+        layout->addWidget(room);
+        pane = new cusWebCtrl(this);
+        pane->setObjectName(QStringLiteral("play_view"));
+        pane->settings()->setAttribute(QWebSettings::JavascriptEnabled, true);
+        pane->settings()->setAttribute(QWebSettings::PluginsEnabled, true);
+        pane->page()->setPluginFactory(WebPluginFactory::instance());
+        layout->addWidget(pane);
+        resize(1300, 760);
+    }
+
+    void onServerMsg(uint, DataHead *) override { }
+    void onImageData(uint unused1, uint unused2, const uchar *data, uint size, uint width, uint height) override
+    {
+        room->onImageData(int(unused1), int(unused2), data, int(size), int(width), int(height));
+    }
+
+    roomWidget *room = nullptr;
+    cusWebCtrl *pane = nullptr;
+};
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t index = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
+    return values[index];
+}
+
+struct Run
+{
+    int offered = 0;
+    int arrived = 0;
+    qulonglong painted = 0;
+    double guiCpuPerFrameMs = 0;
+    double medianMs = 0;
+    double p99Ms = 0;
+};
+
+Run measure(ISimControl *control, BenchMain &main, QWidget *proxy, int seconds)
+{
+    Run run;
+    QObject guard;
+    QObject::connect(
+        main.room, &roomWidget::postimagedata, &guard, [&] { ++run.arrived; }, Qt::DirectConnection);
+
+    std::vector<QByteArray> frames;
+    for (int i = 0; i < 16; ++i)
+        frames.push_back(zelsim::SimVideoFrame::make(kFrameWidth, kFrameHeight, uint64_t(i) * 4));
+    const qulonglong paintedBefore = proxy->property("framesPainted").toULongLong();
+    const int total = seconds * kFps;
+    std::atomic<bool> done { false };
+    const double cpuBefore = threadCpuMs();
+    std::thread engine([&] {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < total; ++i) {
+            std::this_thread::sleep_until(start + std::chrono::microseconds(i * 1000000LL / kFps));
+            control->injectFrame(frames[size_t(i) % frames.size()], kFrameWidth, kFrameHeight);
+            ++run.offered;
+        }
+        control->waitIdle(5000);
+        done = true;
+    });
+    // The GUI thread only runs its event loop, so its CPU time is what the frames cost it.
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done)
+            loop.quit();
+    });
+    check.start(100);
+    loop.exec();
+    QCoreApplication::processEvents();
+    engine.join();
+    const double cpu = threadCpuMs() - cpuBefore;
+    run.painted = proxy->property("framesPainted").toULongLong() - paintedBefore;
+    run.guiCpuPerFrameMs = run.arrived ? cpu / run.arrived : 0;
+    return run;
+}
+
+// The plug-in's slot alone: frames handed straight to the room view's signal, timed around it.
+std::vector<double> slotCosts(BenchMain &main, int count)
+{
+    std::vector<double> costs;
+    std::vector<QByteArray> frames;
+    for (int i = 0; i < 16; ++i)
+        frames.push_back(zelsim::SimVideoFrame::make(kFrameWidth, kFrameHeight, uint64_t(i) * 4));
+    for (int i = 0; i < count; ++i) {
+        QByteArray &frame = frames[size_t(i) % frames.size()];
+        const auto start = std::chrono::steady_clock::now();
+        emit main.room->postimagedata(
+            reinterpret_cast<quint8 *>(frame.data()), uint(frame.size()), kFrameWidth, kFrameHeight);
+        costs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        QCoreApplication::processEvents();
+    }
+    return costs;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    halvi::test::TestUserFolders folders;
+    AudioApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 30;
+    if (!app.getAppLogic()->loadDll() || !app.initAppDll()) {
+        std::fprintf(stderr, "the simulated engine did not load\n");
+        return 1;
+    }
+    ISimControl *control = loadSimControl();
+    if (!control) {
+        std::fprintf(stderr, "no engine control\n");
+        return 1;
+    }
+    control->setAnswerDelay(0);
+
+    auto *main = app.getWndManager()->replaceWnd<BenchMain>(QStringLiteral("MainWidget"), wndManager::Showing::Shown);
+    halvi::test::WebresFixture pages;
+    const QUrl url = pages.writePage(QStringLiteral("video.html"),
+        QStringLiteral("<html><body style='margin:0;background:#000'>"
+                       "<object id='player' type='application/zelvo-widget' width='2' height='2'>"
+                       "<param name='proxy' value=''><param name='playbar' value=''></object>"
+                       "<script>function get_player_rect() { return {nleft: 0, ntop: 0, nwidth: 640, "
+                       "nheight: 480}; }</script></body></html>"));
+    QEventLoop loading;
+    QObject::connect(main->pane, &QWebView::loadFinished, &loading, &QEventLoop::quit);
+    main->pane->loadUrl(url);
+    loading.exec();
+    const qulonglong host = ObjectHandleMap::instance()->handleOf(main);
+    main->pane->EnvalueJs(QStringLiteral("var p = document.getElementById('player'); p.set_parent(%1); "
+                                         "p.set_visible(true); true")
+                              .arg(host));
+    QWidget *proxy = main->pane->findChild<QWidget *>(QStringLiteral("mproxyPlayer"));
+    if (!proxy) {
+        std::fprintf(
+            stderr, "the video plug-in made no proxy (is it in %s?)\n", qPrintable(WebPluginFactory::defaultFolder()));
+        return 1;
+    }
+
+    std::printf("| proxy | offered | arrived | painted | GUI CPU per frame | slot + repaint median | 99th pct |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
+    for (const QSize size : { QSize(640, 480), QSize(1280, 720) }) {
+        proxy->setGeometry(QRect(QPoint(0, 0), size));
+        main->resize(size.width() + 20, size.height() + 40);
+        QCoreApplication::processEvents();
+        const Run run = measure(control, *main, proxy, seconds);
+        const std::vector<double> costs = slotCosts(*main, 300);
+        std::printf("| %dx%d | %d | %d | %llu | %.3f ms | %.3f ms | %.3f ms |\n", size.width(), size.height(),
+            run.offered, run.arrived, run.painted, run.guiCpuPerFrameMs, percentile(costs, 0.5),
+            percentile(costs, 0.99));
+        std::fflush(stdout);
+    }
+    app.getWndManager()->removeAllWnd();
+    app.uninitApp();
+    return 0;
+}
+
+#include "video_frames.moc"

@@ -1,0 +1,267 @@
+#include "plugins/widget/ZelFloatManager.h"
+
+#include "plugins/WebKitPluginInterface.h"
+#include "plugins/widget/VideoBar.h"
+#include "plugins/widget/ZelVoWidget.h"
+#include "plugins/widget/fullscreenWidget.h"
+#include "plugins/widget/proxypluginWidget.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QImage>
+#include <QPushButton>
+#include <QSlider>
+#include <QVariantMap>
+#include <QWindowStateChangeEvent>
+
+namespace {
+
+constexpr int kMinimumProxyWidth = 320;
+constexpr int kMinimumProxyHeight = 240;
+// A frame's side; anything larger is no frame of the engine's.
+constexpr uint kMaxFrameSide = 8192;
+
+} // namespace
+
+ZelFloatManager::ZelFloatManager(ZelVoWidget *video)
+    : m_video(video)
+{ }
+
+ZelFloatManager::~ZelFloatManager()
+{
+    // The proxy and the play bar belong to the host's pane and the full-screen window to nobody: they go with
+    // the video widget, or a reloaded page would leave them behind.
+    delete m_playbar.data();
+    delete m_proxy.data();
+    delete m_fullscreen.data();
+}
+
+void ZelFloatManager::enable_playbar(bool on)
+{
+    m_playbarEnabled = on;
+    create_playbar();
+}
+
+void ZelFloatManager::enable_proxy(bool on)
+{
+    m_proxyMode = on;
+    create_proxy();
+}
+
+QWidget *ZelFloatManager::videoTarget() const
+{
+    if (m_proxyMode)
+        return m_proxy;
+    return m_video;
+}
+
+void ZelFloatManager::sendVideoWindow(QWidget *widget)
+{
+    emit set_vediohwnd(WebKitPluginHandles::handleOf(widget));
+}
+
+void ZelFloatManager::set_parent(QObject *host)
+{
+    m_host = host;
+    if (m_proxyMode)
+        create_proxy();
+    if (m_playbarEnabled)
+        create_playbar();
+    if (!host)
+        return;
+    host->installEventFilter(this);
+    if (host->isWidgetType()) {
+        m_topWindow = static_cast<QWidget *>(host)->window();
+        if (m_topWindow != host)
+            m_topWindow->installEventFilter(this);
+    }
+    QObject *room = host->findChild<QObject *>(QStringLiteral("room.view"));
+    WebKitPluginHelpers::bindBySignature(this, SIGNAL(set_vediohwnd(quint64)), host, SLOT(setplayer_qwidget(quint64)));
+    WebKitPluginHelpers::bindBySignature(room, SIGNAL(exit_fullscreen_player()), this, SLOT(exit_fullscreen()));
+    WebKitPluginHelpers::bindBySignature(this, SIGNAL(call_js(QString)), room, SLOT(envalue_js(QString)));
+    WebKitPluginHelpers::bindBySignature(room, SIGNAL(show_palybar(bool)), this, SLOT(set_palybar_visible(bool)));
+    WebKitPluginHelpers::bindBySignature(this, SIGNAL(get_volume()), room, SLOT(get_volume()));
+    WebKitPluginHelpers::bindBySignature(room, SIGNAL(postimagedata(quint8 *, quint32, quint32, quint32)), this,
+        SLOT(ImageDataArrive(quint8 *, quint32, quint32, quint32)), true, Qt::DirectConnection);
+}
+
+void ZelFloatManager::create_proxy()
+{
+    if (m_proxy || !m_host)
+        return;
+    QWidget *pane = m_host->findChild<QWidget *>(QStringLiteral("play_view"));
+    m_proxy = new proxypluginWidget(pane);
+    m_proxy->setObjectName(QStringLiteral("mproxyPlayer"));
+    m_proxy->installEventFilter(this);
+    m_proxy->setMinimumSize(kMinimumProxyWidth, kMinimumProxyHeight);
+    m_proxy->hide();
+}
+
+void ZelFloatManager::create_playbar()
+{
+    if (m_playbar || !m_proxy)
+        return;
+    const VideoBar made
+        = VideoBar::build(m_proxy->parentWidget(), QStringLiteral("全屏显示"), QStringLiteral("fullscreen"));
+    m_playbar = made.bar;
+    m_fullscreenButton = made.button;
+    m_volume = made.volume;
+    m_fullscreenButton->setGeometry(QRect(QPoint(120, 9), QPoint(137, 26)));
+    m_playbar->installEventFilter(this);
+    connect(made.button, &QPushButton::clicked, this, &ZelFloatManager::onclick_fullscreen);
+}
+
+void ZelFloatManager::show(bool visible)
+{
+    if (!visible) {
+        if (m_playbar)
+            m_playbar->hide();
+        if (m_proxy)
+            m_proxy->hide();
+        return;
+    }
+    sendVideoWindow(videoTarget());
+    if (m_proxy)
+        move_proxy();
+    move_playbar();
+    if (!pointerOverProxy())
+        collapse_playbar();
+    if (m_playbar && !m_playbarSuppressed)
+        m_playbar->setVisible(true);
+    if (m_proxy) {
+        m_proxy->show();
+        m_proxy->raise();
+    }
+    if (m_volume)
+        m_volume->setValue(get_volume());
+}
+
+QRect ZelFloatManager::get_player_rect()
+{
+    const QVariant result = call_js(QStringLiteral("get_player_rect()"));
+    if (!result.isValid())
+        return QRect();
+    const QVariantMap map = result.toMap();
+    if (map.isEmpty())
+        return QRect();
+    return QRect(int(map.value(QStringLiteral("nleft")).toUInt()), int(map.value(QStringLiteral("ntop")).toUInt()),
+        int(map.value(QStringLiteral("nwidth")).toUInt()), int(map.value(QStringLiteral("nheight")).toUInt()));
+}
+
+void ZelFloatManager::move_proxy()
+{
+    if (!m_proxy)
+        return;
+    m_proxy->setGeometry(get_player_rect());
+    m_proxy->raise();
+}
+
+void ZelFloatManager::move_playbar()
+{
+    if (!m_playbar || !m_proxy)
+        return;
+    const QPoint topLeft = m_proxy->mapToGlobal(QPoint(0, 0));
+    const int left = topLeft.x();
+    const int right = left + m_proxy->width();
+    const int bottom = topLeft.y() + m_proxy->height();
+    const int W = right - left;
+    m_playbar->setGeometry(QRect(QPoint(left + 1, bottom - 41), QPoint(right - 1, bottom - 2)));
+    if (m_fullscreenButton)
+        m_fullscreenButton->setGeometry(QRect(QPoint(W - 28, 9), QPoint(W - 11, 26)));
+    if (m_volume)
+        m_volume->setGeometry(QRect(QPoint(W - 110, 9), QPoint(W - 35, 26)));
+}
+
+void ZelFloatManager::collapse_playbar()
+{
+    if (m_playbar)
+        m_playbar->resize(0, 0);
+}
+
+bool ZelFloatManager::pointerOverProxy() const
+{
+    if (!m_proxy)
+        return false;
+    const QPoint origin
+        = m_proxy->parentWidget() ? m_proxy->parentWidget()->mapToGlobal(m_proxy->pos()) : m_proxy->pos();
+    return QRect(origin, m_proxy->size()).contains(QCursor::pos());
+}
+
+void ZelFloatManager::set_palybar_visible(bool visible)
+{
+    if (m_playbar) {
+        if (!visible)
+            m_playbar->hide();
+        else if (m_proxy && m_video->isVisible() && m_proxy->isVisible())
+            m_playbar->setVisible(true);
+    }
+    m_playbarSuppressed = !visible;
+}
+
+void ZelFloatManager::create_fullscreen()
+{
+    if (m_fullscreen)
+        return;
+    m_fullscreen = new fullscreenWidget(this);
+}
+
+void ZelFloatManager::onclick_fullscreen()
+{
+    create_fullscreen();
+    m_fullscreen->showFullScreen();
+    m_fullscreen->raise();
+    sendVideoWindow(m_fullscreen);
+}
+
+void ZelFloatManager::exit_fullscreen()
+{
+    if (m_fullscreen && m_fullscreen->isVisible())
+        m_fullscreen->on_exitfullscreen();
+    collapse_playbar();
+}
+
+void ZelFloatManager::ImageDataArrive(quint8 *pBuffer, uint length, uint width, uint height)
+{
+    if (!m_proxy)
+        return;
+    // The frame is read only when the buffer holds all of it: a short or unsized frame is dropped.
+    const quint64 needed = quint64(width) * quint64(height) * 4;
+    const bool usable = pBuffer && width >= 1 && height >= 1 && width <= kMaxFrameSide && height <= kMaxFrameSide
+        && quint64(length) >= needed;
+    if (!usable) {
+        m_proxy->repaintNow();
+        return;
+    }
+    // The engine's rows run bottom-up; the copy made by the flip is what outlives the call.
+    const QImage view(pBuffer, int(width), int(height), int(width) * 4, QImage::Format_RGB32);
+    m_proxy->set_image(view.mirrored(false, true));
+}
+
+bool ZelFloatManager::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (m_proxy && watched == m_proxy) {
+        if (type == QEvent::Enter) {
+            if (m_playbar && !m_playbarSuppressed)
+                move_playbar();
+        } else if (type == QEvent::Leave) {
+            if (m_playbar && !pointerOverProxy())
+                collapse_playbar();
+        } else if (type == QEvent::MouseButtonDblClick) {
+            onclick_fullscreen();
+        }
+    } else if (m_playbar && watched == m_playbar) {
+        if (type == QEvent::Leave && !pointerOverProxy())
+            collapse_playbar();
+    } else if (m_playbar && watched == m_topWindow) {
+        if (type == QEvent::Hide)
+            m_playbar->hide();
+        else if (type == QEvent::Close)
+            m_playbar->close();
+        else if (type == QEvent::Move || type == QEvent::Resize)
+            collapse_playbar();
+        else if (type == QEvent::WindowStateChange && m_topWindow->isMinimized())
+            collapse_playbar();
+    }
+    return QObject::eventFilter(watched, event);
+}

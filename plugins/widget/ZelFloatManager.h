@@ -1,0 +1,81 @@
+#pragma once
+
+#include "plugins/widget/fullscreenWidget.h"
+#include "plugins/widget/proxypluginWidget.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QPushButton>
+#include <QRect>
+#include <QSlider>
+#include <QVariant>
+
+class ZelVoWidget;
+
+// The video widget's companion: it wires the widget to its host (the main window) and the host's room view
+// by signature, builds the proxy, the floating play bar and the full-screen window, places them and hands
+// frames to the proxy. Everything it builds is held by guarded pointers and goes with the video widget.
+class ZelFloatManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ZelFloatManager(ZelVoWidget *video);
+    ~ZelFloatManager() override;
+
+    void enable_playbar(bool on);
+    void enable_proxy(bool on);
+    bool isProxyMode() const { return m_proxyMode; }
+
+    void set_parent(QObject *host);
+    // Shows (true) or hides the proxy and the play bar.
+    void show(bool visible);
+    // The page's video rectangle in the "play_view" pane; empty when the page gives none.
+    QRect get_player_rect();
+    void move_proxy();
+    void move_playbar();
+
+    QObject *host() const { return m_host; }
+    proxypluginWidget *proxy() const { return m_proxy; }
+    QWidget *playbar() const { return m_playbar; }
+    fullscreenWidget *fullscreen() const { return m_fullscreen; }
+    // The widget that shows the video outside full screen: the proxy in proxy mode, else the video widget.
+    QWidget *videoTarget() const;
+
+signals:
+    void set_vediohwnd(qulonglong hwnd);
+    QVariant call_js(QString funcode);
+    void set_volume(int volume);
+    int get_volume();
+
+public slots:
+    void onclick_fullscreen();
+    void exit_fullscreen();
+    void set_palybar_visible(bool visible);
+    void ImageDataArrive(quint8 *pBuffer, uint length, uint width, uint height);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend class fullscreenWidget;
+    void create_proxy();
+    void create_playbar();
+    void create_fullscreen();
+    void collapse_playbar();
+    bool pointerOverProxy() const;
+    // Emits set_vediohwnd with the handle of the widget.
+    void sendVideoWindow(QWidget *widget);
+
+    ZelVoWidget *m_video = nullptr;
+    QPointer<QWidget> m_playbar;
+    QPointer<QObject> m_host;
+    QPointer<fullscreenWidget> m_fullscreen;
+    QPointer<proxypluginWidget> m_proxy;
+    QPointer<QPushButton> m_fullscreenButton;
+    QPointer<QSlider> m_volume;
+    QPointer<QWidget> m_topWindow;
+    bool m_playbarEnabled = false;
+    bool m_proxyMode = false;
+    bool m_playbarSuppressed = false;
+};

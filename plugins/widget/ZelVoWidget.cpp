@@ -1,0 +1,81 @@
+#include "plugins/widget/ZelVoWidget.h"
+
+#include "plugins/WebKitPluginInterface.h"
+#include "plugins/widget/proxypluginWidget.h"
+
+ZelVoWidget::ZelVoWidget()
+    : m_manager(this)
+{
+    setObjectName(QStringLiteral("mplayer"));
+    // The video is drawn over the whole area: no background is erased between frames.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    installEventFilter(&m_manager);
+}
+
+ZelVoWidget::~ZelVoWidget()
+{
+    removeEventFilter(&m_manager);
+}
+
+void ZelVoWidget::set_params(const QStringList &names, const QStringList &values)
+{
+    const int count = qMin(names.size(), values.size());
+    for (int i = 0; i < count; ++i) {
+        if (names.at(i) == QLatin1String("playbar"))
+            m_manager.enable_playbar(true);
+        else if (names.at(i) == QLatin1String("proxy"))
+            m_manager.enable_proxy(true);
+    }
+}
+
+QVariant ZelVoWidget::getHwnd()
+{
+    if (m_manager.isProxyMode()) {
+        setGeometry(0, 0, 0, 0);
+        proxypluginWidget *proxy = m_manager.proxy();
+        return proxy ? QVariant(qulonglong(proxy->winId())) : QVariant();
+    }
+    return QVariant(qulonglong(winId()));
+}
+
+void ZelVoWidget::set_parent(qulonglong parent)
+{
+    if (parent == 0)
+        return;
+    // The page names the host by handle; an unknown or stale handle names nobody.
+    QObject *host = WebKitPluginHandles::objectOf(parent);
+    if (host)
+        m_manager.set_parent(host);
+}
+
+void ZelVoWidget::resize_player(uint, uint)
+{
+    m_manager.move_proxy();
+}
+
+void ZelVoWidget::update()
+{ }
+
+void ZelVoWidget::set_visible(bool visible)
+{
+    setVisible(visible);
+    m_manager.show(visible);
+}
+
+bool ZelVoWidget::event(QEvent *event)
+{
+    return QWidget::event(event);
+}
+
+void ZelVoWidget::paintEvent(QPaintEvent *)
+{ }
+
+void ZelVoWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+}
+
+void ZelVoWidget::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "plugins/widget/ZelFloatManager.h"
+
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+
+// The video area of the room's video page. On its own it is the video window; in proxy mode it hands that
+// role to a proxy laid over the page's video rectangle in the host's "play_view" pane, which paints the frames
+// the room view delivers, under a floating play bar with a full-screen button.
+class ZelVoWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ZelVoWidget();
+    ~ZelVoWidget() override;
+
+    // The element's parameter names: "playbar" and "proxy" switch those parts on; values are not read.
+    void set_params(const QStringList &names, const QStringList &values);
+    ZelFloatManager *manager() { return &m_manager; }
+
+public slots:
+    QVariant getHwnd();
+    void set_parent(qulonglong parent);
+    void resize_player(uint width, uint height);
+    void update();
+    void set_visible(bool visible);
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    ZelFloatManager m_manager;
+};

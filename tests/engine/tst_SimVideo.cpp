@@ -1,0 +1,217 @@
+// The simulated engine's live video: frames of a live group with video while the client names a window, in
+// the engine's layout, and none before, elsewhere or after.
+#include "support/TestMain.h"
+
+#include "engine/include/NoticeCodes.h"
+#include "engine/sim/SimVideoFrame.h"
+#include "tests/engine/SimEngineFixture.h"
+
+#include <QtEndian>
+
+using namespace simtest;
+using zelsim::SimVideoFrame;
+
+namespace {
+
+constexpr int kWait = 5000;
+constexpr int kWidth = 32;
+constexpr int kHeight = 20;
+constexpr quint64 kWindow = 0x4200007;
+
+QString videoWorld()
+{
+    return QStringLiteral(R"({
+        "answerDelayMs": 0,
+        "accounts": [{"account": "demo", "password": "demo123", "userId": 10001, "nickname": "Demo"}],
+        "users": [{"userId": 20001, "nickname": "Mira"}],
+        "zones": [
+            {"zoneId": 5, "serverId": 15, "name": "Stage", "groups": [
+                {"groupId": 5, "name": "Stage", "appMode": 2, "default": true, "users": [20001],
+                 "video": {"fps": 50, "width": 32, "height": 20}},
+                {"groupId": 501, "name": "Backstage", "appMode": 2}
+            ]},
+            {"zoneId": 6, "serverId": 16, "name": "Talk", "groups": [
+                {"groupId": 6, "name": "Talk", "appMode": 1, "default": true,
+                 "video": {"fps": 50, "width": 32, "height": 20}}
+            ]}
+        ]
+    })");
+}
+
+quint32 pixel(const QByteArray &frame, int row, int x)
+{
+    return qFromLittleEndian<quint32>(frame.constData() + (row * kWidth + x) * 4);
+}
+
+} // namespace
+
+class tst_SimVideo : public QObject
+{
+    Q_OBJECT
+
+private:
+    Engine m_engine;
+    Recorder m_recorder;
+    ZelAudioClientApp *m_client = nullptr;
+
+    void openClient()
+    {
+        m_client = m_engine.getClient();
+        m_client->setEventFilter(&m_recorder);
+        m_client->setServerAddress(zeroed<ServerAddressBlock>());
+        m_client->start();
+        StartParam param = zeroed<StartParam>();
+        const char host[32] = "login.example";
+        m_client->initApp(int32_t(std::strlen(host)), host, u"/tmp/log/", &recordEngineLog, 2010120, &param, 0, 1);
+    }
+
+    void signInAndEnter(uint32_t zoneId, uint32_t serverId)
+    {
+        QCOMPARE(m_client->login(0, 4, u"demo", 7, "demo123", 0, 0), 0);
+        QVERIFY(m_engine.control->waitIdle(kWait));
+        QVERIFY(m_client->enterZone(serverId, zoneId, 0, nullptr, 0));
+        QVERIFY(m_engine.control->waitIdle(kWait));
+    }
+
+    // The video frames that arrive before a 1 x 1 marker frame sent with the delay: a running video sends
+    // several in that time, a stopped one none.
+    QList<Frame> framesBeforeMarker(int delayMs)
+    {
+        m_recorder.clear();
+        m_engine.control->setAnswerDelay(delayMs);
+        m_engine.control->injectFrame(QByteArray(4, '\0'), 1, 1);
+        const auto markerArrived = [this] {
+            for (const Frame &frame : m_recorder.frames()) {
+                if (frame.width == 1)
+                    return true;
+            }
+            return false;
+        };
+        if (!QTest::qWaitFor(markerArrived, kWait))
+            return { Frame() };
+        m_engine.control->setAnswerDelay(0);
+        QList<Frame> before;
+        for (const Frame &frame : m_recorder.frames()) {
+            if (frame.width == 1)
+                break;
+            before.append(frame);
+        }
+        return before;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_engine.load()); }
+
+    void init()
+    {
+        QString error;
+        QVERIFY2(m_engine.control->loadWorld(videoWorld(), &error), qPrintable(error));
+        m_recorder.clear();
+        openClient();
+    }
+
+    void cleanup()
+    {
+        m_engine.releaseClient();
+        m_client = nullptr;
+    }
+
+    void framesOfTheLiveGroup()
+    {
+        signInAndEnter(5, 15);
+        m_client->setVideoWindow(0, 0, kWindow);
+        const QList<Frame> frames = framesBeforeMarker(200);
+        QVERIFY2(frames.size() >= 3, qPrintable(QString::number(frames.size())));
+        const Frame &frame = frames.first();
+        QCOMPARE(frame.width, kWidth);
+        QCOMPARE(frame.height, kHeight);
+        QCOMPARE(frame.bytes.size(), kWidth * kHeight * 4);
+        // Rows run bottom-up: the buffer starts with the bottom band and ends with the top band.
+        QCOMPARE(pixel(frame.bytes, 0, 0), SimVideoFrame::kBottomBand);
+        QCOMPARE(pixel(frame.bytes, kHeight - 1, kWidth - 1), SimVideoFrame::kTopBand);
+        // Between the bands the picture is grey and never takes a band's colour.
+        for (int row = SimVideoFrame::bandRows(kHeight); row < kHeight - SimVideoFrame::bandRows(kHeight); ++row) {
+            for (int x = 0; x < kWidth; ++x) {
+                const quint32 p = pixel(frame.bytes, row, x);
+                QCOMPARE(p & 0xff, (p >> 8) & 0xff);
+                QCOMPARE(p & 0xff, (p >> 16) & 0xff);
+            }
+        }
+        // The pattern moves from frame to frame.
+        QVERIFY(frames.at(0).bytes != frames.at(1).bytes);
+    }
+
+    void noFrames_data()
+    {
+        QTest::addColumn<uint>("zoneId");
+        QTest::addColumn<quint64>("groupId");
+        QTest::addColumn<quint64>("window");
+        QTest::newRow("window 0") << 5u << quint64(0) << quint64(0);
+        QTest::newRow("live group without video") << 5u << quint64(501) << kWindow;
+        QTest::newRow("video of a group that is not live") << 6u << quint64(0) << kWindow;
+        QTest::newRow("not in a room") << 0u << quint64(0) << kWindow;
+    }
+
+    void noFrames()
+    {
+        QFETCH(uint, zoneId);
+        QFETCH(quint64, groupId);
+        QFETCH(quint64, window);
+        if (zoneId != 0) {
+            signInAndEnter(zoneId, zoneId + 10);
+            if (groupId != 0) {
+                QVERIFY(m_client->enterGroup(groupId, nullptr, 0));
+                QVERIFY(m_engine.control->waitIdle(kWait));
+            }
+        }
+        m_client->setVideoWindow(0, 0, window);
+        QCOMPARE(framesBeforeMarker(200).size(), 0);
+    }
+
+    void framesEnd_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("leaving the zone") << "leave";
+        QTest::newRow("window 0") << "window";
+        QTest::newRow("another group") << "group";
+    }
+
+    void framesEnd()
+    {
+        QFETCH(QString, how);
+        signInAndEnter(5, 15);
+        m_client->setVideoWindow(0, 0, kWindow);
+        QVERIFY(framesBeforeMarker(100).size() >= 1);
+        if (how == QLatin1String("leave"))
+            QVERIFY(m_client->exitZone(5));
+        else if (how == QLatin1String("window"))
+            m_client->setVideoWindow(0, 0, 0);
+        else
+            QVERIFY(m_client->enterGroup(501, nullptr, 0));
+        QVERIFY(m_engine.control->waitIdle(kWait));
+        // A frame already on its way may still land; after that, none.
+        framesBeforeMarker(0);
+        QCOMPARE(framesBeforeMarker(200).size(), 0);
+    }
+
+    // Entering the zone again after the video window was named starts the frames again; a released engine
+    // forgets the window.
+    void windowOutlivesTheRoomButNotTheEngine()
+    {
+        signInAndEnter(5, 15);
+        m_client->setVideoWindow(0, 0, kWindow);
+        QVERIFY(m_client->exitZone(5));
+        QVERIFY(m_client->enterZone(15, 5, 0, nullptr, 0));
+        QVERIFY(m_engine.control->waitIdle(kWait));
+        QVERIFY(framesBeforeMarker(200).size() >= 1);
+
+        m_engine.releaseClient();
+        m_recorder.clear();
+        openClient();
+        signInAndEnter(5, 15);
+        QCOMPARE(framesBeforeMarker(200).size(), 0);
+    }
+};
+
+HALVI_TEST_MAIN(tst_SimVideo)
+#include "tst_SimVideo.moc"

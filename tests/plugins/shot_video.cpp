@@ -1,0 +1,108 @@
+// Shows the video plug-in on a real X server over a main-window-like host, with the simulated engine's frames,
+// its play bar and its full-screen window, and saves what the screen shows.
+#include "support/TestMain.h"
+#include "tests/plugins/VideoHostStub.h"
+
+#include "engine/sim/SimVideoFrame.h"
+#include "framework/WebPluginFactory.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QtTest>
+
+#include <memory>
+
+using zelsim::SimVideoFrame;
+
+namespace {
+
+// What the screen shows of the rectangle, windows on top included.
+QImage screenShot(const QRect &area, const QString &file)
+{
+    const QImage shot
+        = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    QDir().mkpath(QStringLiteral(HALVI_SCREENSHOT_DIR));
+    shot.save(QStringLiteral(HALVI_SCREENSHOT_DIR "/") + file);
+    return shot;
+}
+
+QColor bandColour(uint32_t argb)
+{
+    return QColor::fromRgb(QRgb(argb));
+}
+
+} // namespace
+
+class shot_video : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb")); }
+
+    void roomVideoAndFullScreen()
+    {
+        MainStub main;
+        main.pane->setStyleSheet(QStringLiteral("background: #202830;"));
+        main.pane->setAttribute(Qt::WA_StyledBackground);
+        main.room->rect = { { "nleft", 80 }, { "ntop", 60 }, { "nwidth", 640 }, { "nheight", 480 } };
+        main.move(20, 20);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+
+        WebPluginFactory::instance()->plugins();
+        std::unique_ptr<QObject> video(WebPluginFactory::instance()->create(
+            QStringLiteral("application/zelvo-widget"), QUrl(), { "proxy", "playbar" }, { "", "" }));
+        QVERIFY(video);
+        // A page embeds the widget in its view; in proxy mode it shrinks away and the proxy shows the video.
+        qobject_cast<QWidget *>(video.get())->setParent(main.pane);
+        QMetaObject::invokeMethod(
+            video.get(), "set_parent", Q_ARG(qulonglong, ObjectHandleMap::instance()->handleOf(&main)));
+        QMetaObject::invokeMethod(video.get(), "set_visible", Q_ARG(bool, true));
+        QWidget *proxy = main.pane->findChild<QWidget *>(QStringLiteral("mproxyPlayer"));
+        QVERIFY(proxy);
+        QVERIFY(QTest::qWaitForWindowExposed(proxy));
+
+        for (uint64_t i = 0; i < 10; ++i) {
+            QByteArray frame = SimVideoFrame::make(640, 480, i);
+            emit main.room->postimagedata(reinterpret_cast<quint8 *>(frame.data()), uint(frame.size()), 640, 480);
+            QTest::qWait(33);
+        }
+        // The pointer on the video brings the play bar over its bottom.
+        QCursor::setPos(proxy->mapToGlobal(QPoint(320, 240)));
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(proxy, &enter);
+        QTest::qWait(300);
+
+        const QRect area(proxy->mapToGlobal(QPoint(0, 0)), proxy->size());
+        const QImage room = screenShot(area, QStringLiteral("video_room.png"));
+        const int band = SimVideoFrame::bandRows(480);
+        QCOMPARE(room.pixelColor(320, band / 2), bandColour(SimVideoFrame::kTopBand));
+        // The bottom band shows above the play bar, which covers the last 40 rows.
+        QCOMPARE(room.pixelColor(100, 480 - 44), bandColour(SimVideoFrame::kBottomBand));
+
+        QTest::mouseDClick(proxy, Qt::LeftButton);
+        QWidget *full = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QLatin1String("m_fullscreenPlayer"))
+                full = top;
+        }
+        QVERIFY(full);
+        QVERIFY(QTest::qWaitForWindowExposed(full));
+        QTest::mouseMove(full, QPoint(full->width() / 2, full->height() - 10));
+        QTest::qWait(300);
+        const QImage fullShot = screenShot(full->geometry(), QStringLiteral("video_fullscreen.png"));
+        // Without a window manager the window keeps its size; it asks for full screen all the same.
+        QVERIFY(!fullShot.isNull());
+        QVERIFY(full->windowState() & Qt::WindowFullScreen);
+        QTest::keyClick(full, Qt::Key_Escape);
+        QTRY_VERIFY(!full->isVisible());
+        QCOMPARE(main.lastWindow(), proxy);
+    }
+};
+
+HALVI_TEST_MAIN(shot_video)
+#include "shot_video.moc"

@@ -1,0 +1,652 @@
+// The input box plug-in, loaded from the client's plug-in folder through the plug-in factory and driven the
+// way a page and a host drive it: parameters, slots, properties and the host's members bound by signature.
+#include "support/PageHarness.h"
+#include "support/TestMain.h"
+#include "support/WebresFixture.h"
+
+#include "framework/LinkText.h"
+#include "framework/ObjectHandleMap.h"
+#include "framework/WebPluginFactory.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMovie>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCharFormat>
+#include <QTextDocument>
+#include <QTextImageFormat>
+#include <QTimer>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QWebSettings>
+
+#include <memory>
+
+using halvi::test::PageHarness;
+using halvi::test::WebresFixture;
+
+namespace {
+
+const QString kMime = QStringLiteral("application/zelvo-richedit");
+
+// A host with every member the box binds to: it keeps the scripts it was asked to run and, when it has a
+// view, runs them there.
+class BoxHost : public QWidget
+{
+    Q_OBJECT
+
+public:
+    QStringList scripts;
+    QList<QPair<QString, QWidget *>> editors;
+    int resizes = 0;
+    cusWebCtrl *view = nullptr;
+
+signals:
+    bool is_urlcontent();
+    void addlink(QString name, QString type, QVariant data);
+    void set_inputfocus();
+
+public slots:
+    QVariant call_js(QString script)
+    {
+        scripts.append(script);
+        return view ? view->EnvalueJs(script) : QVariant();
+    }
+    void richedit_ptrnotify(QString key, QWidget *editor) { editors.append({ key, editor }); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        ++resizes;
+        QWidget::resizeEvent(event);
+    }
+};
+
+std::unique_ptr<QWidget> createBox(const QStringList &names = {}, const QStringList &values = {})
+{
+    WebPluginFactory *factory = WebPluginFactory::instance();
+    factory->plugins();
+    QObject *made = factory->create(kMime, QUrl(), names, values);
+    return std::unique_ptr<QWidget>(qobject_cast<QWidget *>(made));
+}
+
+qulonglong handleOf(QObject *object)
+{
+    return ObjectHandleMap::instance()->handleOf(object);
+}
+
+QLineEdit *lineEditor(QWidget *box)
+{
+    return box->findChild<QLineEdit *>();
+}
+QTextBrowser *richEditor(QWidget *box)
+{
+    return box->findChild<QTextBrowser *>(QStringLiteral("plugin.richedit"));
+}
+QLabel *hintLabel(QWidget *box)
+{
+    return box->findChild<QLabel *>(QStringLiteral("hinttext"));
+}
+
+QString text(QObject *box)
+{
+    QString result;
+    QMetaObject::invokeMethod(box, "text", Qt::DirectConnection, Q_RETURN_ARG(QString, result));
+    return result;
+}
+
+bool hasUrl(QObject *box)
+{
+    bool result = false;
+    QMetaObject::invokeMethod(box, "has_urlstring", Qt::DirectConnection, Q_RETURN_ARG(bool, result));
+    return result;
+}
+
+QTextCharFormat currentFormat(QObject *box)
+{
+    QTextCharFormat format;
+    QMetaObject::invokeMethod(box, "currentCharFormat", Qt::DirectConnection, Q_RETURN_ARG(QTextCharFormat, format));
+    return format;
+}
+
+void setHost(QObject *box, qulonglong handle)
+{
+    QMetaObject::invokeMethod(box, "set_parent", Qt::DirectConnection, Q_ARG(qulonglong, handle));
+}
+
+// The image formats of the rich editor's emoticons, one per emoticon.
+QList<QTextImageFormat> emoticons(QTextBrowser *editor)
+{
+    QList<QTextImageFormat> found;
+    for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isImageFormat()) {
+                for (int i = 0; i < it.fragment().length(); ++i)
+                    found.append(it.fragment().charFormat().toImageFormat());
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+class tst_ZelRichedit : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_pictures;
+    QString m_smile;
+    QString m_wink;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_pictures.isValid());
+        m_smile = m_pictures.filePath(QStringLiteral("smile.png"));
+        m_wink = m_pictures.filePath(QStringLiteral("wink.png"));
+        QImage picture(8, 8, QImage::Format_ARGB32);
+        picture.fill(Qt::yellow);
+        QVERIFY(picture.save(m_smile));
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(m_wink));
+        QVERIFY2(createBox(), "the text box library is in the client's plug-in folder");
+    }
+
+    void freshBoxIsAnEmptyRichEditor()
+    {
+        auto box = createBox();
+        box->show();
+        QVERIFY(richEditor(box.get())->isVisible());
+        QVERIFY(!lineEditor(box.get())->isVisible());
+        QVERIFY(hintLabel(box.get())->isVisible());
+        QVERIFY(hintLabel(box.get())->text().isEmpty());
+        QCOMPARE(box->objectName(), QStringLiteral("plugin-richedit"));
+    }
+
+    void parameters_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("lineStyleHas");
+        QTest::addColumn<int>("echoMode");
+        QTest::newRow("line height, then password: the password style")
+            << QStringList { "lineheight", "ctrltype" } << QStringList { "30", "password" }
+            << "height: 22px;border:1px solid #9c9c9c;" << int(QLineEdit::Password);
+        QTest::newRow("password, then line height: 30 pixels, no border")
+            << QStringList { "ctrltype", "lineheight" } << QStringList { "password", "30" }
+            << "QLineEdit[echoMode=\"2\"]{height: 30px;border:0px solid #9c9c9c;};" << int(QLineEdit::Password);
+        QTest::newRow("simple with line height")
+            << QStringList { "ctrltype", "lineheight" } << QStringList { "simple", "26" }
+            << "QLineEdit{ height: 26px;border:0px" << int(QLineEdit::Normal);
+        QTest::newRow("unknown type changes nothing")
+            << QStringList { "ctrltype", "CtrlType", "ctrltype" } << QStringList { "simple", "password", "Password" }
+            << "height: 22px" << int(QLineEdit::Normal);
+        QTest::newRow("values missing: nothing applied")
+            << QStringList { "ctrltype", "lineheight" } << QStringList {} << "" << int(QLineEdit::Normal);
+    }
+
+    void parameters()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, values);
+        QFETCH(QString, lineStyleHas);
+        QFETCH(int, echoMode);
+        auto box = createBox(names, values);
+        QLineEdit *line = lineEditor(box.get());
+        if (lineStyleHas.isEmpty()) {
+            QVERIFY(line->styleSheet().isEmpty());
+            QVERIFY(line->isHidden());
+            return;
+        }
+        QVERIFY2(line->styleSheet().contains(lineStyleHas), qPrintable(line->styleSheet()));
+        QCOMPARE(int(line->echoMode()), echoMode);
+        QVERIFY(!line->isHidden());
+        QVERIFY(richEditor(box.get())->isHidden());
+    }
+
+    void imageHeightKeepsItsLowByte()
+    {
+        auto box = createBox({ "imageheight", "id", "hinttext" }, { "300", "chat", "Say something" });
+        QMetaObject::invokeMethod(box.get(), "insert_image", Q_ARG(QString, m_smile), Q_ARG(QString, "/wx"));
+        const QList<QTextImageFormat> images = emoticons(richEditor(box.get()));
+        QCOMPARE(images.size(), 1);
+        QCOMPARE(int(images.first().width()), 44);
+        QCOMPARE(int(images.first().height()), 44);
+        QCOMPARE(lineEditor(box.get())->objectName(), QStringLiteral("chat"));
+        QCOMPARE(box->property("hinttext").toString(), QStringLiteral("Say something"));
+    }
+
+    void echoModeTakesQtModesOnly_data()
+    {
+        QTest::addColumn<uint>("mode");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("password") << 2u << int(QLineEdit::Password);
+        QTest::newRow("password on edit") << 3u << int(QLineEdit::PasswordEchoOnEdit);
+        QTest::newRow("no echo") << 1u << int(QLineEdit::NoEcho);
+        QTest::newRow("4 is no mode") << 4u << int(QLineEdit::Normal);
+        QTest::newRow("large") << 0xFFFFFFFFu << int(QLineEdit::Normal);
+    }
+
+    void echoModeTakesQtModesOnly()
+    {
+        QFETCH(uint, mode);
+        QFETCH(int, expected);
+        auto box = createBox({ "ctrltype" }, { "simple" });
+        QMetaObject::invokeMethod(box.get(), "setEchoMode", Q_ARG(uint, mode));
+        QCOMPARE(int(lineEditor(box.get())->echoMode()), expected);
+    }
+
+    void widthNudgesTheHostOnce()
+    {
+        BoxHost host;
+        host.resize(700, 40);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        auto box = createBox();
+        setHost(box.get(), handleOf(&host));
+        const int before = host.resizes;
+        QMetaObject::invokeMethod(box.get(), "set_width", Q_ARG(uint, 100u));
+        QCOMPARE(box->width(), 576);
+        QCOMPARE(host.resizes, before + 2);
+        QCOMPARE(host.size(), QSize(700, 40));
+        // Within the 50 ms the width still changes, but the host is left alone.
+        QMetaObject::invokeMethod(box.get(), "set_width", Q_ARG(uint, 800u));
+        QCOMPARE(box->width(), 800);
+        QCOMPARE(host.resizes, before + 2);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (QMetaObject::invokeMethod(box.get(), "set_width", Q_ARG(uint, 900u)), host.resizes == before + 4), 2000);
+    }
+
+    void widthWithoutHost()
+    {
+        auto box = createBox();
+        QMetaObject::invokeMethod(box.get(), "set_width", Q_ARG(uint, 575u));
+        QCOMPARE(box->width(), 576);
+        QMetaObject::invokeMethod(box.get(), "set_width", Q_ARG(uint, 1000u));
+        QCOMPARE(box->width(), 1000);
+    }
+
+    void returnCallsTheLoginAndStillReachesTheEditor()
+    {
+        auto box = createBox({ "ctrltype" }, { "simple" });
+        QSignalSpy scripts(box.get(), SIGNAL(envalue(QString)));
+        QSignalSpy returned(lineEditor(box.get()), &QLineEdit::returnPressed);
+        QTest::keyClick(lineEditor(box.get()), Qt::Key_Return);
+        QTest::keyClick(lineEditor(box.get()), Qt::Key_Enter);
+        QCOMPARE(scripts.count(), 2);
+        QCOMPARE(scripts.at(0).at(0).toString(), QStringLiteral("login_by_key_down()"));
+        QCOMPARE(returned.count(), 2);
+    }
+
+    void passwordFocusTurnsInputMethodsOff()
+    {
+        BoxHost host;
+        auto box = createBox({ "ctrltype" }, { "password" });
+        setHost(box.get(), handleOf(&host));
+        QLineEdit *line = lineEditor(box.get());
+        QVERIFY(line->testAttribute(Qt::WA_InputMethodEnabled));
+        QFocusEvent in(QEvent::FocusIn);
+        QApplication::sendEvent(line, &in);
+        QVERIFY(!line->testAttribute(Qt::WA_InputMethodEnabled));
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(line, &out);
+        QVERIFY(line->testAttribute(Qt::WA_InputMethodEnabled));
+    }
+
+    void hostWiring()
+    {
+        BoxHost first;
+        BoxHost second;
+        auto box = createBox({ "id", "ctrltype" }, { "chat_inputBox", "simple" });
+        setHost(box.get(), handleOf(&first));
+        setHost(box.get(), handleOf(&second));
+        QCOMPARE(first.editors.size(), 1);
+        QCOMPARE(first.editors.first().first, QStringLiteral("chat_inputBox"));
+        QCOMPARE(first.editors.first().second, lineEditor(box.get()));
+        lineEditor(box.get())->setText(QStringLiteral("hi"));
+        QCOMPARE(first.scripts, QStringList { QStringLiteral("on_textchanged(\"chat_inputBox\")") });
+        QVERIFY(second.scripts.isEmpty());
+        QVERIFY(second.editors.isEmpty());
+    }
+
+    void hostByHandleOnly_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a live widget's address") << "address";
+        QTest::newRow("a stale handle") << "stale";
+        QTest::newRow("zero") << "zero";
+    }
+
+    // Only a live handle names a host; after a refused one a later good one still counts.
+    void hostByHandleOnly()
+    {
+        QFETCH(QString, kind);
+        BoxHost host;
+        auto box = createBox({ "ctrltype" }, { "simple" });
+        qulonglong handle = 0;
+        if (kind == QLatin1String("address")) {
+            handle = qulonglong(quintptr(&host));
+        } else if (kind == QLatin1String("stale")) {
+            auto gone = std::make_unique<BoxHost>();
+            handle = handleOf(gone.get());
+        }
+        setHost(box.get(), handle);
+        lineEditor(box.get())->setText(QStringLiteral("x"));
+        QVERIFY(host.scripts.isEmpty());
+        QVERIFY(host.editors.isEmpty());
+
+        setHost(box.get(), handleOf(&host));
+        QCOMPARE(host.editors.size(), 1);
+    }
+
+    void inputFocusOnlyWhileShown()
+    {
+        BoxHost host;
+        host.resize(600, 60);
+        auto box = createBox();
+        box->setParent(&host);
+        setHost(box.get(), handleOf(&host));
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        box->hide();
+        emit host.set_inputfocus();
+        QVERIFY(host.focusWidget() != box.get());
+        box->show();
+        emit host.set_inputfocus();
+        QCOMPARE(host.focusWidget(), box.get());
+    }
+
+    void hostSignalsWhileShown()
+    {
+        BoxHost host;
+        auto box = createBox();
+        setHost(box.get(), handleOf(&host));
+        box->show();
+        emit host.addlink(QStringLiteral("Lobby"), QStringLiteral("jump"), QVariant(qulonglong(7)));
+        QCOMPARE(
+            text(box.get()), QStringLiteral("<a gid=\"7\" type=\"jump\" href=\"ghop\">&gt;&gt;房间【Lobby】</a> "));
+        box->hide();
+        emit host.addlink(QStringLiteral("Other"), QStringLiteral("jump"), QVariant(qulonglong(8)));
+        QVERIFY(!text(box.get()).contains(QStringLiteral("Other")));
+    }
+
+    // The id is the page's own text: it reaches the page's function as the same text, whatever it holds.
+    void idReachesThePageIntact()
+    {
+        WebresFixture pages;
+        const QUrl url = pages.writePage(QStringLiteral("box.html"),
+            QStringLiteral("<html><body><script>var got = []; var hacked = false;"
+                           "function on_textchanged(id) { got.push(id); return true; }</script></body></html>"));
+        PageHarness harness;
+        QVERIFY(harness.loadUrl(url));
+        BoxHost host;
+        host.view = harness.view();
+        const QString id = QStringLiteral("a\"b\\c\nd'); hacked = true; ('\u2028e");
+        auto box = createBox({ "id", "ctrltype" }, { id, "simple" });
+        setHost(box.get(), handleOf(&host));
+        lineEditor(box.get())->setText(QStringLiteral("typed"));
+        QCOMPARE(harness.eval(QStringLiteral("got.length")).toInt(), 1);
+        QCOMPARE(harness.eval(QStringLiteral("got[0]")).toString(), id);
+        QCOMPARE(harness.eval(QStringLiteral("hacked")).toBool(), false);
+    }
+
+    // A page embeds the box through the client's plug-in factory and drives it from its script.
+    void embeddedInAPage()
+    {
+        WebresFixture pages;
+        const QUrl url = pages.writePage(QStringLiteral("inputbox.html"),
+            QStringLiteral("<html><body><object id='box' type='application/zelvo-richedit' width='600' height='30'>"
+                           "<param name='ctrltype' value='simple'><param name='id' value='chat_inputBox'>"
+                           "<param name='hinttext' value='Say hello'></object>"
+                           "<script>var changed = [];"
+                           "function on_textchanged(id) { changed.push(id); }</script></body></html>"));
+        PageHarness harness;
+        harness.view()->settings()->setAttribute(QWebSettings::PluginsEnabled, true);
+        harness.view()->page()->setPluginFactory(WebPluginFactory::instance());
+        QVERIFY(harness.loadUrl(url));
+        QVERIFY(harness.waitFor(QStringLiteral("typeof document.getElementById('box').set_text == 'function'")));
+        QCOMPARE(harness.eval(QStringLiteral("document.getElementById('box').hinttext")).toString(),
+            QStringLiteral("Say hello"));
+
+        BoxHost host;
+        host.view = harness.view();
+        harness.eval(QStringLiteral("document.getElementById('box').set_parent(%1)").arg(handleOf(&host)));
+        harness.eval(QStringLiteral("document.getElementById('box').set_text('typed <b>')"));
+        QCOMPARE(harness.eval(QStringLiteral("document.getElementById('box').text()")).toString(),
+            QStringLiteral("typed <b>"));
+        QCOMPARE(harness.eval(QStringLiteral("changed.join(',')")).toString(), QStringLiteral("chat_inputBox"));
+        // The box's own number stands for it, never its address.
+        const qulonglong own
+            = harness.eval(QStringLiteral("document.getElementById('box').get_widget()")).toULongLong();
+        QVERIFY(own != 0 && own < ObjectHandleMap::kLimit);
+        QVERIFY(qobject_cast<QWidget *>(ObjectHandleMap::instance()->objectOf(own)));
+    }
+
+    // Content of the rich editor.
+
+    void emoticonLimit_data()
+    {
+        QTest::addColumn<uint>("limit");
+        QTest::addColumn<bool>("samePicture");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("5 of 7 different") << 5u << false << "/1/2/3/4/5 after";
+        QTest::newRow("5 of 7 equal side by side") << 5u << true << "/s/s/s/s/s after";
+        QTest::newRow("none") << 0u << false << " after";
+        QTest::newRow("all") << 9u << false << "/1/2/3/4/5/6/7 after";
+    }
+
+    void emoticonLimit()
+    {
+        QFETCH(uint, limit);
+        QFETCH(bool, samePicture);
+        QFETCH(QString, expected);
+        auto box = createBox();
+        box->setProperty("maximage", limit);
+        for (int i = 1; i <= 7; ++i) {
+            const QString path = samePicture || i % 2 ? m_smile : m_wink;
+            const QString shortcut = samePicture ? QStringLiteral("/s") : QStringLiteral("/%1").arg(i);
+            QMetaObject::invokeMethod(box.get(), "insert_image", Q_ARG(QString, path), Q_ARG(QString, shortcut));
+        }
+        richEditor(box.get())->textCursor().insertText(QStringLiteral(" after"));
+        QCOMPARE(text(box.get()), expected);
+        QCOMPARE(box->property("maximage").toUInt(), limit);
+    }
+
+    void maximageKeepsItsLowByte()
+    {
+        auto box = createBox();
+        box->setProperty("maximage", 258u);
+        QCOMPARE(box->property("maximage").toUInt(), 2u);
+    }
+
+    void emoticonsOnlyInRichMode()
+    {
+        auto box = createBox({ "ctrltype" }, { "simple" });
+        QMetaObject::invokeMethod(box.get(), "insert_image", Q_ARG(QString, m_smile), Q_ARG(QString, "/s"));
+        QVERIFY(emoticons(richEditor(box.get())).isEmpty());
+        QVERIFY(box->findChildren<QMovie *>().isEmpty());
+    }
+
+    // The same picture inserted again replaces its animation rather than leaving the old one running.
+    void oneAnimationPerPicture()
+    {
+        auto box = createBox();
+        for (int i = 0; i < 3; ++i)
+            QMetaObject::invokeMethod(box.get(), "insert_image", Q_ARG(QString, m_smile), Q_ARG(QString, "/s"));
+        QMetaObject::invokeMethod(box.get(), "insert_image", Q_ARG(QString, m_wink), Q_ARG(QString, "/w"));
+        QCOMPARE(box->findChildren<QMovie *>().size(), 2);
+    }
+
+    void roomLinkGoesOutAsItsMarkup()
+    {
+        auto box = createBox();
+        QMetaObject::invokeMethod(box.get(), "insert_hyperlink", Q_ARG(QString, QStringLiteral("a b\u3000\t")),
+            Q_ARG(QString, QString()), Q_ARG(QVariant, QVariant(1234)));
+        QCOMPARE(richEditor(box.get())->toPlainText(), QStringLiteral(">>房间【ab】"));
+        QCOMPARE(
+            text(box.get()), QStringLiteral("<a gid=\"1234\" type=\"jump\" href=\"ghop\">&gt;&gt;房间【ab】</a> "));
+    }
+
+    void typedMarkupGoesOutAsTyped()
+    {
+        auto box = createBox();
+        QTest::keyClicks(richEditor(box.get()), QStringLiteral("1 < 2 <b>"));
+        QCOMPARE(text(box.get()), QStringLiteral("1 < 2 <b>"));
+    }
+
+    void fontSizeIsTakenAsPixels()
+    {
+        auto box = createBox();
+        box->setProperty("fontsize", 16u);
+        QFont font = QApplication::font();
+        font.setPointSize(20);
+        const uint expected = uint(16.0 * 20.0 / QFontMetrics(font).height());
+        QCOMPARE(box->property("fontsize").toUInt(), expected);
+        QVERIFY(expected != 16u);
+    }
+
+    void fontStyles()
+    {
+        auto box = createBox();
+        for (const char *name : { "fbold", "fitatic", "funderline" }) {
+            QVERIFY(!box->property(name).toBool());
+            box->setProperty(name, true);
+            QVERIFY2(box->property(name).toBool(), name);
+            box->setProperty(name, false);
+            QVERIFY2(!box->property(name).toBool(), name);
+        }
+    }
+
+    void fontColour_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("six digits") << "#FF0000" << QColor(255, 0, 0);
+        QTest::newRow("name in capitals") << "RED" << QColor(255, 0, 0);
+        QTest::newRow("green is lime") << "Green" << QColor(0, 255, 0);
+        QTest::newRow("a listed name") << "RoyalBlue" << QColor(65, 105, 225);
+        QTest::newRow("reading stops at a non-digit") << "#1G00x0" << QColor(1, 0, 0);
+        QTest::newRow("three digits") << "#F00" << QColor();
+        QTest::newRow("unlisted name") << "teal" << QColor();
+    }
+
+    void fontColour()
+    {
+        QFETCH(QString, written);
+        QFETCH(QColor, colour);
+        auto box = createBox();
+        box->setProperty("fontcolor", written);
+        QCOMPARE(box->property("fontcolor").toString(), written);
+        const QColor merged = currentFormat(box.get()).foreground().color();
+        QCOMPARE(merged.isValid(), colour.isValid());
+        if (colour.isValid())
+            QCOMPARE(merged, colour);
+    }
+
+    void emptyingTheBox()
+    {
+        auto box = createBox();
+        QMetaObject::invokeMethod(box.get(), "insert_image", Q_ARG(QString, m_smile), Q_ARG(QString, "/s"));
+        QMetaObject::invokeMethod(box.get(), "insert_hyperlink", Q_ARG(QString, QStringLiteral("ab")),
+            Q_ARG(QString, QString()), Q_ARG(QVariant, QVariant(9)));
+        QCOMPARE(box->findChildren<QMovie *>().size(), 1);
+        QMetaObject::invokeMethod(box.get(), "set_text", Q_ARG(QString, QString()));
+        QVERIFY(box->findChildren<QMovie *>().isEmpty());
+        QTRY_VERIFY(richEditor(box.get())->document()->isEmpty());
+        // The link is forgotten: its display text typed again is plain text.
+        richEditor(box.get())->textCursor().insertText(QStringLiteral(">>房间【ab】"));
+        QCOMPARE(text(box.get()), QStringLiteral(">>房间【ab】"));
+    }
+
+    void setTextInLineModes()
+    {
+        auto box = createBox({ "ctrltype" }, { "password" });
+        QMetaObject::invokeMethod(box.get(), "set_text", Q_ARG(QString, QStringLiteral("secret")));
+        QCOMPARE(lineEditor(box.get())->text(), QStringLiteral("secret"));
+        QCOMPARE(text(box.get()), QStringLiteral("secret"));
+        QVERIFY(richEditor(box.get())->toPlainText().isEmpty());
+    }
+
+    // The box's web-address test and the chat's agree.
+    void webAddress_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<bool>("address");
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("blank") << "   " << false;
+        QTest::newRow("bare www") << "www.example.com" << true;
+        QTest::newRow("blanks around") << "  www.example.com  " << true;
+        QTest::newRow("http") << "http://example.com/a" << true;
+        QTest::newRow("http www") << "http://www.example.com" << true;
+        QTest::newRow("https www") << "https://www.example.com" << true;
+        QTest::newRow("capital scheme") << "HTTP://example.com" << true;
+        QTest::newRow("text before") << "see http://example.com" << true;
+        QTest::newRow("plain text") << "hello there" << false;
+        QTest::newRow("a colon only") << "note: this" << false;
+    }
+
+    void webAddress()
+    {
+        QFETCH(QString, content);
+        QFETCH(bool, address);
+        auto box = createBox({ "ctrltype" }, { "simple" });
+        lineEditor(box.get())->setText(content);
+        QCOMPARE(hasUrl(box.get()), address);
+        QCOMPARE(isUrlText(content), address);
+    }
+
+    // The editor's own menu speaks the client's language, the shortcut texts kept after the labels.
+    void contextMenuIsTranslated()
+    {
+        auto box = createBox();
+        box->show();
+        richEditor(box.get())->setPlainText(QStringLiteral("some text"));
+        richEditor(box.get())->selectAll();
+        QStringList texts;
+        QTimer::singleShot(0, [&texts] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *action : menu->actions()) {
+                if (!action->isSeparator())
+                    texts.append(action->text());
+            }
+            menu->close();
+        });
+        QMetaObject::invokeMethod(box.get(), "richedit_custommenu", Q_ARG(QPoint, QPoint(5, 5)));
+        QVERIFY(!texts.isEmpty());
+        QVERIFY2(texts.first().startsWith(QStringLiteral("撤销(&U)")), qPrintable(texts.join('|')));
+        for (const QString &label : { QStringLiteral("剪切(&T)"), QStringLiteral("复制(&C)"),
+                 QStringLiteral("粘贴(&P)"), QStringLiteral("删除"), QStringLiteral("选择全部") }) {
+            bool found = false;
+            for (const QString &text : texts)
+                found = found || text.startsWith(label);
+            QVERIFY2(found, qPrintable(label + QStringLiteral(" in ") + texts.join('|')));
+        }
+        const QString copy = texts.filter(QStringLiteral("复制(&C)")).value(0);
+        QVERIFY2(copy.contains(QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText)), qPrintable(copy));
+    }
+
+    void pastedLinesBecomeOne()
+    {
+        auto box = createBox();
+        auto *data = new QMimeData;
+        data->setText(QStringLiteral("first\r\nsecond\nthird"));
+        QApplication::clipboard()->setMimeData(data);
+        richEditor(box.get())->paste();
+        QCOMPARE(text(box.get()), QStringLiteral("firstsecondthird"));
+    }
+};
+
+HALVI_TEST_MAIN(tst_ZelRichedit)
+#include "tst_ZelRichedit.moc"

@@ -1,0 +1,475 @@
+// The video plug-in, loaded from the client's plug-in folder through the plug-in factory, on a host shaped like
+// the main window: a "play_view" pane and a "room.view" that reports the page's video rectangle and sends
+// frames. The contract of both libraries is checked here too.
+#include "support/PageHarness.h"
+#include "support/TestMain.h"
+#include "support/WebresFixture.h"
+#include "tests/plugins/VideoHostStub.h"
+
+#include "framework/ObjectHandleMap.h"
+#include "framework/WebPluginFactory.h"
+#include "plugins/WebKitPluginInterface.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QPluginLoader>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QVariantMap>
+#include <QWebPage>
+#include <QWebSettings>
+#include <QtEndian>
+
+#include <memory>
+
+namespace {
+
+const QString kMime = QStringLiteral("application/zelvo-widget");
+
+std::unique_ptr<QWidget> createVideo(
+    const QStringList &names = { "proxy", "playbar" }, const QStringList &values = { "", "" })
+{
+    WebPluginFactory *factory = WebPluginFactory::instance();
+    factory->plugins();
+    return std::unique_ptr<QWidget>(qobject_cast<QWidget *>(factory->create(kMime, QUrl(), names, values)));
+}
+
+void setHost(QObject *video, QObject *host)
+{
+    QMetaObject::invokeMethod(
+        video, "set_parent", Qt::DirectConnection, Q_ARG(qulonglong, ObjectHandleMap::instance()->handleOf(host)));
+}
+
+void setVisible(QObject *video, bool visible)
+{
+    QMetaObject::invokeMethod(video, "set_visible", Qt::DirectConnection, Q_ARG(bool, visible));
+}
+
+QVariantMap rect(int left, int top, int width, int height)
+{
+    return { { "nleft", left }, { "ntop", top }, { "nwidth", width }, { "nheight", height } };
+}
+
+// A frame in the engine's layout (rows bottom-up) of one colour, its first eighth of buffer rows in another.
+QByteArray frame(int width, int height, QRgb colour, QRgb firstRows)
+{
+    QByteArray bytes(width * height * 4, Qt::Uninitialized);
+    const int band = width * qMax(1, height / 8);
+    for (int i = 0; i < width * height; ++i)
+        qToLittleEndian<quint32>(i < band ? firstRows : colour, bytes.data() + i * 4);
+    return bytes;
+}
+
+void send(RoomStub *room, QByteArray bytes, int width, int height, int length = -1)
+{
+    emit room->postimagedata(
+        reinterpret_cast<quint8 *>(bytes.data()), uint(length < 0 ? bytes.size() : length), uint(width), uint(height));
+}
+
+QWidget *proxyOf(MainStub &main)
+{
+    return main.pane->findChild<QWidget *>(QStringLiteral("mproxyPlayer"));
+}
+
+QWidget *barOf(MainStub &main)
+{
+    return main.pane->findChild<QWidget *>(QStringLiteral("m_bottomWidget"));
+}
+
+QList<QWidget *> fullscreenWindows()
+{
+    QList<QWidget *> found;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("m_fullscreenPlayer"))
+            found.append(widget);
+    }
+    return found;
+}
+
+qulonglong painted(QWidget *proxy)
+{
+    return proxy->property("framesPainted").toULongLong();
+}
+
+} // namespace
+
+class tst_ZelVoWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The contract: one plug-in per library, the metadata of each, one entry object.
+    void libraries_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("mime");
+        QTest::addColumn<QString>("mimeDescription");
+        QTest::addColumn<QString>("iid");
+        QTest::addColumn<QString>("className");
+        const QString host = QString::fromLatin1(WebKitPluginInterface_iid).section(QLatin1Char('/'), 0, 0);
+        QTest::newRow("text box") << "libZelVoPluginTextBox.so"
+                                  << "ZelVoPluginT"
+                                  << "application/zelvo-richedit"
+                                  << "ZelVoWidgetT" << host + QStringLiteral("/2.0") << "ZelVoPluginTextBox";
+        QTest::newRow("video") << "libZelVoPluginWidget.so"
+                               << "ZelVoPlugin"
+                               << "application/zelvo-widget"
+                               << "ZelVoWidget" << QString::fromLatin1(WebKitPluginInterface_iid)
+                               << "ZelVoPluginWidget";
+    }
+
+    void libraries()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, name);
+        QFETCH(QString, mime);
+        QFETCH(QString, mimeDescription);
+        QFETCH(QString, iid);
+        QFETCH(QString, className);
+        QPluginLoader loader(WebPluginFactory::defaultFolder() + QLatin1Char('/') + file);
+        QCOMPARE(loader.metaData().value(QStringLiteral("IID")).toString(), iid);
+        QCOMPARE(loader.metaData().value(QStringLiteral("className")).toString(), className);
+        QObject *entry = loader.instance();
+        QVERIFY2(entry, qPrintable(loader.errorString()));
+        QCOMPARE(loader.instance(), entry);
+        auto *plugin = qobject_cast<WebKitPluginInterface *>(entry);
+        QVERIFY(plugin);
+        const QList<QWebPluginFactory::Plugin> plugins = plugin->plugins();
+        QCOMPARE(plugins.size(), 1);
+        QCOMPARE(plugins.first().name, name);
+        QCOMPARE(plugins.first().description, name);
+        QCOMPARE(plugins.first().mimeTypes.size(), 1);
+        QCOMPARE(plugins.first().mimeTypes.first().name, mime);
+        QCOMPARE(plugins.first().mimeTypes.first().description, mimeDescription);
+        QCOMPARE(plugins.first().mimeTypes.first().fileExtensions, QStringList { ".wdgt" });
+        QCOMPARE(plugin->plugins().size(), 1);
+        QVERIFY(!plugin->create(mime.left(12).toUpper() + mime.mid(12), QUrl(), {}, {}));
+        QVERIFY(!plugin->create(QStringLiteral("Application/zelvo-widget"), QUrl(), {}, {}));
+        std::unique_ptr<QObject> made(plugin->create(mime, QUrl(), {}, {}));
+        QVERIFY(made);
+    }
+
+    void proxyAndPlaybarParameters_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<bool>("proxy");
+        QTest::addColumn<bool>("playbar");
+        QTest::newRow("both with values")
+            << QStringList { "proxy", "playbar" } << QStringList { "", "" } << true << true;
+        QTest::newRow("without values") << QStringList { "proxy", "playbar" } << QStringList {} << false << false;
+        QTest::newRow("proxy only") << QStringList { "proxy" } << QStringList { "1" } << true << false;
+        QTest::newRow("play bar needs the proxy") << QStringList { "playbar" } << QStringList { "" } << false << false;
+        QTest::newRow("names in other case")
+            << QStringList { "Proxy", "PLAYBAR" } << QStringList { "", "" } << false << false;
+    }
+
+    void proxyAndPlaybarParameters()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, values);
+        QFETCH(bool, proxy);
+        QFETCH(bool, playbar);
+        MainStub main;
+        auto video = createVideo(names, values);
+        QVERIFY(video);
+        QCOMPARE(video->objectName(), QStringLiteral("mplayer"));
+        setHost(video.get(), &main);
+        QCOMPARE(proxyOf(main) != nullptr, proxy);
+        QCOMPARE(barOf(main) != nullptr, playbar);
+        if (proxy) {
+            QCOMPARE(proxyOf(main)->minimumSize(), QSize(320, 240));
+            QVERIFY(proxyOf(main)->isHidden());
+        }
+    }
+
+    void hostByHandleOnly_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a live widget's address") << "address";
+        QTest::newRow("a stale handle") << "stale";
+        QTest::newRow("zero") << "zero";
+    }
+
+    void hostByHandleOnly()
+    {
+        QFETCH(QString, kind);
+        MainStub main;
+        auto video = createVideo();
+        qulonglong handle = 0;
+        if (kind == QLatin1String("address")) {
+            handle = qulonglong(quintptr(&main));
+        } else if (kind == QLatin1String("stale")) {
+            auto gone = std::make_unique<MainStub>();
+            handle = ObjectHandleMap::instance()->handleOf(gone.get());
+        }
+        QMetaObject::invokeMethod(video.get(), "set_parent", Q_ARG(qulonglong, handle));
+        QVERIFY(!proxyOf(main));
+        setVisible(video.get(), true);
+        QVERIFY(main.windows.isEmpty());
+    }
+
+    void frameFitsTheProxy_data()
+    {
+        QTest::addColumn<QVariantMap>("pageRect");
+        QTest::addColumn<QRect>("picture");
+        QTest::newRow("wider proxy") << rect(10, 20, 800, 480) << QRect(80, 0, 640, 480);
+        QTest::newRow("taller proxy") << rect(0, 0, 640, 600) << QRect(0, 60, 640, 480);
+        QTest::newRow("same shape") << rect(0, 0, 320, 240) << QRect(0, 0, 320, 240);
+        QTest::newRow("members as decimal texts")
+            << QVariantMap { { "nleft", "5" }, { "ntop", "6" }, { "nwidth", "800" }, { "nheight", "480" } }
+            << QRect(80, 0, 640, 480);
+    }
+
+    // The frame is drawn upright into the largest rectangle of its shape, black bands beside it.
+    void frameFitsTheProxy()
+    {
+        QFETCH(QVariantMap, pageRect);
+        QFETCH(QRect, picture);
+        MainStub main;
+        main.room->rect = pageRect;
+        auto video = createVideo();
+        setHost(video.get(), &main);
+        setVisible(video.get(), true);
+        QWidget *proxy = proxyOf(main);
+        QCOMPARE(proxy->geometry(),
+            QRect(pageRect.value("nleft").toInt(), pageRect.value("ntop").toInt(), pageRect.value("nwidth").toInt(),
+                pageRect.value("nheight").toInt()));
+        send(main.room, frame(640, 480, qRgb(0, 0, 255), qRgb(255, 0, 0)), 640, 480);
+        const QImage shot = proxy->grab().toImage();
+        const int midY = picture.center().y();
+        const int midX = picture.center().x();
+        QCOMPARE(QColor(shot.pixel(picture.left(), midY)), QColor(0, 0, 255));
+        QCOMPARE(QColor(shot.pixel(picture.right(), midY)), QColor(0, 0, 255));
+        QCOMPARE(QColor(shot.pixel(midX, picture.top())), QColor(0, 0, 255));
+        // The buffer's first rows are the picture's bottom rows.
+        QCOMPARE(QColor(shot.pixel(midX, picture.bottom())), QColor(255, 0, 0));
+        if (picture.left() > 0)
+            QCOMPARE(QColor(shot.pixel(picture.left() - 1, midY)), QColor(Qt::black));
+        if (picture.top() > 0)
+            QCOMPARE(QColor(shot.pixel(midX, picture.top() - 1)), QColor(Qt::black));
+    }
+
+    void frameWhileHiddenShowsOnShow()
+    {
+        MainStub main;
+        main.room->rect = rect(0, 0, 320, 240);
+        auto video = createVideo();
+        setHost(video.get(), &main);
+        setVisible(video.get(), false);
+        send(main.room, frame(32, 24, qRgb(0, 200, 0), qRgb(0, 200, 0)), 32, 24);
+        setVisible(video.get(), true);
+        QCOMPARE(QColor(proxyOf(main)->grab().toImage().pixel(160, 120)), QColor(0, 200, 0));
+    }
+
+    void unusableFramesAreDropped_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("length");
+        QTest::newRow("short") << 64 << 48 << 64 * 48 * 4 - 1;
+        QTest::newRow("0 x 0") << 0 << 0 << 64;
+        QTest::newRow("no height") << 64 << 0 << 64 * 4;
+        QTest::newRow("too wide") << 8193 << 1 << 8193 * 4;
+        QTest::newRow("product past 32 bits") << 65536 << 65536 << 16;
+    }
+
+    // A frame whose buffer does not hold it is never read: the proxy repaints what it had.
+    void unusableFramesAreDropped()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, length);
+        MainStub main;
+        main.room->rect = rect(0, 0, 320, 240);
+        auto video = createVideo();
+        setHost(video.get(), &main);
+        setVisible(video.get(), true);
+        send(main.room, frame(32, 24, qRgb(9, 9, 9), qRgb(9, 9, 9)), 32, 24);
+        QByteArray bytes(qMax(length, 0), char(0x7f));
+        emit main.room->postimagedata(
+            reinterpret_cast<quint8 *>(bytes.data()), uint(length), uint(width), uint(height));
+        QCOMPARE(QColor(proxyOf(main)->grab().toImage().pixel(160, 120)), QColor(9, 9, 9));
+        emit main.room->postimagedata(nullptr, 0, 32, 24);
+    }
+
+    void everyFrameIsPainted()
+    {
+        MainStub main;
+        main.room->rect = rect(0, 0, 320, 240);
+        auto video = createVideo();
+        setHost(video.get(), &main);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        setVisible(video.get(), true);
+        QWidget *proxy = proxyOf(main);
+        const qulonglong before = painted(proxy);
+        for (int i = 0; i < 5; ++i)
+            send(main.room, frame(32, 24, qRgb(i, i, i), qRgb(i, i, i)), 32, 24);
+        QCOMPARE(painted(proxy), before + 5);
+    }
+
+    void playbarPlacement()
+    {
+        MainStub main;
+        main.room->rect = rect(100, 50, 640, 480);
+        auto video = createVideo();
+        setHost(video.get(), &main);
+        setVisible(video.get(), true);
+        QWidget *proxy = proxyOf(main);
+        QWidget *bar = barOf(main);
+        QVERIFY(bar->isVisible());
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(proxy, &enter);
+        const QPoint origin = proxy->mapToGlobal(QPoint(0, 0));
+        const int right = origin.x() + 640;
+        const int bottom = origin.y() + 480;
+        QCOMPARE(bar->geometry(), QRect(QPoint(origin.x() + 1, bottom - 41), QPoint(right - 1, bottom - 2)));
+        QCOMPARE(bar->height(), 40);
+        auto *button = bar->findChild<QPushButton *>(QStringLiteral("m_btnFullSC"));
+        // The button's style keeps it at least 20 pixels square.
+        QCOMPARE(button->geometry().topLeft(), QPoint(640 - 28, 9));
+        QCOMPARE(button->toolTip(), QStringLiteral("全屏显示"));
+        for (const char *hidden : { "m_btnPaly", "m_btnPause", "m_btnReport", "m_sldVoice" })
+            QVERIFY2(bar->findChild<QWidget *>(QLatin1String(hidden))->isHidden(), hidden);
+    }
+
+    // The bar floats as a window of its own: it follows the main window and folds away when the pointer leaves.
+    void playbarFollowsTheMainWindow()
+    {
+        MainStub main;
+        main.room->rect = rect(0, 0, 320, 240);
+        auto video = createVideo();
+        setHost(video.get(), &main);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        setVisible(video.get(), true);
+        QWidget *proxy = proxyOf(main);
+        QWidget *bar = barOf(main);
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(proxy, &enter);
+        QCOMPARE(bar->height(), 40);
+        main.move(main.pos() + QPoint(10, 10));
+        QTRY_COMPARE(bar->size(), QSize(0, 0));
+        QApplication::sendEvent(proxy, &enter);
+        QCOMPARE(bar->height(), 40);
+        QCursor::setPos(proxy->mapToGlobal(QPoint(-50, -50)));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(proxy, &leave);
+        QCOMPARE(bar->size(), QSize(0, 0));
+        main.hide();
+        QVERIFY(!bar->isVisible());
+    }
+
+    void playbarSuppressedByTheRoom()
+    {
+        MainStub main;
+        main.room->rect = rect(0, 0, 320, 240);
+        auto video = createVideo();
+        setHost(video.get(), &main);
+        emit main.room->show_palybar(false);
+        setVisible(video.get(), true);
+        QVERIFY(!barOf(main)->isVisible());
+        // Asked back while the proxy is hidden, it stays hidden.
+        setVisible(video.get(), false);
+        emit main.room->show_palybar(true);
+        QVERIFY(!barOf(main)->isVisible());
+        setVisible(video.get(), true);
+        QVERIFY(barOf(main)->isVisible());
+    }
+
+    void fullScreenAndBack()
+    {
+        MainStub main;
+        main.room->rect = rect(0, 0, 320, 240);
+        auto video = createVideo();
+        setHost(video.get(), &main);
+        setVisible(video.get(), true);
+        QWidget *proxy = proxyOf(main);
+        QCOMPARE(main.lastWindow(), proxy);
+
+        QTest::mouseDClick(proxy, Qt::LeftButton);
+        QTest::mouseDClick(proxy, Qt::LeftButton);
+        QCOMPARE(fullscreenWindows().size(), 1);
+        QWidget *full = fullscreenWindows().first();
+        QVERIFY(full->isVisible());
+        QVERIFY(full->windowState() & Qt::WindowFullScreen);
+        QVERIFY(!full->parentWidget());
+        QCOMPARE(main.lastWindow(), full);
+
+        QTest::keyClick(full, Qt::Key_Escape);
+        QVERIFY(!full->isVisible());
+        QCOMPARE(main.lastWindow(), proxy);
+
+        // The room asks to leave full screen; the window is used again next time.
+        QTest::mouseDClick(proxy, Qt::LeftButton);
+        QVERIFY(full->isVisible());
+        emit main.room->exit_fullscreen_player();
+        QVERIFY(!full->isVisible());
+        QCOMPARE(main.lastWindow(), proxy);
+        QCOMPARE(fullscreenWindows().size(), 1);
+    }
+
+    void fullScreenWithoutProxyGoesBackToTheWidget()
+    {
+        MainStub main;
+        auto video = createVideo({}, {});
+        setHost(video.get(), &main);
+        setVisible(video.get(), true);
+        QCOMPARE(main.lastWindow(), video.get());
+        QVariant id;
+        QMetaObject::invokeMethod(video.get(), "getHwnd", Q_RETURN_ARG(QVariant, id));
+        QCOMPARE(id.toULongLong(), qulonglong(video->winId()));
+    }
+
+    // A page embeds the video widget and hands it its host from script; the proxy takes the page's rectangle.
+    void embeddedInAPage()
+    {
+        halvi::test::WebresFixture pages;
+        const QUrl url = pages.writePage(QStringLiteral("video.html"),
+            QStringLiteral("<html><body><object id='player' type='application/zelvo-widget' width='4' height='4'>"
+                           "<param name='proxy' value=''><param name='playbar' value=''></object></body></html>"));
+        MainStub main;
+        main.room->rect = rect(40, 30, 480, 360);
+        halvi::test::PageHarness harness;
+        harness.view()->settings()->setAttribute(QWebSettings::PluginsEnabled, true);
+        harness.view()->page()->setPluginFactory(WebPluginFactory::instance());
+        QVERIFY(harness.loadUrl(url));
+        QVERIFY(harness.waitFor(QStringLiteral("typeof document.getElementById('player').set_parent == 'function'")));
+        harness.eval(QStringLiteral("var p = document.getElementById('player'); p.set_parent(%1); p.set_visible(true)")
+                         .arg(ObjectHandleMap::instance()->handleOf(&main)));
+        QWidget *proxy = proxyOf(main);
+        QVERIFY(proxy);
+        QCOMPARE(proxy->geometry(), QRect(40, 30, 480, 360));
+        QCOMPARE(main.lastWindow(), proxy);
+        // An address from the page names no host.
+        harness.eval(QStringLiteral("document.getElementById('player').set_parent(%1)").arg(quintptr(&main)));
+        QCOMPARE(main.pane->findChildren<QWidget *>(QStringLiteral("mproxyPlayer")).size(), 1);
+    }
+
+    // Nothing the video widget made outlives it.
+    void deletingTheWidgetRemovesItsParts()
+    {
+        MainStub main;
+        main.room->rect = rect(0, 0, 320, 240);
+        auto video = createVideo();
+        setHost(video.get(), &main);
+        setVisible(video.get(), true);
+        QTest::mouseDClick(proxyOf(main), Qt::LeftButton);
+        QPointer<QWidget> proxy = proxyOf(main);
+        QPointer<QWidget> bar = barOf(main);
+        QPointer<QWidget> full = fullscreenWindows().value(0);
+        QVERIFY(proxy && bar && full);
+        video.reset();
+        QVERIFY(!proxy);
+        QVERIFY(!bar);
+        QVERIFY(!full);
+        // Frames after that reach nobody.
+        send(main.room, frame(32, 24, 0, 0), 32, 24);
+    }
+};
+
+HALVI_TEST_MAIN(tst_ZelVoWidget)
+#include "tst_ZelVoWidget.moc"
