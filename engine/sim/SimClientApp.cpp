@@ -869,7 +869,7 @@ bool SimClientApp::reqNoticeInfo(uint32_t zoneId, uint64_t groupId, uint32_t fla
 {
     if (auto f = call("reqNoticeInfo", { num(zoneId), num(groupId), num(flag) }))
         return failed<bool>(*f);
-    return false;
+    return m_engine.noticeInfo(zoneId, groupId, flag);
 }
 
 bool SimClientApp::saveNoticeInfo(uint32_t zoneId, uint64_t groupId, uint64_t parentGroupId, std::string text)

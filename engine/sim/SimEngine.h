@@ -132,6 +132,8 @@ public:
     bool groupUserList(uint32_t count, UserRoomInfo *records);
     bool groupMicInfo(GroupMicInfo *record);
     bool enterGroup(uint64_t groupId, const QByteArray &password, bool passwordGiven);
+    // Answers with the group's notice (1033) when the zone is the one the user is in and has the group.
+    bool noticeInfo(uint32_t zoneId, uint64_t groupId, uint32_t flag);
     bool punishUser(uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint64_t targetId, int32_t kind,
         uint32_t seconds, const QByteArray &reason);
     bool isIgnored(uint64_t userId, bool text);
@@ -215,6 +217,8 @@ private:
     // The next speaker of the queue starts, when nobody speaks.
     QList<SimNotice> nextSpeakerLocked();
     SimNotice micQueueNotice() const;
+    // The room notice of a group: the kind (the request's flag), the zone, the group and the text.
+    static SimNotice noticeInfoNotice(uint32_t kind, uint32_t zoneId, uint64_t groupId, const QString &text);
     SimNotice chatNotice(uint64_t userId, const QString &text) const;
     uint64_t groupOfLocked(uint64_t userId) const;
 

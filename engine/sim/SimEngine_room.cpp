@@ -32,6 +32,13 @@ constexpr int kMicQueueAllowed = 81; // uint8
 constexpr int kMicTime = 88; // uint32 seconds
 constexpr int kMicPermission = 92; // uint32, 0: the mode decides
 
+// C_NOTICE_INFO_MSG: uint32 kind, uint32 zone id, uint64 group id, the notice (UTF-16) in a fixed-size body.
+constexpr int kNoticeKind = 0;
+constexpr int kNoticeZone = 4;
+constexpr int kNoticeGroup = 8;
+constexpr int kNoticeText = 16;
+constexpr int kNoticeLength = 6160;
+
 // Kinds of a punishment, as the user-right notice reports them.
 enum PunishKind {
     KickFromGroup = 1,
@@ -142,6 +149,31 @@ bool SimEngine::groupMicInfo(GroupMicInfo *record)
     w.u8(kMicQueueAllowed, 1);
     w.u32(kMicTime, group->micTime);
     w.u32(kMicPermission, 0);
+    return true;
+}
+
+SimNotice SimEngine::noticeInfoNotice(uint32_t kind, uint32_t zoneId, uint64_t groupId, const QString &text)
+{
+    SimNotice notice(C_NOTICE_INFO_MSG, 0);
+    ByteWriter data = notice.data();
+    data.u32(kNoticeKind, kind);
+    data.u32(kNoticeZone, zoneId);
+    data.u64(kNoticeGroup, groupId);
+    data.text16(kNoticeText, text, (kNoticeLength - kNoticeText) / 2);
+    data.reach(kNoticeLength);
+    return notice;
+}
+
+bool SimEngine::noticeInfo(uint32_t zoneId, uint64_t groupId, uint32_t flag)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const SimZone *zone = m_world.zone(m_session.room.zoneId);
+    const SimGroup *group = zone ? zone->group(groupId) : nullptr;
+    if (m_session.state != Session::SignedIn || zoneId == 0 || zoneId != m_session.room.zoneId || !group)
+        return false;
+    const SimNotice notice = noticeInfoNotice(flag, zoneId, groupId, group->notice);
+    lock.unlock();
+    answer(Owner::ClientApp, { notice }, roomGuard());
     return true;
 }
 

@@ -153,6 +153,8 @@ mainframe::mainframe(QWidget *parent)
 
     connect(&m_roomView, &roomWidget::switch2room, this, &mainframe::showroom);
     connect(&m_roomView, &roomWidget::switch2room, &m_hallView, &hallWidget::stop_mumplay);
+    connect(&m_roomView, &roomWidget::sysinfo_arrived, this,
+        [](const QString &text) { AudioApplication::instance()->getWndManager()->showSysinfoWnd(text); });
 
     unreadmsgmgr::instance()->setmainwnd(this);
     connect(unreadmsgmgr::instance(), &unreadmsgmgr::unreadmsgshow, this, &mainframe::flashmsg);
