@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 
+struct ChatMsgInfoEx;
 class NoticeReader;
 class UIVTreeScene;
 class ZelAudioClientApp;
@@ -104,6 +105,11 @@ public:
     UIVTreeScene *userTree() const { return m_userTree; }
     uint32_t treeFlags() const { return m_treeFlags; }
     uint32_t viewFlags() const { return m_viewFlags; }
+
+    // A system-tip chat record (kind 2) from the own user: the record is zero-filled first, the nickname cut to
+    // 15 characters and the text to 511, neither cut inside a surrogate pair.
+    static void fillMediaChatRecord(
+        ChatMsgInfoEx *record, const QString &nick, uint64_t uid, uint32_t tick, const QString &text);
 
     // The pseudo-random source of the notice-request delay (0 to 32767); an empty function restores rand().
     static void setRandomSource(std::function<int()> source);

@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTextCodec>
 #include <QVBoxLayout>
 
 namespace {
@@ -242,10 +241,7 @@ void roomWidget::setupUi()
     auto *managerLayout = new QVBoxLayout(ui.managerPanel);
     managerLayout->setContentsMargins(0, 0, 0, 0);
     managerLayout->setSpacing(0);
-    // The caption is kept in the local 8-bit code page, as the widget library's resources are.
-    auto *managerCaption = new QLabel(QTextCodec::codecForLocale()->toUnicode(QTextCodec::codecForLocale()->fromUnicode(
-                                          QStringLiteral("    -在线管理员列表"))),
-        ui.managerPanel);
+    auto *managerCaption = new QLabel(QStringLiteral("    -在线管理员列表"), ui.managerPanel);
     managerCaption->setStyleSheet(QStringLiteral(
         " QLabel{font-size: 12px;font-family: \"Microsoft YaHei\";color: rgb( 147, 147, 147 );background-color: "
         "rgb(251, 255, 255);line-height: 2;position: absolute;left: 30px;top: 225.711px;z-index: 196;}"));

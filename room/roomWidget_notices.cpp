@@ -722,16 +722,21 @@ void roomWidget::onMediaControl(const NoticeReader &notice)
     UserRecord me;
     std::memset(&me, 0, sizeof me);
     engine->getMyInfo(&me);
-    const NoticeReader myRecord(&me, int(sizeof me));
     ChatMsgInfoEx record;
-    std::memset(&record, 0, sizeof record);
-    putText16(record.bytes + ChatMsgInfoEx::kSendUserNameOffset, myRecord.text16(kUserNickOffset, kUserNickUnits),
-        ChatMsgInfoEx::kNameMaxChars);
-    qToLittleEndian<quint64>(m_roomLogic.getMyUserId(), record.bytes + ChatMsgInfoEx::kSendUserIdOffset);
-    qToLittleEndian<qint32>(ChatMsgInfoEx::kMsgKindTip, record.bytes + ChatMsgInfoEx::kMsgKindOffset);
-    qToLittleEndian<quint32>(RoomClock::tickCount(), record.bytes + ChatMsgInfoEx::kSendTimeOffset);
-    putText16(record.bytes + ChatMsgInfoEx::kContentOffset, text, ChatMsgInfoEx::kContentMaxChars);
+    fillMediaChatRecord(&record, NoticeReader(&me, int(sizeof me)).text16(kUserNickOffset, kUserNickUnits),
+        m_roomLogic.getMyUserId(), RoomClock::tickCount(), text);
     engine->sendChat(m_roomLogic.getZoneId(), m_roomLogic.getGroupId(), &record);
+}
+
+void roomWidget::fillMediaChatRecord(
+    ChatMsgInfoEx *record, const QString &nick, uint64_t uid, uint32_t tick, const QString &text)
+{
+    std::memset(record, 0, sizeof *record);
+    putText16(record->bytes + ChatMsgInfoEx::kSendUserNameOffset, nick, ChatMsgInfoEx::kNameMaxChars);
+    qToLittleEndian<quint64>(uid, record->bytes + ChatMsgInfoEx::kSendUserIdOffset);
+    qToLittleEndian<qint32>(ChatMsgInfoEx::kMsgKindTip, record->bytes + ChatMsgInfoEx::kMsgKindOffset);
+    qToLittleEndian<quint32>(tick, record->bytes + ChatMsgInfoEx::kSendTimeOffset);
+    putText16(record->bytes + ChatMsgInfoEx::kContentOffset, text, ChatMsgInfoEx::kContentMaxChars);
 }
 
 void roomWidget::onBroadcastAnswer(const NoticeReader &notice)

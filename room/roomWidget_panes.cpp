@@ -202,6 +202,8 @@ void roomWidget::initWebViews()
     m_videoLogic.view = m_videoPane;
     m_videoPane->loadUrl(QUrl::fromLocalFile(pagePath("/webres/gameVideoContent.html")));
     connect(m_videoPane, &QWebView::loadFinished, this, &roomWidget::webvideoLoaded);
+    // Only a live-video group shows the video pane; until one is entered it takes no room from the chat.
+    m_videoPane->hide();
 
     ui.anchorView->loadUrl(QUrl::fromLocalFile(pagePath("/webres/gameVideoAnchor.html")));
     m_roomChat.load_font_info();
