@@ -12,6 +12,7 @@
 #include "framework/SelfWnd.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
+#include "room/ICardPictureAnswers.h"
 #include "room/roomWidget.h"
 
 #include <QApplication>
@@ -60,6 +61,23 @@ public:
     void onServerMsg(uint code, DataHead *data) override { room.onServerMsg(code, data); }
 
     roomWidget room { nullptr };
+};
+
+// Stands for the mic-card picture window: it keeps the answers it is handed.
+class CardWindow : public SelfWnd, public ICardPictureAnswers
+{
+public:
+    void onServerMsg(uint, DataHead *) override { }
+    void on_delete_result(uint32_t picture, bool succeeded) override
+    {
+        answers.append(QStringLiteral("delete %1 %2").arg(picture).arg(succeeded));
+    }
+    void on_upload_result(uint32_t picture, bool succeeded) override
+    {
+        answers.append(QStringLiteral("upload %1 %2").arg(picture).arg(succeeded));
+    }
+
+    QStringList answers;
 };
 
 struct Line
@@ -576,6 +594,27 @@ private slots:
         room().onServerMsg(C_SYSINFO_NOTIFY, reinterpret_cast<DataHead *>(b.data()));
         room().onServerMsg(C_SYSINFO_NOTIFY, nullptr);
         QCOMPARE(shown.count(), 1);
+    }
+
+    // The picture window gets the answers about the own card's pictures while it is registered.
+    void cardPictureAnswers()
+    {
+        wndManager *windows = AudioApplication::instance()->getWndManager();
+        auto *card = new CardWindow;
+        windows->registerWnd(QStringLiteral("card_widget"), card);
+        QByteArray data(4, '\0');
+        put<quint32>(data, 0, 3);
+        QByteArray deleted = block(0, data);
+        room().onServerMsg(C_MICARD_DELETE_MSG, reinterpret_cast<DataHead *>(deleted.data()));
+        QByteArray refused = block(0x4000005, data);
+        room().onServerMsg(C_MICARD_UPLOAD_MSG, reinterpret_cast<DataHead *>(refused.data()));
+        QByteArray shortAnswer = block(0, data.left(3));
+        room().onServerMsg(C_MICARD_UPLOAD_MSG, reinterpret_cast<DataHead *>(shortAnswer.data()));
+        room().onServerMsg(C_MICARD_DELETE_MSG, nullptr);
+        QCOMPARE(card->answers, (QStringList { "delete 3 1", "upload 3 0" }));
+        windows->removeWnd(QStringLiteral("card_widget"), true);
+        // Without the window the answers go nowhere else.
+        room().onServerMsg(C_MICARD_DELETE_MSG, reinterpret_cast<DataHead *>(deleted.data()));
     }
 
     // The zone's name goes into the head bar as it is typed, never read as markup.
