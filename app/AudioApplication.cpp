@@ -5,6 +5,7 @@
 #include "app/CPlatformConfig.h"
 #include "engine/include/CustomEvents.h"
 #include "engine/include/NoticeReader.h"
+#include "framework/IMainWnd.h"
 #include "zelui/ZelResourceManager.h"
 #include "zelui/ZelTheme.h"
 
@@ -12,8 +13,6 @@
 #include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
-#include <QMetaObject>
-#include <QMutexLocker>
 #include <QScreen>
 #include <QTranslator>
 #include <QUrl>
@@ -49,6 +48,7 @@ AudioApplication::AudioApplication(int &argc, char **argv)
     : QApplication(argc, argv)
     , m_appLogic(this)
     , m_wndManager(std::make_unique<wndManager>())
+    , m_engineQueues(this)
 {
     g_application = this;
     const QString dir = QCoreApplication::applicationDirPath();
@@ -142,63 +142,17 @@ void AudioApplication::parserXml(const QString &path, int mode)
     }
 }
 
-// Engine side: these two run on the engine's threads and touch nothing but their queue.
+// Engine side: any thread; only the queues are touched.
 
 int32_t AudioApplication::onServerMsg(uint32_t code, const void *data)
 {
-    auto record = std::make_unique<ServerMsgRecord>(); // zero-filled
-    if (data)
-        std::memcpy(record->data, data, sizeof record->data);
-    record->code = code;
-    QMutexLocker lock(&serverMsgMutex);
-    serverMsgQueue.push_back(std::move(record));
-    if (!m_serverMsgEventPosted) {
-        m_serverMsgEventPosted = true;
-        QCoreApplication::postEvent(this, new QEvent(EVENT_SERVER_MSG));
-    }
+    m_engineQueues.pushServerMsg(code, data);
     return 0;
 }
 
 void AudioApplication::onImageData(int32_t, int32_t, const uint8_t *bytes, int32_t size, int32_t width, int32_t height)
 {
-    // Painting reads width x height pixels of 4 bytes: a frame of any other size is not painted.
-    if (!bytes || width <= 0 || height <= 0 || size <= 0 || qint64(width) * qint64(height) * 4 != qint64(size))
-        return;
-
-    std::unique_ptr<ImageDataRecord> record;
-    {
-        QMutexLocker lock(&imageMutex);
-        if (!imagePool.empty()) {
-            record = std::move(imagePool.front());
-            imagePool.pop_front();
-        }
-    }
-    if (!record)
-        record = std::make_unique<ImageDataRecord>();
-    // The copy is made without the lock, so the GUI thread never waits for it.
-    record->frame.resize(size);
-    std::memcpy(record->frame.data(), bytes, size_t(size));
-    record->width = width;
-    record->height = height;
-
-    QMutexLocker lock(&imageMutex);
-    imageQueue.push_back(std::move(record));
-    while (imageQueue.size() > size_t(kMaxQueuedFrames)) {
-        std::unique_ptr<ImageDataRecord> stale = std::move(imageQueue.front());
-        imageQueue.pop_front();
-        recycleFrameLocked(std::move(stale));
-    }
-    if (!m_imageEventPosted) {
-        m_imageEventPosted = true;
-        QCoreApplication::postEvent(this, new QEvent(EVENT_IMAGE_DATA));
-    }
-}
-
-void AudioApplication::recycleFrameLocked(std::unique_ptr<ImageDataRecord> record)
-{
-    imagePool.push_back(std::move(record));
-    while (imagePool.size() > size_t(kMaxPooledFrames))
-        imagePool.pop_front();
+    m_engineQueues.pushImageData(bytes, size, width, height);
 }
 
 // GUI side: one record per event; no lock is held while a record is dispatched.
@@ -207,62 +161,19 @@ void AudioApplication::customEvent(QEvent *event)
 {
     switch (int(event->type())) {
     case EVENT_SERVER_MSG:
-        dispatchServerMsg();
+        m_engineQueues.dispatchServerMsg(
+            [this](uint32_t code, DataHead *data) { m_wndManager->broadcastServerMsg(code, data); });
         break;
     case EVENT_IMAGE_DATA:
-        dispatchImageData();
+        m_engineQueues.dispatchImageData([this](const uchar *bytes, uint size, uint width, uint height) {
+            m_wndManager->forwardImageData(0, 0, bytes, size, width, height);
+        });
         break;
     case EVENT_PROCESS_PARAM:
         dispatchProcessParam();
         break;
     default:
         break;
-    }
-}
-
-void AudioApplication::dispatchServerMsg()
-{
-    std::unique_ptr<ServerMsgRecord> record;
-    {
-        QMutexLocker lock(&serverMsgMutex);
-        m_serverMsgEventPosted = false;
-        if (!serverMsgQueue.empty()) {
-            record = std::move(serverMsgQueue.front());
-            serverMsgQueue.pop_front();
-        }
-    }
-    if (record) {
-        m_wndManager->broadcastServerMsg(record->code, reinterpret_cast<DataHead *>(record->data));
-        record.reset();
-    }
-    QMutexLocker lock(&serverMsgMutex);
-    if (!serverMsgQueue.empty() && !m_serverMsgEventPosted) {
-        m_serverMsgEventPosted = true;
-        QCoreApplication::postEvent(this, new QEvent(EVENT_SERVER_MSG));
-    }
-}
-
-void AudioApplication::dispatchImageData()
-{
-    std::unique_ptr<ImageDataRecord> record;
-    {
-        QMutexLocker lock(&imageMutex);
-        m_imageEventPosted = false;
-        if (!imageQueue.empty()) {
-            record = std::move(imageQueue.front());
-            imageQueue.pop_front();
-        }
-    }
-    if (record) {
-        m_wndManager->forwardImageData(0, 0, reinterpret_cast<const uchar *>(record->frame.constData()),
-            uint(record->frame.size()), uint(record->width), uint(record->height));
-    }
-    QMutexLocker lock(&imageMutex);
-    if (record)
-        recycleFrameLocked(std::move(record));
-    if (!imageQueue.empty() && !m_imageEventPosted) {
-        m_imageEventPosted = true;
-        QCoreApplication::postEvent(this, new QEvent(EVENT_IMAGE_DATA));
     }
 }
 
@@ -323,10 +234,8 @@ void AudioApplication::handleNativeMessage(const GuardMessage &message)
             activateWnd(main);
             return;
         }
-        bool opened = false;
-        if (main->metaObject()->indexOfMethod("open_mainwnd()") >= 0)
-            QMetaObject::invokeMethod(main, "open_mainwnd", Qt::DirectConnection, Q_RETURN_ARG(bool, opened));
-        if (opened)
+        IMainWnd *opener = m_wndManager->mainWnd();
+        if (opener && opener->open_mainwnd())
             forceForegroundWnd(main);
         return;
     }
@@ -435,22 +344,4 @@ QString AudioApplication::appendUserParams(const QString &url)
     const uint64_t userId = NoticeReader(&record, int(sizeof record)).value<uint64_t>(UserRecord::kUserIdOffset);
     std::memset(&record, 0, sizeof record);
     return url + QStringLiteral("&uid=") + QString::number(userId) + QStringLiteral("&cookie=") + getCookieParam();
-}
-
-int AudioApplication::serverMsgQueueSize() const
-{
-    QMutexLocker lock(&serverMsgMutex);
-    return int(serverMsgQueue.size());
-}
-
-int AudioApplication::imageQueueSize() const
-{
-    QMutexLocker lock(&imageMutex);
-    return int(imageQueue.size());
-}
-
-int AudioApplication::imagePoolSize() const
-{
-    QMutexLocker lock(&imageMutex);
-    return int(imagePool.size());
 }

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "app/EngineEventQueues.h"
 #include "app/applicationLogic.h"
 #include "engine/include/IEventFilter.h"
-#include "engine/include/ImageDataRecord.h"
-#include "engine/include/ServerMsgRecord.h"
 #include "engine/include/UserRecord.h"
 #include "framework/AwardInfo.h"
 #include "framework/EmotionTable.h"
@@ -11,7 +10,6 @@
 #include "framework/wndManager.h"
 
 #include <QApplication>
-#include <QMutex>
 #include <QString>
 
 #include <cstdint>
@@ -23,20 +21,18 @@
 class QTranslator;
 class QWidget;
 
-// The one application object: it owns the engine loader, the window registry, the tables and the two queues
-// that carry engine notices and video frames from the engine's threads onto the GUI thread, one record per
-// event. It also acts on the messages the single-instance guard delivers.
+// The one application object: it owns the engine loader, the window registry, the tables and the queues that
+// carry engine notices and video frames from the engine's threads onto the GUI thread, one record per event
+// (EngineEventQueues). It also acts on the messages the single-instance guard delivers.
 class AudioApplication : public QApplication, public IEventFilter
 {
 public:
     // The single-instance guard's messages: bring the client to the front, and one argument of a later start.
     static constexpr quint32 kActivateAppMessage = 0x1C;
     static constexpr quint32 kProcessParamMessage = 0x401;
-    // At most this many free frame records are kept for reuse.
-    static constexpr int kMaxPooledFrames = 5;
-    // When frames arrive faster than they are painted, only the newest this many wait; older ones are
-    // dropped, so a slow GUI shows current video instead of falling behind and growing without limit.
-    static constexpr int kMaxQueuedFrames = 3;
+    // The bounds of the frame queue and its pool of free records.
+    static constexpr int kMaxPooledFrames = EngineEventQueues::kMaxPooledFrames;
+    static constexpr int kMaxQueuedFrames = EngineEventQueues::kMaxQueuedFrames;
     // Action URLs are stored cut to this many UTF-16 units.
     static constexpr int kMaxActionUrlUnits = 1023;
 
@@ -95,9 +91,9 @@ public:
     QString appendUserParams(const QString &url);
 
     // Queue sizes, for diagnostics; safe from any thread.
-    int serverMsgQueueSize() const;
-    int imageQueueSize() const;
-    int imagePoolSize() const;
+    int serverMsgQueueSize() const { return m_engineQueues.serverMsgQueueSize(); }
+    int imageQueueSize() const { return m_engineQueues.imageQueueSize(); }
+    int imagePoolSize() const { return m_engineQueues.imagePoolSize(); }
 
     void setModuleHandle(void *handle) { m_moduleHandle = handle; }
     void *moduleHandle() const { return m_moduleHandle; }
@@ -130,27 +126,15 @@ private:
     };
 
     void handleNativeMessage(const GuardMessage &message);
-    void dispatchServerMsg();
-    void dispatchImageData();
     void dispatchProcessParam();
-    // Puts a painted or dropped frame record back into the pool; imageMutex is held.
-    void recycleFrameLocked(std::unique_ptr<ImageDataRecord> record);
     bool isOwnWebAddress(const QString &url);
 
     applicationLogic m_appLogic;
     void *m_moduleHandle = nullptr;
-    mutable QMutex serverMsgMutex;
-    mutable QMutex imageMutex;
     std::unique_ptr<wndManager> m_wndManager;
     EmotionTable m_emotionTable;
     std::unique_ptr<QTranslator> m_translator;
-    std::deque<std::unique_ptr<ServerMsgRecord>> serverMsgQueue; // serverMsgMutex
-    std::deque<std::unique_ptr<ImageDataRecord>> imageQueue; // imageMutex
-    std::deque<std::unique_ptr<ImageDataRecord>> imagePool; // imageMutex
-    // Whether an event for the queue is posted and not yet handled. One event at a time keeps Qt from handing
-    // a whole burst to the GUI thread in one go; each handled record posts the next event.
-    bool m_serverMsgEventPosted = false; // serverMsgMutex
-    bool m_imageEventPosted = false; // imageMutex
+    EngineEventQueues m_engineQueues;
     ResourceTables m_tables;
     QString lastString;
 

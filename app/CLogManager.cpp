@@ -4,12 +4,14 @@
 #include "LogFolderCleaner.h"
 #include "LogFormatter.h"
 
+#include "framework/AppClock.h"
 #include "platform/DesktopShell.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <log4cplus/fileappender.h>
 #include <log4cplus/helpers/loglog.h>
@@ -18,6 +20,7 @@
 #include <log4cplus/logger.h>
 
 #include <atomic>
+#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -47,11 +50,15 @@ struct LogState
     std::mutex m_mutex;
     QString m_logPath;
     QString m_applicationDir;
-    std::function<QDateTime()> m_clock;
     std::unique_ptr<LogFolderCleaner> m_cleaner;
     // Set once the files of this run are attached; lines before that go nowhere.
     std::atomic<bool> m_active { false };
+    // Qt's messages of the program that came before the files existed, written into them once they do.
+    QStringList m_earlyMessages;
 };
+
+// A bound on the messages kept before the files exist: a start-up that never reaches them must not grow.
+constexpr int EarlyMessagesMax = 200;
 
 LogState &state()
 {
@@ -64,13 +71,6 @@ QString applicationDir()
     LogState &s = state();
     const std::lock_guard<std::mutex> lock(s.m_mutex);
     return s.m_applicationDir.isEmpty() ? QCoreApplication::applicationDirPath() : s.m_applicationDir;
-}
-
-QDateTime currentTime()
-{
-    LogState &s = state();
-    const std::lock_guard<std::mutex> lock(s.m_mutex);
-    return s.m_clock ? s.m_clock() : QDateTime::currentDateTime();
 }
 
 // A format longer than a line can hold is refused rather than cut: its arguments would no longer match.
@@ -100,13 +100,30 @@ std::string fileName(const QString &path)
     return QFile::encodeName(path).toStdString();
 }
 
+// The logging library's own debugging lines stay off: they would fill the terminal. Its warnings and errors
+// still reach the terminal.
 void startLogging()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         log4cplus::initialize();
-        log4cplus::helpers::LogLog::getLogLog()->setInternalDebugging(true);
+        log4cplus::helpers::LogLog::getLogLog()->setInternalDebugging(false);
     });
+}
+
+// Qt's messages go to the main log; warnings and errors also to the terminal, where a user sees them.
+void routeQtMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    LogState &s = state();
+    if (s.m_active) {
+        CLogManager::Log_Main_Append(0, u"%s", message);
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(s.m_mutex);
+    if (s.m_earlyMessages.size() < EarlyMessagesMax)
+        s.m_earlyMessages.append(message);
 }
 
 // Points the three loggers at the files of the folder; an empty folder detaches them.
@@ -142,7 +159,7 @@ bool CLogManager::Init(const QString &logDir, const QString &lastLogPath)
 {
     LogState &s = state();
     const QString appDir = applicationDir();
-    const QDateTime now = currentTime();
+    const QDateTime now = AppClock::now();
 
     ClientIni().SetFile(appDir + QStringLiteral("/Tarvo.ini"));
     VersionIni().SetFile(appDir + QStringLiteral("/version.ini"));
@@ -194,6 +211,13 @@ bool CLogManager::Init(const QString &logDir, const QString &lastLogPath)
     Log_Main_Append(0, u"**************** start log ****************************");
     if (inUserFolder)
         Log_Main_Append(0, u"application folder %s cannot be written; log folder is %s.", appDir, folder);
+    QStringList early;
+    {
+        const std::lock_guard<std::mutex> lock(s.m_mutex);
+        early.swap(s.m_earlyMessages);
+    }
+    for (const QString &message : early)
+        Log_Main_Append(0, u"%s", message);
     return true;
 }
 
@@ -240,6 +264,11 @@ bool CLogManager::appendArgs(Channel channel, const char16_t *format, const LogA
     if (state().m_active)
         writeLine(int(channel), LogFormatter::formatArgs(format, args, count));
     return true;
+}
+
+void CLogManager::RouteQtMessages()
+{
+    qInstallMessageHandler(&routeQtMessage);
 }
 
 QString CLogManager::GetLogPath(bool withTrailingSeparator)
@@ -290,13 +319,6 @@ void CLogManager::SetApplicationDir(const QString &folder)
     LogState &s = state();
     const std::lock_guard<std::mutex> lock(s.m_mutex);
     s.m_applicationDir = folder;
-}
-
-void CLogManager::SetClock(std::function<QDateTime()> clock)
-{
-    LogState &s = state();
-    const std::lock_guard<std::mutex> lock(s.m_mutex);
-    s.m_clock = std::move(clock);
 }
 
 void CLogManager::WaitForCleanUp()

@@ -2,13 +2,11 @@
 
 #include "LogArgument.h"
 
-#include <QDateTime>
 #include <QString>
 
 #include <array>
 #include <cstdarg>
 #include <cstddef>
-#include <functional>
 #include <type_traits>
 
 class IniFile;
@@ -63,6 +61,10 @@ public:
         return appendArgs(Channel::Prop, format, list.data(), list.size());
     }
 
+    // Sends Qt's messages of the program (qDebug and the like) to the main log instead of the terminal; warnings
+    // and errors go to both. Messages before Init are kept (the first 200) and written once the files exist.
+    static void RouteQtMessages();
+
     // This run's log folder, with a trailing "/" when asked; empty when there is none.
     static QString GetLogPath(bool withTrailingSeparator);
 
@@ -82,9 +84,6 @@ public:
     // The application directory used for the logs and the INI files; empty restores
     // QCoreApplication::applicationDirPath(). Tests point it at a folder of their own.
     static void SetApplicationDir(const QString &folder);
-    // The clock that names the run's folder and dates the clean-up; an empty function restores the system
-    // clock.
-    static void SetClock(std::function<QDateTime()> clock);
     // Waits until the clean-up of old log folders has ended.
     static void WaitForCleanUp();
 

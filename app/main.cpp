@@ -12,11 +12,14 @@
 #include "framework/wndManager.h"
 #include "platform/CrashHandler.h"
 #include "platform/DesktopShell.h"
+#include "shell/ShellWindowFactories.h"
 
 #include <QAbstractEventDispatcher>
+#include <QDir>
 #include <QFileInfo>
 #include <QThread>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -64,6 +67,7 @@ int startClient(AudioApplication &app, CPlatformConfig &config)
         return 0;
     }
 
+    registerShellWindowFactories(*app.getWndManager());
     CLogManager::Log_Main_Append(0, u"show login wnd.");
     app.getWndManager()->createLoginWnd();
     app.getWndManager()->createMainWnd();
@@ -98,6 +102,8 @@ void restartLauncher(AudioApplication &app, const CPlatformConfig &config)
 
 int main(int argc, char **argv)
 {
+    // Diagnostics belong in the log files; the terminal keeps what a user needs: where they are, and errors.
+    CLogManager::RouteQtMessages();
     AudioApplication app(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QCoreApplication::setApplicationName(app.GetString(QStringLiteral("IDS_HALL")));
@@ -105,7 +111,11 @@ int main(int argc, char **argv)
     CPlatformConfig &config = CPlatformConfig::instance();
     config.ProcessCmdLine();
     const StartParam *param = config.GetStartParam();
-    CLogManager::Init(QString::fromUtf16(param->logdir), config.lastlogpath);
+    if (CLogManager::Init(QString::fromUtf16(param->logdir), config.lastlogpath))
+        std::fprintf(stderr, "Halvi: the logs of this run are in %s\n",
+            QDir::toNativeSeparators(CLogManager::GetLogPath(false)).toLocal8Bit().constData());
+    else
+        std::fprintf(stderr, "Halvi: no log folder could be made; this run writes no logs\n");
     CLogManager::Log_Main_Append(0, u"platform cmdline:%s", config.GetCmdLine());
     CLogManager::Log_Main_Append(0, u"PlatForm ver=%s.", kProgramVersion);
 

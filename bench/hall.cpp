@@ -110,10 +110,16 @@ public:
         QElapsedTimer handling;
         handling.start();
         m_hall->onServerMsg(code, data);
+        const qint64 spent = handling.nsecsElapsed();
+        ++numberNotices;
         if (countingRefresh) {
-            refreshNs += handling.nsecsElapsed();
+            refreshNs += spent;
             ++refreshNotices;
         }
+        // What the page should show now: the number of each zone as last handed to the hall, whoever sent it.
+        const NoticeReader notice(data);
+        for (int i = 0; notice.result() == 0 && i < notice.length() / 8; ++i)
+            handedNumbers[notice.value<uint32_t>(i * 8)] = notice.value<uint32_t>(i * 8 + 4);
     }
 
     bool listArrived = false;
@@ -122,6 +128,8 @@ public:
     bool countingRefresh = false;
     qint64 refreshNs = 0;
     int refreshNotices = 0;
+    int numberNotices = 0;
+    std::map<uint32_t, uint32_t> handedNumbers;
 
 private:
     hallWidget *m_hall;
@@ -154,17 +162,19 @@ QByteArray numbersBlock(const std::vector<std::pair<uint32_t, uint32_t>> &pairs,
     return simNoticeBlock(0, data);
 }
 
-// Whether the public list shows the zone's number: the list is scrolled to the zone's card, which the page
-// draws once it is near the part in view.
-bool shows(hallWidget &hall, const std::pair<uint32_t, uint32_t> &zone)
+// Whether the public list shows the number of its first or last zone: the list is scrolled to its top or its
+// end, where the page draws the zone's card, and the card's number becomes the one expected. Both are waited
+// for, since notices and the page's redrawing after a scroll take event-loop turns; nothing here assumes the
+// size of a card.
+bool shows(hallWidget &hall, bool last, uint32_t zoneId, const std::function<uint32_t()> &expected)
 {
-    const QString card
-        = QStringLiteral("document.querySelector('#panel-public .card[data-zid=\"%1\"] .num')").arg(zone.first);
-    // Two cards of 108 pixels' pitch to a row.
-    const int row = int(zone.first - kFirstZone) / 2;
-    eval(hall, QStringLiteral("document.getElementById('panel-public').scrollTop = %1").arg(row * 108));
-    const bool drawn = waitUntil([&] { return eval(hall, card + QStringLiteral(" !== null")).toBool(); }, 2000);
-    return drawn && eval(hall, card + QStringLiteral(".textContent")).toString() == QString::number(zone.second);
+    eval(hall,
+        QStringLiteral("(function (p) { p.scrollTop = %1; })(document.getElementById('panel-public'))")
+            .arg(last ? QStringLiteral("p.scrollHeight") : QStringLiteral("0")));
+    const QString number = QStringLiteral("(function (c) { return c ? c.textContent : ''; })"
+                                          "(document.querySelector('#panel-public .card[data-zid=\"%1\"] .num'))")
+                               .arg(zoneId);
+    return waitUntil([&] { return eval(hall, number).toString() == QString::number(expected()); });
 }
 
 struct Run
@@ -263,8 +273,11 @@ bool runOnce(ISimControl *engine, const QString &world, int zones, int round, Ru
             return false;
         }))
         return fail("the hall never asked for its numbers");
-    engine->waitIdle(kWaitMs);
-    QCoreApplication::processEvents();
+    // The engine answers with one notice per 1,024 zones; all of them reach the hall before the timed ones are
+    // sent, or they would be counted as the timed ones.
+    const int noticeCount = (zones + kPairsPerNotice - 1) / kPairsPerNotice;
+    if (!engine->waitIdle(kWaitMs) || !waitUntil([&] { return main->numberNotices >= noticeCount; }))
+        return fail("the hall's own refresh of the numbers never arrived");
 
     // New numbers for every zone, different in every round so that the page changes each card.
     std::vector<std::pair<uint32_t, uint32_t>> pairs;
@@ -275,7 +288,6 @@ bool runOnce(ISimControl *engine, const QString &world, int zones, int round, Ru
         pairs.emplace_back(id, count);
         numbers[id] = count;
     }
-    const int noticeCount = (zones + kPairsPerNotice - 1) / kPairsPerNotice;
     main->refreshNs = 0;
     main->refreshNotices = 0;
     main->countingRefresh = true;
@@ -286,7 +298,10 @@ bool runOnce(ISimControl *engine, const QString &world, int zones, int round, Ru
         return fail("the injected numbers never arrived");
     main->countingRefresh = false;
     run.refreshNoticesMs = ms(main->refreshNs);
-    if (!shows(hall, pairs.front()) || !shows(hall, pairs.back()))
+    // The hall asks for the numbers again every 30 s; whatever it was handed last is what the page must show.
+    auto handed = [&](uint32_t zoneId) { return [main, zoneId] { return main->handedNumbers[zoneId]; }; };
+    if (!shows(hall, false, pairs.front().first, handed(pairs.front().first))
+        || !shows(hall, true, pairs.back().first, handed(pairs.back().first)))
         return fail("the page did not take the injected numbers");
 
     for (auto &entry : pairs)
@@ -297,7 +312,14 @@ bool runOnce(ISimControl *engine, const QString &world, int zones, int round, Ru
     oneCall.start();
     hall.logic()->on_time_refeash_zonenum(numbers);
     run.refreshOneCallMs = ms(oneCall.nsecsElapsed());
-    if (!shows(hall, pairs.front()) || !shows(hall, pairs.back()))
+    const int noticesBefore = main->numberNotices;
+    auto given = [&](uint32_t zoneId) {
+        return [&numbers, main, noticesBefore, zoneId] {
+            return main->numberNotices > noticesBefore ? main->handedNumbers[zoneId] : numbers[zoneId];
+        };
+    };
+    if (!shows(hall, false, pairs.front().first, given(pairs.front().first))
+        || !shows(hall, true, pairs.back().first, given(pairs.back().first)))
         return fail("the page did not take the numbers of the single call");
 
     // For comparison: the share of the first list that the simulated engine's own answers take.

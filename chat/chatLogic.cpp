@@ -1,7 +1,7 @@
 #include "chat/chatLogic.h"
 
-#include "framework/TextEscapes.h"
 #include "framework/cusWebCtrl.h"
+#include "zelui/TextEscapes.h"
 
 chatLogic::chatLogic(QObject *parent)
     : basic_logic(parent)

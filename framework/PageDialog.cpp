@@ -46,8 +46,8 @@ cusWebCtrl *PageDialog::setup(QWnd *window, basic_logic *logic, const PageDialog
     }
 
     // Connected before the load starts, so no cleared window object can be missed.
-    if (settings.webCompleted)
-        QObject::connect(view, SIGNAL(webPrepared()), window, SLOT(on_webcompleted()));
+    if (settings.webPrepared)
+        QObject::connect(view, &cusWebCtrl::webPrepared, window, settings.webPrepared);
 
     if (!settings.page.isEmpty())
         view->loadUrl(pageUrl(settings.page), false);

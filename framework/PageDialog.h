@@ -5,6 +5,8 @@
 #include <QUrl>
 #include <Qt>
 
+#include <functional>
+
 class QWnd;
 class basic_logic;
 class cusWebCtrl;
@@ -26,8 +28,9 @@ struct PageDialogSettings
     int topMargin = 30;
     // Scripts and plug-ins on, with the process's plug-in factory (pages that embed plug-ins).
     bool plugins = false;
-    // Connects the view's webPrepared() to the window's slot on_webcompleted().
-    bool webCompleted = false;
+    // Run each time the view has its page objects in place (cusWebCtrl::webPrepared), for as long as the window
+    // lives; empty runs nothing.
+    std::function<void()> webPrepared;
 };
 
 // The one way the client's page windows are put together: a layout "verticalLayout" with the view "webView",

@@ -1,9 +1,10 @@
 #include "framework/wndManager.h"
 
+#include "framework/IInputpassWnd.h"
+#include "framework/IMainWnd.h"
 #include "zelui/ZelResourceManager.h"
 #include "zelui/ZelTheme.h"
 
-#include <QMetaObject>
 #include <QVector>
 
 #include <string>
@@ -147,14 +148,15 @@ void wndManager::forwardImageData(uint unused1, uint unused2, const uchar *data,
         main->onImageData(unused1, unused2, data, size, width, height);
 }
 
+IMainWnd *wndManager::mainWnd() const
+{
+    return dynamic_cast<IMainWnd *>(getWnd(QStringLiteral("MainWidget")));
+}
+
 int wndManager::handleProcessParam()
 {
-    QWidget *main = getWnd(QStringLiteral("MainWidget"));
-    if (!main || main->metaObject()->indexOfMethod("execWebProtocal()") < 0)
-        return 0;
-    int result = 0;
-    QMetaObject::invokeMethod(main, "execWebProtocal", Qt::DirectConnection, Q_RETURN_ARG(int, result));
-    return result;
+    IMainWnd *main = mainWnd();
+    return main ? main->execWebProtocal() : 0;
 }
 
 void wndManager::applySkin(int value)
@@ -170,13 +172,13 @@ void wndManager::applySkin(int value)
 
 void wndManager::showInputpassWnd(uint32_t zoneId, uint64_t groupId, int result)
 {
-    QWidget *open = getWnd(QStringLiteral("inputpassWidget"));
+    QWidget *open = getWnd(createInputpassWnd.name());
     if (open && open->isVisible()) {
-        // The dialog's class lives above the registry: its answer slot is reached through the meta-object.
-        QMetaObject::invokeMethod(open, "on_pass_result", Qt::DirectConnection, Q_ARG(int, result), Q_ARG(int, 0));
+        if (auto *dialog = dynamic_cast<IInputpassWnd *>(open))
+            dialog->on_pass_result(result, 0);
         return;
     }
     if (zoneId == 0 && groupId == 0)
         return;
-    emit inputpassWndRequested(zoneId, groupId);
+    createInputpassWnd(zoneId, groupId);
 }

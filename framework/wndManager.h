@@ -2,6 +2,7 @@
 
 #include "engine/include/DataHead.h"
 #include "framework/SelfWnd.h"
+#include "framework/WndFactoryTable.h"
 
 #include <QMap>
 #include <QPointer>
@@ -11,10 +12,7 @@
 #include <type_traits>
 #include <utility>
 
-// The shell's windows that the registry creates; defined in the shell library.
-class aboutWidget;
-class singinWidget;
-class sysinfoWidget;
+class IMainWnd;
 
 // Brings a visible window to the front: a minimised one is restored first. False, and nothing changes, for a
 // null or hidden window; otherwise true once the window system was asked to activate it (it answers later).
@@ -28,12 +26,14 @@ bool forceForegroundWnd(QWidget *window);
 // engine notice to every registered window in name order and video frames and action URLs to the main window.
 // A closed window stays registered (hidden) until it is replaced or removed. GUI thread only.
 //
-// The main window's class lives above this library; the registry reaches its action-URL handler through the
-// window's meta-object: the window registered as "MainWidget" offers `int execWebProtocal()` as a slot or
-// Q_INVOKABLE.
+// The window classes live above this library. A window is opened through its request below, answered by the
+// factory that the window's library registered at start-up; the main window is reached through IMainWnd.
 class wndManager : public QWidget
 {
     Q_OBJECT
+
+    // First: the requests below hold it.
+    WndFactoryTable m_factories;
 
 public:
     // How a create-and-show operation leaves its new window.
@@ -83,19 +83,30 @@ public:
     int showMainMessageBox(const QString &text, const QString &caption, int tipsType, int btnType, bool neverShow,
         int width, int height, const QString &btnOkName, const QString &btnCancelName);
 
-    // The login window "loginWidget", new and hidden (a previous one is deleted).
-    void createLoginWnd();
-    // The main window "MainWidget", new and hidden; when one is registered already, that one is shown instead.
-    void createMainWnd();
-    // The sign-in window "singinWidget", new and left hidden for its caller to load and show.
-    singinWidget *createSinginWnd();
-    // The about window "aboutWidget", new and shown.
-    aboutWidget *showAboutWnd();
-    // The system-information window "sysinfoWidget" with the text, new and shown.
-    sysinfoWidget *showSysinfoWnd(const QString &text);
+    // The main window as the core and the room call it; null without a main window or when the registered one
+    // does not offer it.
+    IMainWnd *mainWnd() const;
+
+    // The window requests, one line each: the window's class (`class name` declares it; it lives above this
+    // library), the request's arguments and the window's registry name. The window's library registers the
+    // factory at start-up; a request without one logs and answers null (see WndRequest).
+    //
+    // The login window, new and hidden (a previous one is deleted).
+    const WndRequest<class loginWidget> createLoginWnd { m_factories, "loginWidget" };
+    // The main window, new and hidden; when one is registered already, that one is shown instead.
+    const WndRequest<class mainframe> createMainWnd { m_factories, "MainWidget" };
+    // The sign-in window, new and left hidden for its caller to load and show.
+    const WndRequest<class singinWidget> createSinginWnd { m_factories, "singinWidget" };
+    // The about window, new and shown.
+    const WndRequest<class aboutWidget> showAboutWnd { m_factories, "aboutWidget" };
+    // The system-information window with the text, new and shown.
+    const WndRequest<class sysinfoWidget, const QString &> showSysinfoWnd { m_factories, "sysinfoWidget" };
+    // A new room-password dialog for the zone and group, registered, modal and shown; showInputpassWnd asks.
+    const WndRequest<class inputpassWidget, uint32_t, uint64_t> createInputpassWnd { m_factories, "inputpassWidget" };
+
     // The room-password dialog "inputpassWidget". A visible one only receives the answer (result, 0) through
-    // its slot on_pass_result(int, int). Otherwise zone and group 0 do nothing, and any other pair asks for a
-    // new dialog for that zone and group through inputpassWndRequested, which the dialog's library answers.
+    // IInputpassWnd::on_pass_result. Otherwise zone and group 0 do nothing, and any other pair asks for a new
+    // dialog for that zone and group through createInputpassWnd.
     void showInputpassWnd(uint32_t zoneId, uint64_t groupId, int result);
 
     // The building blocks of the create-and-show operations.
@@ -128,14 +139,21 @@ public:
         return window;
     }
 
+    // The factory of a plain create-and-show request: replaceWnd under the request's name with the request's
+    // arguments and the showing rule. Called where the window's class is known.
+    template <typename Window, typename... Args>
+    void setReplacingFactory(const WndRequest<Window, Args...> &request, Showing showing)
+    {
+        const QString name = request.name();
+        request.setFactory([this, name, showing](Args... args) {
+            return replaceWnd<Window>(name, showing, std::forward<Args>(args)...);
+        });
+    }
+
     static void applyShowing(SelfWnd *window, Showing showing);
     // Takes the window of the name out of the registry, hides it and deletes it once control is back in the
     // event loop: the call that replaces it may run inside one of its own slots.
     void retireWnd(const QString &name);
-
-signals:
-    // A room-password dialog for the zone and group is to be opened (showInputpassWnd).
-    void inputpassWndRequested(uint zoneId, quint64 groupId);
 
 private:
     // QPointer: a registered window that something else deleted is never deleted a second time.

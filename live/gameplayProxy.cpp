@@ -1,6 +1,7 @@
 #include "gameplayProxy.h"
 
 #include "HostMessageTypes.h"
+#include "framework/AppAccess.h"
 #include "gameplayProxyPrivate.h"
 
 #include "app/AudioApplication.h"
@@ -8,19 +9,12 @@
 #include "engine/include/CustomEvents.h"
 
 #include <QCoreApplication>
-#include <QDataStream>
 #include <QEvent>
 #include <QWidget>
 
 #include <unistd.h>
 
 namespace {
-
-ZelAudioClientApp *clientApp()
-{
-    AudioApplication *app = AudioApplication::instance();
-    return app ? app->getClientApp() : nullptr;
-}
 
 // Each proxy of the process listens under a name of its own.
 QString nextChannelName()
@@ -137,11 +131,7 @@ void gameplayProxy::closeProxyWnd()
 {
     CLogManager::Log_Main_Append(0, u"gameplayProxy::closeProxyWnd, processsize=%u.", uint(d->m_channel.peerCount()));
     if (isHostConnected()) {
-        QByteArray payload;
-        QDataStream stream(&payload, QIODevice::WriteOnly);
-        stream.setVersion(kHostMessageStreamVersion);
-        stream << "quit";
-        send_ipcmsg(IPS_CLOSEFLASH_WINDOW, payload);
+        send_ipcmsg(IPS_CLOSEFLASH_WINDOW, HostMessage::encodeLiteral(HostMessage::kQuit));
     }
     errortimes = 0;
     d->m_connected = false;

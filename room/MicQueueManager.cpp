@@ -1,19 +1,12 @@
 #include "room/MicQueueManager.h"
 
 #include "engine/include/NoticeReader.h"
+#include "framework/AppClock.h"
 #include "room/IMicQueueCallBack.h"
-#include "room/RoomClock.h"
 
 #include <QTimerEvent>
 
 #include <cstring>
-
-namespace {
-
-// MicModeInfo: uint32 seconds one timed speaker may speak.
-constexpr int kMicTimeOffset = 32;
-
-} // namespace
 
 MicQueueManager::MicQueueManager(QObject *parent)
     : QObject(parent)
@@ -93,8 +86,8 @@ void MicQueueManager::onStartSpeak(uint64_t uid, uint32_t timed, int seconds)
         // A second timed speaker while the countdown runs takes over the running countdown.
         if (m_countdownTimer == 0) {
             m_countdownBase = seconds;
-            m_countdownStart = RoomClock::tickCount();
-            m_countdownTimer = startTimer(kCountdownTickMs);
+            m_countdownStart = AppClock::tickCount();
+            m_countdownTimer = startTimer(AppClock::interval(kCountdownTickMs));
         }
         return;
     }
@@ -147,7 +140,7 @@ void MicQueueManager::timerEvent(QTimerEvent *event)
 
 uint32_t MicQueueManager::micTime() const
 {
-    return NoticeReader(&m_modeInfo, int(sizeof m_modeInfo)).value<uint32_t>(kMicTimeOffset);
+    return NoticeReader(&m_modeInfo, int(sizeof m_modeInfo)).value<uint32_t>(MicModeInfo::kMicTimeOffset);
 }
 
 void MicQueueManager::stopCountdown()

@@ -1,8 +1,9 @@
 #include "room/freegift_logic.h"
 
 #include "app/CLogManager.h"
-#include "framework/TextEscapes.h"
+#include "framework/AppClock.h"
 #include "framework/cusWebCtrl.h"
+#include "zelui/TextEscapes.h"
 
 #include <QTimerEvent>
 
@@ -42,7 +43,7 @@ void freegift_logic::setFlowerNums(uint64_t giftId, uint64_t count, uint64_t sec
     }
     if (seconds != 0) {
         m_remaining = int(uint32_t(seconds));
-        m_countdownTimer = startTimer(kCountdownTickMs);
+        m_countdownTimer = startTimer(AppClock::interval(kCountdownTickMs));
     }
     if (view)
         view->EnvalueJs(QStringLiteral("flowerNumsChanged( \"%1\",\"%2\",\"%3\")")

@@ -2,9 +2,9 @@
 
 #include "app/AudioApplication.h"
 #include "framework/GetString.h"
-#include "framework/TextEscapes.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
+#include "zelui/TextEscapes.h"
 
 micard_logic::micard_logic(QObject *parent)
     : basic_logic(parent)

@@ -3,8 +3,8 @@
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
 #include "engine/include/ZelAudioClientApp.h"
-#include "framework/TextEscapes.h"
 #include "framework/cusWebCtrl.h"
+#include "zelui/TextEscapes.h"
 
 notice_logic::notice_logic(QObject *parent)
     : basic_logic(parent)

@@ -8,6 +8,7 @@
 #include "engine/include/UserRecord.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
+#include "framework/AppAccess.h"
 #include "framework/cusWebCtrl.h"
 
 #include <QWidget>
@@ -16,15 +17,8 @@
 
 namespace {
 
-// UserRoomInfo: uint32 identity of the user in the room.
-constexpr int kIdentityOffset = 408;
 // Identities above this one manage the whole room.
 constexpr uint32_t kGroupManagerIdentity = 4;
-
-// GroupRecord: the group's name (UTF-16) and its uint32 app mode.
-constexpr int kGroupNameOffset = 20;
-constexpr int kGroupNameUnits = 64;
-constexpr int kGroupAppModeOffset = 148;
 
 constexpr int kSpeaker = 0;
 constexpr int kMicrophone = 1;
@@ -134,15 +128,11 @@ void roomLogic::exit_room()
 
 ZelAudioClientApp *roomLogic::client()
 {
-    AudioApplication *app = AudioApplication::instance();
-    return app ? app->getClientApp() : nullptr;
+    return clientApp();
 }
 
 QString roomLogic::getZoneName() const
 {
-    // The zone record holds its name as UTF-16 at byte 4, 128 units.
-    constexpr int kZoneNameOffset = 4;
-    constexpr int kZoneNameUnits = 128;
     ZelAudioClientApp *engine = client();
     if (!engine || m_zoneId == 0)
         return QString();
@@ -150,7 +140,7 @@ QString roomLogic::getZoneName() const
     std::memset(&zone, 0, sizeof zone);
     if (!engine->getZoneInfo(m_zoneId, &zone))
         return QString();
-    return NoticeReader(&zone, int(sizeof zone)).text16(kZoneNameOffset, kZoneNameUnits);
+    return NoticeReader(&zone, int(sizeof zone)).text16(ChannelInfo::kNameOffset, ChannelInfo::kNameUnits);
 }
 
 bool roomLogic::isZoneSaved() const
@@ -178,7 +168,7 @@ bool roomLogic::identityOf(uint64_t userId, uint32_t *identity) const
     std::memset(&record, 0, sizeof record);
     if (!engine->getGroupUserInfo(userId, &record))
         return false;
-    return NoticeReader(&record, int(sizeof record)).read(kIdentityOffset, *identity);
+    return NoticeReader(&record, int(sizeof record)).read(UserRoomInfo::kIdentityOffset, *identity);
 }
 
 void roomLogic::stopAccompaniment()
@@ -193,7 +183,7 @@ uint roomLogic::get_appmode()
     std::memset(&record, 0, sizeof record);
     if (!engine || !engine->getGroupInfo(m_groupId, &record))
         return 0;
-    return NoticeReader(&record, int(sizeof record)).value<uint32_t>(kGroupAppModeOffset);
+    return NoticeReader(&record, int(sizeof record)).value<uint32_t>(GroupRecord::kAppModeOffset);
 }
 
 QString roomLogic::getGroupName(uint64_t groupId) const
@@ -203,5 +193,5 @@ QString roomLogic::getGroupName(uint64_t groupId) const
     std::memset(&record, 0, sizeof record);
     if (!engine || !engine->getGroupInfo(groupId, &record))
         return QString();
-    return NoticeReader(&record, int(sizeof record)).text16(kGroupNameOffset, kGroupNameUnits);
+    return NoticeReader(&record, int(sizeof record)).text16(GroupRecord::kNameOffset, GroupRecord::kNameUnits);
 }

@@ -5,7 +5,11 @@
 #include "engine/include/NoticeReader.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
+#include "framework/AppAccess.h"
+#include "framework/AppClock.h"
 #include "framework/GetString.h"
+#include "framework/IMainWnd.h"
+#include "zelui/TextEscapes.h"
 #include "zelui/ZelImageList.h"
 
 #include <QCoreApplication>
@@ -18,10 +22,6 @@
 
 namespace {
 
-// UserRoomInfo: uint64 user id, then the user's name (UTF-16).
-constexpr int kRoomUserIdOffset = 80;
-constexpr int kRoomUserNameOffset = 88;
-constexpr int kRoomUserNameUnits = 32;
 // A stored key name longer than this is not a key name; the engine fills the name buffer to the length it
 // reports, so the buffer is never sized from a value beyond it.
 constexpr int32_t kMaxHotkeyNameBytes = 1024;
@@ -60,8 +60,7 @@ roomWidget::~roomWidget()
 
 ZelAudioClientApp *roomWidget::clientApp()
 {
-    AudioApplication *app = AudioApplication::instance();
-    return app ? app->getClientApp() : nullptr;
+    return ::clientApp();
 }
 
 void roomWidget::removeTalkHook()
@@ -150,7 +149,8 @@ QString roomWidget::getUserName(uint64_t uid) const
     std::memset(&record, 0, sizeof record);
     if (!engine || !engine->getGroupUserInfo(uid, &record))
         return QString::number(uid);
-    const QString name = NoticeReader(&record, int(sizeof record)).text16(kRoomUserNameOffset, kRoomUserNameUnits);
+    const QString name
+        = NoticeReader(&record, int(sizeof record)).text16(UserRoomInfo::kNicknameOffset, UserRoomInfo::kNicknameUnits);
     return name.isEmpty() ? QString::number(uid) : name;
 }
 
@@ -220,7 +220,7 @@ void roomWidget::restartTimer(int &timerId, int interval, Qt::TimerType type)
 {
     if (timerId != 0)
         killTimer(timerId);
-    timerId = startTimer(interval, type);
+    timerId = startTimer(AppClock::interval(interval), type);
 }
 
 void roomWidget::onMicStateChanged()

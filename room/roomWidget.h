@@ -39,8 +39,6 @@ class roomWidget : public QWidget, public IMicQueueCallBack
     Q_OBJECT
 
 public:
-    // Usage report of the time from entering a zone to its complete user list.
-    static constexpr int32_t kEnterTimeReport = 11;
     // Colours of the room's chat lines: information and warning.
     static constexpr const char *kInfoColour = "#6d9495";
     static constexpr const char *kWarnColour = "#de5b21";
@@ -133,8 +131,6 @@ signals:
     // A video frame for the video area; the bytes live only while the signal is delivered.
     void postimagedata(quint8 *bytes, uint size, uint width, uint height);
     void exit_fullscreen_player();
-    // A system message for the system-information window, which the main window opens.
-    void sysinfo_arrived(QString text);
 
 public slots:
     uint in_zoneid();

@@ -2,12 +2,12 @@
 #include "room/roomWidget.h"
 
 #include "app/CLogManager.h"
-#include "framework/TextEscapes.h"
+#include "framework/IMainWnd.h"
+#include "zelui/TextEscapes.h"
 #include "zelui/UIVTreeScene.h"
 
 #include <QFontMetrics>
 #include <QLabel>
-#include <QMetaObject>
 
 #include <algorithm>
 
@@ -97,9 +97,7 @@ void roomWidget::before_exit_release()
 
 void roomWidget::showHallOfParent()
 {
-    // The main window lives above the room; it is reached through its meta-object, and only a parent that
-    // offers the hall state is asked for it.
-    QWidget *parent = parentWidget();
-    if (parent && parent->metaObject()->indexOfMethod("showhall()") >= 0)
-        QMetaObject::invokeMethod(parent, "showhall", Qt::DirectConnection);
+    // The main window lives above the room; only a parent that is one is asked for the hall state.
+    if (auto *main = dynamic_cast<IMainWnd *>(parentWidget()))
+        main->showhall();
 }

@@ -8,14 +8,17 @@
 #include "engine/include/CurRoomInfo.h"
 #include "engine/include/GateResultCodes.h"
 #include "engine/include/NoticeCodes.h"
+#include "engine/include/NoticeLayouts.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/UsageReportKinds.h"
 #include "engine/include/UserRecord.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
+#include "framework/AppAccess.h"
+#include "framework/AppClock.h"
 #include "framework/GetString.h"
 #include "framework/wndManager.h"
 #include "room/ICardPictureAnswers.h"
-#include "room/RoomClock.h"
 #include "zelui/UIVTreeScene.h"
 
 #include <QDateTime>
@@ -30,86 +33,12 @@
 
 namespace {
 
-// An enter result the engine gives without a name; the room stays as it is.
-constexpr int32_t kEnterZoneUnnamed = 0x1000004;
-
-// Offsets count from the first data byte after the 8-byte head.
-// C_START_SPEAK_NOTIFY: uint64 speaker id, uint64 group id, uint32 timed flag, uint32 seconds.
-constexpr int kStartSpeakMinLength = 0x40;
-constexpr int kSpeakUserOffset = 12;
-constexpr int kStartSpeakGroupOffset = 20;
-constexpr int kStartSpeakTimedOffset = 56;
-constexpr int kStartSpeakSecondsOffset = 60;
-// C_STOP_SPEAK_NOTIFY: uint64 speaker id.
-constexpr int kStopSpeakMinLength = 0x38;
-// C_ENTER_GROUP_MSG: uint64 id of the group entered.
-constexpr int kEnterGroupMinLength = 56;
-constexpr int kEnterGroupIdOffset = 20;
-// C_ALTER_ROOMINFO_MSG: uint32 zone id.
-constexpr int kAlterRoomZoneOffset = 0;
-// C_NOTICE_INFO_MSG: uint32 kind, uint32 zone id, uint64 group id, the notice (UTF-16) to the block's end.
-constexpr int kNoticeInfoMinLength = 0x1810;
-constexpr int kNoticeInfoZoneOffset = 4;
-constexpr int kNoticeInfoGroupOffset = 8;
-constexpr int kNoticeInfoTextOffset = 16;
-constexpr int kNoticeInfoTextUnits = (kNoticeInfoMinLength - kNoticeInfoTextOffset) / 2;
-// Mic-card notices.
-constexpr int kMicardInfoMinLength = 72;
-constexpr int kMicardAwardMinLength = 12;
-constexpr int kMicardPictureMinLength = 4; // uint32 picture number at 0
-constexpr int kUserAttrMinLength = 0x10c;
-// UPDATE_ZONE_INFO_NOTIFY: uint32 at 4.
-constexpr int kZoneInfoMinLength = 8;
-constexpr int kZoneInfoValueOffset = 4;
-// C_SEND_GIFT_MSG: uint32 answer code at 8; uint64 gift id, count left, seconds to the next gift from 56.
-constexpr int kSendGiftMinLength = 80;
-constexpr int kSendGiftCodeOffset = 8;
-constexpr int kGiftIdOffset = 56;
-constexpr int kGiftCountOffset = 64;
-constexpr int kGiftSecondsOffset = 72;
-// C_RECV_GIFT_NOTIFY: uint64 giver, receiver, kind, gift count and the receiver's flower total from 56.
-constexpr int kRecvGiftMinLength = 104;
-constexpr int kRecvGiftGiverOffset = 56;
-constexpr int kRecvGiftReceiverOffset = 64;
-constexpr int kRecvGiftKindOffset = 72;
-constexpr int kRecvGiftCountOffset = 80;
-constexpr int kRecvGiftTotalOffset = 88;
-// C_NOTICE_CHANGE_NOTIFY: uint32 zone id, uint64 group id, uint32 kind.
-constexpr int kNoticeChangeMinLength = 16;
-constexpr int kNoticeChangeGroupOffset = 4;
-constexpr int kNoticeChangeKindOffset = 12;
 // Below this many milliseconds the notice is asked for at once.
 constexpr uint64_t kNoticeRequestAtOnceMs = 50;
-// C_MICQUEUE_OPERATE_NOTIFY: uint64 operator, uint64 target, byte operation.
-constexpr int kQueueOperateMinLength = 40;
-constexpr int kQueueOperatorOffset = 20;
-constexpr int kQueueTargetOffset = 28;
-constexpr int kQueueOperationOffset = 36;
-// C_MEDIA_CTRL_INFO: byte send-as-chat flag, then a NUL-terminated UTF-8 text to the end of the data.
-constexpr int kMediaFlagOffset = 60;
-constexpr int kMediaTextOffset = 61;
-
-// UserRoomInfo: uint64 user id, name (UTF-16), uint32 identity and gender.
-constexpr int kRoomUserIdOffset = 80;
-constexpr int kRoomUserNameOffset = 88;
-constexpr int kRoomUserNameUnits = 32;
-constexpr int kRoomUserIdentityOffset = 408;
-constexpr int kRoomUserGenderOffset = 424;
-// UserRecord: the nickname (UTF-16).
-constexpr int kUserNickOffset = 40;
-constexpr int kUserNickUnits = 32;
-// CurRoomInfo: uint32 zone id, uint64 current group id.
-constexpr int kCurRoomZoneOffset = 0;
-constexpr int kCurRoomGroupOffset = 788;
 
 // Buffers of the printf-style lines, in UTF-16 units with their NUL.
 constexpr int kLineUnits = 256;
 constexpr int kGiftLineUnits = 128;
-
-// Answer codes of a gift the user sent.
-constexpr uint32_t kGiftIdError = 0x4000021;
-constexpr uint32_t kGiftNumError = 0x4000022;
-constexpr uint32_t kGiftAnchorError = 0x4000023;
 
 std::function<int()> &randomSource()
 {
@@ -151,12 +80,6 @@ bool readRoomUser(ZelAudioClientApp *engine, uint64_t uid, UserRoomInfo *record)
 {
     std::memset(record, 0, sizeof *record);
     return engine && engine->getGroupUserInfo(uid, record);
-}
-
-wndManager *windows()
-{
-    AudioApplication *app = AudioApplication::instance();
-    return app ? app->getWndManager() : nullptr;
 }
 
 } // namespace
@@ -231,7 +154,8 @@ void roomWidget::onServerMsg(uint code, DataHead *data)
         onSaveUserData();
         break;
     case C_ALTER_ROOMINFO_MSG:
-        if (ok && notice.length() != 0 && notice.value<uint32_t>(kAlterRoomZoneOffset) == m_roomLogic.getZoneId())
+        if (ok && notice.length() != 0
+            && notice.value<uint32_t>(AlterRoomInfoNotice::kZoneIdOffset) == m_roomLogic.getZoneId())
             refreshZoneTitle();
         break;
     case C_USER_INFO_LIST_MSG:
@@ -245,23 +169,23 @@ void roomWidget::onServerMsg(uint code, DataHead *data)
             CLogManager::Log_Main_Append(0, u"C_SAVE_VIDEOIMG_MSG failed!");
         break;
     case C_NOTICE_INFO_MSG:
-        if (ok && notice.length() >= kNoticeInfoMinLength)
+        if (ok && notice.length() >= NoticeInfoNotice::kLength)
             onNoticeInfo(notice);
         break;
     case C_SAVE_NOTICE_MSG:
         onSaveNoticeAnswer(notice);
         break;
     case C_MICARD_INFO_NOTIFY:
-        if (ok && notice.length() >= kMicardInfoMinLength && isMicCardRoom())
+        if (ok && notice.length() >= MicardInfoNotice::kMinLength && isMicCardRoom())
             m_micCard.onMicardInfo(notice);
         break;
     case C_MICARD_AWARD_NOTIFY:
-        if (ok && notice.length() >= kMicardAwardMinLength && isMicCardRoom())
+        if (ok && notice.length() >= MicardAwardNotice::kMinLength && isMicCardRoom())
             m_micCard.onMicardAward(notice);
         break;
     case C_MICARD_DELETE_MSG:
     case C_MICARD_UPLOAD_MSG:
-        if (!notice.isNull() && notice.length() >= kMicardPictureMinLength)
+        if (!notice.isNull() && notice.length() >= MicardPictureAnswer::kMinLength)
             onMicardPictureAnswer(code, notice);
         break;
     case C_REPORT_MSG:
@@ -299,9 +223,9 @@ void roomWidget::onServerMsg(uint code, DataHead *data)
     case UPDATE_ZONE_INFO_NOTIFY:
         if (ok) {
             refreshZoneTitle();
-            if (notice.length() >= kZoneInfoMinLength)
+            if (notice.length() >= UpdateZoneInfoNotice::kMinLength)
                 CLogManager::Log_Main_Append(
-                    0, u"UPDATE_ZONE_INFO_NOTIFY %u", notice.value<uint32_t>(kZoneInfoValueOffset));
+                    0, u"UPDATE_ZONE_INFO_NOTIFY %u", notice.value<uint32_t>(UpdateZoneInfoNotice::kValueOffset));
         }
         break;
     case C_USER_VOICE_ON_NOTIFY:
@@ -311,15 +235,15 @@ void roomWidget::onServerMsg(uint code, DataHead *data)
         onmsg_voice_off_notify(data);
         break;
     case C_SEND_GIFT_MSG:
-        if (!notice.isNull() && notice.length() >= kSendGiftMinLength)
+        if (!notice.isNull() && notice.length() >= GiftCountNotice::kMinLength)
             onSendGiftAnswer(notice);
         break;
     case C_RECV_GIFT_NOTIFY:
-        if (ok && notice.length() >= kRecvGiftMinLength)
+        if (ok && notice.length() >= RecvGiftNotice::kMinLength)
             onReceiveGift(notice);
         break;
     case C_GIFT_UPDATE_NOTIFY:
-        if (ok && notice.length() >= kSendGiftMinLength)
+        if (ok && notice.length() >= GiftCountNotice::kMinLength)
             onGiftUpdate(notice);
         break;
     case C_SYSINFO_NOTIFY:
@@ -327,15 +251,15 @@ void roomWidget::onServerMsg(uint code, DataHead *data)
             onSysInfo(notice);
         break;
     case C_NOTICE_CHANGE_NOTIFY:
-        if (ok && notice.length() >= kNoticeChangeMinLength)
+        if (ok && notice.length() >= NoticeChangeNotice::kMinLength)
             onNoticeChanged(notice);
         break;
     case C_MIC_USER_AWARD_NOTIFY:
-        if (ok && notice.length() >= kUserAttrMinLength && isMicCardRoom())
+        if (ok && notice.length() >= MicUserAwardNotice::kMinLength && isMicCardRoom())
             m_micCard.onUserAttrChanged(notice);
         break;
     case C_MICQUEUE_OPERATE_NOTIFY:
-        if (ok && notice.length() >= kQueueOperateMinLength)
+        if (ok && notice.length() >= MicQueueOperateNotice::kMinLength)
             onMicQueueOperation(notice);
         break;
     case C_OPERATE_MSG:
@@ -350,7 +274,7 @@ void roomWidget::onServerMsg(uint code, DataHead *data)
         break;
     case C_CHANGE_MICMODE_MSG:
         if (failed) {
-            if (wndManager *manager = windows())
+            if (wndManager *manager = registry())
                 manager->showMainMessageBox(GetString(QStringLiteral("IDS_CHANGE_MICMODE_FAILED")),
                     GetString(QStringLiteral("IDS_HALL")), 0, 0, false, 318, 143, QString(), QString());
         }
@@ -392,14 +316,14 @@ void roomWidget::onmsg_enterzone_msg(DataHead *data)
     CLogManager::Log_Main_Append(0, u"roomWidget::onmsg_enterzone_msg, code=%u.", uint32_t(result));
     switch (result) {
     case 0:
-        m_enterTick = RoomClock::tickCount();
+        m_enterTick = AppClock::tickCount();
         m_enterStarted = true;
         readCurrentRoom();
         break;
     // The hall answers these itself (a password to ask for, a session the gate no longer knows); the room is
     // not left for them.
     case GATE_ERROR_ENTER_NEED_PASS_WORD:
-    case kEnterZoneUnnamed:
+    case kEnterResultUnnamed:
     case GATE_RES_ERROR_COOKIE:
         break;
     default:
@@ -420,16 +344,16 @@ void roomWidget::onEnterGroupNotice(DataHead *data)
 void roomWidget::onmsg_entergroup_msg(DataHead *data)
 {
     const NoticeReader notice(data);
-    if (notice.isNull() || notice.length() < kEnterGroupMinLength)
+    if (notice.isNull() || notice.length() < EnterGroupNotice::kMinLength)
         return;
-    m_roomLogic.setGroupId(notice.value<uint64_t>(kEnterGroupIdOffset));
+    m_roomLogic.setGroupId(notice.value<uint64_t>(EnterGroupNotice::kGroupIdOffset));
 }
 
 void roomWidget::onUncollectAnswer(const NoticeReader &notice)
 {
     if (notice.isNull())
         return;
-    wndManager *manager = windows();
+    wndManager *manager = registry();
     if (notice.result() != 0 && manager) {
         QWidget *main = manager->getWnd(QStringLiteral("MainWidget"));
         if (main && main->isActiveWindow())
@@ -454,12 +378,12 @@ void roomWidget::onSaveUserData()
 
 void roomWidget::onNoticeInfo(const NoticeReader &notice)
 {
-    if (notice.value<uint32_t>(kNoticeInfoZoneOffset) != m_roomLogic.getZoneId()
-        || notice.value<uint64_t>(kNoticeInfoGroupOffset) != m_roomLogic.getGroupId())
+    if (notice.value<uint32_t>(NoticeInfoNotice::kZoneIdOffset) != m_roomLogic.getZoneId()
+        || notice.value<uint64_t>(NoticeInfoNotice::kGroupIdOffset) != m_roomLogic.getGroupId())
         return;
-    if (notice.value<uint32_t>(0) == 1)
+    if (notice.value<uint32_t>(NoticeInfoNotice::kKindOffset) == 1)
         Chat_AppendText(GetString(QStringLiteral("IDS_NOTICE_CHANGE")), 1, QLatin1String(kInfoColour));
-    m_notice.noticeinfo_notify(notice.text16(kNoticeInfoTextOffset, kNoticeInfoTextUnits));
+    m_notice.noticeinfo_notify(notice.text16(NoticeInfoNotice::kTextOffset, NoticeInfoNotice::kTextUnits));
 }
 
 void roomWidget::onSaveNoticeAnswer(const NoticeReader &notice)
@@ -468,7 +392,7 @@ void roomWidget::onSaveNoticeAnswer(const NoticeReader &notice)
         return;
     m_notice.savenoticeresult(notice.result());
     if (notice.result() != 0) {
-        if (wndManager *manager = windows())
+        if (wndManager *manager = registry())
             manager->showMessageBox(this, GetString(QStringLiteral("IDS_MODIFY_NOTICE_FAIL")), QString(), 2, 0, false,
                 318, 143, QString(), QString(), 0);
     }
@@ -477,14 +401,14 @@ void roomWidget::onSaveNoticeAnswer(const NoticeReader &notice)
 void roomWidget::onMicardPictureAnswer(uint code, const NoticeReader &notice)
 {
     const uint32_t result = uint32_t(notice.result());
-    const uint32_t picture = notice.value<uint32_t>(0);
+    const uint32_t picture = notice.value<uint32_t>(MicardPictureAnswer::kPictureOffset);
     if (isMicCardRoom()) {
         if (code == C_MICARD_DELETE_MSG)
             m_micCard.onMicardDeleteResult(result, picture);
         else
             m_micCard.onMicardUploadResult(result, picture);
     }
-    wndManager *manager = windows();
+    wndManager *manager = registry();
     auto *card
         = manager ? dynamic_cast<ICardPictureAnswers *>(manager->getWnd(QStringLiteral("card_widget"))) : nullptr;
     if (!card)
@@ -497,10 +421,10 @@ void roomWidget::onMicardPictureAnswer(uint code, const NoticeReader &notice)
 
 void roomWidget::onStartSpeakNotice(const NoticeReader &notice)
 {
-    if (notice.isNull() || notice.result() != 0 || notice.length() < kStartSpeakMinLength)
+    if (notice.isNull() || notice.result() != 0 || notice.length() < SpeakNotice::kStartMinLength)
         return;
-    const uint64_t speaker = notice.value<uint64_t>(kSpeakUserOffset);
-    const uint64_t groupId = notice.value<uint64_t>(kStartSpeakGroupOffset);
+    const uint64_t speaker = notice.value<uint64_t>(SpeakNotice::kUserIdOffset);
+    const uint64_t groupId = notice.value<uint64_t>(SpeakNotice::kGroupIdOffset);
     const uint64_t current = m_roomLogic.getGroupId();
     if (groupId != current) {
         CLogManager::Log_Main_Append(
@@ -508,14 +432,14 @@ void roomWidget::onStartSpeakNotice(const NoticeReader &notice)
         return;
     }
     m_micQueue.onStartSpeak(
-        speaker, notice.value<uint32_t>(kStartSpeakTimedOffset), notice.value<int32_t>(kStartSpeakSecondsOffset));
+        speaker, notice.value<uint32_t>(SpeakNotice::kTimedOffset), notice.value<int32_t>(SpeakNotice::kSecondsOffset));
 }
 
 void roomWidget::onStopSpeakNotice(const NoticeReader &notice)
 {
-    if (notice.isNull() || notice.result() != 0 || notice.length() < kStopSpeakMinLength)
+    if (notice.isNull() || notice.result() != 0 || notice.length() < SpeakNotice::kStopMinLength)
         return;
-    const uint64_t speaker = notice.value<uint64_t>(kSpeakUserOffset);
+    const uint64_t speaker = notice.value<uint64_t>(SpeakNotice::kUserIdOffset);
     m_micQueue.onStopSpeak(speaker);
     if (speaker != 0 && speaker == m_roomLogic.getMyUserId())
         m_roomLogic.stopAccompaniment();
@@ -536,8 +460,8 @@ void roomWidget::onGroupUsersComplete()
 {
     if (ZelAudioClientApp *engine = clientApp()) {
         // The time from the zone entry to a complete user list; nothing to measure without an entry.
-        const uint32_t elapsed = m_enterStarted ? RoomClock::tickCount() - m_enterTick : 0;
-        engine->reportEvent(kEnterTimeReport, int32_t(elapsed), 0, 0);
+        const uint32_t elapsed = m_enterStarted ? AppClock::tickCount() - m_enterTick : 0;
+        engine->reportEvent(kReportEnterTime, int32_t(elapsed), 0, 0);
     }
     loadUserTree();
     refreshMemberCount();
@@ -556,21 +480,21 @@ void roomWidget::onGroupUsersComplete()
 void roomWidget::onSendGiftAnswer(const NoticeReader &notice)
 {
     // The answer's own code decides, not the head's result.
-    const uint32_t code = notice.value<uint32_t>(kSendGiftCodeOffset);
+    const uint32_t code = notice.value<uint32_t>(GiftCountNotice::kCodeOffset);
     m_freeGift.notifySendResult(code);
-    m_freeGift.setFlowerNums(notice.value<uint64_t>(kGiftIdOffset), notice.value<uint64_t>(kGiftCountOffset),
-        notice.value<uint64_t>(kGiftSecondsOffset));
+    m_freeGift.setFlowerNums(notice.value<uint64_t>(GiftCountNotice::kGiftIdOffset),
+        notice.value<uint64_t>(GiftCountNotice::kCountOffset), notice.value<uint64_t>(GiftCountNotice::kSecondsOffset));
     QString line;
     switch (code) {
     case 0:
         return;
-    case kGiftIdError:
+    case GATE_GIFT_ID_ERROR:
         line = GetString(QStringLiteral("IDS_GIFT_ID_ERR"));
         break;
-    case kGiftNumError:
+    case GATE_GIFT_NUM_ERROR:
         line = GetString(QStringLiteral("IDS_GIFT_NUM_ERR"));
         break;
-    case kGiftAnchorError:
+    case GATE_GIFT_ANCHOR_ERROR:
         line = GetString(QStringLiteral("IDS_GIFT_ANCHOR_ERR"));
         break;
     default:
@@ -582,11 +506,11 @@ void roomWidget::onSendGiftAnswer(const NoticeReader &notice)
 
 void roomWidget::onReceiveGift(const NoticeReader &notice)
 {
-    const uint64_t giver = notice.value<uint64_t>(kRecvGiftGiverOffset);
-    const uint64_t receiver = notice.value<uint64_t>(kRecvGiftReceiverOffset);
-    if (receiver == 0 || receiver != m_micQueue.queueAt(0) || notice.value<uint64_t>(kRecvGiftKindOffset) != 1)
+    const uint64_t giver = notice.value<uint64_t>(RecvGiftNotice::kGiverIdOffset);
+    const uint64_t receiver = notice.value<uint64_t>(RecvGiftNotice::kReceiverIdOffset);
+    if (receiver == 0 || receiver != m_micQueue.queueAt(0) || notice.value<uint64_t>(RecvGiftNotice::kKindOffset) != 1)
         return;
-    const uint64_t total = notice.value<uint64_t>(kRecvGiftTotalOffset);
+    const uint64_t total = notice.value<uint64_t>(RecvGiftNotice::kTotalOffset);
     if (isMicCardRoom())
         m_micCard.setFlowers(receiver, total);
     else
@@ -597,12 +521,13 @@ void roomWidget::onReceiveGift(const NoticeReader &notice)
         return;
     const NoticeReader user(&record, int(sizeof record));
     QJsonObject json;
-    json.insert(QStringLiteral("userid"), qint64(user.value<uint64_t>(kRoomUserIdOffset)));
-    json.insert(QStringLiteral("username"), user.text16(kRoomUserNameOffset, kRoomUserNameUnits));
+    json.insert(QStringLiteral("userid"), qint64(user.value<uint64_t>(UserRoomInfo::kUserIdOffset)));
+    json.insert(QStringLiteral("username"), user.text16(UserRoomInfo::kNicknameOffset, UserRoomInfo::kNicknameUnits));
     json.insert(QStringLiteral("text"), GetString(QStringLiteral("IDS_GIFT_RECV_NOTITY")));
-    json.insert(QStringLiteral("giftnum"), qint64(notice.value<uint64_t>(kRecvGiftCountOffset)));
+    json.insert(QStringLiteral("giftnum"), qint64(notice.value<uint64_t>(RecvGiftNotice::kCountOffset)));
     json.insert(QStringLiteral("identityimg"),
-        MapIdFromIdenty(user.value<uint32_t>(kRoomUserIdentityOffset), user.value<uint32_t>(kRoomUserGenderOffset)));
+        MapIdFromIdenty(
+            user.value<uint32_t>(UserRoomInfo::kIdentityOffset), user.value<uint32_t>(UserRoomInfo::kGenderOffset)));
     const QByteArray text
         = QUrl::toPercentEncoding(QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)));
     m_freeGift.notifyAnchorReceived(QString::fromLatin1(text));
@@ -610,9 +535,9 @@ void roomWidget::onReceiveGift(const NoticeReader &notice)
 
 void roomWidget::onGiftUpdate(const NoticeReader &notice)
 {
-    const uint64_t giftId = notice.value<uint64_t>(kGiftIdOffset);
-    const uint64_t count = notice.value<uint64_t>(kGiftCountOffset);
-    const uint64_t seconds = notice.value<uint64_t>(kGiftSecondsOffset);
+    const uint64_t giftId = notice.value<uint64_t>(GiftCountNotice::kGiftIdOffset);
+    const uint64_t count = notice.value<uint64_t>(GiftCountNotice::kCountOffset);
+    const uint64_t seconds = notice.value<uint64_t>(GiftCountNotice::kSecondsOffset);
     m_freeGift.setFlowerNums(giftId, count, seconds);
     CLogManager::Log_Main_Append(0, u"recv gift update(id=%I64d, num=%I64d, spectime=%I64d).", giftId, count, seconds);
 }
@@ -620,15 +545,16 @@ void roomWidget::onGiftUpdate(const NoticeReader &notice)
 void roomWidget::onSysInfo(const NoticeReader &notice)
 {
     // The text is the data, never read past its length.
-    emit sysinfo_arrived(notice.utf8(0, notice.length()));
+    if (wndManager *windows = registry())
+        windows->showSysinfoWnd(notice.utf8(0, notice.length()));
 }
 
 void roomWidget::onNoticeChanged(const NoticeReader &notice)
 {
-    const uint32_t zone = notice.value<uint32_t>(0);
-    const uint64_t group = notice.value<uint64_t>(kNoticeChangeGroupOffset);
+    const uint32_t zone = notice.value<uint32_t>(NoticeChangeNotice::kZoneIdOffset);
+    const uint64_t group = notice.value<uint64_t>(NoticeChangeNotice::kGroupIdOffset);
     if (zone != m_roomLogic.getZoneId() || group != m_roomLogic.getGroupId()
-        || notice.value<uint32_t>(kNoticeChangeKindOffset) != 1)
+        || notice.value<uint32_t>(NoticeChangeNotice::kKindOffset) != 1)
         return;
     const uint64_t users = m_roomLogic.groupUserCount();
     if (users == 0)
@@ -645,9 +571,9 @@ void roomWidget::onNoticeChanged(const NoticeReader &notice)
 void roomWidget::onMicQueueOperation(const NoticeReader &notice)
 {
     ZelAudioClientApp *engine = clientApp();
-    const uint64_t operatorId = notice.value<uint64_t>(kQueueOperatorOffset);
-    const uint64_t targetId = notice.value<uint64_t>(kQueueTargetOffset);
-    const uint8_t operation = notice.value<uint8_t>(kQueueOperationOffset);
+    const uint64_t operatorId = notice.value<uint64_t>(MicQueueOperateNotice::kOperatorIdOffset);
+    const uint64_t targetId = notice.value<uint64_t>(MicQueueOperateNotice::kTargetIdOffset);
+    const uint8_t operation = notice.value<uint8_t>(MicQueueOperateNotice::kOperationOffset);
 
     UserRoomInfo target;
     if (!readRoomUser(engine, targetId, &target)) {
@@ -658,9 +584,9 @@ void roomWidget::onMicQueueOperation(const NoticeReader &notice)
     const bool operatorKnown = readRoomUser(engine, operatorId, &oper);
     const NoticeReader targetRecord(&target, int(sizeof target));
     const NoticeReader operRecord(&oper, int(sizeof oper));
-    const QString tgt = targetRecord.text16(kRoomUserNameOffset, kRoomUserNameUnits);
-    const QString op = operRecord.text16(kRoomUserNameOffset, kRoomUserNameUnits);
-    const QString idn = identityName(operRecord.value<uint32_t>(kRoomUserIdentityOffset));
+    const QString tgt = targetRecord.text16(UserRoomInfo::kNicknameOffset, UserRoomInfo::kNicknameUnits);
+    const QString op = operRecord.text16(UserRoomInfo::kNicknameOffset, UserRoomInfo::kNicknameUnits);
+    const QString idn = identityName(operRecord.value<uint32_t>(UserRoomInfo::kIdentityOffset));
 
     QString line;
     switch (operation) {
@@ -707,12 +633,13 @@ void roomWidget::onMicQueueOperation(const NoticeReader &notice)
 void roomWidget::onMediaControl(const NoticeReader &notice)
 {
     // Flag and text only from inside the data: a short notice reads as no flag and no text.
-    const QString text = notice.utf8(kMediaTextOffset, notice.length() - kMediaTextOffset);
+    const QString text
+        = notice.utf8(MediaControlNotice::kTextOffset, notice.length() - MediaControlNotice::kTextOffset);
     if (text.isEmpty()) {
         CLogManager::Log_Main_Append(0, u"C_MEDIA_CTRL_INFO szText is empty.");
         return;
     }
-    if (notice.value<uint8_t>(kMediaFlagOffset) == 0) {
+    if (notice.value<uint8_t>(MediaControlNotice::kSendAsChatOffset) == 0) {
         Chat_AppendText(text, 1, QLatin1String(kWarnColour));
         return;
     }
@@ -723,8 +650,9 @@ void roomWidget::onMediaControl(const NoticeReader &notice)
     std::memset(&me, 0, sizeof me);
     engine->getMyInfo(&me);
     ChatMsgInfoEx record;
-    fillMediaChatRecord(&record, NoticeReader(&me, int(sizeof me)).text16(kUserNickOffset, kUserNickUnits),
-        m_roomLogic.getMyUserId(), RoomClock::tickCount(), text);
+    fillMediaChatRecord(&record,
+        NoticeReader(&me, int(sizeof me)).text16(UserRecord::kNicknameOffset, UserRecord::kNicknameUnits),
+        m_roomLogic.getMyUserId(), AppClock::tickCount(), text);
     engine->sendChat(m_roomLogic.getZoneId(), m_roomLogic.getGroupId(), &record);
 }
 
@@ -741,7 +669,7 @@ void roomWidget::fillMediaChatRecord(
 
 void roomWidget::onBroadcastAnswer(const NoticeReader &notice)
 {
-    const QString now = QTime::currentTime().toString(QStringLiteral("h:mm:s"));
+    const QString now = AppClock::now().time().toString(QStringLiteral("h:mm:s"));
     const char *key = notice.result() == 0 ? "IDS_BROADCAST_OK" : "IDS_BROADCAST_FAIL";
     Chat_AppendText(formatLine(key, kLineUnits, now), 1, QLatin1String(kInfoColour));
 }
@@ -756,6 +684,6 @@ void roomWidget::readCurrentRoom()
     if (!engine->getCurRoomInfo(&room))
         return;
     const NoticeReader record(&room, int(sizeof room));
-    m_roomLogic.setZoneId(record.value<uint32_t>(kCurRoomZoneOffset));
-    m_roomLogic.setGroupId(record.value<uint64_t>(kCurRoomGroupOffset));
+    m_roomLogic.setZoneId(record.value<uint32_t>(CurRoomInfo::kZoneIdOffset));
+    m_roomLogic.setGroupId(record.value<uint64_t>(CurRoomInfo::kGroupIdOffset));
 }

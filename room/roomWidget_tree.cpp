@@ -13,10 +13,6 @@
 
 namespace {
 
-// UserRoomInfo: uint64 user id, then the user's name (UTF-16).
-constexpr int kRoomUserIdOffset = 80;
-constexpr int kRoomUserNameOffset = 88;
-constexpr int kRoomUserNameUnits = 32;
 // The group's users are read in one block; a count past any real group is a fault of the engine.
 constexpr uint32_t kMaxGroupUsers = 65535;
 
@@ -59,8 +55,8 @@ void roomWidget::loadUserTree()
     _ZELTREEITEM *groupItem = m_userTree->insertItem(nullptr, TVI_LAST, group.data(), int(group.size()));
     for (const UserRoomInfo &record : records) {
         const NoticeReader reader(&record, int(sizeof record));
-        const uint64_t uid = reader.value<uint64_t>(kRoomUserIdOffset);
-        QString name = reader.text16(kRoomUserNameOffset, kRoomUserNameUnits);
+        const uint64_t uid = reader.value<uint64_t>(UserRoomInfo::kUserIdOffset);
+        QString name = reader.text16(UserRoomInfo::kNicknameOffset, UserRoomInfo::kNicknameUnits);
         if (name.isEmpty())
             name = QString::number(uid);
         const std::vector<edBase> user = itemElements("u" + std::to_string(uid), name);

@@ -1,5 +1,6 @@
 #include "zelui/UIRichEdit.h"
 
+#include "zelui/TextEscapes.h"
 #include "zelui/UIRichEditCtrl.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -96,12 +97,9 @@ void UIRichEdit::insert_hyperlink(const QString &name, const QString &, const QV
     shownName.remove(QLatin1Char(' '));
     shownName.remove(QChar(0x3000));
     const QString shown = QStringLiteral(">>房间【%1】").arg(shownName);
-    QString markupText = shown;
-    markupText.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    markupText.replace(QLatin1Char('>'), QLatin1String("&gt;"));
     m_links.insert(shown,
         QStringLiteral("<a gid=\"%1\" type=\"jump\" href=\"ghop\">%2</a> ")
-            .arg(QString::number(data.toULongLong()), markupText));
+            .arg(QString::number(data.toULongLong()), escapeAngleBrackets(shown)));
     m_edit->textCursor().insertText(shown);
     m_edit->setFocus(Qt::OtherFocusReason);
 }

@@ -10,6 +10,8 @@ struct GroupMicInfo
 {
     uint8_t unread[56];
     MicModeInfo modeInfo;
+
+    static constexpr int kModeInfoOffset = 56;
 };
 static_assert(sizeof(GroupMicInfo) == 96, "GroupMicInfo is 96 bytes");
-static_assert(offsetof(GroupMicInfo, modeInfo) == 56, "the mic settings start at byte 56");
+static_assert(offsetof(GroupMicInfo, modeInfo) == GroupMicInfo::kModeInfoOffset, "the mic settings start at 56");

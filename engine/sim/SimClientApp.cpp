@@ -21,6 +21,26 @@ template <typename R> R failed(int64_t value)
         return static_cast<R>(value);
 }
 
+// A refused operation's result: the value a test forced on the call, or false, 0 or null.
+template <typename R> R refused(const std::optional<int64_t> &forced)
+{
+    if constexpr (std::is_void<R>::value)
+        Q_UNUSED(forced)
+    else
+        return forced ? failed<R>(*forced) : R();
+}
+
+// The forced value when a test forced one (the work is then not done), else the work's result.
+template <typename R, typename Work> R carryOut(const std::optional<int64_t> &forced, Work work)
+{
+    if constexpr (std::is_void<R>::value) {
+        if (!forced)
+            work();
+    } else {
+        return forced ? failed<R>(*forced) : work();
+    }
+}
+
 QString wide(const char16_t *text)
 {
     return text ? QString::fromUtf16(text) : QString();
@@ -78,44 +98,12 @@ std::optional<int64_t> SimClientApp::call(const char *operation, const QStringLi
     return m_engine.enter("ZelAudioClientApp", operation, args);
 }
 
-bool SimClientApp::startUpdate(const char16_t *platformVersion, int32_t internalAddress, int32_t origin)
-{
-    if (auto f = call("startUpdate", { text16(platformVersion), num(internalAddress), num(origin) }))
-        return failed<bool>(*f);
-    return m_engine.startUpdate();
-}
-
 bool SimClientApp::runUpdate(const char16_t *version, const char16_t *commandLine)
 {
     if (auto f = call("runUpdate", { text16(version), text16(commandLine) }))
         return failed<bool>(*f);
     // No installer to run: the update cannot start.
     return false;
-}
-
-bool SimClientApp::initApp(int32_t hostLength, const char *host, const char16_t *logFolder, EngineLogCallback log,
-    uint32_t platformVersion, StartParam *startParam, int32_t reserved, uint8_t flashOk)
-{
-    if (auto f = call("initApp",
-            { num(hostLength), text8(host, qBound(0, hostLength, 32)), text16(logFolder),
-                pointer(reinterpret_cast<const void *>(log)), num(platformVersion), pointer(startParam), num(reserved),
-                num(flashOk) }))
-        return failed<bool>(*f);
-    return m_engine.initApp(log, platformVersion);
-}
-
-void SimClientApp::uninitApp()
-{
-    if (call("uninitApp"))
-        return;
-    m_engine.uninitApp();
-}
-
-void SimClientApp::setEventFilter(IEventFilter *filter)
-{
-    if (call("setEventFilter", { pointer(filter) }))
-        return;
-    m_engine.setEventFilter(Owner::ClientApp, filter);
 }
 
 void SimClientApp::setServerAddress(ServerAddressBlock addresses)
@@ -131,13 +119,6 @@ void SimClientApp::setServerAddress(ServerAddressBlock addresses)
     call("setServerAddress", { quoted(first) });
 }
 
-bool SimClientApp::reqChannelList()
-{
-    if (auto f = call("reqChannelList"))
-        return failed<bool>(*f);
-    return m_engine.reqChannelList();
-}
-
 int32_t SimClientApp::login(int32_t kind, int32_t accountLength, const char16_t *account, int32_t passwordLength,
     const char *passwordUtf8, int32_t reserved1, int32_t reserved2)
 {
@@ -151,180 +132,12 @@ int32_t SimClientApp::login(int32_t kind, int32_t accountLength, const char16_t 
     return m_engine.login(name, password);
 }
 
-bool SimClientApp::stopLogin()
-{
-    if (auto f = call("stopLogin"))
-        return failed<bool>(*f);
-    return m_engine.stopLogin();
-}
-
 bool SimClientApp::ssoLogin(const SsoLoginRecord *record, int32_t reserved1, int32_t reserved2)
 {
     // The record carries sign-on tickets: only whether it is there is logged.
     if (auto f = call("ssoLogin", { pointer(record), num(reserved1), num(reserved2) }))
         return failed<bool>(*f);
     return m_engine.ssoLogin(record);
-}
-
-uint32_t SimClientApp::getPublicZoneCount()
-{
-    if (auto f = call("getPublicZoneCount"))
-        return failed<uint32_t>(*f);
-    return m_engine.zoneCount(SimEngine::ZoneList::Public);
-}
-
-bool SimClientApp::getPublicZoneByIndex(uint32_t index, ChannelInfo *zone)
-{
-    if (auto f = call("getPublicZoneByIndex", { num(index), pointer(zone) }))
-        return failed<bool>(*f);
-    return m_engine.zoneByIndex(SimEngine::ZoneList::Public, index, zone);
-}
-
-uint32_t SimClientApp::getMyZoneCount()
-{
-    if (auto f = call("getMyZoneCount"))
-        return failed<uint32_t>(*f);
-    return m_engine.zoneCount(SimEngine::ZoneList::Own);
-}
-
-bool SimClientApp::getMyZoneByIndex(uint32_t index, ChannelInfo *zone)
-{
-    if (auto f = call("getMyZoneByIndex", { num(index), pointer(zone) }))
-        return failed<bool>(*f);
-    return m_engine.zoneByIndex(SimEngine::ZoneList::Own, index, zone);
-}
-
-bool SimClientApp::getMyZoneById(uint32_t zoneId, ChannelInfo *zone)
-{
-    if (auto f = call("getMyZoneById", { num(zoneId), pointer(zone) }))
-        return failed<bool>(*f);
-    return m_engine.zoneById(SimEngine::ZoneList::Own, zoneId, zone);
-}
-
-uint32_t SimClientApp::getSavedZoneCount()
-{
-    if (auto f = call("getSavedZoneCount"))
-        return failed<uint32_t>(*f);
-    return m_engine.zoneCount(SimEngine::ZoneList::Saved);
-}
-
-bool SimClientApp::getSavedZoneByIndex(uint32_t index, ChannelInfo *zone)
-{
-    if (auto f = call("getSavedZoneByIndex", { num(index), pointer(zone) }))
-        return failed<bool>(*f);
-    return m_engine.zoneByIndex(SimEngine::ZoneList::Saved, index, zone);
-}
-
-bool SimClientApp::getSavedZoneById(uint32_t zoneId, ChannelInfo *zone)
-{
-    if (auto f = call("getSavedZoneById", { num(zoneId), pointer(zone) }))
-        return failed<bool>(*f);
-    return m_engine.zoneById(SimEngine::ZoneList::Saved, zoneId, zone);
-}
-
-uint32_t SimClientApp::getRecentZoneCount()
-{
-    if (auto f = call("getRecentZoneCount"))
-        return failed<uint32_t>(*f);
-    return m_engine.zoneCount(SimEngine::ZoneList::Recent);
-}
-
-bool SimClientApp::getRecentZoneByIndex(uint32_t index, ChannelInfo *zone)
-{
-    if (auto f = call("getRecentZoneByIndex", { num(index), pointer(zone) }))
-        return failed<bool>(*f);
-    return m_engine.zoneByIndex(SimEngine::ZoneList::Recent, index, zone);
-}
-
-bool SimClientApp::deleteRecentZone(uint32_t zoneId)
-{
-    if (auto f = call("deleteRecentZone", { num(zoneId) }))
-        return failed<bool>(*f);
-    return m_engine.deleteRecentZone(zoneId);
-}
-
-bool SimClientApp::getCurRoomInfo(CurRoomInfo *room)
-{
-    if (auto f = call("getCurRoomInfo", { pointer(room) }))
-        return failed<bool>(*f);
-    return m_engine.curRoomInfo(room);
-}
-
-bool SimClientApp::getGroupInfo(uint64_t groupId, GroupRecord *group)
-{
-    if (auto f = call("getGroupInfo", { num(groupId), pointer(group) }))
-        return failed<bool>(*f);
-    return m_engine.groupInfo(groupId, group);
-}
-
-bool SimClientApp::getGroupList(uint32_t count, GroupRecord *groups)
-{
-    if (auto f = call("getGroupList", { num(count), pointer(groups) }))
-        return failed<bool>(*f);
-    return m_engine.groupList(count, groups);
-}
-
-uint32_t SimClientApp::getGroupUserCount()
-{
-    if (auto f = call("getGroupUserCount"))
-        return failed<uint32_t>(*f);
-    return m_engine.groupUserCount();
-}
-
-bool SimClientApp::getGroupUserInfo(uint64_t userId, UserRoomInfo *user)
-{
-    if (auto f = call("getGroupUserInfo", { num(userId), pointer(user) }))
-        return failed<bool>(*f);
-    return m_engine.groupUserInfo(userId, user);
-}
-
-bool SimClientApp::getGroupUserList(uint32_t count, UserRoomInfo *users)
-{
-    if (auto f = call("getGroupUserList", { num(count), pointer(users) }))
-        return failed<bool>(*f);
-    return m_engine.groupUserList(count, users);
-}
-
-bool SimClientApp::getGroupMicInfo(GroupMicInfo *mic)
-{
-    if (auto f = call("getGroupMicInfo", { pointer(mic) }))
-        return failed<bool>(*f);
-    return m_engine.groupMicInfo(mic);
-}
-
-bool SimClientApp::getZoneInfo(uint32_t zoneId, ChannelInfo *zone)
-{
-    if (auto f = call("getZoneInfo", { num(zoneId), pointer(zone) }))
-        return failed<bool>(*f);
-    return m_engine.zoneInfo(zoneId, zone);
-}
-
-void SimClientApp::refreshHall()
-{
-    if (call("refreshHall"))
-        return;
-    m_engine.refreshHall();
-}
-
-bool SimClientApp::getMyInfo(UserRecord *user)
-{
-    if (auto f = call("getMyInfo", { pointer(user) }))
-        return failed<bool>(*f);
-    return m_engine.getMyInfo(user);
-}
-
-int32_t SimClientApp::getLoginTime()
-{
-    if (auto f = call("getLoginTime"))
-        return failed<int32_t>(*f);
-    return m_engine.loginTime();
-}
-
-bool SimClientApp::findZone(uint32_t zoneId)
-{
-    if (auto f = call("findZone", { num(zoneId) }))
-        return failed<bool>(*f);
-    return m_engine.findZone(zoneId);
 }
 
 bool SimClientApp::enterZone(
@@ -337,127 +150,12 @@ bool SimClientApp::enterZone(
     return m_engine.enterZone(serverId, zoneId, groupId, password ? &given : nullptr, enterKind);
 }
 
-bool SimClientApp::exitZone(uint32_t zoneId)
-{
-    if (auto f = call("exitZone", { num(zoneId) }))
-        return failed<bool>(*f);
-    return m_engine.exitZone(zoneId);
-}
-
-bool SimClientApp::queryCreateZone()
-{
-    if (auto f = call("queryCreateZone"))
-        return failed<bool>(*f);
-    return m_engine.queryCreateZone();
-}
-
-bool SimClientApp::saveZone(uint64_t userId, uint32_t zoneId)
-{
-    if (auto f = call("saveZone", { num(userId), num(zoneId) }))
-        return failed<bool>(*f);
-    return m_engine.saveZone(userId, zoneId, true);
-}
-
-bool SimClientApp::unsaveZone(uint64_t userId, uint32_t zoneId)
-{
-    if (auto f = call("unsaveZone", { num(userId), num(zoneId) }))
-        return failed<bool>(*f);
-    return m_engine.saveZone(userId, zoneId, false);
-}
-
-bool SimClientApp::deleteGroup(uint32_t zoneId, uint64_t groupId, int32_t reserved)
-{
-    if (auto f = call("deleteGroup", { num(zoneId), num(groupId), num(reserved) }))
-        return failed<bool>(*f);
-    return false;
-}
-
-bool SimClientApp::setUserIdentity(
-    uint32_t zoneId, uint64_t scope, uint64_t operatorId, uint64_t targetId, uint32_t identity)
-{
-    if (auto f = call("setUserIdentity", { num(zoneId), num(scope), num(operatorId), num(targetId), num(identity) }))
-        return failed<bool>(*f);
-    return false;
-}
-
-bool SimClientApp::setDefaultGroup(uint32_t zoneId, uint64_t groupId, uint64_t operatorId)
-{
-    if (auto f = call("setDefaultGroup", { num(zoneId), num(groupId), num(operatorId) }))
-        return failed<bool>(*f);
-    return false;
-}
-
 bool SimClientApp::enterGroup(uint64_t groupId, const char *password, int32_t passwordLength)
 {
     if (auto f = call("enterGroup", { num(groupId), password ? secret() : pointer(nullptr), num(passwordLength) }))
         return failed<bool>(*f);
     const bool given = password && passwordLength > 0;
     return m_engine.enterGroup(groupId, given ? QByteArray(password, passwordLength) : QByteArray(), given);
-}
-
-bool SimClientApp::sendChat(uint32_t zoneId, uint64_t target, const ChatMsgInfoEx *record)
-{
-    if (auto f = call("sendChat", { num(zoneId), num(target), pointer(record) }))
-        return failed<bool>(*f);
-    return false;
-}
-
-bool SimClientApp::joinMicQueue()
-{
-    if (auto f = call("joinMicQueue"))
-        return failed<bool>(*f);
-    return false;
-}
-
-bool SimClientApp::leaveMic()
-{
-    if (auto f = call("leaveMic"))
-        return failed<bool>(*f);
-    return false;
-}
-
-bool SimClientApp::chipIn()
-{
-    if (auto f = call("chipIn"))
-        return failed<bool>(*f);
-    return false;
-}
-
-bool SimClientApp::chipOut()
-{
-    if (auto f = call("chipOut"))
-        return failed<bool>(*f);
-    return false;
-}
-
-bool SimClientApp::forbidMic(uint32_t zoneId, uint64_t groupId, uint64_t operatorId)
-{
-    if (auto f = call("forbidMic", { num(zoneId), num(groupId), num(operatorId) }))
-        return failed<bool>(*f);
-    return false;
-}
-
-bool SimClientApp::unforbidMic(uint32_t zoneId, uint64_t groupId, uint64_t operatorId)
-{
-    if (auto f = call("unforbidMic", { num(zoneId), num(groupId), num(operatorId) }))
-        return failed<bool>(*f);
-    return false;
-}
-
-bool SimClientApp::operateMicQueue(
-    uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint64_t targetId, uint8_t code)
-{
-    if (auto f = call("operateMicQueue", { num(zoneId), num(groupId), num(operatorId), num(targetId), num(code) }))
-        return failed<bool>(*f);
-    return false;
-}
-
-bool SimClientApp::setMicMode(
-    uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint32_t currentMode, uint32_t newMode)
-{
-    if (auto f = call("setMicMode", { num(zoneId), num(groupId), num(operatorId), num(currentMode), num(newMode) }))
-        return failed<bool>(*f);
-    return false;
 }
 
 bool SimClientApp::punishUser(uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint64_t targetId, int32_t kind,
@@ -471,79 +169,6 @@ bool SimClientApp::punishUser(uint32_t zoneId, uint64_t groupId, uint64_t operat
         return failed<bool>(*f);
     return m_engine.punishUser(
         zoneId, groupId, operatorId, targetId, kind, seconds, length > 0 ? QByteArray(reason, length) : QByteArray());
-}
-
-bool SimClientApp::isTextIgnored(uint64_t userId)
-{
-    if (auto f = call("isTextIgnored", { num(userId) }))
-        return failed<bool>(*f);
-    return m_engine.isIgnored(userId, true);
-}
-
-void SimClientApp::ignoreText(uint64_t userId)
-{
-    if (call("ignoreText", { num(userId) }))
-        return;
-    m_engine.setIgnored(userId, true, true);
-}
-
-void SimClientApp::unignoreText(uint64_t userId)
-{
-    if (call("unignoreText", { num(userId) }))
-        return;
-    m_engine.setIgnored(userId, true, false);
-}
-
-bool SimClientApp::isSpeakIgnored(uint64_t userId)
-{
-    if (auto f = call("isSpeakIgnored", { num(userId) }))
-        return failed<bool>(*f);
-    return m_engine.isIgnored(userId, false);
-}
-
-void SimClientApp::ignoreSpeak(uint64_t userId)
-{
-    if (call("ignoreSpeak", { num(userId) }))
-        return;
-    m_engine.setIgnored(userId, false, true);
-}
-
-void SimClientApp::unignoreSpeak(uint64_t userId)
-{
-    if (call("unignoreSpeak", { num(userId) }))
-        return;
-    m_engine.setIgnored(userId, false, false);
-}
-
-bool SimClientApp::moveUsers(
-    uint32_t zoneId, uint64_t fromGroup, uint64_t toGroup, uint64_t operatorId, uint64_t userId, uint32_t kind)
-{
-    if (auto f
-        = call("moveUsers", { num(zoneId), num(fromGroup), num(toGroup), num(operatorId), num(userId), num(kind) }))
-        return failed<bool>(*f);
-    return false;
-}
-
-void SimClientApp::setDeviceOn(int32_t type, bool on)
-{
-    if (call("setDeviceOn", { num(type), num(on) }))
-        return;
-    m_engine.setDeviceOn(type, on);
-}
-
-void SimClientApp::setVolume(int32_t type, int32_t value)
-{
-    if (call("setVolume", { num(type), num(value) }))
-        return;
-    if (const char *key = volumeKey(type))
-        m_engine.setOptionInteger(key, qBound(0, value, 100));
-}
-
-uint32_t SimClientApp::getDeviceLevel(int32_t type)
-{
-    if (auto f = call("getDeviceLevel", { num(type) }))
-        return failed<uint32_t>(*f);
-    return m_engine.deviceLevel(type);
 }
 
 int32_t SimClientApp::getVolume(int32_t type)
@@ -560,57 +185,6 @@ void SimClientApp::setAccompany(IAccompany *accompany)
     call("setAccompany", { pointer(accompany) });
 }
 
-void SimClientApp::setPreviewWindow(uint64_t windowId)
-{
-    call("setPreviewWindow", { num(windowId) });
-}
-
-void SimClientApp::setVideoWindow(int32_t unused1, int32_t unused2, uint64_t windowId)
-{
-    call("setVideoWindow", { num(unused1), num(unused2), num(windowId) });
-}
-
-bool SimClientApp::getLiveStartText(char *buffer)
-{
-    if (auto f = call("getLiveStartText", { pointer(buffer) }))
-        return failed<bool>(*f);
-    return false;
-}
-
-void SimClientApp::reportEvent(int32_t kind, int32_t value1, int32_t value2, int32_t value3)
-{
-    call("reportEvent", { num(kind), num(value1), num(value2), num(value3) });
-}
-
-void SimClientApp::applyHotkey(int32_t talkMode, int32_t keyCode)
-{
-    call("applyHotkey", { num(talkMode), num(keyCode) });
-}
-
-void SimClientApp::pushToTalkDown()
-{
-    call("pushToTalkDown");
-}
-
-void SimClientApp::pushToTalkUp()
-{
-    call("pushToTalkUp");
-}
-
-bool SimClientApp::reqUserInfoList(uint64_t userId)
-{
-    if (auto f = call("reqUserInfoList", { num(userId) }))
-        return failed<bool>(*f);
-    return false;
-}
-
-bool SimClientApp::reqUserInfo(uint64_t userId)
-{
-    if (auto f = call("reqUserInfo", { num(userId) }))
-        return failed<bool>(*f);
-    return false;
-}
-
 void SimClientApp::getDeviceIndexes(int32_t *micIndex, int32_t *speakerIndex, int32_t *videoIndex)
 {
     if (call("getDeviceIndexes", { pointer(micIndex), pointer(speakerIndex), pointer(videoIndex) }))
@@ -623,13 +197,6 @@ void SimClientApp::getDeviceIndexes(int32_t *micIndex, int32_t *speakerIndex, in
         *videoIndex = m_engine.optionInteger(kVideoIndex, 0);
 }
 
-void SimClientApp::dropZone(uint32_t zoneId)
-{
-    if (call("dropZone", { num(zoneId) }))
-        return;
-    m_engine.dropZone(zoneId);
-}
-
 const char *SimClientApp::getZoneInfoJson()
 {
     if (call("getZoneInfoJson"))
@@ -637,110 +204,6 @@ const char *SimClientApp::getZoneInfoJson()
     // The text stays the engine's until the next call.
     m_zoneInfoJson = m_engine.zoneInfoJson();
     return m_zoneInfoJson.constData();
-}
-
-bool SimClientApp::start()
-{
-    if (auto f = call("start"))
-        return failed<bool>(*f);
-    return m_engine.start();
-}
-
-bool SimClientApp::getAutoLogin()
-{
-    if (auto f = call("getAutoLogin"))
-        return failed<bool>(*f);
-    return m_engine.optionFlag(kAutoLogin, false);
-}
-
-void SimClientApp::setAutoLogin(bool on)
-{
-    if (call("setAutoLogin", { num(on) }))
-        return;
-    m_engine.setOptionFlag(kAutoLogin, on);
-}
-
-bool SimClientApp::getSavePassword()
-{
-    if (auto f = call("getSavePassword"))
-        return failed<bool>(*f);
-    return m_engine.optionFlag(kSavePassword, false);
-}
-
-void SimClientApp::setSavePassword(bool on)
-{
-    if (call("setSavePassword", { num(on) }))
-        return;
-    m_engine.setOptionFlag(kSavePassword, on);
-}
-
-int32_t SimClientApp::getSkin()
-{
-    if (auto f = call("getSkin"))
-        return failed<int32_t>(*f);
-    return m_engine.optionInteger(kSkin, 1);
-}
-
-void SimClientApp::setSkin(int32_t skin)
-{
-    if (call("setSkin", { num(skin) }))
-        return;
-    if (skin >= 1 && skin <= 4)
-        m_engine.setOptionInteger(kSkin, skin);
-}
-
-bool SimClientApp::loadUserData(uint64_t userId)
-{
-    if (auto f = call("loadUserData", { num(userId) }))
-        return failed<bool>(*f);
-    return m_engine.loadUserData(userId);
-}
-
-bool SimClientApp::getExitRemembered()
-{
-    if (auto f = call("getExitRemembered"))
-        return failed<bool>(*f);
-    return m_engine.optionFlag(kExitRemembered, false);
-}
-
-void SimClientApp::setExitRemembered(bool on)
-{
-    if (call("setExitRemembered", { num(on) }))
-        return;
-    m_engine.setOptionFlag(kExitRemembered, on);
-}
-
-uint8_t SimClientApp::getExitOption()
-{
-    if (auto f = call("getExitOption"))
-        return failed<uint8_t>(*f);
-    return uint8_t(m_engine.optionInteger(kExitOption, 0));
-}
-
-void SimClientApp::setExitOption(uint8_t option)
-{
-    if (call("setExitOption", { num(option) }))
-        return;
-    m_engine.setOptionInteger(kExitOption, option);
-}
-
-uint64_t SimClientApp::getGateSession()
-{
-    if (auto f = call("getGateSession"))
-        return failed<uint64_t>(*f);
-    return m_engine.gateSession();
-}
-
-void SimClientApp::ackSysPop(uint32_t id, uint32_t type)
-{
-    call("ackSysPop", { num(id), num(type) });
-}
-
-int32_t SimClientApp::getHotkeyNameLen()
-{
-    if (auto f = call("getHotkeyNameLen"))
-        return failed<int32_t>(*f);
-    return int32_t(m_engine.optionText(kHotkeyName).toUtf8().size());
 }
 
 bool SimClientApp::getHotkey(int32_t *mode, int32_t *code, char *name)
@@ -768,264 +231,12 @@ void SimClientApp::saveHotkey(int32_t mode, int32_t code, const char *name)
     m_engine.setOptionText(kHotkeyName, name ? QString::fromUtf8(name, int(strnlen(name, 255))) : QString());
 }
 
-uint8_t SimClientApp::getMusicPlayerId()
-{
-    if (auto f = call("getMusicPlayerId"))
-        return failed<uint8_t>(*f);
-    return uint8_t(m_engine.optionInteger(kMusicPlayer, 0));
-}
-
-void SimClientApp::saveMusicPlayerId(uint8_t playerId)
-{
-    if (call("saveMusicPlayerId", { num(playerId) }))
-        return;
-    m_engine.setOptionInteger(kMusicPlayer, playerId);
-}
-
-bool SimClientApp::getTipShownFlag()
-{
-    if (auto f = call("getTipShownFlag"))
-        return failed<bool>(*f);
-    return m_engine.optionFlag(kTipShown, false);
-}
-
-void SimClientApp::setTipShownFlag(bool shown)
-{
-    if (call("setTipShownFlag", { num(shown) }))
-        return;
-    m_engine.setOptionFlag(kTipShown, shown);
-}
-
-bool SimClientApp::sendBoardMessage(std::u16string text, uint64_t target, int32_t count, const char *identities)
-{
-    if (auto f = call("sendBoardMessage",
-            { quoted(QString::fromStdU16String(text)), num(target), num(count), pointer(identities) }))
-        return failed<bool>(*f);
-    return false;
-}
-
-bool SimClientApp::reqWebAutoLogin(int32_t kind, std::u16string address)
-{
-    if (auto f = call("reqWebAutoLogin", { num(kind), quoted(QString::fromStdU16String(address)) }))
-        return failed<bool>(*f);
-    return false;
-}
-
-uint8_t SimClientApp::sendGift(uint64_t receiverId, uint64_t giftId, uint64_t count)
-{
-    if (auto f = call("sendGift", { num(receiverId), num(giftId), num(count) }))
-        return failed<uint8_t>(*f);
-    return 0;
-}
-
-uint64_t SimClientApp::getGiftCount(uint64_t giftId)
-{
-    if (auto f = call("getGiftCount", { num(giftId) }))
-        return failed<uint64_t>(*f);
-    return m_engine.giftCount(giftId);
-}
-
-uint64_t SimClientApp::getGiftWaitTime(uint64_t giftId)
-{
-    if (auto f = call("getGiftWaitTime", { num(giftId) }))
-        return failed<uint64_t>(*f);
-    return m_engine.giftWaitTime(giftId);
-}
-
-bool SimClientApp::reqUserImage(uint64_t userId, std::string extension, int32_t pictureId)
-{
-    if (auto f = call("reqUserImage", { num(userId), quoted(QString::fromStdString(extension)), num(pictureId) }))
-        return failed<bool>(*f);
-    return false;
-}
-
-bool SimClientApp::reqSysInfo(uint64_t userId)
-{
-    if (auto f = call("reqSysInfo", { num(userId) }))
-        return failed<bool>(*f);
-    return false;
-}
-
-void SimClientApp::setMusicVolume(int32_t value)
-{
-    if (call("setMusicVolume", { num(value) }))
-        return;
-    m_engine.setOptionInteger(kMusicVolume, qBound(0, value, 100));
-}
-
-void SimClientApp::setMusicSource(int32_t source)
-{
-    call("setMusicSource", { num(source) });
-}
-
-uint16_t SimClientApp::getMusicVolume()
-{
-    if (auto f = call("getMusicVolume"))
-        return failed<uint16_t>(*f);
-    return uint16_t(qBound(0, m_engine.optionInteger(kMusicVolume, kDefaultMusicVolume), 100));
-}
-
-bool SimClientApp::reqNoticeInfo(uint32_t zoneId, uint64_t groupId, uint32_t flag)
-{
-    if (auto f = call("reqNoticeInfo", { num(zoneId), num(groupId), num(flag) }))
-        return failed<bool>(*f);
-    return m_engine.noticeInfo(zoneId, groupId, flag);
-}
-
 bool SimClientApp::saveNoticeInfo(uint32_t zoneId, uint64_t groupId, uint64_t parentGroupId, std::string text)
 {
     if (auto f = call(
             "saveNoticeInfo", { num(zoneId), num(groupId), num(parentGroupId), quoted(QString::fromStdString(text)) }))
         return failed<bool>(*f);
     return false;
-}
-
-bool SimClientApp::getUserLevel(uint64_t userId, MicCardRecord *card)
-{
-    if (auto f = call("getUserLevel", { num(userId), pointer(card) }))
-        return failed<bool>(*f);
-    return false;
-}
-
-bool SimClientApp::getUserAwards(uint64_t userId, std::vector<UserAward> *awards)
-{
-    if (auto f = call("getUserAwards", { num(userId), pointer(awards) }))
-        return failed<bool>(*f);
-    return false;
-}
-
-uint32_t SimClientApp::getFileCrc(const char16_t *path)
-{
-    if (auto f = call("getFileCrc", { text16(path) }))
-        return failed<uint32_t>(*f);
-    return 0;
-}
-
-bool SimClientApp::decodeRoomBroadcast(std::string raw, UserRoomInfo *sender, std::u16string *text)
-{
-    if (auto f = call("decodeRoomBroadcast", { num(raw.size()), pointer(sender), pointer(text) }))
-        return failed<bool>(*f);
-    return false;
-}
-
-bool SimClientApp::reqAnchorRoomInfo(const char16_t *anchorIds)
-{
-    if (auto f = call("reqAnchorRoomInfo", { text16(anchorIds) }))
-        return failed<bool>(*f);
-    return m_engine.reqAnchorRoomInfo(wide(anchorIds));
-}
-
-bool SimClientApp::reqAnchorUserNum(const char16_t *anchorIds)
-{
-    if (auto f = call("reqAnchorUserNum", { text16(anchorIds) }))
-        return failed<bool>(*f);
-    return m_engine.reqAnchorUserNum(wide(anchorIds));
-}
-
-bool SimClientApp::getNeverShowFlag(int32_t which)
-{
-    if (auto f = call("getNeverShowFlag", { num(which) }))
-        return failed<bool>(*f);
-    return m_engine.optionFlag(QByteArray("neverShow" + QByteArray::number(which)).constData(), false);
-}
-
-void SimClientApp::setNeverShowFlag(int32_t which, bool on)
-{
-    if (call("setNeverShowFlag", { num(which), num(on) }))
-        return;
-    m_engine.setOptionFlag(QByteArray("neverShow" + QByteArray::number(which)).constData(), on);
-}
-
-void SimClientApp::appendOpertCode(uint64_t userId, int32_t type, int32_t code)
-{
-    call("appendOpertCode", { num(userId), num(type), num(code) });
-}
-
-void SimClientApp::putLiveChatText(uint64_t senderId, uint32_t reserved, const char *text, int32_t length)
-{
-    call("putLiveChatText", { num(senderId), num(reserved), text8(text, qMax(0, length)), num(length) });
-}
-
-bool SimClientApp::createGroup(const char16_t *name, uint32_t zoneId, uint64_t firstGroupId, uint64_t secondGroupId,
-    int32_t groupType, const char *password, int32_t reserved)
-{
-    if (auto f = call("createGroup",
-            { text16(name), num(zoneId), num(firstGroupId), num(secondGroupId), num(groupType),
-                password && *password ? secret() : text8(password), num(reserved) }))
-        return failed<bool>(*f);
-    return false;
-}
-
-bool SimClientApp::createZone(
-    const char16_t *name, int32_t reserved, const char16_t *text1, const char16_t *text2, uint32_t offeredZoneId)
-{
-    if (auto f = call("createZone", { text16(name), num(reserved), text16(text1), text16(text2), num(offeredZoneId) }))
-        return failed<bool>(*f);
-    return false;
-}
-
-bool SimClientApp::setZoneInfo(uint32_t zoneId, uint32_t mask, int32_t reserved, const char16_t *name,
-    const char16_t *cardFormat, uint32_t roomMode, const char16_t *welcome)
-{
-    if (auto f = call("setZoneInfo",
-            { num(zoneId), num(mask), num(reserved), text16(name), text16(cardFormat), num(roomMode),
-                text16(welcome) }))
-        return failed<bool>(*f);
-    return false;
-}
-
-bool SimClientApp::setGroupProperty(
-    uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint32_t propertyId, const void *value, int32_t length)
-{
-    if (auto f = call("setGroupProperty",
-            { num(zoneId), num(groupId), num(operatorId), num(propertyId), pointer(value), num(length) }))
-        return failed<bool>(*f);
-    return false;
-}
-
-bool SimClientApp::setGroupSettings(uint32_t zoneId, uint64_t groupId, uint64_t operatorId, const GroupChatRules *rules)
-{
-    if (auto f = call("setGroupSettings", { num(zoneId), num(groupId), num(operatorId), pointer(rules) }))
-        return failed<bool>(*f);
-    return false;
-}
-
-bool SimClientApp::releaseMemberZone(uint32_t zoneId, uint32_t identity)
-{
-    if (auto f = call("releaseMemberZone", { num(zoneId), num(identity) }))
-        return failed<bool>(*f);
-    return false;
-}
-
-bool SimClientApp::getMemberZoneById(uint32_t zoneId, ChannelInfo *zone)
-{
-    if (auto f = call("getMemberZoneById", { num(zoneId), pointer(zone) }))
-        return failed<bool>(*f);
-    return m_engine.zoneInfo(zoneId, zone);
-}
-
-bool SimClientApp::setUserInfo(uint32_t mask, int32_t reserved, uint32_t sex, const char16_t *signature,
-    const char16_t *birthDate, const char16_t *nickname, const char16_t *location)
-{
-    if (auto f = call("setUserInfo",
-            { num(mask), num(reserved), num(sex), text16(signature), text16(birthDate), text16(nickname),
-                text16(location) }))
-        return failed<bool>(*f);
-    return false;
-}
-
-bool SimClientApp::getAutoRun()
-{
-    if (auto f = call("getAutoRun"))
-        return failed<bool>(*f);
-    return m_engine.optionFlag(kAutoRun, false);
-}
-
-void SimClientApp::setAutoRun(bool on)
-{
-    if (call("setAutoRun", { num(on) }))
-        return;
-    m_engine.setOptionFlag(kAutoRun, on);
 }
 
 bool SimClientApp::getChatFont(ChatFontRecord *font, int32_t *colorIndex)
@@ -1098,14 +309,6 @@ void SimClientApp::releaseVideoDeviceList(std::vector<VideoDeviceRecord *> *list
     delete list;
 }
 
-void SimClientApp::selectVideoDevice(int32_t index)
-{
-    if (call("selectVideoDevice", { num(index) }))
-        return;
-    if (index >= 0 && index < int32_t(std::size(kCameras)))
-        m_engine.setOptionInteger(kVideoIndex, index);
-}
-
 void SimClientApp::setMicDevice(int32_t index, const char *name)
 {
     if (call("setMicDevice", { num(index), text8(name) }))
@@ -1161,23 +364,6 @@ void SimClientApp::setAVSettings(const AudioVideoSetting *settings)
     m_engine.setOptionText(kVideoName, QString::fromStdString(settings->videoName));
 }
 
-bool SimClientApp::startVideoCapture(int32_t device, int32_t rate, uint64_t windowId)
-{
-    if (auto f = call("startVideoCapture", { num(device), num(rate), num(windowId) }))
-        return failed<bool>(*f);
-    return false;
-}
-
-void SimClientApp::stopVideoCapture()
-{
-    call("stopVideoCapture");
-}
-
-void SimClientApp::setVideoHwnd(uint64_t windowId)
-{
-    call("setVideoHwnd", { num(windowId) });
-}
-
 uint8_t *SimClientApp::getVideoSnapshot(int32_t *length)
 {
     call("getVideoSnapshot", { pointer(length) });
@@ -1200,109 +386,123 @@ bool SimClientApp::uploadVideoSnapshot(uint32_t zoneId, uint64_t groupId, uint64
     return false;
 }
 
-bool SimClientApp::startGamePlay()
+void SimClientApp::setVolume(int32_t type, int32_t value)
 {
-    if (auto f = call("startGamePlay"))
-        return failed<bool>(*f);
-    return false;
-}
-
-void SimClientApp::stopGamePlay()
-{
-    call("stopGamePlay");
-}
-
-int32_t SimClientApp::getVideoPort()
-{
-    if (auto f = call("getVideoPort"))
-        return failed<int32_t>(*f);
-    return 0;
-}
-
-uint32_t SimClientApp::getNetworkDelay()
-{
-    if (auto f = call("getNetworkDelay"))
-        return failed<uint32_t>(*f);
-    return 0;
-}
-
-bool SimClientApp::getObsTipFlag()
-{
-    if (auto f = call("getObsTipFlag"))
-        return failed<bool>(*f);
-    return m_engine.optionFlag(kObsTip, false);
-}
-
-void SimClientApp::setObsTipFlag(bool on)
-{
-    if (call("setObsTipFlag", { num(on) }))
+    if (call("setVolume", { num(type), num(value) }))
         return;
-    m_engine.setOptionFlag(kObsTip, on);
+    if (const char *key = volumeKey(type))
+        m_engine.setOptionInteger(key, qBound(0, value, 100));
 }
 
-void SimClientApp::startRateTest()
+void SimClientApp::setSkin(int32_t skin)
 {
-    call("startRateTest");
+    if (call("setSkin", { num(skin) }))
+        return;
+    if (skin >= 1 && skin <= 4)
+        m_engine.setOptionInteger(kSkin, skin);
 }
 
-void SimClientApp::stopRateTest()
+void SimClientApp::selectVideoDevice(int32_t index)
 {
-    call("stopRateTest");
+    if (call("selectVideoDevice", { num(index) }))
+        return;
+    if (index >= 0 && index < int32_t(std::size(kCameras)))
+        m_engine.setOptionInteger(kVideoIndex, index);
 }
 
-void SimClientApp::startAudioTest(int32_t micIndex, int32_t speakerIndex)
-{
-    call("startAudioTest", { num(micIndex), num(speakerIndex) });
-}
+// An operation the engine carries out in one step: result type, name, parameters, the logged arguments and
+// the work, done unless a test forced the call's result.
+#define ZELSIM_OPERATION(R, name, params, args, ...)                                                                   \
+    R SimClientApp::name params                                                                                        \
+    {                                                                                                                  \
+        return carryOut<R>(call(#name, QStringList args), [&]() -> R { return __VA_ARGS__; });                         \
+    }
 
-void SimClientApp::stopAudioTest()
-{
-    call("stopAudioTest");
-}
+// clang-format off
+ZELSIM_OPERATION(bool, startUpdate, (const char16_t *platformVersion, int32_t internalAddress, int32_t origin), ({ text16(platformVersion), num(internalAddress), num(origin) }), m_engine.startUpdate())
+ZELSIM_OPERATION(bool, initApp, (int32_t hostLength, const char *host, const char16_t *logFolder, EngineLogCallback log, uint32_t platformVersion, StartParam *startParam, int32_t reserved, uint8_t flashOk), ({ num(hostLength), text8(host, qBound(0, hostLength, 32)), text16(logFolder), pointer(reinterpret_cast<const void *>(log)), num(platformVersion), pointer(startParam), num(reserved), num(flashOk) }), m_engine.initApp(log, platformVersion))
+ZELSIM_OPERATION(void, uninitApp, (), ({}), m_engine.uninitApp())
+ZELSIM_OPERATION(void, setEventFilter, (IEventFilter *filter), ({ pointer(filter) }), m_engine.setEventFilter(Owner::ClientApp, filter))
+ZELSIM_OPERATION(bool, reqChannelList, (), ({}), m_engine.reqChannelList())
+ZELSIM_OPERATION(bool, stopLogin, (), ({}), m_engine.stopLogin())
+ZELSIM_OPERATION(uint32_t, getPublicZoneCount, (), ({}), m_engine.zoneCount(SimEngine::ZoneList::Public))
+ZELSIM_OPERATION(bool, getPublicZoneByIndex, (uint32_t index, ChannelInfo *zone), ({ num(index), pointer(zone) }), m_engine.zoneByIndex(SimEngine::ZoneList::Public, index, zone))
+ZELSIM_OPERATION(uint32_t, getMyZoneCount, (), ({}), m_engine.zoneCount(SimEngine::ZoneList::Own))
+ZELSIM_OPERATION(bool, getMyZoneByIndex, (uint32_t index, ChannelInfo *zone), ({ num(index), pointer(zone) }), m_engine.zoneByIndex(SimEngine::ZoneList::Own, index, zone))
+ZELSIM_OPERATION(bool, getMyZoneById, (uint32_t zoneId, ChannelInfo *zone), ({ num(zoneId), pointer(zone) }), m_engine.zoneById(SimEngine::ZoneList::Own, zoneId, zone))
+ZELSIM_OPERATION(uint32_t, getSavedZoneCount, (), ({}), m_engine.zoneCount(SimEngine::ZoneList::Saved))
+ZELSIM_OPERATION(bool, getSavedZoneByIndex, (uint32_t index, ChannelInfo *zone), ({ num(index), pointer(zone) }), m_engine.zoneByIndex(SimEngine::ZoneList::Saved, index, zone))
+ZELSIM_OPERATION(bool, getSavedZoneById, (uint32_t zoneId, ChannelInfo *zone), ({ num(zoneId), pointer(zone) }), m_engine.zoneById(SimEngine::ZoneList::Saved, zoneId, zone))
+ZELSIM_OPERATION(uint32_t, getRecentZoneCount, (), ({}), m_engine.zoneCount(SimEngine::ZoneList::Recent))
+ZELSIM_OPERATION(bool, getRecentZoneByIndex, (uint32_t index, ChannelInfo *zone), ({ num(index), pointer(zone) }), m_engine.zoneByIndex(SimEngine::ZoneList::Recent, index, zone))
+ZELSIM_OPERATION(bool, deleteRecentZone, (uint32_t zoneId), ({ num(zoneId) }), m_engine.deleteRecentZone(zoneId))
+ZELSIM_OPERATION(bool, getCurRoomInfo, (CurRoomInfo *room), ({ pointer(room) }), m_engine.curRoomInfo(room))
+ZELSIM_OPERATION(bool, getGroupInfo, (uint64_t groupId, GroupRecord *group), ({ num(groupId), pointer(group) }), m_engine.groupInfo(groupId, group))
+ZELSIM_OPERATION(bool, getGroupList, (uint32_t count, GroupRecord *groups), ({ num(count), pointer(groups) }), m_engine.groupList(count, groups))
+ZELSIM_OPERATION(uint32_t, getGroupUserCount, (), ({}), m_engine.groupUserCount())
+ZELSIM_OPERATION(bool, getGroupUserInfo, (uint64_t userId, UserRoomInfo *user), ({ num(userId), pointer(user) }), m_engine.groupUserInfo(userId, user))
+ZELSIM_OPERATION(bool, getGroupUserList, (uint32_t count, UserRoomInfo *users), ({ num(count), pointer(users) }), m_engine.groupUserList(count, users))
+ZELSIM_OPERATION(bool, getGroupMicInfo, (GroupMicInfo *mic), ({ pointer(mic) }), m_engine.groupMicInfo(mic))
+ZELSIM_OPERATION(bool, getZoneInfo, (uint32_t zoneId, ChannelInfo *zone), ({ num(zoneId), pointer(zone) }), m_engine.zoneInfo(zoneId, zone))
+ZELSIM_OPERATION(void, refreshHall, (), ({}), m_engine.refreshHall())
+ZELSIM_OPERATION(bool, getMyInfo, (UserRecord *user), ({ pointer(user) }), m_engine.getMyInfo(user))
+ZELSIM_OPERATION(int32_t, getLoginTime, (), ({}), m_engine.loginTime())
+ZELSIM_OPERATION(bool, findZone, (uint32_t zoneId), ({ num(zoneId) }), m_engine.findZone(zoneId))
+ZELSIM_OPERATION(bool, exitZone, (uint32_t zoneId), ({ num(zoneId) }), m_engine.exitZone(zoneId))
+ZELSIM_OPERATION(bool, queryCreateZone, (), ({}), m_engine.queryCreateZone())
+ZELSIM_OPERATION(bool, saveZone, (uint64_t userId, uint32_t zoneId), ({ num(userId), num(zoneId) }), m_engine.saveZone(userId, zoneId, true))
+ZELSIM_OPERATION(bool, unsaveZone, (uint64_t userId, uint32_t zoneId), ({ num(userId), num(zoneId) }), m_engine.saveZone(userId, zoneId, false))
+ZELSIM_OPERATION(bool, isTextIgnored, (uint64_t userId), ({ num(userId) }), m_engine.isIgnored(userId, true))
+ZELSIM_OPERATION(void, ignoreText, (uint64_t userId), ({ num(userId) }), m_engine.setIgnored(userId, true, true))
+ZELSIM_OPERATION(void, unignoreText, (uint64_t userId), ({ num(userId) }), m_engine.setIgnored(userId, true, false))
+ZELSIM_OPERATION(bool, isSpeakIgnored, (uint64_t userId), ({ num(userId) }), m_engine.isIgnored(userId, false))
+ZELSIM_OPERATION(void, ignoreSpeak, (uint64_t userId), ({ num(userId) }), m_engine.setIgnored(userId, false, true))
+ZELSIM_OPERATION(void, unignoreSpeak, (uint64_t userId), ({ num(userId) }), m_engine.setIgnored(userId, false, false))
+ZELSIM_OPERATION(void, setDeviceOn, (int32_t type, bool on), ({ num(type), num(on) }), m_engine.setDeviceOn(type, on))
+ZELSIM_OPERATION(uint32_t, getDeviceLevel, (int32_t type), ({ num(type) }), m_engine.deviceLevel(type))
+ZELSIM_OPERATION(void, dropZone, (uint32_t zoneId), ({ num(zoneId) }), m_engine.dropZone(zoneId))
+ZELSIM_OPERATION(bool, start, (), ({}), m_engine.start())
+ZELSIM_OPERATION(bool, getAutoLogin, (), ({}), m_engine.optionFlag(kAutoLogin, false))
+ZELSIM_OPERATION(void, setAutoLogin, (bool on), ({ num(on) }), m_engine.setOptionFlag(kAutoLogin, on))
+ZELSIM_OPERATION(bool, getSavePassword, (), ({}), m_engine.optionFlag(kSavePassword, false))
+ZELSIM_OPERATION(void, setSavePassword, (bool on), ({ num(on) }), m_engine.setOptionFlag(kSavePassword, on))
+ZELSIM_OPERATION(int32_t, getSkin, (), ({}), m_engine.optionInteger(kSkin, 1))
+ZELSIM_OPERATION(bool, loadUserData, (uint64_t userId), ({ num(userId) }), m_engine.loadUserData(userId))
+ZELSIM_OPERATION(bool, getExitRemembered, (), ({}), m_engine.optionFlag(kExitRemembered, false))
+ZELSIM_OPERATION(void, setExitRemembered, (bool on), ({ num(on) }), m_engine.setOptionFlag(kExitRemembered, on))
+ZELSIM_OPERATION(uint8_t, getExitOption, (), ({}), uint8_t(m_engine.optionInteger(kExitOption, 0)))
+ZELSIM_OPERATION(void, setExitOption, (uint8_t option), ({ num(option) }), m_engine.setOptionInteger(kExitOption, option))
+ZELSIM_OPERATION(uint64_t, getGateSession, (), ({}), m_engine.gateSession())
+ZELSIM_OPERATION(int32_t, getHotkeyNameLen, (), ({}), int32_t(m_engine.optionText(kHotkeyName).toUtf8().size()))
+ZELSIM_OPERATION(uint8_t, getMusicPlayerId, (), ({}), uint8_t(m_engine.optionInteger(kMusicPlayer, 0)))
+ZELSIM_OPERATION(void, saveMusicPlayerId, (uint8_t playerId), ({ num(playerId) }), m_engine.setOptionInteger(kMusicPlayer, playerId))
+ZELSIM_OPERATION(bool, getTipShownFlag, (), ({}), m_engine.optionFlag(kTipShown, false))
+ZELSIM_OPERATION(void, setTipShownFlag, (bool shown), ({ num(shown) }), m_engine.setOptionFlag(kTipShown, shown))
+ZELSIM_OPERATION(uint64_t, getGiftCount, (uint64_t giftId), ({ num(giftId) }), m_engine.giftCount(giftId))
+ZELSIM_OPERATION(uint64_t, getGiftWaitTime, (uint64_t giftId), ({ num(giftId) }), m_engine.giftWaitTime(giftId))
+ZELSIM_OPERATION(void, setMusicVolume, (int32_t value), ({ num(value) }), m_engine.setOptionInteger(kMusicVolume, qBound(0, value, 100)))
+ZELSIM_OPERATION(uint16_t, getMusicVolume, (), ({}), uint16_t(qBound(0, m_engine.optionInteger(kMusicVolume, kDefaultMusicVolume), 100)))
+ZELSIM_OPERATION(bool, reqNoticeInfo, (uint32_t zoneId, uint64_t groupId, uint32_t flag), ({ num(zoneId), num(groupId), num(flag) }), m_engine.noticeInfo(zoneId, groupId, flag))
+ZELSIM_OPERATION(bool, reqAnchorRoomInfo, (const char16_t *anchorIds), ({ text16(anchorIds) }), m_engine.reqAnchorRoomInfo(wide(anchorIds)))
+ZELSIM_OPERATION(bool, reqAnchorUserNum, (const char16_t *anchorIds), ({ text16(anchorIds) }), m_engine.reqAnchorUserNum(wide(anchorIds)))
+ZELSIM_OPERATION(bool, getNeverShowFlag, (int32_t which), ({ num(which) }), m_engine.optionFlag(QByteArray("neverShow" + QByteArray::number(which)).constData(), false))
+ZELSIM_OPERATION(void, setNeverShowFlag, (int32_t which, bool on), ({ num(which), num(on) }), m_engine.setOptionFlag(QByteArray("neverShow" + QByteArray::number(which)).constData(), on))
+ZELSIM_OPERATION(bool, getMemberZoneById, (uint32_t zoneId, ChannelInfo *zone), ({ num(zoneId), pointer(zone) }), m_engine.zoneInfo(zoneId, zone))
+ZELSIM_OPERATION(bool, getAutoRun, (), ({}), m_engine.optionFlag(kAutoRun, false))
+ZELSIM_OPERATION(void, setAutoRun, (bool on), ({ num(on) }), m_engine.setOptionFlag(kAutoRun, on))
+ZELSIM_OPERATION(bool, getObsTipFlag, (), ({}), m_engine.optionFlag(kObsTip, false))
+ZELSIM_OPERATION(void, setObsTipFlag, (bool on), ({ num(on) }), m_engine.setOptionFlag(kObsTip, on))
+ZELSIM_OPERATION(int32_t, uploadMicCardImage, (int32_t pictureId, const char16_t *path), ({ num(pictureId), text16(path) }), -1)
+// clang-format on
 
-uint16_t SimClientApp::getTestMicLevel()
-{
-    if (auto f = call("getTestMicLevel"))
-        return failed<uint16_t>(*f);
-    return 0;
-}
+#undef ZELSIM_OPERATION
 
-bool SimClientApp::sendReport(uint64_t userId, uint32_t pictureIndex, int32_t type, uint32_t zoneId, uint64_t groupId,
-    std::string description, const char16_t *path)
-{
-    if (auto f = call("sendReport",
-            { num(userId), num(pictureIndex), num(type), num(zoneId), num(groupId),
-                quoted(QString::fromStdString(description)), text16(path) }))
-        return failed<bool>(*f);
-    return false;
-}
-
-int32_t SimClientApp::uploadMicCardImage(int32_t pictureId, const char16_t *path)
-{
-    if (auto f = call("uploadMicCardImage", { num(pictureId), text16(path) }))
-        return failed<int32_t>(*f);
-    return -1;
-}
-
-bool SimClientApp::deleteMicCardImage(int32_t pictureId)
-{
-    if (auto f = call("deleteMicCardImage", { num(pictureId) }))
-        return failed<bool>(*f);
-    return false;
-}
-
-bool SimClientApp::uploadUserImage(const char16_t *path)
-{
-    if (auto f = call("uploadUserImage", { text16(path) }))
-        return failed<bool>(*f);
-    return false;
-}
-
-bool SimClientApp::uploadRoomImage(uint32_t zoneId, const char16_t *path)
-{
-    if (auto f = call("uploadRoomImage", { num(zoneId), text16(path) }))
-        return failed<bool>(*f);
-    return false;
-}
+#define ZELSIM_DEFINE_REFUSED(R, name, params, args)                                                                   \
+    R SimClientApp::name params                                                                                        \
+    {                                                                                                                  \
+        return refused<R>(call(#name, QStringList args));                                                              \
+    }
+ZELSIM_REFUSED_OPERATIONS(ZELSIM_DEFINE_REFUSED)
+#undef ZELSIM_DEFINE_REFUSED
 
 } // namespace zelsim

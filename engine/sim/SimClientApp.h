@@ -9,6 +9,70 @@
 
 namespace zelsim {
 
+// The operations the simulated engine does not carry out: each logs its call and is refused (false, 0 or
+// null; a void one just returns). One line each: result type, name, parameters and the logged arguments.
+// clang-format off
+#define ZELSIM_REFUSED_OPERATIONS(X) \
+    X(bool, deleteGroup, (uint32_t zoneId, uint64_t groupId, int32_t reserved), ({ num(zoneId), num(groupId), num(reserved) })) \
+    X(bool, setUserIdentity, (uint32_t zoneId, uint64_t scope, uint64_t operatorId, uint64_t targetId, uint32_t identity), ({ num(zoneId), num(scope), num(operatorId), num(targetId), num(identity) })) \
+    X(bool, setDefaultGroup, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId), ({ num(zoneId), num(groupId), num(operatorId) })) \
+    X(bool, sendChat, (uint32_t zoneId, uint64_t target, const ChatMsgInfoEx *record), ({ num(zoneId), num(target), pointer(record) })) \
+    X(bool, joinMicQueue, (), ({})) \
+    X(bool, leaveMic, (), ({})) \
+    X(bool, chipIn, (), ({})) \
+    X(bool, chipOut, (), ({})) \
+    X(bool, forbidMic, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId), ({ num(zoneId), num(groupId), num(operatorId) })) \
+    X(bool, unforbidMic, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId), ({ num(zoneId), num(groupId), num(operatorId) })) \
+    X(bool, operateMicQueue, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint64_t targetId, uint8_t code), ({ num(zoneId), num(groupId), num(operatorId), num(targetId), num(code) })) \
+    X(bool, setMicMode, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint32_t currentMode, uint32_t newMode), ({ num(zoneId), num(groupId), num(operatorId), num(currentMode), num(newMode) })) \
+    X(bool, moveUsers, (uint32_t zoneId, uint64_t fromGroup, uint64_t toGroup, uint64_t operatorId, uint64_t userId, uint32_t kind), ({ num(zoneId), num(fromGroup), num(toGroup), num(operatorId), num(userId), num(kind) })) \
+    X(void, setPreviewWindow, (uint64_t windowId), ({ num(windowId) })) \
+    X(void, setVideoWindow, (int32_t unused1, int32_t unused2, uint64_t windowId), ({ num(unused1), num(unused2), num(windowId) })) \
+    X(bool, getLiveStartText, (char *buffer), ({ pointer(buffer) })) \
+    X(void, reportEvent, (int32_t kind, int32_t value1, int32_t value2, int32_t value3), ({ num(kind), num(value1), num(value2), num(value3) })) \
+    X(void, applyHotkey, (int32_t talkMode, int32_t keyCode), ({ num(talkMode), num(keyCode) })) \
+    X(void, pushToTalkDown, (), ({})) \
+    X(void, pushToTalkUp, (), ({})) \
+    X(bool, reqUserInfoList, (uint64_t userId), ({ num(userId) })) \
+    X(bool, reqUserInfo, (uint64_t userId), ({ num(userId) })) \
+    X(void, ackSysPop, (uint32_t id, uint32_t type), ({ num(id), num(type) })) \
+    X(bool, sendBoardMessage, (std::u16string text, uint64_t target, int32_t count, const char *identities), ({ quoted(QString::fromStdU16String(text)), num(target), num(count), pointer(identities) })) \
+    X(bool, reqWebAutoLogin, (int32_t kind, std::u16string address), ({ num(kind), quoted(QString::fromStdU16String(address)) })) \
+    X(uint8_t, sendGift, (uint64_t receiverId, uint64_t giftId, uint64_t count), ({ num(receiverId), num(giftId), num(count) })) \
+    X(bool, reqUserImage, (uint64_t userId, std::string extension, int32_t pictureId), ({ num(userId), quoted(QString::fromStdString(extension)), num(pictureId) })) \
+    X(bool, reqSysInfo, (uint64_t userId), ({ num(userId) })) \
+    X(void, setMusicSource, (int32_t source), ({ num(source) })) \
+    X(bool, getUserLevel, (uint64_t userId, MicCardRecord *card), ({ num(userId), pointer(card) })) \
+    X(bool, getUserAwards, (uint64_t userId, std::vector<UserAward> *awards), ({ num(userId), pointer(awards) })) \
+    X(uint32_t, getFileCrc, (const char16_t *path), ({ text16(path) })) \
+    X(bool, decodeRoomBroadcast, (std::string raw, UserRoomInfo *sender, std::u16string *text), ({ num(raw.size()), pointer(sender), pointer(text) })) \
+    X(void, appendOpertCode, (uint64_t userId, int32_t type, int32_t code), ({ num(userId), num(type), num(code) })) \
+    X(void, putLiveChatText, (uint64_t senderId, uint32_t reserved, const char *text, int32_t length), ({ num(senderId), num(reserved), text8(text, qMax(0, length)), num(length) })) \
+    X(bool, createGroup, (const char16_t *name, uint32_t zoneId, uint64_t firstGroupId, uint64_t secondGroupId, int32_t groupType, const char *password, int32_t reserved), ({ text16(name), num(zoneId), num(firstGroupId), num(secondGroupId), num(groupType), password && *password ? secret() : text8(password), num(reserved) })) \
+    X(bool, createZone, (const char16_t *name, int32_t reserved, const char16_t *text1, const char16_t *text2, uint32_t offeredZoneId), ({ text16(name), num(reserved), text16(text1), text16(text2), num(offeredZoneId) })) \
+    X(bool, setZoneInfo, (uint32_t zoneId, uint32_t mask, int32_t reserved, const char16_t *name, const char16_t *cardFormat, uint32_t roomMode, const char16_t *welcome), ({ num(zoneId), num(mask), num(reserved), text16(name), text16(cardFormat), num(roomMode), text16(welcome) })) \
+    X(bool, setGroupProperty, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint32_t propertyId, const void *value, int32_t length), ({ num(zoneId), num(groupId), num(operatorId), num(propertyId), pointer(value), num(length) })) \
+    X(bool, setGroupSettings, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId, const GroupChatRules *rules), ({ num(zoneId), num(groupId), num(operatorId), pointer(rules) })) \
+    X(bool, releaseMemberZone, (uint32_t zoneId, uint32_t identity), ({ num(zoneId), num(identity) })) \
+    X(bool, setUserInfo, (uint32_t mask, int32_t reserved, uint32_t sex, const char16_t *signature, const char16_t *birthDate, const char16_t *nickname, const char16_t *location), ({ num(mask), num(reserved), num(sex), text16(signature), text16(birthDate), text16(nickname), text16(location) })) \
+    X(bool, startVideoCapture, (int32_t device, int32_t rate, uint64_t windowId), ({ num(device), num(rate), num(windowId) })) \
+    X(void, stopVideoCapture, (), ({})) \
+    X(void, setVideoHwnd, (uint64_t windowId), ({ num(windowId) })) \
+    X(bool, startGamePlay, (), ({})) \
+    X(void, stopGamePlay, (), ({})) \
+    X(int32_t, getVideoPort, (), ({})) \
+    X(uint32_t, getNetworkDelay, (), ({})) \
+    X(void, startRateTest, (), ({})) \
+    X(void, stopRateTest, (), ({})) \
+    X(void, startAudioTest, (int32_t micIndex, int32_t speakerIndex), ({ num(micIndex), num(speakerIndex) })) \
+    X(void, stopAudioTest, (), ({})) \
+    X(uint16_t, getTestMicLevel, (), ({})) \
+    X(bool, sendReport, (uint64_t userId, uint32_t pictureIndex, int32_t type, uint32_t zoneId, uint64_t groupId, std::string description, const char16_t *path), ({ num(userId), num(pictureIndex), num(type), num(zoneId), num(groupId), quoted(QString::fromStdString(description)), text16(path) })) \
+    X(bool, deleteMicCardImage, (int32_t pictureId), ({ num(pictureId) })) \
+    X(bool, uploadUserImage, (const char16_t *path), ({ text16(path) })) \
+    X(bool, uploadRoomImage, (uint32_t zoneId, const char16_t *path), ({ num(zoneId), text16(path) }))
+// clang-format on
+
 class SimEngine;
 
 // The client engine object of the simulated engine: one place per operation, each logging its call and
@@ -60,22 +124,7 @@ public:
     bool queryCreateZone() override;
     bool saveZone(uint64_t userId, uint32_t zoneId) override;
     bool unsaveZone(uint64_t userId, uint32_t zoneId) override;
-    bool deleteGroup(uint32_t zoneId, uint64_t groupId, int32_t reserved) override;
-    bool setUserIdentity(
-        uint32_t zoneId, uint64_t scope, uint64_t operatorId, uint64_t targetId, uint32_t identity) override;
-    bool setDefaultGroup(uint32_t zoneId, uint64_t groupId, uint64_t operatorId) override;
     bool enterGroup(uint64_t groupId, const char *password, int32_t passwordLength) override;
-    bool sendChat(uint32_t zoneId, uint64_t target, const ChatMsgInfoEx *record) override;
-    bool joinMicQueue() override;
-    bool leaveMic() override;
-    bool chipIn() override;
-    bool chipOut() override;
-    bool forbidMic(uint32_t zoneId, uint64_t groupId, uint64_t operatorId) override;
-    bool unforbidMic(uint32_t zoneId, uint64_t groupId, uint64_t operatorId) override;
-    bool operateMicQueue(
-        uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint64_t targetId, uint8_t code) override;
-    bool setMicMode(
-        uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint32_t currentMode, uint32_t newMode) override;
     bool punishUser(uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint64_t targetId, int32_t kind,
         uint32_t seconds, int32_t reasonLength, const char *reason) override;
     bool isTextIgnored(uint64_t userId) override;
@@ -84,22 +133,11 @@ public:
     bool isSpeakIgnored(uint64_t userId) override;
     void ignoreSpeak(uint64_t userId) override;
     void unignoreSpeak(uint64_t userId) override;
-    bool moveUsers(uint32_t zoneId, uint64_t fromGroup, uint64_t toGroup, uint64_t operatorId, uint64_t userId,
-        uint32_t kind) override;
     void setDeviceOn(int32_t type, bool on) override;
     void setVolume(int32_t type, int32_t value) override;
     uint32_t getDeviceLevel(int32_t type) override;
     int32_t getVolume(int32_t type) override;
     void setAccompany(IAccompany *accompany) override;
-    void setPreviewWindow(uint64_t windowId) override;
-    void setVideoWindow(int32_t unused1, int32_t unused2, uint64_t windowId) override;
-    bool getLiveStartText(char *buffer) override;
-    void reportEvent(int32_t kind, int32_t value1, int32_t value2, int32_t value3) override;
-    void applyHotkey(int32_t talkMode, int32_t keyCode) override;
-    void pushToTalkDown() override;
-    void pushToTalkUp() override;
-    bool reqUserInfoList(uint64_t userId) override;
-    bool reqUserInfo(uint64_t userId) override;
     void getDeviceIndexes(int32_t *micIndex, int32_t *speakerIndex, int32_t *videoIndex) override;
     void dropZone(uint32_t zoneId) override;
     const char *getZoneInfoJson() override;
@@ -116,7 +154,6 @@ public:
     uint8_t getExitOption() override;
     void setExitOption(uint8_t option) override;
     uint64_t getGateSession() override;
-    void ackSysPop(uint32_t id, uint32_t type) override;
     int32_t getHotkeyNameLen() override;
     bool getHotkey(int32_t *mode, int32_t *code, char *name) override;
     void saveHotkey(int32_t mode, int32_t code, const char *name) override;
@@ -124,42 +161,18 @@ public:
     void saveMusicPlayerId(uint8_t playerId) override;
     bool getTipShownFlag() override;
     void setTipShownFlag(bool shown) override;
-    bool sendBoardMessage(std::u16string text, uint64_t target, int32_t count, const char *identities) override;
-    bool reqWebAutoLogin(int32_t kind, std::u16string address) override;
-    uint8_t sendGift(uint64_t receiverId, uint64_t giftId, uint64_t count) override;
     uint64_t getGiftCount(uint64_t giftId) override;
     uint64_t getGiftWaitTime(uint64_t giftId) override;
-    bool reqUserImage(uint64_t userId, std::string extension, int32_t pictureId) override;
-    bool reqSysInfo(uint64_t userId) override;
     void setMusicVolume(int32_t value) override;
-    void setMusicSource(int32_t source) override;
     uint16_t getMusicVolume() override;
     bool reqNoticeInfo(uint32_t zoneId, uint64_t groupId, uint32_t flag) override;
     bool saveNoticeInfo(uint32_t zoneId, uint64_t groupId, uint64_t parentGroupId, std::string text) override;
-    bool getUserLevel(uint64_t userId, MicCardRecord *card) override;
-    bool getUserAwards(uint64_t userId, std::vector<UserAward> *awards) override;
-    uint32_t getFileCrc(const char16_t *path) override;
-    bool decodeRoomBroadcast(std::string raw, UserRoomInfo *sender, std::u16string *text) override;
     bool reqAnchorRoomInfo(const char16_t *anchorIds) override;
     bool reqAnchorUserNum(const char16_t *anchorIds) override;
     bool getNeverShowFlag(int32_t which) override;
     void setNeverShowFlag(int32_t which, bool on) override;
 
-    void appendOpertCode(uint64_t userId, int32_t type, int32_t code) override;
-    void putLiveChatText(uint64_t senderId, uint32_t reserved, const char *text, int32_t length) override;
-    bool createGroup(const char16_t *name, uint32_t zoneId, uint64_t firstGroupId, uint64_t secondGroupId,
-        int32_t groupType, const char *password, int32_t reserved) override;
-    bool createZone(const char16_t *name, int32_t reserved, const char16_t *text1, const char16_t *text2,
-        uint32_t offeredZoneId) override;
-    bool setZoneInfo(uint32_t zoneId, uint32_t mask, int32_t reserved, const char16_t *name, const char16_t *cardFormat,
-        uint32_t roomMode, const char16_t *welcome) override;
-    bool setGroupProperty(uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint32_t propertyId,
-        const void *value, int32_t length) override;
-    bool setGroupSettings(uint32_t zoneId, uint64_t groupId, uint64_t operatorId, const GroupChatRules *rules) override;
-    bool releaseMemberZone(uint32_t zoneId, uint32_t identity) override;
     bool getMemberZoneById(uint32_t zoneId, ChannelInfo *zone) override;
-    bool setUserInfo(uint32_t mask, int32_t reserved, uint32_t sex, const char16_t *signature,
-        const char16_t *birthDate, const char16_t *nickname, const char16_t *location) override;
     bool getAutoRun() override;
     void setAutoRun(bool on) override;
     bool getChatFont(ChatFontRecord *font, int32_t *colorIndex) override;
@@ -175,29 +188,16 @@ public:
     AudioVideoSetting *getAVSettings(bool *ok) override;
     void releaseAVSettings(AudioVideoSetting *settings) override;
     void setAVSettings(const AudioVideoSetting *settings) override;
-    bool startVideoCapture(int32_t device, int32_t rate, uint64_t windowId) override;
-    void stopVideoCapture() override;
-    void setVideoHwnd(uint64_t windowId) override;
     uint8_t *getVideoSnapshot(int32_t *length) override;
     void releaseVideoSnapshot(uint8_t *data) override;
     bool uploadVideoSnapshot(uint32_t zoneId, uint64_t groupId, uint64_t userId, std::u16string path) override;
-    bool startGamePlay() override;
-    void stopGamePlay() override;
-    int32_t getVideoPort() override;
-    uint32_t getNetworkDelay() override;
     bool getObsTipFlag() override;
     void setObsTipFlag(bool on) override;
-    void startRateTest() override;
-    void stopRateTest() override;
-    void startAudioTest(int32_t micIndex, int32_t speakerIndex) override;
-    void stopAudioTest() override;
-    uint16_t getTestMicLevel() override;
-    bool sendReport(uint64_t userId, uint32_t pictureIndex, int32_t type, uint32_t zoneId, uint64_t groupId,
-        std::string description, const char16_t *path) override;
     int32_t uploadMicCardImage(int32_t pictureId, const char16_t *path) override;
-    bool deleteMicCardImage(int32_t pictureId) override;
-    bool uploadUserImage(const char16_t *path) override;
-    bool uploadRoomImage(uint32_t zoneId, const char16_t *path) override;
+
+#define ZELSIM_DECLARE_REFUSED(R, name, params, args) R name params override;
+    ZELSIM_REFUSED_OPERATIONS(ZELSIM_DECLARE_REFUSED)
+#undef ZELSIM_DECLARE_REFUSED
 
 private:
     // Logs the call; a value when the call is to fail with it.

@@ -217,8 +217,6 @@ private:
     // The next speaker of the queue starts, when nobody speaks.
     QList<SimNotice> nextSpeakerLocked();
     SimNotice micQueueNotice() const;
-    // The room notice of a group: the kind (the request's flag), the zone, the group and the text.
-    static SimNotice noticeInfoNotice(uint32_t kind, uint32_t zoneId, uint64_t groupId, const QString &text);
     SimNotice chatNotice(uint64_t userId, const QString &text) const;
     uint64_t groupOfLocked(uint64_t userId) const;
 

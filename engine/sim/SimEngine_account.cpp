@@ -1,7 +1,10 @@
 // Start-up, sign-in, the user's options and the second engine object.
 #include "engine/sim/SimEngine.h"
 
+#include "engine/include/GateResultCodes.h"
 #include "engine/include/NoticeCodes.h"
+#include "engine/include/NoticeLayouts.h"
+#include "engine/include/NoticeReader.h"
 
 #include <QDateTime>
 #include <QtEndian>
@@ -17,9 +20,12 @@ constexpr int32_t kLoginNotReady = 0x10000001; // the engine is not initialised 
 constexpr int32_t kLoginNoAccount = 0x10000002; // empty account
 constexpr int32_t kLoginNoPassword = 0x10000003; // empty or unusable password
 constexpr int32_t kLoginBusy = 0x10000004; // a login runs, or the user is signed in
-constexpr int32_t kLoginRefused = 0x5000002; // unknown account or wrong password, alike
-constexpr int32_t kSsoRefused = int32_t(0x80000005u); // the sign-on record names no known account
-constexpr int32_t kNotSignedIn = 0x4000002; // the session's cookie is not valid
+// An unknown account and a wrong password are refused alike.
+constexpr int32_t kLoginRefused = GATE_ERROR_USER_LOGIN_FAILED;
+// The sign-on record names no known account.
+constexpr int32_t kSsoRefused = GATE_RES_ERROR_VER;
+// The session's cookie is not valid.
+constexpr int32_t kNotSignedIn = GATE_RES_ERROR_COOKIE;
 constexpr int kMaxPasswordBytes = 128;
 
 // Compares without stopping at the first difference, so the time taken says nothing about the password.
@@ -321,12 +327,12 @@ void SimEngine::setGateLoginInfo(const GateLoginRecord *record, EngineLogCallbac
         = record ? QByteArray(reinterpret_cast<const char *>(record->bytes), sizeof record->bytes) : QByteArray();
     if (!record || m_session.state != Session::SignedIn)
         return;
-    // The record carries the user id at 68, the cookie length at 100 and the cookie from 104.
-    const uint8_t *bytes = record->bytes;
-    const uint64_t userId = qFromLittleEndian<quint64>(bytes + 68);
-    const uint32_t cookieLength = qFromLittleEndian<quint32>(bytes + 100);
-    const QByteArray cookie(reinterpret_cast<const char *>(bytes + 104), int(qMin<uint32_t>(cookieLength, 512)));
-    if (userId == m_session.userId && cookieLength <= 512 && cookie == m_session.cookie)
+    using R = GateLoginRecord;
+    const NoticeReader fields(record, int(sizeof *record));
+    const uint64_t userId = fields.value<uint64_t>(R::kUserIdOffset);
+    const uint32_t cookieLength = fields.value<uint32_t>(R::kCookieLengthOffset);
+    const QByteArray cookie = fields.bytes(R::kCookieOffset, int(qMin<uint32_t>(cookieLength, R::kCookieMax)));
+    if (userId == m_session.userId && cookieLength <= uint32_t(R::kCookieMax) && cookie == m_session.cookie)
         m_session.gateUserId = userId;
 }
 
@@ -376,8 +382,9 @@ bool SimEngine::startUpdate()
         return false;
     // A result that is not 0 means the check was answered: the forced flag, then the newest version.
     SimNotice notice(C_VERSION_CHECK_MSG, 1);
-    notice.data().u32(0, m_world.update.forced ? 1 : 0);
-    notice.data().text8(4, m_world.update.version, 20);
+    notice.data().u32(VersionCheckAnswer::kForcedOffset, m_world.update.forced ? 1 : 0);
+    notice.data().text8(
+        VersionCheckAnswer::kVersionOffset, m_world.update.version, VersionCheckAnswer::kVersionChars + 1);
     lock.unlock();
     answer(Owner::ClientApp, { notice }, loginGuard());
     return true;

@@ -2,7 +2,7 @@
 // user numbers of those rooms.
 #include "engine/sim/SimEngine.h"
 
-#include "engine/include/NoticeCodes.h"
+#include "engine/sim/SimNotices.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,19 +11,6 @@
 namespace zelsim {
 
 namespace {
-
-// AnchorRoomInfo, one record of notice 1040.
-constexpr int kRoomSize = 284;
-constexpr int kRoomAnchorId = 0; // uint64
-constexpr int kRoomNick = 8; // UTF-16, 64 units
-constexpr int kRoomUserNum = 136; // uint32
-constexpr int kRoomZoneId = 140; // uint32
-constexpr int kRoomGroupId = 144; // uint64
-constexpr int kRoomGroupName = 152; // UTF-16, 64 units
-constexpr int kRoomModel = 280; // uint32
-constexpr int kTextUnits = 64;
-// AnchorUserNum, one item of notice 1041.
-constexpr int kNumSize = 12;
 
 // The ids of a request text; anything that is not a decimal id is skipped.
 QList<uint64_t> parseIds(const QString &text)
@@ -62,16 +49,10 @@ uint32_t SimEngine::anchorUserNumLocked(const SimAnchor &anchor) const
 
 SimNotice SimEngine::anchorIdsNoticeLocked() const
 {
-    SimNotice notice(C_ANCHOR_IDS_NOTIFY, 0);
-    ByteWriter data = notice.data();
-    int offset = 0;
-    for (const SimAnchor &anchor : m_world.anchors) {
-        if (offset + 8 > kNoticeDataMax)
-            break;
-        data.u64(offset, anchor.userId);
-        offset += 8;
-    }
-    return notice;
+    QList<uint64_t> ids;
+    for (const SimAnchor &anchor : m_world.anchors)
+        ids.append(anchor.userId);
+    return anchorIdsNotice(ids);
 }
 
 bool SimEngine::reqAnchorRoomInfo(const QString &ids)
@@ -79,28 +60,26 @@ bool SimEngine::reqAnchorRoomInfo(const QString &ids)
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_session.state != Session::SignedIn)
         return false;
-    SimNotice notice(C_ANCHOR_ROOM_LIST_MSG, 0);
-    ByteWriter data = notice.data();
-    int offset = 0;
+    QList<AnchorRoomFields> rooms;
     for (uint64_t id : parseIds(ids)) {
         const SimAnchor *anchor = anchorLocked(id);
         const SimUser *user = m_world.user(id);
         const SimZone *zone = anchor ? m_world.zone(anchor->zoneId) : nullptr;
         const SimGroup *group = zone ? zone->group(anchor->groupId) : nullptr;
-        if (!group || offset + kRoomSize > kNoticeDataMax)
+        if (!group)
             continue;
-        data.u64(offset + kRoomAnchorId, id);
-        data.text16(offset + kRoomNick, user ? user->nickname : QString(), kTextUnits);
-        data.u32(offset + kRoomUserNum, anchorUserNumLocked(*anchor));
-        data.u32(offset + kRoomZoneId, zone->zoneId);
-        data.u64(offset + kRoomGroupId, group->groupId);
-        data.text16(offset + kRoomGroupName, group->name, kTextUnits);
-        data.u32(offset + kRoomModel, anchor->model);
-        offset += kRoomSize;
+        AnchorRoomFields room;
+        room.anchorId = id;
+        room.nick = user ? user->nickname : QString();
+        room.userNum = anchorUserNumLocked(*anchor);
+        room.zoneId = zone->zoneId;
+        room.groupId = group->groupId;
+        room.groupName = group->name;
+        room.model = anchor->model;
+        rooms.append(room);
     }
-    data.reach(offset);
     lock.unlock();
-    answer(Owner::ClientApp, { notice }, loginGuard());
+    answer(Owner::ClientApp, { anchorRoomListNotice(rooms) }, loginGuard());
     return true;
 }
 
@@ -109,19 +88,13 @@ bool SimEngine::reqAnchorUserNum(const QString &ids)
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_session.state != Session::SignedIn)
         return false;
-    SimNotice notice(C_ANCHOR_USERNUM_MSG, 0);
-    ByteWriter data = notice.data();
-    int offset = 0;
+    QList<QPair<uint64_t, uint32_t>> numbers;
     for (uint64_t id : parseIds(ids)) {
-        const SimAnchor *anchor = anchorLocked(id);
-        if (!anchor || offset + kNumSize > kNoticeDataMax)
-            continue;
-        data.u64(offset, id);
-        data.u32(offset + 8, anchorUserNumLocked(*anchor));
-        offset += kNumSize;
+        if (const SimAnchor *anchor = anchorLocked(id))
+            numbers.append(qMakePair(id, anchorUserNumLocked(*anchor)));
     }
     lock.unlock();
-    answer(Owner::ClientApp, { notice }, loginGuard());
+    answer(Owner::ClientApp, { anchorUserNumNotice(numbers) }, loginGuard());
     return true;
 }
 

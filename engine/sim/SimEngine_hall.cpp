@@ -3,6 +3,7 @@
 
 #include "engine/include/GateResultCodes.h"
 #include "engine/include/NoticeCodes.h"
+#include "engine/sim/SimNotices.h"
 
 #include <algorithm>
 
@@ -10,17 +11,6 @@ namespace zelsim {
 
 namespace {
 
-constexpr int32_t GATE_RES_ERROR_COOKIE = 0x4000002; // GATE_RES_ERROR_COOKIE
-constexpr int32_t GATE_OPERATE_ERROR = 0x4000005; // GATE_OPERATE_ERROR
-constexpr int32_t GATE_ERROR_ENTER_NEED_PASS_WORD = 0x4000016; // GATE_ERROR_ENTER_NEED_PASS_WORD
-constexpr int32_t GATE_ERROR_GROUP_FULL = 0x4000018; // GATE_ERROR_GROUP_FULL
-constexpr int32_t GATE_ERROR_ID_IN_BLACK = 0x400000f; // GATE_ERROR_ID_IN_BLACK
-constexpr int32_t IDS_ROOM_NOEXISTED = 0x400001d; // IDS_ROOM_NOEXISTED
-constexpr int32_t IDS_SERVERID_ERR = 0x400001e; // IDS_SERVERID_ERR
-constexpr int32_t IDS_ENTERROOM_GROUPID_ERR = 0x400001f; // IDS_ENTERROOM_GROUPID_ERR
-constexpr int32_t GATE_ERROR_IP_IN_BLACK = 0x4000014; // GATE_ERROR_IP_IN_BLACK
-constexpr int32_t GATE_ERROR_KICKED = 0x4000010; // GATE_ERROR_KICKED
-constexpr int32_t IDS_ENTERROOM_VERSION_ERR = 0x4000020; // IDS_ENTERROOM_VERSION_ERR
 constexpr int kRecentLimit = 20;
 constexpr int kOwnZoneLimit = 3;
 
@@ -66,6 +56,8 @@ QList<uint32_t> SimEngine::zoneListLocked(ZoneList list) const
 
 uint32_t SimEngine::zoneCountLocked(ZoneList list) const
 {
+    if (list == ZoneList::Public)
+        return uint32_t(m_world.publicZones.size());
     return uint32_t(zoneListLocked(list).size());
 }
 
@@ -78,8 +70,17 @@ uint32_t SimEngine::zoneCount(ZoneList list)
 bool SimEngine::zoneByIndex(ZoneList list, uint32_t index, ChannelInfo *record)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (!record)
+        return false;
+    // The client reads a public list of thousands of zones one index at a time: no list is built for that.
+    if (list == ZoneList::Public) {
+        const SimZone *zone = m_world.publicZone(index);
+        if (zone)
+            fillZone(record, *zone);
+        return zone != nullptr;
+    }
     const QList<uint32_t> ids = zoneListLocked(list);
-    if (!record || index >= uint32_t(ids.size()))
+    if (index >= uint32_t(ids.size()))
         return false;
     fillZone(record, *m_world.zone(ids.at(int(index))));
     return true;
@@ -143,14 +144,14 @@ void SimEngine::refreshHall()
     QList<SimNotice> notices;
     int offset = kNoticeDataMax;
     for (const SimZone &zone : m_world.zones) {
-        if (offset + 8 > kNoticeDataMax) {
+        if (offset + ZoneUserNumNotice::kPairSize > kNoticeDataMax) {
             notices.append(SimNotice(C_ZONE_USERNUM_MSG, 0));
             offset = 0;
         }
         ByteWriter data = notices.last().data();
-        data.u32(offset, zone.zoneId);
-        data.u32(offset + 4, membersLocked(zone));
-        offset += 8;
+        data.u32(offset + ZoneUserNumNotice::kZoneIdOffset, zone.zoneId);
+        data.u32(offset + ZoneUserNumNotice::kUserNumOffset, membersLocked(zone));
+        offset += ZoneUserNumNotice::kPairSize;
     }
     if (notices.isEmpty())
         notices.append(SimNotice(C_ZONE_USERNUM_MSG, 0));
@@ -170,8 +171,8 @@ bool SimEngine::queryCreateZone()
             highest = std::max(highest, zone.zoneId);
         const int own = zoneListLocked(ZoneList::Own).size();
         // The room id offered for a new room, then how many rooms the user may still create.
-        notice.data().u32(0, highest + 1);
-        notice.data().u32(4, uint32_t(std::max(0, kOwnZoneLimit - own)));
+        notice.data().u32(QueryCreateZoneAnswer::kZoneIdOffset, highest + 1);
+        notice.data().u32(QueryCreateZoneAnswer::kAllowedOffset, uint32_t(std::max(0, kOwnZoneLimit - own)));
     }
     lock.unlock();
     answer(Owner::ClientApp, { notice }, loginGuard());
@@ -233,10 +234,8 @@ bool SimEngine::enterZone(uint32_t serverId, uint32_t zoneId, uint64_t groupId, 
         result = GATE_ERROR_GROUP_FULL;
 
     if (result != 0) {
-        SimNotice refusal(C_ENTER_ZOON_MSG, result);
-        refusal.data().u32(0, zoneId);
         lock.unlock();
-        answer(Owner::ClientApp, { refusal }, loginGuard());
+        answer(Owner::ClientApp, { enterZoneRefusal(zoneId, result) }, loginGuard());
         return true;
     }
 
@@ -258,42 +257,15 @@ bool SimEngine::enterZone(uint32_t serverId, uint32_t zoneId, uint64_t groupId, 
         m_session.recent.removeLast();
 
     // The zone entry, the group entry, the zone's groups, then the group's users.
-    SimNotice entered(C_ENTER_ZOON_MSG, 0);
-    {
-        ByteWriter data = entered.data();
-        data.u32(0, zoneId);
-        data.u32(4, serverId);
-        data.u64(8, group->groupId);
-        data.u64(16, myId);
-        data.reach(56);
-    }
-    SimNotice groupEntered(C_ENTER_GROUP_MSG, 0);
-    {
-        ByteWriter data = groupEntered.data();
-        data.u32(0, zoneId);
-        data.u64(12, myId);
-        data.u64(20, group->groupId); // the group the user is in now
-        data.reach(56);
-    }
-    SimNotice zoneEntered(C_ZONE_ENTERED_NOTIFY, 0);
-    {
-        ByteWriter data = zoneEntered.data();
-        data.u32(0, zoneId);
-        data.u64(4, group->groupId);
-    }
-    SimNotice users(C_CUR_GROUP_USER_NOTIFY, 0);
-    {
-        ByteWriter data = users.data();
-        data.u32(0, zoneId);
-        data.u64(4, group->groupId);
-        data.u32(12, uint32_t(room.groupUsers.value(group->groupId).size()));
-    }
+    const QList<SimNotice> notices { enterZoneNotice(zoneId, serverId, group->groupId, myId),
+        enterGroupNotice(zoneId, myId, group->groupId), zoneEnteredNotice(zoneId, group->groupId),
+        groupUsersNotice(zoneId, group->groupId, uint32_t(room.groupUsers.value(group->groupId).size())) };
     startLiveRoomLocked();
     const Guard guard = roomGuard();
     const QString name = zone->name;
     lock.unlock();
     engineLog(QStringLiteral("entered zone %1 (%2)").arg(zoneId).arg(name));
-    answer(Owner::ClientApp, { entered, groupEntered, zoneEntered, users }, guard);
+    answer(Owner::ClientApp, notices, guard);
     return true;
 }
 

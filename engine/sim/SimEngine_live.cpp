@@ -3,6 +3,8 @@
 #include "engine/sim/SimEngine.h"
 
 #include "engine/include/NoticeCodes.h"
+#include "engine/include/UserRoomInfo.h"
+#include "engine/sim/SimNotices.h"
 
 #include <QDateTime>
 
@@ -13,7 +15,7 @@ namespace {
 constexpr int kSpeakTicks = 3; // how many paces a speaker keeps the microphone
 constexpr int kMaxGroupUsers = 40; // the live room fills a group no further
 constexpr uint32_t kChatColour = 0x00545342; // the first palette colour as 0x00BBGGRR
-constexpr uint32_t kTextBarred = 4;
+constexpr uint32_t kTextBarred = UserRoomInfo::kRightTextBarred;
 
 } // namespace
 
@@ -50,13 +52,7 @@ QList<SimNotice> SimEngine::liveStepLocked()
 
     // The speaker gives the microphone to the next in the queue after a few paces.
     if (room.speaker != 0 && ++room.speakTicks >= kSpeakTicks) {
-        SimNotice stop(C_STOP_SPEAK_NOTIFY, 0);
-        ByteWriter data = stop.data();
-        data.u32(0, room.zoneId);
-        data.u64(12, room.speaker);
-        data.u64(20, room.groupId);
-        data.reach(56);
-        notices.append(stop);
+        notices.append(stopSpeakNotice(room.zoneId, room.speaker, room.groupId));
         room.micQueue.removeAll(room.speaker);
         room.speaker = 0;
         notices.append(micQueueNotice());
@@ -78,9 +74,7 @@ QList<SimNotice> SimEngine::liveStepLocked()
         if (!outside.isEmpty() && room.groupUsers.value(room.groupId).size() < kMaxGroupUsers) {
             const uint64_t userId = outside.at(int(m_random() % uint32_t(outside.size())));
             room.groupUsers[room.groupId].append(userId);
-            SimNotice entered(C_USER_ENTER_NOTIFY, 0);
-            entered.data().u64(0, userId);
-            notices.append(entered);
+            notices.append(userEnterNotice(userId));
         }
         break;
     case 1: // someone who is not speaking leaves
@@ -113,21 +107,15 @@ SimNotice SimEngine::chatNotice(uint64_t userId, const QString &text) const
 {
     // One chat message record: the sender, the font, the body and the room it was said in.
     const SimUser *user = m_world.user(userId);
-    SimNotice notice(C_CHAT_MSG_NOTIFY, 0);
-    ByteWriter data = notice.data();
-    data.text16(0, user ? user->nickname : QString(), 16); // sendusername
-    data.u64(32, userId); // senduserid
-    data.u64(72, 0); // recvuserid: the whole group
-    data.i32(80, 0); // msgkind: an ordinary message
-    data.i32(84, 12); // fontsize
-    data.u32(136, kChatColour); // fontcolor
-    data.u32(144, uint32_t(QDateTime::currentMSecsSinceEpoch()));
-    data.text16(152, text, 512); // content
-    data.u32(1176, m_session.room.zoneId); // zone
-    data.u64(1180, m_session.room.groupId); // group
-    data.u32(1192, 0); // extralen
-    data.reach(1196);
-    return notice;
+    ChatFields chat;
+    chat.senderName = user ? user->nickname : QString();
+    chat.senderId = userId;
+    chat.colour = kChatColour;
+    chat.time = uint32_t(QDateTime::currentMSecsSinceEpoch());
+    chat.text = text;
+    chat.zoneId = m_session.room.zoneId;
+    chat.groupId = m_session.room.groupId;
+    return zelsim::chatNotice(chat);
 }
 
 } // namespace zelsim

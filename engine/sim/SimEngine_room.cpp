@@ -3,41 +3,13 @@
 
 #include "engine/include/GateResultCodes.h"
 #include "engine/include/NoticeCodes.h"
+#include "engine/sim/SimNotices.h"
 
 #include <cstring>
 
 namespace zelsim {
 
 namespace {
-
-constexpr int32_t GATE_DST_GROUP_ERROR = 0x4000003; // GATE_DST_GROUP_ERROR
-constexpr int32_t GATE_OPERATE_ERROR = 0x4000005; // GATE_OPERATE_ERROR
-constexpr int32_t GATE_DST_IS_SRC = 0x4000006; // GATE_DST_IS_SRC
-constexpr int32_t GATE_USER_NOT_IN_GROUP = 0x4000009; // GATE_USER_NOT_IN_GROUP
-constexpr int32_t GATE_NO_PERMISSIONS = 0x400000c; // GATE_NO_PERMISSIONS
-constexpr int32_t GATE_ERROR_ENTER_NEED_PASS_WORD = 0x4000016; // GATE_ERROR_ENTER_NEED_PASS_WORD
-constexpr int32_t GATE_ERROR_GROUP_FULL = 0x4000018; // GATE_ERROR_GROUP_FULL
-
-// CurRoomInfo fields.
-constexpr int kRoomZoneId = 0; // uint32
-constexpr int kRoomName = 20; // UTF-16, 128 units
-constexpr int kRoomEntryText = 276; // UTF-16, 256 units
-constexpr int kRoomGroupId = 788; // uint64
-constexpr int kRoomGroupCount = 796; // uint32
-
-// GroupMicInfo fields: the group's MicModeInfo from 56.
-constexpr int kMicGroupId = 56; // uint64
-constexpr int kMicMode = 80; // uint8: 1 free, 2 chain, 3 series
-constexpr int kMicQueueAllowed = 81; // uint8
-constexpr int kMicTime = 88; // uint32 seconds
-constexpr int kMicPermission = 92; // uint32, 0: the mode decides
-
-// C_NOTICE_INFO_MSG: uint32 kind, uint32 zone id, uint64 group id, the notice (UTF-16) in a fixed-size body.
-constexpr int kNoticeKind = 0;
-constexpr int kNoticeZone = 4;
-constexpr int kNoticeGroup = 8;
-constexpr int kNoticeText = 16;
-constexpr int kNoticeLength = 6160;
 
 // Kinds of a punishment, as the user-right notice reports them.
 enum PunishKind {
@@ -51,8 +23,8 @@ enum PunishKind {
     BlackListAddress = 8,
 };
 
-constexpr uint32_t kSpeechBarred = 2;
-constexpr uint32_t kTextBarred = 4;
+constexpr uint32_t kSpeechBarred = UserRoomInfo::kRightSpeechBarred;
+constexpr uint32_t kTextBarred = UserRoomInfo::kRightTextBarred;
 
 } // namespace
 
@@ -74,11 +46,11 @@ bool SimEngine::curRoomInfo(CurRoomInfo *record)
         return false;
     std::memset(record, 0, sizeof(CurRoomInfo));
     ByteWriter w(record, int(sizeof(CurRoomInfo)));
-    w.u32(kRoomZoneId, zone->zoneId);
-    w.text16(kRoomName, zone->name, 128);
-    w.text16(kRoomEntryText, zone->entryText, 256);
-    w.u64(kRoomGroupId, room.groupId);
-    w.u32(kRoomGroupCount, uint32_t(zone->groups.size()));
+    w.u32(CurRoomInfo::kZoneIdOffset, zone->zoneId);
+    w.text16(CurRoomInfo::kNameOffset, zone->name, CurRoomInfo::kNameUnits);
+    w.text16(CurRoomInfo::kEntryTextOffset, zone->entryText, CurRoomInfo::kEntryTextUnits);
+    w.u64(CurRoomInfo::kGroupIdOffset, room.groupId);
+    w.u32(CurRoomInfo::kGroupCountOffset, uint32_t(zone->groups.size()));
     return true;
 }
 
@@ -143,25 +115,13 @@ bool SimEngine::groupMicInfo(GroupMicInfo *record)
     if (!record || !group)
         return false;
     std::memset(record, 0, sizeof(GroupMicInfo));
-    ByteWriter w(record, int(sizeof(GroupMicInfo)));
-    w.u64(kMicGroupId, group->groupId);
-    w.u8(kMicMode, group->micMode);
-    w.u8(kMicQueueAllowed, 1);
-    w.u32(kMicTime, group->micTime);
-    w.u32(kMicPermission, 0);
+    ByteWriter w(&record->modeInfo, int(sizeof(MicModeInfo)));
+    w.u64(MicModeInfo::kGroupIdOffset, group->groupId);
+    w.u8(MicModeInfo::kModeOffset, group->micMode);
+    w.u8(MicModeInfo::kMicOpenOffset, 1);
+    w.u32(MicModeInfo::kMicTimeOffset, group->micTime);
+    w.u32(MicModeInfo::kChangeKindOffset, 0);
     return true;
-}
-
-SimNotice SimEngine::noticeInfoNotice(uint32_t kind, uint32_t zoneId, uint64_t groupId, const QString &text)
-{
-    SimNotice notice(C_NOTICE_INFO_MSG, 0);
-    ByteWriter data = notice.data();
-    data.u32(kNoticeKind, kind);
-    data.u32(kNoticeZone, zoneId);
-    data.u64(kNoticeGroup, groupId);
-    data.text16(kNoticeText, text, (kNoticeLength - kNoticeText) / 2);
-    data.reach(kNoticeLength);
-    return notice;
 }
 
 bool SimEngine::noticeInfo(uint32_t zoneId, uint64_t groupId, uint32_t flag)
@@ -198,8 +158,7 @@ bool SimEngine::enterGroup(uint64_t groupId, const QByteArray &password, bool pa
     else if (!manager && group->userLimit != 0 && uint32_t(room.groupUsers.value(groupId).size()) >= group->userLimit)
         result = GATE_ERROR_GROUP_FULL;
 
-    SimNotice changed(C_CHANGE_GROUP_MSG, result);
-    changed.data().u64(12, myId);
+    const SimNotice changed = changeGroupAnswer(result, myId);
     if (result != 0) {
         lock.unlock();
         answer(Owner::ClientApp, { changed }, loginGuard());
@@ -210,14 +169,8 @@ bool SimEngine::enterGroup(uint64_t groupId, const QByteArray &password, bool pa
     QList<SimNotice> notices { changed };
     const uint64_t oldGroup = room.groupId;
     if (room.speaker == myId) {
-        SimNotice stop(C_STOP_SPEAK_NOTIFY, 0);
-        ByteWriter data = stop.data();
-        data.u32(0, room.zoneId);
-        data.u64(12, myId);
-        data.u64(20, oldGroup);
-        data.reach(56);
         room.speaker = 0;
-        notices.append(stop);
+        notices.append(stopSpeakNotice(room.zoneId, myId, oldGroup));
     }
     room.groupUsers[oldGroup].removeAll(myId);
     room.groupUsers[groupId].append(myId);
@@ -228,30 +181,8 @@ bool SimEngine::enterGroup(uint64_t groupId, const QByteArray &password, bool pa
     // A new group has its own live room; what was pending for the old one is dropped.
     ++m_roomEpoch;
 
-    SimNotice moved(C_CHANGE_GROUP_NOTIFY, 0);
-    {
-        ByteWriter data = moved.data();
-        data.u32(0, room.zoneId);
-        data.u64(4, oldGroup);
-        data.u64(12, myId);
-        data.u64(64, groupId); // the group the user was moved into
-    }
-    SimNotice groupEntered(C_ENTER_GROUP_MSG, 0);
-    {
-        ByteWriter data = groupEntered.data();
-        data.u32(0, room.zoneId);
-        data.u64(12, myId);
-        data.u64(20, groupId);
-        data.reach(56);
-    }
-    SimNotice users(C_CUR_GROUP_USER_NOTIFY, 0);
-    {
-        ByteWriter data = users.data();
-        data.u32(0, room.zoneId);
-        data.u64(4, groupId);
-        data.u32(12, uint32_t(room.groupUsers.value(groupId).size()));
-    }
-    notices << moved << groupEntered << users;
+    notices << changeGroupNotice(room.zoneId, oldGroup, myId, groupId) << enterGroupNotice(room.zoneId, myId, groupId)
+            << groupUsersNotice(room.zoneId, groupId, uint32_t(room.groupUsers.value(groupId).size()));
     startLiveRoomLocked();
     const Guard guard = roomGuard();
     lock.unlock();
@@ -271,26 +202,12 @@ QList<SimNotice> SimEngine::removeUserLocked(uint64_t userId)
     if (groupId != room.groupId)
         return notices;
     if (room.speaker == userId) {
-        SimNotice stop(C_STOP_SPEAK_NOTIFY, 0);
-        ByteWriter data = stop.data();
-        data.u32(0, room.zoneId);
-        data.u64(12, userId);
-        data.u64(20, groupId);
-        data.reach(56);
-        notices.append(stop);
+        notices.append(stopSpeakNotice(room.zoneId, userId, groupId));
         room.speaker = 0;
         room.speakTicks = 0;
     }
     const bool queued = room.micQueue.removeAll(userId) > 0;
-    SimNotice left(C_USER_LEAVE_NOTIFY, 0);
-    {
-        ByteWriter data = left.data();
-        data.u32(0, room.zoneId);
-        data.u64(4, groupId);
-        data.u64(12, userId); // the user who left
-        data.reach(56);
-    }
-    notices.append(left);
+    notices.append(userLeaveNotice(room.zoneId, groupId, userId));
     if (queued)
         notices.append(micQueueNotice());
     notices.append(nextSpeakerLocked());
@@ -307,26 +224,13 @@ QList<SimNotice> SimEngine::nextSpeakerLocked()
     const SimGroup *group = zone ? zone->group(room.groupId) : nullptr;
     room.speaker = room.micQueue.first();
     room.speakTicks = 0;
-    SimNotice start(C_START_SPEAK_NOTIFY, 0);
-    ByteWriter data = start.data();
-    data.u32(0, room.zoneId);
-    data.u64(12, room.speaker);
-    data.u64(20, room.groupId);
-    data.u32(56, 1); // timed
-    data.u32(60, group ? group->micTime : 0);
-    notices.append(start);
+    notices.append(startSpeakNotice(room.zoneId, room.speaker, room.groupId, 1, group ? int32_t(group->micTime) : 0));
     return notices;
 }
 
 SimNotice SimEngine::micQueueNotice() const
 {
-    // The waiting queue, first speaker first.
-    SimNotice notice(C_MIC_QUEUE_NOTIFY, 0);
-    ByteWriter data = notice.data();
-    const QList<uint64_t> &queue = m_session.room.micQueue;
-    for (int i = 0; i < queue.size() && 8 * (i + 1) <= kNoticeDataMax; ++i)
-        data.u64(8 * i, queue.at(i));
-    return notice;
+    return zelsim::micQueueNotice(m_session.room.micQueue);
 }
 
 bool SimEngine::punishUser(uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint64_t targetId, int32_t kind,
@@ -352,31 +256,23 @@ bool SimEngine::punishUser(uint32_t zoneId, uint64_t groupId, uint64_t operatorI
         result = GATE_NO_PERMISSIONS;
 
     if (result != 0) {
-        SimNotice refused(C_OPERATE_MSG, result);
-        ByteWriter data = refused.data();
-        data.u32(0, zoneId);
-        data.u64(4, groupId);
-        data.u64(12, targetId);
+        const SimNotice refused = operateRefusal(result, zoneId, groupId, targetId);
         lock.unlock();
         answer(Owner::ClientApp, { refused }, roomGuard());
         return true;
     }
 
     const SimUser *target = m_world.user(targetId);
-    SimNotice right(C_USER_RIGHT_NOTIFY, 0);
-    {
-        ByteWriter data = right.data();
-        data.u32(0, room.zoneId);
-        data.u64(4, targetGroup);
-        data.u64(20, myId);
-        data.u64(28, targetId);
-        data.text16(36, target ? target->nickname : QString(), 32);
-        data.u8(100, uint8_t(kind));
-        data.u32(104, seconds);
-        data.text8(112, reason, 512);
-        data.reach(624);
-    }
-    QList<SimNotice> notices { right };
+    UserRightFields right;
+    right.zoneId = room.zoneId;
+    right.groupId = targetGroup;
+    right.operatorId = myId;
+    right.targetId = targetId;
+    right.targetName = target ? target->nickname : QString();
+    right.kind = uint8_t(kind);
+    right.seconds = seconds;
+    right.reason = reason;
+    QList<SimNotice> notices { userRightNotice(right) };
     switch (kind) {
     case BarSpeech:
         room.rights[targetId] |= kSpeechBarred;
@@ -407,13 +303,7 @@ bool SimEngine::punishUser(uint32_t zoneId, uint64_t groupId, uint64_t operatorI
         } else {
             notices.append(removeUserLocked(targetId));
             room.groupUsers[fallback->groupId].append(targetId);
-            SimNotice moved(C_CHANGE_GROUP_NOTIFY, 0);
-            ByteWriter data = moved.data();
-            data.u32(0, room.zoneId);
-            data.u64(4, targetGroup);
-            data.u64(12, targetId);
-            data.u64(64, fallback->groupId);
-            notices.append(moved);
+            notices.append(changeGroupNotice(room.zoneId, targetGroup, targetId, fallback->groupId));
         }
         break;
     }

@@ -238,6 +238,9 @@ bool SimWorld::parse(const QByteArray &json, SimWorld *world, QString *error)
             }
             groupIds.insert(group.groupId);
         }
+        w.zoneAt.insert(zone.zoneId, w.zones.size());
+        if (zone.isPublic)
+            w.publicZones.append(w.zones.size());
         w.zones.append(zone);
     }
 
@@ -322,20 +325,19 @@ const SimUser *SimWorld::account(const QString &name) const
 
 const SimZone *SimWorld::zone(uint32_t zoneId) const
 {
-    for (const SimZone &z : zones) {
-        if (z.zoneId == zoneId)
-            return &z;
-    }
-    return nullptr;
+    const auto at = zoneAt.constFind(zoneId);
+    return at == zoneAt.cend() ? nullptr : &zones.at(*at);
 }
 
 SimZone *SimWorld::zone(uint32_t zoneId)
 {
-    for (SimZone &z : zones) {
-        if (z.zoneId == zoneId)
-            return &z;
-    }
-    return nullptr;
+    const auto at = zoneAt.constFind(zoneId);
+    return at == zoneAt.cend() ? nullptr : &zones[*at];
+}
+
+const SimZone *SimWorld::publicZone(uint32_t index) const
+{
+    return index < uint32_t(publicZones.size()) ? &zones.at(publicZones.at(int(index))) : nullptr;
 }
 
 const SimZone *SimWorld::zoneOfGroup(uint64_t groupId) const

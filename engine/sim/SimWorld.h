@@ -151,6 +151,10 @@ struct SimWorld
     QStringList filteredWords;
     QStringList chatLines;
     QList<SimSysPop> sysPops;
+    // Positions in `zones`, kept by parse, so that a zone is found by its id, and the public list by its
+    // index, in constant time whatever the size of the world.
+    QHash<uint32_t, int> zoneAt;
+    QList<int> publicZones;
 
     // Parses a world; false with a reason when the text is not a usable world.
     static bool parse(const QByteArray &json, SimWorld *world, QString *error);
@@ -160,6 +164,8 @@ struct SimWorld
     const SimZone *zone(uint32_t zoneId) const;
     SimZone *zone(uint32_t zoneId);
     const SimZone *zoneOfGroup(uint64_t groupId) const;
+    // The public zone at an index of the public list, in the world's order; null past its end.
+    const SimZone *publicZone(uint32_t index) const;
 };
 
 } // namespace zelsim

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/include/NoticeLayouts.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -11,7 +13,7 @@ class NoticeReader;
 // model.
 struct AnchorRoomInfo
 {
-    static constexpr int kRecordSize = 284;
+    static constexpr int kRecordSize = AnchorRoomRecord::kSize;
 
     uint64_t anchorId = 0;
     QString nick;

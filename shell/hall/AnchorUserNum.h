@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/include/NoticeLayouts.h"
 #include "engine/include/NoticeReader.h"
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 // of them): the anchor's user id and the number of users in the anchor's room.
 struct AnchorUserNum
 {
-    static constexpr int kItemSize = 12;
+    static constexpr int kItemSize = AnchorUserNumRecord::kSize;
 
     uint64_t anchorId = 0;
     uint32_t userNum = 0;
@@ -17,8 +18,8 @@ struct AnchorUserNum
     static AnchorUserNum read(const NoticeReader &data, int offset)
     {
         AnchorUserNum item;
-        item.anchorId = data.value<uint64_t>(offset);
-        item.userNum = data.value<uint32_t>(offset + 8);
+        item.anchorId = data.value<uint64_t>(offset + AnchorUserNumRecord::kAnchorIdOffset);
+        item.userNum = data.value<uint32_t>(offset + AnchorUserNumRecord::kUserNumOffset);
         return item;
     }
 };

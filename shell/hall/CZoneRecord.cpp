@@ -26,35 +26,35 @@ bool CZoneRecord::fetch(ZelAudioClientApp *client, uint32_t zoneId)
 
 uint32_t CZoneRecord::zoneId() const
 {
-    return reader(m_record).value<uint32_t>(kZoneIdOffset);
+    return reader(m_record).value<uint32_t>(ChannelInfo::kZoneIdOffset);
 }
 
 QString CZoneRecord::name() const
 {
-    return reader(m_record).text16(kNameOffset, kNameUnits);
+    return reader(m_record).text16(ChannelInfo::kNameOffset, ChannelInfo::kNameUnits);
 }
 
 uint32_t CZoneRecord::serverId() const
 {
-    return reader(m_record).value<uint32_t>(kServerIdOffset);
+    return reader(m_record).value<uint32_t>(ChannelInfo::kServerIdOffset);
 }
 
 uint32_t CZoneRecord::role() const
 {
-    return reader(m_record).value<uint32_t>(kRoleOffset);
+    return reader(m_record).value<uint32_t>(ChannelInfo::kRoleOffset);
 }
 
 QString CZoneRecord::description() const
 {
-    return reader(m_record).text16(kDescriptionOffset, kDescriptionUnits);
+    return reader(m_record).text16(ChannelInfo::kDescriptionOffset, ChannelInfo::kDescriptionUnits);
 }
 
 QString CZoneRecord::pictureExtension() const
 {
-    return reader(m_record).text16(kPictureExtensionOffset, kPictureExtensionUnits);
+    return reader(m_record).text16(ChannelInfo::kPictureExtOffset, ChannelInfo::kPictureExtUnits);
 }
 
 uint32_t CZoneRecord::members() const
 {
-    return reader(m_record).value<uint32_t>(kMembersOffset);
+    return reader(m_record).value<uint32_t>(ChannelInfo::kMembersOffset);
 }

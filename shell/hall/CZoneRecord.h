@@ -13,17 +13,6 @@ class ZelAudioClientApp;
 class CZoneRecord
 {
 public:
-    static constexpr int kZoneIdOffset = 0; // uint32
-    static constexpr int kNameOffset = 4; // UTF-16, 128 units
-    static constexpr int kNameUnits = 128;
-    static constexpr int kServerIdOffset = 272; // uint32, 0 when the engine knows no server
-    static constexpr int kRoleOffset = 292; // uint32, the user's own role in the zone
-    static constexpr int kDescriptionOffset = 320; // UTF-16, 256 units
-    static constexpr int kDescriptionUnits = 256;
-    static constexpr int kPictureExtensionOffset = 832; // UTF-16, 6 units
-    static constexpr int kPictureExtensionUnits = 6;
-    static constexpr int kMembersOffset = 1612; // uint32
-
     CZoneRecord();
 
     // The buffer for the engine to fill.

@@ -9,12 +9,13 @@
 #include "engine/include/CurRoomInfo.h"
 #include "engine/include/NoticeReader.h"
 #include "engine/include/ZelAudioClientApp.h"
-#include "framework/TextEscapes.h"
+#include "framework/AppAccess.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/gateResultText.h"
 #include "framework/wndManager.h"
 #include "shell/hall/CZoneRecord.h"
 #include "shell/hall/hallWidget.h"
+#include "zelui/TextEscapes.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -24,16 +25,6 @@
 #include <cstring>
 
 namespace {
-
-// Own UserRecord fields read here.
-constexpr int kUserNick = 40; // UTF-16, 16 units
-constexpr int kUserNickUnits = 16;
-constexpr int kUserSex = 284; // uint32, 1 selects the default picture "pic.png"
-constexpr int kUserExperience = 288; // uint32
-constexpr int kUserPictureExt = 440; // 8-bit, 8 bytes
-constexpr int kUserPictureExtBytes = 8;
-constexpr int kUserPictureMarker = 448; // uint32, 0: the extension is not used
-constexpr int kCurRoomZoneId = 0; // CurRoomInfo: uint32 zone id of the current room
 
 QString appDir()
 {
@@ -61,8 +52,9 @@ UserRecord ownUser(ZelAudioClientApp *client, bool *ok = nullptr)
 QString headPicturePath(const UserRecord &user, uint64_t userId)
 {
     const NoticeReader fields = userFields(user);
-    const QString extension = QString::fromLatin1(fields.text8(kUserPictureExt, kUserPictureExtBytes));
-    if (extension.isEmpty() || fields.value<uint32_t>(kUserPictureMarker) == 0
+    const QString extension
+        = QString::fromLatin1(fields.text8(UserRecord::kPictureExtOffset, UserRecord::kPictureExtBytes));
+    if (extension.isEmpty() || fields.value<uint32_t>(UserRecord::kPictureIdOffset) == 0
         || !hallLogic::isPictureExtension(extension))
         return QString();
     return appDir() + QStringLiteral("/img/user/") + QString::number(userId) + QLatin1Char('.') + extension;
@@ -99,8 +91,7 @@ hallLogic::~hallLogic()
 
 ZelAudioClientApp *hallLogic::client() const
 {
-    AudioApplication *app = AudioApplication::instance();
-    return app ? app->getClientApp() : nullptr;
+    return clientApp();
 }
 
 QVariant hallLogic::call_js(const QString &script)
@@ -212,7 +203,7 @@ QVariant hallLogic::get_current_zoneinfo()
     std::memset(&room, 0, sizeof room);
     if (c)
         c->getCurRoomInfo(&room);
-    const uint32_t zoneId = NoticeReader(&room, int(sizeof room)).value<uint32_t>(kCurRoomZoneId);
+    const uint32_t zoneId = NoticeReader(&room, int(sizeof room)).value<uint32_t>(CurRoomInfo::kZoneIdOffset);
     CZoneRecord zone;
     zone.fetch(c, zoneId);
     // Outside a room this is the map of zone 0: the page always gets a map.
@@ -263,10 +254,10 @@ QVariant hallLogic::my_local_info()
     const uint64_t userId = fields.value<uint64_t>(UserRecord::kUserIdOffset);
     QVariantMap map;
     map.insert(QStringLiteral("id"), qulonglong(userId));
-    map.insert(QStringLiteral("name"), fields.text16(kUserNick, kUserNickUnits));
-    map.insert(QStringLiteral("experience"), uint(fields.value<uint32_t>(kUserExperience)));
+    map.insert(QStringLiteral("name"), fields.text16(UserRecord::kNicknameOffset, UserRecord::kNicknameUnits));
+    map.insert(QStringLiteral("experience"), uint(fields.value<uint32_t>(UserRecord::kExperienceOffset)));
     map.insert(QStringLiteral("imagepath"), userIconPath(userId));
-    map.insert(QStringLiteral("bUserSex"), uint(fields.value<uint32_t>(kUserSex)));
+    map.insert(QStringLiteral("bUserSex"), uint(fields.value<uint32_t>(UserRecord::kSexOffset)));
     return map;
 }
 
@@ -327,9 +318,10 @@ QString hallLogic::userIconPath(uint64_t userId)
     const UserRecord me = ownUser(client());
     const NoticeReader fields = userFields(me);
     const QString fallback = appDir()
-        + (fields.value<uint32_t>(kUserSex) == 1 ? QStringLiteral("/webres/images/hall/pic.png")
-                                                 : QStringLiteral("/webres/images/hall/female.png"));
-    const QString extension = QString::fromLatin1(fields.text8(kUserPictureExt, kUserPictureExtBytes));
+        + (fields.value<uint32_t>(UserRecord::kSexOffset) == 1 ? QStringLiteral("/webres/images/hall/pic.png")
+                                                               : QStringLiteral("/webres/images/hall/female.png"));
+    const QString extension
+        = QString::fromLatin1(fields.text8(UserRecord::kPictureExtOffset, UserRecord::kPictureExtBytes));
     if (!isPictureExtension(extension))
         return fallback;
     const QString candidate

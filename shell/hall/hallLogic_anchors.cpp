@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kAnchorIdSize = 8;
-
 std::vector<uint64_t> storedAnchorIds(const std::vector<AnchorRoomInfo> &rooms)
 {
     std::vector<uint64_t> ids;
@@ -83,7 +81,7 @@ void hallLogic::onAnchorList(const NoticeReader &data)
 {
     if (data.isNull())
         return;
-    const int count = data.length() / kAnchorIdSize;
+    const int count = data.length() / AnchorIdsNotice::kIdSize;
     if (m_anchorIds.empty() && count == 0)
         return;
     if (!client())
@@ -91,7 +89,7 @@ void hallLogic::onAnchorList(const NoticeReader &data)
     std::vector<uint64_t> ids;
     ids.reserve(size_t(count));
     for (int i = 0; i < count; ++i)
-        ids.push_back(data.value<uint64_t>(i * kAnchorIdSize));
+        ids.push_back(data.value<uint64_t>(i * AnchorIdsNotice::kIdSize));
     CLogManager::Log_Main_Append(0, u"on get anchor list(%d): =%s\n", count, joinIds(ids));
 
     m_anchorIds = ids;

@@ -6,6 +6,7 @@
 #include "app/CLogManager.h"
 #include "engine/include/GateResultCodes.h"
 #include "engine/include/ZelAudioClientApp.h"
+#include "framework/AppAccess.h"
 #include "framework/gateResultText.h"
 #include "framework/wndManager.h"
 #include "shell/hall/CZoneRecord.h"
@@ -15,12 +16,6 @@ namespace {
 
 // The question the main window asks before the room is left for another one.
 constexpr int kQuitForAnotherRoom = 4;
-
-wndManager *registry()
-{
-    AudioApplication *app = AudioApplication::instance();
-    return app ? app->getWndManager() : nullptr;
-}
 
 } // namespace
 

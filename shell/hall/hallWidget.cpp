@@ -4,12 +4,14 @@
 
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
+#include "engine/include/UsageReportKinds.h"
 #include "engine/include/ZelAudioClientApp.h"
+#include "framework/AppAccess.h"
+#include "framework/AppClock.h"
 #include "framework/GetString.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/tipsWidget.h"
 #include "framework/wndManager.h"
-#include "shell/ShellClock.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -18,16 +20,6 @@
 #include <QVBoxLayout>
 
 int hallWidget::s_pageRetries = 0;
-
-namespace {
-
-wndManager *registry()
-{
-    AudioApplication *app = AudioApplication::instance();
-    return app ? app->getWndManager() : nullptr;
-}
-
-} // namespace
 
 void hallWidget::AnswerTrack::sent()
 {
@@ -108,7 +100,7 @@ void hallWidget::on_load_data()
     if (answer.toInt() == 1)
         m_dataReady = true;
     killTimerId(m_pageCheckTimer);
-    m_pageCheckTimer = startTimer(ShellClock::interval(kPageCheckMs));
+    m_pageCheckTimer = startTimer(AppClock::interval(kPageCheckMs));
     m_dataRequested = true;
 }
 
@@ -118,19 +110,19 @@ void hallWidget::on_webcompleted()
     if (!m_dataRequested)
         return;
     killTimerId(m_reloadTimer);
-    m_reloadTimer = startTimer(ShellClock::interval(kReloadMs));
+    m_reloadTimer = startTimer(AppClock::interval(kReloadMs));
 }
 
 void hallWidget::startKindsofTimer(uint type)
 {
     if (type == 0) {
         killTimerId(m_enterTimer);
-        m_enterTimer = startTimer(ShellClock::interval(kEnterMs));
+        m_enterTimer = startTimer(AppClock::interval(kEnterMs));
         CLogManager::Log_Main_Append(0, u"Start EnterZone! m_uTryEnterZone:%u", m_enterTimer);
     } else if (type == 1) {
         CLogManager::Log_Main_Append(0, u"Start SearchZone! m_uTrySearchZone:%u", m_searchTimer);
         killTimerId(m_searchTimer);
-        m_searchTimer = startTimer(ShellClock::interval(kSearchMs));
+        m_searchTimer = startTimer(AppClock::interval(kSearchMs));
     }
 }
 
@@ -158,7 +150,7 @@ void hallWidget::refreshOnShow()
 void hallWidget::startCreateTimer()
 {
     killTimerId(m_createChannelTimer);
-    m_createChannelTimer = startTimer(ShellClock::interval(kCreateChannelMs));
+    m_createChannelTimer = startTimer(AppClock::interval(kCreateChannelMs));
 }
 
 void hallWidget::noteEnterSent()
@@ -213,7 +205,7 @@ void hallWidget::onPageCheck()
     if (m_dataReady) {
         m_logic.refreshCounts();
         killTimerId(m_refreshTimer);
-        m_refreshTimer = startTimer(ShellClock::interval(kRefreshMs));
+        m_refreshTimer = startTimer(AppClock::interval(kRefreshMs));
         return;
     }
     // The retries are counted for the whole run, not per view.
@@ -241,10 +233,8 @@ void hallWidget::onCreateChannelTimeout()
 
 void hallWidget::onEnterTimeout()
 {
-    if (AudioApplication *app = AudioApplication::instance()) {
-        if (ZelAudioClientApp *client = app->getClientApp())
-            client->reportEvent(9, 1, 0, 0);
-    }
+    if (ZelAudioClientApp *client = clientApp())
+        client->reportEvent(kReportEnterTimeout, 1, 0, 0);
     CLogManager::Log_Main_Append(0, u"EnterZone timeout! m_uTryEnterZone:%u", m_enterTimer);
     killTimerId(m_enterTimer);
     m_enterAnswers.timedOut();

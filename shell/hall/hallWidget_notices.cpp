@@ -7,16 +7,18 @@
 #include "app/CPlatformConfig.h"
 #include "engine/include/GateResultCodes.h"
 #include "engine/include/NoticeCodes.h"
+#include "engine/include/NoticeLayouts.h"
 #include "engine/include/NoticeReader.h"
 #include "engine/include/ZelAudioApp.h"
 #include "engine/include/ZelAudioClientApp.h"
+#include "framework/AppAccess.h"
 #include "framework/GetString.h"
-#include "framework/TextEscapes.h"
 #include "framework/gateResultText.h"
 #include "framework/wndManager.h"
 #include "shell/hall/CZoneRecord.h"
 #include "shell/mainwindow/mainframe.h"
 #include "shell/popups/pop_Mgr.h"
+#include "zelui/TextEscapes.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -27,44 +29,12 @@
 
 namespace {
 
-// Enter results the hall names.
-constexpr int32_t kEnterCancelled = 0x1000004; // nothing more to do
-constexpr int32_t kEnterVersionTooOld = 0x4000020; // IDS_ENTERROOM_VERSION_ERR
-constexpr int32_t kEnterIpBlocked = 0x4000014;
-constexpr int32_t kEnterKicked = 0x4000010;
-
-// 2200 C_ZONE_INFO_NOTIFY: user id at 0, experience at 8, flags at 52; at least 60 bytes.
-constexpr int kZoneInfoMinLength = 60;
-constexpr int kZoneInfoFlags = 52;
-constexpr uint32_t kScoreChanged = 4;
-// 5000 C_FOLLOW_ENTER_NOTIFY: zone id at 0, group id at 4, password byte at 276; at least 280 bytes.
-constexpr int kFollowMinLength = 280;
-constexpr int kFollowPassword = 276;
-// 1028 C_VERSION_CHECK_MSG: forced flag at 0, version text at 4 of at most 19 characters.
-constexpr int kVersionText = 4;
-constexpr int kVersionChars = 19;
 // The enter kind of an enter that follows notice 5000.
 constexpr uint kFollowEnterKind = 6;
 
 AudioApplication *app()
 {
     return AudioApplication::instance();
-}
-
-ZelAudioClientApp *clientApp()
-{
-    return app() ? app()->getClientApp() : nullptr;
-}
-
-wndManager *registry()
-{
-    return app() ? app()->getWndManager() : nullptr;
-}
-
-QWidget *mainWnd()
-{
-    wndManager *windows = registry();
-    return windows ? windows->getWnd(QStringLiteral("MainWidget")) : nullptr;
 }
 
 // A box over the main window with the hall's size and no button captions.
@@ -195,7 +165,7 @@ void hallWidget::onmsg_enter_zone_res(DataHead *data)
         if (m_tryEnterZone != 0)
             m_logic.enter_zone(m_tryEnterZone, m_tryEnterGroup, true);
         break;
-    case kEnterCancelled:
+    case kEnterResultUnnamed:
     case GATE_RES_ERROR_COOKIE:
         break;
     case IDS_SERVERID_ERR:
@@ -205,7 +175,7 @@ void hallWidget::onmsg_enter_zone_res(DataHead *data)
         }
         showBox(gateResultText(result), GetString(QStringLiteral("IDS_HALL")), 2, 0);
         break;
-    case kEnterVersionTooOld:
+    case IDS_ENTERROOM_VERSION_ERR:
         if (showBox(gateResultText(result), GetString(QStringLiteral("IDS_TIPS")), 0, 1) == 1) {
             if (auto *main = qobject_cast<mainframe *>(mainWnd()))
                 main->checkUpdate(1);
@@ -214,10 +184,10 @@ void hallWidget::onmsg_enter_zone_res(DataHead *data)
     case GATE_ERROR_ID_IN_BLACK:
         showBox(GetString(QStringLiteral("IDS_ADDBLACK_ID")), GetString(QStringLiteral("IDS_HALL")), 2, 0);
         break;
-    case kEnterIpBlocked:
+    case GATE_ERROR_IP_IN_BLACK:
         showBox(GetString(QStringLiteral("IDS_ADDBLACK_IP")), GetString(QStringLiteral("IDS_HALL")), 2, 0);
         break;
-    case kEnterKicked:
+    case GATE_ERROR_KICKED:
         showBox(GetString(QStringLiteral("IDS_KICKOUT_ROOM")), GetString(QStringLiteral("IDS_HALL")), 2, 0);
         break;
     default:
@@ -332,9 +302,12 @@ void hallWidget::onmsg_zone_usernum(DataHead *data)
         return;
     // Pairs of zone id and user number; a later pair for the same zone replaces the earlier.
     std::map<uint64_t, uint32_t> numbers;
-    const int pairs = notice.length() / 8;
-    for (int i = 0; i < pairs; ++i)
-        numbers[notice.value<uint32_t>(i * 8)] = notice.value<uint32_t>(i * 8 + 4);
+    const int pairs = notice.length() / ZoneUserNumNotice::kPairSize;
+    for (int i = 0; i < pairs; ++i) {
+        const int pair = i * ZoneUserNumNotice::kPairSize;
+        numbers[notice.value<uint32_t>(pair + ZoneUserNumNotice::kZoneIdOffset)]
+            = notice.value<uint32_t>(pair + ZoneUserNumNotice::kUserNumOffset);
+    }
     m_logic.on_time_refeash_zonenum(numbers);
 }
 
@@ -354,8 +327,8 @@ void hallWidget::onmsg_query_create_zone_res(DataHead *data)
         showNoticeBox(QString());
         return;
     }
-    const uint32_t offeredZone = notice.value<uint32_t>(0);
-    const uint32_t allowed = notice.value<uint32_t>(4);
+    const uint32_t offeredZone = notice.value<uint32_t>(QueryCreateZoneAnswer::kZoneIdOffset);
+    const uint32_t allowed = notice.value<uint32_t>(QueryCreateZoneAnswer::kAllowedOffset);
     if (allowed > 0) {
         CLogManager::Log_Main_Append(0,
             u"hallWidget::onmsg_query_create_zone_res allowed=%u, zone=%u: the create-room "
@@ -432,12 +405,13 @@ void hallWidget::onmsg_version_res(DataHead *data)
         showNoticeBox(GetString(QStringLiteral("IDS_UPDATE_ERROR")));
         return;
     }
-    const QString version = QString::fromLatin1(notice.text8(kVersionText, kVersionChars));
+    const QString version
+        = QString::fromLatin1(notice.text8(VersionCheckAnswer::kVersionOffset, VersionCheckAnswer::kVersionChars));
     if (version == QLatin1String("0")) {
         showBox(GetString(QStringLiteral("IDS_NEWEST_VERSION")), QString(), 0, 0);
         return;
     }
-    const bool forced = notice.value<uint32_t>(0) != 0;
+    const bool forced = notice.value<uint32_t>(VersionCheckAnswer::kForcedOffset) != 0;
     if (!forced
         && showBox(GetString(QStringLiteral("IDS_QUERY_UPDATE")), GetString(QStringLiteral("IDS_TIPS")), 0, 1) != 1)
         return;
@@ -494,20 +468,21 @@ void hallWidget::onmsg_update_zone_info(DataHead *data)
 void hallWidget::onmsg_zone_info(DataHead *data)
 {
     const NoticeReader notice(data);
-    if (notice.result() != 0 || notice.length() < kZoneInfoMinLength)
+    if (notice.result() != 0 || notice.length() < ZoneInfoNotice::kMinLength)
         return;
-    const uint64_t userId = notice.value<uint64_t>(0);
-    const uint64_t experience = notice.value<uint64_t>(8);
+    const uint64_t userId = notice.value<uint64_t>(ZoneInfoNotice::kUserIdOffset);
+    const uint64_t experience = notice.value<uint64_t>(ZoneInfoNotice::kExperienceOffset);
     CLogManager::Log_Main_Append(
         0, u"[hall]recv C_ZONE_INFO_NOTIFY msg: user=%I64d, experience=%I64d.", userId, experience);
-    if (userId == m_logic.getMyUserId() && (notice.value<uint32_t>(kZoneInfoFlags) & kScoreChanged))
+    if (userId == m_logic.getMyUserId()
+        && (notice.value<uint32_t>(ZoneInfoNotice::kFlagsOffset) & ZoneInfoNotice::kFlagScoreChanged))
         m_logic.update_score_grade(uint32_t(experience & 0xFFFFFFFFu));
 }
 
 void hallWidget::onmsg_follow_enter(DataHead *data)
 {
     const NoticeReader notice(data);
-    if (notice.isNull() || notice.result() != 0 || notice.length() < kFollowMinLength)
+    if (notice.isNull() || notice.result() != 0 || notice.length() < FollowEnterNotice::kMinLength)
         return;
     if (QWidget *main = mainWnd()) {
         if (main->isVisible()) {
@@ -516,8 +491,9 @@ void hallWidget::onmsg_follow_enter(DataHead *data)
             forceForegroundWnd(main);
         }
     }
-    m_logic.enter_zone_complex(notice.value<uint32_t>(0), notice.value<uint64_t>(4),
-        notice.value<uint8_t>(kFollowPassword) != 0, kFollowEnterKind);
+    m_logic.enter_zone_complex(notice.value<uint32_t>(FollowEnterNotice::kZoneIdOffset),
+        notice.value<uint64_t>(FollowEnterNotice::kGroupIdOffset),
+        notice.value<uint8_t>(FollowEnterNotice::kPasswordOffset) != 0, kFollowEnterKind);
 }
 
 void hallWidget::onmsg_msgsrv_login(DataHead *data)

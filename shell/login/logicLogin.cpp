@@ -4,6 +4,7 @@
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
 #include "app/CPlatformConfig.h"
+#include "framework/AppAccess.h"
 #include "framework/GetString.h"
 #include "framework/cusWebCtrl.h"
 #include "shell/login/loginWidget.h"
@@ -15,12 +16,6 @@
 #include <string>
 
 namespace {
-
-ZelAudioClientApp *clientApp()
-{
-    AudioApplication *app = AudioApplication::instance();
-    return app ? app->getClientApp() : nullptr;
-}
 
 std::string utf8(const QString &text)
 {

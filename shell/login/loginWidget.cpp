@@ -3,18 +3,20 @@
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
 #include "app/CPlatformConfig.h"
+#include "engine/include/GateResultCodes.h"
 #include "engine/include/NoticeCodes.h"
 #include "engine/include/NoticeReader.h"
 #include "engine/include/SsoLoginRecord.h"
 #include "engine/include/UserRecord.h"
+#include "framework/AppAccess.h"
+#include "framework/AppClock.h"
 #include "framework/GetString.h"
 #include "framework/PageDialog.h"
-#include "framework/TextEscapes.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
 #include "platform/DesktopShell.h"
-#include "shell/ShellClock.h"
 #include "shell/mainwindow/mainframe.h"
+#include "zelui/TextEscapes.h"
 #include "zelui/UILineEdit.h"
 
 #include <QCloseEvent>
@@ -27,34 +29,20 @@
 #include <QVariant>
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
 // How long a login may go without an answer.
 constexpr int kLoginTimeoutMs = 30000;
 
-// Login results that need their own text; every other failure is a wrong account or password.
-constexpr int32_t kSsoInfoError = int32_t(0x80000005u);
-constexpr int32_t kLoginTimedOut = 0x1000002;
-constexpr int32_t kPlatformTooOld = int32_t(0x80000009u);
-
 // Names of the two edits, by which the keyboard rules tell them apart.
 const char *const kAccountEditName = "m_pEditAccount";
 const char *const kPasswordEditName = "m_pEditPassword";
 
-// The user name of both records: UTF-16 from byte 8, up to 16 units (the next field starts at byte 40).
-constexpr int kUserNameOffset = 8;
-constexpr int kUserNameUnits = 16;
-
 AudioApplication *application()
 {
     return AudioApplication::instance();
-}
-
-ZelAudioClientApp *clientApp()
-{
-    AudioApplication *app = application();
-    return app ? app->getClientApp() : nullptr;
 }
 
 const StartParam &startParam()
@@ -105,7 +93,7 @@ void loginWidget::setupUi()
     settings.flags = Qt::WindowFlags(PageDialog::kDialogWithMinimise);
     settings.topMargin = 35;
     settings.plugins = true;
-    settings.webCompleted = true;
+    settings.webPrepared = [this] { on_webcompleted(); };
     // The page is loaded below, once the edits it reads are in place.
     m_view = PageDialog::setup(this, &m_logic, settings);
 
@@ -154,7 +142,7 @@ bool loginWidget::beginLogin()
         return false;
     if (m_timerId != 0)
         killTimer(m_timerId);
-    m_timerId = startTimer(ShellClock::interval(kLoginTimeoutMs), Qt::CoarseTimer);
+    m_timerId = startTimer(AppClock::interval(kLoginTimeoutMs), Qt::CoarseTimer);
     m_state = LoginState::SigningIn;
     return true;
 }
@@ -227,7 +215,7 @@ void loginWidget::on_webcompleted()
         && CPlatformConfig::instance().ParseAutoLoginInfo(fieldText(param.configpath, 260), &record)
         && !param.restartswitchuser) {
         m_ssoTried = true;
-        m_logic.setSsoAccount(fieldText(record.username, kUserNameUnits));
+        m_logic.setSsoAccount(fieldText(record.username, int(std::size(record.username))));
         beginLogin();
         ZelAudioClientApp *client = clientApp();
         const bool started = client && client->ssoLogin(&record, 0, 0);
@@ -271,7 +259,7 @@ void loginWidget::onServerMsg(uint code, DataHead *data)
         // A result of 0 only says the gate login follows; the time-out keeps running until then.
         if (!loginRunning() || result == 0)
             return;
-        if (result == kSsoInfoError) {
+        if (result == GATE_RES_ERROR_VER) {
             loginFailed(QStringLiteral("LOGIN_ERROR_INFO"));
             m_errorInfo = true;
         } else {
@@ -281,9 +269,9 @@ void loginWidget::onServerMsg(uint code, DataHead *data)
     case C_LOGIN_MSG:
         if (!loginRunning() || result == 0)
             return;
-        if (result == kLoginTimedOut) {
+        if (result == TIME_OUT) {
             loginFailed(QStringLiteral("LOGIN_TIMEOUT"));
-        } else if (result == kPlatformTooOld) {
+        } else if (result == kLoginPlatformTooOld) {
             stopRunningLogin();
             const QPointer<loginWidget> self(this);
             const int answer = application()->getWndManager()->showMessageBox(this,
@@ -350,7 +338,7 @@ void loginWidget::gateLoginDone()
     std::memset(&user, 0, sizeof user);
     client->getMyInfo(&user);
     const NoticeReader record(&user, int(sizeof user));
-    const QString name = record.text16(kUserNameOffset, kUserNameUnits);
+    const QString name = record.text16(UserRecord::kAccountOffset, UserRecord::kAccountUnits);
     const qint64 userId = qint64(record.value<quint64>(UserRecord::kUserIdOffset));
     CLogManager::Log_Main_Append(0, u"userinfo:%s(%I64d).\n", name, userId);
     CLogManager::SetLoginInfo(name, userId, client->getLoginTime());

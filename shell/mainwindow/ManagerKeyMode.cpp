@@ -3,13 +3,13 @@
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
 #include "framework/GetString.h"
+#include "framework/IMainWnd.h"
 #include "framework/wndManager.h"
 #include "platform/VirtualKeyMap.h"
 #include "shell/mainwindow/QAudioKeySequenceEdit.h"
 
 #include <QEvent>
 #include <QKeySequence>
-#include <QMetaObject>
 #include <QRadioButton>
 #include <QScreen>
 
@@ -213,11 +213,11 @@ void ManagerKeyMode::announce(uint32_t keyMode, uint32_t keyCode, const QString 
 {
     emit updatekeymode(keyMode, keyCode, keyName);
     AudioApplication *app = AudioApplication::instance();
-    QWidget *main = app ? app->getWndManager()->getWnd(QStringLiteral("MainWidget")) : nullptr;
-    if (!main)
+    wndManager *registry = app ? app->getWndManager() : nullptr;
+    if (!registry || !registry->getWnd(QStringLiteral("MainWidget")))
         return;
-    // Reached by name: the main window lives in the same library but its header is not needed here.
-    if (!QMetaObject::invokeMethod(main, "updatekeymode", Qt::DirectConnection, Q_ARG(uint32_t, keyMode),
-            Q_ARG(uint32_t, keyCode), Q_ARG(QString, keyName)))
-        CLogManager::Log_Main_Append(0, u"ManagerKeyMode: the main window has no updatekeymode slot.");
+    if (IMainWnd *main = registry->mainWnd())
+        main->updatekeymode(keyMode, keyCode, keyName);
+    else
+        CLogManager::Log_Main_Append(0, u"ManagerKeyMode: the main window takes no talk-mode change.");
 }

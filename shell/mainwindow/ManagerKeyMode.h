@@ -10,8 +10,8 @@ class QRadioButton;
 
 // The talk-mode pop-up the room shows under its talk-mode control: automatic talking, or talking while a
 // key is held. It closes as soon as it loses activation and only then stores a changed choice in the engine
-// and announces it: to the main window ("MainWidget", slot updatekeymode with the same arguments, reached by
-// name) and through the signal updatekeymode.
+// and announces it: to the main window ("MainWidget", IMainWnd::updatekeymode with the same arguments) and
+// through the signal updatekeymode.
 //
 // Key codes take the stored form: bits 0-15 the Windows virtual-key code of the key, bits 16-23 the code of
 // one modifier (17 Ctrl, 16 Shift, 18 Alt) or 0; 0 as a whole means no key. A combination that form cannot

@@ -1,11 +1,13 @@
 #include "shell/mainwindow/headWidget.h"
 
+#include "framework/AppAccess.h"
 #include "room/roomLogic.h"
 
 #include "app/AudioApplication.h"
 #include "app/CPlatformConfig.h"
 #include "engine/include/UserRecord.h"
 #include "engine/include/ZelAudioClientApp.h"
+#include "framework/AppClock.h"
 #include "framework/GetString.h"
 #include "framework/SelfWnd.h"
 #include "framework/wndManager.h"
@@ -28,11 +30,8 @@
 
 namespace {
 
-ZelAudioClientApp *engine()
-{
-    AudioApplication *app = AudioApplication::instance();
-    return app ? app->getClientApp() : nullptr;
-}
+// The texts of the bar stand on the teal title bar: white reads there, the grey of other skins does not.
+const QString kTextColour = QStringLiteral("#FFFFFF");
 
 QFont yaHei(int points)
 {
@@ -68,7 +67,7 @@ headWidget::headWidget(QWidget *parent)
     m_zoneName = new QLabel(m_strip);
     m_zoneName->setObjectName(QStringLiteral("head_zonename"));
     m_zoneName->setFont(yaHei(12));
-    m_zoneName->setStyleSheet(QStringLiteral("color:#A0A0A0;"));
+    m_zoneName->setStyleSheet(QStringLiteral("color:%1;").arg(kTextColour));
     m_zoneName->setMinimumWidth(50);
     m_zoneName->setMaximumWidth(195);
     m_zoneName->setProperty("ontoolbar", true);
@@ -77,7 +76,7 @@ headWidget::headWidget(QWidget *parent)
     m_roomId = new QLabel(m_strip);
     m_roomId->setObjectName(QStringLiteral("roomidlabel"));
     m_roomId->setFont(yaHei(12));
-    m_roomId->setStyleSheet(QStringLiteral("text-align : right;"));
+    m_roomId->setStyleSheet(QStringLiteral("text-align : right; color:%1;").arg(kTextColour));
     m_roomId->setProperty("ontoolbar", true);
     m_strip->addLabel(m_roomId);
     m_strip->installEventFilter(this);
@@ -91,7 +90,7 @@ headWidget::headWidget(QWidget *parent)
     m_members->setObjectName(QStringLiteral("members"));
     m_members->setTextFormat(Qt::PlainText);
     m_members->setFont(yaHei(10));
-    m_members->setStyleSheet(QStringLiteral("text-align : right; color:#A0A0A0;"));
+    m_members->setStyleSheet(QStringLiteral("text-align : right; color:%1;").arg(kTextColour));
     memberBox->addWidget(m_memberIcon);
     memberBox->addWidget(m_members);
 
@@ -185,21 +184,21 @@ void headWidget::on_click_zonename()
 
 uint headWidget::save_zone()
 {
-    if (ZelAudioClientApp *app = engine(); app && m_room)
+    if (ZelAudioClientApp *app = clientApp(); app && m_room)
         app->saveZone(m_room->getMyUserId(), m_room->getZoneId());
     return 0;
 }
 
 uint headWidget::unsave_zone()
 {
-    if (ZelAudioClientApp *app = engine(); app && m_room)
+    if (ZelAudioClientApp *app = clientApp(); app && m_room)
         app->unsaveZone(m_room->getMyUserId(), m_room->getZoneId());
     return 0;
 }
 
 void headWidget::on_signin()
 {
-    if (!engine())
+    if (!clientApp())
         return;
     // The address carries the user's id and login cookie, so it is never written to the log.
     openSigninWnd(AudioApplication::instance()->appendUserParams(signinUrl(m_room ? m_room->getZoneId() : 0)));
@@ -225,7 +224,7 @@ void headWidget::openSigninWnd(const QString &url)
 
 void headWidget::on_airlink()
 {
-    ZelAudioClientApp *app = engine();
+    ZelAudioClientApp *app = clientApp();
     if (!app || !m_room || !m_airlink)
         return;
     UserRecord me {};
@@ -238,7 +237,7 @@ void headWidget::on_airlink()
     m_airlinkTip->show();
     if (m_airlinkTimer)
         killTimer(m_airlinkTimer);
-    m_airlinkTimer = startTimer(5000);
+    m_airlinkTimer = startTimer(AppClock::interval(5000));
 }
 
 void headWidget::showEvent(QShowEvent *event)
@@ -246,13 +245,13 @@ void headWidget::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (m_room)
         m_roomId->setText(GetString(QStringLiteral("ROOM_ID")) + QString::number(m_room->getZoneId()));
-    ZelAudioClientApp *app = engine();
+    ZelAudioClientApp *app = clientApp();
     if (app && !app->getTipShownFlag()) {
         m_signinTip->move(m_signin->mapToGlobal(m_signin->rect().bottomRight()) + QPoint(27, -9));
         m_signinTip->show();
         if (m_signinTimer)
             killTimer(m_signinTimer);
-        m_signinTimer = startTimer(5000);
+        m_signinTimer = startTimer(AppClock::interval(5000));
         app->setTipShownFlag(true);
     }
 }

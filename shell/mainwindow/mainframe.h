@@ -2,6 +2,7 @@
 
 #include "engine/include/GateLoginRecord.h"
 #include "engine/include/UserRecord.h"
+#include "framework/IMainWnd.h"
 #include "framework/SelfWnd.h"
 #include "room/roomWidget.h"
 #include "shell/hall/hallWidget.h"
@@ -28,7 +29,7 @@ class QTimerEvent;
 // The client's main window, registered as "MainWidget": created hidden at start-up, shown by the login window
 // once the user is signed in. It starts in the hall state; the hall and room views it will hold are reached
 // through the hall and room requests below until they exist.
-class mainframe : public SelfWnd
+class mainframe : public SelfWnd, public IMainWnd
 {
     Q_OBJECT
 
@@ -43,9 +44,6 @@ public:
     // Whether loadHallInfo has run.
     bool hallLoaded() const { return m_hallLoaded; }
 
-    // The record of the second gate login, made from the own user record: hosts, ports, user id, gate value,
-    // platform version and login cookie at their offsets.
-    static GateLoginRecord makeGateLoginRecord(const UserRecord &user, uint64_t gateSession, uint32_t platformVersion);
     // 1024 x 768, or 960 x 700 when the screen under the mouse cursor is smaller.
     static QSize defaultSize();
 
@@ -71,19 +69,19 @@ signals:
 
 public slots:
     // The hall state: the room view hidden, the hall shown; "return2room" stays while a room is still joined.
-    void showhall();
+    void showhall() override;
     // Leaves the room, asking first while the user holds the microphone or waits for it.
     void on_logoutRoom();
     // The unread-message manager has news: the tray icon flashes while the window is hidden in the tray.
     void flashmsg();
     // Shows the window normally and raises it once the hall is ready; false, and nothing happens, before.
-    bool open_mainwnd();
+    bool open_mainwnd() override;
     // A talk-mode change from the talk-mode dialog: it only concerns a room, so it is dropped while no room
     // view is shown.
-    void updatekeymode(uint32_t keytype, uint32_t keycode, QString keyname);
+    void updatekeymode(uint32_t keytype, uint32_t keycode, QString keyname) override;
     // Runs the waiting action link of the start-up parameters once the hall is loaded, then forgets it, so a
-    // repeated EVENT_PROCESS_PARAM does nothing. The window registry finds it by this name. Always 0.
-    int execWebProtocal();
+    // repeated EVENT_PROCESS_PARAM does nothing. Always 0.
+    int execWebProtocal() override;
 
     void onclick_feedback();
     void onclick_dropdown();
@@ -110,7 +108,7 @@ public slots:
     // A widget the engine draws the video and its preview into; 0 does nothing.
     void setplayer_qwidget(qulonglong widget);
     // A zone id that does not fit 32 bits names no zone and is refused.
-    void entergroup(uint64_t zid, uint64_t gid);
+    void entergroup(uint64_t zid, uint64_t gid) override;
 
 public:
     void display_change(uint depth, uint size) override;
@@ -138,6 +136,8 @@ private:
     // Whether the user holds the microphone or waits for it.
     bool isOnMicOrQueued() { return m_roomView.getMicQueue()->isOnMicOrQueued(); }
     void minimiseToTray();
+    // One tick of the tray icon's flash: the icon and an empty one in turn.
+    void onTrayFlashTick();
     void quitEventLoop();
 
     QPushButton *m_return2hall = nullptr;

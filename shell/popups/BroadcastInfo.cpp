@@ -3,15 +3,6 @@
 #include "engine/include/NoticeReader.h"
 #include "shell/popups/BroadcastMsg.h"
 
-namespace {
-
-// Room-user record fields.
-constexpr int kNickname = 88; // UTF-16, up to its terminating zero
-constexpr int kIdentity = 408; // uint32
-constexpr int kGender = 424; // uint32
-
-} // namespace
-
 BroadcastInfo BroadcastInfo::make(uint32_t zoneId, const BroadcastMsg &msg, const UserRoomInfo *sender)
 {
     BroadcastInfo info;
@@ -21,9 +12,11 @@ BroadcastInfo BroadcastInfo::make(uint32_t zoneId, const BroadcastMsg &msg, cons
     info.time = msg.time;
     if (sender) {
         const NoticeReader record(sender, int(sizeof *sender));
-        info.identity = record.value<uint32_t>(kIdentity);
-        info.senderName = record.text16(kNickname, (int(sizeof *sender) - kNickname) / 2);
-        info.gender = record.value<uint32_t>(kGender);
+        using R = UserRoomInfo;
+        info.identity = record.value<uint32_t>(R::kIdentityOffset);
+        // The name runs up to its terminating zero, bounded by the record.
+        info.senderName = record.text16(R::kNicknameOffset, (int(sizeof *sender) - R::kNicknameOffset) / 2);
+        info.gender = record.value<uint32_t>(R::kGenderOffset);
     }
     return info;
 }

@@ -4,15 +4,9 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int kUserId = 80; // uint64, in the room-user record
-
-} // namespace
-
 uint64_t BroadcastSender::userIdOf(const UserRoomInfo &record)
 {
-    return NoticeReader(&record, int(sizeof record)).value<uint64_t>(kUserId);
+    return NoticeReader(&record, int(sizeof record)).value<uint64_t>(UserRoomInfo::kUserIdOffset);
 }
 
 void BroadcastSender::add(const UserRoomInfo &sender, const QString &text, uint32_t time)

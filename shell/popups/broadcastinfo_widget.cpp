@@ -2,16 +2,16 @@
 
 #include "app/AudioApplication.h"
 #include "chat/complete_url.h"
+#include "framework/AppClock.h"
+#include "framework/IMainWnd.h"
 #include "framework/PageDialog.h"
-#include "framework/TextEscapes.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
 #include "platform/DesktopShell.h"
-#include "shell/ShellClock.h"
+#include "zelui/TextEscapes.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QTimerEvent>
 #include <QUrl>
 
@@ -48,7 +48,7 @@ broadcastinfo_widget::broadcastinfo_widget(const BroadcastInfo &info, QWidget *p
     settings.size = QSize(kWidth, kHeight);
     settings.flags = Qt::WindowFlags(PageDialog::kDialog);
     settings.plugins = true;
-    settings.webCompleted = true;
+    settings.webPrepared = [this] { on_webcompleted(); };
     m_view = PageDialog::setup(this, nullptr, settings);
     setWindowIcon(QPixmap(QCoreApplication::applicationDirPath() + QStringLiteral("/webres/images/msgtitle.png")));
     m_view->setStyleSheet(QStringLiteral("background-color:#FFFFFF"));
@@ -110,7 +110,7 @@ void broadcastinfo_widget::enter_another_group(QString zid, QString groupid, uin
     m_info.targetGroup = groupid.toULongLong();
     m_info.targetType = type;
     stopEnterTimer();
-    m_enterTimerId = startTimer(ShellClock::interval(kEnterDelayMs), Qt::CoarseTimer);
+    m_enterTimerId = startTimer(AppClock::interval(kEnterDelayMs), Qt::CoarseTimer);
 }
 
 void broadcastinfo_widget::timerEvent(QTimerEvent *e)
@@ -125,10 +125,8 @@ void broadcastinfo_widget::timerEvent(QTimerEvent *e)
         return;
     if (m_info.targetType == 1)
         app->enterGroupType = 2;
-    if (QWidget *main = app->getWndManager()->getWnd(QStringLiteral("MainWidget"))) {
-        QMetaObject::invokeMethod(main, "entergroup", Qt::DirectConnection, Q_ARG(uint64_t, m_info.targetZone),
-            Q_ARG(uint64_t, m_info.targetGroup));
-    }
+    if (IMainWnd *main = app->getWndManager()->mainWnd())
+        main->entergroup(m_info.targetZone, m_info.targetGroup);
 }
 
 void broadcastinfo_widget::stopEnterTimer()

@@ -1,7 +1,7 @@
 #include "shell/popups/broadcastmgr.h"
 
 #include "chat/unreadmsgmgr.h"
-#include "shell/ShellClock.h"
+#include "framework/AppClock.h"
 #include "shell/popups/BroadcastInfo.h"
 #include "shell/popups/broadcastinfo_widget.h"
 
@@ -50,7 +50,7 @@ void broadcastmgr::sortEntries()
 
 void broadcastmgr::addMsg(uint32_t zoneId, const UserRoomInfo &sender, const QString &text)
 {
-    const auto now = uint32_t(quint64(ShellClock::secondsSinceEpoch()) & 0xFFFFFFFFu);
+    const auto now = uint32_t(quint64(AppClock::secondsSinceEpoch()) & 0xFFFFFFFFu);
     auto entry = find(zoneId);
     if (entry == pendingSenders.end()) {
         BroadcastSender fresh;

@@ -3,26 +3,13 @@
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
 #include "app/CPlatformConfig.h"
+#include "engine/include/NoticeLayouts.h"
 #include "engine/include/NoticeReader.h"
 #include "engine/include/ZelAudioClientApp.h"
+#include "framework/AppAccess.h"
 #include "shell/popups/pop_widget.h"
 
 #include <algorithm>
-
-namespace {
-
-// The pop-up notice's fields; offsets count from the first data byte after the head.
-constexpr int kMessageId = 0; // uint32
-constexpr int kMessageType = 4; // uint32
-constexpr int kContentLength = 8; // uint32, bytes used of the content field
-constexpr int kContent = 12; // UTF-8 text or an address
-constexpr int kContentField = 2048;
-constexpr int kFormatLength = 2060; // uint32, bytes used of the format field
-constexpr int kFormat = 2064; // JSON object text
-constexpr int kFormatField = 1024;
-static_assert(kFormat + kFormatField == pop_Mgr::kNoticeMinLength, "the fields end where the notice must reach");
-
-} // namespace
 
 pop_Mgr *pop_Mgr::instance()
 {
@@ -44,10 +31,13 @@ bool pop_Mgr::AddSysPopNotice(const DataHead *data)
     const NoticeReader notice(data);
     if (notice.isNull() || notice.length() < kNoticeMinLength)
         return false;
-    const uint32_t contentLength = std::min<uint32_t>(notice.value<uint32_t>(kContentLength), kContentField);
-    const uint32_t formatLength = std::min<uint32_t>(notice.value<uint32_t>(kFormatLength), kFormatField);
-    AddSysPopInfo(notice.bytes(kFormat, int(formatLength)), notice.bytes(kContent, int(contentLength)),
-        notice.value<uint32_t>(kMessageId), notice.value<uint32_t>(kMessageType));
+    using N = SysPopNotice;
+    const uint32_t contentLength
+        = std::min<uint32_t>(notice.value<uint32_t>(N::kContentLengthOffset), N::kContentField);
+    const uint32_t formatLength = std::min<uint32_t>(notice.value<uint32_t>(N::kFormatLengthOffset), N::kFormatField);
+    AddSysPopInfo(notice.bytes(N::kFormatOffset, int(formatLength)),
+        notice.bytes(N::kContentOffset, int(contentLength)), notice.value<uint32_t>(N::kMessageIdOffset),
+        notice.value<uint32_t>(N::kMessageTypeOffset));
     return true;
 }
 
@@ -177,7 +167,6 @@ void pop_Mgr::acknowledge(const SysPopInfo &info)
 {
     if (m_closingAll)
         return;
-    AudioApplication *app = AudioApplication::instance();
-    if (ZelAudioClientApp *client = app ? app->getClientApp() : nullptr)
+    if (ZelAudioClientApp *client = clientApp())
         client->ackSysPop(info.id, info.type);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/include/DataHead.h"
+#include "engine/include/NoticeLayouts.h"
 #include "shell/popups/SysPopInfo.h"
 
 #include <QByteArray>
@@ -25,7 +26,7 @@ public:
     // At most this many messages are on screen when one arrives; later ones wait.
     static constexpr int kMaxShown = 3;
     // A pop-up notice carries at least this many data bytes.
-    static constexpr int kNoticeMinLength = 3088;
+    static constexpr int kNoticeMinLength = SysPopNotice::kLength;
 
     static pop_Mgr *instance();
 

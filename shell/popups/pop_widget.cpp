@@ -1,10 +1,10 @@
 #include "shell/popups/pop_widget.h"
 
 #include "app/CLogManager.h"
+#include "framework/AppClock.h"
 #include "framework/PageDialog.h"
 #include "framework/cusWebCtrl.h"
 #include "platform/DesktopShell.h"
-#include "shell/ShellClock.h"
 #include "shell/popups/pop_Mgr.h"
 
 #include <QCloseEvent>
@@ -58,7 +58,7 @@ pop_widget::pop_widget(std::shared_ptr<SysPopInfo> info, QWidget *parent)
     settings.flags = flags;
     // A page from the web gets neither this window nor plug-ins; the local message page gets both.
     settings.plugins = !m_loadsAddress;
-    settings.webCompleted = true;
+    settings.webPrepared = [this] { on_webcompleted(); };
     m_view = PageDialog::setup(this, nullptr, settings);
     setWindowIcon(QPixmap(QCoreApplication::applicationDirPath() + QStringLiteral("/webres/images/msgtitle.png")));
     m_view->setStyleSheet(QStringLiteral("background-color:#FFFFFF"));
@@ -113,7 +113,7 @@ void pop_widget::startCountdown()
     if (m_hover || m_info->show_time <= 0)
         return;
     stopCountdown();
-    m_countdownId = startTimer(ShellClock::interval(kTickMs), Qt::CoarseTimer);
+    m_countdownId = startTimer(AppClock::interval(kTickMs), Qt::CoarseTimer);
     CLogManager::Log_Main_Append(0, u"sys popwidget start timer (%d),remainTimerID =%d,remainTimer=%d", m_info->serial,
         m_countdownId, m_info->show_time);
 }
@@ -156,7 +156,7 @@ void pop_widget::leaveEvent(QEvent *e)
         m_hover = false;
         // A countdown that still runs is replaced, so no second timer is ever left behind.
         stopCountdown();
-        m_countdownId = startTimer(ShellClock::interval(kTickMs), Qt::CoarseTimer);
+        m_countdownId = startTimer(AppClock::interval(kTickMs), Qt::CoarseTimer);
         CLogManager::Log_Main_Append(0, u"mouse enter--->> sys pop_widget(%d) remaintimeID =  %d,remainTimer=%d",
             m_info->serial, m_countdownId, m_info->show_time);
     }
@@ -204,7 +204,7 @@ void pop_widget::closeAnimation()
     disconnect(m_animation, nullptr, this, nullptr);
     const QScreen *screen = QGuiApplication::primaryScreen();
     const int bottom = screen ? screen->geometry().bottom() : y() + height();
-    m_animation->setDuration(ShellClock::interval(kSlideMs));
+    m_animation->setDuration(AppClock::interval(kSlideMs));
     m_animation->setStartValue(pos());
     m_animation->setEndValue(QPoint(x(), bottom));
     connect(m_animation, &QPropertyAnimation::finished, this, &pop_widget::clearAll);

@@ -1,18 +1,9 @@
 #include "shell/small/exittipWidget.h"
 
 #include "app/AudioApplication.h"
+#include "framework/AppAccess.h"
 #include "framework/PageDialog.h"
 #include "framework/cusWebCtrl.h"
-
-namespace {
-
-ZelAudioClientApp *engine()
-{
-    AudioApplication *app = AudioApplication::instance();
-    return app ? app->getClientApp() : nullptr;
-}
-
-} // namespace
 
 exittipWidget::exittipWidget(QWidget *parent)
     : SelfWnd(parent)
@@ -34,13 +25,13 @@ void exittipWidget::onServerMsg(uint, DataHead *)
 
 uint exittipWidget::get_option()
 {
-    ZelAudioClientApp *client = engine();
+    ZelAudioClientApp *client = clientApp();
     return client ? uint(client->getExitOption()) : 0;
 }
 
 bool exittipWidget::save_choice()
 {
-    ZelAudioClientApp *client = engine();
+    ZelAudioClientApp *client = clientApp();
     return client ? client->getExitRemembered() : false;
 }
 
@@ -48,7 +39,7 @@ void exittipWidget::btn_apply(uint option, bool saveit)
 {
     m_option = option;
     m_saveChoice = saveit;
-    if (ZelAudioClientApp *client = engine()) {
+    if (ZelAudioClientApp *client = clientApp()) {
         client->setExitRemembered(saveit);
         // The engine keeps the choice in one byte.
         client->setExitOption(uint8_t(option & 0xFF));

@@ -7,7 +7,9 @@
 #include "engine/sim/SimControl.h"
 #include "framework/SelfWnd.h"
 #include "framework/wndManager.h"
+#include "support/EngineFixture.h"
 
+#include "support/FakeMainWnd.h"
 #include "support/TestUserFolders.h"
 #include "tests/engine/SimEngineFixture.h"
 
@@ -29,16 +31,18 @@
 #include <thread>
 #include <vector>
 
+using halvi::test::EngineFixture;
+
 namespace {
 
 // The main window as the application object sees it: it records every notice, frame and action URL.
-class RecordingMainWindow : public SelfWnd
+class RecordingMainWindow : public halvi::test::FakeMainWnd
 {
     Q_OBJECT
 
 public:
     explicit RecordingMainWindow(QWidget *parent)
-        : SelfWnd(parent)
+        : FakeMainWnd(parent)
     { }
 
     struct Frame
@@ -68,13 +72,12 @@ public:
     std::function<bool()> openMain;
     int opens = 0;
 
-public slots:
-    int execWebProtocal()
+    int execWebProtocal() override
     {
         actionUrls.append(QString::fromUtf16(CPlatformConfig::instance().GetStartParam()->webProtocal));
         return 0;
     }
-    bool open_mainwnd()
+    bool open_mainwnd() override
     {
         ++opens;
         return openMain ? openMain() : false;
@@ -165,12 +168,12 @@ private slots:
 
     void noticesInjectedBeforeTheLoopRunsAreDispatchedOnePerEvent()
     {
-        ISimControl *control = engine();
+        ISimControl *control = EngineFixture::engine();
         QVERIFY(control);
         EventCounter counter(m_main);
         qApp->installEventFilter(&counter);
         for (uint32_t i = 1; i <= 3; ++i)
-            control->injectNotice(7000 + i, simNoticeBlock(0, noticeData(i)));
+            EngineFixture::inject(7000 + i, simNoticeBlock(0, noticeData(i)));
         QVERIFY(control->waitIdle(5000));
         QCOMPARE(app().serverMsgQueueSize(), 3);
         QVERIFY(m_main->notices.isEmpty());
@@ -225,7 +228,7 @@ private slots:
 
     void onlyTheNewestFramesWait()
     {
-        ISimControl *control = engine();
+        ISimControl *control = EngineFixture::engine();
         QVERIFY(control);
         for (int i = 0; i < 10; ++i)
             control->injectFrame(frameBytes(2, 2, char(i)), 2, 2);
@@ -274,7 +277,7 @@ private slots:
 
     void aShortFrameFromTheEngineIsDropped()
     {
-        ISimControl *control = engine();
+        ISimControl *control = EngineFixture::engine();
         QVERIFY(control);
         QByteArray shortFrame = frameBytes(4, 4, 'a');
         shortFrame.chop(1);
@@ -480,9 +483,7 @@ private slots:
 
     void userParamsBeforeLoginEndWithAnEmptyCookie()
     {
-        ISimControl *control = engine();
-        QVERIFY(control);
-        QVERIFY(control->loadWorld(simtest::testWorld()));
+        QVERIFY(EngineFixture::loadWorld());
         const QString url = QStringLiteral("https://gate.halvi.example/plat/login?ReturnUrl=x");
         QCOMPARE(app().appendUserParams(url), url + QStringLiteral("&uid=0&cookie="));
     }
@@ -537,26 +538,12 @@ private slots:
 private:
     static AudioApplication &app() { return *AudioApplication::instance(); }
 
-    // The simulated engine, loaded through the application object on first use.
-    ISimControl *engine()
-    {
-        if (!app().getClientApp()) {
-            if (!app().getAppLogic()->loadDll() || !app().initAppDll())
-                return nullptr;
-        }
-        ISimControl *control = loadSimControl();
-        if (control)
-            control->setAnswerDelay(0);
-        return control;
-    }
-
     // Signs in as the demo account once; the answers reach the main window.
     bool signedIn()
     {
         if (m_signedIn)
             return true;
-        ISimControl *control = engine();
-        if (!control || !control->loadWorld(simtest::testWorld()))
+        if (!EngineFixture::loadWorld())
             return false;
         if (!app().getAppLogic()->login(QStringLiteral("demo"), QStringLiteral("demo123")))
             return false;

@@ -1,3 +1,4 @@
+#include "support/TestClock.h"
 #include "support/TestMain.h"
 
 #include "app/CLogManager.h"
@@ -60,6 +61,7 @@ class TestCLogManager : public QObject
 
 private:
     QTemporaryDir m_root;
+    halvi::test::TestClock m_clock { Now };
     int m_next = 0;
 
     // A fresh application directory for one test; nothing is ever written into the real one.
@@ -75,7 +77,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_root.isValid());
-        CLogManager::SetClock([] { return Now; });
         useNewAppDir();
     }
 
@@ -114,6 +115,27 @@ private slots:
             QVERIFY2(pattern.match(lines.last()).hasMatch(), qPrintable(lines.last()));
         }
         QCOMPARE(messages(folder + QStringLiteral("/main.log")).first(), StartLine);
+    }
+
+    void qtMessagesGoToTheMainLog()
+    {
+        // The test framework's own handler is put back afterwards.
+        const QtMessageHandler testHandler = qInstallMessageHandler(nullptr);
+        qInstallMessageHandler(testHandler);
+        const QString appDir = useNewAppDir();
+        // No log files yet: an unusable folder leaves the log without files.
+        const QString notAFolder = appDir + QStringLiteral("/file");
+        QVERIFY(writeFile(notAFolder));
+        QVERIFY(!CLogManager::Init(notAFolder + QStringLiteral("/sub")));
+
+        CLogManager::RouteQtMessages();
+        qDebug("before the files");
+        QVERIFY(CLogManager::Init(QString()));
+        qDebug("after the files");
+        qInstallMessageHandler(testHandler);
+
+        QCOMPARE(messages(appDir + QStringLiteral("/Log/") + Stamp + QStringLiteral("/main.log")),
+            (QStringList { StartLine, QStringLiteral("before the files"), QStringLiteral("after the files") }));
     }
 
     void secondRunInTheSameSecondAppends()

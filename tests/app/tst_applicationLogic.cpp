@@ -8,6 +8,7 @@
 #include "framework/SelfWnd.h"
 #include "framework/wndManager.h"
 
+#include "support/EngineFixture.h"
 #include "support/TestUserFolders.h"
 #include "tests/engine/SimEngineFixture.h"
 
@@ -18,6 +19,8 @@
 #include <QtTest>
 
 #include <atomic>
+
+using halvi::test::EngineFixture;
 
 namespace {
 
@@ -233,13 +236,14 @@ private slots:
         // A burst spread over a few hundred milliseconds, so the release falls into it.
         for (int i = 1; i <= 300; ++i) {
             m_control->setAnswerDelay(i);
-            m_control->injectNotice(9000, simNoticeBlock(0));
+            EngineFixture::inject(9000, simNoticeBlock(0));
         }
         m_control->setAnswerDelay(0);
         QTRY_VERIFY(app().calls > before);
         loader().releaseDll();
         app().closed = true;
-        QTest::qWait(400);
+        // Whatever the burst still had pending is delivered or dropped, and handed on, by now.
+        QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(app().late.load(), 0);
     }
 
@@ -376,7 +380,7 @@ private slots:
         startEngine();
         QVERIFY(loader().login(QStringLiteral("demo"), QStringLiteral("demo123")));
         QTRY_COMPARE(m_window->codes.size(), 2);
-        settle();
+        QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(m_window->codes, (QList<uint> { C_LOGIN_MSG, C_GATE_LOGIN_MSG }));
         QCOMPARE(m_window->results, (QList<int32_t> { 0, 0 }));
         // The login helper never shows the password to the engine's call log either.
@@ -388,7 +392,7 @@ private slots:
         startEngine();
         QVERIFY(loader().login(QStringLiteral("demo"), QStringLiteral("wrong")));
         QTRY_COMPARE(m_window->codes.size(), 1);
-        settle();
+        QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(m_window->codes, QList<uint> { C_LOGIN_MSG });
         QVERIFY(m_window->results[0] != 0);
     }
@@ -398,19 +402,19 @@ private slots:
         startEngine();
         QVERIFY(loader().login(QStringLiteral("demo"), QStringLiteral("demo123")));
         QTRY_COMPARE(m_window->codes.size(), 2);
-        settle();
+        QVERIFY(EngineFixture::waitIdle());
         m_window->codes.clear();
         m_window->results.clear();
 
         QVERIFY(app().getClientApp()->enterZone(13, 3, 0, nullptr, 0));
         QTRY_COMPARE(m_window->codes.size(), 1);
-        settle();
+        QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(m_window->codes, QList<uint> { C_ENTER_ZOON_MSG });
         QCOMPARE(m_window->results, QList<int32_t> { kNeedPassword });
 
         QVERIFY(app().getClientApp()->findZone(2));
         QTRY_COMPARE(m_window->codes.size(), 2);
-        settle();
+        QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(m_window->codes.last(), C_FIND_ZONE_MSG);
         QVERIFY(!m_window->codes.contains(C_ENTER_GROUP_MSG));
     }
@@ -420,16 +424,7 @@ private:
     {
         QVERIFY(loader().loadDll());
         QVERIFY(app().initAppDll());
-        QVERIFY(m_control->loadWorld(simtest::testWorld()));
-        m_control->setAnswerDelay(0);
-    }
-
-    // Waits until the engine has nothing more to say and every queued notice was dispatched.
-    void settle()
-    {
-        QVERIFY(m_control->waitIdle(kWait));
-        QTRY_COMPARE(app().serverMsgQueueSize(), 0);
-        QCoreApplication::processEvents();
+        QVERIFY(EngineFixture::loadWorld());
     }
 
     QTemporaryDir m_logDir;

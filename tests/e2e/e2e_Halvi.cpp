@@ -5,7 +5,6 @@
 #include "support/TestMain.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -98,6 +97,29 @@ private:
         QCOMPARE(xtool({ QStringLiteral("shot"), QStringLiteral(HALVI_SCREENSHOT_DIR "/") + file }), 0);
     }
 
+    // Waits until the screen has stopped changing (two pictures in a row are the same: what was drawing has
+    // drawn), then saves its picture.
+    void saveStillScreen(const QString &file)
+    {
+        const QString still = m_sandbox->root() + QStringLiteral("/still.png");
+        QByteArray last;
+        const bool settled = QTest::qWaitFor(
+            [&] {
+                if (xtool({ QStringLiteral("shot"), still }) != 0)
+                    return false;
+                QFile picture(still);
+                if (!picture.open(QIODevice::ReadOnly))
+                    return false;
+                const QByteArray now = picture.readAll();
+                const bool same = !last.isEmpty() && now == last;
+                last = now;
+                return same;
+            },
+            10000);
+        QVERIFY2(settled, "the screen never stopped changing");
+        saveScreen(file);
+    }
+
     // Starts a client with "-entranceApp" and waits until its login window is on the screen.
     std::unique_ptr<QProcess> startToLoginWindow(const QString &log, const QStringList &more = {})
     {
@@ -106,15 +128,16 @@ private:
         if (!client->waitForStarted())
             return nullptr;
         // The login window shows itself once its page has loaded and chosen the manual road.
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < kStartTimeoutMs && client->state() == QProcess::Running) {
-            if (logHas(log, QStringLiteral("bRunFormPlatform=0."))
-                && xtool({ QStringLiteral("shown"), pidOf(*client) }) == 0)
-                return client;
-            QTest::qWait(50);
-        }
-        return nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                return client->state() != QProcess::Running
+                    || (logHas(log, QStringLiteral("bRunFormPlatform=0."))
+                        && xtool({ QStringLiteral("shown"), pidOf(*client) }) == 0);
+            },
+            kStartTimeoutMs);
+        if (!shown || client->state() != QProcess::Running)
+            return nullptr;
+        return client;
     }
 
     // The launcher's sign-on file for the demo user, as the "/configpath=" argument that names it.
@@ -157,8 +180,7 @@ private:
         // The anchors' rooms are the hall's last data to arrive.
         QTRY_VERIFY_WITH_TIMEOUT(logHasPrefix(log, QStringLiteral("on get anchor roominfo(")), kStartTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(xtool({ QStringLiteral("shown"), pidOf(*client) }), 0, 10000);
-        QTest::qWait(500); // let the hall page paint before the picture
-        saveScreen(shot);
+        saveStillScreen(shot);
         QCOMPARE(client->state(), QProcess::Running);
         QVERIFY(!logHasPrefix(log, QStringLiteral("webProtocal=")));
         QCOMPARE(indexOfPrefix(callLogLines(calls), QStringLiteral("ZelAudioClientApp::enterZone(")), -1);
@@ -284,8 +306,7 @@ private slots:
         QVERIFY(client);
         const QString pid = pidOf(*client);
         QVERIFY(typeDemoAccount(pid));
-        QTest::qWait(300); // let the edits paint before the picture
-        saveScreen(QStringLiteral("e2e_login_typed.png"));
+        saveStillScreen(QStringLiteral("e2e_login_typed.png"));
         QVERIFY(clickSignIn(pid));
 
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -298,8 +319,7 @@ private slots:
         QVERIFY(!raw.readAll().contains("demo123"));
 
         QTRY_COMPARE_WITH_TIMEOUT(xtool({ QStringLiteral("shown"), pid }), 0, 10000);
-        QTest::qWait(500); // let the hall page paint before the picture
-        saveScreen(QStringLiteral("e2e_signed_in_page.png"));
+        saveStillScreen(QStringLiteral("e2e_signed_in_page.png"));
         QCOMPARE(client->state(), QProcess::Running);
     }
 
@@ -322,8 +342,7 @@ private slots:
         QVERIFY(logHas(QStringLiteral("sso"), QStringLiteral("mainframe finish.")));
 
         QTRY_COMPARE_WITH_TIMEOUT(xtool({ QStringLiteral("shown"), pidOf(*client) }), 0, 10000);
-        QTest::qWait(500); // let the hall page paint before the picture
-        saveScreen(QStringLiteral("e2e_signed_in.png"));
+        saveStillScreen(QStringLiteral("e2e_signed_in.png"));
         QCOMPARE(client->state(), QProcess::Running);
     }
 
@@ -385,8 +404,7 @@ private slots:
             QStringLiteral("ZelAudioClientApp::getGroupUserList(2,") };
         QTRY_VERIFY_WITH_TIMEOUT(inOrder(callLogLines(calls), entered).isEmpty(), kStartTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(xtool({ QStringLiteral("shown"), pidOf(*client) }), 0, 10000);
-        QTest::qWait(500); // let the room paint before the picture
-        saveScreen(roomShot);
+        saveStillScreen(roomShot);
         QCOMPARE(client->state(), QProcess::Running);
 
         const QStringList lines = callLogLines(calls);
@@ -456,8 +474,7 @@ private:
             indexOfPrefix(callLogLines(calls), QStringLiteral("ZelAudioClientApp::exitZone(1001)")) >= 0, 10000);
         QVERIFY(logHas(log, QStringLiteral("mainframe::on_logoutRoom")));
         QVERIFY(logHasPrefix(log, QStringLiteral("roomWidget::on_exit2hall, zone=1001.")));
-        QTest::qWait(500); // let the hall paint before the picture
-        saveScreen(QStringLiteral("e2e_room_left.png"));
+        saveStillScreen(QStringLiteral("e2e_room_left.png"));
         QCOMPARE(client.state(), QProcess::Running);
         client.kill();
         QVERIFY(client.waitForFinished());

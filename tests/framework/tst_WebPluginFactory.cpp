@@ -176,13 +176,14 @@ private slots:
         QSignalSpy finished(page.view(), &cusWebCtrl::loadFinished);
         page.view()->setHtml(kPluginPage.arg(kOne), QUrl(QStringLiteral("http://remote.example/")));
         QTRY_COMPARE(finished.count(), 1);
-        QTest::qWait(50);
         QCOMPARE(factory.asked, 1);
         QTRY_COMPARE(page.view()->findChildren<QWidget *>(QStringLiteral("testPlugin")).size(), 0);
 
         // And one of our pages gets it again.
         QVERIFY(page.loadUrl(local, true));
-        QTRY_COMPARE(factory.asked, 2);
+        QTRY_COMPARE(page.view()->findChildren<QWidget *>(QStringLiteral("testPlugin")).size(), 1);
+        // The remote page never asked, not even late.
+        QCOMPARE(factory.asked, 2);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "support/AppTestMain.h"
+#include "support/FakeMainWnd.h"
 #include "support/MainLog.h"
+#include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
 #include "support/WebresFixture.h"
 
@@ -31,20 +33,14 @@ const QString kLinksPage
 
 // Stands in for the main window: runs the pending action URL as the real one does, by reading it from the
 // start-up parameters, and keeps what it ran.
-class ActionMainWindow : public SelfWnd
+class ActionMainWindow : public halvi::test::FakeMainWnd
 {
     Q_OBJECT
 
 public:
-    ActionMainWindow()
-        : SelfWnd(nullptr)
-    { }
-    void onServerMsg(uint, DataHead *) override { }
-
     QStringList ran;
 
-public slots:
-    int execWebProtocal()
+    int execWebProtocal() override
     {
         StartParam *param = CPlatformConfig::instance().GetStartParam();
         if (param->webProtocalPending)
@@ -59,15 +55,7 @@ wndManager *registry()
     return AudioApplication::instance()->getWndManager();
 }
 
-QList<tipsWidget *> openBoxes()
-{
-    QList<tipsWidget *> boxes;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *box = qobject_cast<tipsWidget *>(widget); box && box->isVisible())
-            boxes.append(box);
-    }
-    return boxes;
-}
+using halvi::test::openBoxes;
 
 using halvi::test::mainLog;
 
@@ -177,7 +165,7 @@ private slots:
         QCOMPARE(m_main->ran.first(), QStringLiteral("url=zelaudio://action=EnterZone&zid=7&gid=3"));
         QCOMPARE(page.view()->url(), shown);
         QVERIFY(m_browser.isEmpty());
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         QCOMPARE(m_main->ran.size(), 1);
         QVERIFY(mainLog().contains(QStringLiteral("link:http://zelaudio//action=EnterZone&zid=7&gid=3.")));
     }
@@ -218,7 +206,7 @@ private slots:
             QTRY_COMPARE(m_browser.size(), 1);
             QCOMPARE(m_browser.first(), QUrl(href));
         } else {
-            QTest::qWait(100);
+            QCoreApplication::processEvents();
             QVERIFY(m_browser.isEmpty());
         }
         QCOMPARE(page.view()->url(), shown);

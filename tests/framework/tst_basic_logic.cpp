@@ -1,4 +1,5 @@
 #include "support/AppTestMain.h"
+#include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
 #include "support/WebresFixture.h"
 
@@ -24,15 +25,7 @@ const QString kPage = QStringLiteral("<html><body><script>"
                                      "             enabled: logic.enable_view };"
                                      "</script></body></html>");
 
-QList<tipsWidget *> openBoxes()
-{
-    QList<tipsWidget *> boxes;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *box = qobject_cast<tipsWidget *>(widget); box && box->isVisible())
-            boxes.append(box);
-    }
-    return boxes;
-}
+using halvi::test::openBoxes;
 
 } // namespace
 

@@ -130,7 +130,6 @@ private slots:
         QSignalSpy started(page.view(), &cusWebCtrl::loadStarted);
 
         page.view()->loadUrl(m_first);
-        QTest::qWait(100);
         QCOMPARE(started.count(), 0);
         QCOMPARE(page.eval(QStringLiteral("window.marker")).toInt(), 42);
 
@@ -160,10 +159,12 @@ private slots:
         page.view()->loadUrl(invalid);
         page.view()->loadUrl(invalid, true);
         page.view()->loadUrl(QUrl());
-        QTest::qWait(100);
         QCOMPARE(started.count(), 0);
         QCOMPARE(page.view()->currentUrl(), m_first);
         QCOMPARE(page.eval(QStringLiteral("window.marker")).toInt(), 7);
+        // A load that does start comes after anything the refused ones could have started: it is the only one.
+        QVERIFY(page.loadUrl(m_second));
+        QCOMPARE(started.count(), 1);
     }
 
     void EnvalueJs_answersTheScriptsValue_data()

@@ -1,4 +1,5 @@
 #include "support/AppTestMain.h"
+#include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
 
 #include "app/AudioApplication.h"
@@ -33,24 +34,14 @@ wndManager *registry()
     return AudioApplication::instance()->getWndManager();
 }
 
-QList<tipsWidget *> openBoxes()
-{
-    QList<tipsWidget *> boxes;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *box = qobject_cast<tipsWidget *>(widget); box && box->isVisible())
-            boxes.append(box);
-    }
-    return boxes;
-}
+using halvi::test::openBoxes;
 
 // Waits for the one open box and for its page to have read what to show.
 tipsWidget *waitForBox(PageHarness **harness = nullptr)
 {
-    for (int i = 0; i < 500 && openBoxes().size() != 1; ++i)
-        QTest::qWait(10);
-    if (openBoxes().size() != 1)
+    tipsWidget *box = halvi::test::waitForBox();
+    if (!box)
         return nullptr;
-    tipsWidget *box = openBoxes().first();
     auto *page = new PageHarness(box->webView());
     page->setParent(box);
     if (!page->waitFor(QStringLiteral("tipsInfo !== null")))

@@ -1,9 +1,13 @@
 #include "app/AudioApplication.h"
+#include "app/CLogManager.h"
+#include "framework/IInputpassWnd.h"
 #include "framework/SelfWnd.h"
 #include "framework/wndManager.h"
 #include "zelui/ZelResourceManager.h"
 #include "zelui/ZelTheme.h"
 
+#include "support/FakeMainWnd.h"
+#include "support/MainLog.h"
 #include "support/TestUserFolders.h"
 
 #include <QPointer>
@@ -11,6 +15,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -62,25 +67,37 @@ private:
     int m_groupId;
 };
 
-// A main window with an action-URL handler, reached by the registry through its meta-object.
-class TestMainWindow : public SelfWnd
+// A main window with an action-URL handler.
+class TestMainWindow : public halvi::test::FakeMainWnd
 {
     Q_OBJECT
 
 public:
     explicit TestMainWindow(QWidget *parent)
-        : SelfWnd(parent)
+        : FakeMainWnd(parent)
     { }
     void onServerMsg(uint code, DataHead *) override { journal().append(QStringLiteral("main:%1").arg(code)); }
 
     int runs = 0;
 
-public slots:
-    int execWebProtocal()
+    int execWebProtocal() override
     {
         ++runs;
         return 42;
     }
+};
+
+// A room-password dialog as the registry reaches it: records each answer.
+class TestPasswordDialog : public SelfWnd, public IInputpassWnd
+{
+    Q_OBJECT
+
+public:
+    explicit TestPasswordDialog(QWidget *parent)
+        : SelfWnd(parent)
+    { }
+    void onServerMsg(uint, DataHead *) override { }
+    void on_pass_result(int a, int b) override { journal().append(QStringLiteral("pass:%1,%2").arg(a).arg(b)); }
 };
 
 DataHead *noBlock()
@@ -101,7 +118,98 @@ private slots:
         journal().clear();
         registry().removeAllWnd();
     }
+    void initTestCase() { QVERIFY(CLogManager::Init(QString())); }
     void cleanupTestCase() { registry().removeAllWnd(); }
+
+    // A library not in this client registers no factory: its request opens nothing and says so in the log.
+    void aRequestWithoutAFactoryLogsAndOpensNothing()
+    {
+        QVERIFY(!registry().showAboutWnd.hasFactory());
+        QVERIFY(!registry().showAboutWnd());
+        QVERIFY(!registry().getWnd(QStringLiteral("aboutWidget")));
+        QVERIFY(halvi::test::mainLog().contains(QStringLiteral("wndManager: no window is built for aboutWidget")));
+    }
+
+    // The factory gets the request's arguments; each request replaces the window, so exactly one stays.
+    void aRequestIsAnsweredByItsFactory()
+    {
+        WndFactoryTable table;
+        const WndRequest<TestWindow, const QString &, int, int> open { table, "zoneinfoWidget" };
+        registry().setReplacingFactory(open, wndManager::Showing::Shown);
+
+        QPointer<TestWindow> first(open(QStringLiteral("first"), 5, 7));
+        QVERIFY(first);
+        QCOMPARE(registry().getWnd(QStringLiteral("zoneinfoWidget")), first.data());
+        QVERIFY(first->isVisible());
+        QCOMPARE(first->zoneId(), 5);
+        QCOMPARE(first->groupId(), 7);
+
+        TestWindow *second = open(QStringLiteral("second"), 6, 8);
+        QTRY_VERIFY(first.isNull());
+        QCOMPARE(registry().getWnd(QStringLiteral("zoneinfoWidget")), second);
+        registry().broadcastServerMsg(4, noBlock());
+        QCOMPARE(journal(), QStringList { QStringLiteral("second:4") });
+
+        // Taken back: the request opens nothing again and leaves the open window alone.
+        open.setFactory(nullptr);
+        QVERIFY(!open(QStringLiteral("third"), 0, 0));
+        QCOMPARE(registry().getWnd(QStringLiteral("zoneinfoWidget")), second);
+    }
+
+    // Two requests for one window name with different arguments keep their own factories.
+    void requestsOfOneNameAreKeptApartBySignature()
+    {
+        WndFactoryTable table;
+        const WndRequest<TestWindow, int, int> byIds { table, "inputpassWidget" };
+        const WndRequest<TestWindow, const QString &> byName { table, "inputpassWidget" };
+        byIds.setFactory(
+            [](int zone, int group) { return new TestWindow(QStringLiteral("ids"), zone, group, nullptr); });
+        QVERIFY(!byName.hasFactory());
+        QVERIFY(!byName(QStringLiteral("team")));
+        std::unique_ptr<TestWindow> window(byIds(3, 4));
+        QVERIFY(window);
+        QCOMPARE(window->zoneId(), 3);
+    }
+
+    // The room-password request: an open dialog only gets the answer; otherwise a pair other than (0, 0) asks
+    // for a new dialog, which does nothing without the dialog's library.
+    void passwordDialogRequests_data()
+    {
+        QTest::addColumn<QString>("dialog"); // none, hidden or visible
+        QTest::addColumn<uint>("zoneId");
+        QTest::addColumn<qulonglong>("groupId");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList none;
+        QTest::newRow("no dialog, a zone") << "none" << 503u << 0ull << QStringList { "new:503,0" };
+        QTest::newRow("no dialog, a group") << "none" << 0u << 9ull << QStringList { "new:0,9" };
+        QTest::newRow("no dialog, nothing asked") << "none" << 0u << 0ull << none;
+        QTest::newRow("hidden dialog, a zone") << "hidden" << 503u << 503ull << QStringList { "new:503,503" };
+        QTest::newRow("visible dialog, an answer") << "visible" << 0u << 0ull << QStringList { "pass:1,0" };
+        QTest::newRow("visible dialog, another room") << "visible" << 7u << 0ull << QStringList { "pass:1,0" };
+    }
+    void passwordDialogRequests()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(uint, zoneId);
+        QFETCH(qulonglong, groupId);
+        QFETCH(QStringList, expected);
+        if (dialog != QLatin1String("none")) {
+            registry().replaceWnd<TestPasswordDialog>(QStringLiteral("inputpassWidget"),
+                dialog == QLatin1String("visible") ? wndManager::Showing::Shown : wndManager::Showing::Hidden);
+        }
+
+        registry().showInputpassWnd(zoneId, groupId, 1);
+        QVERIFY(!registry().createInputpassWnd.hasFactory());
+
+        registry().createInputpassWnd.setFactory([](uint32_t zone, uint64_t group) -> inputpassWidget * {
+            journal().append(QStringLiteral("new:%1,%2").arg(zone).arg(group));
+            return nullptr;
+        });
+        journal().clear();
+        registry().showInputpassWnd(zoneId, groupId, 1);
+        registry().createInputpassWnd.setFactory(nullptr);
+        QCOMPARE(journal(), expected);
+    }
 
     void lookupNeverAddsAnEntry()
     {
@@ -131,12 +239,13 @@ private slots:
             QStringLiteral("zoneinfoWidget"), wndManager::Showing::Shown, QStringLiteral("first"), 1, 0));
         TestWindow *second = nullptr;
         // As a page slot of the first window would: replace the window while its own code still runs.
-        QMetaObject::invokeMethod(first.data(), [&] {
+        const auto slotOfFirst = [&] {
             second = registry().replaceWnd<TestWindow>(
                 QStringLiteral("zoneinfoWidget"), wndManager::Showing::Hidden, QStringLiteral("second"), 2, 0);
             QVERIFY(!first.isNull());
             first->setWindowTitle(QStringLiteral("still alive"));
-        });
+        };
+        slotOfFirst();
         QTRY_VERIFY(first.isNull());
         QCOMPARE(registry().getWnd(QStringLiteral("zoneinfoWidget")), second);
     }

@@ -7,6 +7,7 @@
 //   "DISCONNECTED"                  the connection ended; the program then exits
 // Commands: "send <type> <hex payload>" (answers "SENT <type>" or "SENDFAIL <type>"), "window <id>"
 // (answers "WINDOW <id>"), "raw <hex bytes>" written unframed in raw mode (answers "WROTE <count>"), "quit".
+#include "ReportLine.h"
 #include "platform/HostMessageClient.h"
 
 #include <QCoreApplication>
@@ -15,17 +16,6 @@
 
 #include <cstdio>
 #include <unistd.h>
-
-namespace {
-
-void say(const QByteArray &line)
-{
-    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -41,29 +31,30 @@ int main(int argc, char **argv)
     HostMessageClient client;
     QLocalSocket rawSocket;
     const auto ended = [] {
-        say("DISCONNECTED");
+        reportLine("DISCONNECTED");
         QCoreApplication::exit(0);
     };
     if (raw) {
         rawSocket.connectToServer(server);
         if (!rawSocket.waitForConnected(5000)) {
-            say("FAILED");
+            reportLine("FAILED");
             return 2;
         }
-        QObject::connect(&rawSocket, &QLocalSocket::readyRead, [&] { say("RAW " + rawSocket.readAll().toHex()); });
+        QObject::connect(
+            &rawSocket, &QLocalSocket::readyRead, [&] { reportLine("RAW " + rawSocket.readAll().toHex()); });
         QObject::connect(&rawSocket, &QLocalSocket::disconnected, ended);
     } else {
         client.setWindowId(windowId);
         if (!client.connectToServer(server)) {
-            say("FAILED");
+            reportLine("FAILED");
             return 2;
         }
         QObject::connect(&client, &HostMessageClient::messageReceived, [](quint32 type, const QByteArray &payload) {
-            say("RECV " + QByteArray::number(type) + ' ' + payload.toHex());
+            reportLine("RECV " + QByteArray::number(type) + ' ' + payload.toHex());
         });
         QObject::connect(&client, &HostMessageClient::disconnected, ended);
     }
-    say("CONNECTED");
+    reportLine("CONNECTED");
 
     QByteArray input;
     QSocketNotifier notifier(STDIN_FILENO, QSocketNotifier::Read);
@@ -85,14 +76,14 @@ int main(int argc, char **argv)
             const QByteArray bytes = QByteArray::fromHex(words.value(2));
             if (command == "send") {
                 const bool sent = client.sendMessage(argument.toUInt(), bytes);
-                say((sent ? "SENT " : "SENDFAIL ") + argument);
+                reportLine((sent ? "SENT " : "SENDFAIL ") + argument);
             } else if (command == "window") {
                 client.setWindowId(argument.toULongLong());
-                say("WINDOW " + argument);
+                reportLine("WINDOW " + argument);
             } else if (command == "raw") {
                 const qint64 written = rawSocket.write(QByteArray::fromHex(argument));
                 rawSocket.flush();
-                say("WROTE " + QByteArray::number(written));
+                reportLine("WROTE " + QByteArray::number(written));
             } else if (command == "quit") {
                 QCoreApplication::exit(0);
             }

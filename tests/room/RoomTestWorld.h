@@ -8,7 +8,7 @@
 #include "engine/include/NoticeReader.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "engine/sim/SimControl.h"
-#include "tests/shell/ShellTestEngine.h"
+#include "support/EngineFixture.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,6 +28,8 @@ constexpr uint64_t kJonas = 20002; // group manager (4)
 constexpr uint64_t kKaito = 20003; // room manager (5)
 constexpr uint64_t kLena = 20004; // in the side group
 constexpr int kWait = 5000;
+
+using halvi::test::EngineFixture;
 
 inline QString world()
 {
@@ -60,47 +62,15 @@ inline ZelAudioClientApp *client()
     return AudioApplication::instance()->getClientApp();
 }
 
-// The engine with the room world loaded, signed out; null when it could not be loaded.
-inline ISimControl *freshEngine()
-{
-    ISimControl *control = shelltest::engine();
-    if (!control || !control->loadWorld(world()))
-        return nullptr;
-    control->setAnswerDelay(0);
-    return control;
-}
-
-// Waits until the engine has answered and every notice has reached the windows.
-inline bool settle(ISimControl *control)
-{
-    if (!control->waitIdle(kWait))
-        return false;
-    const bool drained = QTest::qWaitFor([] { return AudioApplication::instance()->serverMsgQueueSize() == 0; }, kWait);
-    QCoreApplication::processEvents();
-    return drained;
-}
-
-inline bool signIn(ISimControl *control)
-{
-    return client()->login(0, 4, u"demo", 7, "demo123", 0, 0) == 0 && settle(control);
-}
-
 // Enters the zone (group 0: its default group) the way the hall does: its server id from the zone record.
-inline bool enterZone(ISimControl *control, uint64_t groupId = 0)
+inline bool enterZone(uint64_t groupId = 0)
 {
     ChannelInfo zone;
     std::memset(&zone, 0, sizeof zone);
     if (!client()->getZoneInfo(kZone, &zone))
         return false;
-    const uint32_t serverId = NoticeReader(&zone, int(sizeof zone)).value<uint32_t>(272);
-    return client()->enterZone(serverId, kZone, groupId, nullptr, 0) && settle(control);
-}
-
-// Writes a little-endian integer into data at the offset (counted from the first byte after the head).
-template <typename T> void put(QByteArray &data, int offset, T value)
-{
-    if (offset + int(sizeof(T)) <= data.size())
-        qToLittleEndian<T>(value, data.data() + offset);
+    const uint32_t serverId = NoticeReader(&zone, int(sizeof zone)).value<uint32_t>(ChannelInfo::kServerIdOffset);
+    return client()->enterZone(serverId, kZone, groupId, nullptr, 0) && EngineFixture::waitIdle();
 }
 
 } // namespace roomtest

@@ -55,17 +55,17 @@ class tst_roomLogic : public QObject
 private slots:
     void init()
     {
-        m_engine = freshEngine();
+        m_engine = EngineFixture::loadWorld(world());
         QVERIFY(m_engine);
     }
 
-    void cleanup() { QVERIFY(settle(m_engine)); }
+    void cleanup() { QVERIFY(EngineFixture::waitIdle()); }
 
     void myUserIdComesFromTheOwnRecord()
     {
         roomLogic logic;
         QCOMPARE(logic.getMyUserId(), uint64_t(0));
-        QVERIFY(signIn(m_engine));
+        QVERIFY(EngineFixture::signIn());
         QCOMPARE(logic.getMyUserId(), kMe);
     }
 
@@ -91,9 +91,9 @@ private slots:
         QFETCH(bool, inRoom);
         QFETCH(bool, expected);
 
-        QVERIFY(signIn(m_engine));
+        QVERIFY(EngineFixture::signIn());
         if (inRoom)
-            QVERIFY(enterZone(m_engine));
+            QVERIFY(enterZone());
         roomLogic logic;
         QCOMPARE(logic.isManager(user), expected);
     }
@@ -124,7 +124,7 @@ private slots:
         QFETCH(QStringList, pageCalls);
         QFETCH(QStringList, deviceCalls);
 
-        QVERIFY(signIn(m_engine));
+        QVERIFY(EngineFixture::signIn());
         // The logic starts with both channels on, whatever the volumes were.
         client()->setVolume(0, 50);
         client()->setVolume(1, 50);
@@ -150,7 +150,7 @@ private slots:
     // A silent device counts as switched off from the start, and resetStatus applies the kept states again.
     void resetStatusReappliesVolumesAndKeptStates()
     {
-        QVERIFY(signIn(m_engine));
+        QVERIFY(EngineFixture::signIn());
         client()->setVolume(0, 0);
         client()->setVolume(1, 40);
         roomLogic logic;
@@ -169,7 +169,7 @@ private slots:
     // never runs them, even one that has a function of the same name.
     void scriptsGoToTheBottomBarOnly()
     {
-        QVERIFY(signIn(m_engine));
+        QVERIFY(EngineFixture::signIn());
         roomLogic logic;
         halvi::test::PageHarness chat;
         QVERIFY(chat.load(QStringLiteral("chat")));

@@ -9,6 +9,7 @@
 
 #include "engine/include/ChatMsgInfoEx.h"
 #include "engine/include/NoticeCodes.h"
+#include "engine/sim/ByteWriter.h"
 #include "framework/SelfWnd.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
@@ -118,6 +119,12 @@ int shownTopLevels()
     return shown;
 }
 
+// A field of a notice's data, little-endian; one past the data is dropped.
+template <typename T> void put(QByteArray &data, int offset, T value)
+{
+    zelsim::ByteWriter(data.data(), data.size()).put<T>(offset, value);
+}
+
 QByteArray block(int32_t result, const QByteArray &data)
 {
     return simNoticeBlock(result, data);
@@ -143,15 +150,12 @@ private slots:
 
     void init()
     {
-        m_engine = shelltest::engine();
+        m_engine = EngineFixture::loadWorld(noticeWorld());
         QVERIFY(m_engine);
-        QString error;
-        QVERIFY2(m_engine->loadWorld(noticeWorld(), &error), qPrintable(error));
-        m_engine->setAnswerDelay(0);
-        QVERIFY(signIn(m_engine));
+        QVERIFY(EngineFixture::signIn());
         m_host = new NoticeHost;
         AudioApplication::instance()->getWndManager()->registerWnd(QStringLiteral("NoticeHost"), m_host);
-        QVERIFY(enterZone(m_engine));
+        QVERIFY(enterZone());
         QCOMPARE(room().in_groupid(), qulonglong(kLobby));
         m_chat = std::make_unique<PageHarness>(room().widgets().InterView);
         QVERIFY(ready(*m_chat));
@@ -164,7 +168,7 @@ private slots:
     {
         roomWidget::setRandomSource({});
         m_chat.reset();
-        QVERIFY(settle(m_engine));
+        QVERIFY(EngineFixture::waitIdle());
         AudioApplication::instance()->getWndManager()->removeWnd(QStringLiteral("NoticeHost"), true);
         m_host = nullptr;
     }
@@ -188,7 +192,7 @@ private slots:
 
         QByteArray b = block(result, QByteArray(2000, '\x11'));
         room().onServerMsg(code, reinterpret_cast<DataHead *>(b.data()));
-        QVERIFY(settle(m_engine));
+        QVERIFY(EngineFixture::waitIdle());
         // The member count the room refreshes every second is the only call that may come meanwhile.
         QStringList calls = m_engine->callLog();
         calls.removeAll(QStringLiteral("ZelAudioClientApp::getGroupUserCount()"));
@@ -339,9 +343,9 @@ private slots:
         room().onServerMsg(C_NOTICE_CHANGE_NOTIFY, reinterpret_cast<DataHead *>(b.data()));
 
         const QStringList asked { QStringLiteral("(7, 701, 1)") };
-        QCOMPARE(shelltest::calls(m_engine, QStringLiteral("reqNoticeInfo")), atOnce ? asked : QStringList());
+        QCOMPARE(EngineFixture::calls(QStringLiteral("reqNoticeInfo")), atOnce ? asked : QStringList());
         if (later)
-            QTRY_COMPARE(shelltest::calls(m_engine, QStringLiteral("reqNoticeInfo")), asked);
+            QTRY_COMPARE(EngineFixture::calls(QStringLiteral("reqNoticeInfo")), asked);
         if (atOnce || later) {
             // The engine answers with the group's notice: the change is told in the chat.
             QTRY_COMPARE(texts(tipLines(*m_chat)), QStringList { "The room notice has been changed." });
@@ -362,8 +366,8 @@ private slots:
             room().onServerMsg(C_NOTICE_CHANGE_NOTIFY, reinterpret_cast<DataHead *>(b.data()));
         }
         QTRY_COMPARE(texts(tipLines(*m_chat)).size(), 1);
-        QVERIFY(settle(m_engine));
-        QCOMPARE(shelltest::calls(m_engine, QStringLiteral("reqNoticeInfo")).size(), 1);
+        QVERIFY(EngineFixture::waitIdle());
+        QCOMPARE(EngineFixture::calls(QStringLiteral("reqNoticeInfo")).size(), 1);
     }
 
     void noticeInfo_data()
@@ -515,7 +519,7 @@ private slots:
         qToLittleEndian<quint16>(quint16(length), b.data() + 2);
         room().onServerMsg(C_MEDIA_CTRL_INFO, reinterpret_cast<DataHead *>(b.data()));
 
-        const QStringList chats = shelltest::calls(m_engine, QStringLiteral("sendChat"));
+        const QStringList chats = EngineFixture::calls(QStringLiteral("sendChat"));
         QCOMPARE(chats.size(), sent ? 1 : 0);
         if (sent)
             QVERIFY(chats.first().startsWith(QStringLiteral("(7, 701, ")));
@@ -584,16 +588,22 @@ private slots:
 
     void systemMessage()
     {
-        QSignalSpy shown(&room(), &roomWidget::sysinfo_arrived);
+        // The system-information window is asked for with the text; here the request keeps the texts.
+        QStringList shown;
+        wndManager *windows = AudioApplication::instance()->getWndManager();
+        windows->showSysinfoWnd.setFactory([&shown](const QString &text) -> sysinfoWidget * {
+            shown.append(text);
+            return nullptr;
+        });
         QByteArray data("Maintenance at noon\0 and not this", 33);
         QByteArray b = blockClaiming(0, data, 11);
         room().onServerMsg(C_SYSINFO_NOTIFY, reinterpret_cast<DataHead *>(b.data()));
-        QCOMPARE(shown.count(), 1);
-        QCOMPARE(shown.first().first().toString(), QStringLiteral("Maintenance"));
+        QCOMPARE(shown, QStringList { "Maintenance" });
         b = blockClaiming(0, data, 0);
         room().onServerMsg(C_SYSINFO_NOTIFY, reinterpret_cast<DataHead *>(b.data()));
         room().onServerMsg(C_SYSINFO_NOTIFY, nullptr);
-        QCOMPARE(shown.count(), 1);
+        windows->showSysinfoWnd.setFactory(nullptr);
+        QCOMPARE(shown, QStringList { "Maintenance" });
     }
 
     // The picture window gets the answers about the own card's pictures while it is registered.
@@ -648,7 +658,7 @@ private slots:
         QByteArray b = block(0, QByteArray(16, '\0'));
         room().onServerMsg(C_CUR_GROUP_USER_NOTIFY, reinterpret_cast<DataHead *>(b.data()));
         QCOMPARE(switched.count(), 1);
-        const QStringList reports = shelltest::calls(m_engine, QStringLiteral("reportEvent"));
+        const QStringList reports = EngineFixture::calls(QStringLiteral("reportEvent"));
         QCOMPARE(reports.size(), 1);
         QVERIFY(reports.first().startsWith(QStringLiteral("(11, ")));
         // Before any group item exists the tree has nothing to scroll to; the list still completes.

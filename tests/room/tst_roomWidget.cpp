@@ -2,15 +2,18 @@
 // zone entry's result decides whether the room is left, speak notices reach the mic queue only when they
 // count, and leaving tells the engine and returns the main window to the hall.
 #include "support/AppTestMain.h"
+#include "support/FakeMainWnd.h"
 
 #include "RoomTestWorld.h"
 
 #include "engine/include/GateResultCodes.h"
 #include "engine/include/NoticeCodes.h"
+#include "engine/sim/SimNotices.h"
 #include "framework/SelfWnd.h"
 #include "framework/wndManager.h"
-#include "room/RoomClock.h"
 #include "room/roomWidget.h"
+#include "support/TestClock.h"
+#include "tests/engine/SimEngineFixture.h"
 
 #include "zelui/UIVTreeScene.h"
 
@@ -25,7 +28,7 @@ Q_DECLARE_METATYPE(quint8 *)
 
 // Stands for the main window: registered, so the engine's notices reach the room view through it, and it
 // offers the hall state the room view asks for when it leaves.
-class RoomHost : public SelfWnd
+class RoomHost : public halvi::test::FakeMainWnd
 {
     Q_OBJECT
 
@@ -37,7 +40,7 @@ public:
     }
 
     void onServerMsg(uint code, DataHead *data) override { room.onServerMsg(code, data); }
-    Q_INVOKABLE void showhall() { ++hallRequests; }
+    void showhall() override { ++hallRequests; }
 
     roomWidget room { nullptr };
     int hallRequests = 0;
@@ -78,9 +81,9 @@ private slots:
 
     void init()
     {
-        m_engine = freshEngine();
+        m_engine = EngineFixture::loadWorld(world());
         QVERIFY(m_engine);
-        QVERIFY(signIn(m_engine));
+        QVERIFY(EngineFixture::signIn());
         m_engine->clearCallLog();
         m_host = new RoomHost;
         AudioApplication::instance()->getWndManager()->registerWnd(QStringLiteral("RoomHost"), m_host);
@@ -88,10 +91,9 @@ private slots:
 
     void cleanup()
     {
-        QVERIFY(settle(m_engine));
+        QVERIFY(EngineFixture::waitIdle());
         AudioApplication::instance()->getWndManager()->removeWnd(QStringLiteral("RoomHost"), true);
         m_host = nullptr;
-        RoomClock::setTickSource({});
     }
 
     void enteringAZoneSwitchesToTheRoomOnce()
@@ -100,7 +102,7 @@ private slots:
         QSignalSpy switched(&room, &roomWidget::switch2room);
         QVERIFY(!room.isInRoom());
 
-        QVERIFY(enterZone(m_engine));
+        QVERIFY(enterZone());
         QCOMPARE(switched.count(), 1);
         QVERIFY(room.isInRoom());
         QCOMPARE(room.in_zoneid(), uint(kZone));
@@ -114,7 +116,7 @@ private slots:
         QVERIFY(room.widgets().usr_listview->isVisibleTo(m_host));
         // The zone entry names the own user to the mic queue.
         QCOMPARE(room.getMicQueue()->myUserId(), kMe);
-        const QStringList reports = shelltest::calls(m_engine, QStringLiteral("reportEvent"));
+        const QStringList reports = EngineFixture::calls(QStringLiteral("reportEvent"));
         QCOMPARE(reports.size(), 1);
         QVERIFY(reports.first().startsWith(QStringLiteral("(11, ")));
     }
@@ -123,10 +125,10 @@ private slots:
     void changingTheGroupRebuildsTheList()
     {
         roomWidget &room = m_host->room;
-        QVERIFY(enterZone(m_engine));
+        QVERIFY(enterZone());
         QSignalSpy switched(&room, &roomWidget::switch2room);
         QVERIFY(client()->enterGroup(kSide, nullptr, 0));
-        QVERIFY(settle(m_engine));
+        QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(room.in_groupid(), qulonglong(kSide));
         QCOMPARE(room.in_zoneid(), uint(kZone));
         QCOMPARE(names(room), (QStringList { "Lena", "Demo" }));
@@ -136,7 +138,7 @@ private slots:
     void inZoneIdLeavesFullScreenFirst()
     {
         roomWidget &room = m_host->room;
-        QVERIFY(enterZone(m_engine));
+        QVERIFY(enterZone());
         QSignalSpy leftFullScreen(&room, &roomWidget::exit_fullscreen_player);
         QCOMPARE(room.in_zoneid(), uint(kZone));
         QCOMPARE(leftFullScreen.count(), 1);
@@ -145,14 +147,14 @@ private slots:
     void leavingTellsTheEngineAndShowsTheHall()
     {
         roomWidget &room = m_host->room;
-        QVERIFY(enterZone(m_engine));
+        QVERIFY(enterZone());
         const uint64_t waiting[] = { kMe };
         room.getMicQueue()->setQueue(waiting, 1);
         room.getMicQueue()->onChipIn();
         m_engine->clearCallLog();
 
         room.on_exit2hall();
-        QCOMPARE(shelltest::calls(m_engine, QStringLiteral("exitZone")), QStringList { "(7)" });
+        QCOMPARE(EngineFixture::calls(QStringLiteral("exitZone")), QStringList { "(7)" });
         QVERIFY(!room.isInRoom());
         QCOMPARE(room.in_groupid(), qulonglong(0));
         QCOMPARE(m_host->hallRequests, 1);
@@ -163,7 +165,7 @@ private slots:
 
         // Outside a room there is nothing for the engine to leave; the hall is still shown.
         room.on_exit2hall();
-        QCOMPARE(shelltest::calls(m_engine, QStringLiteral("exitZone")).size(), 1);
+        QCOMPARE(EngineFixture::calls(QStringLiteral("exitZone")).size(), 1);
         QCOMPARE(m_host->hallRequests, 2);
     }
 
@@ -197,15 +199,16 @@ private slots:
         QFETCH(bool, leaves);
 
         roomWidget &room = m_host->room;
-        QVERIFY(enterZone(m_engine));
+        QVERIFY(enterZone());
         m_engine->clearCallLog();
-        QByteArray block = simNoticeBlock(result, QByteArray(56, '\0'));
+        QByteArray block
+            = (result == 0 ? zelsim::enterZoneNotice(kZone, 0, kLobby, 0) : zelsim::enterZoneRefusal(kZone, result))
+                  .toBlock();
         m_host->onServerMsg(C_ENTER_ZOON_MSG, reinterpret_cast<DataHead *>(block.data()));
 
         QCOMPARE(room.isInRoom(), !leaves);
         QCOMPARE(m_host->hallRequests, leaves ? 1 : 0);
-        QCOMPARE(
-            shelltest::calls(m_engine, QStringLiteral("exitZone")), leaves ? QStringList { "(7)" } : QStringList());
+        QCOMPARE(EngineFixture::calls(QStringLiteral("exitZone")), leaves ? QStringList { "(7)" } : QStringList());
         QCOMPARE(names(room).isEmpty(), leaves);
     }
 
@@ -213,9 +216,9 @@ private slots:
     void zoneEntryTakesTheRoomFromTheEngine()
     {
         roomWidget &room = m_host->room;
-        QVERIFY(enterZone(m_engine, kSide));
+        QVERIFY(enterZone(kSide));
         room.getRoomLogic()->clearRoomState();
-        QByteArray block = simNoticeBlock(0, QByteArray(56, '\0'));
+        QByteArray block = zelsim::enterZoneNotice(kZone, 0, 0, 0).toBlock();
         m_host->onServerMsg(C_ENTER_ZOON_MSG, reinterpret_cast<DataHead *>(block.data()));
         QCOMPARE(room.in_zoneid(), uint(kZone));
         QCOMPARE(room.in_groupid(), qulonglong(kSide));
@@ -237,9 +240,7 @@ private slots:
 
         roomWidget &room = m_host->room;
         room.getRoomLogic()->setGroupId(kLobby);
-        QByteArray data(length, '\0');
-        put<quint64>(data, 20, kSide);
-        QByteArray block = simNoticeBlock(0, data);
+        QByteArray block = zelsim::enterGroupNotice(kZone, 0, kSide).cut(length).toBlock();
         room.onServerMsg(C_ENTER_GROUP_MSG, reinterpret_cast<DataHead *>(block.data()));
         QCOMPARE(room.in_groupid(), group);
     }
@@ -284,12 +285,9 @@ private slots:
         room.getMicQueue()->onStartSpeak(kMira, 0, 0);
 
         // Speaker id, group id, untimed; the notice's length cuts the record.
-        QByteArray data(64, '\0');
-        put<quint64>(data, 12, user);
-        put<quint64>(data, 20, group);
-        put<quint32>(data, 56, 0);
-        data.truncate(length);
-        QByteArray block = simNoticeBlock(result, data);
+        zelsim::SimNotice notice = code == C_START_SPEAK_NOTIFY ? zelsim::startSpeakNotice(kZone, user, group, 0, 0)
+                                                                : zelsim::stopSpeakNotice(kZone, user, group);
+        QByteArray block = notice.setResult(result).cut(length).toBlock();
         room.onServerMsg(code, reinterpret_cast<DataHead *>(block.data()));
 
         QCOMPARE(room.getMicQueue()->isOnMic(user), userSpeaks);
@@ -333,25 +331,24 @@ private slots:
         QFETCH(QString, report);
 
         roomWidget &room = m_host->room;
-        uint32_t now = enterTick;
-        RoomClock::setTickSource([&now] { return now; });
+        halvi::test::TestClock clock;
+        clock.setTicks(enterTick);
         if (entered) {
-            QByteArray block = simNoticeBlock(0, QByteArray(56, '\0'));
+            QByteArray block = zelsim::enterZoneNotice(kZone, 0, kLobby, 0).toBlock();
             room.onServerMsg(C_ENTER_ZOON_MSG, reinterpret_cast<DataHead *>(block.data()));
         }
-        now = listTick;
+        clock.setTicks(listTick);
         QSignalSpy switched(&room, &roomWidget::switch2room);
-        QByteArray block = simNoticeBlock(0, QByteArray(16, '\0'));
+        QByteArray block = zelsim::groupUsersNotice(kZone, kLobby, 0).toBlock();
         room.onServerMsg(C_CUR_GROUP_USER_NOTIFY, reinterpret_cast<DataHead *>(block.data()));
-        QCOMPARE(shelltest::calls(m_engine, QStringLiteral("reportEvent")), QStringList { report });
+        QCOMPARE(EngineFixture::calls(QStringLiteral("reportEvent")), QStringList { report });
         QCOMPARE(switched.count(), 1);
-        RoomClock::setTickSource({});
     }
 
     void userNames()
     {
         roomWidget &room = m_host->room;
-        QVERIFY(enterZone(m_engine));
+        QVERIFY(enterZone());
         QCOMPARE(room.getUserName(kJonas), QStringLiteral("Jonas"));
         // Lena is in the other group: the engine cannot read her here.
         QCOMPARE(room.getUserName(kLena), QStringLiteral("20004"));
@@ -380,7 +377,7 @@ private slots:
         if (!failing.isEmpty())
             m_engine->failNextCall(failing, failValue);
         m_host->room.initAfterLogin();
-        QCOMPARE(shelltest::calls(m_engine, QStringLiteral("applyHotkey")), applied);
+        QCOMPARE(EngineFixture::calls(QStringLiteral("applyHotkey")), applied);
     }
 
     void imageListsAreKeptByName()

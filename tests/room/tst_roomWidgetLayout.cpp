@@ -21,16 +21,6 @@
 
 namespace {
 
-// Reads how many receivers a button's clicked signal has.
-class ButtonWiring : public QPushButton
-{
-public:
-    static int clickReceivers(QPushButton *button)
-    {
-        return static_cast<ButtonWiring *>(button)->receivers(SIGNAL(clicked(bool)));
-    }
-};
-
 QWidget *child(const roomWidget &room, const char *name)
 {
     return room.findChild<QWidget *>(QLatin1String(name));
@@ -150,10 +140,18 @@ private slots:
     {
         const RoomWidgets &ui = m_room->widgets();
         const QStringList captions { "主持", "弃麦", "控麦", "放麦", "禁麦", "开麦", "抢麦", "下麦" };
+        using Slot = void (roomWidget::*)();
+        const Slot wired[8] { nullptr, nullptr, &roomWidget::on_chipin, &roomWidget::on_unchipin,
+            &roomWidget::on_forbid, &roomWidget::on_unforbid, &roomWidget::on_mic, &roomWidget::off_mic };
         for (int i = 0; i < 8; ++i) {
-            QCOMPARE(ui.micButtons[i]->text(), captions.at(i));
-            QVERIFY(ui.micButtons[i]->styleSheet().contains(QStringLiteral("#DE5B21")));
-            QCOMPARE(ButtonWiring::clickReceivers(ui.micButtons[i]), i < 2 ? 0 : 1);
+            QPushButton *button = ui.micButtons[i];
+            QCOMPARE(button->text(), captions.at(i));
+            QVERIFY(button->styleSheet().contains(QStringLiteral("#DE5B21")));
+            // Taking the button's connections apart shows them: its own slot, then nothing else.
+            if (wired[i])
+                QVERIFY2(QObject::disconnect(button, &QPushButton::clicked, m_room.get(), wired[i]),
+                    qPrintable(captions.at(i)));
+            QVERIFY2(!QObject::disconnect(button, &QPushButton::clicked, nullptr, nullptr), qPrintable(captions.at(i)));
         }
         QCOMPARE(ui.mcb_mode->text(), QStringLiteral("麦序模式"));
         QVERIFY(ui.mcb_time->text().isEmpty());

@@ -151,6 +151,7 @@ public slots:
     uint window_width() { return 1024; }
     uint window_height() { return 768; }
     void showunreadmsg(int height) { record(QStringLiteral("showunreadmsg(%1)").arg(height)); }
+    void unreadmsgcome(int flag) { record(QStringLiteral("unreadmsgcome(%1)").arg(flag)); }
     QString web_get_private_custom() { return anchorText.isNull() ? encodeAnchors(anchors) : anchorText; }
 
 private:

@@ -1,6 +1,6 @@
 // Shows the login window on a real X server and saves what the screen shows of it: as it opens with a
 // remembered account, and after a failed login.
-#include "support/AppTestMain.h"
+#include "ShellTestMain.h"
 #include "support/PageHarness.h"
 #include "support/WindowShot.h"
 
@@ -89,5 +89,5 @@ private:
     QTemporaryDir m_appDir;
 };
 
-HALVI_APP_TEST_MAIN(shot_login)
+HALVI_SHELL_TEST_MAIN(shot_login)
 #include "shot_login.moc"

@@ -1,5 +1,5 @@
 // Shows a system pop-up and a broadcast window on a real X server and saves what the screen shows of them.
-#include "support/AppTestMain.h"
+#include "ShellTestMain.h"
 #include "support/PageHarness.h"
 #include "support/WindowShot.h"
 
@@ -70,5 +70,5 @@ private slots:
     }
 };
 
-HALVI_APP_TEST_MAIN(shot_popup)
+HALVI_SHELL_TEST_MAIN(shot_popup)
 #include "shot_popup.moc"

@@ -1,7 +1,10 @@
+#include "ShellTestMain.h"
 #include "support/AppTestMain.h"
+#include "support/FakeMainWnd.h"
+#include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
 
-#include "ShellTestEngine.h"
+#include "support/EngineFixture.h"
 
 #include "framework/SelfWnd.h"
 #include "framework/tipsWidget.h"
@@ -19,25 +22,25 @@
 
 #include <memory>
 
+using halvi::test::EngineFixture;
+
 using halvi::test::PageHarness;
 
 namespace {
 
 // The main window as far as the dialog needs one: the slot it announces a new choice to.
-class StubMainWindow : public SelfWnd
+class StubMainWindow : public halvi::test::FakeMainWnd
 {
     Q_OBJECT
 
 public:
     explicit StubMainWindow(QWidget *parent)
-        : SelfWnd(parent)
+        : FakeMainWnd(parent)
     { }
-    void onServerMsg(uint, DataHead *) override { }
 
     QList<QVariantList> received;
 
-public slots:
-    void updatekeymode(uint32_t keytype, uint32_t keycode, QString keyname)
+    void updatekeymode(uint32_t keytype, uint32_t keycode, QString keyname) override
     {
         received.append({ keytype, keycode, keyname });
     }
@@ -48,15 +51,7 @@ wndManager *registry()
     return AudioApplication::instance()->getWndManager();
 }
 
-QList<tipsWidget *> openBoxes()
-{
-    QList<tipsWidget *> boxes;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *box = qobject_cast<tipsWidget *>(widget); box && box->isVisible())
-            boxes.append(box);
-    }
-    return boxes;
-}
+using halvi::test::openBoxes;
 
 } // namespace
 
@@ -68,7 +63,7 @@ private slots:
     void initTestCase()
     {
         qRegisterMetaType<uint32_t>("uint32_t");
-        m_engine = shelltest::engine();
+        m_engine = EngineFixture::engine();
         QVERIFY(m_engine);
     }
 
@@ -217,7 +212,7 @@ private slots:
         QTest::keyClick(dialog.keyEdit(), Qt::Key_A, Qt::ControlModifier);
         deactivate(dialog);
 
-        QCOMPARE(shelltest::calls(m_engine, QStringLiteral("saveHotkey")),
+        QCOMPARE(EngineFixture::calls(QStringLiteral("saveHotkey")),
             QStringList { QStringLiteral("(1, 1114177, \"Ctrl+A\")") });
         QCOMPARE(announced.count(), 1);
         QCOMPARE(announced.first(), (QVariantList { 1u, 0x110041u, QStringLiteral("Ctrl+A") }));
@@ -234,7 +229,7 @@ private slots:
         m_engine->clearCallLog();
         open(dialog);
         deactivate(dialog);
-        QVERIFY(shelltest::calls(m_engine, QStringLiteral("saveHotkey")).isEmpty());
+        QVERIFY(EngineFixture::calls(QStringLiteral("saveHotkey")).isEmpty());
         QCOMPARE(announced.count(), 1);
     }
 
@@ -245,7 +240,7 @@ private slots:
         open(dialog);
         QTest::keyClick(dialog.keyEdit(), Qt::Key_F2);
         deactivate(dialog);
-        QVERIFY(shelltest::calls(m_engine, QStringLiteral("saveHotkey")).isEmpty());
+        QVERIFY(EngineFixture::calls(QStringLiteral("saveHotkey")).isEmpty());
         QCOMPARE(announced.count(), 0);
         QVERIFY(m_main->received.isEmpty());
     }
@@ -258,7 +253,7 @@ private slots:
         QTest::mouseClick(dialog.autoButton(), Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
         QCOMPARE(dialog.keyEdit()->keySequence(), QKeySequence(Qt::CTRL | Qt::Key_A));
         deactivate(dialog);
-        QCOMPARE(shelltest::calls(m_engine, QStringLiteral("saveHotkey")),
+        QCOMPARE(EngineFixture::calls(QStringLiteral("saveHotkey")),
             QStringList { QStringLiteral("(0, 1114177, \"Ctrl+A\")") });
         QCOMPARE(announced.count(), 1);
     }
@@ -270,7 +265,7 @@ private slots:
         open(dialog);
         QTest::mouseClick(dialog.holdButton(), Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
         deactivate(dialog);
-        QVERIFY(shelltest::calls(m_engine, QStringLiteral("saveHotkey")).isEmpty());
+        QVERIFY(EngineFixture::calls(QStringLiteral("saveHotkey")).isEmpty());
         QCOMPARE(announced.count(), 0);
     }
 
@@ -293,7 +288,7 @@ private slots:
         QTest::keyClick(dialog.keyEdit(), Qt::Key_A, Qt::KeyboardModifiers(modifiers));
         deactivate(dialog);
 
-        QVERIFY(shelltest::calls(m_engine, QStringLiteral("saveHotkey")).isEmpty());
+        QVERIFY(EngineFixture::calls(QStringLiteral("saveHotkey")).isEmpty());
         QCOMPARE(announced.count(), 0);
         QVERIFY(m_main->received.isEmpty());
         // The user is told why, and the dialog shows the key still in force.
@@ -392,5 +387,5 @@ private:
     std::unique_ptr<QWidget> m_other;
 };
 
-HALVI_APP_TEST_MAIN(tst_ManagerKeyMode)
+HALVI_SHELL_TEST_MAIN(tst_ManagerKeyMode)
 #include "tst_ManagerKeyMode.moc"

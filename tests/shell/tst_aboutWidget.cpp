@@ -1,4 +1,4 @@
-#include "support/AppTestMain.h"
+#include "ShellTestMain.h"
 #include "support/PageHarness.h"
 
 #include "framework/GetString.h"
@@ -86,5 +86,5 @@ private slots:
     }
 };
 
-HALVI_APP_TEST_MAIN(tst_aboutWidget)
+HALVI_SHELL_TEST_MAIN(tst_aboutWidget)
 #include "tst_aboutWidget.moc"

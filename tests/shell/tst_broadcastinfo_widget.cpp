@@ -1,10 +1,13 @@
+#include "ShellTestMain.h"
 #include "support/AppTestMain.h"
+#include "support/FakeMainWnd.h"
+#include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
 
 #include "app/AudioApplication.h"
+#include "framework/AppClock.h"
 #include "framework/SelfWnd.h"
 #include "framework/wndManager.h"
-#include "shell/ShellClock.h"
 #include "shell/popups/broadcastinfo_widget.h"
 
 #include <QPointer>
@@ -15,20 +18,18 @@
 using halvi::test::PageHarness;
 
 // Stands in for the main window: records the groups it is asked to enter.
-class EnterRecorder : public SelfWnd
+class EnterRecorder : public halvi::test::FakeMainWnd
 {
     Q_OBJECT
 
 public:
     explicit EnterRecorder(QWidget *parent)
-        : SelfWnd(parent)
+        : FakeMainWnd(parent)
     { }
-    void onServerMsg(uint, DataHead *) override { }
 
     QList<QPair<quint64, quint64>> entered;
 
-public slots:
-    void entergroup(uint64_t zid, uint64_t gid) { entered.append({ zid, gid }); }
+    void entergroup(uint64_t zid, uint64_t gid) override { entered.append({ zid, gid }); }
 };
 
 namespace {
@@ -64,7 +65,7 @@ private slots:
     {
         AudioApplication::instance()->getWndManager()->replaceWnd<EnterRecorder>(
             QStringLiteral("MainWidget"), wndManager::Showing::Hidden);
-        ShellClock::setSpeedUp(20);
+        AppClock::setSpeedUp(20);
     }
 
     void init()
@@ -187,7 +188,7 @@ private slots:
             QCOMPARE(mainWindow()->entered.at(0), qMakePair(zone, group));
         } else {
             QCOMPARE(window->enterTimerId(), 0);
-            QTest::qWait(50);
+            halvi::test::settleWindows();
             QVERIFY(mainWindow()->entered.isEmpty());
         }
         QTEST(AudioApplication::instance()->enterGroupType, "enterGroupType");
@@ -200,7 +201,9 @@ private slots:
         window->enter_another_group(QStringLiteral("1"), QStringLiteral("2"), 0);
         window->enter_another_group(QStringLiteral("3"), QStringLiteral("4"), 0);
         QTRY_COMPARE(mainWindow()->entered.size(), 1);
-        QTest::qWait(50);
+        // Nothing more is on its way.
+        QCOMPARE(window->enterTimerId(), 0);
+        halvi::test::settleWindows();
         QCOMPARE(mainWindow()->entered.size(), 1);
         QCOMPARE(mainWindow()->entered.at(0), qMakePair(quint64(3), quint64(4)));
         delete window;
@@ -216,5 +219,5 @@ private slots:
     }
 };
 
-HALVI_APP_TEST_MAIN(tst_broadcastinfo_widget)
+HALVI_SHELL_TEST_MAIN(tst_broadcastinfo_widget)
 #include "tst_broadcastinfo_widget.moc"

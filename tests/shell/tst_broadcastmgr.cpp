@@ -1,12 +1,12 @@
-#include "support/AppTestMain.h"
+#include "ShellTestMain.h"
 #include "support/PageHarness.h"
 
 #include "BroadcastTestRecords.h"
 
 #include "chat/unreadmsgmgr.h"
-#include "shell/ShellClock.h"
 #include "shell/popups/broadcastinfo_widget.h"
 #include "shell/popups/broadcastmgr.h"
+#include "support/TestClock.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -66,20 +66,15 @@ class tst_broadcastmgr : public QObject
     Q_OBJECT
 
 private:
-    qint64 m_now = 1000;
+    halvi::test::TestClock m_clock { QDateTime::fromSecsSinceEpoch(1000) };
 
     void addAt(qint64 now, uint32_t zone, uint64_t user, const QString &text)
     {
-        m_now = now;
+        m_clock.setSecondsSinceEpoch(now);
         store()->addMsg(zone, roomUser(user, QStringLiteral("user %1").arg(user)), text);
     }
 
 private slots:
-    void initTestCase()
-    {
-        ShellClock::setNow([this] { return m_now; });
-    }
-
     void cleanup()
     {
         store()->removeAll();
@@ -266,7 +261,7 @@ private slots:
 
     void theLatestRecordOfASenderIsKept()
     {
-        m_now = 100;
+        m_clock.setSecondsSinceEpoch(100);
         store()->addMsg(1, roomUser(11, QStringLiteral("Old name")), QStringLiteral("a"));
         store()->addMsg(1, roomUser(11, QStringLiteral("New name")), QStringLiteral("b"));
         ShownWindows shown;
@@ -276,5 +271,5 @@ private slots:
     }
 };
 
-HALVI_APP_TEST_MAIN(tst_broadcastmgr)
+HALVI_SHELL_TEST_MAIN(tst_broadcastmgr)
 #include "tst_broadcastmgr.moc"

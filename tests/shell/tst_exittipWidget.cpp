@@ -1,7 +1,7 @@
-#include "support/AppTestMain.h"
+#include "ShellTestMain.h"
 #include "support/PageHarness.h"
 
-#include "ShellTestEngine.h"
+#include "support/EngineFixture.h"
 
 #include "framework/GetString.h"
 #include "framework/cusWebCtrl.h"
@@ -12,6 +12,8 @@
 
 #include <functional>
 
+using halvi::test::EngineFixture;
+
 using halvi::test::PageHarness;
 
 class tst_exittipWidget : public QObject
@@ -21,7 +23,7 @@ class tst_exittipWidget : public QObject
 private slots:
     void initTestCase()
     {
-        m_engine = shelltest::engine();
+        m_engine = EngineFixture::engine();
         QVERIFY(m_engine);
     }
 
@@ -90,10 +92,10 @@ private slots:
         QVERIFY(!tip.cancelled());
         QCOMPARE(tip.option(), uint32_t(option));
         QCOMPARE(tip.saveChoice(), remember);
-        QCOMPARE(shelltest::calls(m_engine, QStringLiteral("setExitRemembered")),
+        QCOMPARE(EngineFixture::calls(QStringLiteral("setExitRemembered")),
             QStringList { remember ? QStringLiteral("(true)") : QStringLiteral("(false)") });
-        QCOMPARE(shelltest::calls(m_engine, QStringLiteral("setExitOption")),
-            QStringList { QStringLiteral("(%1)").arg(option) });
+        QCOMPARE(
+            EngineFixture::calls(QStringLiteral("setExitOption")), QStringList { QStringLiteral("(%1)").arg(option) });
         QCOMPARE(uint(client()->getExitOption()), option);
         QCOMPARE(client()->getExitRemembered(), remember);
     }
@@ -104,7 +106,7 @@ private slots:
         runModal(tip, [](PageHarness &page) { page.eval(QStringLiteral("exitconfirm.btn_apply(257, false)")); });
         QVERIFY(!tip.cancelled());
         QCOMPARE(tip.option(), uint32_t(257));
-        QCOMPARE(shelltest::calls(m_engine, QStringLiteral("setExitOption")), QStringList { QStringLiteral("(1)") });
+        QCOMPARE(EngineFixture::calls(QStringLiteral("setExitOption")), QStringList { QStringLiteral("(1)") });
     }
 
     void cancellingStoresNothing_data()
@@ -128,8 +130,8 @@ private slots:
         });
 
         QVERIFY(tip.cancelled());
-        QVERIFY(shelltest::calls(m_engine, QStringLiteral("setExitOption")).isEmpty());
-        QVERIFY(shelltest::calls(m_engine, QStringLiteral("setExitRemembered")).isEmpty());
+        QVERIFY(EngineFixture::calls(QStringLiteral("setExitOption")).isEmpty());
+        QVERIFY(EngineFixture::calls(QStringLiteral("setExitRemembered")).isEmpty());
         QCOMPARE(uint(client()->getExitOption()), 1u);
         QVERIFY(client()->getExitRemembered());
     }
@@ -159,5 +161,5 @@ private:
     ISimControl *m_engine = nullptr;
 };
 
-HALVI_APP_TEST_MAIN(tst_exittipWidget)
+HALVI_SHELL_TEST_MAIN(tst_exittipWidget)
 #include "tst_exittipWidget.moc"

@@ -1,13 +1,14 @@
 // Entering a room from the hall against the simulated engine: the roads of the enter request, the search,
 // the password dialog, the enter results, the time-outs with late answers, and entering on request.
-#include "support/AppTestMain.h"
+#include "ShellTestMain.h"
 
 #include "tst_hallFixture.h"
 
 #include "engine/include/NoticeCodes.h"
+#include "framework/AppClock.h"
 #include "framework/GetString.h"
+#include "framework/IInputpassWnd.h"
 #include "framework/gateResultText.h"
-#include "shell/ShellClock.h"
 
 #include <QSignalSpy>
 
@@ -31,7 +32,7 @@ QStringList enterCalls(ISimControl *engine)
 }
 
 // An open room-password dialog as the registry finds it: visible, answering on_pass_result.
-class PasswordDialog : public SelfWnd
+class PasswordDialog : public SelfWnd, public IInputpassWnd
 {
     Q_OBJECT
 
@@ -42,8 +43,22 @@ public:
     void onServerMsg(uint, DataHead *) override { }
     QStringList answers;
 
-public slots:
-    void on_pass_result(int a, int b) { answers << QStringLiteral("%1,%2").arg(a).arg(b); }
+    void on_pass_result(int a, int b) override { answers << QStringLiteral("%1,%2").arg(a).arg(b); }
+};
+
+// Stands in for the password dialog's library while it lives: records (zone, group) of every new dialog the
+// registry is asked for.
+class PasswordRequests : public QList<QVariantList>
+{
+public:
+    PasswordRequests()
+    {
+        registry()->createInputpassWnd.setFactory([this](uint32_t zone, uint64_t group) -> inputpassWidget * {
+            append(QVariantList { zone, qulonglong(group) });
+            return nullptr;
+        });
+    }
+    ~PasswordRequests() { registry()->createInputpassWnd.setFactory(nullptr); }
 };
 
 } // namespace
@@ -61,20 +76,20 @@ private:
 private slots:
     void init()
     {
-        m_engine = signedIn();
+        m_engine = EngineFixture::signedIn(world());
         QVERIFY(m_engine);
         m_view = std::make_unique<HallOnPage>();
         QVERIFY(m_view->load());
-        ShellClock::setSpeedUp(1);
+        AppClock::setSpeedUp(1);
     }
 
     void cleanup()
     {
-        settle(m_engine);
+        EngineFixture::waitIdle();
         m_view.reset();
         registry()->removeWnd(QStringLiteral("inputpassWidget"), true);
         closeBoxes();
-        ShellClock::setSpeedUp(1);
+        AppClock::setSpeedUp(1);
     }
 
     void enterRoads_data()
@@ -133,7 +148,7 @@ private slots:
         m_view->room.zone = currentZone;
         m_view->room.group = currentGroup;
         m_view->room.mayLeave = mayLeave;
-        QSignalSpy password(registry(), &wndManager::inputpassWndRequested);
+        PasswordRequests password;
 
         // The engine's answers wait in the application's queue until the test lets events through.
         QCOMPARE(logic()->enter_zone_complex(zid, gid, needpsw), result);
@@ -155,7 +170,7 @@ private slots:
         QCOMPARE(logic()->enter_zone_complex(502, 502), 1u);
         QTRY_COMPARE_WITH_TIMEOUT(
             enterCalls(m_engine), (QStringList { "findZone(502)", "enterZone(52, 502, 502, null, 0)" }), kWait);
-        settle(m_engine);
+        EngineFixture::waitIdle();
         QCOMPARE(m_view->hall.tryEnterZone(), 0u);
         QCOMPARE(m_view->take(),
             (QStringList {
@@ -175,7 +190,7 @@ private slots:
     {
         QCOMPARE(logic()->enter_zone_complex(506, 0), 1u);
         QTRY_COMPARE_WITH_TIMEOUT(boxTexts(), QStringList { gateResultText(0x400001e) }, kWait);
-        settle(m_engine);
+        EngineFixture::waitIdle();
         QCOMPARE(enterCalls(m_engine), QStringList { "findZone(506)" });
         QCOMPARE(m_view->take(), (QStringList { "on_show_loading(1)", "on_show_loading(0)" }));
     }
@@ -207,7 +222,7 @@ private slots:
     // reaches the open dialog.
     void passwordAskedByTheEngine()
     {
-        QSignalSpy password(registry(), &wndManager::inputpassWndRequested);
+        PasswordRequests password;
         QCOMPARE(logic()->enter_zone_complex(503, 503), 1u);
         QTRY_COMPARE_WITH_TIMEOUT(password.size(), 1, kWait);
         QCOMPARE(password.first(), (QVariantList { 503u, 503ull }));
@@ -218,10 +233,10 @@ private slots:
         dialog->show();
         // The dialog's own request with a wrong, then the right password.
         client()->enterZone(53, 503, 503, u"wrong", 0);
-        settle(m_engine);
+        EngineFixture::waitIdle();
         QCOMPARE(dialog->answers, QStringList { "1,0" });
         client()->enterZone(53, 503, 503, u"secret", 0);
-        settle(m_engine);
+        EngineFixture::waitIdle();
         QCOMPARE(dialog->answers, (QStringList { "1,0", "0,0" }));
         QCOMPARE(password.size(), 1);
         QCOMPARE(m_view->hall.tryEnterZone(), 0u);
@@ -252,13 +267,13 @@ private slots:
         m_engine->failNextCall("enterZone", 1);
         QCOMPARE(logic()->enter_zone_complex(504, 0), 1u);
         m_engine->clearCallLog();
-        QByteArray storage;
-        m_view->hall.onServerMsg(C_ENTER_ZOON_MSG, block(storage, result, u32(504)));
+        QByteArray notice = zelsim::enterZoneRefusal(504, result).toBlock();
+        m_view->hall.onServerMsg(C_ENTER_ZOON_MSG, reinterpret_cast<DataHead *>(notice.data()));
         QCOMPARE(enterCalls(m_engine), engine);
         QCOMPARE(m_view->take(), (QStringList { "on_show_loading(1)", "on_show_loading(0)" }));
         if (box.isEmpty()) {
-            QTest::qWait(50);
-            QCOMPARE(openBoxCount(), 0);
+            settleWindows();
+            QCOMPARE(openBoxes().size(), 0);
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(boxTexts(), QStringList { box }, kWait);
         }
@@ -273,7 +288,7 @@ private slots:
         QByteArray storage;
         m_view->hall.onServerMsg(C_ENTER_ZOON_MSG, block(storage, 0x4000020));
         QCOMPARE(answer.texts, QStringList { gateResultText(0x4000020) });
-        QVERIFY(calls(m_engine, "startUpdate").isEmpty());
+        QVERIFY(EngineFixture::calls("startUpdate").isEmpty());
     }
 
     void enterTimeoutThenLateRefusal_data()
@@ -289,21 +304,21 @@ private slots:
     void enterTimeoutThenLateRefusal()
     {
         QFETCH(int32_t, late);
-        ShellClock::setSpeedUp(50);
+        AppClock::setSpeedUp(50);
         m_view->room.zone = 501;
         m_engine->failNextCall("enterZone", 1);
         QCOMPARE(logic()->enter_zone_complex(504, 0), 1u);
         m_view->room.asked.clear();
         QTRY_COMPARE_WITH_TIMEOUT(boxTexts(), QStringList { GetString("ENTER_ZONE_TIMEOUT") }, kWait);
-        QCOMPARE(calls(m_engine, "reportEvent"), QStringList { "(9, 1, 0, 0)" });
+        QCOMPARE(EngineFixture::calls("reportEvent"), QStringList { "(9, 1, 0, 0)" });
         QCOMPARE(m_view->hall.tryEnterZone(), 0u);
         QCOMPARE(m_view->take(), (QStringList { "on_show_loading(1)", "on_show_loading(0)" }));
 
-        QSignalSpy password(registry(), &wndManager::inputpassWndRequested);
+        PasswordRequests password;
         QByteArray storage;
         m_view->hall.onServerMsg(C_ENTER_ZOON_MSG, block(storage, late));
-        QTest::qWait(50);
-        QVERIFY(calls(m_engine, "dropZone").isEmpty());
+        settleWindows();
+        QVERIFY(EngineFixture::calls("dropZone").isEmpty());
         QCOMPARE(password.size(), 0);
         QVERIFY(m_view->room.asked.isEmpty());
         QVERIFY(m_view->take().isEmpty());
@@ -313,24 +328,24 @@ private slots:
     // A success after the time-out still enters the room, and the time-out's box goes away.
     void lateSuccessClosesTheTimeoutBox()
     {
-        ShellClock::setSpeedUp(50);
+        AppClock::setSpeedUp(50);
         m_engine->failNextCall("enterZone", 1);
         logic()->enter_zone_complex(504, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(openBoxCount(), 1, kWait);
-        QSignalSpy password(registry(), &wndManager::inputpassWndRequested);
+        QTRY_COMPARE_WITH_TIMEOUT(openBoxes().size(), 1, kWait);
+        PasswordRequests password;
         QByteArray storage;
         m_view->hall.onServerMsg(C_ENTER_ZOON_MSG, block(storage, 0));
-        QTRY_COMPARE_WITH_TIMEOUT(openBoxCount(), 0, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(openBoxes().size(), 0, kWait);
         QCOMPARE(password.size(), 0);
     }
 
     // Boxes of time-outs go away for good when they are closed.
     void timeoutBoxesAreFreed()
     {
-        ShellClock::setSpeedUp(100);
+        AppClock::setSpeedUp(100);
         m_engine->failNextCall("findZone", 1);
         logic()->find_zone(502);
-        QTRY_COMPARE_WITH_TIMEOUT(openBoxCount(), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(openBoxes().size(), 1, kWait);
         QPointer<QWidget> box;
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (qobject_cast<tipsWidget *>(widget) && widget->isVisible())
@@ -351,24 +366,24 @@ private slots:
         logic()->enter_zone_complex(501, 0);
         QByteArray storage;
         m_view->hall.onServerMsg(C_ENTER_ZOON_MSG, block(storage, 0x400001e));
-        QTest::qWait(50);
-        QVERIFY(calls(m_engine, "dropZone").isEmpty());
-        QCOMPARE(openBoxCount(), 0);
+        settleWindows();
+        QVERIFY(EngineFixture::calls("dropZone").isEmpty());
+        QCOMPARE(openBoxes().size(), 0);
         QCOMPARE(m_view->hall.tryEnterZone(), 501u);
         m_view->hall.onServerMsg(C_ENTER_ZOON_MSG, block(storage, 0x400001e));
-        QCOMPARE(calls(m_engine, "dropZone"), QStringList { "(501)" });
+        QCOMPARE(EngineFixture::calls("dropZone"), QStringList { "(501)" });
     }
 
     void lateSearchRefusalIsIgnored()
     {
-        ShellClock::setSpeedUp(100);
+        AppClock::setSpeedUp(100);
         m_engine->failNextCall("findZone", 1);
         logic()->find_zone(502);
         QTRY_COMPARE_WITH_TIMEOUT(boxTexts(), QStringList { GetString("SEARCH_ZONE_TIMEOUT") }, kWait);
         m_view->take();
         QByteArray storage;
         m_view->hall.onServerMsg(C_FIND_ZONE_MSG, block(storage, 0x400001d, text16("gone", 5)));
-        QTest::qWait(50);
+        settleWindows();
         QCOMPARE(boxTexts(), QStringList { GetString("SEARCH_ZONE_TIMEOUT") });
         QVERIFY(m_view->take().isEmpty());
     }
@@ -394,16 +409,13 @@ private slots:
         QFETCH(QStringList, engine);
         QFETCH(int, dialogs);
 
-        QSignalSpy asked(registry(), &wndManager::inputpassWndRequested);
-        QByteArray data(length, '\0');
-        data.replace(0, 4, u32(zone));
-        data[276] = password ? 1 : 0;
-        m_engine->injectNotice(C_FOLLOW_ENTER_NOTIFY, simNoticeBlock(0, data));
-        settle(m_engine);
+        PasswordRequests asked;
+        EngineFixture::inject(zelsim::followEnterNotice(zone, 0, password).cut(length));
+        EngineFixture::waitIdle();
         QCOMPARE(enterCalls(m_engine), engine);
         QCOMPARE(asked.size(), dialogs);
     }
 };
 
-HALVI_APP_TEST_MAIN(tst_hallEnter)
+HALVI_SHELL_TEST_MAIN(tst_hallEnter)
 #include "tst_hallEnter.moc"

@@ -3,8 +3,11 @@
 // What the hall's suites share: a world of their own in the simulated engine, a signed-in demo user, a hall
 // view on a recording test page, a stand-in for the room view's answers and a reader of the open boxes.
 
-#include "ShellTestEngine.h"
+#include "support/BoxAnswerer.h"
+#include "support/EngineFixture.h"
+#include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
+#include "support/TimerWatch.h"
 #include "support/WebresFixture.h"
 
 #include "app/AudioApplication.h"
@@ -16,7 +19,6 @@
 #include "shell/hall/hallWidget.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringList>
@@ -28,6 +30,13 @@
 namespace halltest {
 
 constexpr int kWait = 5000;
+
+using halvi::test::BoxAnswerer;
+using halvi::test::boxTexts;
+using halvi::test::closeBoxes;
+using halvi::test::EngineFixture;
+using halvi::test::openBoxes;
+using halvi::test::settleWindows;
 
 // The hall's own world: zone 501 is open (two groups, a picture), 502 is found by a search, 503 wants a
 // password, 504 is the demo user's own, 505 names a picture extension that is no file name, 506 is found but
@@ -75,34 +84,6 @@ inline wndManager *registry()
 inline ZelAudioClientApp *client()
 {
     return app().getClientApp();
-}
-
-// Waits until the engine has sent everything and the application has handed it on.
-inline void settle(ISimControl *engine)
-{
-    engine->waitIdle(kWait);
-    QTest::qWait(20);
-    QCoreApplication::processEvents();
-}
-
-// The engine with the hall's world and the demo user signed in; the call log starts empty.
-inline ISimControl *signedIn()
-{
-    ISimControl *engine = shelltest::engine();
-    if (!engine || !engine->loadWorld(world()))
-        return nullptr;
-    engine->setAnswerDelay(0);
-    if (client()->login(0, 4, u"demo", 7, "demo123", 0, 0) != 0)
-        return nullptr;
-    settle(engine);
-    engine->clearCallLog();
-    return engine;
-}
-
-// The logged calls of one client-engine operation, with their arguments.
-inline QStringList calls(ISimControl *engine, const char *operation)
-{
-    return shelltest::calls(engine, QLatin1String(operation));
 }
 
 // A window in the registry that hands every notice to one hall view, as the main window does.
@@ -186,9 +167,8 @@ public:
         room.attach(&hall);
         page = std::make_unique<halvi::test::PageHarness>(hall.webView());
         // The hall's own page is on its way: let it finish before the test page replaces it.
-        QDeadlineTimer deadline(kWait);
-        while (page->finishedCount() == 0 && !deadline.hasExpired())
-            QTest::qWait(10);
+        if (!QTest::qWaitFor([this] { return page->finishedCount() > 0; }, kWait))
+            qWarning("the hall's own page never finished loading");
         url = pages.writePage(QStringLiteral("hall.html"), recordingPage());
         forwarder = new NoticeForwarder(&hall);
         registry()->registerWnd(QStringLiteral("hallTestForwarder"), forwarder);
@@ -210,11 +190,9 @@ public:
     QStringList takeWhenThere(int count)
     {
         QStringList list = take();
-        QDeadlineTimer deadline(kWait);
-        while (list.size() < count && !deadline.hasExpired()) {
-            QTest::qWait(10);
-            list += take();
-        }
+        // Fewer calls than asked for are the caller's to report.
+        const bool enough = QTest::qWaitFor([&] { return (list += take()).size() >= count; }, kWait);
+        Q_UNUSED(enough)
         return list;
     }
 
@@ -225,76 +203,6 @@ public:
     QUrl url;
     NoticeForwarder *forwarder = nullptr;
 };
-
-// The texts of the message boxes on screen, oldest first.
-inline QStringList boxTexts()
-{
-    QStringList texts;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        auto *box = qobject_cast<tipsWidget *>(widget);
-        if (!box || !box->isVisible())
-            continue;
-        halvi::test::PageHarness page(box->webView());
-        if (page.waitFor(QStringLiteral("typeof tipsInfo !== 'undefined' && tipsInfo !== null")))
-            texts << page.eval(QStringLiteral("tipsInfo.tipsStr")).toString();
-    }
-    return texts;
-}
-
-// Answers each blocking box as a user would, once its page shows it (OK or close), and keeps its text.
-class BoxAnswerer : public QObject
-{
-public:
-    explicit BoxAnswerer(bool ok)
-        : m_ok(ok)
-    {
-        connect(&m_poll, &QTimer::timeout, this, [this] { poll(); });
-        m_poll.start(20);
-    }
-    QStringList texts;
-
-private:
-    void poll()
-    {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *box = qobject_cast<tipsWidget *>(widget);
-            if (!box || !box->isVisible() || m_seen.contains(box))
-                continue;
-            m_poll.stop();
-            halvi::test::PageHarness page(box->webView());
-            if (page.waitFor(QStringLiteral("typeof tipsInfo !== 'undefined' && tipsInfo !== null"))) {
-                m_seen.append(box);
-                texts << page.eval(QStringLiteral("tipsInfo.tipsStr")).toString();
-                page.eval(m_ok ? QStringLiteral("on_ok()") : QStringLiteral("on_close()"));
-            }
-            m_poll.start(20);
-            return;
-        }
-    }
-
-    bool m_ok;
-    QTimer m_poll;
-    QList<QPointer<QWidget>> m_seen;
-};
-
-inline int openBoxCount()
-{
-    int count = 0;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<tipsWidget *>(widget) && widget->isVisible())
-            ++count;
-    }
-    return count;
-}
-
-inline void closeBoxes()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *box = qobject_cast<tipsWidget *>(widget))
-            box->close();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 // A notice block with its head: result and data.
 inline DataHead *block(QByteArray &storage, int32_t result, const QByteArray &data = QByteArray())

@@ -1,10 +1,10 @@
 // The hall page's data when the page never says it has them: three retries in the whole run, then nothing.
 // A suite of its own, since the retries are counted for the whole process.
-#include "support/AppTestMain.h"
+#include "ShellTestMain.h"
 
 #include "tst_hallFixture.h"
 
-#include "shell/ShellClock.h"
+#include "framework/AppClock.h"
 
 using namespace halltest;
 
@@ -20,12 +20,12 @@ private:
 private slots:
     void initTestCase()
     {
-        m_engine = signedIn();
+        m_engine = EngineFixture::signedIn(world());
         QVERIFY(m_engine);
-        ShellClock::setSpeedUp(100);
+        AppClock::setSpeedUp(100);
     }
 
-    void cleanupTestCase() { ShellClock::setSpeedUp(1); }
+    void cleanupTestCase() { AppClock::setSpeedUp(1); }
 
     // The first request and three retries, each 3 s after the one before; the data never become ready and
     // the periodic refresh never starts.
@@ -37,13 +37,14 @@ private slots:
         view.hall.show();
         view.hall.on_load_data();
         QStringList pageCalls = view.takeWhenThere(4);
-        // Ten more page-check periods: nothing more comes.
-        QTest::qWait(10 * hallWidget::kPageCheckMs / 100);
+        // Once the last check has run, no timer is left to ask again: nothing more comes.
+        halvi::test::TimerWatch timers(&view.hall);
+        QTRY_VERIFY_WITH_TIMEOUT(!timers.running(), kWait);
         pageCalls += view.take();
         QCOMPARE(dataRequests(pageCalls), 4);
         QVERIFY(!view.hall.isDataReady());
         QVERIFY(view.hall.isDataRequested());
-        QVERIFY(calls(m_engine, "refreshHall").isEmpty());
+        QVERIFY(EngineFixture::calls("refreshHall").isEmpty());
     }
 
     // The count is the run's, not the view's: a new hall view gets no retry either.
@@ -52,8 +53,9 @@ private slots:
         HallOnPage view;
         QVERIFY(view.load());
         view.page->eval(QStringLiteral("loadAnswer = 0"));
+        halvi::test::TimerWatch timers(&view.hall);
         view.hall.on_load_data();
-        QTest::qWait(10 * hallWidget::kPageCheckMs / 100);
+        QTRY_VERIFY_WITH_TIMEOUT(timers.fired() > 0 && !timers.running(), kWait);
         QCOMPARE(dataRequests(view.take()), 1);
 
         // A page that answers still becomes ready on the first request.
@@ -63,5 +65,5 @@ private slots:
     }
 };
 
-HALVI_APP_TEST_MAIN(tst_hallLoadData)
+HALVI_SHELL_TEST_MAIN(tst_hallLoadData)
 #include "tst_hallLoadData.moc"

@@ -1,10 +1,11 @@
 // The hall page object against the simulated engine: the four zone lists and their maps, the own user, the
 // picture paths, the page pushes and the anchor rooms.
-#include "support/AppTestMain.h"
+#include "ShellTestMain.h"
 
 #include "tst_hallFixture.h"
 
 #include "engine/include/NoticeCodes.h"
+#include "engine/sim/SimNotices.h"
 #include "framework/GetString.h"
 #include "shell/hall/hallLogic.h"
 
@@ -45,13 +46,19 @@ private:
     QString m_path;
 };
 
+// The data of a notice as the engine builds it.
+QByteArray noticeData(zelsim::SimNotice notice)
+{
+    const QByteArray block = notice.toBlock();
+    const int length = qFromLittleEndian<quint16>(block.constData() + 2);
+    return block.mid(int(sizeof(DataHead)), length);
+}
+
 // One anchor room record of notice 1040.
 QByteArray anchorRoom(uint64_t anchor, const QString &nick, uint32_t number, uint32_t zone, uint64_t group,
     const QString &groupName, uint32_t model)
 {
-    QByteArray r
-        = u64(anchor) + text16(nick, 64) + u32(number) + u32(zone) + u64(group) + text16(groupName, 64) + u32(model);
-    return r;
+    return noticeData(zelsim::anchorRoomListNotice({ { anchor, nick, number, zone, group, groupName, model } }));
 }
 
 QJsonArray decodedRooms(hallLogic &logic)
@@ -72,7 +79,7 @@ private:
 private slots:
     void init()
     {
-        m_engine = signedIn();
+        m_engine = EngineFixture::signedIn(world());
         QVERIFY(m_engine);
     }
 
@@ -96,10 +103,10 @@ private slots:
             publicCount += z.toObject().value("public").toBool(true) ? 1 : 0;
             ownCount += z.toObject().value("owner").toInt() == demo.value("userId").toInt() ? 1 : 0;
         }
-        QVERIFY(m_engine->loadWorld(QString::fromUtf8(json)));
+        QVERIFY(EngineFixture::loadWorld(QString::fromUtf8(json)));
         m_engine->setAnswerDelay(0);
         QCOMPARE(client()->login(0, 4, u"demo", 7, "demo123", 0, 0), 0);
-        settle(m_engine);
+        EngineFixture::waitIdle();
 
         hallLogic logic;
         QCOMPARE(logic.get_publiczone_count(), publicCount);
@@ -234,10 +241,10 @@ private slots:
         QString text = world();
         text.replace(QStringLiteral("\"sex\": 1,"),
             QStringLiteral("\"sex\": %1, \"pictureExtension\": \"jpg\", \"pictureId\": 3,").arg(sex));
-        QVERIFY(m_engine->loadWorld(text));
+        QVERIFY(EngineFixture::loadWorld(text));
         m_engine->setAnswerDelay(0);
         QCOMPARE(client()->login(0, 4, u"demo", 7, "demo123", 0, 0), 0);
-        settle(m_engine);
+        EngineFixture::waitIdle();
         std::unique_ptr<TempFile> file;
         if (pictureFile)
             file = std::make_unique<TempFile>(appDir() + "/img/user/10001.jpg");
@@ -254,7 +261,7 @@ private slots:
 
     void nothingBeforeLogin()
     {
-        QVERIFY(m_engine->loadWorld(world()));
+        QVERIFY(EngineFixture::loadWorld(world()));
         hallLogic logic;
         QVERIFY(!logic.my_local_info().isValid());
         QCOMPARE(logic.getMyUserId(), uint64_t(0));
@@ -361,14 +368,14 @@ private slots:
         logic->query_create_zone();
         logic->query_create_zone();
         QVERIFY(logic->createQuestionPending());
-        QCOMPARE(calls(m_engine, "queryCreateZone").size(), 1);
+        QCOMPARE(EngineFixture::calls("queryCreateZone").size(), 1);
         QCOMPARE(view.take(), QStringList { "on_show_loading(1)" });
         // The answer clears the question: the next one goes out.
         QTRY_VERIFY_WITH_TIMEOUT(!logic->createQuestionPending(), kWait);
         QCOMPARE(view.take(), QStringList { "on_show_loading(0)" });
         logic->query_create_zone();
-        QCOMPARE(calls(m_engine, "queryCreateZone").size(), 2);
-        settle(m_engine);
+        QCOMPARE(EngineFixture::calls("queryCreateZone").size(), 2);
+        EngineFixture::waitIdle();
     }
 
     void anchorIdText_data()
@@ -418,7 +425,7 @@ private slots:
         QCOMPARE(first.value("groupname").toString(), QStringLiteral("Open hall"));
 
         // New numbers re-sort; one for an anchor without a room changes nothing but still updates the page.
-        data = u64(9) + u32(5) + u64(77) + u32(1);
+        data = noticeData(zelsim::anchorUserNumNotice({ { 9, 5 }, { 77, 1 } }));
         view.hall.onServerMsg(C_ANCHOR_USERNUM_MSG, block(storage, 0, data));
         QCOMPARE(view.take(), QStringList { "on_update_proom()" });
         numbers.clear();
@@ -459,13 +466,14 @@ private slots:
         QVERIFY(view.load());
         QByteArray storage;
         view.hall.onServerMsg(C_ANCHOR_IDS_NOTIFY, block(storage, 0));
-        settle(m_engine);
-        QVERIFY(calls(m_engine, "reqAnchorRoomInfo").isEmpty());
+        EngineFixture::waitIdle();
+        QVERIFY(EngineFixture::calls("reqAnchorRoomInfo").isEmpty());
         QVERIFY(view.take().isEmpty());
 
         // The engine answers with the rooms of the world's anchors.
-        view.hall.onServerMsg(C_ANCHOR_IDS_NOTIFY, block(storage, 0, u64(20003) + u64(20001)));
-        QCOMPARE(calls(m_engine, "reqAnchorRoomInfo"), QStringList { "(\"20003,20001\")" });
+        view.hall.onServerMsg(
+            C_ANCHOR_IDS_NOTIFY, block(storage, 0, noticeData(zelsim::anchorIdsNotice({ 20003, 20001 }))));
+        QCOMPARE(EngineFixture::calls("reqAnchorRoomInfo"), QStringList { "(\"20003,20001\")" });
         QTRY_COMPARE_WITH_TIMEOUT(view.hall.logic()->anchorRooms().size(), size_t(2), kWait);
         QCOMPARE(view.take(), QStringList { "on_update_proom()" });
 
@@ -474,7 +482,7 @@ private slots:
         QCOMPARE(view.take(), QStringList { "on_update_proom()" });
         view.hall.onServerMsg(C_ANCHOR_IDS_NOTIFY, block(storage, 0));
         QVERIFY(view.take().isEmpty());
-        QCOMPARE(calls(m_engine, "reqAnchorRoomInfo").size(), 1);
+        QCOMPARE(EngineFixture::calls("reqAnchorRoomInfo").size(), 1);
     }
 
     // An answer without rooms keeps the refresh asking for them; repeated empty answers keep it asking, and
@@ -504,18 +512,18 @@ private slots:
         QVERIFY(view.load());
         hallLogic *logic = view.hall.logic();
         logic->refreshCounts();
-        QCOMPARE(calls(m_engine, "refreshHall").size(), 1);
-        QVERIFY(calls(m_engine, "reqAnchorUserNum").isEmpty());
+        QCOMPARE(EngineFixture::calls("refreshHall").size(), 1);
+        QVERIFY(EngineFixture::calls("reqAnchorUserNum").isEmpty());
 
         QByteArray storage;
         view.hall.onServerMsg(C_ANCHOR_ROOM_LIST_MSG,
             block(storage, 0,
                 anchorRoom(20001, "Mira", 5, 501, 501, "G", 0) + anchorRoom(20003, "K", 1, 501, 50101, "C", 0)));
         logic->refreshCounts();
-        QCOMPARE(calls(m_engine, "reqAnchorUserNum"), QStringList { "(\"20003,20001\")" });
-        settle(m_engine);
+        QCOMPARE(EngineFixture::calls("reqAnchorUserNum"), QStringList { "(\"20003,20001\")" });
+        EngineFixture::waitIdle();
     }
 };
 
-HALVI_APP_TEST_MAIN(tst_hallLogic)
+HALVI_SHELL_TEST_MAIN(tst_hallLogic)
 #include "tst_hallLogic.moc"

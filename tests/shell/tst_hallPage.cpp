@@ -6,12 +6,14 @@
 #include "FakeHallPage.h"
 
 #include "app/AudioApplication.h"
-#include "framework/TextEscapes.h"
 #include "framework/cusWebCtrl.h"
+#include "shell/hall/hallLogic.h"
+#include "zelui/TextEscapes.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QWebElement>
@@ -63,6 +65,19 @@ const uint kFirstPublic = 1001;
 const uint kLastPublic = kFirstPublic + kLongPublic - 1;
 const int kLongRecent = 700;
 const uint kFirstRecent = 20001;
+
+// The public slots an object's class declares itself (inherited ones left out), as "returnType name(types)".
+QStringList ownPublicSlots(const QMetaObject &meta)
+{
+    QStringList slotList;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        const QMetaMethod method = meta.method(i);
+        if (method.methodType() == QMetaMethod::Slot && method.access() == QMetaMethod::Public)
+            slotList << QString::fromLatin1(method.typeName() + QByteArray(" ") + method.methodSignature());
+    }
+    slotList.sort();
+    return slotList;
+}
 
 } // namespace
 
@@ -215,6 +230,25 @@ private:
     }
 
 private slots:
+    // The fake stands in for the real page object only while it offers the page the same slots: a slot
+    // renamed, added or given other types on either side shows here.
+    void fakePageCarriesTheSlotsOfTheRealOne()
+    {
+        const QStringList fake = ownPublicSlots(FakeHallPage::staticMetaObject);
+        const QStringList real = ownPublicSlots(hallLogic::staticMetaObject);
+        QStringList missing, extra;
+        for (const QString &slot : real) {
+            if (!fake.contains(slot))
+                missing << slot;
+        }
+        for (const QString &slot : fake) {
+            if (!real.contains(slot))
+                extra << slot;
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("the fake lacks ") + missing.join(QStringLiteral(", "))));
+        QVERIFY2(extra.isEmpty(), qPrintable(QStringLiteral("the fake adds ") + extra.join(QStringLiteral(", "))));
+    }
+
     void init()
     {
         m_hall = std::make_unique<FakeHallPage>();
@@ -326,7 +360,7 @@ private slots:
         QCOMPARE(
             m_page->text(card(QStringLiteral("mine"), 11) + QStringLiteral(" .name")), QStringLiteral("<u>New</u>"));
         QCOMPARE(count(QStringLiteral(".card .name *, .card .desc *")), 0);
-        QTest::qWait(100);
+        QCoreApplication::processEvents();
         QCOMPARE(eval(QStringLiteral("typeof window.hacked")).toString(), QStringLiteral("undefined"));
     }
 
@@ -436,6 +470,22 @@ private slots:
                          .arg(panel("public"), jsString(last)))
                     .toInt()
             < 20);
+    }
+
+    void longList_aListOfTenThousandRoomsEndsWithItsLastRoom()
+    {
+        // A busy platform lists more public rooms than the page once read: none past them may go missing.
+        const int rooms = 10000;
+        const uint lastId = kFirstPublic + rooms - 1;
+        m_hall->publicZones = FakeHallPage::numberedZones(rooms, kFirstPublic);
+        QVERIFY(openLoaded());
+        QCOMPARE(texts(QStringLiteral(".tab[data-tab=\"public\"] .count")), QStringList { "10000" });
+        scrollPanel(QStringLiteral("public"), 1);
+        const QString last = card(QStringLiteral("public"), lastId);
+        QVERIFY(m_page->waitFor(QStringLiteral("!!document.querySelector(\"%1\")").arg(jsString(last))));
+        QCOMPARE(m_page->text(last + QStringLiteral(" .name")), QStringLiteral("Room %1").arg(lastId));
+        QVERIFY(cardInView(last, QStringLiteral("public")));
+        QVERIFY(showsTheRightCard(QStringLiteral("public"), kFirstPublic));
     }
 
     void longList_memberRefreshReachesEveryRoom_data()

@@ -1,24 +1,23 @@
 // The hall view: its place in the main window, its page and page data, its timers, and the notices it turns
 // into page calls, boxes and engine calls. Entering a room is in tst_hallEnter, the page object's own
 // services in tst_hallLogic.
-#include "support/AppTestMain.h"
+#include "ShellTestMain.h"
 
-#include "ShellTestEngine.h"
+#include "support/EngineFixture.h"
 #include "tst_hallFixture.h"
 
 #include "app/AudioApplication.h"
 #include "app/CPlatformConfig.h"
 #include "engine/include/NoticeCodes.h"
+#include "framework/AppClock.h"
 #include "framework/GetString.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
-#include "shell/ShellClock.h"
 #include "shell/hall/hallWidget.h"
 #include "shell/mainwindow/headWidget.h"
 #include "shell/mainwindow/mainframe.h"
 #include "shell/popups/pop_Mgr.h"
 
-#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -59,16 +58,16 @@ private:
 private slots:
     void init()
     {
-        m_engine = signedIn();
+        m_engine = EngineFixture::signedIn(world());
         QVERIFY(m_engine);
-        ShellClock::setSpeedUp(1);
+        AppClock::setSpeedUp(1);
     }
 
     void cleanup()
     {
-        settle(m_engine);
+        EngineFixture::waitIdle();
         closeBoxes();
-        ShellClock::setSpeedUp(1);
+        AppClock::setSpeedUp(1);
         app().bNeverStartApp = false;
     }
 
@@ -89,14 +88,14 @@ private slots:
     // view → pop-up manager, which shows the message and acknowledges it.
     void aPopUpNoticeFromTheEngineOpensAPopUp()
     {
-        ISimControl *engine = shelltest::engine();
+        ISimControl *engine = EngineFixture::engine();
         QVERIFY(engine);
         AudioApplication::instance()->getWndManager()->createMainWnd();
         engine->clearCallLog();
         const int before = pop_Mgr::instance()->count();
         engine->injectSysPop(77, 0, QByteArray("Maintenance tonight."), QByteArray());
         QTRY_COMPARE(pop_Mgr::instance()->count(), before + 1);
-        QTRY_VERIFY(!shelltest::calls(engine, QStringLiteral("ackSysPop")).isEmpty());
+        QTRY_VERIFY(!EngineFixture::calls(QStringLiteral("ackSysPop")).isEmpty());
         pop_Mgr::instance()->RemoveAllWnd();
         registry()->removeWnd(QStringLiteral("MainWidget"), true);
     }
@@ -199,7 +198,7 @@ private slots:
         QByteArray storage;
         view.hall.onServerMsg(code, block(storage, result, data));
         QCOMPARE(view.take(), calls);
-        QCOMPARE(openBoxCount(), 0);
+        QCOMPARE(openBoxes().size(), 0);
     }
 
     // Zone user numbers reach the page only once it has loaded; a later pair for a zone replaces an earlier.
@@ -231,7 +230,7 @@ private slots:
         HallOnPage view;
         QVERIFY(view.load());
         QCOMPARE(view.page->eval("hall.save_zone(502)").toInt(), 0);
-        QCOMPARE(calls(m_engine, "saveZone"), QStringList { "(10001, 502)" });
+        QCOMPARE(EngineFixture::calls("saveZone"), QStringList { "(10001, 502)" });
         QCOMPARE(view.takeWhenThere(1), QStringList { "on_zone_saved(502)" });
         QCOMPARE(view.page->eval("hall.is_zone_saved(502)").toBool(), true);
         view.page->eval("hall.unsave_zone(502)");
@@ -246,16 +245,16 @@ private slots:
         HallOnPage view;
         QVERIFY(view.load());
         view.hall.logic()->save_zone(501); // saved already: refused
-        settle(m_engine);
+        EngineFixture::waitIdle();
         QVERIFY(view.take().isEmpty());
-        QCOMPARE(openBoxCount(), 0);
+        QCOMPARE(openBoxes().size(), 0);
 
         view.hall.show();
         QApplication::setActiveWindow(&view.hall);
         view.hall.webView()->setFocus();
         QTRY_VERIFY_WITH_TIMEOUT(view.hall.webView()->hasFocus(), kWait);
         view.hall.logic()->save_zone(501);
-        settle(m_engine);
+        EngineFixture::waitIdle();
         QTRY_COMPARE_WITH_TIMEOUT(boxTexts(), QStringList { GetString("ADD_SUBSCRIBELIST_FAILURE") }, kWait);
     }
 
@@ -289,8 +288,8 @@ private slots:
         QVERIFY(!view.hall.logic()->createQuestionPending());
         QCOMPARE(view.take(), (QStringList { "on_show_loading(1)", "on_show_loading(0)" }));
         if (boxes.isEmpty()) {
-            QTest::qWait(50);
-            QCOMPARE(openBoxCount(), 0);
+            settleWindows();
+            QCOMPARE(openBoxes().size(), 0);
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(boxTexts(), boxes, kWait);
         }
@@ -298,7 +297,7 @@ private slots:
 
     void createQuestionTimesOut()
     {
-        ShellClock::setSpeedUp(100);
+        AppClock::setSpeedUp(100);
         HallOnPage view;
         QVERIFY(view.load());
         m_engine->failNextCall("queryCreateZone", 1);
@@ -322,20 +321,20 @@ private slots:
                     .arg(AudioApplication::base64Encode("Mine"), appDir() + "/webres/images/hall/zoneiconbig.png") });
         view.hall.onServerMsg(C_CREATE_ZONE_MSG, block(storage, 0, u32(501)));
         QVERIFY(view.take().isEmpty());
-        QCOMPARE(openBoxCount(), 0);
+        QCOMPARE(openBoxes().size(), 0);
         view.hall.onServerMsg(C_CREATE_ZONE_MSG, block(storage, 0x400000c, text16("Name taken", 11)));
         QTRY_COMPARE_WITH_TIMEOUT(boxTexts(), QStringList { "Name taken" }, kWait);
         closeBoxes();
         view.hall.onServerMsg(C_CREATE_ZONE_MSG, block(storage, 0x400000c));
-        QTest::qWait(50);
-        QCOMPARE(openBoxCount(), 0);
+        settleWindows();
+        QCOMPARE(openBoxes().size(), 0);
     }
 
     // Once the page has its data, the hall and anchor numbers are asked for at once and then every 30 s, but
     // only while the hall is shown.
     void refreshWhileShown()
     {
-        ShellClock::setSpeedUp(300);
+        AppClock::setSpeedUp(300);
         HallOnPage view;
         QVERIFY(view.load());
         view.hall.show();
@@ -343,42 +342,44 @@ private slots:
         QVERIFY(view.hall.isDataReady());
         QVERIFY(view.hall.isDataRequested());
         QCOMPARE(view.take(), QStringList { "on_load_data()" });
-        QTRY_VERIFY_WITH_TIMEOUT(calls(m_engine, "refreshHall").size() >= 3, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(EngineFixture::calls("refreshHall").size() >= 3, kWait);
 
         // While the engine finds no room for the anchors, each tick asks for them again.
         QByteArray storage;
         view.hall.onServerMsg(C_ANCHOR_IDS_NOTIFY, block(storage, 0, u64(42)));
         QTRY_VERIFY_WITH_TIMEOUT(view.hall.logic()->anchorReRequest(), kWait);
-        const int asked = calls(m_engine, "reqAnchorRoomInfo").size();
-        QTRY_VERIFY_WITH_TIMEOUT(calls(m_engine, "reqAnchorRoomInfo").size() > asked, kWait);
+        const int asked = EngineFixture::calls("reqAnchorRoomInfo").size();
+        QTRY_VERIFY_WITH_TIMEOUT(EngineFixture::calls("reqAnchorRoomInfo").size() > asked, kWait);
 
         view.hall.hide();
-        settle(m_engine);
-        const int refreshed = calls(m_engine, "refreshHall").size();
-        QTest::qWait(400);
-        QCOMPARE(calls(m_engine, "refreshHall").size(), refreshed);
+        EngineFixture::waitIdle();
+        const int refreshed = EngineFixture::calls("refreshHall").size();
+        // Two refresh periods pass while the hall is hidden.
+        halvi::test::TimerWatch timers(&view.hall);
+        QTRY_VERIFY_WITH_TIMEOUT(timers.fired() >= 2, kWait);
+        QCOMPARE(EngineFixture::calls("refreshHall").size(), refreshed);
         view.hall.refreshOnShow();
-        QCOMPARE(calls(m_engine, "refreshHall").size(), refreshed + 1);
+        QCOMPARE(EngineFixture::calls("refreshHall").size(), refreshed + 1);
     }
 
     // The page was loaded again after its data had been asked for: it is asked once more, 2 s later.
     void reloadedPageIsAskedAgain()
     {
-        ShellClock::setSpeedUp(100);
+        AppClock::setSpeedUp(100);
         HallOnPage view;
         QVERIFY(view.load());
-        QTest::qWait(50);
+        settleWindows();
         QVERIFY(view.take().isEmpty());
         view.hall.on_load_data();
         QVERIFY(view.load());
         // The hall's numbers may reach the new page too; only its data requests count here.
         QStringList requests;
-        QDeadlineTimer deadline(kWait);
-        while (requests.isEmpty() && !deadline.hasExpired()) {
-            QTest::qWait(10);
-            requests += view.take().filter(QStringLiteral("on_load_data"));
-        }
-        QTest::qWait(100);
+        QTRY_VERIFY_WITH_TIMEOUT(!(requests += view.take().filter(QStringLiteral("on_load_data"))).isEmpty(), kWait);
+        // Once the reload and the page check that follows it have run, nothing can ask again.
+        halvi::test::TimerWatch timers(&view.hall);
+        QTRY_VERIFY_WITH_TIMEOUT(!timers.running(AppClock::interval(hallWidget::kReloadMs))
+                && !timers.running(AppClock::interval(hallWidget::kPageCheckMs)),
+            kWait);
         requests += view.take().filter(QStringLiteral("on_load_data"));
         QCOMPARE(requests, QStringList { "on_load_data()" });
     }
@@ -425,7 +426,7 @@ private slots:
         QStringList expected;
         for (const QString &run : runs)
             expected << QStringLiteral("(\"%1\", \"%2\")").arg(run, commandLine);
-        QCOMPARE(calls(m_engine, "runUpdate"), expected);
+        QCOMPARE(EngineFixture::calls("runUpdate"), expected);
         // The engine could not start the installer: the program goes on.
         QVERIFY(!app().bNeverStartApp);
     }
@@ -446,10 +447,10 @@ private slots:
         QString text = world();
         text.replace(QStringLiteral("\"answerDelayMs\": 0,"),
             QStringLiteral("\"answerDelayMs\": 0, \"update\": {\"version\": \"0\"},"));
-        QVERIFY(m_engine->loadWorld(text));
+        QVERIFY(EngineFixture::loadWorld(text));
         m_engine->setAnswerDelay(0);
         QCOMPARE(client()->login(0, 4, u"demo", 7, "demo123", 0, 0), 0);
-        settle(m_engine);
+        EngineFixture::waitIdle();
         HallOnPage view;
         QVERIFY(client()->startUpdate(u"2.1.2.0120", 0, 0));
         QTRY_COMPARE_WITH_TIMEOUT(boxTexts(), QStringList { GetString("IDS_NEWEST_VERSION") }, kWait);
@@ -475,10 +476,10 @@ private slots:
         QString text = world();
         text.replace(QStringLiteral("\"sex\": 1,"),
             QStringLiteral("\"sex\": 1, \"pictureExtension\": \"jpg\", \"pictureId\": 2,"));
-        QVERIFY(m_engine->loadWorld(text));
+        QVERIFY(EngineFixture::loadWorld(text));
         m_engine->setAnswerDelay(0);
         QCOMPARE(client()->login(0, 4, u"demo", 7, "demo123", 0, 0), 0);
-        settle(m_engine);
+        EngineFixture::waitIdle();
 
         HallOnPage view;
         QVERIFY(view.load());
@@ -523,5 +524,5 @@ private slots:
     }
 };
 
-HALVI_APP_TEST_MAIN(tst_hallWidget)
+HALVI_SHELL_TEST_MAIN(tst_hallWidget)
 #include "tst_hallWidget.moc"

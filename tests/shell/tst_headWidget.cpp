@@ -1,4 +1,4 @@
-#include "support/AppTestMain.h"
+#include "ShellTestMain.h"
 
 #include "app/AudioApplication.h"
 #include "shell/mainwindow/ImageButton.h"
@@ -90,5 +90,5 @@ void tst_headWidget::toolBarPictures()
     QVERIFY(bar.logoutButton()->isHidden());
 }
 
-HALVI_APP_TEST_MAIN(tst_headWidget)
+HALVI_SHELL_TEST_MAIN(tst_headWidget)
 #include "tst_headWidget.moc"

@@ -1,7 +1,11 @@
 // The login window against the simulated engine, driven through its page's own script: both roads, every
 // failure the engine can report, the time-out, the keyboard rules and what is kept of the password.
+#include "ShellTestMain.h"
 #include "support/AppTestMain.h"
+#include "support/BoxAnswerer.h"
+#include "support/EngineFixture.h"
 #include "support/MainLog.h"
+#include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
 #include "tests/engine/SimEngineFixture.h"
 
@@ -12,17 +16,16 @@
 #include "app/IniFile.h"
 #include "engine/include/NoticeCodes.h"
 #include "engine/sim/SimControl.h"
+#include "framework/AppClock.h"
 #include "framework/GetString.h"
-#include "framework/TextEscapes.h"
 #include "framework/tipsWidget.h"
 #include "framework/wndManager.h"
-#include "shell/ShellClock.h"
 #include "shell/login/logicLogin.h"
 #include "shell/login/loginWidget.h"
 #include "shell/mainwindow/mainframe.h"
+#include "zelui/TextEscapes.h"
 #include "zelui/UILineEdit.h"
 
-#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFile>
@@ -84,52 +87,11 @@ void setStart(bool fromPlatform, const QString &configPath, bool restartSwitchUs
     std::memcpy(param->configpath, path.utf16(), size_t(path.size()) * sizeof(char16_t));
 }
 
-QList<tipsWidget *> openBoxes()
-{
-    QList<tipsWidget *> boxes;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *box = qobject_cast<tipsWidget *>(widget); box && box->isVisible())
-            boxes.append(box);
-    }
-    return boxes;
-}
+using halvi::test::openBoxes;
 
-QString boxText(tipsWidget *box)
-{
-    PageHarness page(box->webView());
-    if (!page.waitFor(QStringLiteral("tipsInfo !== null")))
-        return QString();
-    return page.eval(QStringLiteral("tipsInfo.tipsStr")).toString();
-}
-
-// Answers the next blocking message box through its page, once it is up: OK or cancel. Keeps the text.
-class BoxAnswerer : public QObject
-{
-public:
-    explicit BoxAnswerer(bool ok)
-        : m_ok(ok)
-    {
-        connect(&m_poll, &QTimer::timeout, this, [this] {
-            const QList<tipsWidget *> boxes = openBoxes();
-            if (boxes.isEmpty())
-                return;
-            m_poll.stop();
-            tipsWidget *box = boxes.first();
-            text = boxText(box);
-            PageHarness page(box->webView());
-            page.eval(m_ok ? QStringLiteral("on_ok()") : QStringLiteral("on_close()"));
-            answered = true;
-        });
-        m_poll.start(20);
-    }
-
-    QString text;
-    bool answered = false;
-
-private:
-    bool m_ok;
-    QTimer m_poll;
-};
+using halvi::test::BoxAnswerer;
+using halvi::test::boxText;
+using halvi::test::EngineFixture;
 
 using halvi::test::mainLog;
 
@@ -175,16 +137,14 @@ private slots:
 
     void init()
     {
-        QVERIFY(m_control->loadWorld(world()));
-        m_control->setAnswerDelay(0);
+        QVERIFY(EngineFixture::loadWorld(world()));
         client()->setSavePassword(false);
         client()->setAutoLogin(false);
-        m_control->clearCallLog();
         QFile::remove(AccountStore::listPath());
         QFile::remove(AccountStore::legacyPath());
         setStart(false, QString(), false);
         CPlatformConfig::instance().GetStartParam()->internal = 0;
-        ShellClock::setSpeedUp(1);
+        AppClock::setSpeedUp(1);
         m_openedUrls.clear();
         registry()->createMainWnd();
         QVERIFY(mainWindow() && !mainWindow()->isVisible());
@@ -194,7 +154,7 @@ private slots:
     {
         for (tipsWidget *box : openBoxes())
             box->close();
-        settle();
+        QVERIFY(EngineFixture::waitIdle());
         m_page.reset();
         registry()->removeAllWnd();
         m_login = nullptr;
@@ -279,7 +239,7 @@ private slots:
         QVERIFY(openLogin());
         signIn(QStringLiteral("demo"), QStringLiteral("not-the-password"));
         QTRY_COMPARE_WITH_TIMEOUT(m_login->loginState(), State::Idle, kWait);
-        settle();
+        QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(m_page->calls(QStringLiteral("on_login_res")),
             QVariantList { QVariantList { GetString(QStringLiteral("LOGIN_ERROR")) } });
         QCOMPARE(m_page->text(QStringLiteral("#statusText")), GetString(QStringLiteral("LOGIN_ERROR")));
@@ -311,8 +271,8 @@ private slots:
         QVERIFY(openLogin());
         startSilentLogin();
         m_control->clearCallLog();
-        m_control->injectNotice(code, simNoticeBlock(result));
-        settle();
+        EngineFixture::inject(code, simNoticeBlock(result));
+        QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(m_page->calls(QStringLiteral("on_login_res")), QVariantList { QVariantList { GetString(key) } });
         QCOMPARE(m_page->text(QStringLiteral("#statusText")), GetString(key));
         QVERIFY(!GetString(key).isEmpty());
@@ -330,22 +290,22 @@ private slots:
         startSilentLogin();
         const int timer = m_login->timeoutTimerId();
         QVERIFY(timer != 0);
-        m_control->injectNotice(C_LOGIN_MSG, simNoticeBlock(0));
-        m_control->injectNotice(C_SSO_LOGIN_MSG, simNoticeBlock(0));
-        settle();
+        EngineFixture::inject(C_LOGIN_MSG, simNoticeBlock(0));
+        EngineFixture::inject(C_SSO_LOGIN_MSG, simNoticeBlock(0));
+        QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(m_login->timeoutTimerId(), timer);
         QCOMPARE(m_login->loginState(), State::SigningIn);
         QVERIFY(m_page->calls(QStringLiteral("on_login_res")).isEmpty());
         // Whatever its result, the gate login stops the time-out.
-        m_control->injectNotice(C_GATE_LOGIN_MSG, simNoticeBlock(0x4000002));
-        settle();
+        EngineFixture::inject(C_GATE_LOGIN_MSG, simNoticeBlock(0x4000002));
+        QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(m_login->timeoutTimerId(), 0);
     }
 
     void silentEngineTimesOut()
     {
         // 30 s become 150 ms.
-        ShellClock::setSpeedUp(200);
+        AppClock::setSpeedUp(200);
         QVERIFY(openLogin());
         startSilentLogin();
         QVERIFY(m_login->timeoutTimerId() != 0);
@@ -400,10 +360,10 @@ private slots:
         QVERIFY(openLogin());
         startSilentLogin();
         BoxAnswerer answer(false);
-        m_control->injectNotice(C_LOGIN_MSG, simNoticeBlock(int(0x80000009u)));
-        settle();
-        QTRY_VERIFY_WITH_TIMEOUT(answer.answered, kWait);
-        QCOMPARE(answer.text, GetString(QStringLiteral("IDS_PLATVER_LOWER2")));
+        EngineFixture::inject(C_LOGIN_MSG, simNoticeBlock(int(0x80000009u)));
+        QVERIFY(EngineFixture::waitIdle());
+        QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), kWait);
+        QCOMPARE(answer.texts.value(0), GetString(QStringLiteral("IDS_PLATVER_LOWER2")));
         QTRY_VERIFY(m_page->calls(QStringLiteral("on_show_loading")).contains(QVariantList { QStringLiteral("0") }));
         QCOMPARE(m_login->timeoutTimerId(), 0);
         QVERIFY(m_login->isVisible());
@@ -530,7 +490,7 @@ private slots:
         QVERIFY(m_login->isVisible());
         QCOMPARE(m_page->eval(QStringLiteral("login.is_autologin()")).toBool(), false);
         QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('autoLogin').checked")).toBool(), false);
-        settle();
+        QVERIFY(EngineFixture::waitIdle());
         const QStringList log = m_control->callLog();
         QCOMPARE(countStarting(log, QStringLiteral("ZelAudioClientApp::ssoLogin(")), 0);
         QCOMPARE(countStarting(log, QStringLiteral("ZelAudioClientApp::login(")), 0);
@@ -597,7 +557,7 @@ private slots:
         QCOMPARE(m_login->timeoutTimerId(), 0);
         QCOMPARE(m_login->loginState(), State::Idle);
         // The sign-on road is tried once: a page prepared again does not start it a second time.
-        settle();
+        QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(countStarting(m_control->callLog(), QStringLiteral("ZelAudioClientApp::ssoLogin(")), 1);
     }
 
@@ -606,7 +566,7 @@ private slots:
         setStart(true, m_appDir.filePath(QStringLiteral("missing.ini")), false);
         QVERIFY(openLogin());
         QVERIFY(m_login->isVisible());
-        settle();
+        QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(countStarting(m_control->callLog(), QStringLiteral("ZelAudioClientApp::ssoLogin(")), 0);
     }
 
@@ -676,9 +636,9 @@ private slots:
         QVERIFY(openLogin());
         startSilentLogin();
         BoxAnswerer answer(true);
-        m_control->injectNotice(C_LOGIN_MSG, simNoticeBlock(int(0x80000009u)));
-        settle();
-        QTRY_VERIFY_WITH_TIMEOUT(answer.answered, kWait);
+        EngineFixture::inject(C_LOGIN_MSG, simNoticeBlock(int(0x80000009u)));
+        QVERIFY(EngineFixture::waitIdle());
+        QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), kWait);
         QTRY_COMPARE(m_openedUrls, QStringList { GetString(QStringLiteral("IDS_OFFICAL_UPDATE")) });
         QVERIFY(quitRequested());
         QCOMPARE(m_login->timeoutTimerId(), 0);
@@ -710,10 +670,8 @@ private:
             return false;
         m_page = std::make_unique<PageHarness>(m_login->webView());
         // The window loads its page itself: wait for that load to end, pictures and layout included.
-        QDeadlineTimer deadline(kWait);
-        while (m_page->finishedCount() == 0 && !deadline.hasExpired())
-            QTest::qWait(10);
-        if (m_page->finishedCount() == 0 || !m_page->waitFor(QStringLiteral("typeof on_login_res === 'function'")))
+        if (!QTest::qWaitFor([this] { return m_page->finishedCount() > 0; }, kWait)
+            || !m_page->waitFor(QStringLiteral("typeof on_login_res === 'function'")))
             return false;
         for (const char *function :
             { "on_login_res", "on_show_loading", "login_by_key_down", "on_tabpress", "empty_pwd", "empty_object" }) {
@@ -742,10 +700,10 @@ private:
 
     void deliverLateSuccess()
     {
-        m_control->injectNotice(C_LOGIN_MSG, simNoticeBlock(0));
-        m_control->injectNotice(C_GATE_LOGIN_MSG, simNoticeBlock(0));
-        m_control->injectNotice(C_CHANNEL_GETLIST_MSG, simNoticeBlock(0));
-        settle();
+        EngineFixture::inject(C_LOGIN_MSG, simNoticeBlock(0));
+        EngineFixture::inject(C_GATE_LOGIN_MSG, simNoticeBlock(0));
+        EngineFixture::inject(C_CHANNEL_GETLIST_MSG, simNoticeBlock(0));
+        QVERIFY(EngineFixture::waitIdle());
     }
 
     static void focusIn(QWidget *edit)
@@ -778,14 +736,6 @@ private:
         return requested;
     }
 
-    // Waits until the engine has nothing more to say and every queued notice was handled.
-    void settle()
-    {
-        QVERIFY(m_control->waitIdle(kWait));
-        QTRY_COMPARE(app().serverMsgQueueSize(), 0);
-        QCoreApplication::processEvents();
-    }
-
     QTemporaryDir m_appDir;
     ISimControl *m_control = nullptr;
     loginWidget *m_login = nullptr;
@@ -793,5 +743,5 @@ private:
     QStringList m_openedUrls;
 };
 
-HALVI_APP_TEST_MAIN(tst_loginWidget)
+HALVI_SHELL_TEST_MAIN(tst_loginWidget)
 #include "tst_loginWidget.moc"

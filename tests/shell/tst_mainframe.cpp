@@ -1,29 +1,33 @@
 // The main window: its hall state after the login, the set-up it runs then (second gate login, removal of
 // the login window) and the action links it executes.
 
+#include "ShellTestMain.h"
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
 #include "app/CPlatformConfig.h"
 #include "chat/unreadmsgmgr.h"
 #include "engine/include/CustomEvents.h"
 #include "engine/sim/SimControl.h"
+#include "framework/AppClock.h"
 #include "framework/tipsWidget.h"
 #include "framework/wndManager.h"
 #include "room/MicQueueManager.h"
 #include "room/roomWidget.h"
-#include "shell/ShellClock.h"
 #include "shell/hall/hallWidget.h"
+#include "shell/mainwindow/GateLoginRecordBuilder.h"
 #include "shell/mainwindow/mainframe.h"
 #include "shell/popups/broadcastinfo_widget.h"
 #include "shell/popups/broadcastmgr.h"
 #include "shell/small/exittipWidget.h"
 #include "support/AppTestMain.h"
+#include "support/EngineFixture.h"
 #include "support/MainLog.h"
+#include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
+#include "support/TimerWatch.h"
 #include "tests/engine/SimEngineFixture.h"
 #include "tests/shell/BroadcastTestRecords.h"
 #include "tests/shell/MainWindowAnswerer.h"
-#include "tests/shell/ShellTestEngine.h"
 #include "zelui/UIButton.h"
 #include "zelui/UIMenu.h"
 #include "zelui/ZelResourceManager.h"
@@ -42,6 +46,8 @@
 
 #include <cstring>
 
+using halvi::test::closeBoxes;
+using halvi::test::EngineFixture;
 using halvi::test::PageHarness;
 
 namespace {
@@ -129,12 +135,8 @@ private slots:
 
     void init()
     {
-        QVERIFY(m_control->loadWorld(simtest::testWorld()));
-        m_control->setAnswerDelay(0);
-        QCOMPARE(client()->login(0, 4, u"demo", 7, "demo123", 0, 0), 0);
-        settle();
-        m_control->clearCallLog();
-        ShellClock::setSpeedUp(1);
+        QVERIFY(EngineFixture::signedIn());
+        AppClock::setSpeedUp(1);
         setActionUrl(QString());
         app().bRelogin = false;
         client()->setExitRemembered(false);
@@ -145,9 +147,9 @@ private slots:
 
     void cleanup()
     {
-        settle();
+        QVERIFY(EngineFixture::waitIdle());
         endQuit();
-        ShellClock::setSpeedUp(1);
+        AppClock::setSpeedUp(1);
         UIMenu::setPicker(nullptr);
         CPlatformConfig::instance().GetStartParam()->internal = 0;
         registry()->removeWnd(QStringLiteral("MainWidget"), true);
@@ -172,7 +174,7 @@ private slots:
     void loadHallInfoLogsInSecondGate()
     {
         m_main->loadHallInfo();
-        settle();
+        QVERIFY(EngineFixture::waitIdle());
         const QStringList log = m_control->callLog();
         QVERIFY(log.contains(QStringLiteral("ZelAudioClientApp::loadUserData(10001)")));
         const int info = indexStarting(log, QStringLiteral("ZelAudioApp::setGateLoginInfo("));
@@ -214,7 +216,7 @@ private slots:
         qToLittleEndian<quint16>(8001, user.bytes + 1012);
         qToLittleEndian<quint16>(8002, user.bytes + 1014);
 
-        const GateLoginRecord gate = mainframe::makeGateLoginRecord(user, 0xABCDEF0123ull, 42);
+        const GateLoginRecord gate = GateLoginRecordBuilder::build(user, 0xABCDEF0123ull, 42);
         const QByteArray r(reinterpret_cast<const char *>(gate.bytes), sizeof gate.bytes);
         QCOMPARE(field(r, 0, 32), QByteArray(16, 'a') + QByteArray(16, '\0'));
         QCOMPARE(field(r, 32, 32), hostField("gate2.example"));
@@ -233,7 +235,7 @@ private slots:
     {
         registry()->createLoginWnd();
         QVERIFY(registry()->getWnd(QStringLiteral("loginWidget")));
-        ShellClock::setSpeedUp(20);
+        AppClock::setSpeedUp(20);
         m_main->loadHallInfo();
         QCoreApplication::processEvents();
         QVERIFY(registry()->getWnd(QStringLiteral("loginWidget")));
@@ -401,11 +403,10 @@ private slots:
         UIMenu::setPicker([](UIMenu *menu, const QPoint &) { return findAction(menu, bundle("MITEM_CHANGE_USER")); });
         Answerer answer(yes);
         m_main->mainMenu()->exec(QPoint());
-        QCOMPARE(answer.boxes, QStringList { bundle("IDS_QUERY_EXIT_RELOGIN") });
+        QCOMPARE(answer.texts, QStringList { bundle("IDS_QUERY_EXIT_RELOGIN") });
         QCOMPARE(app().bRelogin, yes);
         QCOMPARE(quitting.count(), yes ? 1 : 0);
-        QCOMPARE(
-            shelltest::calls(m_control, QStringLiteral("reportEvent")).contains(QStringLiteral("(4, 1, 0, 0)")), yes);
+        QCOMPARE(EngineFixture::calls(QStringLiteral("reportEvent")).contains(QStringLiteral("(4, 1, 0, 0)")), yes);
     }
 
     // The engine ending the login asks once, whichever road ends it and however often.
@@ -413,13 +414,14 @@ private slots:
     {
         QSignalSpy quitting(m_main, &mainframe::quitting);
         Answerer answer(true);
-        m_control->injectNotice(2000, simNoticeBlock(0));
+        EngineFixture::inject(2000, simNoticeBlock(0));
         QTRY_COMPARE_WITH_TIMEOUT(quitting.count(), 1, kWait);
-        m_control->injectNotice(2000, simNoticeBlock(0));
-        m_control->injectNotice(6001, simNoticeBlock(0));
-        settle();
-        QTest::qWait(100);
-        QCOMPARE(answer.boxes, QStringList { bundle("IDS_QUERY_RELOGIN") });
+        EngineFixture::inject(2000, simNoticeBlock(0));
+        EngineFixture::inject(6001, simNoticeBlock(0));
+        QVERIFY(EngineFixture::waitIdle());
+        // A second question would be on screen by now: every box has been answered.
+        QTRY_VERIFY_WITH_TIMEOUT(halvi::test::openBoxes().isEmpty(), kWait);
+        QCOMPARE(answer.texts, QStringList { bundle("IDS_QUERY_RELOGIN") });
         QCOMPARE(quitting.count(), 1);
         QVERIFY(app().bRelogin);
     }
@@ -428,9 +430,9 @@ private slots:
     {
         QSignalSpy quitting(m_main, &mainframe::quitting);
         Answerer answer(false);
-        m_control->injectNotice(6001, simNoticeBlock(0));
+        EngineFixture::inject(6001, simNoticeBlock(0));
         QTRY_COMPARE_WITH_TIMEOUT(quitting.count(), 1, kWait);
-        QCOMPARE(answer.boxes.size(), 1);
+        QCOMPARE(answer.texts.size(), 1);
         QVERIFY(!app().bRelogin);
     }
 
@@ -456,20 +458,20 @@ private slots:
         {
             Answerer answer(true);
             m_main->checkUpdate(0);
-            QTRY_COMPARE_WITH_TIMEOUT(answer.boxes, QStringList { bundle("IDS_UPDATE_ERROR") }, kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(answer.texts, QStringList { bundle("IDS_UPDATE_ERROR") }, kWait);
         }
         closeBoxes();
         m_control->failNextCall(QStringLiteral("startUpdate"), 1);
         m_main->checkUpdate(1);
-        QCOMPARE(shelltest::calls(m_control, QStringLiteral("startUpdate")).size(), 2);
+        QCOMPARE(EngineFixture::calls(QStringLiteral("startUpdate")).size(), 2);
         {
             Answerer answer(true);
             m_main->checkUpdate(0);
-            QTRY_VERIFY_WITH_TIMEOUT(!answer.boxes.isEmpty(), kWait);
-            QTRY_COMPARE_WITH_TIMEOUT(answer.boxes, QStringList { bundle("IDS_SYSTEM_BUSY_TIP") }, kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(!answer.texts.isEmpty(), kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(answer.texts, QStringList { bundle("IDS_SYSTEM_BUSY_TIP") }, kWait);
         }
         closeBoxes();
-        QCOMPARE(shelltest::calls(m_control, QStringLiteral("startUpdate")).size(), 2);
+        QCOMPARE(EngineFixture::calls(QStringLiteral("startUpdate")).size(), 2);
     }
 
     // Only a click (mark 1) on the back elements of "return2room" enters the room state.
@@ -556,7 +558,7 @@ private slots:
         m_main->setMinimumSize(0, 0);
         m_main->resize(1200, 900);
         m_main->show();
-        ShellClock::setSpeedUp(20);
+        AppClock::setSpeedUp(20);
         m_main->display_change(32, 0);
         QTRY_COMPARE_WITH_TIMEOUT(m_main->minimumSize(), QSize(960, 700), kWait);
         QCOMPARE(m_main->size(), QSize(960, 700));
@@ -602,7 +604,9 @@ private slots:
         emit tray->activated(QSystemTrayIcon::DoubleClick);
         QCOMPARE(broadcastmgr::instance()->pendingCount(), 0);
         QVERIFY(!tray->icon().isNull());
-        QTest::qWait(1200);
+        // The flashing has stopped: no flash timer is left to take the icon away.
+        QVERIFY(!halvi::test::TimerWatch(m_main).running(AppClock::interval(500)));
+        halvi::test::settleWindows();
         QVERIFY(!tray->icon().isNull());
         QVERIFY(m_main->isHidden());
 
@@ -663,10 +667,10 @@ private slots:
         m_control->clearCallLog();
         m_main->on_logoutRoom();
         QTRY_VERIFY(m_main->hallView()->isVisible());
-        QVERIFY(answer.boxes.isEmpty());
+        QVERIFY(answer.texts.isEmpty());
         QVERIFY(!m_main->roomView()->isInRoom());
         QVERIFY(!back->isVisible());
-        QVERIFY(!shelltest::calls(m_control, QStringLiteral("exitZone")).isEmpty());
+        QVERIFY(!EngineFixture::calls(QStringLiteral("exitZone")).isEmpty());
     }
 
     // While the user holds the microphone or waits for it, leaving asks first; "no" keeps the room.
@@ -692,8 +696,8 @@ private slots:
 
         Answerer answer(yes);
         m_main->on_logoutRoom();
-        QTRY_COMPARE(answer.boxes.size(), 1);
-        QCOMPARE(answer.boxes.first(), bundle("IDS_ONMIC_EXIT"));
+        QTRY_COMPARE(answer.texts.size(), 1);
+        QCOMPARE(answer.texts.first(), bundle("IDS_ONMIC_EXIT"));
         QTRY_COMPARE(m_main->roomView()->isInRoom(), !yes);
         QCOMPARE(m_main->hallView()->isVisible(), yes);
     }
@@ -713,22 +717,6 @@ private:
     {
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         QCoreApplication::exec();
-    }
-
-    void closeBoxes()
-    {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (auto *box = qobject_cast<tipsWidget *>(widget))
-                box->close();
-        }
-        QCoreApplication::processEvents();
-    }
-
-    void settle()
-    {
-        QVERIFY(m_control->waitIdle(kWait));
-        QTRY_COMPARE(app().serverMsgQueueSize(), 0);
-        QCoreApplication::processEvents();
     }
 
     void setActionUrl(const QString &text)
@@ -772,5 +760,5 @@ private:
     QStringList m_requests;
 };
 
-HALVI_APP_TEST_MAIN(tst_mainframe)
+HALVI_SHELL_TEST_MAIN(tst_mainframe)
 #include "tst_mainframe.moc"

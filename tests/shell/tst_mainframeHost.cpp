@@ -2,6 +2,7 @@
 // told to quit when the client quits. The host is the stand-in peer program, started as a child of the test
 // and connected to the room view's proxy.
 
+#include "ShellTestMain.h"
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
 #include "framework/tipsWidget.h"
@@ -12,11 +13,11 @@
 #include "shell/mainwindow/mainframe.h"
 #include "shell/small/exittipWidget.h"
 #include "support/AppTestMain.h"
+#include "support/EngineFixture.h"
 #include "support/MainLog.h"
 #include "support/PageHarness.h"
 #include "tests/platform/HostMessagePeerProcess.h"
 #include "tests/shell/MainWindowAnswerer.h"
-#include "tests/shell/ShellTestEngine.h"
 
 #include <QApplication>
 #include <QDataStream>
@@ -27,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+using halvi::test::EngineFixture;
 using halvi::test::PageHarness;
 
 namespace {
@@ -134,7 +136,7 @@ private slots:
         QVERIFY(m_appDir.isValid());
         CLogManager::SetApplicationDir(m_appDir.path());
         QVERIFY(CLogManager::Init(QString()));
-        QVERIFY(shelltest::engine());
+        QVERIFY(EngineFixture::engine());
     }
 
     void cleanupTestCase()
@@ -303,7 +305,7 @@ private slots:
         QStringList expectedBoxes;
         for (const QString &key : boxes)
             expectedBoxes.append(app().GetString(key));
-        QCOMPARE(answer.boxes, expectedBoxes);
+        QCOMPARE(answer.texts, expectedBoxes);
         QCOMPARE(answer.tips, 0);
         QCOMPARE(quitting.count(), quits ? 1 : 0);
         const QByteArray told = quits ? recvLine(IPS_CLOSEFLASH_WINDOW, quitPayload()) : QByteArray();
@@ -364,5 +366,5 @@ private:
     NativeMainframe *m_main = nullptr;
 };
 
-HALVI_APP_TEST_MAIN(tst_mainframeHost)
+HALVI_SHELL_TEST_MAIN(tst_mainframeHost)
 #include "tst_mainframeHost.moc"

@@ -1,14 +1,19 @@
+#include "ShellTestMain.h"
 #include "support/AppTestMain.h"
+#include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
+#include "support/TimerWatch.h"
 
-#include "ShellTestEngine.h"
+#include "support/EngineFixture.h"
+#include "tests/engine/SimEngineFixture.h"
 
 #include "app/AudioApplication.h"
 #include "engine/include/NoticeCodes.h"
+#include "engine/sim/SimNotices.h"
+#include "framework/AppClock.h"
 #include "framework/SelfWnd.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
-#include "shell/ShellClock.h"
 #include "shell/popups/pop_Mgr.h"
 #include "shell/popups/pop_widget.h"
 
@@ -22,6 +27,8 @@
 #include <QWebSettings>
 #include <QtEndian>
 #include <QtTest>
+
+using halvi::test::EngineFixture;
 
 using halvi::test::PageHarness;
 
@@ -73,25 +80,16 @@ QList<pop_widget *> openPopups()
     return found;
 }
 
-// The data of a pop-up notice, laid out by hand and cut to the length.
+// The data of a pop-up notice as the engine builds it, with the two length fields set as given (a damaged
+// notice may claim more than its fields hold), cut to the length.
 QByteArray noticeData(int length, uint32_t id, uint32_t type, uint32_t contentLength, const QByteArray &content,
     uint32_t formatLength, const QByteArray &format)
 {
-    QByteArray data(pop_Mgr::kNoticeMinLength, '\0');
-    const auto put = [&data](int offset, uint32_t value) {
-        uchar bytes[4];
-        qToLittleEndian<quint32>(value, bytes);
-        data.replace(offset, 4, reinterpret_cast<const char *>(bytes), 4);
-    };
-    put(0, id);
-    put(4, type);
-    put(8, contentLength);
-    const QByteArray contentField = content.left(2048);
-    data.replace(12, contentField.size(), contentField);
-    put(2060, formatLength);
-    const QByteArray formatField = format.left(1024);
-    data.replace(2064, formatField.size(), formatField);
-    return data.left(length);
+    zelsim::SimNotice notice = zelsim::sysPopNotice(id, type, content, format);
+    zelsim::ByteWriter data = notice.data();
+    data.u32(SysPopNotice::kContentLengthOffset, contentLength);
+    data.u32(SysPopNotice::kFormatLengthOffset, formatLength);
+    return notice.toBlock().mid(int(sizeof(DataHead)), length);
 }
 
 bool addNotice(const QByteArray &data)
@@ -154,7 +152,7 @@ class tst_pop_Mgr : public QObject
 private slots:
     void initTestCase()
     {
-        m_engine = shelltest::engine();
+        m_engine = EngineFixture::engine();
         QVERIFY(m_engine);
         AudioApplication::instance()->getWndManager()->replaceWnd<HallStandIn>(
             QStringLiteral("MainWidget"), wndManager::Showing::Hidden);
@@ -170,7 +168,7 @@ private slots:
     void cleanup()
     {
         manager()->RemoveAllWnd();
-        ShellClock::setSpeedUp(1);
+        AppClock::setSpeedUp(1);
         // A window closed by the test itself goes once the event loop has run.
         QTRY_COMPARE(openPopups().size(), 0);
     }
@@ -193,8 +191,7 @@ private slots:
             QVERIFY(window->isVisible());
             QCOMPARE(window->state(), int(pop_widget::Shown));
         }
-        QCOMPARE(
-            shelltest::calls(m_engine, QStringLiteral("ackSysPop")), QStringList({ "(1, 10)", "(2, 11)", "(3, 12)" }));
+        QCOMPARE(EngineFixture::calls(QStringLiteral("ackSysPop")), QStringList({ "(1, 10)", "(2, 11)", "(3, 12)" }));
         m_engine->clearCallLog();
 
         // The lowest window is closed by its page's own button.
@@ -215,8 +212,7 @@ private slots:
         QCOMPARE(windows[1]->pos(), stacked(QSize(322, 120), 150));
         QCOMPARE(windows[2]->pos(), stacked(QSize(322, 100), 150 + 120));
         // The two moved windows are acknowledged again, with the one now shown.
-        QCOMPARE(
-            shelltest::calls(m_engine, QStringLiteral("ackSysPop")), QStringList({ "(2, 11)", "(3, 12)", "(4, 13)" }));
+        QCOMPARE(EngineFixture::calls(QStringLiteral("ackSysPop")), QStringList({ "(2, 11)", "(3, 12)", "(4, 13)" }));
     }
 
     void centredPopupsCountTowardsTheLimitButAreNotRestacked()
@@ -242,7 +238,7 @@ private slots:
         QCOMPARE(windows.size(), 3);
         QVERIFY(!windows[2]);
         QCOMPARE(windows[0]->pos(), stacked(QSize(322, 150), 200));
-        QVERIFY(shelltest::calls(m_engine, QStringLiteral("ackSysPop")).isEmpty());
+        QVERIFY(EngineFixture::calls(QStringLiteral("ackSysPop")).isEmpty());
 
         // Closing a stacked one re-stacks the rest from the bottom and shows the queued one.
         windows[0]->close();
@@ -251,7 +247,7 @@ private slots:
         QVERIFY(windows[0] && windows[1]);
         QCOMPARE(windows[0]->pos(), stacked(QSize(322, 120), 0));
         QCOMPARE(windows[1]->pos(), stacked(QSize(322, 100), 120));
-        QCOMPARE(shelltest::calls(m_engine, QStringLiteral("ackSysPop")), QStringList({ "(3, 0)", "(4, 0)" }));
+        QCOMPARE(EngineFixture::calls(QStringLiteral("ackSysPop")), QStringList({ "(3, 0)", "(4, 0)" }));
     }
 
     void aQueuedCentredMessageIsShownWhenAWindowCloses()
@@ -266,7 +262,7 @@ private slots:
         QCOMPARE(windows.size(), 3);
         QVERIFY(windows[2]);
         QCOMPARE(windows[2]->pos(), QPoint((area().width() - 322) / 2, (area().height() - 178) / 2));
-        QVERIFY(shelltest::calls(m_engine, QStringLiteral("ackSysPop")).contains(QStringLiteral("(4, 0)")));
+        QVERIFY(EngineFixture::calls(QStringLiteral("ackSysPop")).contains(QStringLiteral("(4, 0)")));
     }
 
     void noticeFields_data()
@@ -301,7 +297,7 @@ private slots:
         QCOMPARE(addNotice(data), accepted);
         QCOMPARE(manager()->count(), accepted ? 1 : 0);
         if (!accepted) {
-            QVERIFY(shelltest::calls(m_engine, QStringLiteral("ackSysPop")).isEmpty());
+            QVERIFY(EngineFixture::calls(QStringLiteral("ackSysPop")).isEmpty());
             return;
         }
         const SysPopInfo &info = manager()->windows()[0]->info();
@@ -309,7 +305,7 @@ private slots:
         QTEST(info.show_time, "showTime");
         QCOMPARE(info.id, 5u);
         QCOMPARE(info.type, 6u);
-        QCOMPARE(shelltest::calls(m_engine, QStringLiteral("ackSysPop")), QStringList({ "(5, 6)" }));
+        QCOMPARE(EngineFixture::calls(QStringLiteral("ackSysPop")), QStringList({ "(5, 6)" }));
     }
 
     void theWindowClosesOnTheTickAfterItsTimeRanOut_data()
@@ -322,7 +318,7 @@ private slots:
     void theWindowClosesOnTheTickAfterItsTimeRanOut()
     {
         QFETCH(QByteArray, format);
-        ShellClock::setSpeedUp(50);
+        AppClock::setSpeedUp(50);
         manager()->AddSysPopInfo(format, "counting", 1, 0);
         QPointer<pop_widget> window = manager()->windows()[0];
         QCOMPARE(window->info().show_time, 5);
@@ -366,11 +362,13 @@ private slots:
     void aWindowWithoutTimeStaysOpen()
     {
         QFETCH(int, showTime);
-        ShellClock::setSpeedUp(50);
+        AppClock::setSpeedUp(50);
         manager()->AddSysPopInfo("{\"show_time\":" + QByteArray::number(showTime) + "}", "stays", 1, 0);
         QPointer<pop_widget> window = manager()->windows()[0];
         QCOMPARE(window->countdownTimerId(), 0);
-        QTest::qWait(200);
+        // No timer of its own is left that could close it.
+        QVERIFY(!halvi::test::TimerWatch(window).running());
+        halvi::test::settleWindows();
         QVERIFY(window && window->isVisible());
         // The page still closes it.
         PageHarness page(window->webView());
@@ -381,7 +379,7 @@ private slots:
 
     void hoveringPausesTheCountdown()
     {
-        ShellClock::setSpeedUp(50);
+        AppClock::setSpeedUp(50);
         manager()->AddSysPopInfo(R"({"show_time":3})", "hover", 1, 0);
         QPointer<pop_widget> window = manager()->windows()[0];
         QVERIFY(window->countdownTimerId() != 0);
@@ -392,7 +390,8 @@ private slots:
         QVERIFY(window->isHovered());
         QCOMPARE(window->countdownTimerId(), 0);
         const int paused = window->info().show_time;
-        QTest::qWait(250);
+        QVERIFY(!halvi::test::TimerWatch(window).running());
+        halvi::test::settleWindows();
         QVERIFY(window);
         QCOMPARE(window->info().show_time, paused);
 
@@ -479,7 +478,7 @@ private slots:
 
     void thePageCanSlideTheWindowOut()
     {
-        ShellClock::setSpeedUp(10);
+        AppClock::setSpeedUp(10);
         manager()->AddSysPopInfo(QByteArray(), "sliding", 1, 0);
         manager()->AddSysPopInfo(QByteArray(), "staying", 2, 0);
         QPointer<pop_widget> window = manager()->windows()[0];
@@ -514,11 +513,10 @@ private slots:
             "{\"id\": 71, \"type\": 1, \"content\": \"Welcome!\", \"format\": {\"show_time\": \"20\"}},"
             "{\"id\": 72, \"type\": 2, \"content\": \"https://www.halvi.example/news\","
             " \"format\": \"{\\\"text_format\\\":1}\"}]}");
-        QVERIFY(m_engine->loadWorld(world));
+        QVERIFY(EngineFixture::loadWorld(world));
         QVERIFY(AudioApplication::instance()->getClientApp()->start());
         QVERIFY(AudioApplication::instance()->getAppLogic()->login(QStringLiteral("demo"), QStringLiteral("demo123")));
-        QVERIFY(m_engine->waitIdle(5000));
-        QTest::qWait(50);
+        QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(manager()->count(), 0);
         // They follow the hall's first channel list of the session, and only that one.
         QVERIFY(AudioApplication::instance()->getClientApp()->reqChannelList());
@@ -530,8 +528,8 @@ private slots:
         QCOMPARE(windows[0]->info().content, QByteArray("Welcome!"));
         QCOMPARE(windows[0]->info().show_time, 20);
         QVERIFY(windows[1]->loadsAddress());
-        QCOMPARE(shelltest::calls(m_engine, QStringLiteral("ackSysPop")), QStringList({ "(71, 1)", "(72, 2)" }));
-        QVERIFY(m_engine->loadWorld(simtest::testWorld()));
+        QCOMPARE(EngineFixture::calls(QStringLiteral("ackSysPop")), QStringList({ "(71, 1)", "(72, 2)" }));
+        QVERIFY(EngineFixture::loadWorld(simtest::testWorld()));
     }
 
     void closingAllShowsNothingQueuedAndAcknowledgesNothing()
@@ -547,7 +545,7 @@ private slots:
         QCOMPARE(openPopups().size(), 0);
         for (const QPointer<pop_widget> &window : shown)
             QVERIFY(window.isNull());
-        QVERIFY(shelltest::calls(m_engine, QStringLiteral("ackSysPop")).isEmpty());
+        QVERIFY(EngineFixture::calls(QStringLiteral("ackSysPop")).isEmpty());
     }
 
     // Last: the application object releases the engine here.
@@ -560,12 +558,12 @@ private slots:
         QVERIFY(!AudioApplication::instance()->getClientApp());
         QCOMPARE(manager()->count(), 0);
         QCOMPARE(openPopups().size(), 0);
-        QVERIFY(shelltest::calls(m_engine, QStringLiteral("ackSysPop")).isEmpty());
+        QVERIFY(EngineFixture::calls(QStringLiteral("ackSysPop")).isEmpty());
     }
 
 private:
     ISimControl *m_engine = nullptr;
 };
 
-HALVI_APP_TEST_MAIN(tst_pop_Mgr)
+HALVI_SHELL_TEST_MAIN(tst_pop_Mgr)
 #include "tst_pop_Mgr.moc"

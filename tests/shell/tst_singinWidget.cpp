@@ -1,4 +1,4 @@
-#include "support/AppTestMain.h"
+#include "ShellTestMain.h"
 #include "support/PageHarness.h"
 
 #include "framework/GetString.h"
@@ -6,7 +6,6 @@
 #include "framework/wndManager.h"
 #include "shell/small/singinWidget.h"
 
-#include <QDeadlineTimer>
 #include <QNetworkProxy>
 #include <QPointer>
 #include <QTcpServer>
@@ -140,7 +139,7 @@ private slots:
         QVERIFY(loaded(page, 1));
 
         QVERIFY(!window->setUrl(address));
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         QCOMPARE(page.finishedCount(), 1);
         QCOMPARE(window->webView()->currentUrl(), shown);
         QCOMPARE(page.text(QStringLiteral("#path")), QStringLiteral("/shown"));
@@ -159,14 +158,12 @@ private:
     // takes a while, so the view's own signal is awaited.
     static bool loaded(PageHarness &page, int loads)
     {
-        QDeadlineTimer deadline(10000);
-        while (page.finishedCount() < loads && !deadline.hasExpired())
-            QTest::qWait(10);
-        return page.finishedCount() == loads;
+        return QTest::qWaitFor([&page, loads] { return page.finishedCount() >= loads; }, 10000)
+            && page.finishedCount() == loads;
     }
 
     LoopbackWebServer m_server;
 };
 
-HALVI_APP_TEST_MAIN(tst_singinWidget)
+HALVI_SHELL_TEST_MAIN(tst_singinWidget)
 #include "tst_singinWidget.moc"

@@ -1,4 +1,4 @@
-#include "support/AppTestMain.h"
+#include "ShellTestMain.h"
 
 #include "framework/GetString.h"
 #include "framework/cusWebCtrl.h"
@@ -73,7 +73,7 @@ private slots:
         QVERIFY(plain.document()->resource(QTextDocument::ImageResource, url).isValid());
 
         sysinfoWidget *window = registry()->showSysinfoWnd(text);
-        QTest::qWait(0);
+        QCoreApplication::processEvents();
         QVERIFY(!window->textField()->document()->resource(QTextDocument::ImageResource, url).isValid());
     }
 
@@ -87,5 +87,5 @@ private slots:
     }
 };
 
-HALVI_APP_TEST_MAIN(tst_sysinfoWidget)
+HALVI_SHELL_TEST_MAIN(tst_sysinfoWidget)
 #include "tst_sysinfoWidget.moc"

@@ -1,10 +1,9 @@
 #include "PageHarness.h"
 
-#include "framework/TextEscapes.h"
 #include "framework/cusWebCtrl.h"
+#include "zelui/TextEscapes.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QMouseEvent>
 #include <QTest>
 #include <QWebElement>
@@ -56,39 +55,29 @@ bool PageHarness::loadUrl(const QUrl &url, bool force, int timeoutMs)
         return false;
     const int finishedBefore = m_finished;
     m_view->loadUrl(url, force);
-    QDeadlineTimer deadline(timeoutMs);
-    while (m_finished == finishedBefore && !deadline.hasExpired())
-        QTest::qWait(10);
-    return m_finished != finishedBefore && m_lastLoadOk;
+    return QTest::qWaitFor([this, finishedBefore] { return m_finished != finishedBefore; }, timeoutMs) && m_lastLoadOk;
 }
 
 bool PageHarness::waitLoaded(int timeoutMs)
 {
     if (!m_view)
         return false;
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        const QUrl shown = m_view->page()->mainFrame()->url();
-        if (shown.isValid() && shown == m_view->currentUrl()
-            && eval(QStringLiteral("document.readyState")).toString() == QLatin1String("complete")) {
-            // Let the load's own signals and the page's load handlers finish first.
-            QTest::qWait(20);
-            return true;
-        }
-        QTest::qWait(10);
-    }
-    return false;
+    const bool loaded = QTest::qWaitFor(
+        [this] {
+            const QUrl shown = m_view->page()->mainFrame()->url();
+            return shown.isValid() && shown == m_view->currentUrl()
+                && eval(QStringLiteral("document.readyState")).toString() == QLatin1String("complete");
+        },
+        timeoutMs);
+    // The load's own signals, queued behind it, are handled before the caller goes on.
+    if (loaded)
+        QCoreApplication::processEvents();
+    return loaded;
 }
 
 bool PageHarness::waitFor(const QString &condition, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        if (eval(QStringLiteral("!!(%1)").arg(condition)).toBool())
-            return true;
-        QTest::qWait(10);
-    }
-    return false;
+    return QTest::qWaitFor([&] { return eval(QStringLiteral("!!(%1)").arg(condition)).toBool(); }, timeoutMs);
 }
 
 QVariant PageHarness::eval(const QString &script)

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
@@ -13,7 +14,18 @@ QString saveWindowShot(QWidget *window, const QString &path, QSize *size)
 {
     if (!QTest::qWaitForWindowExposed(window))
         return QStringLiteral("the window never came on screen");
-    QTest::qWait(300); // let the page paint before the picture
+    // What was drawing has drawn once two pictures in a row are the same.
+    // A window that never stops changing (a blinking caret) is taken as it is.
+    QImage last;
+    const bool still = QTest::qWaitFor(
+        [&] {
+            const QImage now = window->grab().toImage();
+            const bool same = !last.isNull() && now == last;
+            last = now;
+            return same;
+        },
+        5000);
+    Q_UNUSED(still)
     // The screen's picture shows the window as the user sees it; a window the screen cannot grab draws itself.
     QPixmap shot = window->screen()->grabWindow(window->winId());
     if (shot.isNull())

@@ -37,7 +37,7 @@ var hallPage = (function () {
     // The slot name part of each list: get_<part>zone_count() and get_<part>zone_on_index(idx).
     var slotNames = { "public": "public", mine: "my", saved: "save", recent: "recent" };
     // A bound against a broken count: the page would otherwise ask the client forever.
-    var maxRooms = 5000;
+    var maxRooms = 100000;
     var defaultRoomPicture = "images/hall/zoneiconbig.png";
 
     var lists = { "public": [], mine: [], saved: [], recent: [] };

@@ -1,0 +1,304 @@
+#pragma once
+
+#include <cstdint>
+
+// The data of the engine's notices: byte offsets from the first data byte after the 8-byte head, and the
+// least data length a reader needs. The engine writes these fields and the client reads them; both take
+// them from here. Integers are little-endian; texts are zero-terminated when shorter than their field.
+
+// C_START_SPEAK_NOTIFY and C_STOP_SPEAK_NOTIFY: a speaker took or left the microphone.
+struct SpeakNotice
+{
+    static constexpr int kZoneIdOffset = 0; // uint32
+    static constexpr int kUserIdOffset = 12; // uint64, the speaker
+    static constexpr int kGroupIdOffset = 20; // uint64
+    static constexpr int kTimedOffset = 56; // uint32, start only: 1 when the speaker's time is limited
+    static constexpr int kSecondsOffset = 60; // int32, start only
+    static constexpr int kStartMinLength = 0x40;
+    static constexpr int kStopMinLength = 0x38;
+};
+
+// C_ENTER_GROUP_MSG: the user is in a group now.
+struct EnterGroupNotice
+{
+    static constexpr int kZoneIdOffset = 0; // uint32
+    static constexpr int kUserIdOffset = 12; // uint64
+    static constexpr int kGroupIdOffset = 20; // uint64, the group entered
+    static constexpr int kMinLength = 56;
+};
+
+// C_ENTER_ZOON_MSG: the answer to entering a zone; a refusal carries only the zone id.
+struct EnterZoneNotice
+{
+    static constexpr int kZoneIdOffset = 0; // uint32
+    static constexpr int kServerIdOffset = 4; // uint32
+    static constexpr int kGroupIdOffset = 8; // uint64
+    static constexpr int kUserIdOffset = 16; // uint64
+    static constexpr int kLength = 56;
+};
+
+// C_ZONE_ENTERED_NOTIFY and C_CUR_GROUP_USER_NOTIFY: the zone's groups, then the group's users, are known.
+struct ZoneGroupNotice
+{
+    static constexpr int kZoneIdOffset = 0; // uint32
+    static constexpr int kGroupIdOffset = 4; // uint64
+    static constexpr int kUserCountOffset = 12; // uint32, C_CUR_GROUP_USER_NOTIFY only
+};
+
+// C_CHANGE_GROUP_MSG: the answer to the user's own move; the result says whether it was refused.
+struct ChangeGroupAnswer
+{
+    static constexpr int kUserIdOffset = 12; // uint64
+};
+
+// C_CHANGE_GROUP_NOTIFY: a user was moved from one group into another.
+struct ChangeGroupNotice
+{
+    static constexpr int kZoneIdOffset = 0; // uint32
+    static constexpr int kFromGroupOffset = 4; // uint64
+    static constexpr int kUserIdOffset = 12; // uint64
+    static constexpr int kToGroupOffset = 64; // uint64
+};
+
+// C_USER_ENTER_NOTIFY: a user came into the current group.
+struct UserEnterNotice
+{
+    static constexpr int kUserIdOffset = 0; // uint64
+};
+
+// C_USER_LEAVE_NOTIFY: a user left the current group.
+struct UserLeaveNotice
+{
+    static constexpr int kZoneIdOffset = 0; // uint32
+    static constexpr int kGroupIdOffset = 4; // uint64
+    static constexpr int kUserIdOffset = 12; // uint64
+    static constexpr int kLength = 56;
+};
+
+// C_MIC_QUEUE_NOTIFY: the waiting queue, an array of uint64 user ids, first speaker first.
+struct MicQueueNotice
+{
+    static constexpr int kIdSize = 8;
+};
+
+// C_OPERATE_MSG: a refused operation on a user.
+struct OperateAnswer
+{
+    static constexpr int kZoneIdOffset = 0; // uint32
+    static constexpr int kGroupIdOffset = 4; // uint64
+    static constexpr int kTargetIdOffset = 12; // uint64
+};
+
+// C_USER_RIGHT_NOTIFY: a user was punished or pardoned.
+struct UserRightNotice
+{
+    static constexpr int kZoneIdOffset = 0; // uint32
+    static constexpr int kGroupIdOffset = 4; // uint64, the target's group
+    static constexpr int kOperatorIdOffset = 20; // uint64
+    static constexpr int kTargetIdOffset = 28; // uint64
+    static constexpr int kTargetNameOffset = 36; // UTF-16
+    static constexpr int kTargetNameUnits = 32;
+    static constexpr int kKindOffset = 100; // uint8
+    static constexpr int kSecondsOffset = 104; // uint32
+    static constexpr int kReasonOffset = 112; // UTF-8
+    static constexpr int kReasonBytes = 512;
+    static constexpr int kLength = 624;
+};
+
+// C_CHAT_MSG_NOTIFY: one chat message record (the fixed part of ChatMsgInfoEx), then its extra bytes.
+struct ChatMsgNotice
+{
+    static constexpr int kSenderNameOffset = 0; // UTF-16
+    static constexpr int kSenderNameUnits = 16;
+    static constexpr int kSenderIdOffset = 32; // uint64
+    static constexpr int kReceiverIdOffset = 72; // uint64, 0: the whole group
+    static constexpr int kKindOffset = 80; // int32, 0 an ordinary message
+    static constexpr int kFontSizeOffset = 84; // int32
+    static constexpr int kFontColourOffset = 136; // uint32, 0x00BBGGRR
+    static constexpr int kTimeOffset = 144; // uint32
+    static constexpr int kContentOffset = 152; // UTF-16
+    static constexpr int kContentUnits = 512;
+    static constexpr int kZoneIdOffset = 1176; // uint32
+    static constexpr int kGroupIdOffset = 1180; // uint64
+    static constexpr int kExtraLengthOffset = 1192; // uint32
+    static constexpr int kFixedLength = 1196;
+};
+
+// C_ZONE_USERNUM_MSG: pairs of uint32 zone id and uint32 user number.
+struct ZoneUserNumNotice
+{
+    static constexpr int kPairSize = 8;
+    static constexpr int kZoneIdOffset = 0; // in a pair
+    static constexpr int kUserNumOffset = 4; // in a pair
+};
+
+// C_QUERY_CREATE_ZONE_MSG: the room id offered for a new room, then how many rooms the user may still create.
+struct QueryCreateZoneAnswer
+{
+    static constexpr int kZoneIdOffset = 0; // uint32
+    static constexpr int kAllowedOffset = 4; // uint32
+};
+
+// C_VERSION_CHECK_MSG: a result that is not 0 means the check was answered.
+struct VersionCheckAnswer
+{
+    static constexpr int kForcedOffset = 0; // uint32, not 0: the update is forced
+    static constexpr int kVersionOffset = 4; // 8-bit text, "0" when the client is the newest
+    static constexpr int kVersionChars = 19; // in a field of 20 bytes
+};
+
+// C_ZONE_INFO_NOTIFY: a user's score in the zone changed.
+struct ZoneInfoNotice
+{
+    static constexpr int kUserIdOffset = 0; // uint64
+    static constexpr int kExperienceOffset = 8; // uint64
+    static constexpr int kFlagsOffset = 52; // uint32
+    static constexpr uint32_t kFlagScoreChanged = 4;
+    static constexpr int kMinLength = 60;
+};
+
+// C_FOLLOW_ENTER_NOTIFY: follow another user into a zone.
+struct FollowEnterNotice
+{
+    static constexpr int kZoneIdOffset = 0; // uint32
+    static constexpr int kGroupIdOffset = 4; // uint64
+    static constexpr int kPasswordOffset = 276; // uint8, not 0: the zone asks for a password
+    static constexpr int kMinLength = 280;
+};
+
+// C_SYS_POP_NOTIFY: a system pop-up message. The notice always carries its whole layout.
+struct SysPopNotice
+{
+    static constexpr int kMessageIdOffset = 0; // uint32
+    static constexpr int kMessageTypeOffset = 4; // uint32
+    static constexpr int kContentLengthOffset = 8; // uint32, bytes used of the content field
+    static constexpr int kContentOffset = 12; // UTF-8 text or an address
+    static constexpr int kContentField = 2048;
+    static constexpr int kFormatLengthOffset = 2060; // uint32, bytes used of the format field
+    static constexpr int kFormatOffset = 2064; // JSON object text
+    static constexpr int kFormatField = 1024;
+    static constexpr int kLength = kFormatOffset + kFormatField;
+};
+static_assert(SysPopNotice::kContentOffset + SysPopNotice::kContentField == SysPopNotice::kFormatLengthOffset,
+    "the format follows the content");
+
+// C_ANCHOR_IDS_NOTIFY: an array of uint64 anchor user ids.
+struct AnchorIdsNotice
+{
+    static constexpr int kIdSize = 8;
+};
+
+// C_ANCHOR_ROOM_LIST_MSG: an array of anchor room records.
+struct AnchorRoomRecord
+{
+    static constexpr int kSize = 284;
+    static constexpr int kAnchorIdOffset = 0; // uint64
+    static constexpr int kNickOffset = 8; // UTF-16
+    static constexpr int kNickUnits = 64;
+    static constexpr int kUserNumOffset = 136; // uint32, users in the anchor's room
+    static constexpr int kZoneIdOffset = 140; // uint32
+    static constexpr int kGroupIdOffset = 144; // uint64
+    static constexpr int kGroupNameOffset = 152; // UTF-16
+    static constexpr int kGroupNameUnits = 64;
+    static constexpr int kModelOffset = 280; // uint32
+};
+
+// C_ANCHOR_USERNUM_MSG: an array of anchor user numbers.
+struct AnchorUserNumRecord
+{
+    static constexpr int kSize = 12;
+    static constexpr int kAnchorIdOffset = 0; // uint64
+    static constexpr int kUserNumOffset = 8; // uint32
+};
+
+// C_ALTER_ROOMINFO_MSG: a room's information changed.
+struct AlterRoomInfoNotice
+{
+    static constexpr int kZoneIdOffset = 0; // uint32
+};
+
+// C_NOTICE_INFO_MSG: a group's notice, answering the request for it. The text fills the block to its end.
+struct NoticeInfoNotice
+{
+    static constexpr int kKindOffset = 0; // uint32, the request's flag: 1 when the notice changed
+    static constexpr int kZoneIdOffset = 4; // uint32
+    static constexpr int kGroupIdOffset = 8; // uint64
+    static constexpr int kTextOffset = 16; // UTF-16
+    static constexpr int kLength = 0x1810;
+    static constexpr int kTextUnits = (kLength - kTextOffset) / 2;
+};
+
+// C_MICARD_INFO_NOTIFY, C_MICARD_AWARD_NOTIFY, C_MIC_USER_AWARD_NOTIFY: the mic card's data, read by the card.
+struct MicardInfoNotice
+{
+    static constexpr int kMinLength = 72;
+};
+struct MicardAwardNotice
+{
+    static constexpr int kMinLength = 12;
+};
+struct MicUserAwardNotice
+{
+    static constexpr int kMinLength = 0x10c;
+};
+
+// C_MICARD_DELETE_MSG and C_MICARD_UPLOAD_MSG: the answer about one mic-card picture.
+struct MicardPictureAnswer
+{
+    static constexpr int kPictureOffset = 0; // uint32, the picture's number
+    static constexpr int kMinLength = 4;
+};
+
+// UPDATE_ZONE_INFO_NOTIFY: a zone's information changed.
+struct UpdateZoneInfoNotice
+{
+    static constexpr int kValueOffset = 4; // uint32
+    static constexpr int kMinLength = 8;
+};
+
+// C_SEND_GIFT_MSG and C_GIFT_UPDATE_NOTIFY: the answer to a gift the user sent, and a change of the user's
+// gifts. The answer's own code decides, not the head's result.
+struct GiftCountNotice
+{
+    static constexpr int kCodeOffset = 8; // uint32, C_SEND_GIFT_MSG only
+    static constexpr int kGiftIdOffset = 56; // uint64
+    static constexpr int kCountOffset = 64; // uint64, gifts left
+    static constexpr int kSecondsOffset = 72; // uint64, to the next gift
+    static constexpr int kMinLength = 80;
+};
+
+// C_RECV_GIFT_NOTIFY: a user received a gift.
+struct RecvGiftNotice
+{
+    static constexpr int kGiverIdOffset = 56; // uint64
+    static constexpr int kReceiverIdOffset = 64; // uint64
+    static constexpr int kKindOffset = 72; // uint64, 1 flowers
+    static constexpr int kCountOffset = 80; // uint64
+    static constexpr int kTotalOffset = 88; // uint64, the receiver's flower total
+    static constexpr int kMinLength = 104;
+};
+
+// C_NOTICE_CHANGE_NOTIFY: a group's notice changed.
+struct NoticeChangeNotice
+{
+    static constexpr int kZoneIdOffset = 0; // uint32
+    static constexpr int kGroupIdOffset = 4; // uint64
+    static constexpr int kKindOffset = 12; // uint32, 1 the notice text
+    static constexpr int kMinLength = 16;
+};
+
+// C_MICQUEUE_OPERATE_NOTIFY: a manager operated on the microphone queue.
+struct MicQueueOperateNotice
+{
+    static constexpr int kOperatorIdOffset = 20; // uint64
+    static constexpr int kTargetIdOffset = 28; // uint64
+    static constexpr int kOperationOffset = 36; // uint8
+    static constexpr int kMinLength = 40;
+};
+
+// C_MEDIA_CTRL_INFO: a media control text, shown or sent on as a chat line.
+struct MediaControlNotice
+{
+    static constexpr int kSendAsChatOffset = 60; // uint8, not 0: sent on as the user's chat tip
+    static constexpr int kTextOffset = 61; // UTF-8, NUL-terminated, to the end of the data
+};

@@ -1,0 +1,309 @@
+#pragma once
+
+#include "engine/include/NoticeCodes.h"
+#include "engine/include/NoticeLayouts.h"
+#include "engine/sim/SimNotice.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+// One builder for each notice the simulated engine sends, laid out as NoticeLayouts.h gives it. Tests
+// build the notices they hand to the client the same way.
+namespace zelsim {
+
+inline SimNotice startSpeakNotice(uint32_t zoneId, uint64_t userId, uint64_t groupId, uint32_t timed, int32_t seconds)
+{
+    SimNotice notice(C_START_SPEAK_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    data.u32(SpeakNotice::kZoneIdOffset, zoneId);
+    data.u64(SpeakNotice::kUserIdOffset, userId);
+    data.u64(SpeakNotice::kGroupIdOffset, groupId);
+    data.u32(SpeakNotice::kTimedOffset, timed);
+    data.i32(SpeakNotice::kSecondsOffset, seconds);
+    data.reach(SpeakNotice::kStartMinLength);
+    return notice;
+}
+
+inline SimNotice stopSpeakNotice(uint32_t zoneId, uint64_t userId, uint64_t groupId)
+{
+    SimNotice notice(C_STOP_SPEAK_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    data.u32(SpeakNotice::kZoneIdOffset, zoneId);
+    data.u64(SpeakNotice::kUserIdOffset, userId);
+    data.u64(SpeakNotice::kGroupIdOffset, groupId);
+    data.reach(SpeakNotice::kStopMinLength);
+    return notice;
+}
+
+inline SimNotice enterGroupNotice(uint32_t zoneId, uint64_t userId, uint64_t groupId)
+{
+    SimNotice notice(C_ENTER_GROUP_MSG, 0);
+    ByteWriter data = notice.data();
+    data.u32(EnterGroupNotice::kZoneIdOffset, zoneId);
+    data.u64(EnterGroupNotice::kUserIdOffset, userId);
+    data.u64(EnterGroupNotice::kGroupIdOffset, groupId);
+    data.reach(EnterGroupNotice::kMinLength);
+    return notice;
+}
+
+inline SimNotice enterZoneNotice(uint32_t zoneId, uint32_t serverId, uint64_t groupId, uint64_t userId)
+{
+    SimNotice notice(C_ENTER_ZOON_MSG, 0);
+    ByteWriter data = notice.data();
+    data.u32(EnterZoneNotice::kZoneIdOffset, zoneId);
+    data.u32(EnterZoneNotice::kServerIdOffset, serverId);
+    data.u64(EnterZoneNotice::kGroupIdOffset, groupId);
+    data.u64(EnterZoneNotice::kUserIdOffset, userId);
+    data.reach(EnterZoneNotice::kLength);
+    return notice;
+}
+
+// A refused zone entry carries only the zone id.
+inline SimNotice enterZoneRefusal(uint32_t zoneId, int32_t result)
+{
+    SimNotice notice(C_ENTER_ZOON_MSG, result);
+    notice.data().u32(EnterZoneNotice::kZoneIdOffset, zoneId);
+    return notice;
+}
+
+inline SimNotice zoneEnteredNotice(uint32_t zoneId, uint64_t groupId)
+{
+    SimNotice notice(C_ZONE_ENTERED_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    data.u32(ZoneGroupNotice::kZoneIdOffset, zoneId);
+    data.u64(ZoneGroupNotice::kGroupIdOffset, groupId);
+    return notice;
+}
+
+inline SimNotice groupUsersNotice(uint32_t zoneId, uint64_t groupId, uint32_t userCount)
+{
+    SimNotice notice(C_CUR_GROUP_USER_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    data.u32(ZoneGroupNotice::kZoneIdOffset, zoneId);
+    data.u64(ZoneGroupNotice::kGroupIdOffset, groupId);
+    data.u32(ZoneGroupNotice::kUserCountOffset, userCount);
+    return notice;
+}
+
+// The engine asks the client to follow another user into a zone.
+inline SimNotice followEnterNotice(uint32_t zoneId, uint64_t groupId, bool password)
+{
+    SimNotice notice(C_FOLLOW_ENTER_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    data.u32(FollowEnterNotice::kZoneIdOffset, zoneId);
+    data.u64(FollowEnterNotice::kGroupIdOffset, groupId);
+    data.u8(FollowEnterNotice::kPasswordOffset, password ? 1 : 0);
+    data.reach(FollowEnterNotice::kMinLength);
+    return notice;
+}
+
+inline SimNotice changeGroupAnswer(int32_t result, uint64_t userId)
+{
+    SimNotice notice(C_CHANGE_GROUP_MSG, result);
+    notice.data().u64(ChangeGroupAnswer::kUserIdOffset, userId);
+    return notice;
+}
+
+inline SimNotice changeGroupNotice(uint32_t zoneId, uint64_t fromGroup, uint64_t userId, uint64_t toGroup)
+{
+    SimNotice notice(C_CHANGE_GROUP_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    data.u32(ChangeGroupNotice::kZoneIdOffset, zoneId);
+    data.u64(ChangeGroupNotice::kFromGroupOffset, fromGroup);
+    data.u64(ChangeGroupNotice::kUserIdOffset, userId);
+    data.u64(ChangeGroupNotice::kToGroupOffset, toGroup);
+    return notice;
+}
+
+inline SimNotice userEnterNotice(uint64_t userId)
+{
+    SimNotice notice(C_USER_ENTER_NOTIFY, 0);
+    notice.data().u64(UserEnterNotice::kUserIdOffset, userId);
+    return notice;
+}
+
+inline SimNotice userLeaveNotice(uint32_t zoneId, uint64_t groupId, uint64_t userId)
+{
+    SimNotice notice(C_USER_LEAVE_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    data.u32(UserLeaveNotice::kZoneIdOffset, zoneId);
+    data.u64(UserLeaveNotice::kGroupIdOffset, groupId);
+    data.u64(UserLeaveNotice::kUserIdOffset, userId);
+    data.reach(UserLeaveNotice::kLength);
+    return notice;
+}
+
+// The waiting queue, first speaker first; ids past the block are dropped.
+inline SimNotice micQueueNotice(const QList<uint64_t> &queue)
+{
+    SimNotice notice(C_MIC_QUEUE_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    for (int i = 0; i < queue.size() && MicQueueNotice::kIdSize * (i + 1) <= kNoticeDataMax; ++i)
+        data.u64(MicQueueNotice::kIdSize * i, queue.at(i));
+    return notice;
+}
+
+inline SimNotice operateRefusal(int32_t result, uint32_t zoneId, uint64_t groupId, uint64_t targetId)
+{
+    SimNotice notice(C_OPERATE_MSG, result);
+    ByteWriter data = notice.data();
+    data.u32(OperateAnswer::kZoneIdOffset, zoneId);
+    data.u64(OperateAnswer::kGroupIdOffset, groupId);
+    data.u64(OperateAnswer::kTargetIdOffset, targetId);
+    return notice;
+}
+
+struct UserRightFields
+{
+    uint32_t zoneId = 0;
+    uint64_t groupId = 0;
+    uint64_t operatorId = 0;
+    uint64_t targetId = 0;
+    QString targetName;
+    uint8_t kind = 0;
+    uint32_t seconds = 0;
+    QByteArray reason; // UTF-8
+};
+
+inline SimNotice userRightNotice(const UserRightFields &fields)
+{
+    SimNotice notice(C_USER_RIGHT_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    data.u32(UserRightNotice::kZoneIdOffset, fields.zoneId);
+    data.u64(UserRightNotice::kGroupIdOffset, fields.groupId);
+    data.u64(UserRightNotice::kOperatorIdOffset, fields.operatorId);
+    data.u64(UserRightNotice::kTargetIdOffset, fields.targetId);
+    data.text16(UserRightNotice::kTargetNameOffset, fields.targetName, UserRightNotice::kTargetNameUnits);
+    data.u8(UserRightNotice::kKindOffset, fields.kind);
+    data.u32(UserRightNotice::kSecondsOffset, fields.seconds);
+    data.text8(UserRightNotice::kReasonOffset, fields.reason, UserRightNotice::kReasonBytes);
+    data.reach(UserRightNotice::kLength);
+    return notice;
+}
+
+struct ChatFields
+{
+    QString senderName;
+    uint64_t senderId = 0;
+    uint64_t receiverId = 0; // 0: the whole group
+    int32_t kind = 0;
+    int32_t fontSize = 12;
+    uint32_t colour = 0; // 0x00BBGGRR
+    uint32_t time = 0;
+    QString text;
+    uint32_t zoneId = 0;
+    uint64_t groupId = 0;
+};
+
+// One chat message record with no extra bytes.
+inline SimNotice chatNotice(const ChatFields &fields)
+{
+    SimNotice notice(C_CHAT_MSG_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    data.text16(ChatMsgNotice::kSenderNameOffset, fields.senderName, ChatMsgNotice::kSenderNameUnits);
+    data.u64(ChatMsgNotice::kSenderIdOffset, fields.senderId);
+    data.u64(ChatMsgNotice::kReceiverIdOffset, fields.receiverId);
+    data.i32(ChatMsgNotice::kKindOffset, fields.kind);
+    data.i32(ChatMsgNotice::kFontSizeOffset, fields.fontSize);
+    data.u32(ChatMsgNotice::kFontColourOffset, fields.colour);
+    data.u32(ChatMsgNotice::kTimeOffset, fields.time);
+    data.text16(ChatMsgNotice::kContentOffset, fields.text, ChatMsgNotice::kContentUnits);
+    data.u32(ChatMsgNotice::kZoneIdOffset, fields.zoneId);
+    data.u64(ChatMsgNotice::kGroupIdOffset, fields.groupId);
+    data.u32(ChatMsgNotice::kExtraLengthOffset, 0);
+    data.reach(ChatMsgNotice::kFixedLength);
+    return notice;
+}
+
+// A system pop-up: the content is cut at its 2048-byte field and the format at its 1024-byte field, and the
+// notice carries its whole layout whatever the texts' lengths.
+inline SimNotice sysPopNotice(uint32_t id, uint32_t type, const QByteArray &content, const QByteArray &format)
+{
+    SimNotice notice(C_SYS_POP_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    const QByteArray usedContent = content.left(SysPopNotice::kContentField);
+    const QByteArray usedFormat = format.left(SysPopNotice::kFormatField);
+    data.u32(SysPopNotice::kMessageIdOffset, id);
+    data.u32(SysPopNotice::kMessageTypeOffset, type);
+    data.u32(SysPopNotice::kContentLengthOffset, uint32_t(usedContent.size()));
+    data.bytes(SysPopNotice::kContentOffset, usedContent.constData(), usedContent.size());
+    data.u32(SysPopNotice::kFormatLengthOffset, uint32_t(usedFormat.size()));
+    data.bytes(SysPopNotice::kFormatOffset, usedFormat.constData(), usedFormat.size());
+    data.reach(SysPopNotice::kLength);
+    return notice;
+}
+
+inline SimNotice anchorIdsNotice(const QList<uint64_t> &ids)
+{
+    SimNotice notice(C_ANCHOR_IDS_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    for (int i = 0; i < ids.size() && AnchorIdsNotice::kIdSize * (i + 1) <= kNoticeDataMax; ++i)
+        data.u64(AnchorIdsNotice::kIdSize * i, ids.at(i));
+    return notice;
+}
+
+struct AnchorRoomFields
+{
+    uint64_t anchorId = 0;
+    QString nick;
+    uint32_t userNum = 0;
+    uint32_t zoneId = 0;
+    uint64_t groupId = 0;
+    QString groupName;
+    uint32_t model = 0;
+};
+
+// The anchor rooms one after another; rooms past the block are dropped.
+inline SimNotice anchorRoomListNotice(const QList<AnchorRoomFields> &rooms)
+{
+    SimNotice notice(C_ANCHOR_ROOM_LIST_MSG, 0);
+    ByteWriter data = notice.data();
+    int offset = 0;
+    for (const AnchorRoomFields &room : rooms) {
+        if (offset + AnchorRoomRecord::kSize > kNoticeDataMax)
+            break;
+        data.u64(offset + AnchorRoomRecord::kAnchorIdOffset, room.anchorId);
+        data.text16(offset + AnchorRoomRecord::kNickOffset, room.nick, AnchorRoomRecord::kNickUnits);
+        data.u32(offset + AnchorRoomRecord::kUserNumOffset, room.userNum);
+        data.u32(offset + AnchorRoomRecord::kZoneIdOffset, room.zoneId);
+        data.u64(offset + AnchorRoomRecord::kGroupIdOffset, room.groupId);
+        data.text16(offset + AnchorRoomRecord::kGroupNameOffset, room.groupName, AnchorRoomRecord::kGroupNameUnits);
+        data.u32(offset + AnchorRoomRecord::kModelOffset, room.model);
+        offset += AnchorRoomRecord::kSize;
+    }
+    data.reach(offset);
+    return notice;
+}
+
+// Pairs of anchor id and user number; pairs past the block are dropped.
+inline SimNotice anchorUserNumNotice(const QList<QPair<uint64_t, uint32_t>> &numbers)
+{
+    SimNotice notice(C_ANCHOR_USERNUM_MSG, 0);
+    ByteWriter data = notice.data();
+    int offset = 0;
+    for (const auto &number : numbers) {
+        if (offset + AnchorUserNumRecord::kSize > kNoticeDataMax)
+            break;
+        data.u64(offset + AnchorUserNumRecord::kAnchorIdOffset, number.first);
+        data.u32(offset + AnchorUserNumRecord::kUserNumOffset, number.second);
+        offset += AnchorUserNumRecord::kSize;
+    }
+    return notice;
+}
+
+// A group's notice: the kind (the request's flag), the zone, the group and the text.
+inline SimNotice noticeInfoNotice(uint32_t kind, uint32_t zoneId, uint64_t groupId, const QString &text)
+{
+    SimNotice notice(C_NOTICE_INFO_MSG, 0);
+    ByteWriter data = notice.data();
+    data.u32(NoticeInfoNotice::kKindOffset, kind);
+    data.u32(NoticeInfoNotice::kZoneIdOffset, zoneId);
+    data.u64(NoticeInfoNotice::kGroupIdOffset, groupId);
+    data.text16(NoticeInfoNotice::kTextOffset, text, NoticeInfoNotice::kTextUnits);
+    data.reach(NoticeInfoNotice::kLength);
+    return notice;
+}
+
+} // namespace zelsim

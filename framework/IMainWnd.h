@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// What the core, the room and the pop-ups ask of the main window ("MainWidget"), whose class lives above
+// them: the registry hands it out (wndManager::mainWnd), a room view asks its parent.
+class IMainWnd
+{
+public:
+    virtual ~IMainWnd() = default;
+
+    // Shows the window normally and raises it once the hall is ready; false, and nothing happens, before.
+    virtual bool open_mainwnd() = 0;
+    // Runs the waiting action link of the start-up parameters; the result goes back to the registry's caller.
+    virtual int execWebProtocal() = 0;
+    // The hall state: the room view hidden, the hall shown.
+    virtual void showhall() = 0;
+    // A talk-mode change from the talk-mode dialog.
+    virtual void updatekeymode(uint32_t keytype, uint32_t keycode, QString keyname) = 0;
+    // Enters the zone and group (a broadcast's link).
+    virtual void entergroup(uint64_t zid, uint64_t gid) = 0;
+};

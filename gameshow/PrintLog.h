@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QFile;
+
+// Writes the host program's log lines into "gameshow.log" of the log folder; lives on the log thread.
+class PrintLog : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PrintLog(const QString &folder, QObject *parent = nullptr);
+
+    QString filePath() const;
+
+public slots:
+    // Writes one line as UTF-8 and flushes it. A missing folder is made; while the file cannot be opened the line
+    // is lost, and every line tries again.
+    void printLog(const QString &line);
+
+private:
+    bool openFile();
+
+    QFile *m_file = nullptr;
+    QString m_folder;
+};

@@ -1,0 +1,53 @@
+// The live-video host program: plays the live-video movie inside the client's video pane and talks with the
+// client over the channel the client names.
+#include "CGlobalHelper.h"
+#include "LogManager.h"
+#include "eventFilterObj.h"
+#include "logMessageHandler.h"
+#include "wndManager.h"
+
+#include "platform/CrashHandler.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QIcon>
+
+static void initResources()
+{
+    Q_INIT_RESOURCE(gameshow);
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    initResources();
+    CGlobalHelper &settings = globalHelper();
+    settings.prase_cmdline();
+    const QtMessageHandler previousHandler = qInstallMessageHandler(logMessageHandler);
+    auto *filter = new eventFilterObj(settings.windowMode);
+    app.installEventFilter(filter);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/logo.ico")));
+    QApplication::setApplicationName(QStringLiteral("Halvi"));
+    qInfo() << "gameshow started";
+
+    auto *windows = new wndManager(settings);
+    QObject::connect(windows, &wndManager::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+
+    const QString logFolder = settings.logFolder();
+    qInfo().noquote() << "logdir=" + logFolder;
+    QDir().mkpath(logFolder);
+    auto *crashHandler = new CrashHandler(logFolder);
+
+    const int result = app.exec();
+    qInfo().noquote() << "gameshow quitcode=" + QString::number(result);
+    // Every line logged so far is written before the program takes anything down; later lines go to stderr.
+    LogManager::finishProcessLog();
+    if (previousHandler)
+        qInstallMessageHandler(previousHandler);
+    delete crashHandler;
+    windows->deleteFlashWidget();
+    delete windows;
+    delete filter;
+    return result;
+}

@@ -1,0 +1,227 @@
+#include "NativeWindows.h"
+
+#include <QGuiApplication>
+#include <QHash>
+#include <QSet>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace {
+
+struct Record
+{
+    QList<NativeWindows::Call> calls;
+    QSet<quint64> gone;
+    QHash<quint64, quint64> parents;
+    QHash<quint64, quint32> styles;
+    // The foreign windows our windows were put into, kept while they may still be parents.
+    QHash<quint64, QWindow *> foreign;
+};
+
+Record &record()
+{
+    static Record instance;
+    return instance;
+}
+
+// Our own connection to the X server, for the calls Qt has no form of; made on first use.
+xcb_connection_t *connection()
+{
+    static xcb_connection_t *xcb = nullptr;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        xcb = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(xcb)) {
+            xcb_disconnect(xcb);
+            xcb = nullptr;
+        }
+    }
+    return xcb;
+}
+
+// The X server answers a request about a window that is gone with an error, which is taken here, never raised.
+bool windowAttributes(quint64 windowId, xcb_get_window_attributes_reply_t *out)
+{
+    xcb_connection_t *xcb = connection();
+    if (!xcb || windowId == 0 || windowId > 0xFFFFFFFFu)
+        return false;
+    xcb_generic_error_t *error = nullptr;
+    xcb_get_window_attributes_reply_t *reply
+        = xcb_get_window_attributes_reply(xcb, xcb_get_window_attributes(xcb, xcb_window_t(windowId)), &error);
+    std::free(error);
+    if (!reply)
+        return false;
+    if (out)
+        *out = *reply;
+    std::free(reply);
+    return true;
+}
+
+bool checked(xcb_void_cookie_t cookie)
+{
+    xcb_generic_error_t *error = xcb_request_check(connection(), cookie);
+    const bool ok = !error;
+    std::free(error);
+    return ok;
+}
+
+void recordCall(const QString &what, quint64 window, quint64 other = 0)
+{
+    record().calls.append({ what, window, other });
+}
+
+} // namespace
+
+bool NativeWindows::isRecording()
+{
+    return QGuiApplication::platformName() != QLatin1String("xcb");
+}
+
+bool NativeWindows::setParent(QWindow *window, quint64 parentId)
+{
+    if (!window)
+        return false;
+    if (isRecording()) {
+        if (parentId != 0 && !exists(parentId))
+            return false;
+        recordCall(QStringLiteral("parent"), window->winId(), parentId);
+        record().parents.insert(window->winId(), parentId);
+        return true;
+    }
+    if (parentId == 0) {
+        window->setParent(nullptr);
+        return true;
+    }
+    if (!exists(parentId))
+        return false;
+    QWindow *&parent = record().foreign[parentId];
+    if (!parent)
+        parent = QWindow::fromWinId(WId(parentId));
+    if (!parent)
+        return false;
+    window->setParent(parent);
+    return true;
+}
+
+bool NativeWindows::show(quint64 windowId)
+{
+    if (isRecording()) {
+        recordCall(QStringLiteral("show"), windowId);
+        return exists(windowId);
+    }
+    if (!exists(windowId))
+        return false;
+    return checked(xcb_map_window_checked(connection(), xcb_window_t(windowId)));
+}
+
+bool NativeWindows::hide(quint64 windowId)
+{
+    if (isRecording()) {
+        recordCall(QStringLiteral("hide"), windowId);
+        return exists(windowId);
+    }
+    if (!exists(windowId))
+        return false;
+    return checked(xcb_unmap_window_checked(connection(), xcb_window_t(windowId)));
+}
+
+bool NativeWindows::focus(quint64 windowId)
+{
+    if (isRecording()) {
+        recordCall(QStringLiteral("focus"), windowId);
+        return exists(windowId);
+    }
+    xcb_get_window_attributes_reply_t attributes;
+    if (!windowAttributes(windowId, &attributes))
+        return false;
+    // The X server refuses focus on a window that is not shown; that is no failure of ours.
+    if (attributes.map_state != XCB_MAP_STATE_VIEWABLE)
+        return false;
+    return checked(
+        xcb_set_input_focus_checked(connection(), XCB_INPUT_FOCUS_PARENT, xcb_window_t(windowId), XCB_CURRENT_TIME));
+}
+
+bool NativeWindows::exists(quint64 windowId)
+{
+    if (windowId == 0)
+        return false;
+    if (isRecording())
+        return !record().gone.contains(windowId);
+    return windowAttributes(windowId, nullptr);
+}
+
+quint64 NativeWindows::parentOf(quint64 windowId)
+{
+    if (isRecording())
+        return record().parents.value(windowId, 0);
+    xcb_connection_t *xcb = connection();
+    if (!xcb || windowId == 0 || windowId > 0xFFFFFFFFu)
+        return 0;
+    xcb_generic_error_t *error = nullptr;
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(xcb, xcb_query_tree(xcb, xcb_window_t(windowId)), &error);
+    std::free(error);
+    if (!tree)
+        return 0;
+    const quint64 parent = tree->parent;
+    std::free(tree);
+    return parent;
+}
+
+QRect NativeWindows::geometry(quint64 windowId)
+{
+    xcb_connection_t *xcb = isRecording() ? nullptr : connection();
+    if (!xcb || windowId == 0 || windowId > 0xFFFFFFFFu)
+        return QRect();
+    xcb_generic_error_t *error = nullptr;
+    xcb_get_geometry_reply_t *reply
+        = xcb_get_geometry_reply(xcb, xcb_get_geometry(xcb, xcb_window_t(windowId)), &error);
+    std::free(error);
+    if (!reply)
+        return QRect();
+    const QRect rect(reply->x, reply->y, reply->width, reply->height);
+    std::free(reply);
+    return rect;
+}
+
+bool NativeWindows::setGeometry(quint64 windowId, const QRect &rect)
+{
+    if (isRecording() || !exists(windowId) || rect.width() <= 0 || rect.height() <= 0)
+        return false;
+    const uint32_t values[]
+        = { uint32_t(rect.x()), uint32_t(rect.y()), uint32_t(rect.width()), uint32_t(rect.height()) };
+    const uint16_t mask
+        = XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
+    return checked(xcb_configure_window_checked(connection(), xcb_window_t(windowId), mask, values));
+}
+
+quint32 NativeWindows::style(quint64 windowId)
+{
+    return record().styles.value(windowId, 0);
+}
+
+void NativeWindows::setStyle(quint64 windowId, quint32 style)
+{
+    record().styles.insert(windowId, style);
+}
+
+QList<NativeWindows::Call> NativeWindows::recordedCalls()
+{
+    return record().calls;
+}
+
+void NativeWindows::clearRecordedCalls()
+{
+    record().calls.clear();
+}
+
+void NativeWindows::setWindowGone(quint64 windowId, bool gone)
+{
+    if (gone)
+        record().gone.insert(windowId);
+    else
+        record().gone.remove(windowId);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QtGlobal>
+
+class QWindow;
+
+// Native windows by id, across processes: putting one of our windows into a window of another program (the
+// client's video pane) and out again, showing, hiding and focusing a window by its id, telling whether an id still
+// names a window, and the window style word kept with a window.
+//
+// On X11 the ids are X window ids and the calls reach the X server. Under any other platform (the offscreen one
+// of the tests) nothing native exists: every call is recorded, a window exists when its id is not 0 and has not
+// been marked gone, and a window's parent is the one last recorded.
+class NativeWindows
+{
+public:
+    // One recorded call: what ("parent", "show", "hide", "focus"), the window and, for "parent", the new parent.
+    struct Call
+    {
+        QString what;
+        quint64 window = 0;
+        quint64 other = 0;
+    };
+
+    // Whether calls are recorded rather than made.
+    static bool isRecording();
+
+    // Makes the window a child of the foreign window parentId, or a top-level window again for 0. False when the
+    // parent does not exist.
+    static bool setParent(QWindow *window, quint64 parentId);
+    static bool show(quint64 windowId);
+    static bool hide(quint64 windowId);
+    static bool focus(quint64 windowId);
+    // Whether the id names an existing window; never for 0.
+    static bool exists(quint64 windowId);
+    // The window's parent; the root window (X11) or 0 (recorded) for a top-level window, 0 when unknown.
+    static quint64 parentOf(quint64 windowId);
+    // The window's place in its parent and its size; empty when unknown or recorded.
+    static QRect geometry(quint64 windowId);
+    // Moves and sizes a window in its parent. False when the window does not exist or calls are recorded.
+    static bool setGeometry(quint64 windowId, const QRect &rect);
+
+    // The style word of a window as last set in this process; 0 before.
+    static quint32 style(quint64 windowId);
+    static void setStyle(quint64 windowId, quint32 style);
+
+    // The recording fake's record and its switches.
+    static QList<Call> recordedCalls();
+    static void clearRecordedCalls();
+    static void setWindowGone(quint64 windowId, bool gone);
+};

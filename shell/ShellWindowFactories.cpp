@@ -1,0 +1,27 @@
+#include "shell/ShellWindowFactories.h"
+
+#include "framework/wndManager.h"
+#include "shell/login/loginWidget.h"
+#include "shell/mainwindow/mainframe.h"
+#include "shell/small/aboutWidget.h"
+#include "shell/small/singinWidget.h"
+#include "shell/small/sysinfoWidget.h"
+
+void registerShellWindowFactories(wndManager &registry)
+{
+    using Showing = wndManager::Showing;
+    registry.setReplacingFactory(registry.createLoginWnd, Showing::Hidden);
+    registry.setReplacingFactory(registry.createSinginWnd, Showing::AsConstructed);
+    registry.setReplacingFactory(registry.showAboutWnd, Showing::Shown);
+    registry.setReplacingFactory(registry.showSysinfoWnd, Showing::Shown);
+
+    // At most one main window for the whole run: asked again, the registered one is shown.
+    registry.createMainWnd.setFactory([&registry]() -> mainframe * {
+        const QString &name = registry.createMainWnd.name();
+        if (auto *registered = qobject_cast<SelfWnd *>(registry.getWnd(name))) {
+            registered->show();
+            return qobject_cast<mainframe *>(registered);
+        }
+        return registry.replaceWnd<mainframe>(name, Showing::Hidden);
+    });
+}

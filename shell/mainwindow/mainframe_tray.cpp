@@ -1,0 +1,91 @@
+// The main window in the tray: minimising to it, its menu's roads back and out, and the icon that flashes for
+// unread messages.
+#include "shell/mainwindow/mainframe.h"
+
+#include "chat/unreadmsgmgr.h"
+#include "engine/include/ZelAudioClientApp.h"
+#include "framework/AppAccess.h"
+#include "framework/AppClock.h"
+#include "framework/GetString.h"
+
+#include <QCoreApplication>
+#include <QIcon>
+
+namespace {
+
+QString trayIconPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/webres/images/capital/logo16.png");
+}
+
+} // namespace
+
+void mainframe::minimiseToTray()
+{
+    // Without a tray the window would vanish with no way back: it goes to the task bar instead.
+    if (!s_trayAvailable()) {
+        showMinimized();
+        return;
+    }
+    if (!m_trayIcon) {
+        m_trayIcon = new QSystemTrayIcon(QIcon(trayIconPath()), this);
+        m_trayIcon->setToolTip(GetString(QStringLiteral("IDS_HALL")));
+        connect(m_trayIcon, &QSystemTrayIcon::activated, this, &mainframe::tray_active);
+        m_trayIcon->setContextMenu(m_trayMenu);
+    }
+    hide();
+    m_trayIcon->show();
+}
+
+void mainframe::tray_active(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason != QSystemTrayIcon::DoubleClick)
+        return;
+    if (m_trayFlashTimer == 0) {
+        showNormal();
+        raise();
+        if (m_trayIcon)
+            m_trayIcon->hide();
+        return;
+    }
+    if (unreadmsgmgr::instance()->openmsgs(10))
+        return;
+    killTimer(m_trayFlashTimer);
+    m_trayFlashTimer = 0;
+    if (m_trayIcon)
+        m_trayIcon->setIcon(QIcon(trayIconPath()));
+}
+
+void mainframe::flashmsg()
+{
+    if (!isHidden() || !m_trayIcon || m_trayFlashTimer != 0)
+        return;
+    m_trayFlashTimer = startTimer(AppClock::interval(500), Qt::CoarseTimer);
+}
+
+bool mainframe::open_mainwnd()
+{
+    if (!m_hallView.isDataReady())
+        return false;
+    showNormal();
+    raise();
+    if (m_trayIcon)
+        m_trayIcon->hide();
+    return true;
+}
+
+void mainframe::open_exit()
+{
+    ZelAudioClientApp *client = clientApp();
+    if (client && client->getExitRemembered() && !quitroomquery(1))
+        return;
+    quitEventLoop();
+}
+
+void mainframe::onTrayFlashTick()
+{
+    if (!m_trayIcon)
+        return;
+    ++s_trayFlashCount;
+    m_trayIcon->setIcon(s_trayFlashCount % 2 ? QIcon(trayIconPath()) : QIcon());
+}

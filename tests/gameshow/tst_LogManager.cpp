@@ -1,0 +1,119 @@
+#include "gameshow/LogManager.h"
+#include "gameshow/logMessageHandler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+namespace {
+
+QByteArray readLog(const QString &folder)
+{
+    QFile file(folder + QStringLiteral("/gameshow.log"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class tst_LogManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void lineFormat()
+    {
+        const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7));
+        QCOMPARE(formatLogLine(4711, when, QStringLiteral("gameshow started")),
+            QStringLiteral("(pid=4711,2026-03-04 05:06:07)gameshow started\r\n"));
+    }
+
+    // Lines end in exactly CR LF and are UTF-8, also for text outside Latin-1.
+    void linesAreWrittenAsGiven()
+    {
+        QTemporaryDir folder;
+        {
+            LogManager log(folder.path());
+            emit log.LogTraceOnePiece(QStringLiteral("first\r\n"));
+            emit log.LogTraceOnePiece(QStringLiteral("直播 second\r\n"));
+        }
+        QCOMPARE(readLog(folder.path()), QByteArray("first\r\n") + QStringLiteral("直播 second\r\n").toUtf8());
+    }
+
+    // Lines from four threads are all kept, each thread's in its own order; finishing writes what was queued.
+    void linesOfFourThreadsAreAllKept()
+    {
+        QTemporaryDir folder;
+        constexpr int kLines = 500;
+        LogManager log(folder.path());
+        QList<QThread *> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.append(QThread::create([&log, t] {
+                for (int i = 0; i < kLines; ++i)
+                    emit log.LogTraceOnePiece(QStringLiteral("t%1 line %2\r\n").arg(t).arg(i));
+            }));
+            threads.last()->start();
+        }
+        for (QThread *thread : threads) {
+            QVERIFY(thread->wait(30000));
+            delete thread;
+        }
+        log.finish();
+        QVERIFY(!log.isRunning());
+        const QList<QByteArray> lines = readLog(folder.path()).split('\n');
+        QCOMPARE(lines.size(), 4 * kLines + 1);
+        int next[4] = { 0, 0, 0, 0 };
+        for (const QByteArray &line : lines) {
+            if (line.isEmpty())
+                continue;
+            const QRegularExpressionMatch match
+                = QRegularExpression(QStringLiteral("^t(\\d) line (\\d+)\r$")).match(QString::fromUtf8(line));
+            QVERIFY2(match.hasMatch(), line.constData());
+            const int t = match.captured(1).toInt();
+            QCOMPARE(match.captured(2).toInt(), next[t]++);
+        }
+        // After the end nothing more is written.
+        emit log.LogTraceOnePiece(QStringLiteral("late\r\n"));
+        QVERIFY(!readLog(folder.path()).contains("late"));
+    }
+
+    // A folder that cannot be written only loses the lines; once it can, lines are written again.
+    void unwritableFolderOnlyLosesLines()
+    {
+        QTemporaryDir folder;
+        // A file where the folder should be: no user, root included, can write the log below it.
+        const QString blocked = folder.path() + QStringLiteral("/logs");
+        QFile blocker(blocked);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        LogManager log(blocked);
+        emit log.LogTraceOnePiece(QStringLiteral("lost\r\n"));
+        log.finish();
+        QVERIFY(!QFileInfo(blocked).isDir());
+
+        QVERIFY(QFile::remove(blocked));
+        QVERIFY(QDir().mkpath(blocked));
+        LogManager again(blocked);
+        emit again.LogTraceOnePiece(QStringLiteral("kept\r\n"));
+        again.finish();
+        QCOMPARE(readLog(blocked), QByteArray("kept\r\n"));
+    }
+
+    // A log folder that does not exist yet is made, so the first line of a run is kept.
+    void missingFolderIsMade()
+    {
+        QTemporaryDir folder;
+        const QString missing = folder.path() + QStringLiteral("/app/Log");
+        LogManager log(missing);
+        emit log.LogTraceOnePiece(QStringLiteral("gameshow started\r\n"));
+        log.finish();
+        QCOMPARE(readLog(missing), QByteArray("gameshow started\r\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_LogManager)
+
+#include "tst_LogManager.moc"

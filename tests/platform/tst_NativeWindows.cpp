@@ -1,0 +1,68 @@
+#include "platform/NativeWindows.h"
+
+#include "support/TestMain.h"
+
+#include <QWindow>
+
+// Without an X server (the offscreen platform) native window calls are recorded; the X11 road is run by the
+// live-video host's end-to-end suite.
+class tst_NativeWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { NativeWindows::clearRecordedCalls(); }
+
+    void recordsUnderOffscreen()
+    {
+        QVERIFY(NativeWindows::isRecording());
+        QWindow window;
+        window.create();
+        const quint64 id = window.winId();
+        QVERIFY(NativeWindows::setParent(&window, 0x400007));
+        QCOMPARE(NativeWindows::parentOf(id), quint64(0x400007));
+        QVERIFY(NativeWindows::hide(0x400001));
+        QVERIFY(NativeWindows::show(0x400001));
+        QVERIFY(NativeWindows::focus(0x400001));
+        QVERIFY(NativeWindows::setParent(&window, 0));
+        QCOMPARE(NativeWindows::parentOf(id), quint64(0));
+        const QList<NativeWindows::Call> calls = NativeWindows::recordedCalls();
+        QCOMPARE(calls.size(), 5);
+        QCOMPARE(calls.at(0).what, QStringLiteral("parent"));
+        QCOMPARE(calls.at(0).window, id);
+        QCOMPARE(calls.at(0).other, quint64(0x400007));
+        QCOMPARE(calls.at(1).what, QStringLiteral("hide"));
+        QCOMPARE(calls.at(3).what, QStringLiteral("focus"));
+        QCOMPARE(calls.at(4).other, quint64(0));
+        QVERIFY(NativeWindows::geometry(id).isNull());
+    }
+
+    // A window exists while its id is not 0 and it has not been marked gone; a parent that is gone is refused.
+    void existence()
+    {
+        QVERIFY(!NativeWindows::exists(0));
+        QVERIFY(NativeWindows::exists(0x500001));
+        NativeWindows::setWindowGone(0x500001, true);
+        QVERIFY(!NativeWindows::exists(0x500001));
+        QVERIFY(!NativeWindows::show(0x500001));
+        QWindow window;
+        window.create();
+        QVERIFY(!NativeWindows::setParent(&window, 0x500001));
+        QVERIFY(!NativeWindows::setParent(nullptr, 0x500002));
+        NativeWindows::setWindowGone(0x500001, false);
+        QVERIFY(NativeWindows::exists(0x500001));
+    }
+
+    void stylesAreKeptPerWindow()
+    {
+        QCOMPARE(NativeWindows::style(0x600001), 0u);
+        NativeWindows::setStyle(0x600001, 0x56000000);
+        NativeWindows::setStyle(0x600002, 0x96000000);
+        QCOMPARE(NativeWindows::style(0x600001), 0x56000000u);
+        QCOMPARE(NativeWindows::style(0x600002), 0x96000000u);
+    }
+};
+
+HALVI_TEST_MAIN(tst_NativeWindows)
+
+#include "tst_NativeWindows.moc"

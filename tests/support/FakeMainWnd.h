@@ -1,0 +1,26 @@
+#pragma once
+
+#include "framework/IMainWnd.h"
+#include "framework/SelfWnd.h"
+
+namespace halvi::test {
+
+// A window that stands in for the main window ("MainWidget"): each request does nothing and answers 0 or
+// false; a suite overrides the requests it records.
+class FakeMainWnd : public SelfWnd, public IMainWnd
+{
+public:
+    explicit FakeMainWnd(QWidget *parent = nullptr)
+        : SelfWnd(parent)
+    { }
+
+    void onServerMsg(uint, DataHead *) override { }
+
+    bool open_mainwnd() override { return false; }
+    int execWebProtocal() override { return 0; }
+    void showhall() override { }
+    void updatekeymode(uint32_t, uint32_t, QString) override { }
+    void entergroup(uint64_t, uint64_t) override { }
+};
+
+} // namespace halvi::test
