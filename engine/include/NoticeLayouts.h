@@ -105,24 +105,7 @@ struct UserRightNotice
     static constexpr int kLength = 624;
 };
 
-// C_CHAT_MSG_NOTIFY: one chat message record (the fixed part of ChatMsgInfoEx), then its extra bytes.
-struct ChatMsgNotice
-{
-    static constexpr int kSenderNameOffset = 0; // UTF-16
-    static constexpr int kSenderNameUnits = 16;
-    static constexpr int kSenderIdOffset = 32; // uint64
-    static constexpr int kReceiverIdOffset = 72; // uint64, 0: the whole group
-    static constexpr int kKindOffset = 80; // int32, 0 an ordinary message
-    static constexpr int kFontSizeOffset = 84; // int32
-    static constexpr int kFontColourOffset = 136; // uint32, 0x00BBGGRR
-    static constexpr int kTimeOffset = 144; // uint32
-    static constexpr int kContentOffset = 152; // UTF-16
-    static constexpr int kContentUnits = 512;
-    static constexpr int kZoneIdOffset = 1176; // uint32
-    static constexpr int kGroupIdOffset = 1180; // uint64
-    static constexpr int kExtraLengthOffset = 1192; // uint32
-    static constexpr int kFixedLength = 1196;
-};
+// C_CHAT_MSG_NOTIFY: one chat message record, laid out as ChatMsgInfoEx.h gives it, then its extra bytes.
 
 // C_ZONE_USERNUM_MSG: pairs of uint32 zone id and uint32 user number.
 struct ZoneUserNumNotice
