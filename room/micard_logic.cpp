@@ -1,6 +1,6 @@
 #include "room/micard_logic.h"
 
-#include "app/AudioApplication.h"
+#include "framework/AppAccess.h"
 #include "framework/GetString.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
@@ -47,7 +47,7 @@ void micard_logic::onReportResult(int32_t result)
 {
     if (result == 0)
         return;
-    if (wndManager *windows = AudioApplication::instance() ? AudioApplication::instance()->getWndManager() : nullptr)
+    if (wndManager *windows = registry())
         windows->showMainMessageBox(
             GetString(QStringLiteral("IDS_REPORT_FAIL")), QString(), 2, 0, false, 318, 143, QString(), QString());
 }

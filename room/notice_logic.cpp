@@ -3,6 +3,7 @@
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
 #include "engine/include/ZelAudioClientApp.h"
+#include "framework/AppAccess.h"
 #include "framework/cusWebCtrl.h"
 #include "zelui/TextEscapes.h"
 
@@ -14,8 +15,7 @@ void notice_logic::reqnoticeinfo(uint32_t flag, uint32_t zoneId, uint64_t groupI
 {
     CLogManager::Log_Main_Append(
         1, u"notice_logic::reqnoticeinfo(flag=%u, zid=%I64d, gid=%I64d).", flag, uint64_t(zoneId), groupId);
-    AudioApplication *app = AudioApplication::instance();
-    if (ZelAudioClientApp *engine = app ? app->getClientApp() : nullptr)
+    if (ZelAudioClientApp *engine = clientApp())
         engine->reqNoticeInfo(zoneId, groupId, flag);
 }
 
