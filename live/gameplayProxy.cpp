@@ -68,6 +68,25 @@ QString gameplayProxy::channelName() const
     return d->m_channel.fullServerName();
 }
 
+void gameplayProxy::setRoomWidget(QWidget *view)
+{
+    for (QWidget *watched : { d->m_roomView.data(), d->m_roomParent.data() }) {
+        if (watched)
+            watched->removeEventFilter(this);
+    }
+    d->m_roomView = view;
+    d->m_roomParent = view ? view->parentWidget() : nullptr;
+    for (QWidget *watched : { d->m_roomView.data(), d->m_roomParent.data() }) {
+        if (watched)
+            watched->installEventFilter(this);
+    }
+}
+
+QWidget *gameplayProxy::roomWidget() const
+{
+    return d->m_roomView;
+}
+
 void gameplayProxy::setProxyView(QWidget *view)
 {
     if (d->m_pProxyView)

@@ -29,6 +29,9 @@ public:
 
     // The widget the host program's window is shown in; its events are watched.
     void setProxyView(QWidget *view);
+    // The room view, whose events and whose parent's events are watched.
+    void setRoomWidget(QWidget *view);
+    QWidget *roomWidget() const;
 
     // Queues a host message and posts one EVENT_HOST_MESSAGE for it; dropped while the proxy is not set up.
     void appendIpcMsg(uint type, const QByteArray &payload);

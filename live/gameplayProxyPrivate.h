@@ -40,6 +40,8 @@ public:
     // Every message to the host goes to this window.
     quint64 m_messageWindowId = 0;
     QPointer<QWidget> m_pProxyView;
+    QPointer<QWidget> m_roomView;
+    QPointer<QWidget> m_roomParent;
     bool m_connected = false;
     HostMessageServer m_channel;
 

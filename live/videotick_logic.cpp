@@ -17,3 +17,11 @@ void videotick_logic::subscribeAnchor(quint64 anchorId, bool on)
     else
         audioApp->msgsrvUnsubscribe(anchorId);
 }
+
+void videotick_logic::exitRoomBtnStatus()
+{ }
+
+void videotick_logic::setFlowerNums(quint64 flowers)
+{
+    Q_UNUSED(flowers)
+}

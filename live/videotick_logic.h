@@ -16,4 +16,8 @@ public:
     // Follows (on) or stops following (off) the anchor; nothing without the second engine object or for the
     // id 0. The engine's answer arrives as a notice.
     void subscribeAnchor(quint64 anchorId, bool on);
+    // The page's leave-room button follows the room state.
+    void exitRoomBtnStatus();
+    // The anchor's flower total.
+    void setFlowerNums(quint64 flowers);
 };

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class IMicQueueCallBack;
+
 // The room's view of the microphone queue of the current group: who speaks without a time limit (the on-mic
 // list) and who waits (the waiting queue, in the engine's order). The order of the operations is the
 // interface's.
@@ -22,6 +24,8 @@ public:
     virtual int indexInQueue(uint64_t uid) const = 0;
     // Whether the user waits or, unless waitingOnly, is on the on-mic list.
     virtual bool contains(uint64_t uid, bool waitingOnly) const = 0;
+    // The receiver of the queue's change reports; null stops them.
+    virtual void setCallback(IMicQueueCallBack *callback) = 0;
 
 protected:
     // The queue is owned by the room view and never deleted through this interface.

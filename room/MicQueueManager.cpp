@@ -2,6 +2,7 @@
 
 #include "engine/include/NoticeReader.h"
 #include "framework/AppClock.h"
+#include "room/IMicQueueCallBack.h"
 
 #include <QTimerEvent>
 
@@ -66,11 +67,16 @@ void MicQueueManager::setMyUserId(uint64_t uid)
 void MicQueueManager::setQueue(const uint64_t *ids, uint count)
 {
     m_waitingQueue.clear();
-    if (!ids)
+    if (!ids) {
+        if (m_callback)
+            m_callback->onQueueChanged();
         return;
+    }
     m_waitingQueue.reserve(int(count));
     for (uint i = 0; i < count; ++i)
         m_waitingQueue.append(ids[i]);
+    if (m_callback)
+        m_callback->onQueueChanged();
 }
 
 void MicQueueManager::onStartSpeak(uint64_t uid, uint32_t timed, int seconds)
@@ -104,6 +110,15 @@ void MicQueueManager::onStopSpeak(uint64_t uid)
 void MicQueueManager::onChipIn()
 {
     m_flags |= kHoldsMic;
+    if (m_callback)
+        m_callback->onMicStateChanged();
+}
+
+void MicQueueManager::addMicTime()
+{
+    const uint32_t seconds = micTime();
+    if (seconds != 0)
+        m_countdownBase += int(seconds);
 }
 
 uint64_t MicQueueManager::queueAt(uint index) const

@@ -30,6 +30,7 @@ public:
     int status(uint64_t uid) const override;
     int indexInQueue(uint64_t uid) const override;
     bool contains(uint64_t uid, bool waitingOnly) const override;
+    void setCallback(IMicQueueCallBack *callback) override { m_callback = callback; }
 
     // The own user id, given when a zone has been entered.
     void setMyUserId(uint64_t uid);
@@ -46,6 +47,8 @@ public:
     void onStopSpeak(uint64_t uid);
     // The engine granted the own user control of the mic.
     void onChipIn();
+    // A manager added time: the mode's mic time is added to the running speaker's countdown base.
+    void addMicTime();
 
     // Queries.
     bool holdsMic() const { return (m_flags & kHoldsMic) != 0; }
@@ -68,6 +71,7 @@ private:
     uint32_t micTime() const;
     void stopCountdown();
 
+    IMicQueueCallBack *m_callback = nullptr;
     MicModeInfo m_modeInfo;
     QList<uint64_t> m_waitingQueue;
     QList<uint64_t> m_onMicList;

@@ -3,6 +3,7 @@
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
 #include "engine/include/ChannelInfo.h"
+#include "engine/include/GroupRecord.h"
 #include "engine/include/NoticeReader.h"
 #include "engine/include/UserRecord.h"
 #include "engine/include/UserRoomInfo.h"
@@ -112,7 +113,7 @@ void roomLogic::loadMusicPlayerChoice()
 
 QVariant roomLogic::evalBottomJs(const QString &script)
 {
-    return view ? view->EnvalueJs(script) : QVariant();
+    return m_bottomView ? m_bottomView->EnvalueJs(script) : QVariant();
 }
 
 void roomLogic::exit_room()
@@ -168,4 +169,29 @@ bool roomLogic::identityOf(uint64_t userId, uint32_t *identity) const
     if (!engine->getGroupUserInfo(userId, &record))
         return false;
     return NoticeReader(&record, int(sizeof record)).read(UserRoomInfo::kIdentityOffset, *identity);
+}
+
+void roomLogic::stopAccompaniment()
+{
+    // The accompaniment player is not part of the room yet: nothing plays that could be stopped.
+}
+
+uint roomLogic::get_appmode()
+{
+    ZelAudioClientApp *engine = client();
+    GroupRecord record;
+    std::memset(&record, 0, sizeof record);
+    if (!engine || !engine->getGroupInfo(m_groupId, &record))
+        return 0;
+    return NoticeReader(&record, int(sizeof record)).value<uint32_t>(GroupRecord::kAppModeOffset);
+}
+
+QString roomLogic::getGroupName(uint64_t groupId) const
+{
+    ZelAudioClientApp *engine = client();
+    GroupRecord record;
+    std::memset(&record, 0, sizeof record);
+    if (!engine || !engine->getGroupInfo(groupId, &record))
+        return QString();
+    return NoticeReader(&record, int(sizeof record)).text16(GroupRecord::kNameOffset, GroupRecord::kNameUnits);
 }

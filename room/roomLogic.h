@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class QWidget;
+class cusWebCtrl;
 class ZelAudioClientApp;
 
 // The page object of the room's bottom bar ("roombottom") and the room's store of the current position: the
@@ -33,6 +34,8 @@ public:
 
     // The current zone's name, empty when the engine does not know the zone.
     QString getZoneName() const;
+    // The group's name, empty when the engine cannot read the group.
+    QString getGroupName(uint64_t groupId) const;
     // Whether the current zone is in the user's saved list.
     bool isZoneSaved() const;
     // Users of the current group as the engine counts them.
@@ -57,13 +60,19 @@ public:
     bool micOn() const { return m_micOn; }
     bool musicOn() const { return m_musicOn; }
 
-    // The script's result in the bottom bar page; invalid while no page view is set.
+    // The bottom bar's page view, where the room logic's scripts run (its own page view is the chat's).
+    void setBottomView(cusWebCtrl *bottom) { m_bottomView = bottom; }
+    // The script's result in the bottom bar page; invalid while no bottom bar view is set.
     QVariant evalBottomJs(const QString &script);
+    // Stops the accompaniment music when it plays.
+    void stopAccompaniment();
 
 public slots:
     // Leaves the room: the engine leaves the zone and the room state is cleared.
     void exit_room();
     uint zoneid() { return m_zoneId; }
+    // The app mode of the current group (0 and 3 mic-card rooms, 2 live video); 0 when it cannot be read.
+    uint get_appmode();
     qulonglong groupid() { return m_groupId; }
 
 private:
@@ -76,6 +85,7 @@ private:
     uint32_t m_zoneId = 0;
     uint64_t m_groupId = 0;
     QWidget *m_roomView = nullptr;
+    cusWebCtrl *m_bottomView = nullptr;
     bool m_micOn = true;
     bool m_speakerOn = true;
     bool m_musicOn = true;

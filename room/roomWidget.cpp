@@ -6,16 +6,17 @@
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
+#include "framework/AppClock.h"
+#include "framework/GetString.h"
 #include "framework/IMainWnd.h"
 #include "zelui/TextEscapes.h"
 #include "zelui/ZelImageList.h"
 
-#include <QFontMetrics>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
-#include <QVBoxLayout>
+#include <QTimerEvent>
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -25,27 +26,36 @@ namespace {
 // reports, so the buffer is never sized from a value beyond it.
 constexpr int32_t kMaxHotkeyNameBytes = 1024;
 
-QString userName(const NoticeReader &record, uint64_t uid)
-{
-    const QString name = record.text16(UserRoomInfo::kNicknameOffset, UserRoomInfo::kNicknameUnits);
-    return name.isEmpty() ? QString::number(uid) : name;
-}
-
 } // namespace
 
 roomWidget::roomWidget(QWidget *parent)
     : QWidget(parent)
 {
+    CLogManager::Log_Main_Append(0, u"roomWidget.");
     setObjectName(QStringLiteral("room.view"));
+    setupUi();
     m_roomLogic.setRoomView(this);
     m_micQueue.setParent(this);
+    initTreeViews();
+    m_treeFlags &= ~(kTreeNeedsSort | kTreeManagersStale | kTreeQueueIncomplete);
+    m_viewFlags |= kViewUserPanelShown;
+    m_micQueue.setCallback(this);
+    m_treeFlags |= kTreeExpanded;
+    m_viewFlags &= ~(kViewUserRecordIn | kViewUserListIn);
+    m_videoLogic.setMyUserId(m_roomLogic.getMyUserId());
+    m_videoLogic.setParent(this);
+    m_proxy.setRoomWidget(this);
+    initConnections();
+    CLogManager::Log_Main_Append(0, u"roomWidget finish.");
 }
 
 roomWidget::~roomWidget()
 {
-    for (ZelImageList *list : qAsConst(m_imageLists))
-        ReleaseImageList(list);
-    m_imageLists.clear();
+    removeTalkHook();
+    releaseImageLists();
+    if (m_speedTest)
+        m_speedTest->deleteLater();
+    m_micQueue.setCallback(nullptr);
 }
 
 ZelAudioClientApp *roomWidget::clientApp()
@@ -53,26 +63,28 @@ ZelAudioClientApp *roomWidget::clientApp()
     return ::clientApp();
 }
 
+void roomWidget::removeTalkHook()
+{
+    AudioApplication *app = AudioApplication::instance();
+    if (!app || !app->hKeyboardHook)
+        return;
+    // The push-to-talk hook is an application-wide event filter.
+    auto *hook = static_cast<QObject *>(app->hKeyboardHook);
+    QCoreApplication::instance()->removeEventFilter(hook);
+    delete hook;
+    app->hKeyboardHook = nullptr;
+}
+
 void roomWidget::setParentWnd(QWidget *parent)
 {
     setParent(parent);
 }
 
-void roomWidget::initWebViews()
-{
-    if (m_userList)
-        return;
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_userList = new QListWidget(this);
-    m_userList->setObjectName(QStringLiteral("userlist"));
-    layout->addWidget(m_userList);
-    showUserInfoList();
-}
-
 void roomWidget::initAfterLogin()
 {
+    m_videoLogic.setMyUserId(m_roomLogic.getMyUserId());
+    m_roomChat.load_font_info();
+    m_videoChat.load_font_info();
     m_roomLogic.loadMusicPlayerChoice();
     ZelAudioClientApp *engine = clientApp();
     if (!engine)
@@ -111,71 +123,23 @@ ZelImageList *roomWidget::getImageList(const QString &name)
     return list;
 }
 
+void roomWidget::releaseImageLists()
+{
+    for (ZelImageList *list : qAsConst(m_imageLists))
+        ReleaseImageList(list);
+    m_imageLists.clear();
+}
+
+bool roomWidget::isMicCardRoom()
+{
+    const uint mode = m_roomLogic.get_appmode();
+    return mode == 0 || mode == 3;
+}
+
 void roomWidget::subscribe(uint64_t uid, bool on)
 {
     CLogManager::Log_Main_Append(0, u"roomWidget::subscribe, uid=%I64u, on=%d.", uid, on ? 1 : 0);
-    m_videoTick.subscribeAnchor(uid, on);
-}
-
-void roomWidget::updateSaveButtons()
-{
-    if (!m_headBar)
-        return;
-    auto *save = m_headBar->findChild<QWidget *>(QStringLiteral("savezone"));
-    auto *saved = m_headBar->findChild<QWidget *>(QStringLiteral("savedzone"));
-    if (!save || !saved)
-        return;
-    const bool isSaved = m_roomLogic.isZoneSaved();
-    saved->setVisible(isSaved);
-    save->setVisible(!isSaved);
-}
-
-void roomWidget::refreshMemberCount()
-{
-    if (!m_headBar)
-        return;
-    if (auto *members = m_headBar->findChild<QLabel *>(QStringLiteral("members")))
-        members->setText(QString::number(m_roomLogic.groupUserCount()));
-}
-
-void roomWidget::refreshZoneTitle()
-{
-    if (!m_headBar)
-        return;
-    auto *label = m_headBar->findChild<QLabel *>(QStringLiteral("head_zonename"));
-    if (!label)
-        return;
-    const QString name = m_roomLogic.getZoneName();
-    // The head bar's own face for the name, at 12 points.
-    QFont font = label->font();
-    font.setPointSize(12);
-    label->setFont(font);
-    const QFontMetrics metrics(font);
-    label->setFixedHeight(metrics.height());
-    if (QWidget *strip = label->parentWidget(); strip && strip != m_headBar)
-        strip->setFixedHeight(metrics.height() + 4);
-    // The label keeps between 50 and 195 pixels; the name is cut only when it needs more.
-    const int width = std::clamp(metrics.horizontalAdvance(name) + 2, 50, 195);
-    label->setFixedWidth(width);
-    label->setText(metrics.elidedText(name, Qt::ElideRight, width));
-    label->setToolTip(escapeAngleBrackets(name));
-}
-
-void roomWidget::clearHeadBar()
-{
-    if (!m_headBar)
-        return;
-    if (auto *label = m_headBar->findChild<QLabel *>(QStringLiteral("head_zonename"))) {
-        label->clear();
-        label->setToolTip(QString());
-    }
-    for (const char *name : { "airlinktip", "signintip", "savedzone" }) {
-        if (auto *widget = m_headBar->findChild<QWidget *>(QLatin1String(name)))
-            widget->hide();
-    }
-    if (auto *save = m_headBar->findChild<QWidget *>(QStringLiteral("savezone")))
-        save->show();
-    m_headBar->hide();
+    m_anchorTicker.subscribeAnchor(uid, on);
 }
 
 QString roomWidget::getUserName(uint64_t uid) const
@@ -185,7 +149,18 @@ QString roomWidget::getUserName(uint64_t uid) const
     std::memset(&record, 0, sizeof record);
     if (!engine || !engine->getGroupUserInfo(uid, &record))
         return QString::number(uid);
-    return userName(NoticeReader(&record, int(sizeof record)), uid);
+    const QString name
+        = NoticeReader(&record, int(sizeof record)).text16(UserRoomInfo::kNicknameOffset, UserRoomInfo::kNicknameUnits);
+    return name.isEmpty() ? QString::number(uid) : name;
+}
+
+QString roomWidget::identityName(uint32_t identity)
+{
+    static const QMap<uint32_t, const char *> keys { { 0, "IDS_IDENTITY_VT" }, { 1, "IDS_IDENTITY_GT" },
+        { 2, "IDS_IDENTITY_VIP" }, { 4, "IDS_IDENTITY_CA" }, { 6, "IDS_IDENTITY_MA_ALL" }, { 8, "IDS_IDENTITY_VP" },
+        { 16, "IDS_IDENTITY_OW" }, { 128, "IDS_IDENTITY_SUPPER" } };
+    const char *key = keys.value(identity, nullptr);
+    return key ? GetString(QLatin1String(key)) : QString();
 }
 
 uint roomWidget::in_zoneid()
@@ -199,23 +174,6 @@ void roomWidget::changeRoleHeadPic(quint64 anchorId)
     Q_UNUSED(anchorId)
 }
 
-void roomWidget::on_exit2hall()
-{
-    CLogManager::Log_Main_Append(0, u"roomWidget::on_exit2hall, zone=%u.", m_roomLogic.getZoneId());
-    before_exit_release();
-    m_roomLogic.exit_room();
-    clearHeadBar();
-    showHallOfParent();
-}
-
-void roomWidget::before_exit_release()
-{
-    emit exit_fullscreen_player();
-    if (m_userList)
-        m_userList->clear();
-    m_micQueue.reset();
-}
-
 void roomWidget::updatekeymode(uint32_t keytype, uint32_t keycode, QString keyname)
 {
     m_keyType = keytype;
@@ -223,41 +181,59 @@ void roomWidget::updatekeymode(uint32_t keytype, uint32_t keycode, QString keyna
     m_keyName = keyname;
 }
 
-void roomWidget::showUserInfoList()
+void roomWidget::timerEvent(QTimerEvent *event)
 {
-    if (m_userList)
-        m_userList->setVisible(m_userListShown);
-}
-
-void roomWidget::loadUserTree()
-{
-    ZelAudioClientApp *engine = clientApp();
-    if (!engine || !m_userList)
-        return;
-    const uint32_t count = engine->getGroupUserCount();
-    if (count == 0) {
-        m_userList->clear();
+    const int id = event->timerId();
+    if (id != 0 && id == m_noticeRequestTimer) {
+        killTimer(id);
+        m_noticeRequestTimer = 0;
+        m_notice.reqnoticeinfo(1, m_roomLogic.getZoneId(), m_roomLogic.getGroupId());
         return;
     }
-    // The group's users are read in one block; a count past any real group is a fault of the engine.
-    constexpr uint32_t kMaxGroupUsers = 65535;
-    const uint32_t wanted = qMin(count, kMaxGroupUsers);
-    std::vector<UserRoomInfo> records(wanted);
-    std::memset(records.data(), 0, records.size() * sizeof(UserRoomInfo));
-    if (!engine->getGroupUserList(wanted, records.data()))
+    if (id != 0 && id == m_treeRefreshTimer) {
+        killTimer(id);
+        m_treeRefreshTimer = 0;
         return;
-    m_userList->clear();
-    for (const UserRoomInfo &record : records) {
-        const NoticeReader reader(&record, int(sizeof record));
-        const uint64_t uid = reader.value<uint64_t>(UserRoomInfo::kUserIdOffset);
-        auto *item = new QListWidgetItem(userName(reader, uid), m_userList);
-        item->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(uid));
+    }
+    if (id != 0 && id == m_userCountTimer) {
+        refreshMemberCount();
+        return;
+    }
+    // An id the view does not hold belongs to nothing any more: it would repeat for ever.
+    killTimer(id);
+}
+
+void roomWidget::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
     }
 }
 
-void roomWidget::showHallOfParent()
+void roomWidget::restartTimer(int &timerId, int interval, Qt::TimerType type)
 {
-    // The main window lives above the room; only a parent that is one is asked for the hall state.
-    if (auto *main = dynamic_cast<IMainWnd *>(parentWidget()))
-        main->showhall();
+    if (timerId != 0)
+        killTimer(timerId);
+    timerId = startTimer(AppClock::interval(interval), type);
+}
+
+void roomWidget::onMicStateChanged()
+{ }
+
+void roomWidget::onSpare()
+{ }
+
+void roomWidget::onQueueChanged()
+{ }
+
+void roomWidget::onMicTimeLeft(int seconds)
+{
+    if (m_ui.mcb_time)
+        m_ui.mcb_time->setText(seconds > 0 ? QString::number(seconds) : QString());
 }

@@ -1,29 +1,200 @@
-// The room view's engine-notice dispatcher and its handlers.
+// The room view's engine-notice dispatcher and the handling it does itself.
 #include "room/roomWidget.h"
 
+#include "app/AudioApplication.h"
 #include "app/CLogManager.h"
+#include "app/LogFormatter.h"
+#include "engine/include/ChatMsgInfoEx.h"
 #include "engine/include/CurRoomInfo.h"
 #include "engine/include/GateResultCodes.h"
 #include "engine/include/NoticeCodes.h"
 #include "engine/include/NoticeLayouts.h"
 #include "engine/include/NoticeReader.h"
 #include "engine/include/UsageReportKinds.h"
+#include "engine/include/UserRecord.h"
+#include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
+#include "framework/AppAccess.h"
 #include "framework/AppClock.h"
+#include "framework/GetString.h"
+#include "framework/wndManager.h"
+#include "room/ICardPictureAnswers.h"
+#include "zelui/UIVTreeScene.h"
 
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+#include <QtEndian>
+
+#include <array>
+#include <cstdlib>
 #include <cstring>
 
-namespace { } // namespace
+namespace {
+
+// Below this many milliseconds the notice is asked for at once.
+constexpr uint64_t kNoticeRequestAtOnceMs = 50;
+
+// Buffers of the printf-style lines, in UTF-16 units with their NUL.
+constexpr int kLineUnits = 256;
+constexpr int kGiftLineUnits = 128;
+
+std::function<int()> &randomSource()
+{
+    static std::function<int()> source;
+    return source;
+}
+
+// 0 to 32767, as the C library's rand gives it.
+int nextRandom()
+{
+    const std::function<int()> &source = randomSource();
+    return (source ? source() : std::rand()) & 0x7fff;
+}
+
+// The bundle text of the key is the format; the arguments are only ever arguments, and the line is cut to
+// what a buffer of bufferUnits holds with its NUL.
+template <typename... Args> QString formatLine(const char *key, int bufferUnits, const Args &...args)
+{
+    const QString format = GetString(QLatin1String(key));
+    const std::array<LogArgument, sizeof...(Args)> list { { LogArgument::from(args)... } };
+    const std::u16string line = LogFormatter::formatArgs(
+        reinterpret_cast<const char16_t *>(format.utf16()), list.data(), list.size(), size_t(bufferUnits - 1));
+    return QString::fromStdU16String(line);
+}
+
+// Writes at most maxUnits units of the text and a NUL into a UTF-16 field of a zeroed record, never cutting
+// a surrogate pair in half.
+void putText16(uint8_t *field, const QString &text, int maxUnits)
+{
+    int units = qMin(text.size(), maxUnits);
+    if (units > 0 && units < text.size() && text.at(units - 1).isHighSurrogate())
+        --units;
+    for (int i = 0; i < units; ++i)
+        qToLittleEndian<quint16>(text.at(i).unicode(), field + 2 * i);
+    qToLittleEndian<quint16>(0, field + 2 * units);
+}
+
+bool readRoomUser(ZelAudioClientApp *engine, uint64_t uid, UserRoomInfo *record)
+{
+    std::memset(record, 0, sizeof *record);
+    return engine && engine->getGroupUserInfo(uid, record);
+}
+
+} // namespace
+
+void roomWidget::setRandomSource(std::function<int()> source)
+{
+    randomSource() = std::move(source);
+}
 
 void roomWidget::onServerMsg(uint code, DataHead *data)
 {
     const NoticeReader notice(data);
+    const bool ok = !notice.isNull() && notice.result() == 0;
+    const bool failed = !notice.isNull() && notice.result() != 0;
     switch (code) {
+    case C_CHANGE_GROUP_MSG:
+        onmsg_change_group_res(data);
+        break;
+    case C_REQUIRE_SPEAK_MSG:
+        onmsg_require_speak_res(data);
+        break;
+    case C_CHIPIN_MSG:
+        onmsg_chipin_res(data);
+        break;
+    case C_UNCHIPIN_MSG:
+        onmsg_unchipin_res(data);
+        break;
+    case C_CREATE_CHILD_ROOM_MSG:
+        onmsg_create_child_room_res(data);
+        break;
+    case C_DEL_GROUP_MSG:
+        onmsg_del_group_res(data);
+        break;
+    case C_CREATE_GROUP_NOTIFY:
+        onmsg_create_group_notify(data);
+        break;
+    case C_DEL_GROUP_NOTIFY:
+        onmsg_del_group_notify(data);
+        break;
+    case C_ALTER_IDENTITY_MSG:
+        onmsg_alter_identity_res(data);
+        break;
+    case C_IDENTITY_CHANGED_NOTIFY:
+        onmsg_identity_changed_notify(data);
+        break;
+    case C_SET_DEFAULT_GROUP_MSG:
+        onmsg_set_default_group_res(data);
+        break;
+    case C_GROUP_LIST_NOTIFY:
+        if (ok)
+            onmsg_group_list_notify();
+        break;
+    case C_GROUP_MODIFY_NOTIFY:
+        onmsg_group_modify_notify(data);
+        break;
+    case C_CHAT_MSG_NOTIFY:
+        onmsg_chat_notify(data);
+        break;
     case C_ENTER_ZOON_MSG:
         onmsg_enterzone_msg(data);
         break;
     case C_ENTER_GROUP_MSG:
-        onEnterGroupNotice(notice);
+        onEnterGroupNotice(data);
+        break;
+    case C_COLLECT_ZONE_MSG:
+        updateSaveButtons();
+        break;
+    case C_UNCOLLECT_ZONE_MSG:
+        onUncollectAnswer(notice);
+        break;
+    case C_SAVE_USER_DATA_MSG:
+        onSaveUserData();
+        break;
+    case C_ALTER_ROOMINFO_MSG:
+        if (ok && notice.length() != 0
+            && notice.value<uint32_t>(AlterRoomInfoNotice::kZoneIdOffset) == m_roomLogic.getZoneId())
+            refreshZoneTitle();
+        break;
+    case C_USER_INFO_LIST_MSG:
+        onmsg_user_info_list_res(data);
+        break;
+    case C_USER_INFO_MSG:
+        onmsg_user_info_res(data);
+        break;
+    case C_SAVE_VIDEOIMG_MSG:
+        if (failed)
+            CLogManager::Log_Main_Append(0, u"C_SAVE_VIDEOIMG_MSG failed!");
+        break;
+    case C_NOTICE_INFO_MSG:
+        if (ok && notice.length() >= NoticeInfoNotice::kLength)
+            onNoticeInfo(notice);
+        break;
+    case C_SAVE_NOTICE_MSG:
+        onSaveNoticeAnswer(notice);
+        break;
+    case C_MICARD_INFO_NOTIFY:
+        if (ok && notice.length() >= MicardInfoNotice::kMinLength && isMicCardRoom())
+            m_micCard.onMicardInfo(notice);
+        break;
+    case C_MICARD_AWARD_NOTIFY:
+        if (ok && notice.length() >= MicardAwardNotice::kMinLength && isMicCardRoom())
+            m_micCard.onMicardAward(notice);
+        break;
+    case C_MICARD_DELETE_MSG:
+    case C_MICARD_UPLOAD_MSG:
+        if (!notice.isNull() && notice.length() >= MicardPictureAnswer::kMinLength)
+            onMicardPictureAnswer(code, notice);
+        break;
+    case C_REPORT_MSG:
+        if (!notice.isNull())
+            m_micCard.onReportResult(notice.result());
+        break;
+    case C_RELOGIN_NOTIFY:
+    case C_GATE_RELOGIN_NOTIFY:
+        before_exit_release();
         break;
     case C_START_SPEAK_NOTIFY:
         onStartSpeakNotice(notice);
@@ -31,11 +202,105 @@ void roomWidget::onServerMsg(uint code, DataHead *data)
     case C_STOP_SPEAK_NOTIFY:
         onStopSpeakNotice(notice);
         break;
+    case C_USER_ENTER_NOTIFY:
+        onmsg_user_enter_notify(data);
+        break;
+    case C_USER_LEAVE_NOTIFY:
+        onmsg_user_leave_notify(data);
+        break;
     case C_ZONE_ENTERED_NOTIFY:
-        m_micQueue.setMyUserId(m_roomLogic.getMyUserId());
+        onZoneEntered();
+        break;
+    case C_MIC_MODE_NOTIFY:
+        onmsg_micmode_notify(data);
         break;
     case C_CUR_GROUP_USER_NOTIFY:
         onGroupUsersComplete();
+        break;
+    case C_CHANGE_GROUP_NOTIFY:
+        onmsg_change_group_notify(data);
+        break;
+    case UPDATE_ZONE_INFO_NOTIFY:
+        if (ok) {
+            refreshZoneTitle();
+            if (notice.length() >= UpdateZoneInfoNotice::kMinLength)
+                CLogManager::Log_Main_Append(
+                    0, u"UPDATE_ZONE_INFO_NOTIFY %u", notice.value<uint32_t>(UpdateZoneInfoNotice::kValueOffset));
+        }
+        break;
+    case C_USER_VOICE_ON_NOTIFY:
+        onmsg_voice_on_notify(data);
+        break;
+    case C_USER_VOICE_OFF_NOTIFY:
+        onmsg_voice_off_notify(data);
+        break;
+    case C_SEND_GIFT_MSG:
+        if (!notice.isNull() && notice.length() >= GiftCountNotice::kMinLength)
+            onSendGiftAnswer(notice);
+        break;
+    case C_RECV_GIFT_NOTIFY:
+        if (ok && notice.length() >= RecvGiftNotice::kMinLength)
+            onReceiveGift(notice);
+        break;
+    case C_GIFT_UPDATE_NOTIFY:
+        if (ok && notice.length() >= GiftCountNotice::kMinLength)
+            onGiftUpdate(notice);
+        break;
+    case C_SYSINFO_NOTIFY:
+        if (!notice.isNull() && notice.length() != 0)
+            onSysInfo(notice);
+        break;
+    case C_NOTICE_CHANGE_NOTIFY:
+        if (ok && notice.length() >= NoticeChangeNotice::kMinLength)
+            onNoticeChanged(notice);
+        break;
+    case C_MIC_USER_AWARD_NOTIFY:
+        if (ok && notice.length() >= MicUserAwardNotice::kMinLength && isMicCardRoom())
+            m_micCard.onUserAttrChanged(notice);
+        break;
+    case C_MICQUEUE_OPERATE_NOTIFY:
+        if (ok && notice.length() >= MicQueueOperateNotice::kMinLength)
+            onMicQueueOperation(notice);
+        break;
+    case C_OPERATE_MSG:
+        if (failed)
+            Chat_AppendText(GetString(QStringLiteral("IDS_CAOZUO_ERROR")), 1, QLatin1String(kInfoColour));
+        break;
+    case C_USER_RIGHT_NOTIFY:
+        onmsg_user_right_notify(data);
+        break;
+    case C_DIVERT_MSG:
+        onmsg_divert_res(data);
+        break;
+    case C_CHANGE_MICMODE_MSG:
+        if (failed) {
+            if (wndManager *manager = registry())
+                manager->showMainMessageBox(GetString(QStringLiteral("IDS_CHANGE_MICMODE_FAILED")),
+                    GetString(QStringLiteral("IDS_HALL")), 0, 0, false, 318, 143, QString(), QString());
+        }
+        break;
+    case C_DIVERT_NOTIFY:
+        onmsg_divert_notify(data);
+        break;
+    case C_MEDIA_CTRL_INFO:
+        if (ok)
+            onMediaControl(notice);
+        break;
+    case C_DEFAULT_MSG_NOTIFY:
+        onmsg_default_msg(data);
+        break;
+    case C_BROADCAST_MSG:
+        if (!notice.isNull())
+            onBroadcastAnswer(notice);
+        break;
+    case C_BROADCAST_CTRL_NOTIFY:
+        onmsg_boardcast_notify(data);
+        break;
+    case C_KICKOUT_NOTIFY:
+        onmsg_kickout_notify(data);
+        break;
+    case C_EXIT_BTN_NOTIFY:
+        m_anchorTicker.exitRoomBtnStatus();
         break;
     default:
         break;
@@ -67,11 +332,91 @@ void roomWidget::onmsg_enterzone_msg(DataHead *data)
     }
 }
 
-void roomWidget::onEnterGroupNotice(const NoticeReader &notice)
+void roomWidget::onEnterGroupNotice(DataHead *data)
 {
-    if (notice.length() < EnterGroupNotice::kMinLength)
+    m_anchorTicker.exitRoomBtnStatus();
+    restartTimer(m_treeRefreshTimer, 1000, Qt::CoarseTimer);
+    onmsg_entergroup_msg(data);
+    refreshTreeItems();
+    m_videoTitle.reset_network_delay();
+}
+
+void roomWidget::onmsg_entergroup_msg(DataHead *data)
+{
+    const NoticeReader notice(data);
+    if (notice.isNull() || notice.length() < EnterGroupNotice::kMinLength)
         return;
     m_roomLogic.setGroupId(notice.value<uint64_t>(EnterGroupNotice::kGroupIdOffset));
+}
+
+void roomWidget::onUncollectAnswer(const NoticeReader &notice)
+{
+    if (notice.isNull())
+        return;
+    wndManager *manager = registry();
+    if (notice.result() != 0 && manager) {
+        QWidget *main = manager->getWnd(QStringLiteral("MainWidget"));
+        if (main && main->isActiveWindow())
+            manager->showMainMessageBox(GetString(QStringLiteral("DEL_SUBSCRIBE_FAILURE")), QString(), 2, 0, false, 318,
+                143, QString(), QString());
+    }
+    updateSaveButtons();
+}
+
+void roomWidget::onSaveUserData()
+{
+    ZelAudioClientApp *engine = clientApp();
+    if (!engine)
+        return;
+    UserRecord me;
+    std::memset(&me, 0, sizeof me);
+    engine->getMyInfo(&me);
+    const uint64_t myId = NoticeReader(&me, int(sizeof me)).value<uint64_t>(UserRecord::kUserIdOffset);
+    if (isMicCardRoom() && m_micCard.micuserid() == myId)
+        m_micCard.refresh(1, 1);
+}
+
+void roomWidget::onNoticeInfo(const NoticeReader &notice)
+{
+    if (notice.value<uint32_t>(NoticeInfoNotice::kZoneIdOffset) != m_roomLogic.getZoneId()
+        || notice.value<uint64_t>(NoticeInfoNotice::kGroupIdOffset) != m_roomLogic.getGroupId())
+        return;
+    if (notice.value<uint32_t>(NoticeInfoNotice::kKindOffset) == 1)
+        Chat_AppendText(GetString(QStringLiteral("IDS_NOTICE_CHANGE")), 1, QLatin1String(kInfoColour));
+    m_notice.noticeinfo_notify(notice.text16(NoticeInfoNotice::kTextOffset, NoticeInfoNotice::kTextUnits));
+}
+
+void roomWidget::onSaveNoticeAnswer(const NoticeReader &notice)
+{
+    if (notice.isNull())
+        return;
+    m_notice.savenoticeresult(notice.result());
+    if (notice.result() != 0) {
+        if (wndManager *manager = registry())
+            manager->showMessageBox(this, GetString(QStringLiteral("IDS_MODIFY_NOTICE_FAIL")), QString(), 2, 0, false,
+                318, 143, QString(), QString(), 0);
+    }
+}
+
+void roomWidget::onMicardPictureAnswer(uint code, const NoticeReader &notice)
+{
+    const uint32_t result = uint32_t(notice.result());
+    const uint32_t picture = notice.value<uint32_t>(MicardPictureAnswer::kPictureOffset);
+    if (isMicCardRoom()) {
+        if (code == C_MICARD_DELETE_MSG)
+            m_micCard.onMicardDeleteResult(result, picture);
+        else
+            m_micCard.onMicardUploadResult(result, picture);
+    }
+    wndManager *manager = registry();
+    auto *card
+        = manager ? dynamic_cast<ICardPictureAnswers *>(manager->getWnd(QStringLiteral("card_widget"))) : nullptr;
+    if (!card)
+        return;
+    if (code == C_MICARD_DELETE_MSG)
+        card->on_delete_result(picture, result == 0);
+    else
+        card->on_upload_result(picture, result == 0);
 }
 
 void roomWidget::onStartSpeakNotice(const NoticeReader &notice)
@@ -94,7 +439,21 @@ void roomWidget::onStopSpeakNotice(const NoticeReader &notice)
 {
     if (notice.isNull() || notice.result() != 0 || notice.length() < SpeakNotice::kStopMinLength)
         return;
-    m_micQueue.onStopSpeak(notice.value<uint64_t>(SpeakNotice::kUserIdOffset));
+    const uint64_t speaker = notice.value<uint64_t>(SpeakNotice::kUserIdOffset);
+    m_micQueue.onStopSpeak(speaker);
+    if (speaker != 0 && speaker == m_roomLogic.getMyUserId())
+        m_roomLogic.stopAccompaniment();
+}
+
+void roomWidget::onZoneEntered()
+{
+    loadGroupTree();
+    refreshZoneTitle();
+    restartTimer(m_userCountTimer, 1000, Qt::CoarseTimer);
+    updateSaveButtons();
+    m_micQueue.setMyUserId(m_roomLogic.getMyUserId());
+    m_roomChat.on_page_close(0);
+    m_videoChat.on_page_close(0);
 }
 
 void roomWidget::onGroupUsersComplete()
@@ -105,10 +464,214 @@ void roomWidget::onGroupUsersComplete()
         engine->reportEvent(kReportEnterTime, int32_t(elapsed), 0, 0);
     }
     loadUserTree();
-    refreshZoneTitle();
     refreshMemberCount();
-    updateSaveButtons();
+    refreshTreeView();
+    if (m_treeFlags & kTreeQueueIncomplete)
+        rebuildMicQueueView();
+    if (m_userTree)
+        m_userTree->EnsureVisible(findGroupItem(m_roomLogic.getGroupId()));
     emit switch2room();
+    if (m_activeChat) {
+        m_activeChat->on_boardmsg_display();
+        m_activeChat->on_reset_font_info();
+    }
+}
+
+void roomWidget::onSendGiftAnswer(const NoticeReader &notice)
+{
+    // The answer's own code decides, not the head's result.
+    const uint32_t code = notice.value<uint32_t>(GiftCountNotice::kCodeOffset);
+    m_freeGift.notifySendResult(code);
+    m_freeGift.setFlowerNums(notice.value<uint64_t>(GiftCountNotice::kGiftIdOffset),
+        notice.value<uint64_t>(GiftCountNotice::kCountOffset), notice.value<uint64_t>(GiftCountNotice::kSecondsOffset));
+    QString line;
+    switch (code) {
+    case 0:
+        return;
+    case GATE_GIFT_ID_ERROR:
+        line = GetString(QStringLiteral("IDS_GIFT_ID_ERR"));
+        break;
+    case GATE_GIFT_NUM_ERROR:
+        line = GetString(QStringLiteral("IDS_GIFT_NUM_ERR"));
+        break;
+    case GATE_GIFT_ANCHOR_ERROR:
+        line = GetString(QStringLiteral("IDS_GIFT_ANCHOR_ERR"));
+        break;
+    default:
+        line = formatLine("IDS_GIFT_SEND_ERR", kGiftLineUnits, code);
+        break;
+    }
+    Chat_AppendText(line, 1, QLatin1String(kWarnColour));
+}
+
+void roomWidget::onReceiveGift(const NoticeReader &notice)
+{
+    const uint64_t giver = notice.value<uint64_t>(RecvGiftNotice::kGiverIdOffset);
+    const uint64_t receiver = notice.value<uint64_t>(RecvGiftNotice::kReceiverIdOffset);
+    if (receiver == 0 || receiver != m_micQueue.queueAt(0) || notice.value<uint64_t>(RecvGiftNotice::kKindOffset) != 1)
+        return;
+    const uint64_t total = notice.value<uint64_t>(RecvGiftNotice::kTotalOffset);
+    if (isMicCardRoom())
+        m_micCard.setFlowers(receiver, total);
+    else
+        m_anchorTicker.setFlowerNums(total);
+
+    UserRoomInfo record;
+    if (giver == 0 || !readRoomUser(clientApp(), giver, &record))
+        return;
+    const NoticeReader user(&record, int(sizeof record));
+    QJsonObject json;
+    json.insert(QStringLiteral("userid"), qint64(user.value<uint64_t>(UserRoomInfo::kUserIdOffset)));
+    json.insert(QStringLiteral("username"), user.text16(UserRoomInfo::kNicknameOffset, UserRoomInfo::kNicknameUnits));
+    json.insert(QStringLiteral("text"), GetString(QStringLiteral("IDS_GIFT_RECV_NOTITY")));
+    json.insert(QStringLiteral("giftnum"), qint64(notice.value<uint64_t>(RecvGiftNotice::kCountOffset)));
+    json.insert(QStringLiteral("identityimg"),
+        MapIdFromIdenty(
+            user.value<uint32_t>(UserRoomInfo::kIdentityOffset), user.value<uint32_t>(UserRoomInfo::kGenderOffset)));
+    const QByteArray text
+        = QUrl::toPercentEncoding(QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)));
+    m_freeGift.notifyAnchorReceived(QString::fromLatin1(text));
+}
+
+void roomWidget::onGiftUpdate(const NoticeReader &notice)
+{
+    const uint64_t giftId = notice.value<uint64_t>(GiftCountNotice::kGiftIdOffset);
+    const uint64_t count = notice.value<uint64_t>(GiftCountNotice::kCountOffset);
+    const uint64_t seconds = notice.value<uint64_t>(GiftCountNotice::kSecondsOffset);
+    m_freeGift.setFlowerNums(giftId, count, seconds);
+    CLogManager::Log_Main_Append(0, u"recv gift update(id=%I64d, num=%I64d, spectime=%I64d).", giftId, count, seconds);
+}
+
+void roomWidget::onSysInfo(const NoticeReader &notice)
+{
+    // The text is the data, never read past its length.
+    if (wndManager *windows = registry())
+        windows->showSysinfoWnd(notice.utf8(0, notice.length()));
+}
+
+void roomWidget::onNoticeChanged(const NoticeReader &notice)
+{
+    const uint32_t zone = notice.value<uint32_t>(NoticeChangeNotice::kZoneIdOffset);
+    const uint64_t group = notice.value<uint64_t>(NoticeChangeNotice::kGroupIdOffset);
+    if (zone != m_roomLogic.getZoneId() || group != m_roomLogic.getGroupId()
+        || notice.value<uint32_t>(NoticeChangeNotice::kKindOffset) != 1)
+        return;
+    const uint64_t users = m_roomLogic.groupUserCount();
+    if (users == 0)
+        return;
+    // Every client asks within 2 x n ms, spread at random; 64 bits, so no count makes the span 0.
+    const uint64_t delay = (uint64_t(nextRandom()) + 1) % (2 * users);
+    if (delay < kNoticeRequestAtOnceMs) {
+        m_notice.reqnoticeinfo(1, zone, group);
+        return;
+    }
+    restartTimer(m_noticeRequestTimer, int(delay), Qt::CoarseTimer);
+}
+
+void roomWidget::onMicQueueOperation(const NoticeReader &notice)
+{
+    ZelAudioClientApp *engine = clientApp();
+    const uint64_t operatorId = notice.value<uint64_t>(MicQueueOperateNotice::kOperatorIdOffset);
+    const uint64_t targetId = notice.value<uint64_t>(MicQueueOperateNotice::kTargetIdOffset);
+    const uint8_t operation = notice.value<uint8_t>(MicQueueOperateNotice::kOperationOffset);
+
+    UserRoomInfo target;
+    if (!readRoomUser(engine, targetId, &target)) {
+        CLogManager::Log_Main_Append(0, u"dest_user_id is %I64u, but getusername failure!\n", targetId);
+        return;
+    }
+    UserRoomInfo oper;
+    const bool operatorKnown = readRoomUser(engine, operatorId, &oper);
+    const NoticeReader targetRecord(&target, int(sizeof target));
+    const NoticeReader operRecord(&oper, int(sizeof oper));
+    const QString tgt = targetRecord.text16(UserRoomInfo::kNicknameOffset, UserRoomInfo::kNicknameUnits);
+    const QString op = operRecord.text16(UserRoomInfo::kNicknameOffset, UserRoomInfo::kNicknameUnits);
+    const QString idn = identityName(operRecord.value<uint32_t>(UserRoomInfo::kIdentityOffset));
+
+    QString line;
+    switch (operation) {
+    case 1:
+        m_micQueue.addMicTime();
+        line = operatorKnown ? formatLine("IDS_ADD_MICTIME", kLineUnits, idn, op, tgt)
+                             : formatLine("IDS_ADD_MICTIME_MA", kLineUnits, tgt);
+        break;
+    case 2:
+        line = operatorKnown ? formatLine("IDS_REMOVE_MICSERIES", kLineUnits, idn, op, tgt)
+                             : formatLine("IDS_REMOVE_MICSERIES_MA", kLineUnits, tgt);
+        break;
+    case 3:
+        if (operatorKnown)
+            line = formatLine("IDS_CLEAR_MICSERIEST", kLineUnits, idn, op);
+        break;
+    case 4:
+        line = operatorKnown ? formatLine("IDS_UP_MICSERIEST", kLineUnits, idn, op, tgt)
+                             : formatLine("IDS_UP_MICSERIEST_MA", kLineUnits, tgt);
+        break;
+    case 5:
+        line = operatorKnown ? formatLine("IDS_DOWN_MICSERIEST", kLineUnits, idn, op, tgt)
+                             : formatLine("IDS_DOWN_MICSERIEST_MA", kLineUnits, tgt);
+        break;
+    case 6:
+        line = operatorKnown ? formatLine("IDS_SET_MICSERIEST_2", kLineUnits, idn, op, tgt)
+                             : formatLine("IDS_SET_MICSERIEST_2_MA", kLineUnits, tgt);
+        break;
+    case 7:
+        if (targetId == m_roomLogic.getMyUserId())
+            line = operatorKnown ? formatLine("IDS_ADD_TOMICSELF", kLineUnits, idn, op)
+                                 : formatLine("IDS_ADD_TOMICSELF_MA", kLineUnits);
+        else
+            line = operatorKnown ? formatLine("IDS_ADD_TOMIC", kLineUnits, idn, op, tgt)
+                                 : formatLine("IDS_ADD_TOMIC_MA", kLineUnits, tgt);
+        break;
+    default:
+        break;
+    }
+    if (!line.isEmpty())
+        Chat_AppendText(line, 1, QLatin1String(kInfoColour));
+}
+
+void roomWidget::onMediaControl(const NoticeReader &notice)
+{
+    // Flag and text only from inside the data: a short notice reads as no flag and no text.
+    const QString text
+        = notice.utf8(MediaControlNotice::kTextOffset, notice.length() - MediaControlNotice::kTextOffset);
+    if (text.isEmpty()) {
+        CLogManager::Log_Main_Append(0, u"C_MEDIA_CTRL_INFO szText is empty.");
+        return;
+    }
+    if (notice.value<uint8_t>(MediaControlNotice::kSendAsChatOffset) == 0) {
+        Chat_AppendText(text, 1, QLatin1String(kWarnColour));
+        return;
+    }
+    ZelAudioClientApp *engine = clientApp();
+    if (!engine)
+        return;
+    UserRecord me;
+    std::memset(&me, 0, sizeof me);
+    engine->getMyInfo(&me);
+    ChatMsgInfoEx record;
+    fillMediaChatRecord(&record,
+        NoticeReader(&me, int(sizeof me)).text16(UserRecord::kNicknameOffset, UserRecord::kNicknameUnits),
+        m_roomLogic.getMyUserId(), AppClock::tickCount(), text);
+    engine->sendChat(m_roomLogic.getZoneId(), m_roomLogic.getGroupId(), &record);
+}
+
+void roomWidget::fillMediaChatRecord(
+    ChatMsgInfoEx *record, const QString &nick, uint64_t uid, uint32_t tick, const QString &text)
+{
+    std::memset(record, 0, sizeof *record);
+    putText16(record->bytes + ChatMsgInfoEx::kSendUserNameOffset, nick, ChatMsgInfoEx::kNameMaxChars);
+    qToLittleEndian<quint64>(uid, record->bytes + ChatMsgInfoEx::kSendUserIdOffset);
+    qToLittleEndian<qint32>(ChatMsgInfoEx::kMsgKindTip, record->bytes + ChatMsgInfoEx::kMsgKindOffset);
+    qToLittleEndian<quint32>(tick, record->bytes + ChatMsgInfoEx::kSendTimeOffset);
+    putText16(record->bytes + ChatMsgInfoEx::kContentOffset, text, ChatMsgInfoEx::kContentMaxChars);
+}
+
+void roomWidget::onBroadcastAnswer(const NoticeReader &notice)
+{
+    const QString now = AppClock::now().time().toString(QStringLiteral("h:mm:s"));
+    const char *key = notice.result() == 0 ? "IDS_BROADCAST_OK" : "IDS_BROADCAST_FAIL";
+    Chat_AppendText(formatLine(key, kLineUnits, now), 1, QLatin1String(kInfoColour));
 }
 
 void roomWidget::readCurrentRoom()

@@ -35,6 +35,11 @@ constexpr int32_t IDS_ENTERROOM_GROUPID_ERR = 0x400001f;
 constexpr int32_t GATE_ERROR_KICKED = 0x4000010;
 constexpr int32_t GATE_ERROR_IP_IN_BLACK = 0x4000014;
 constexpr int32_t IDS_ENTERROOM_VERSION_ERR = 0x4000020;
+// Answer codes of a gift the user sent: an unknown gift, a count the user does not have, a receiver who is no
+// anchor.
+constexpr int32_t GATE_GIFT_ID_ERROR = 0x4000021;
+constexpr int32_t GATE_GIFT_NUM_ERROR = 0x4000022;
+constexpr int32_t GATE_GIFT_ANCHOR_ERROR = 0x4000023;
 constexpr int32_t GATE_ERROR_USER_LOGIN_FAILED = 0x5000002;
 constexpr int32_t GATE_RES_ERROR_VER = static_cast<int32_t>(0x80000005u);
 

@@ -105,24 +105,7 @@ struct UserRightNotice
     static constexpr int kLength = 624;
 };
 
-// C_CHAT_MSG_NOTIFY: one chat message record (the fixed part of ChatMsgInfoEx), then its extra bytes.
-struct ChatMsgNotice
-{
-    static constexpr int kSenderNameOffset = 0; // UTF-16
-    static constexpr int kSenderNameUnits = 16;
-    static constexpr int kSenderIdOffset = 32; // uint64
-    static constexpr int kReceiverIdOffset = 72; // uint64, 0: the whole group
-    static constexpr int kKindOffset = 80; // int32, 0 an ordinary message
-    static constexpr int kFontSizeOffset = 84; // int32
-    static constexpr int kFontColourOffset = 136; // uint32, 0x00BBGGRR
-    static constexpr int kTimeOffset = 144; // uint32
-    static constexpr int kContentOffset = 152; // UTF-16
-    static constexpr int kContentUnits = 512;
-    static constexpr int kZoneIdOffset = 1176; // uint32
-    static constexpr int kGroupIdOffset = 1180; // uint64
-    static constexpr int kExtraLengthOffset = 1192; // uint32
-    static constexpr int kFixedLength = 1196;
-};
+// C_CHAT_MSG_NOTIFY: one chat message record, laid out as ChatMsgInfoEx.h gives it, then its extra bytes.
 
 // C_ZONE_USERNUM_MSG: pairs of uint32 zone id and uint32 user number.
 struct ZoneUserNumNotice
@@ -209,4 +192,96 @@ struct AnchorUserNumRecord
     static constexpr int kSize = 12;
     static constexpr int kAnchorIdOffset = 0; // uint64
     static constexpr int kUserNumOffset = 8; // uint32
+};
+
+// C_ALTER_ROOMINFO_MSG: a room's information changed.
+struct AlterRoomInfoNotice
+{
+    static constexpr int kZoneIdOffset = 0; // uint32
+};
+
+// C_NOTICE_INFO_MSG: a group's notice, answering the request for it. The text fills the block to its end.
+struct NoticeInfoNotice
+{
+    static constexpr int kKindOffset = 0; // uint32, the request's flag: 1 when the notice changed
+    static constexpr int kZoneIdOffset = 4; // uint32
+    static constexpr int kGroupIdOffset = 8; // uint64
+    static constexpr int kTextOffset = 16; // UTF-16
+    static constexpr int kLength = 0x1810;
+    static constexpr int kTextUnits = (kLength - kTextOffset) / 2;
+};
+
+// C_MICARD_INFO_NOTIFY, C_MICARD_AWARD_NOTIFY, C_MIC_USER_AWARD_NOTIFY: the mic card's data, read by the card.
+struct MicardInfoNotice
+{
+    static constexpr int kMinLength = 72;
+};
+struct MicardAwardNotice
+{
+    static constexpr int kMinLength = 12;
+};
+struct MicUserAwardNotice
+{
+    static constexpr int kMinLength = 0x10c;
+};
+
+// C_MICARD_DELETE_MSG and C_MICARD_UPLOAD_MSG: the answer about one mic-card picture.
+struct MicardPictureAnswer
+{
+    static constexpr int kPictureOffset = 0; // uint32, the picture's number
+    static constexpr int kMinLength = 4;
+};
+
+// UPDATE_ZONE_INFO_NOTIFY: a zone's information changed.
+struct UpdateZoneInfoNotice
+{
+    static constexpr int kValueOffset = 4; // uint32
+    static constexpr int kMinLength = 8;
+};
+
+// C_SEND_GIFT_MSG and C_GIFT_UPDATE_NOTIFY: the answer to a gift the user sent, and a change of the user's
+// gifts. The answer's own code decides, not the head's result.
+struct GiftCountNotice
+{
+    static constexpr int kCodeOffset = 8; // uint32, C_SEND_GIFT_MSG only
+    static constexpr int kGiftIdOffset = 56; // uint64
+    static constexpr int kCountOffset = 64; // uint64, gifts left
+    static constexpr int kSecondsOffset = 72; // uint64, to the next gift
+    static constexpr int kMinLength = 80;
+};
+
+// C_RECV_GIFT_NOTIFY: a user received a gift.
+struct RecvGiftNotice
+{
+    static constexpr int kGiverIdOffset = 56; // uint64
+    static constexpr int kReceiverIdOffset = 64; // uint64
+    static constexpr int kKindOffset = 72; // uint64, 1 flowers
+    static constexpr int kCountOffset = 80; // uint64
+    static constexpr int kTotalOffset = 88; // uint64, the receiver's flower total
+    static constexpr int kMinLength = 104;
+};
+
+// C_NOTICE_CHANGE_NOTIFY: a group's notice changed.
+struct NoticeChangeNotice
+{
+    static constexpr int kZoneIdOffset = 0; // uint32
+    static constexpr int kGroupIdOffset = 4; // uint64
+    static constexpr int kKindOffset = 12; // uint32, 1 the notice text
+    static constexpr int kMinLength = 16;
+};
+
+// C_MICQUEUE_OPERATE_NOTIFY: a manager operated on the microphone queue.
+struct MicQueueOperateNotice
+{
+    static constexpr int kOperatorIdOffset = 20; // uint64
+    static constexpr int kTargetIdOffset = 28; // uint64
+    static constexpr int kOperationOffset = 36; // uint8
+    static constexpr int kMinLength = 40;
+};
+
+// C_MEDIA_CTRL_INFO: a media control text, shown or sent on as a chat line.
+struct MediaControlNotice
+{
+    static constexpr int kSendAsChatOffset = 60; // uint8, not 0: sent on as the user's chat tip
+    static constexpr int kTextOffset = 61; // UTF-8, NUL-terminated, to the end of the data
 };

@@ -41,7 +41,6 @@ namespace zelsim {
     X(bool, reqUserImage, (uint64_t userId, std::string extension, int32_t pictureId), ({ num(userId), quoted(QString::fromStdString(extension)), num(pictureId) })) \
     X(bool, reqSysInfo, (uint64_t userId), ({ num(userId) })) \
     X(void, setMusicSource, (int32_t source), ({ num(source) })) \
-    X(bool, reqNoticeInfo, (uint32_t zoneId, uint64_t groupId, uint32_t flag), ({ num(zoneId), num(groupId), num(flag) })) \
     X(bool, getUserLevel, (uint64_t userId, MicCardRecord *card), ({ num(userId), pointer(card) })) \
     X(bool, getUserAwards, (uint64_t userId, std::vector<UserAward> *awards), ({ num(userId), pointer(awards) })) \
     X(uint32_t, getFileCrc, (const char16_t *path), ({ text16(path) })) \
@@ -167,6 +166,7 @@ public:
     // The window of the live video; while it is not 0 the user's live group sends its frames.
     void setVideoWindow(int32_t unused1, int32_t unused2, uint64_t windowId) override;
     uint16_t getMusicVolume() override;
+    bool reqNoticeInfo(uint32_t zoneId, uint64_t groupId, uint32_t flag) override;
     bool saveNoticeInfo(uint32_t zoneId, uint64_t groupId, uint64_t parentGroupId, std::string text) override;
     bool reqAnchorRoomInfo(const char16_t *anchorIds) override;
     bool reqAnchorUserNum(const char16_t *anchorIds) override;

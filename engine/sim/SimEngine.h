@@ -132,6 +132,8 @@ public:
     bool groupUserList(uint32_t count, UserRoomInfo *records);
     bool groupMicInfo(GroupMicInfo *record);
     bool enterGroup(uint64_t groupId, const QByteArray &password, bool passwordGiven);
+    // Answers with the group's notice (1033) when the zone is the one the user is in and has the group.
+    bool noticeInfo(uint32_t zoneId, uint64_t groupId, uint32_t flag);
     bool punishUser(uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint64_t targetId, int32_t kind,
         uint32_t seconds, const QByteArray &reason);
     bool isIgnored(uint64_t userId, bool text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/include/ChatMsgInfoEx.h"
 #include "engine/include/NoticeCodes.h"
 #include "engine/include/NoticeLayouts.h"
 #include "engine/sim/SimNotice.h"
@@ -202,18 +203,18 @@ inline SimNotice chatNotice(const ChatFields &fields)
 {
     SimNotice notice(C_CHAT_MSG_NOTIFY, 0);
     ByteWriter data = notice.data();
-    data.text16(ChatMsgNotice::kSenderNameOffset, fields.senderName, ChatMsgNotice::kSenderNameUnits);
-    data.u64(ChatMsgNotice::kSenderIdOffset, fields.senderId);
-    data.u64(ChatMsgNotice::kReceiverIdOffset, fields.receiverId);
-    data.i32(ChatMsgNotice::kKindOffset, fields.kind);
-    data.i32(ChatMsgNotice::kFontSizeOffset, fields.fontSize);
-    data.u32(ChatMsgNotice::kFontColourOffset, fields.colour);
-    data.u32(ChatMsgNotice::kTimeOffset, fields.time);
-    data.text16(ChatMsgNotice::kContentOffset, fields.text, ChatMsgNotice::kContentUnits);
-    data.u32(ChatMsgNotice::kZoneIdOffset, fields.zoneId);
-    data.u64(ChatMsgNotice::kGroupIdOffset, fields.groupId);
-    data.u32(ChatMsgNotice::kExtraLengthOffset, 0);
-    data.reach(ChatMsgNotice::kFixedLength);
+    data.text16(ChatMsgInfoEx::kSendUserNameOffset, fields.senderName, ChatMsgInfoEx::kNameUnits);
+    data.u64(ChatMsgInfoEx::kSendUserIdOffset, fields.senderId);
+    data.u64(ChatMsgInfoEx::kRecvUserIdOffset, fields.receiverId);
+    data.i32(ChatMsgInfoEx::kMsgKindOffset, fields.kind);
+    data.i32(ChatMsgInfoEx::kFontSizeOffset, fields.fontSize);
+    data.u32(ChatMsgInfoEx::kFontColorOffset, fields.colour);
+    data.u32(ChatMsgInfoEx::kSendTimeOffset, fields.time);
+    data.text16(ChatMsgInfoEx::kContentOffset, fields.text, ChatMsgInfoEx::kContentUnits);
+    data.u32(ChatMsgInfoEx::kZoneOffset, fields.zoneId);
+    data.u64(ChatMsgInfoEx::kGroupOffset, fields.groupId);
+    data.u32(ChatMsgInfoEx::kExtraLengthOffset, 0);
+    data.reach(int(sizeof(ChatMsgInfoEx)));
     return notice;
 }
 
@@ -290,6 +291,19 @@ inline SimNotice anchorUserNumNotice(const QList<QPair<uint64_t, uint32_t>> &num
         data.u32(offset + AnchorUserNumRecord::kUserNumOffset, number.second);
         offset += AnchorUserNumRecord::kSize;
     }
+    return notice;
+}
+
+// A group's notice: the kind (the request's flag), the zone, the group and the text.
+inline SimNotice noticeInfoNotice(uint32_t kind, uint32_t zoneId, uint64_t groupId, const QString &text)
+{
+    SimNotice notice(C_NOTICE_INFO_MSG, 0);
+    ByteWriter data = notice.data();
+    data.u32(NoticeInfoNotice::kKindOffset, kind);
+    data.u32(NoticeInfoNotice::kZoneIdOffset, zoneId);
+    data.u64(NoticeInfoNotice::kGroupIdOffset, groupId);
+    data.text16(NoticeInfoNotice::kTextOffset, text, NoticeInfoNotice::kTextUnits);
+    data.reach(NoticeInfoNotice::kLength);
     return notice;
 }
 

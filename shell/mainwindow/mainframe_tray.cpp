@@ -5,8 +5,8 @@
 #include "chat/unreadmsgmgr.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
-#include "framework/GetString.h"
 #include "framework/AppClock.h"
+#include "framework/GetString.h"
 
 #include <QCoreApplication>
 #include <QIcon>

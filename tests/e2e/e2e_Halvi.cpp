@@ -352,10 +352,12 @@ private slots:
         QTest::addColumn<QString>("signInCall");
         QTest::addColumn<QString>("hallShot");
         QTest::addColumn<QString>("roomShot");
+        QTest::addColumn<bool>("leave");
         QTest::newRow("sign-on file") << true << QStringLiteral("ZelAudioClientApp::ssoLogin(ptr,")
-                                      << QStringLiteral("e2e_hall.png") << QStringLiteral("e2e_room.png");
+                                      << QStringLiteral("e2e_hall.png") << QStringLiteral("e2e_room_layout.png")
+                                      << true;
         QTest::newRow("login page") << false << QStringLiteral(R"(ZelAudioClientApp::login(0, 4, "demo", 7, ***,)")
-                                    << QString() << QStringLiteral("e2e_room_login_page.png");
+                                    << QString() << QStringLiteral("e2e_room_login_page.png") << false;
     }
 
     // Started with an action link, the client signs in, loads the hall and enters the zone and group the link
@@ -367,6 +369,7 @@ private slots:
         QFETCH(QString, signInCall);
         QFETCH(QString, hallShot);
         QFETCH(QString, roomShot);
+        QFETCH(bool, leave);
 
         // The link enters before the hall could be seen, so the hall is shown by a run without it.
         if (!hallShot.isEmpty()) {
@@ -448,6 +451,33 @@ private slots:
         QFile mainLog(m_sandbox->mainLogPath(log));
         QVERIFY(mainLog.open(QIODevice::ReadOnly));
         QVERIFY(!mainLog.readAll().contains("demo123"));
+        // The room view was built once, with the main window.
+        order = inOrder(messages,
+            { QStringLiteral("roomWidget."), QStringLiteral("roomWidget finish."),
+                QStringLiteral("mainframe finish.") });
+        QVERIFY2(order.isEmpty(), qPrintable(order));
+        if (leave)
+            leaveTheRoom(*client, calls, log);
+    }
+
+private:
+    // The head tool bar's leave button sits at the right end of the bar, which the main window keeps 193 pixels
+    // from its right edge, 12 from its top (105 by 18, its buttons aligned right and centred). The window is
+    // 1024 pixels wide on the test screen.
+    void leaveTheRoom(QProcess &client, const QString &calls, const QString &log)
+    {
+        const int logoutX = 1024 - 193 + 105 - 9;
+        const int logoutY = 12 + 9;
+        QCOMPARE(
+            xtool({ QStringLiteral("click"), pidOf(client), QString::number(logoutX), QString::number(logoutY) }), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            indexOfPrefix(callLogLines(calls), QStringLiteral("ZelAudioClientApp::exitZone(1001)")) >= 0, 10000);
+        QVERIFY(logHas(log, QStringLiteral("mainframe::on_logoutRoom")));
+        QVERIFY(logHasPrefix(log, QStringLiteral("roomWidget::on_exit2hall, zone=1001.")));
+        saveStillScreen(QStringLiteral("e2e_room_left.png"));
+        QCOMPARE(client.state(), QProcess::Running);
+        client.kill();
+        QVERIFY(client.waitForFinished());
     }
 };
 

@@ -283,6 +283,70 @@ const Layout &followEnterNoticeLayout()
     return layout;
 }
 
+const Layout &noticeInfoNoticeLayout()
+{
+    using N = NoticeInfoNotice;
+    static const Layout layout { "notice info", N::kLength,
+        {
+            { "kind", N::kKindOffset, kU32, 0, 4 },
+            { "zone id", N::kZoneIdOffset, kU32, 4, 4 },
+            { "group id", N::kGroupIdOffset, kU64, 8, 8 },
+            { "text", N::kTextOffset, 2 * N::kTextUnits, 16, 0x1810 - 16 },
+        } };
+    return layout;
+}
+
+const Layout &noticeChangeNoticeLayout()
+{
+    using N = NoticeChangeNotice;
+    static const Layout layout { "notice change", N::kMinLength,
+        {
+            { "zone id", N::kZoneIdOffset, kU32, 0, 4 },
+            { "group id", N::kGroupIdOffset, kU64, 4, 8 },
+            { "kind", N::kKindOffset, kU32, 12, 4 },
+        } };
+    return layout;
+}
+
+const Layout &giftCountNoticeLayout()
+{
+    using N = GiftCountNotice;
+    static const Layout layout { "gift count", N::kMinLength,
+        {
+            { "answer code", N::kCodeOffset, kU32, 8, 4 },
+            { "gift id", N::kGiftIdOffset, kU64, 56, 8 },
+            { "count", N::kCountOffset, kU64, 64, 8 },
+            { "seconds", N::kSecondsOffset, kU64, 72, 8 },
+        } };
+    return layout;
+}
+
+const Layout &recvGiftNoticeLayout()
+{
+    using N = RecvGiftNotice;
+    static const Layout layout { "received gift", N::kMinLength,
+        {
+            { "giver id", N::kGiverIdOffset, kU64, 56, 8 },
+            { "receiver id", N::kReceiverIdOffset, kU64, 64, 8 },
+            { "kind", N::kKindOffset, kU64, 72, 8 },
+            { "count", N::kCountOffset, kU64, 80, 8 },
+            { "total", N::kTotalOffset, kU64, 88, 8 },
+        } };
+    return layout;
+}
+
+const Layout &micQueueOperateNoticeLayout()
+{
+    using N = MicQueueOperateNotice;
+    static const Layout layout { "mic queue operation", N::kMinLength,
+        {
+            { "operator id", N::kOperatorIdOffset, kU64, 20, 8 },
+            { "target id", N::kTargetIdOffset, kU64, 28, 8 },
+            { "operation", N::kOperationOffset, 1, 36, 1 },
+        } };
+    return layout;
+}
+
 void addRows(const Layout &layout)
 {
     QTest::addColumn<int>("offset");
@@ -301,7 +365,8 @@ const std::vector<const Layout *> &allLayouts()
         &groupRecordLayout(), &userRoomInfoLayout(), &micModeInfoLayout(), &groupMicInfoLayout(),
         &gateLoginRecordLayout(), &anchorRoomRecordLayout(), &anchorUserNumRecordLayout(), &startSpeakNoticeLayout(),
         &stopSpeakNoticeLayout(), &enterGroupNoticeLayout(), &sysPopNoticeLayout(), &zoneInfoNoticeLayout(),
-        &followEnterNoticeLayout() };
+        &followEnterNoticeLayout(), &noticeInfoNoticeLayout(), &noticeChangeNoticeLayout(), &giftCountNoticeLayout(),
+        &recvGiftNoticeLayout(), &micQueueOperateNoticeLayout() };
     return layouts;
 }
 
@@ -359,6 +424,16 @@ private slots:
     void zoneInfoNotice() { checkField(); }
     void followEnterNotice_data() { addRows(followEnterNoticeLayout()); }
     void followEnterNotice() { checkField(); }
+    void noticeInfoNotice_data() { addRows(noticeInfoNoticeLayout()); }
+    void noticeInfoNotice() { checkField(); }
+    void noticeChangeNotice_data() { addRows(noticeChangeNoticeLayout()); }
+    void noticeChangeNotice() { checkField(); }
+    void giftCountNotice_data() { addRows(giftCountNoticeLayout()); }
+    void giftCountNotice() { checkField(); }
+    void recvGiftNotice_data() { addRows(recvGiftNoticeLayout()); }
+    void recvGiftNotice() { checkField(); }
+    void micQueueOperateNotice_data() { addRows(micQueueOperateNoticeLayout()); }
+    void micQueueOperateNotice() { checkField(); }
 
     // No two fields of a layout share a byte: a field written past its end would land in the next one.
     void fieldsDoNotOverlap_data()

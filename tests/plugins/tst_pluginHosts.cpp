@@ -143,6 +143,10 @@ private slots:
         } else {
             m_main->show();
             QVERIFY(QTest::qWaitForWindowExposed(m_main));
+            // The room view and its video pane wait hidden until a room shows live video; this one does.
+            for (QWidget *w = proxy->parentWidget(); w && w != m_main; w = w->parentWidget())
+                w->show();
+            QTRY_VERIFY(proxy->isVisible());
         }
 
         auto *room = m_main->findChild<roomWidget *>(QStringLiteral("room.view"));

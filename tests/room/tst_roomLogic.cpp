@@ -26,14 +26,11 @@ QStringList callTexts(const QVariantList &calls)
     return texts;
 }
 
-// A page that stands for the bottom bar: it records what the room logic tells it.
+// The bottom bar page, recording what the room logic tells it.
 bool openBottomPage(halvi::test::PageHarness &page)
 {
-    return page.load(QStringLiteral("about"))
-        && page.eval(QStringLiteral("window.volumeNewState = function() {}; window.resetStatus = function() {}; "
-                                    "true"))
-               .toBool()
-        && page.record(QStringLiteral("volumeNewState")) && page.record(QStringLiteral("resetStatus"));
+    return page.load(QStringLiteral("floatBar")) && page.record(QStringLiteral("volumeNewState"))
+        && page.record(QStringLiteral("resetStatus"));
 }
 
 // The logged engine calls of these operations, in call order.
@@ -138,7 +135,7 @@ private slots:
         halvi::test::PageHarness page;
         if (withPage) {
             QVERIFY(openBottomPage(page));
-            logic.view = page.view();
+            logic.setBottomView(page.view());
         }
         m_engine->clearCallLog();
 
@@ -159,13 +156,34 @@ private slots:
         roomLogic logic;
         halvi::test::PageHarness page;
         QVERIFY(openBottomPage(page));
-        logic.view = page.view();
+        logic.setBottomView(page.view());
         m_engine->clearCallLog();
 
         logic.resetStatus();
         QCOMPARE(engineCalls(m_engine, { QStringLiteral("setVolume"), QStringLiteral("setDeviceOn") }),
             (QStringList { "setVolume(1, 40)", "setVolume(0, 0)", "setDeviceOn(1, true)", "setDeviceOn(0, false)" }));
         QCOMPARE(page.calls(QStringLiteral("resetStatus")).size(), 1);
+    }
+
+    // The room logic is the chat view's page object, but its scripts belong to the bottom bar: the chat page
+    // never runs them, even one that has a function of the same name.
+    void scriptsGoToTheBottomBarOnly()
+    {
+        QVERIFY(EngineFixture::signIn());
+        roomLogic logic;
+        halvi::test::PageHarness chat;
+        QVERIFY(chat.load(QStringLiteral("chat")));
+        QVERIFY(chat.eval(QStringLiteral("window.resetStatus = function () {}; true")).toBool());
+        QVERIFY(chat.record(QStringLiteral("resetStatus")));
+        logic.view = chat.view();
+        QVERIFY(!logic.evalBottomJs(QStringLiteral("1 + 1")).isValid());
+
+        halvi::test::PageHarness bottom;
+        QVERIFY(openBottomPage(bottom));
+        logic.setBottomView(bottom.view());
+        logic.resetStatus();
+        QCOMPARE(bottom.calls(QStringLiteral("resetStatus")).size(), 1);
+        QCOMPARE(chat.calls(QStringLiteral("resetStatus")).size(), 0);
     }
 
 private:

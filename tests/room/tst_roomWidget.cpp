@@ -15,7 +15,8 @@
 #include "support/TestClock.h"
 #include "tests/engine/SimEngineFixture.h"
 
-#include <QListWidget>
+#include "zelui/UIVTreeScene.h"
+
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -47,13 +48,26 @@ public:
 
 namespace {
 
+// The users of the user tree, top to bottom, by their shown names.
 QStringList names(const roomWidget &room)
 {
     QStringList list;
-    auto *view = room.findChild<QListWidget *>(QStringLiteral("userlist"));
-    for (int i = 0; view && i < view->count(); ++i)
-        list.append(view->item(i)->text());
+    for (const _ZELTREEITEM *item : room.userTree()->visibleItems()) {
+        if (item->elements.size() > 1 && item->elements.front().name().rfind('u', 0) == 0)
+            list.append(QString::fromUtf16(item->elements[1].wideText()));
+    }
     return list;
+}
+
+// The tree key of a user's item.
+QString userKey(const roomWidget &room, int index)
+{
+    QStringList keys;
+    for (const _ZELTREEITEM *item : room.userTree()->visibleItems()) {
+        if (item->elements.front().name().rfind('u', 0) == 0)
+            keys.append(QString::fromStdString(item->elements.front().name()));
+    }
+    return keys.value(index);
 }
 
 } // namespace
@@ -95,9 +109,11 @@ private slots:
         QCOMPARE(room.in_groupid(), qulonglong(kLobby));
         // The engine lists the group's users with the own user last.
         QCOMPARE(names(room), (QStringList { "Mira", "Jonas", "Kaito", "Demo" }));
-        auto *list = room.findChild<QListWidget *>(QStringLiteral("userlist"));
-        QCOMPARE(list->item(1)->data(Qt::UserRole).toULongLong(), qulonglong(kJonas));
-        QVERIFY(list->isVisibleTo(m_host));
+        QCOMPARE(userKey(room, 1), QStringLiteral("u20002"));
+        // The users sit under the group's item.
+        QVERIFY(room.userTree()->findItem("g701"));
+        QCOMPARE(room.userTree()->findItem("u20002")->parent, room.userTree()->findItem("g701"));
+        QVERIFY(room.widgets().usr_listview->isVisibleTo(m_host));
         // The zone entry names the own user to the mic queue.
         QCOMPARE(room.getMicQueue()->myUserId(), kMe);
         const QStringList reports = EngineFixture::calls(QStringLiteral("reportEvent"));

@@ -1,0 +1,438 @@
+// The room view's trees, mic panel and web panes: their set-up, their connections and the slots the pages
+// and the plug-ins call.
+#include "room/roomWidget.h"
+
+#include "app/AudioApplication.h"
+#include "engine/include/ZelAudioClientApp.h"
+#include "framework/ExpandBtn.h"
+#include "framework/GetString.h"
+#include "framework/WebPluginFactory.h"
+#include "framework/cusWebCtrl.h"
+#include "live/vedioStageWidget.h"
+#include "zelui/MaskWidget.h"
+#include "zelui/UIRichEdit.h"
+#include "zelui/UIVTreeScene.h"
+
+#include <QCoreApplication>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <QWebSettings>
+
+#include <mutex>
+
+namespace {
+
+QString pictureStyle(const char *name)
+{
+    return QStringLiteral("QPushButton{border-image:url(:/client/%1_normal.png) 0 0 no-repeat;}"
+                          "QPushButton:hover{border-image:url(:/client/%1_hover.png) 0 0 no-repeat;}"
+                          "QPushButton:pressed{border-image:url(:/client/%1_down.png) 0 0 no-repeat;}")
+        .arg(QLatin1String(name));
+}
+
+const char kMicButtonStyle[] = "QPushButton{font-size:12px;font-family:\"Microsoft YaHei\";color:rgb(123, 135, 153);}"
+                               "QPushButton:hover{color:#DE5B21;text-decoration:underline;}"
+                               "QPushButton:pressed{color:#FA7819;text-decoration:underline;}"
+                               "QPushButton:disabled{color:#A0A0A0;text-decoration:underline;}";
+
+// The captions of the eight mic-panel buttons, in layout order.
+const char *const kMicCaptions[8] = { "主持", "弃麦", "控麦", "放麦", "禁麦", "开麦", "抢麦", "下麦" };
+
+void enablePlugins(cusWebCtrl *view)
+{
+    view->settings()->setAttribute(QWebSettings::JavascriptEnabled, true);
+    view->settings()->setAttribute(QWebSettings::PluginsEnabled, true);
+    view->page()->setPluginFactory(WebPluginFactory::instance());
+}
+
+QString pagePath(const char *page)
+{
+    return QCoreApplication::applicationDirPath() + QLatin1String(page);
+}
+
+} // namespace
+
+UIVTreeScene *roomWidget::makeTree(QGraphicsView *view, int marginTop, int marginBottom)
+{
+    view->setFrameShape(QFrame::NoFrame);
+    view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setContentsMargins(0, marginTop, 0, marginBottom);
+    auto *scene = new UIVTreeScene(view);
+    scene->setImageList(getImageList(QStringLiteral("room")));
+    return scene;
+}
+
+void roomWidget::initTreeViews()
+{
+    static std::once_flag resources;
+    std::call_once(resources, [] { Q_INIT_RESOURCE(roomview); });
+    RoomWidgets &ui = m_ui;
+
+    ui.currentZoneClients->setText(GetString(QStringLiteral("CURRENT_ZONE_CLIENTS")));
+    ui.mgr_location->setStyleSheet(pictureStyle("mgr_location"));
+    ui.mgr_expand_usrlist->setStyleSheet(pictureStyle("mgr_expandall"));
+    ui.mgr_expand_mgrlist->setStyleSheet(pictureStyle("mgr_expandmgr"));
+    ui.managerPanel->hide();
+
+    const QColor hover(212, 243, 244, 128);
+    const QColor selected(212, 243, 244, 255);
+    ui.mgr_listview->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_managerTree = makeTree(ui.mgr_listview, 10, 10);
+    m_managerTree->SetView(ui.mgr_listview);
+    m_managerTree->setItemHeight(26);
+    m_managerTree->setColor(1, hover);
+    m_managerTree->setColor(2, selected);
+
+    ui.mcb_mode->setText(QStringLiteral("麦序模式"));
+    ui.mcb_time->setText(QString());
+
+    ui.micqueue_listview->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_queueTree = makeTree(ui.micqueue_listview, 0, 0);
+    m_queueTree->SetView(ui.micqueue_listview);
+    m_queueTree->setItemHeight(26);
+    m_queueTree->setColor(1, hover);
+    m_queueTree->setColor(2, selected);
+
+    for (int i = 0; i < 8; ++i) {
+        ui.micButtons[i]->setText(QString::fromUtf8(kMicCaptions[i]));
+        ui.micButtons[i]->setStyleSheet(QString::fromUtf8(kMicButtonStyle));
+    }
+    ui.mcb_dropdown->setStyleSheet(pictureStyle("mic_change"));
+
+    m_userTree = makeTree(ui.usr_listview, 10, 10);
+    m_userTree->SetScrollPlicy(1);
+    m_userTree->SetView(ui.usr_listview);
+    m_userTree->setDragEnabled(1);
+    m_userTree->setItemHeight(26);
+    m_userTree->setColor(1, hover);
+    m_userTree->setColor(2, selected);
+
+    enablePlugins(ui.InterView);
+    enablePlugins(ui.gameChatView);
+
+    connect(ui.mgr_expand_mgrlist, &QPushButton::clicked, this, &roomWidget::on_expand_mgrlist);
+    connect(ui.mgr_location, &QPushButton::clicked, this, &roomWidget::on_location_me);
+    connect(ui.mgr_expand_usrlist, &QPushButton::clicked, this, &roomWidget::on_expandcollpase_usrlist);
+    connect(m_userTree, &UIVTreeScene::TreeNotify, this, &roomWidget::on_usrlist_notify);
+    connect(m_queueTree, &UIVTreeScene::TreeNotify, this, &roomWidget::on_queuelist_notify);
+    connect(m_managerTree, &UIVTreeScene::TreeNotify, this, &roomWidget::on_mgrlist_notify);
+    // "主持" and "弃麦" (the first two) carry captions only.
+    connect(ui.micButtons[6], &QPushButton::clicked, this, &roomWidget::on_mic);
+    connect(ui.micButtons[7], &QPushButton::clicked, this, &roomWidget::off_mic);
+    connect(ui.micButtons[2], &QPushButton::clicked, this, &roomWidget::on_chipin);
+    connect(ui.micButtons[3], &QPushButton::clicked, this, &roomWidget::on_unchipin);
+    connect(ui.micButtons[4], &QPushButton::clicked, this, &roomWidget::on_forbid);
+    connect(ui.micButtons[5], &QPushButton::clicked, this, &roomWidget::on_unforbid);
+    connect(ui.mcb_dropdown, &QPushButton::clicked, this, &roomWidget::on_click_changemm);
+    connect(ui.expand_gameview_btn, &ExpandBtn::clicked, this, [this] { showUserInfoList(); });
+    connect(ui.collpase_gameview_btn, &ExpandBtn::clicked, this, [this] { showUserInfoList(); });
+}
+
+void roomWidget::initRoomImageList()
+{
+    // The tree pictures by key (badges, group and mic states, levels) come with the user tree's items; the
+    // list is made here so that every tree shares it.
+    getImageList(QStringLiteral("room"));
+}
+
+void roomWidget::initWebViews()
+{
+    if (m_webViewsReady)
+        return;
+    m_webViewsReady = true;
+    RoomWidgets &ui = m_ui;
+    initRoomImageList();
+
+    ui.InterView->addJsObject(QStringLiteral("chat"), &m_roomChat);
+    ui.InterView->addJsObject(QStringLiteral("inputbox"), ui.chat_inputBox);
+    ui.InterView->addJsObject(QStringLiteral("freegift"), &m_freeGift);
+    ui.gameChatView->addJsObject(QStringLiteral("chat"), &m_videoChat);
+    ui.gameChatView->addJsObject(QStringLiteral("inputbox"), ui.gameplay_inputBox);
+    ui.gameChatView->addJsObject(QStringLiteral("freegift"), &m_freeGift);
+    ui.anchorView->addJsObject(QStringLiteral("roletick"), &m_anchorTicker);
+    ui.noticeview->addJsObject(QStringLiteral("chat"), &m_roomChat);
+    ui.noticeview->addJsObject(QStringLiteral("notice"), &m_notice);
+    ui.noticeview->addJsObject(QStringLiteral("inputbox"), ui.notice_inputBox);
+    ui.micardview->addJsObject(QStringLiteral("card"), &m_micCard);
+
+    m_notice.view = ui.noticeview;
+    connect(ui.noticeview, &QWebView::loadFinished, &m_notice, &notice_logic::load_finish);
+    connect(&m_notice, &notice_logic::filldatatoinputbox, this, &roomWidget::fill_notice_data);
+    connect(&m_notice, &notice_logic::get_notice_inputbox_txt, this, &roomWidget::get_notice_inputbox_txt);
+    ui.noticeview->loadUrl(QUrl::fromLocalFile(pagePath("/webres/notice.html")));
+    ui.noticeview->hide();
+
+    m_micCard.view = ui.micardview;
+    connect(ui.micardview, &QWebView::loadFinished, &m_micCard, &micard_logic::load_finish);
+    connect(&m_micCard, &micard_logic::reqmicsignal, this, &roomWidget::on_mic);
+    connect(&m_micCard, &micard_logic::Chat_AppendText, this,
+        qOverload<QString, quint32, QString>(&roomWidget::Chat_AppendText));
+    ui.micardview->loadUrl(QUrl::fromLocalFile(pagePath("/webres/card.html")));
+    ui.micardview->hide();
+
+    m_roomChat.registerLogic(QStringLiteral("room.chatlogic"));
+
+    m_anchorTicker.view = ui.anchorView;
+    m_freeGift.view = ui.gameChatView;
+    connect(&m_freeGift, &freegift_logic::on_send_gift, this, &roomWidget::send_gift);
+
+    m_roomChat.view = ui.InterView;
+    m_videoChat.view = ui.gameChatView;
+    ui.bottomView->addJsObject(QStringLiteral("roombottom"), &m_roomLogic);
+    connect(&m_roomChat, &chatLogic::Call_UserMenu, this, &roomWidget::Trigger_UserMenu);
+    connect(&m_roomChat, &chatLogic::pull_down_signal, this, &roomWidget::pull_down);
+    connect(&m_roomChat, &chatLogic::notice_card_switch_signal, this, &roomWidget::notice_areainfo_switch);
+    connect(ui.InterView, &QWebView::loadFinished, &m_roomChat, &chatLogic::load_finish);
+    connect(&m_videoChat, &chatLogic::Call_UserMenu, this, &roomWidget::Trigger_UserMenu);
+
+    ui.bottomView->loadUrl(QUrl::fromLocalFile(pagePath("/webres/floatBar.html")));
+    ui.InterView->loadUrl(QUrl::fromLocalFile(pagePath("/webres/chat.html")));
+    ui.gameChatView->loadUrl(QUrl::fromLocalFile(pagePath("/webres/gameVideoChat.html")));
+
+    m_videoPane = new cusWebCtrl;
+    m_videoPane->setObjectName(QStringLiteral("play_view"));
+    m_videoPane->setStyleSheet(QStringLiteral("QWebView#play_view{background-color:rgb(255,255,255)}"));
+    ui.RightView->addWidget(m_videoPane, 0, Qt::Alignment());
+    enablePlugins(m_videoPane);
+    m_videoPane->addJsObject(QStringLiteral("videoview"), &m_videoLogic);
+    m_videoLogic.view = m_videoPane;
+    m_videoPane->loadUrl(QUrl::fromLocalFile(pagePath("/webres/gameVideoContent.html")));
+    connect(m_videoPane, &QWebView::loadFinished, this, &roomWidget::webvideoLoaded);
+    // Only a live-video group shows the video pane; until one is entered it takes no room from the chat.
+    m_videoPane->hide();
+
+    ui.anchorView->loadUrl(QUrl::fromLocalFile(pagePath("/webres/gameVideoAnchor.html")));
+    m_roomChat.load_font_info();
+    m_videoChat.load_font_info();
+
+    // The room logic is the chat view's page object owner, but its scripts run in the bottom bar page.
+    m_roomLogic.view = ui.InterView;
+    m_roomLogic.setBottomView(ui.bottomView);
+}
+
+void roomWidget::initConnections()
+{
+    RoomWidgets &ui = m_ui;
+    connect(this, &roomWidget::exit_fullscreen_player, &m_proxy, &gameplayProxy::shownormal);
+    for (chatLogic *chat : { &m_roomChat, &m_videoChat }) {
+        connect(chat, &chatLogic::refreash_usrmicstate, this, &roomWidget::refreash_usrmicstate);
+        connect(chat, &chatLogic::change_group, this, &roomWidget::change_group);
+        connect(chat, &chatLogic::Chat_AppendText, this,
+            qOverload<QString, quint32, QString>(&roomWidget::Chat_AppendText));
+    }
+    connect(ui.chat_inputBox, &UIRichEdit::envalue, this, &roomWidget::envalue_chat_js);
+    connect(this, &roomWidget::addlink, ui.chat_inputBox, &UIRichEdit::insert_hyperlink);
+    connect(ui.chat_inputBox, &UIRichEdit::insert_content_richedit, this, &roomWidget::insert_content_richedit);
+    connect(ui.gameplay_inputBox, &UIRichEdit::envalue, this, &roomWidget::envalue_gamechat_js);
+    connect(this, &roomWidget::addlink, ui.gameplay_inputBox, &UIRichEdit::insert_hyperlink);
+    connect(ui.gameplay_inputBox, &UIRichEdit::insert_content_richedit, this, &roomWidget::insert_content_richedit);
+    connect(ui.stage_vedio, &vedioStageWidget::Chat_AppendText, this,
+        qOverload<QString, quint32, QString>(&roomWidget::Chat_AppendText));
+    connect(&m_videoLogic, &gameplayLogic::get_appmode, &m_roomLogic, &roomLogic::get_appmode);
+    connect(&m_videoLogic, &gameplayLogic::get_groupid, &m_roomLogic, &roomLogic::groupid);
+    connect(&m_videoLogic, &gameplayLogic::is_room, this, &roomWidget::is_room);
+    connect(&m_videoLogic, &gameplayLogic::showUserInfoList, this, &roomWidget::showUserInfoList);
+    connect(&m_videoLogic, &gameplayLogic::on_mic, this, &roomWidget::on_mic);
+    connect(&m_videoLogic, &gameplayLogic::hasAnchor, this, &roomWidget::displayTickView);
+    connect(&m_videoLogic, &gameplayLogic::updatekeymode, this, &roomWidget::updatekeymode);
+    connect(&m_videoLogic, &gameplayLogic::startPlayVideo, this, &roomWidget::convertFlashAdWebWidget);
+    connect(ui.notice_inputBox, &UIRichEdit::envalue, this, &roomWidget::envalue_notice_js);
+    connect(&m_proxy, &gameplayProxy::get_zoneid, &m_roomLogic, &roomLogic::zoneid);
+    connect(&m_proxy, &gameplayProxy::get_groupid, &m_roomLogic, &roomLogic::groupid);
+    connect(&m_videoLogic, &gameplayLogic::flashchancall, &m_proxy, &gameplayProxy::appendOpertCode);
+}
+
+QVariant roomWidget::call_js(QString jscode)
+{
+    return m_ui.InterView ? m_ui.InterView->EnvalueJs(jscode) : QVariant();
+}
+
+QVariant roomWidget::envalue_chat_js(QString script)
+{
+    return call_js(script);
+}
+
+QVariant roomWidget::envalue_js(QString funcode)
+{
+    return m_videoPane ? m_videoPane->EnvalueJs(funcode) : QVariant();
+}
+
+QVariant roomWidget::envalue_gamechat_js(QString script)
+{
+    return m_ui.gameChatView ? m_ui.gameChatView->EnvalueJs(script) : QVariant();
+}
+
+QVariant roomWidget::envalue_notice_js(QString script)
+{
+    return m_ui.noticeview ? m_ui.noticeview->EnvalueJs(script) : QVariant();
+}
+
+int roomWidget::get_volume()
+{
+    ZelAudioClientApp *engine = clientApp();
+    return engine ? engine->getVolume(0) : 0;
+}
+
+void roomWidget::set_volume(int value)
+{
+    if (ZelAudioClientApp *engine = clientApp())
+        engine->setVolume(0, value);
+}
+
+void roomWidget::fill_notice_data(QString data)
+{
+    m_ui.notice_inputBox->get_editctrl()->clear();
+    m_ui.notice_inputBox->set_text(data);
+}
+
+QString roomWidget::get_notice_inputbox_txt()
+{
+    return m_ui.notice_inputBox->text();
+}
+
+void roomWidget::insert_content_richedit(QString htmlContent)
+{
+    Q_UNUSED(htmlContent)
+}
+
+void roomWidget::pull_down(bool down)
+{
+    cusWebCtrl *card = m_ui.micardview;
+    cusWebCtrl *notice = m_ui.noticeview;
+    QWidget *blank = m_ui.BlackWidget;
+    if (!down) {
+        card->hide();
+        notice->hide();
+        blank->hide();
+        return;
+    }
+    card->setVisible(m_rightPaneMode == 0);
+    notice->setVisible(m_rightPaneMode == 1);
+    blank->setVisible(m_rightPaneMode == 2);
+}
+
+void roomWidget::notice_areainfo_switch(int notice)
+{
+    if (notice == m_rightPaneMode || notice < 0 || notice > 2)
+        return;
+    m_rightPaneMode = notice;
+    switch (notice) {
+    case 0:
+        m_notice.reset();
+        m_ui.noticeview->hide();
+        m_ui.BlackWidget->hide();
+        m_ui.micardview->show();
+        break;
+    case 1:
+        m_ui.micardview->hide();
+        m_ui.BlackWidget->hide();
+        m_ui.noticeview->show();
+        m_notice.ainmationaction();
+        break;
+    default:
+        m_ui.micardview->hide();
+        m_ui.noticeview->hide();
+        m_ui.BlackWidget->show();
+        break;
+    }
+}
+
+void roomWidget::on_expand_mgrlist()
+{
+    QWidget *panel = m_ui.managerPanel;
+    panel->setVisible(panel->isHidden());
+    const char *picture = panel->isHidden() ? "normal" : "down";
+    m_ui.mgr_expand_mgrlist->setStyleSheet(
+        QStringLiteral("QPushButton{border-image:url(:/client/mgr_expandmgr_%1.png) 0 0 no-repeat;}"
+                       "QPushButton:hover{border-image:url(:/client/mgr_expandmgr_hover.png) 0 0 no-repeat;}"
+                       "QPushButton:pressed{border-image:url(:/client/mgr_expandmgr_down.png) 0 0 no-repeat;}")
+            .arg(QLatin1String(picture)));
+    m_ui.mgr_expand_mgrlist->update();
+}
+
+void roomWidget::webvideoLoaded(bool ok)
+{
+    if (!ok)
+        return;
+    m_videoLogic.refresh_group_name(m_roomLogic.getGroupName(m_roomLogic.getGroupId()));
+}
+
+void roomWidget::displayTickView(uint64_t anchorId)
+{
+    m_ui.anchorView->setVisible(anchorId != 0);
+}
+
+void roomWidget::convertFlashAdWebWidget(quint32 sentry, quint32 anchorFlag)
+{
+    Q_UNUSED(sentry)
+    Q_UNUSED(anchorFlag)
+}
+
+void roomWidget::showUserInfoList(bool show)
+{
+    QWidget *panel = m_ui.leftmainwidget;
+    panel->setVisible(show);
+    if (m_roomLogic.get_appmode() == 2) {
+        if (show)
+            m_viewFlags |= kViewUserPanelShown;
+        else
+            m_viewFlags &= ~kViewUserPanelShown;
+        if (!show)
+            emit show_palybar(true);
+        return;
+    }
+    panel->show();
+}
+
+// The tree, mic-panel and menu slots below are filled by the room's tree and menus.
+void roomWidget::on_location_me()
+{ }
+void roomWidget::on_expandcollpase_usrlist()
+{ }
+void roomWidget::on_usrlist_notify(treeNotifyData *data)
+{
+    Q_UNUSED(data)
+}
+void roomWidget::on_queuelist_notify(treeNotifyData *data)
+{
+    Q_UNUSED(data)
+}
+void roomWidget::on_mgrlist_notify(treeNotifyData *data)
+{
+    Q_UNUSED(data)
+}
+void roomWidget::on_mic()
+{ }
+void roomWidget::off_mic()
+{ }
+void roomWidget::on_chipin()
+{ }
+void roomWidget::on_unchipin()
+{ }
+void roomWidget::on_forbid()
+{ }
+void roomWidget::on_unforbid()
+{ }
+void roomWidget::on_click_changemm()
+{ }
+void roomWidget::get_anchor_info(QMap<QString, QVariant> &info)
+{
+    Q_UNUSED(info)
+}
+void roomWidget::Trigger_UserMenu(quint64 uid)
+{
+    Q_UNUSED(uid)
+}
+void roomWidget::refreash_usrmicstate(uint64_t uid, bool on)
+{
+    Q_UNUSED(uid)
+    Q_UNUSED(on)
+}
+void roomWidget::change_group(uint64_t groupid)
+{
+    Q_UNUSED(groupid)
+}
