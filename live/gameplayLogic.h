@@ -22,6 +22,10 @@ public:
     void refresh_group_name(const QString &name);
     void refresh_group_num(int count);
 
+public slots:
+    // The handle of the main window ("MainWidget"), the host the page hands to the video plug-in; 0 when none.
+    qulonglong get_main_wnd();
+
 signals:
     uint get_appmode();
     qulonglong get_groupid();

@@ -6,12 +6,14 @@
 #include "framework/ObjectHandleMap.h"
 #include "framework/WebPluginFactory.h"
 #include "framework/wndManager.h"
+#include "live/gameplayLogic.h"
 #include "room/roomWidget.h"
 #include "shell/login/logicLogin.h"
 #include "shell/login/loginWidget.h"
 #include "shell/mainwindow/mainframe.h"
 #include "support/AppTestMain.h"
 #include "support/EngineFixture.h"
+#include "support/PageHarness.h"
 
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -172,6 +174,30 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(room, "exit_fullscreen_player"));
         QVERIFY(!full->isVisible());
         QCOMPARE(videoCalls(), expectedCalls(proxy));
+    }
+
+    // The video page's object hands out the main window by handle, from the page's own script too.
+    void videoPageGivesTheMainWindowsHandle()
+    {
+        auto *room = m_main->findChild<roomWidget *>(QStringLiteral("room.view"));
+        QVERIFY(room);
+        auto *pane = m_main->findChild<cusWebCtrl *>(QStringLiteral("play_view"));
+        QVERIFY(pane);
+        halvi::test::PageHarness page(pane);
+        QVERIFY(page.waitLoaded());
+        const qulonglong handle = page.eval(QStringLiteral("videoview.get_main_wnd()")).toULongLong();
+        QVERIFY(handle != 0);
+        QVERIFY(handle < ObjectHandleMap::kLimit);
+        QCOMPARE(ObjectHandleMap::instance()->objectOf(handle), m_main);
+        QVERIFY(handle != qulonglong(quintptr(m_main)));
+    }
+
+    void videoPageWithoutMainWindowGivesZero()
+    {
+        app().getWndManager()->removeWnd(QStringLiteral("MainWidget"), true);
+        m_main = nullptr;
+        gameplayLogic logic;
+        QCOMPARE(logic.get_main_wnd(), qulonglong(0));
     }
 
     void loginPageGivesItsWindowsHandle()
