@@ -60,6 +60,13 @@ private:
             QStringLiteral("ZelAudioClientApp::setPreviewWindow(%1)").arg(id) };
     }
 
+    // The room view's video pane in the main window, or null.
+    cusWebCtrl *videoPane() const
+    {
+        auto *room = m_main->findChild<roomWidget *>(QStringLiteral("room.view"));
+        return room ? room->findChild<cusWebCtrl *>(QStringLiteral("play_view")) : nullptr;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -179,9 +186,7 @@ private slots:
     // The video page's object hands out the main window by handle, from the page's own script too.
     void videoPageGivesTheMainWindowsHandle()
     {
-        auto *room = m_main->findChild<roomWidget *>(QStringLiteral("room.view"));
-        QVERIFY(room);
-        auto *pane = m_main->findChild<cusWebCtrl *>(QStringLiteral("play_view"));
+        cusWebCtrl *pane = videoPane();
         QVERIFY(pane);
         halvi::test::PageHarness page(pane);
         QVERIFY(page.waitLoaded());
@@ -192,12 +197,60 @@ private slots:
         QVERIFY(handle != qulonglong(quintptr(m_main)));
     }
 
+    // The room view's own video page embeds the plug-in, hands it the main window and lays its proxy over the
+    // page's video area: the engine gets the proxy's window, the room view's frames are painted in it, and
+    // the proxy follows the pane's size.
+    void videoPageConnectsThePluginToTheRoomView()
+    {
+        cusWebCtrl *pane = videoPane();
+        QVERIFY(pane);
+        halvi::test::PageHarness page(pane);
+        QVERIFY(page.waitLoaded());
+        QWidget *proxy = nullptr;
+        QTRY_VERIFY((proxy = pane->findChild<QWidget *>(QStringLiteral("mproxyPlayer"))) != nullptr);
+        QTRY_COMPARE(videoCalls(), expectedCalls(proxy));
+
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main));
+        for (QWidget *w = pane; w && w != m_main; w = w->parentWidget())
+            w->show();
+        pane->resize(500, 400);
+        QTRY_COMPARE(proxy->geometry(), QRect(0, 0, 500, 400));
+        QTRY_VERIFY(proxy->isVisible());
+
+        const qulonglong before = proxy->property("framesPainted").toULongLong();
+        QByteArray frame(64 * 48 * 4, char(0x40));
+        m_main->onImageData(0, 0, reinterpret_cast<const uchar *>(frame.constData()), uint(frame.size()), 64, 48);
+        QCOMPARE(proxy->property("framesPainted").toULongLong(), before + 1);
+    }
+
     void videoPageWithoutMainWindowGivesZero()
     {
         app().getWndManager()->removeWnd(QStringLiteral("MainWidget"), true);
         m_main = nullptr;
         gameplayLogic logic;
         QCOMPARE(logic.get_main_wnd(), qulonglong(0));
+    }
+
+    // The page as shipped: one video plug-in element in proxy mode with a play bar, and the video rectangle
+    // its script reports, in whole pixels of the view.
+    void videoPageCarriesWhatThePluginBinds()
+    {
+        halvi::test::PageHarness page;
+        QVERIFY(page.load(QStringLiteral("gameVideoContent")));
+        QCOMPARE(page.eval(QStringLiteral("document.querySelectorAll('object').length")).toInt(), 1);
+        QCOMPARE(page.eval(QStringLiteral("document.querySelector('object').type")).toString(),
+            QStringLiteral("application/zelvo-widget"));
+        QCOMPARE(page.eval(QStringLiteral("Array.prototype.map.call(document.querySelectorAll('object param'), "
+                                          "function (p) { return p.name; }).join(',')"))
+                     .toString(),
+            QStringLiteral("proxy,playbar"));
+        const QVariantMap rect = page.eval(QStringLiteral("get_player_rect()")).toMap();
+        QCOMPARE(rect.value("nleft").toInt(), 0);
+        QCOMPARE(rect.value("ntop").toInt(), 0);
+        QCOMPARE(rect.value("nwidth").toInt(), page.eval(QStringLiteral("window.innerWidth")).toInt());
+        QCOMPARE(rect.value("nheight").toInt(), page.eval(QStringLiteral("window.innerHeight")).toInt());
+        QVERIFY(rect.value("nwidth").toInt() > 0);
     }
 
     void loginPageGivesItsWindowsHandle()

@@ -153,6 +153,15 @@ private slots:
         client()->setExitOption(0);
         m_main = registry()->replaceWnd<NativeMainframe>(QStringLiteral("MainWidget"), wndManager::Showing::Hidden);
         QVERIFY(m_main);
+        // The room's video page hands its plug-in's window to the engine as it loads, which makes the main
+        // window native; each case starts once that is done, from a window without a native one.
+        auto *pane = m_main->findChild<cusWebCtrl *>(QStringLiteral("play_view"));
+        QVERIFY(pane);
+        halvi::test::PageHarness page(pane);
+        QVERIFY(page.waitLoaded());
+        QTRY_VERIFY(m_main->internalWinId() != 0);
+        m_main->destroy();
+        QCOMPARE(m_main->internalWinId(), WId(0));
     }
 
     void cleanup()
