@@ -20,7 +20,7 @@ _ZELTREEITEM *add(UIVTreeScene &scene, _ZELTREEITEM *parent, _ZELTREEITEM *after
     return scene.insertItem(parent, after, &element, 1);
 }
 
-QStringList keys(const UIVTreeScene &scene)
+QStringList keys(UIVTreeScene &scene)
 {
     QStringList list;
     for (const _ZELTREEITEM *item : scene.visibleItems())
@@ -55,7 +55,7 @@ private slots:
         UIVTreeScene scene;
         _ZELTREEITEM *group = add(scene, nullptr, TVI_LAST, "g1");
         _ZELTREEITEM *user = add(scene, group, TVI_LAST, "u1");
-        group->expanded = false;
+        scene.expand(group, UITreeView::TVE_COLLAPSE);
         QCOMPARE(keys(scene), QStringList { "g1" });
         QCOMPARE(scene.rowTop(user), -1);
         QCOMPARE(scene.findItem("U1"), user);
@@ -129,8 +129,8 @@ private slots:
         QCOMPARE(items.at(0), scene.findItem("u1"));
         QCOMPARE(seen.at(1).first, int(treeNotifyData::KindDoubleClick));
         QCOMPARE(items.at(1), group);
-        // The double click folded the group.
-        QCOMPARE(keys(scene), QStringList { "g1" });
+        // The owner decides what a double click does; the scene only reports it.
+        QCOMPARE(keys(scene), (QStringList { "g1", "u1" }));
     }
 
     void ensureVisibleOpensTheWay()
@@ -140,7 +140,7 @@ private slots:
         scene.SetView(&view);
         _ZELTREEITEM *group = add(scene, nullptr, TVI_LAST, "g1");
         _ZELTREEITEM *user = add(scene, group, TVI_LAST, "u1");
-        group->expanded = false;
+        scene.expand(group, UITreeView::TVE_COLLAPSE);
         scene.EnsureVisible(nullptr);
         QCOMPARE(keys(scene), QStringList { "g1" });
         scene.EnsureVisible(user);
