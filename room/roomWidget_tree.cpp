@@ -609,6 +609,19 @@ void roomWidget::deletegroupuser(uint64_t userId)
     m_userTree->deleteItem(item);
 }
 
+void roomWidget::removeUserItems(_ZELTREEITEM *groupItem)
+{
+    if (!m_userTree || !groupItem)
+        return;
+    _ZELTREEITEM *child = m_userTree->getChild(groupItem);
+    while (child) {
+        _ZELTREEITEM *next = m_userTree->getNextSibling(child);
+        if (!isGroupItem(child))
+            m_userTree->deleteItem(child);
+        child = next;
+    }
+}
+
 void roomWidget::noteManager(uint64_t userId)
 {
     if (!m_roomLogic.isManager(userId))
@@ -1078,9 +1091,14 @@ void roomWidget::moveUserInTree(uint64_t userId, uint64_t newGroupId)
         return;
     m_userTree->beginUpdate();
     deletegroupuser(userId);
+    const bool me = userId != 0 && userId == m_roomLogic.getMyUserId();
+    // The users of the group the own user leaves are no longer reported: their items go with him; the new
+    // group's list follows.
+    if (me && m_roomLogic.getGroupId() != newGroupId)
+        removeUserItems(findGroupItem(m_roomLogic.getGroupId()));
     addUserById(userId);
     m_treeFlags |= kTreeNeedsSort;
-    if (userId != 0 && userId == m_roomLogic.getMyUserId()) {
+    if (me) {
         m_roomLogic.setGroupId(newGroupId);
         leaveGroupCleanup();
     }
