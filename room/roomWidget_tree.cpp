@@ -417,11 +417,9 @@ void roomWidget::makeSpeakerElements(edBaseList *list)
 _ZELTREEITEM *roomWidget::insertGroupItem(const GroupRecord &record, _ZELTREEITEM *parent, _ZELTREEITEM *after)
 {
     const NoticeReader r(&record, int(sizeof record));
+    // Every group sits under the zone's own item and takes the indented layout; only that item is a top one.
     edBaseList list;
-    if (parent && m_userTree->getParent(parent))
-        makeSubGroupElements(&list);
-    else
-        makeTopGroupElements(&list);
+    makeSubGroupElements(&list);
     list.setName(0, QString::fromStdString(groupKey(r.value<uint64_t>(GroupRecord::kGroupIdOffset))));
     list.setWideText("default.label", r.text16(GroupRecord::kNameOffset, GroupRecord::kNameUnits));
     if (r.value<uint8_t>(GroupRecord::kFlagsOffset) & 8)
@@ -557,9 +555,9 @@ _ZELTREEITEM *roomWidget::addgroupusr(const UserRoomInfo &record, bool placeSort
     // A user whose group has no item has no place in the tree.
     if (!parent)
         return nullptr;
+    // Users of the zone's own group line up with its groups; users of a group are indented under it.
     edBaseList list;
-    const _ZELTREEITEM *grand = m_userTree->getParent(parent);
-    if (grand && m_userTree->getParent(grand))
+    if (m_userTree->getParent(parent))
         makeSubUserElements(&list);
     else
         makeUserElements(&list);
