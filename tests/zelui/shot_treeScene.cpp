@@ -4,6 +4,7 @@
 #include "zelui/ZelImageList.h"
 
 #include "support/TestMain.h"
+#include "support/TreeElements.h"
 #include "support/WindowShot.h"
 
 #include <QGraphicsView>
@@ -14,31 +15,19 @@
 
 namespace {
 
+using halvi::test::treeElement;
+
 enum Picture { Closed, Open, MicOff, MicOn, Level, Band };
 
 const QColor kMicOn(40, 170, 60);
 const QColor kSelected(212, 243, 244);
 
-edBase element(const char *name, int type, int mark, std::initializer_list<int> ints)
-{
-    edBase e;
-    e.setName(name);
-    e.setType(std::uint8_t(type));
-    e.setMark(std::uint8_t(mark));
-    int offset = edBase::AtLayout;
-    for (int v : ints) {
-        e.setI32(offset, v);
-        offset += 4;
-    }
-    return e;
-}
-
 std::vector<edBase> groupItem(const char *key, const char16_t *name, const char16_t *count, int indent)
 {
-    std::vector<edBase> list { element(key, edBase::TypeItem, 0, {}),
-        element("default.button", edBase::TypeButton, 0, { 34, 16, 16, 8 + indent, 5, -1000, -1000 }),
-        element("default.label", edBase::TypeText, 0, { 96, 200, 16, 30 + indent, 7, 25, -1000 }),
-        element("usr.count", edBase::TypeText, 0, { 96, 30, 16, -1000, 7, 2, -1000 }) };
+    std::vector<edBase> list { treeElement(key, edBase::TypeItem),
+        treeElement("default.button", edBase::TypeButton, 0, { 34, 16, 16, 8 + indent, 5, -1000, -1000 }),
+        treeElement("default.label", edBase::TypeText, 0, { 96, 200, 16, 30 + indent, 7, 25, -1000 }),
+        treeElement("usr.count", edBase::TypeText, 0, { 96, 30, 16, -1000, 7, 2, -1000 }) };
     for (int i = 0; i < 4; ++i) {
         list[1].setU16(74 + 2 * i, Closed);
         list[1].setU16(84 + 2 * i, Open);
@@ -52,11 +41,11 @@ std::vector<edBase> groupItem(const char *key, const char16_t *name, const char1
 
 std::vector<edBase> userItem(const char *key, const char16_t *name, bool talking, int band, int indent)
 {
-    std::vector<edBase> list { element(key, edBase::TypeItem, 0, {}),
-        element("mic", edBase::TypeImage, 0, { 34, 16, 16, 8 + indent, 5, -1000, -1000 }),
-        element("band", edBase::TypeImage, 0, { 2, 20, 20, 25 + indent, 3, -1000, -1000 }),
-        element("default.label", edBase::TypeText, 1, { 4096, 43, 16, 50 + indent, 7, -1000, 4 }),
-        element("lev.bk", edBase::TypeImage, 1, { 96, 52, 15, 3, -1000, -1000, -1 }) };
+    std::vector<edBase> list { treeElement(key, edBase::TypeItem),
+        treeElement("mic", edBase::TypeImage, 0, { 34, 16, 16, 8 + indent, 5, -1000, -1000 }),
+        treeElement("band", edBase::TypeImage, 0, { 2, 20, 20, 25 + indent, 3, -1000, -1000 }),
+        treeElement("default.label", edBase::TypeText, 1, { 4096, 43, 16, 50 + indent, 7, -1000, 4 }),
+        treeElement("lev.bk", edBase::TypeImage, 1, { 96, 52, 15, 3, -1000, -1000, -1 }) };
     list[1].setValue(talking ? MicOn : MicOff);
     list[2].setValue(Band + band);
     list[3].setText("usr.group");

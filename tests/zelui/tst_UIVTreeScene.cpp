@@ -5,6 +5,7 @@
 #include "zelui/UIVTreeScene.h"
 
 #include "support/TestMain.h"
+#include "support/TreeElements.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
@@ -19,10 +20,7 @@ namespace {
 
 edBase named(const char *name, int type = edBase::TypeItem)
 {
-    edBase element;
-    element.setName(name);
-    element.setType(std::uint8_t(type));
-    return element;
+    return halvi::test::treeElement(name, type);
 }
 
 _ZELTREEITEM *add(UIVTreeScene &scene, _ZELTREEITEM *parent, _ZELTREEITEM *after, const QString &key)
@@ -556,23 +554,14 @@ private slots:
     void rowElementsPlacement()
     {
         QFETCH(int, indent);
-        auto element = [](const char *name, int type, int mark, std::initializer_list<int> ints) {
-            edBase e = named(name, type);
-            e.setMark(std::uint8_t(mark));
-            int offset = edBase::AtLayout;
-            for (int v : ints) {
-                e.setI32(offset, v);
-                offset += 4;
-            }
-            return e;
-        };
+        using halvi::test::treeElement;
         std::vector<edBase> user {
             named("u1"),
-            element("mic", edBase::TypeImage, 0, { 34, 16, 16, 8 + indent, 5, -1000, -1000 }),
-            element("band", edBase::TypeImage, 0, { 2, 20, 20, 25 + indent, 3, -1000, -1000 }),
-            element("default.label", edBase::TypeText, 1, { 4096, 43, 16, 50 + indent, 7, -1000, 4 }),
-            element("lev.bk", edBase::TypeImage, 1, { 96, 52, 15, 3, -1000, -1000, -1 }),
-            element("num.100", edBase::TypeImage, 1, { 96, 8, 9, -41, -1000, -1000, -3 }),
+            treeElement("mic", edBase::TypeImage, 0, { 34, 16, 16, 8 + indent, 5, -1000, -1000 }),
+            treeElement("band", edBase::TypeImage, 0, { 2, 20, 20, 25 + indent, 3, -1000, -1000 }),
+            treeElement("default.label", edBase::TypeText, 1, { 4096, 43, 16, 50 + indent, 7, -1000, 4 }),
+            treeElement("lev.bk", edBase::TypeImage, 1, { 96, 52, 15, 3, -1000, -1000, -1 }),
+            treeElement("num.100", edBase::TypeImage, 1, { 96, 8, 9, -41, -1000, -1000, -3 }),
         };
         user[3].setWideText(u"A nickname");
         const QRect row(0, 52, 240, 26);
@@ -588,7 +577,7 @@ private slots:
         QCOMPARE(rects[5].left(), rects[4].left() + 1 + 52 - 41 - 3);
         // A right-aligned count sits at the row's right edge.
         std::vector<edBase> group { named("g1"),
-            element("usr.count", edBase::TypeText, 0, { 96, 30, 16, -1000, 7, 2, -1000 }) };
+            treeElement("usr.count", edBase::TypeText, 0, { 96, 30, 16, -1000, 7, 2, -1000 }) };
         QCOMPARE(ElementPainter::layout(group, row, ElementPainter::TreeRow)[1], QRect(240 - 2 - 30, 59, 30, 16));
     }
 
