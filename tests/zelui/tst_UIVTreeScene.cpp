@@ -411,6 +411,9 @@ private slots:
         QCOMPARE(scene.GetItemRect(scene.findItem("u999")).top(), 26);
         QCOMPARE(scene.GetItemRect(groups[2]).top(), 26 * 1002);
         QVERIFY(scene.GetItemRect(scene.findItem("u1000")).isEmpty());
+        const std::vector<_ZELTREEITEM *> rows = scene.visibleItems();
+        QCOMPARE(int(rows.size()), 1 + 1000 + 1 + 1 + 1000);
+        QCOMPARE(rows[1002], groups[2]);
         scene.EnsureVisible(scene.findItem("u2000"));
         QVERIFY(!view.grab().isNull());
         QCOMPARE(scene.layoutCount(), layoutsBefore);
