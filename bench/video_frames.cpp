@@ -1,7 +1,7 @@
 // Live video frames end to end inside the client: the simulated engine's injectFrame (engine thread), the
 // application object's hand-off to the GUI thread, the main window, the room view's postimagedata and the video
-// plug-in's proxy on a web page, at 30 frames a second. It reports the frames offered, arrived and painted, the
-// GUI thread's CPU time per frame (CLOCK_THREAD_CPUTIME_ID) and the time from postimagedata entering the
+// plug-in's proxy on the room's own video page, at 30 frames a second. It reports the frames offered, arrived and
+// painted, the GUI thread's CPU time per frame (CLOCK_THREAD_CPUTIME_ID) and the time from postimagedata entering the
 // plug-in to the proxy repainted (median and 99th percentile), for a 640 x 480 and a 1280 x 720 proxy.
 //
 // Usage: video_frames [seconds]   (default 30 per proxy size)
@@ -9,21 +9,16 @@
 #include "app/AudioApplication.h"
 #include "engine/sim/SimControl.h"
 #include "engine/sim/SimVideoFrame.h"
-#include "framework/ObjectHandleMap.h"
 #include "framework/SelfWnd.h"
 #include "framework/WebPluginFactory.h"
-#include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
 #include "room/roomWidget.h"
 #include "tests/support/TestUserFolders.h"
-#include "tests/support/WebresFixture.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWebFrame>
-#include <QWebSettings>
 
 #include <algorithm>
 #include <atomic>
@@ -46,8 +41,8 @@ double threadCpuMs()
     return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
 }
 
-// The main window of the measurement: the real room view beside a video pane, both found by the names the
-// plug-in looks for.
+// The main window of the measurement: the real room view, whose video pane carries the room's video page with
+// the plug-in; the plug-in finds this window by the name it looks for.
 class BenchMain : public SelfWnd
 {
     Q_OBJECT
@@ -60,14 +55,7 @@ public:
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         room = new roomWidget(this);
-        room->setFixedHeight(1);
         layout->addWidget(room);
-        pane = new cusWebCtrl(this);
-        pane->setObjectName(QStringLiteral("play_view"));
-        pane->settings()->setAttribute(QWebSettings::JavascriptEnabled, true);
-        pane->settings()->setAttribute(QWebSettings::PluginsEnabled, true);
-        pane->page()->setPluginFactory(WebPluginFactory::instance());
-        layout->addWidget(pane);
         resize(1300, 760);
     }
 
@@ -78,7 +66,6 @@ public:
     }
 
     roomWidget *room = nullptr;
-    cusWebCtrl *pane = nullptr;
 };
 
 double percentile(std::vector<double> values, double p)
@@ -178,25 +165,28 @@ int main(int argc, char **argv)
     control->setAnswerDelay(0);
 
     auto *main = app.getWndManager()->replaceWnd<BenchMain>(QStringLiteral("MainWidget"), wndManager::Showing::Shown);
-    halvi::test::WebresFixture pages;
-    const QUrl url = pages.writePage(QStringLiteral("video.html"),
-        QStringLiteral("<html><body style='margin:0;background:#000'>"
-                       "<object id='player' type='application/zelvo-widget' width='2' height='2'>"
-                       "<param name='proxy' value=''><param name='playbar' value=''></object>"
-                       "<script>function get_player_rect() { return {nleft: 0, ntop: 0, nwidth: 640, "
-                       "nheight: 480}; }</script></body></html>"));
-    QEventLoop loading;
-    QObject::connect(main->pane, &QWebView::loadFinished, &loading, &QEventLoop::quit);
-    main->pane->loadUrl(url);
-    loading.exec();
-    const qulonglong host = ObjectHandleMap::instance()->handleOf(main);
-    main->pane->EnvalueJs(QStringLiteral("var p = document.getElementById('player'); p.set_parent(%1); "
-                                         "p.set_visible(true); true")
-                              .arg(host));
-    QWidget *proxy = main->pane->findChild<QWidget *>(QStringLiteral("mproxyPlayer"));
+    // The room's pages as a live-video room shows them: the video pane with its page, shown.
+    main->room->initWebViews();
+    auto *pane = main->room->findChild<QWidget *>(QStringLiteral("play_view"));
+    if (!pane) {
+        std::fprintf(stderr, "the room view has no video pane\n");
+        return 1;
+    }
+    pane->show();
+    QWidget *proxy = nullptr;
+    QEventLoop waiting;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &waiting, [&] {
+        proxy = main->findChild<QWidget *>(QStringLiteral("mproxyPlayer"));
+        if (proxy)
+            waiting.quit();
+    });
+    QTimer::singleShot(20000, &waiting, &QEventLoop::quit);
+    poll.start(50);
+    waiting.exec();
     if (!proxy) {
-        std::fprintf(
-            stderr, "the video plug-in made no proxy (is it in %s?)\n", qPrintable(WebPluginFactory::defaultFolder()));
+        std::fprintf(stderr, "the room's video page made no proxy (is the plug-in in %s?)\n",
+            qPrintable(WebPluginFactory::defaultFolder()));
         return 1;
     }
 

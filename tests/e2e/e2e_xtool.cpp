@@ -4,6 +4,10 @@
 //   e2e_xtool close <pid>      asks every shown window of that process to close, as a window manager does;
 //   e2e_xtool click <pid> <x> <y>  clicks the left button at a point of the process's shown window;
 //   e2e_xtool type <pid> <text>    types lower-case letters and digits into that window.
+//   e2e_xtool doubleclick <pid> <x> <y>  double-clicks the left button there;
+//   e2e_xtool where <pid>          prints "x y width height" of the process's first shown window;
+//   e2e_xtool key <pid> <keysym>   presses and releases one key (an X key name such as Escape) in the
+//                                  process's topmost shown window.
 // Clicks and keys are sent as the X server's own events addressed to the window; the display has no
 // window manager, so the window's position is its place on the screen.
 #include <QGuiApplication>
@@ -101,7 +105,7 @@ void sendTo(Display *display, Window window, XEvent &event)
     XSync(display, False);
 }
 
-int click(unsigned long pid, int x, int y)
+int click(unsigned long pid, int x, int y, int times = 1)
 {
     Display *display = XOpenDisplay(nullptr);
     if (!display)
@@ -129,11 +133,15 @@ int click(unsigned long pid, int x, int y)
     event.xmotion.is_hint = NotifyNormal;
     sendTo(display, window, event);
     event.xbutton.button = Button1;
-    event.type = ButtonPress;
-    sendTo(display, window, event);
-    event.type = ButtonRelease;
-    event.xbutton.state = Button1Mask;
-    sendTo(display, window, event);
+    // Both clicks of a double-click carry the same time, well within any double-click interval.
+    for (int i = 0; i < times; ++i) {
+        event.type = ButtonPress;
+        event.xbutton.state = 0;
+        sendTo(display, window, event);
+        event.type = ButtonRelease;
+        event.xbutton.state = Button1Mask;
+        sendTo(display, window, event);
+    }
     XCloseDisplay(display);
     return 0;
 }
@@ -170,6 +178,53 @@ int type(unsigned long pid, const QByteArray &text)
     return 0;
 }
 
+int where(unsigned long pid)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return 2;
+    const Window window = firstShownWindow(display, pid);
+    XWindowAttributes attributes;
+    if (window == None || !XGetWindowAttributes(display, window, &attributes)) {
+        XCloseDisplay(display);
+        return 1;
+    }
+    int rootX = 0;
+    int rootY = 0;
+    Window child = None;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rootX, &rootY, &child);
+    std::printf("%d %d %d %d\n", rootX, rootY, attributes.width, attributes.height);
+    XCloseDisplay(display);
+    return 0;
+}
+
+int key(unsigned long pid, const char *keysym)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return 2;
+    const std::vector<Window> windows = shownWindows(display, pid);
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysym));
+    if (windows.empty() || code == 0) {
+        XCloseDisplay(display);
+        return windows.empty() ? 1 : 3;
+    }
+    // The root's children come bottom to top: the last one is on top.
+    const Window window = windows.back();
+    XEvent event = {};
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.time = CurrentTime;
+    event.xkey.same_screen = True;
+    event.xkey.keycode = code;
+    event.type = KeyPress;
+    sendTo(display, window, event);
+    event.type = KeyRelease;
+    sendTo(display, window, event);
+    XCloseDisplay(display);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -177,14 +232,20 @@ int main(int argc, char **argv)
     const QByteArray command(argc > 1 ? argv[1] : "");
     if (command == "click" && argc == 5)
         return click(std::strtoul(argv[2], nullptr, 10), atoi(argv[3]), atoi(argv[4]));
+    if (command == "doubleclick" && argc == 5)
+        return click(std::strtoul(argv[2], nullptr, 10), atoi(argv[3]), atoi(argv[4]), 2);
     if (command == "type" && argc == 4)
         return type(std::strtoul(argv[2], nullptr, 10), QByteArray(argv[3]));
+    if (command == "key" && argc == 4)
+        return key(std::strtoul(argv[2], nullptr, 10), argv[3]);
     if (argc != 3) {
         std::fprintf(stderr,
             "usage: e2e_xtool shot <file> | shown <pid> | close <pid> | click <pid> <x> <y> | "
-            "type <pid> <text>\n");
+            "type <pid> <text> | doubleclick <pid> <x> <y> | key <pid> <keysym> | where <pid>\n");
         return 2;
     }
+    if (command == "where")
+        return where(std::strtoul(argv[2], nullptr, 10));
     if (command == "shown")
         return isShown(std::strtoul(argv[2], nullptr, 10));
     if (command == "close")

@@ -1,0 +1,142 @@
+// The live-video room end to end: the real Halvi enters the demo world's live stage (a room of the live-video
+// kind, no Flash in the sandbox, so the page's video area), hands the engine its video window, paints the
+// engine's frames upright, goes full screen on a double-click and comes back on Escape.
+#include "E2eSession.h"
+#include "engine/sim/SimVideoFrame.h"
+#include "support/TestMain.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+
+using halvi::test::E2eSession;
+
+namespace {
+
+// Where the frames' two bands lie on a screen picture: the bounding boxes of the pixels in each band's
+// colour (empty when none).
+struct Bands
+{
+    QRect top;
+    QRect bottom;
+
+    bool upright() const { return !top.isEmpty() && !bottom.isEmpty() && top.bottom() < bottom.top(); }
+    // The video's rectangle as the bands enclose it.
+    QRect video() const { return top.united(bottom); }
+};
+
+bool near(QRgb pixel, uint32_t colour)
+{
+    return qAbs(qRed(pixel) - qRed(colour)) < 16 && qAbs(qGreen(pixel) - qGreen(colour)) < 16
+        && qAbs(qBlue(pixel) - qBlue(colour)) < 16;
+}
+
+Bands findBands(const QImage &picture)
+{
+    Bands bands;
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (near(line[x], zelsim::SimVideoFrame::kTopBand))
+                bands.top |= QRect(x, y, 1, 1);
+            else if (near(line[x], zelsim::SimVideoFrame::kBottomBand))
+                bands.bottom |= QRect(x, y, 1, 1);
+        }
+    }
+    return bands;
+}
+
+// The first shown window of the process on the screen: "x y width height" from the test tool.
+QRect windowRect(const QString &pid)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(HALVI_E2E_XTOOL), { QStringLiteral("where"), pid });
+    if (!tool.waitForFinished(15000) || tool.exitCode() != 0)
+        return QRect();
+    const QStringList parts = QString::fromLatin1(tool.readAllStandardOutput()).split(QLatin1Char(' '));
+    if (parts.size() != 4)
+        return QRect();
+    return QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
+}
+
+} // namespace
+
+class e2e_room_video : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<E2eSession> m_session;
+
+    // Takes screen pictures until the bands satisfy the test; the last picture's bands.
+    Bands waitForBands(const std::function<bool(const Bands &)> &wanted)
+    {
+        const QString shot = m_session->sandbox().root() + QStringLiteral("/bands.png");
+        Bands bands;
+        // The caller checks the bands it gets back; a time-out only ends the wait.
+        (void)QTest::qWaitFor(
+            [&] {
+                if (E2eSession::xtool({ QStringLiteral("shot"), shot }) != 0)
+                    return false;
+                bands = findBands(QImage(shot));
+                return wanted(bands);
+            },
+            20000);
+        return bands;
+    }
+
+private slots:
+    void init()
+    {
+        m_session = std::make_unique<E2eSession>();
+        QVERIFY(m_session->isValid());
+    }
+    void cleanup() { m_session.reset(); }
+
+    void liveStageShowsTheVideoAndGoesFullScreen()
+    {
+        auto client = m_session->enterRoom(1003, 1003, QStringLiteral("video"));
+        QVERIFY(client);
+        const QString pid = E2eSession::pidOf(*client);
+
+        // The video page hands the engine the window the frames go to, and the preview goes to the same one.
+        const QRegularExpression videoWindow(QStringLiteral(R"(^ZelAudioClientApp::setVideoWindow\(0, 0, (\d+)\))"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_session->callLogLines().filter(videoWindow).isEmpty(), E2eSession::kStartTimeoutMs);
+        const QStringList lines = m_session->callLogLines();
+        const QString line = lines.filter(videoWindow).constFirst();
+        QVERIFY2(videoWindow.match(line).captured(1).toULongLong() != 0, qPrintable(line));
+        QVERIFY(E2eSession::indexOfPrefix(lines, QStringLiteral("ZelAudioClientApp::setPreviewWindow(")) >= 0);
+
+        // The frames are painted upright: the top band above the bottom one, inside the main window.
+        const QRect window = windowRect(pid);
+        QVERIFY(!window.isEmpty());
+        const Bands inRoom = waitForBands([](const Bands &b) { return b.upright(); });
+        QVERIFY2(inRoom.upright(), "the room never showed the video's bands, top above bottom");
+        QVERIFY(window.contains(inRoom.video()));
+        m_session->saveScreen(QStringLiteral("e2e_room_video.png"));
+
+        // A double-click on the video takes it full screen: the bands now span (nearly) the whole screen.
+        const QPoint centre = inRoom.video().center() - window.topLeft();
+        QCOMPARE(E2eSession::xtool(
+                     { QStringLiteral("doubleclick"), pid, QString::number(centre.x()), QString::number(centre.y()) }),
+            0);
+        const QSize screen = QImage(m_session->sandbox().root() + QStringLiteral("/bands.png")).size();
+        const Bands full = waitForBands([&](const Bands &b) {
+            return b.upright() && b.video().width() > inRoom.video().width()
+                && b.video().width() >= screen.width() * 9 / 10;
+        });
+        QVERIFY2(full.upright() && full.video().width() > inRoom.video().width(), "the video never went full screen");
+        m_session->saveScreen(QStringLiteral("e2e_room_video_fullscreen.png"));
+
+        // Escape brings it back into the room.
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("key"), pid, QStringLiteral("Escape") }), 0);
+        const Bands back
+            = waitForBands([&](const Bands &b) { return b.upright() && b.video().width() < screen.width() * 9 / 10; });
+        QVERIFY2(back.upright() && window.contains(back.video()), "Escape did not bring the video back");
+        QCOMPARE(client->state(), QProcess::Running);
+    }
+};
+
+HALVI_TEST_MAIN(e2e_room_video)
+#include "e2e_room_video.moc"
