@@ -47,7 +47,16 @@ Bands findBands(const QImage &picture)
     return bands;
 }
 
-// The first shown window of the process on the screen: "x y width height" from the test tool.
+QString describe(const QRect &window, const Bands &bands)
+{
+    const auto text = [](const QRect &r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    return QStringLiteral("window %1, top band %2, bottom band %3")
+        .arg(text(window), text(bands.top), text(bands.bottom));
+}
+
+// The main window of the process on the screen: "x y width height" from the test tool.
 QRect windowRect(const QString &pid)
 {
     QProcess tool;
@@ -113,7 +122,7 @@ private slots:
         QVERIFY(!window.isEmpty());
         const Bands inRoom = waitForBands([](const Bands &b) { return b.upright(); });
         QVERIFY2(inRoom.upright(), "the room never showed the video's bands, top above bottom");
-        QVERIFY(window.contains(inRoom.video()));
+        QVERIFY2(window.contains(inRoom.video()), qPrintable(describe(window, inRoom)));
         m_session->saveScreen(QStringLiteral("e2e_room_video.png"));
 
         // A double-click on the video takes it full screen: the bands now span (nearly) the whole screen.
@@ -126,6 +135,8 @@ private slots:
             return b.upright() && b.video().width() > inRoom.video().width()
                 && b.video().width() >= screen.width() * 9 / 10;
         });
+        if (!(full.upright() && full.video().width() > inRoom.video().width()))
+            m_session->saveScreen(QStringLiteral("e2e_room_video_not_full.png"));
         QVERIFY2(full.upright() && full.video().width() > inRoom.video().width(), "the video never went full screen");
         m_session->saveScreen(QStringLiteral("e2e_room_video_fullscreen.png"));
 

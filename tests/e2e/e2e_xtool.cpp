@@ -5,7 +5,7 @@
 //   e2e_xtool click <pid> <x> <y>  clicks the left button at a point of the process's shown window;
 //   e2e_xtool type <pid> <text>    types lower-case letters and digits into that window.
 //   e2e_xtool doubleclick <pid> <x> <y>  double-clicks the left button there;
-//   e2e_xtool where <pid>          prints "x y width height" of the process's first shown window;
+//   e2e_xtool where <pid>          prints "x y width height" of the process's main (largest) window;
 //   e2e_xtool key <pid> <keysym>   presses and releases one key (an X key name such as Escape) in the
 //                                  process's topmost shown window.
 // Clicks and keys are sent as the X server's own events addressed to the window; the display has no
@@ -92,10 +92,22 @@ int isShown(unsigned long pid)
     return shown ? 0 : 1;
 }
 
+// The process's main window: the largest of its shown windows (a room also shows small floating panels).
 Window firstShownWindow(Display *display, unsigned long pid)
 {
-    const std::vector<Window> windows = shownWindows(display, pid);
-    return windows.empty() ? None : windows.front();
+    Window largest = None;
+    long largestArea = -1;
+    for (Window window : shownWindows(display, pid)) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, window, &attributes))
+            continue;
+        const long area = long(attributes.width) * attributes.height;
+        if (area > largestArea) {
+            largest = window;
+            largestArea = area;
+        }
+    }
+    return largest;
 }
 
 void sendTo(Display *display, Window window, XEvent &event)
@@ -110,7 +122,7 @@ int click(unsigned long pid, int x, int y, int times = 1)
     Display *display = XOpenDisplay(nullptr);
     if (!display)
         return 2;
-    const Window window = firstShownWindow(display, pid);
+    Window window = firstShownWindow(display, pid);
     if (window == None) {
         XCloseDisplay(display);
         return 1;
@@ -119,6 +131,20 @@ int click(unsigned long pid, int x, int y, int times = 1)
     int rootY = 0;
     Window child = None;
     XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+    // As the server would, the events go to the deepest window under the point (a native child such as a
+    // plug-in's video window gets its own), in its coordinates.
+    Window target = window;
+    for (;;) {
+        int childX = 0;
+        int childY = 0;
+        Window inner = None;
+        if (!XTranslateCoordinates(display, DefaultRootWindow(display), target, rootX, rootY, &childX, &childY, &inner)
+            || inner == None)
+            break;
+        target = inner;
+    }
+    XTranslateCoordinates(display, DefaultRootWindow(display), target, rootX, rootY, &x, &y, &child);
+    window = target;
     XEvent event = {};
     event.xbutton.window = window;
     event.xbutton.root = DefaultRootWindow(display);
