@@ -1,6 +1,7 @@
 // Drives the real Halvi program as its own process: its command line, its main log, the stand-in launcher
 // and the simulated engine it loads. Every client runs from a sandboxed application directory with fresh
 // user folders.
+#include "E2eTools.h"
 #include "HalviSandbox.h"
 #include "support/TestMain.h"
 
@@ -10,67 +11,12 @@
 
 #include <algorithm>
 
+using halvi::test::E2eTools;
 using halvi::test::HalviSandbox;
 
 namespace {
 
 const int kStartTimeoutMs = 30000;
-
-QString b64(const QString &text)
-{
-    return QString::fromLatin1(text.toUtf8().toBase64());
-}
-
-// Runs the test tool on the display the suite runs on; answers its exit code.
-int xtool(const QStringList &arguments)
-{
-    QProcess tool;
-    tool.setProcessChannelMode(QProcess::ForwardedChannels);
-    tool.start(QStringLiteral(HALVI_E2E_XTOOL), arguments);
-    if (!tool.waitForFinished(15000) || tool.exitStatus() != QProcess::NormalExit)
-        return -1;
-    return tool.exitCode();
-}
-
-QString pidOf(const QProcess &process)
-{
-    return QString::number(process.processId());
-}
-
-// The lines of the simulated engine's call-log file, one call each.
-QStringList callLogLines(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    // A line still being written has no line break yet; it is read next time.
-    lines.removeLast();
-    return lines;
-}
-
-int indexOfPrefix(const QStringList &lines, const QString &prefix, int from = 0)
-{
-    for (int i = qMax(0, from); i < lines.size(); ++i) {
-        if (lines.at(i).startsWith(prefix))
-            return i;
-    }
-    return -1;
-}
-
-// Empty when a line starting with each prefix comes after the one found for the prefix before it (other lines
-// may lie between); otherwise says which prefix is missing from that place on.
-QString inOrder(const QStringList &lines, const QStringList &prefixes)
-{
-    int at = -1;
-    for (const QString &prefix : prefixes) {
-        at = indexOfPrefix(lines, prefix, at + 1);
-        if (at < 0)
-            return QStringLiteral("no \"%1\" after the ones before it in:\n%2")
-                .arg(prefix, lines.join(QLatin1Char('\n')));
-    }
-    return QString();
-}
 
 } // namespace
 
@@ -94,30 +40,13 @@ private:
     void saveScreen(const QString &file)
     {
         QVERIFY(QDir().mkpath(QStringLiteral(HALVI_SCREENSHOT_DIR)));
-        QCOMPARE(xtool({ QStringLiteral("shot"), QStringLiteral(HALVI_SCREENSHOT_DIR "/") + file }), 0);
+        QCOMPARE(E2eTools::xtool({ QStringLiteral("shot"), QStringLiteral(HALVI_SCREENSHOT_DIR "/") + file }), 0);
     }
 
-    // Waits until the screen has stopped changing (two pictures in a row are the same: what was drawing has
-    // drawn), then saves its picture.
+    // Waits until the screen has stopped changing (what was drawing has drawn), then saves its picture.
     void saveStillScreen(const QString &file)
     {
-        const QString still = m_sandbox->root() + QStringLiteral("/still.png");
-        QByteArray last;
-        const bool settled = QTest::qWaitFor(
-            [&] {
-                if (xtool({ QStringLiteral("shot"), still }) != 0)
-                    return false;
-                QFile picture(still);
-                if (!picture.open(QIODevice::ReadOnly))
-                    return false;
-                const QByteArray now = picture.readAll();
-                const bool same = !last.isEmpty() && now == last;
-                last = now;
-                return same;
-            },
-            10000);
-        QVERIFY2(settled, "the screen never stopped changing");
-        saveScreen(file);
+        QVERIFY2(E2eTools::saveStillScreen(*m_sandbox, file), "the screen never stopped changing");
     }
 
     // Starts a client with "-entranceApp" and waits until its login window is on the screen.
@@ -132,7 +61,7 @@ private:
             [&] {
                 return client->state() != QProcess::Running
                     || (logHas(log, QStringLiteral("bRunFormPlatform=0."))
-                        && xtool({ QStringLiteral("shown"), pidOf(*client) }) == 0);
+                        && E2eTools::xtool({ QStringLiteral("shown"), E2eTools::pidOf(*client) }) == 0);
             },
             kStartTimeoutMs);
         if (!shown || client->state() != QProcess::Running)
@@ -141,30 +70,21 @@ private:
     }
 
     // The launcher's sign-on file for the demo user, as the "/configpath=" argument that names it.
-    QString signOnArgument() const
-    {
-        const QString ini = m_sandbox->root() + QStringLiteral("/signon.ini");
-        QFile file(ini);
-        if (!file.open(QIODevice::WriteOnly))
-            return QString();
-        file.write("[userinfo]\r\nuserid=0\r\nusername=" + QByteArray("demo").toBase64()
-            + "\r\nnickname=" + QByteArray("Demo").toBase64() + "\r\nruntype=0\r\n");
-        return QStringLiteral("/configpath=") + b64(ini);
-    }
+    QString signOnArgument() const { return E2eTools::signOnArgument(*m_sandbox); }
 
     // Window points of the login window: the page view starts 35 px below the window's top; the account edit
     // lies at (100, 32) and the password edit at (100, 80) of the view, 188 by 24; the page's button at
     // (99, 138), 212 by 30.
     static bool typeDemoAccount(const QString &pid)
     {
-        return xtool({ QStringLiteral("click"), pid, QStringLiteral("194"), QStringLiteral("79") }) == 0
-            && xtool({ QStringLiteral("type"), pid, QStringLiteral("demo") }) == 0
-            && xtool({ QStringLiteral("click"), pid, QStringLiteral("194"), QStringLiteral("127") }) == 0
-            && xtool({ QStringLiteral("type"), pid, QStringLiteral("demo123") }) == 0;
+        return E2eTools::xtool({ QStringLiteral("click"), pid, QStringLiteral("194"), QStringLiteral("79") }) == 0
+            && E2eTools::xtool({ QStringLiteral("type"), pid, QStringLiteral("demo") }) == 0
+            && E2eTools::xtool({ QStringLiteral("click"), pid, QStringLiteral("194"), QStringLiteral("127") }) == 0
+            && E2eTools::xtool({ QStringLiteral("type"), pid, QStringLiteral("demo123") }) == 0;
     }
     static bool clickSignIn(const QString &pid)
     {
-        return xtool({ QStringLiteral("click"), pid, QStringLiteral("205"), QStringLiteral("188") }) == 0;
+        return E2eTools::xtool({ QStringLiteral("click"), pid, QStringLiteral("205"), QStringLiteral("188") }) == 0;
     }
 
     // Signs the demo user in without a link and saves the hall once its data are in: the client stays there.
@@ -179,11 +99,13 @@ private:
         QVERIFY(client->waitForStarted());
         // The anchors' rooms are the hall's last data to arrive.
         QTRY_VERIFY_WITH_TIMEOUT(logHasPrefix(log, QStringLiteral("on get anchor roominfo(")), kStartTimeoutMs);
-        QTRY_COMPARE_WITH_TIMEOUT(xtool({ QStringLiteral("shown"), pidOf(*client) }), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(E2eTools::xtool({ QStringLiteral("shown"), E2eTools::pidOf(*client) }), 0, 10000);
         saveStillScreen(shot);
         QCOMPARE(client->state(), QProcess::Running);
         QVERIFY(!logHasPrefix(log, QStringLiteral("webProtocal=")));
-        QCOMPARE(indexOfPrefix(callLogLines(calls), QStringLiteral("ZelAudioClientApp::enterZone(")), -1);
+        QCOMPARE(
+            E2eTools::indexOfPrefix(E2eTools::callLogLines(calls), QStringLiteral("ZelAudioClientApp::enterZone(")),
+            -1);
         client->kill();
         QVERIFY(client->waitForFinished());
     }
@@ -230,7 +152,7 @@ private slots:
         QCOMPARE(m_sandbox->exitResult(), QStringLiteral("0"));
         saveScreen(QStringLiteral("e2e_login.png"));
 
-        QCOMPARE(xtool({ QStringLiteral("close"), pidOf(*client) }), 0);
+        QCOMPARE(E2eTools::xtool({ QStringLiteral("close"), E2eTools::pidOf(*client) }), 0);
         QVERIFY(client->waitForFinished(kStartTimeoutMs));
         QCOMPARE(client->exitStatus(), QProcess::NormalExit);
         QCOMPARE(client->exitCode(), 0);
@@ -254,7 +176,7 @@ private slots:
         QVERIFY(m_sandbox->isValid());
         auto client = startToLoginWindow(QStringLiteral("nolauncher"));
         QVERIFY(client);
-        QCOMPARE(xtool({ QStringLiteral("close"), pidOf(*client) }), 0);
+        QCOMPARE(E2eTools::xtool({ QStringLiteral("close"), E2eTools::pidOf(*client) }), 0);
         QVERIFY(client->waitForFinished(kStartTimeoutMs));
         QCOMPARE(client->exitStatus(), QProcess::NormalExit);
         QCOMPARE(client->exitCode(), 0);
@@ -291,7 +213,7 @@ private slots:
         QCOMPARE(first->state(), QProcess::Running);
 
         // The running client is still the one that restarts the launcher when it quits.
-        QCOMPARE(xtool({ QStringLiteral("close"), pidOf(*first) }), 0);
+        QCOMPARE(E2eTools::xtool({ QStringLiteral("close"), E2eTools::pidOf(*first) }), 0);
         QVERIFY(first->waitForFinished(kStartTimeoutMs));
         QTRY_VERIFY_WITH_TIMEOUT(m_sandbox->launcherRan(), 10000);
         QCOMPARE(m_sandbox->launcherArguments(),
@@ -304,7 +226,7 @@ private slots:
     {
         auto client = startToLoginWindow(QStringLiteral("signin"));
         QVERIFY(client);
-        const QString pid = pidOf(*client);
+        const QString pid = E2eTools::pidOf(*client);
         QVERIFY(typeDemoAccount(pid));
         saveStillScreen(QStringLiteral("e2e_login_typed.png"));
         QVERIFY(clickSignIn(pid));
@@ -318,7 +240,7 @@ private slots:
         QVERIFY(raw.open(QIODevice::ReadOnly));
         QVERIFY(!raw.readAll().contains("demo123"));
 
-        QTRY_COMPARE_WITH_TIMEOUT(xtool({ QStringLiteral("shown"), pid }), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(E2eTools::xtool({ QStringLiteral("shown"), pid }), 0, 10000);
         saveStillScreen(QStringLiteral("e2e_signed_in_page.png"));
         QCOMPARE(client->state(), QProcess::Running);
     }
@@ -341,7 +263,7 @@ private slots:
         QVERIFY(logHasPrefix(QStringLiteral("sso"), QStringLiteral("userinfo:demo(")));
         QVERIFY(logHas(QStringLiteral("sso"), QStringLiteral("mainframe finish.")));
 
-        QTRY_COMPARE_WITH_TIMEOUT(xtool({ QStringLiteral("shown"), pidOf(*client) }), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(E2eTools::xtool({ QStringLiteral("shown"), E2eTools::pidOf(*client) }), 0, 10000);
         saveStillScreen(QStringLiteral("e2e_signed_in.png"));
         QCOMPARE(client->state(), QProcess::Running);
     }
@@ -394,30 +316,30 @@ private slots:
         } else {
             client = startToLoginWindow(log, { link });
             QVERIFY(client);
-            QVERIFY(typeDemoAccount(pidOf(*client)));
-            QVERIFY(clickSignIn(pidOf(*client)));
+            QVERIFY(typeDemoAccount(E2eTools::pidOf(*client)));
+            QVERIFY(clickSignIn(E2eTools::pidOf(*client)));
         }
 
         // The complete user list of the group (2007) is the last step into the room: its handler reports the
         // time the entry took, then reads the list, Sofia and the user.
         const QStringList entered { QStringLiteral("ZelAudioClientApp::reportEvent(11,"),
             QStringLiteral("ZelAudioClientApp::getGroupUserList(2,") };
-        QTRY_VERIFY_WITH_TIMEOUT(inOrder(callLogLines(calls), entered).isEmpty(), kStartTimeoutMs);
-        QTRY_COMPARE_WITH_TIMEOUT(xtool({ QStringLiteral("shown"), pidOf(*client) }), 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(E2eTools::inOrder(E2eTools::callLogLines(calls), entered).isEmpty(), kStartTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(E2eTools::xtool({ QStringLiteral("shown"), E2eTools::pidOf(*client) }), 0, 10000);
         saveStillScreen(roomShot);
         QCOMPARE(client->state(), QProcess::Running);
 
-        const QStringList lines = callLogLines(calls);
+        const QStringList lines = E2eTools::callLogLines(calls);
         // The second gate's login is asked for in the hall's set-up, before the link is run; its answer (6000)
         // comes later and brings the message-server login, so that call has no fixed place against the entry.
-        QString order = inOrder(lines,
+        QString order = E2eTools::inOrder(lines,
             { signInCall, QStringLiteral("ZelAudioClientApp::reqChannelList()"),
                 QStringLiteral("ZelAudioApp::setGateLoginInfo(ptr, ptr)"), QStringLiteral("ZelAudioApp::gateLogin()"),
                 QStringLiteral("ZelAudioApp::msgsrvLogin()") });
         QVERIFY2(order.isEmpty(), qPrintable(order));
         // The entry's answers, seen by what their handlers ask of the engine: the room read on 1002, the hall's
         // recent list read again on 2005, and the user list on 2007. (1004 asks nothing.)
-        order = inOrder(lines,
+        order = E2eTools::inOrder(lines,
             QStringList { QStringLiteral("ZelAudioApp::gateLogin()"),
                 QStringLiteral("ZelAudioClientApp::getZoneInfo(1001,"),
                 QStringLiteral("ZelAudioClientApp::enterZone(11, 1001, 1001001, null, 0)"),
@@ -426,7 +348,7 @@ private slots:
                 + entered);
         QVERIFY2(order.isEmpty(), qPrintable(order));
         // The engine's answers to the entry, as it handed them over: zone, group, zone entered, the group's users.
-        order = inOrder(lines,
+        order = E2eTools::inOrder(lines,
             { QStringLiteral("ZelAudioClientApp::enterZone("), QStringLiteral("notice 1002 result 0"),
                 QStringLiteral("notice 1004 result 0"), QStringLiteral("notice 2005 result 0"),
                 QStringLiteral("notice 2007 result 0") });
@@ -435,7 +357,7 @@ private slots:
         QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^ZelAudioClientApp::enterZone\\("))).size(), 1);
 
         const QStringList messages = HalviSandbox::logMessages(m_sandbox->mainLogPath(log));
-        order = inOrder(messages,
+        order = E2eTools::inOrder(messages,
             { QStringLiteral("receive msg C_CHANNEL_GETLIST_MSG."), QStringLiteral("loadHallInfo."),
                 QStringLiteral("webProtocal=") + link + QLatin1Char('.'),
                 QStringLiteral("enterzone: id=1001, groupid=1001001, serverid=11."),
@@ -452,7 +374,7 @@ private slots:
         QVERIFY(mainLog.open(QIODevice::ReadOnly));
         QVERIFY(!mainLog.readAll().contains("demo123"));
         // The room view was built once, with the main window.
-        order = inOrder(messages,
+        order = E2eTools::inOrder(messages,
             { QStringLiteral("roomWidget."), QStringLiteral("roomWidget finish."),
                 QStringLiteral("mainframe finish.") });
         QVERIFY2(order.isEmpty(), qPrintable(order));
@@ -461,17 +383,13 @@ private slots:
     }
 
 private:
-    // The head tool bar's leave button sits at the right end of the bar, which the main window keeps 193 pixels
-    // from its right edge, 12 from its top (105 by 18, its buttons aligned right and centred). The window is
-    // 1024 pixels wide on the test screen.
     void leaveTheRoom(QProcess &client, const QString &calls, const QString &log)
     {
-        const int logoutX = 1024 - 193 + 105 - 9;
-        const int logoutY = 12 + 9;
-        QCOMPARE(
-            xtool({ QStringLiteral("click"), pidOf(client), QString::number(logoutX), QString::number(logoutY) }), 0);
+        QCOMPARE(E2eTools::clickLeaveRoom(E2eTools::pidOf(client)), 0);
         QTRY_VERIFY_WITH_TIMEOUT(
-            indexOfPrefix(callLogLines(calls), QStringLiteral("ZelAudioClientApp::exitZone(1001)")) >= 0, 10000);
+            E2eTools::indexOfPrefix(E2eTools::callLogLines(calls), QStringLiteral("ZelAudioClientApp::exitZone(1001)"))
+                >= 0,
+            10000);
         QVERIFY(logHas(log, QStringLiteral("mainframe::on_logoutRoom")));
         QVERIFY(logHasPrefix(log, QStringLiteral("roomWidget::on_exit2hall, zone=1001.")));
         saveStillScreen(QStringLiteral("e2e_room_left.png"));
