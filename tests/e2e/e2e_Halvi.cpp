@@ -1,8 +1,7 @@
 // Drives the real Halvi program as its own process: its command line, its main log, the stand-in launcher
 // and the simulated engine it loads. Every client runs from a sandboxed application directory with fresh
 // user folders.
-#include "E2eTools.h"
-#include "HalviSandbox.h"
+#include "E2eSession.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -11,12 +10,37 @@
 
 #include <algorithm>
 
-using halvi::test::E2eTools;
+using halvi::test::E2eSession;
 using halvi::test::HalviSandbox;
 
 namespace {
 
-const int kStartTimeoutMs = 30000;
+const int kStartTimeoutMs = E2eSession::kStartTimeoutMs;
+
+int xtool(const QStringList &arguments)
+{
+    return E2eSession::xtool(arguments);
+}
+
+QString pidOf(const QProcess &process)
+{
+    return E2eSession::pidOf(process);
+}
+
+QStringList callLogLines(const QString &path)
+{
+    return E2eSession::callLogLines(path);
+}
+
+int indexOfPrefix(const QStringList &lines, const QString &prefix)
+{
+    return E2eSession::indexOfPrefix(lines, prefix);
+}
+
+QString inOrder(const QStringList &lines, const QStringList &prefixes)
+{
+    return E2eSession::inOrder(lines, prefixes);
+}
 
 } // namespace
 
@@ -25,28 +49,17 @@ class e2e_Halvi : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<HalviSandbox> m_sandbox;
+    std::unique_ptr<E2eSession> m_session;
+    HalviSandbox *m_sandbox = nullptr;
 
-    bool logHas(const QString &log, const QString &message) const
+    bool logHas(const QString &log, const QString &message) const { return m_session->logHas(log, message); }
+    bool logHasPrefix(const QString &log, const QString &prefix) const { return m_session->logHasPrefix(log, prefix); }
+    void saveScreen(const QString &file) { m_session->saveScreen(file); }
+    void saveStillScreen(const QString &file) { m_session->saveStillScreen(file); }
+    void newSandbox(bool withLauncher = true)
     {
-        return HalviSandbox::logMessages(m_sandbox->mainLogPath(log)).contains(message);
-    }
-    bool logHasPrefix(const QString &log, const QString &prefix) const
-    {
-        const QStringList messages = HalviSandbox::logMessages(m_sandbox->mainLogPath(log));
-        return std::any_of(messages.begin(), messages.end(), [&](const QString &m) { return m.startsWith(prefix); });
-    }
-
-    void saveScreen(const QString &file)
-    {
-        QVERIFY(QDir().mkpath(QStringLiteral(HALVI_SCREENSHOT_DIR)));
-        QCOMPARE(E2eTools::xtool({ QStringLiteral("shot"), QStringLiteral(HALVI_SCREENSHOT_DIR "/") + file }), 0);
-    }
-
-    // Waits until the screen has stopped changing (what was drawing has drawn), then saves its picture.
-    void saveStillScreen(const QString &file)
-    {
-        QVERIFY2(E2eTools::saveStillScreen(*m_sandbox, file), "the screen never stopped changing");
+        m_session = std::make_unique<E2eSession>(withLauncher);
+        m_sandbox = &m_session->sandbox();
     }
 
     // Starts a client with "-entranceApp" and waits until its login window is on the screen.
@@ -61,7 +74,7 @@ private:
             [&] {
                 return client->state() != QProcess::Running
                     || (logHas(log, QStringLiteral("bRunFormPlatform=0."))
-                        && E2eTools::xtool({ QStringLiteral("shown"), E2eTools::pidOf(*client) }) == 0);
+                        && xtool({ QStringLiteral("shown"), pidOf(*client) }) == 0);
             },
             kStartTimeoutMs);
         if (!shown || client->state() != QProcess::Running)
@@ -69,22 +82,21 @@ private:
         return client;
     }
 
-    // The launcher's sign-on file for the demo user, as the "/configpath=" argument that names it.
-    QString signOnArgument() const { return E2eTools::signOnArgument(*m_sandbox); }
+    QString signOnArgument() const { return m_session->signOnArgument(); }
 
     // Window points of the login window: the page view starts 35 px below the window's top; the account edit
     // lies at (100, 32) and the password edit at (100, 80) of the view, 188 by 24; the page's button at
     // (99, 138), 212 by 30.
     static bool typeDemoAccount(const QString &pid)
     {
-        return E2eTools::xtool({ QStringLiteral("click"), pid, QStringLiteral("194"), QStringLiteral("79") }) == 0
-            && E2eTools::xtool({ QStringLiteral("type"), pid, QStringLiteral("demo") }) == 0
-            && E2eTools::xtool({ QStringLiteral("click"), pid, QStringLiteral("194"), QStringLiteral("127") }) == 0
-            && E2eTools::xtool({ QStringLiteral("type"), pid, QStringLiteral("demo123") }) == 0;
+        return xtool({ QStringLiteral("click"), pid, QStringLiteral("194"), QStringLiteral("79") }) == 0
+            && xtool({ QStringLiteral("type"), pid, QStringLiteral("demo") }) == 0
+            && xtool({ QStringLiteral("click"), pid, QStringLiteral("194"), QStringLiteral("127") }) == 0
+            && xtool({ QStringLiteral("type"), pid, QStringLiteral("demo123") }) == 0;
     }
     static bool clickSignIn(const QString &pid)
     {
-        return E2eTools::xtool({ QStringLiteral("click"), pid, QStringLiteral("205"), QStringLiteral("188") }) == 0;
+        return xtool({ QStringLiteral("click"), pid, QStringLiteral("205"), QStringLiteral("188") }) == 0;
     }
 
     // Signs the demo user in without a link and saves the hall once its data are in: the client stays there.
@@ -99,13 +111,11 @@ private:
         QVERIFY(client->waitForStarted());
         // The anchors' rooms are the hall's last data to arrive.
         QTRY_VERIFY_WITH_TIMEOUT(logHasPrefix(log, QStringLiteral("on get anchor roominfo(")), kStartTimeoutMs);
-        QTRY_COMPARE_WITH_TIMEOUT(E2eTools::xtool({ QStringLiteral("shown"), E2eTools::pidOf(*client) }), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(xtool({ QStringLiteral("shown"), pidOf(*client) }), 0, 10000);
         saveStillScreen(shot);
         QCOMPARE(client->state(), QProcess::Running);
         QVERIFY(!logHasPrefix(log, QStringLiteral("webProtocal=")));
-        QCOMPARE(
-            E2eTools::indexOfPrefix(E2eTools::callLogLines(calls), QStringLiteral("ZelAudioClientApp::enterZone(")),
-            -1);
+        QCOMPARE(indexOfPrefix(callLogLines(calls), QStringLiteral("ZelAudioClientApp::enterZone(")), -1);
         client->kill();
         QVERIFY(client->waitForFinished());
     }
@@ -113,11 +123,15 @@ private:
 private slots:
     void init()
     {
-        m_sandbox = std::make_unique<HalviSandbox>(QStringLiteral(HALVI_BIN_DIR));
-        QVERIFY(m_sandbox->isValid());
+        newSandbox();
+        QVERIFY(m_session->isValid());
     }
 
-    void cleanup() { m_sandbox.reset(); }
+    void cleanup()
+    {
+        m_sandbox = nullptr;
+        m_session.reset();
+    }
 
     // Without the entrance switch the client logs its version and goes straight to the shut-down: no window,
     // no launcher, a clean exit mark.
@@ -152,7 +166,7 @@ private slots:
         QCOMPARE(m_sandbox->exitResult(), QStringLiteral("0"));
         saveScreen(QStringLiteral("e2e_login.png"));
 
-        QCOMPARE(E2eTools::xtool({ QStringLiteral("close"), E2eTools::pidOf(*client) }), 0);
+        QCOMPARE(xtool({ QStringLiteral("close"), pidOf(*client) }), 0);
         QVERIFY(client->waitForFinished(kStartTimeoutMs));
         QCOMPARE(client->exitStatus(), QProcess::NormalExit);
         QCOMPARE(client->exitCode(), 0);
@@ -172,11 +186,11 @@ private slots:
     // Without a launcher beside it the client says so and still ends cleanly.
     void missingLauncherIsLogged()
     {
-        m_sandbox = std::make_unique<HalviSandbox>(QStringLiteral(HALVI_BIN_DIR), false);
-        QVERIFY(m_sandbox->isValid());
+        newSandbox(false);
+        QVERIFY(m_session->isValid());
         auto client = startToLoginWindow(QStringLiteral("nolauncher"));
         QVERIFY(client);
-        QCOMPARE(E2eTools::xtool({ QStringLiteral("close"), E2eTools::pidOf(*client) }), 0);
+        QCOMPARE(xtool({ QStringLiteral("close"), pidOf(*client) }), 0);
         QVERIFY(client->waitForFinished(kStartTimeoutMs));
         QCOMPARE(client->exitStatus(), QProcess::NormalExit);
         QCOMPARE(client->exitCode(), 0);
@@ -213,7 +227,7 @@ private slots:
         QCOMPARE(first->state(), QProcess::Running);
 
         // The running client is still the one that restarts the launcher when it quits.
-        QCOMPARE(E2eTools::xtool({ QStringLiteral("close"), E2eTools::pidOf(*first) }), 0);
+        QCOMPARE(xtool({ QStringLiteral("close"), pidOf(*first) }), 0);
         QVERIFY(first->waitForFinished(kStartTimeoutMs));
         QTRY_VERIFY_WITH_TIMEOUT(m_sandbox->launcherRan(), 10000);
         QCOMPARE(m_sandbox->launcherArguments(),
@@ -226,7 +240,7 @@ private slots:
     {
         auto client = startToLoginWindow(QStringLiteral("signin"));
         QVERIFY(client);
-        const QString pid = E2eTools::pidOf(*client);
+        const QString pid = pidOf(*client);
         QVERIFY(typeDemoAccount(pid));
         saveStillScreen(QStringLiteral("e2e_login_typed.png"));
         QVERIFY(clickSignIn(pid));
@@ -240,7 +254,7 @@ private slots:
         QVERIFY(raw.open(QIODevice::ReadOnly));
         QVERIFY(!raw.readAll().contains("demo123"));
 
-        QTRY_COMPARE_WITH_TIMEOUT(E2eTools::xtool({ QStringLiteral("shown"), pid }), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(xtool({ QStringLiteral("shown"), pid }), 0, 10000);
         saveStillScreen(QStringLiteral("e2e_signed_in_page.png"));
         QCOMPARE(client->state(), QProcess::Running);
     }
@@ -263,7 +277,7 @@ private slots:
         QVERIFY(logHasPrefix(QStringLiteral("sso"), QStringLiteral("userinfo:demo(")));
         QVERIFY(logHas(QStringLiteral("sso"), QStringLiteral("mainframe finish.")));
 
-        QTRY_COMPARE_WITH_TIMEOUT(E2eTools::xtool({ QStringLiteral("shown"), E2eTools::pidOf(*client) }), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(xtool({ QStringLiteral("shown"), pidOf(*client) }), 0, 10000);
         saveStillScreen(QStringLiteral("e2e_signed_in.png"));
         QCOMPARE(client->state(), QProcess::Running);
     }
@@ -298,8 +312,8 @@ private slots:
             hallWithoutLink(hallShot);
             if (QTest::currentTestFailed())
                 return;
-            m_sandbox = std::make_unique<HalviSandbox>(QStringLiteral(HALVI_BIN_DIR));
-            QVERIFY(m_sandbox->isValid());
+            newSandbox();
+            QVERIFY(m_session->isValid());
         }
 
         const QString calls = m_sandbox->root() + QStringLiteral("/calls.log");
@@ -316,30 +330,30 @@ private slots:
         } else {
             client = startToLoginWindow(log, { link });
             QVERIFY(client);
-            QVERIFY(typeDemoAccount(E2eTools::pidOf(*client)));
-            QVERIFY(clickSignIn(E2eTools::pidOf(*client)));
+            QVERIFY(typeDemoAccount(pidOf(*client)));
+            QVERIFY(clickSignIn(pidOf(*client)));
         }
 
         // The complete user list of the group (2007) is the last step into the room: its handler reports the
         // time the entry took, then reads the list, Sofia and the user.
         const QStringList entered { QStringLiteral("ZelAudioClientApp::reportEvent(11,"),
             QStringLiteral("ZelAudioClientApp::getGroupUserList(2,") };
-        QTRY_VERIFY_WITH_TIMEOUT(E2eTools::inOrder(E2eTools::callLogLines(calls), entered).isEmpty(), kStartTimeoutMs);
-        QTRY_COMPARE_WITH_TIMEOUT(E2eTools::xtool({ QStringLiteral("shown"), E2eTools::pidOf(*client) }), 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(inOrder(callLogLines(calls), entered).isEmpty(), kStartTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(xtool({ QStringLiteral("shown"), pidOf(*client) }), 0, 10000);
         saveStillScreen(roomShot);
         QCOMPARE(client->state(), QProcess::Running);
 
-        const QStringList lines = E2eTools::callLogLines(calls);
+        const QStringList lines = callLogLines(calls);
         // The second gate's login is asked for in the hall's set-up, before the link is run; its answer (6000)
         // comes later and brings the message-server login, so that call has no fixed place against the entry.
-        QString order = E2eTools::inOrder(lines,
+        QString order = inOrder(lines,
             { signInCall, QStringLiteral("ZelAudioClientApp::reqChannelList()"),
                 QStringLiteral("ZelAudioApp::setGateLoginInfo(ptr, ptr)"), QStringLiteral("ZelAudioApp::gateLogin()"),
                 QStringLiteral("ZelAudioApp::msgsrvLogin()") });
         QVERIFY2(order.isEmpty(), qPrintable(order));
         // The entry's answers, seen by what their handlers ask of the engine: the room read on 1002, the hall's
         // recent list read again on 2005, and the user list on 2007. (1004 asks nothing.)
-        order = E2eTools::inOrder(lines,
+        order = inOrder(lines,
             QStringList { QStringLiteral("ZelAudioApp::gateLogin()"),
                 QStringLiteral("ZelAudioClientApp::getZoneInfo(1001,"),
                 QStringLiteral("ZelAudioClientApp::enterZone(11, 1001, 1001001, null, 0)"),
@@ -348,7 +362,7 @@ private slots:
                 + entered);
         QVERIFY2(order.isEmpty(), qPrintable(order));
         // The engine's answers to the entry, as it handed them over: zone, group, zone entered, the group's users.
-        order = E2eTools::inOrder(lines,
+        order = inOrder(lines,
             { QStringLiteral("ZelAudioClientApp::enterZone("), QStringLiteral("notice 1002 result 0"),
                 QStringLiteral("notice 1004 result 0"), QStringLiteral("notice 2005 result 0"),
                 QStringLiteral("notice 2007 result 0") });
@@ -357,7 +371,7 @@ private slots:
         QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^ZelAudioClientApp::enterZone\\("))).size(), 1);
 
         const QStringList messages = HalviSandbox::logMessages(m_sandbox->mainLogPath(log));
-        order = E2eTools::inOrder(messages,
+        order = inOrder(messages,
             { QStringLiteral("receive msg C_CHANNEL_GETLIST_MSG."), QStringLiteral("loadHallInfo."),
                 QStringLiteral("webProtocal=") + link + QLatin1Char('.'),
                 QStringLiteral("enterzone: id=1001, groupid=1001001, serverid=11."),
@@ -374,7 +388,7 @@ private slots:
         QVERIFY(mainLog.open(QIODevice::ReadOnly));
         QVERIFY(!mainLog.readAll().contains("demo123"));
         // The room view was built once, with the main window.
-        order = E2eTools::inOrder(messages,
+        order = inOrder(messages,
             { QStringLiteral("roomWidget."), QStringLiteral("roomWidget finish."),
                 QStringLiteral("mainframe finish.") });
         QVERIFY2(order.isEmpty(), qPrintable(order));
@@ -385,11 +399,9 @@ private slots:
 private:
     void leaveTheRoom(QProcess &client, const QString &calls, const QString &log)
     {
-        QCOMPARE(E2eTools::clickLeaveRoom(E2eTools::pidOf(client)), 0);
+        QCOMPARE(E2eSession::clickLeaveRoom(pidOf(client)), 0);
         QTRY_VERIFY_WITH_TIMEOUT(
-            E2eTools::indexOfPrefix(E2eTools::callLogLines(calls), QStringLiteral("ZelAudioClientApp::exitZone(1001)"))
-                >= 0,
-            10000);
+            indexOfPrefix(callLogLines(calls), QStringLiteral("ZelAudioClientApp::exitZone(1001)")) >= 0, 10000);
         QVERIFY(logHas(log, QStringLiteral("mainframe::on_logoutRoom")));
         QVERIFY(logHasPrefix(log, QStringLiteral("roomWidget::on_exit2hall, zone=1001.")));
         saveStillScreen(QStringLiteral("e2e_room_left.png"));

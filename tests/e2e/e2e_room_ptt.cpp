@@ -2,8 +2,7 @@
 // and enters zone 1001 by an action link; F2 pressed and released in the client's window talks, and a held F2
 // ends its talk once when the client loses the keyboard focus or leaves the room (before the room is left).
 // One client runs through the cases in order.
-#include "E2eTools.h"
-#include "HalviSandbox.h"
+#include "E2eSession.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -13,12 +12,10 @@
 
 #include <memory>
 
-using halvi::test::E2eTools;
-using halvi::test::HalviSandbox;
+using halvi::test::E2eSession;
 
 namespace {
 
-const int kStartTimeoutMs = 30000;
 const int kCallTimeoutMs = 10000;
 
 const QString kDown = QStringLiteral("ZelAudioClientApp::pushToTalkDown()");
@@ -32,23 +29,22 @@ class e2e_room_ptt : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<HalviSandbox> m_sandbox;
+    std::unique_ptr<E2eSession> m_session;
     std::unique_ptr<QProcess> m_client;
-    QString m_calls;
 
-    QString pid() const { return E2eTools::pidOf(*m_client); }
-    QStringList calls() const { return E2eTools::callLogLines(m_calls); }
+    QString pid() const { return E2eSession::pidOf(*m_client); }
+    QStringList calls() const { return m_session->callLogLines(); }
     int count(const QString &call) const { return calls().count(call); }
     int key(const char *direction) const
     {
-        return E2eTools::xtool({ QStringLiteral("key"), pid(), QStringLiteral("F2"), QLatin1String(direction) });
+        return E2eSession::xtool({ QStringLiteral("key"), pid(), QStringLiteral("F2"), QLatin1String(direction) });
     }
 
     // The engine's per-user settings as the simulated engine keeps them: hold-key talking with F2.
     bool storeHoldKeyMode() const
     {
         const QString folder
-            = m_sandbox->environment().value(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/Tarvo");
+            = m_session->sandbox().environment().value(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/Tarvo");
         if (!QDir().mkpath(folder))
             return false;
         QFile file(folder + QStringLiteral("/zelsim-options.json"));
@@ -60,27 +56,15 @@ private:
 private slots:
     void initTestCase()
     {
-        m_sandbox = std::make_unique<HalviSandbox>(QStringLiteral(HALVI_BIN_DIR));
-        QVERIFY(m_sandbox->isValid());
+        m_session = std::make_unique<E2eSession>();
+        QVERIFY(m_session->isValid());
         QVERIFY(storeHoldKeyMode());
-        m_calls = m_sandbox->root() + QStringLiteral("/calls.log");
-        m_sandbox->setEnvironmentVariable(QStringLiteral("HALVI_SIM_CALL_LOG"), m_calls);
-        const QString signOn = E2eTools::signOnArgument(*m_sandbox);
-        QVERIFY(!signOn.isEmpty());
         // Zone 1001 of the demo world, its group "Music corner".
-        const QString link = QStringLiteral("url=zelaudio://action=EnterZone?zoneid=1001;groupid=1001001;");
-        m_client = m_sandbox->start(
-            { QStringLiteral("-entranceApp"), signOn, link, m_sandbox->logDirArgument(QStringLiteral("ptt")) });
-        QVERIFY(m_client->waitForStarted());
-
-        // The group's complete user list is the last step into the room.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            E2eTools::indexOfPrefix(calls(), QStringLiteral("ZelAudioClientApp::getGroupUserList(")) >= 0,
-            kStartTimeoutMs);
-        QTRY_COMPARE_WITH_TIMEOUT(E2eTools::xtool({ QStringLiteral("shown"), pid() }), 0, kCallTimeoutMs);
+        m_client = m_session->enterRoom(1001, 1001001, QStringLiteral("ptt"));
+        QVERIFY(m_client);
         // The stored choice was armed at login.
         QVERIFY(calls().contains(QStringLiteral("ZelAudioClientApp::applyHotkey(1, 113)")));
-        QVERIFY(E2eTools::saveStillScreen(*m_sandbox, QStringLiteral("e2e_room_ptt.png")));
+        m_session->saveStillScreen(QStringLiteral("e2e_room_ptt.png"));
     }
 
     void cleanupTestCase()
@@ -90,7 +74,7 @@ private slots:
             m_client->waitForFinished();
         }
         m_client.reset();
-        m_sandbox.reset();
+        m_session.reset();
     }
 
     void keyDownAndUpTalk()
@@ -108,7 +92,7 @@ private slots:
     {
         QCOMPARE(key("down"), 0);
         QTRY_COMPARE_WITH_TIMEOUT(count(kDown), 2, kCallTimeoutMs);
-        QCOMPARE(E2eTools::xtool({ QStringLiteral("unfocus"), pid() }), 0);
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("unfocus"), pid() }), 0);
         QTRY_COMPARE_WITH_TIMEOUT(count(kUp), 2, kCallTimeoutMs);
         QCOMPARE(key("up"), 0);
         // The late release is told nothing: the talk already ended. It is waited for by a press after it.
@@ -121,7 +105,7 @@ private slots:
     void leavingEndsTheTalkFirst()
     {
         QCOMPARE(count(kDown), 3);
-        QCOMPARE(E2eTools::clickLeaveRoom(pid()), 0);
+        QCOMPARE(E2eSession::clickLeaveRoom(pid()), 0);
         QTRY_VERIFY_WITH_TIMEOUT(calls().contains(kExitZone), kCallTimeoutMs);
         const QStringList lines = calls();
         const int lastDown = lines.lastIndexOf(kDown);
@@ -129,7 +113,7 @@ private slots:
         QVERIFY(lastDown < exit);
         QCOMPARE(lines.mid(lastDown, exit - lastDown).count(kUp), 1);
         QCOMPARE(count(kUp), 3);
-        QVERIFY(E2eTools::saveStillScreen(*m_sandbox, QStringLiteral("e2e_room_ptt_left.png")));
+        m_session->saveStillScreen(QStringLiteral("e2e_room_ptt_left.png"));
         QCOMPARE(key("up"), 0);
         QCOMPARE(m_client->state(), QProcess::Running);
     }
