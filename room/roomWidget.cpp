@@ -13,13 +13,11 @@
 #include "zelui/TextEscapes.h"
 #include "zelui/ZelImageList.h"
 
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimerEvent>
 
 #include <cstring>
-#include <vector>
 
 roomWidget::roomWidget(QWidget *parent)
     : QWidget(parent)

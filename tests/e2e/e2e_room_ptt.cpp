@@ -90,6 +90,8 @@ private slots:
     // The release goes to the program that took the focus: the client ends the talk itself, once.
     void focusLossEndsTheTalk()
     {
+        // The client has the focus to lose: windows that come and go (the system messages) may have moved it.
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("focus"), pid() }), 0);
         QCOMPARE(key("down"), 0);
         QTRY_COMPARE_WITH_TIMEOUT(count(kDown), 2, kCallTimeoutMs);
         QCOMPARE(E2eSession::xtool({ QStringLiteral("unfocus"), pid() }), 0);

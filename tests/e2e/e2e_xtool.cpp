@@ -5,6 +5,7 @@
 //   e2e_xtool click <pid> <x> <y>  clicks the left button at a point of the process's shown window;
 //   e2e_xtool type <pid> <text>    types lower-case letters and digits into that window;
 //   e2e_xtool key <pid> <keysym> down|up  presses or releases one key (an X key name: F2, Control_L ...) there;
+//   e2e_xtool focus <pid>          gives the keyboard focus to the process's largest shown window (its main window);
 //   e2e_xtool unfocus <pid>        takes the keyboard focus away from the process's windows to the screen's root,
 //                                  as when the user turns to another program.
 // Clicks and keys are sent as the X server's own events addressed to the window; the display has no
@@ -187,6 +188,31 @@ int key(unsigned long pid, const char *keysymName, bool press)
     });
 }
 
+int focus(unsigned long pid)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return 2;
+    Window largest = None;
+    long largestArea = -1;
+    for (Window window : shownWindows(display, pid)) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, window, &attributes))
+            continue;
+        const long area = long(attributes.width) * attributes.height;
+        if (area > largestArea) {
+            largest = window;
+            largestArea = area;
+        }
+    }
+    if (largest != None) {
+        XSetInputFocus(display, largest, RevertToParent, CurrentTime);
+        XSync(display, False);
+    }
+    XCloseDisplay(display);
+    return largest == None ? 1 : 0;
+}
+
 int unfocus(unsigned long pid)
 {
     return onShownWindow(pid, [](Display *display, Window) {
@@ -207,12 +233,14 @@ int main(int argc, char **argv)
         return type(std::strtoul(argv[2], nullptr, 10), QByteArray(argv[3]));
     if (command == "key" && argc == 5 && (QByteArray(argv[4]) == "down" || QByteArray(argv[4]) == "up"))
         return key(std::strtoul(argv[2], nullptr, 10), argv[3], QByteArray(argv[4]) == "down");
+    if (command == "focus" && argc == 3)
+        return focus(std::strtoul(argv[2], nullptr, 10));
     if (command == "unfocus" && argc == 3)
         return unfocus(std::strtoul(argv[2], nullptr, 10));
     if (argc != 3) {
         std::fprintf(stderr,
             "usage: e2e_xtool shot <file> | shown <pid> | close <pid> | click <pid> <x> <y> | "
-            "type <pid> <text> | key <pid> <keysym> down|up | unfocus <pid>\n");
+            "type <pid> <text> | key <pid> <keysym> down|up | focus <pid> | unfocus <pid>\n");
         return 2;
     }
     if (command == "shown")
