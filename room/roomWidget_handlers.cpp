@@ -2,11 +2,6 @@
 // then each takes its notice and does nothing with it.
 #include "room/roomWidget.h"
 
-void roomWidget::onmsg_change_group_res(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
 void roomWidget::onmsg_require_speak_res(DataHead *data)
 {
     Q_UNUSED(data)
@@ -37,11 +32,6 @@ void roomWidget::onmsg_create_group_notify(DataHead *data)
     Q_UNUSED(data)
 }
 
-void roomWidget::onmsg_del_group_notify(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
 void roomWidget::onmsg_alter_identity_res(DataHead *data)
 {
     Q_UNUSED(data)
@@ -67,42 +57,12 @@ void roomWidget::onmsg_chat_notify(DataHead *data)
     Q_UNUSED(data)
 }
 
-void roomWidget::onmsg_user_info_list_res(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
 void roomWidget::onmsg_user_info_res(DataHead *data)
 {
     Q_UNUSED(data)
 }
 
-void roomWidget::onmsg_user_enter_notify(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_user_leave_notify(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
 void roomWidget::onmsg_micmode_notify(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_change_group_notify(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_voice_on_notify(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_voice_off_notify(DataHead *data)
 {
     Q_UNUSED(data)
 }
@@ -130,19 +90,4 @@ void roomWidget::onmsg_default_msg(DataHead *data)
 void roomWidget::onmsg_boardcast_notify(DataHead *data)
 {
     Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_kickout_notify(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_group_list_notify()
-{ }
-
-int roomWidget::MapIdFromIdenty(uint32_t identity, uint32_t gender) const
-{
-    Q_UNUSED(identity)
-    Q_UNUSED(gender)
-    return 0;
 }
