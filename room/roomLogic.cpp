@@ -119,6 +119,9 @@ QVariant roomLogic::evalBottomJs(const QString &script)
 void roomLogic::exit_room()
 {
     CLogManager::Log_Main_Append(0, u"roomLogic::exit_room.");
+    // A talk going on ends before the room it was in.
+    if (AudioApplication *app = AudioApplication::instance())
+        app->releaseTalkKey();
     ZelAudioClientApp *engine = client();
     // Outside a room there is no zone for the engine to leave.
     if (engine && m_zoneId != 0)

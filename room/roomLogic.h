@@ -74,6 +74,8 @@ public slots:
     // The app mode of the current group (0 and 3 mic-card rooms, 2 live video); 0 when it cannot be read.
     uint get_appmode();
     qulonglong groupid() { return m_groupId; }
+    // Switches between automatic and hold-key talking, stores the choice and arms it (roomLogic_keymode.cpp).
+    void change_audio_keymode();
 
 private:
     static ZelAudioClientApp *client();

@@ -2,6 +2,7 @@
 
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
+#include "app/StoredHotkey.h"
 #include "engine/include/NoticeReader.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
@@ -12,21 +13,11 @@
 #include "zelui/TextEscapes.h"
 #include "zelui/ZelImageList.h"
 
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimerEvent>
 
 #include <cstring>
-#include <vector>
-
-namespace {
-
-// A stored key name longer than this is not a key name; the engine fills the name buffer to the length it
-// reports, so the buffer is never sized from a value beyond it.
-constexpr int32_t kMaxHotkeyNameBytes = 1024;
-
-} // namespace
 
 roomWidget::roomWidget(QWidget *parent)
     : QWidget(parent)
@@ -63,18 +54,6 @@ ZelAudioClientApp *roomWidget::clientApp()
     return ::clientApp();
 }
 
-void roomWidget::removeTalkHook()
-{
-    AudioApplication *app = AudioApplication::instance();
-    if (!app || !app->hKeyboardHook)
-        return;
-    // The push-to-talk hook is an application-wide event filter.
-    auto *hook = static_cast<QObject *>(app->hKeyboardHook);
-    QCoreApplication::instance()->removeEventFilter(hook);
-    delete hook;
-    app->hKeyboardHook = nullptr;
-}
-
 void roomWidget::setParentWnd(QWidget *parent)
 {
     setParent(parent);
@@ -86,20 +65,10 @@ void roomWidget::initAfterLogin()
     m_roomChat.load_font_info();
     m_videoChat.load_font_info();
     m_roomLogic.loadMusicPlayerChoice();
-    ZelAudioClientApp *engine = clientApp();
-    if (!engine)
-        return;
-    const int32_t nameLength = engine->getHotkeyNameLen();
-    if (nameLength < 0 || nameLength > kMaxHotkeyNameBytes) {
-        CLogManager::Log_Main_Append(0, u"roomWidget::initAfterLogin, bad hotkey name length %d.", nameLength);
-        return;
-    }
-    std::vector<char> name(size_t(nameLength) + 1, '\0');
-    int32_t mode = 0;
-    int32_t code = 0;
-    if (!engine->getHotkey(&mode, &code, name.data()))
-        return;
-    engine->applyHotkey(mode, code);
+    // A stored hold-key choice works from the login on, not only after something arms it again.
+    StoredHotkey stored;
+    if (StoredHotkey::read(clientApp(), &stored))
+        setTalkHotkey(uint32_t(stored.mode), stored.code);
 }
 
 void roomWidget::onImageData(int unused1, int unused2, const uchar *bytes, int size, int width, int height)

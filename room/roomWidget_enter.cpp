@@ -408,6 +408,9 @@ void roomWidget::on_exit2hall()
 
 void roomWidget::before_exit_release()
 {
+    // A talk going on ends with the room.
+    if (AudioApplication *app = AudioApplication::instance())
+        app->releaseTalkKey();
     emit exit_fullscreen_player();
     emit close_room_broadcast();
     CLogManager::Log_Main_Append(0, u"ClearGamePlayState at before_exit_release.");

@@ -141,7 +141,8 @@ private slots:
         m_session->saveScreen(QStringLiteral("e2e_room_video_fullscreen.png"));
 
         // Escape brings it back into the room.
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("key"), pid, QStringLiteral("Escape") }), 0);
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("key"), pid, QStringLiteral("Escape"), QStringLiteral("down") }), 0);
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("key"), pid, QStringLiteral("Escape"), QStringLiteral("up") }), 0);
         const Bands back
             = waitForBands([&](const Bands &b) { return b.upright() && b.video().width() < screen.width() * 9 / 10; });
         QVERIFY2(back.upright() && window.contains(back.video()), "Escape did not bring the video back");

@@ -2,12 +2,14 @@
 //   e2e_xtool shot <file.png>  saves the whole screen;
 //   e2e_xtool shown <pid>      succeeds when a window of that process is on the screen;
 //   e2e_xtool close <pid>      asks every shown window of that process to close, as a window manager does;
-//   e2e_xtool click <pid> <x> <y>  clicks the left button at a point of the process's shown window;
-//   e2e_xtool type <pid> <text>    types lower-case letters and digits into that window.
-//   e2e_xtool doubleclick <pid> <x> <y>  double-clicks the left button there;
-//   e2e_xtool where <pid>          prints "x y width height" of the process's main (largest) window;
-//   e2e_xtool key <pid> <keysym>   presses and releases one key (an X key name such as Escape) in the
-//                                  process's topmost shown window.
+//   e2e_xtool click <pid> <x> <y>  clicks the left button at a point of the process's main (largest) shown window;
+//   e2e_xtool type <pid> <text>    types lower-case letters and digits into that window;
+//   e2e_xtool key <pid> <keysym> down|up  presses or releases one key (an X key name: F2, Control_L ...) there;
+//   e2e_xtool focus <pid>          gives the keyboard focus to the process's largest shown window (its main window);
+//   e2e_xtool doubleclick <pid> <x> <y>  double-clicks the left button at a point of the main window;
+//   e2e_xtool where <pid>          prints "x y width height" of the main window;
+//   e2e_xtool unfocus <pid>        takes the keyboard focus away from the process's windows to the screen's root,
+//                                  as when the user turns to another program.
 // Clicks and keys are sent as the X server's own events addressed to the window; the display has no
 // window manager, so the window's position is its place on the screen.
 #include <QGuiApplication>
@@ -19,6 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -92,7 +95,8 @@ int isShown(unsigned long pid)
     return shown ? 0 : 1;
 }
 
-// The process's main window: the largest of its shown windows (a room also shows small floating panels).
+// The process's main window: the largest of its shown windows (a room also shows small floating panels; a
+// full-screen video window is the largest while it is up).
 Window firstShownWindow(Display *display, unsigned long pid)
 {
     Window largest = None;
@@ -117,138 +121,139 @@ void sendTo(Display *display, Window window, XEvent &event)
     XSync(display, False);
 }
 
+// Runs the action on the first shown window of the process, with the display open: the action's result, 2
+// without a display, 1 without such a window.
+int onShownWindow(unsigned long pid, const std::function<int(Display *, Window)> &action)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return 2;
+    const Window window = firstShownWindow(display, pid);
+    const int result = window == None ? 1 : action(display, window);
+    XCloseDisplay(display);
+    return result;
+}
+
 int click(unsigned long pid, int x, int y, int times = 1)
 {
-    Display *display = XOpenDisplay(nullptr);
-    if (!display)
-        return 2;
-    Window window = firstShownWindow(display, pid);
-    if (window == None) {
-        XCloseDisplay(display);
-        return 1;
-    }
-    int rootX = 0;
-    int rootY = 0;
-    Window child = None;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
-    // As the server would, the events go to the deepest window under the point (a native child such as a
-    // plug-in's video window gets its own), in its coordinates.
-    Window target = window;
-    for (;;) {
-        int childX = 0;
-        int childY = 0;
-        Window inner = None;
-        if (!XTranslateCoordinates(display, DefaultRootWindow(display), target, rootX, rootY, &childX, &childY, &inner)
-            || inner == None)
-            break;
-        target = inner;
-    }
-    XTranslateCoordinates(display, DefaultRootWindow(display), target, rootX, rootY, &x, &y, &child);
-    window = target;
-    XEvent event = {};
-    event.xbutton.window = window;
-    event.xbutton.root = DefaultRootWindow(display);
-    event.xbutton.subwindow = None;
-    event.xbutton.time = CurrentTime;
-    event.xbutton.x = x;
-    event.xbutton.y = y;
-    event.xbutton.x_root = rootX;
-    event.xbutton.y_root = rootY;
-    event.xbutton.same_screen = True;
-    event.type = MotionNotify;
-    event.xmotion.is_hint = NotifyNormal;
-    sendTo(display, window, event);
-    event.xbutton.button = Button1;
-    // Both clicks of a double-click carry the same time, well within any double-click interval.
-    for (int i = 0; i < times; ++i) {
-        event.type = ButtonPress;
-        event.xbutton.state = 0;
-        sendTo(display, window, event);
-        event.type = ButtonRelease;
-        event.xbutton.state = Button1Mask;
-        sendTo(display, window, event);
-    }
-    XCloseDisplay(display);
-    return 0;
-}
-
-int type(unsigned long pid, const QByteArray &text)
-{
-    Display *display = XOpenDisplay(nullptr);
-    if (!display)
-        return 2;
-    const Window window = firstShownWindow(display, pid);
-    if (window == None) {
-        XCloseDisplay(display);
-        return 1;
-    }
-    for (char c : text) {
-        const char name[2] = { c, 0 };
-        const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(name));
-        if (code == 0) {
-            XCloseDisplay(display);
-            return 3;
+    return onShownWindow(pid, [x, y, times](Display *display, Window window) {
+        int rootX = 0;
+        int rootY = 0;
+        Window child = None;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+        // As the server would, the events go to the deepest window under the point (a native child such as a
+        // plug-in's video window gets its own), in its coordinates.
+        Window target = window;
+        for (;;) {
+            int innerX = 0;
+            int innerY = 0;
+            Window inner = None;
+            if (!XTranslateCoordinates(
+                    display, DefaultRootWindow(display), target, rootX, rootY, &innerX, &innerY, &inner)
+                || inner == None)
+                break;
+            target = inner;
         }
+        int targetX = x;
+        int targetY = y;
+        XTranslateCoordinates(display, DefaultRootWindow(display), target, rootX, rootY, &targetX, &targetY, &child);
         XEvent event = {};
-        event.xkey.window = window;
-        event.xkey.root = DefaultRootWindow(display);
-        event.xkey.time = CurrentTime;
-        event.xkey.same_screen = True;
-        event.xkey.keycode = code;
-        event.type = KeyPress;
-        sendTo(display, window, event);
-        event.type = KeyRelease;
-        sendTo(display, window, event);
-    }
-    XCloseDisplay(display);
-    return 0;
+        event.xbutton.window = target;
+        event.xbutton.root = DefaultRootWindow(display);
+        event.xbutton.subwindow = None;
+        event.xbutton.time = CurrentTime;
+        event.xbutton.x = targetX;
+        event.xbutton.y = targetY;
+        event.xbutton.x_root = rootX;
+        event.xbutton.y_root = rootY;
+        event.xbutton.same_screen = True;
+        event.type = MotionNotify;
+        event.xmotion.is_hint = NotifyNormal;
+        sendTo(display, target, event);
+        event.xbutton.button = Button1;
+        // Both clicks of a double-click carry the same time, well within any double-click interval.
+        for (int i = 0; i < times; ++i) {
+            event.type = ButtonPress;
+            event.xbutton.state = 0;
+            sendTo(display, target, event);
+            event.type = ButtonRelease;
+            event.xbutton.state = Button1Mask;
+            sendTo(display, target, event);
+        }
+        return 0;
+    });
 }
 
-int where(unsigned long pid)
+void sendKey(Display *display, Window window, KeyCode code, bool press)
 {
-    Display *display = XOpenDisplay(nullptr);
-    if (!display)
-        return 2;
-    const Window window = firstShownWindow(display, pid);
-    XWindowAttributes attributes;
-    if (window == None || !XGetWindowAttributes(display, window, &attributes)) {
-        XCloseDisplay(display);
-        return 1;
-    }
-    int rootX = 0;
-    int rootY = 0;
-    Window child = None;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rootX, &rootY, &child);
-    std::printf("%d %d %d %d\n", rootX, rootY, attributes.width, attributes.height);
-    XCloseDisplay(display);
-    return 0;
-}
-
-int key(unsigned long pid, const char *keysym)
-{
-    Display *display = XOpenDisplay(nullptr);
-    if (!display)
-        return 2;
-    const std::vector<Window> windows = shownWindows(display, pid);
-    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysym));
-    if (windows.empty() || code == 0) {
-        XCloseDisplay(display);
-        return windows.empty() ? 1 : 3;
-    }
-    // The root's children come bottom to top: the last one is on top.
-    const Window window = windows.back();
     XEvent event = {};
     event.xkey.window = window;
     event.xkey.root = DefaultRootWindow(display);
     event.xkey.time = CurrentTime;
     event.xkey.same_screen = True;
     event.xkey.keycode = code;
-    event.type = KeyPress;
+    event.type = press ? KeyPress : KeyRelease;
     sendTo(display, window, event);
-    event.type = KeyRelease;
-    sendTo(display, window, event);
-    XCloseDisplay(display);
-    return 0;
+}
+
+int type(unsigned long pid, const QByteArray &text)
+{
+    return onShownWindow(pid, [&text](Display *display, Window window) {
+        for (char c : text) {
+            const char name[2] = { c, 0 };
+            const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(name));
+            if (code == 0)
+                return 3;
+            sendKey(display, window, code, true);
+            sendKey(display, window, code, false);
+        }
+        return 0;
+    });
+}
+
+int key(unsigned long pid, const char *keysymName, bool press)
+{
+    return onShownWindow(pid, [keysymName, press](Display *display, Window window) {
+        const KeySym keysym = XStringToKeysym(keysymName);
+        const KeyCode code = keysym == NoSymbol ? 0 : XKeysymToKeycode(display, keysym);
+        if (code == 0)
+            return 3;
+        sendKey(display, window, code, press);
+        return 0;
+    });
+}
+
+int focus(unsigned long pid)
+{
+    return onShownWindow(pid, [](Display *display, Window window) {
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        XSync(display, False);
+        return 0;
+    });
+}
+
+int where(unsigned long pid)
+{
+    return onShownWindow(pid, [](Display *display, Window window) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, window, &attributes))
+            return 1;
+        int rootX = 0;
+        int rootY = 0;
+        Window child = None;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rootX, &rootY, &child);
+        std::printf("%d %d %d %d\n", rootX, rootY, attributes.width, attributes.height);
+        return 0;
+    });
+}
+
+int unfocus(unsigned long pid)
+{
+    return onShownWindow(pid, [](Display *display, Window) {
+        XSetInputFocus(display, DefaultRootWindow(display), RevertToPointerRoot, CurrentTime);
+        XSync(display, False);
+        return 0;
+    });
 }
 
 } // namespace
@@ -262,12 +267,17 @@ int main(int argc, char **argv)
         return click(std::strtoul(argv[2], nullptr, 10), atoi(argv[3]), atoi(argv[4]), 2);
     if (command == "type" && argc == 4)
         return type(std::strtoul(argv[2], nullptr, 10), QByteArray(argv[3]));
-    if (command == "key" && argc == 4)
-        return key(std::strtoul(argv[2], nullptr, 10), argv[3]);
+    if (command == "key" && argc == 5 && (QByteArray(argv[4]) == "down" || QByteArray(argv[4]) == "up"))
+        return key(std::strtoul(argv[2], nullptr, 10), argv[3], QByteArray(argv[4]) == "down");
+    if (command == "focus" && argc == 3)
+        return focus(std::strtoul(argv[2], nullptr, 10));
+    if (command == "unfocus" && argc == 3)
+        return unfocus(std::strtoul(argv[2], nullptr, 10));
     if (argc != 3) {
         std::fprintf(stderr,
             "usage: e2e_xtool shot <file> | shown <pid> | close <pid> | click <pid> <x> <y> | "
-            "type <pid> <text> | doubleclick <pid> <x> <y> | key <pid> <keysym> | where <pid>\n");
+            "type <pid> <text> | key <pid> <keysym> down|up | focus <pid> | unfocus <pid> | "
+            "doubleclick <pid> <x> <y> | where <pid>\n");
         return 2;
     }
     if (command == "where")
