@@ -20,14 +20,6 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
-// A stored key name longer than this is not a key name; the engine fills the name buffer to the length it
-// reports, so the buffer is never sized from a value beyond it.
-constexpr int32_t kMaxHotkeyNameBytes = 1024;
-
-} // namespace
-
 roomWidget::roomWidget(QWidget *parent)
     : QWidget(parent)
 {
@@ -86,20 +78,12 @@ void roomWidget::initAfterLogin()
     m_roomChat.load_font_info();
     m_videoChat.load_font_info();
     m_roomLogic.loadMusicPlayerChoice();
-    ZelAudioClientApp *engine = clientApp();
-    if (!engine)
-        return;
-    const int32_t nameLength = engine->getHotkeyNameLen();
-    if (nameLength < 0 || nameLength > kMaxHotkeyNameBytes) {
-        CLogManager::Log_Main_Append(0, u"roomWidget::initAfterLogin, bad hotkey name length %d.", nameLength);
-        return;
-    }
-    std::vector<char> name(size_t(nameLength) + 1, '\0');
     int32_t mode = 0;
     int32_t code = 0;
-    if (!engine->getHotkey(&mode, &code, name.data()))
-        return;
-    engine->applyHotkey(mode, code);
+    QString name;
+    ZelAudioClientApp *engine = clientApp();
+    if (engine && roomLogic::readHotkey(&mode, &code, &name))
+        engine->applyHotkey(mode, code);
 }
 
 void roomWidget::onImageData(int unused1, int unused2, const uchar *bytes, int size, int width, int height)
@@ -174,13 +158,6 @@ void roomWidget::changeRoleHeadPic(quint64 anchorId)
     Q_UNUSED(anchorId)
 }
 
-void roomWidget::updatekeymode(uint32_t keytype, uint32_t keycode, QString keyname)
-{
-    m_keyType = keytype;
-    m_keyCode = keycode;
-    m_keyName = keyname;
-}
-
 void roomWidget::timerEvent(QTimerEvent *event)
 {
     const int id = event->timerId();
@@ -221,19 +198,4 @@ void roomWidget::restartTimer(int &timerId, int interval, Qt::TimerType type)
     if (timerId != 0)
         killTimer(timerId);
     timerId = startTimer(AppClock::interval(interval), type);
-}
-
-void roomWidget::onMicStateChanged()
-{ }
-
-void roomWidget::onSpare()
-{ }
-
-void roomWidget::onQueueChanged()
-{ }
-
-void roomWidget::onMicTimeLeft(int seconds)
-{
-    if (m_ui.mcb_time)
-        m_ui.mcb_time->setText(seconds > 0 ? QString::number(seconds) : QString());
 }

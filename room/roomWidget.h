@@ -120,6 +120,9 @@ public:
     void onSpare() override;
     void onQueueChanged() override;
     void onMicTimeLeft(int seconds) override;
+    // "mcb_time" shows the seconds, or nothing for 0.
+    void showMicTime(uint seconds);
+    void clearMicTime();
 
 signals:
     void addlink(QString name, QString type, QVariant data);
@@ -227,6 +230,10 @@ private:
     void onmsg_user_enter_notify(DataHead *data);
     void onmsg_user_leave_notify(DataHead *data);
     void onmsg_micmode_notify(DataHead *data);
+    // The microphone (roomWidget_mic.cpp).
+    void onmsg_micqueue_notify(DataHead *data);
+    // The mode label names the group's mic mode.
+    void refreshMicModeLabel();
     void onmsg_change_group_notify(DataHead *data);
     void onmsg_voice_on_notify(DataHead *data);
     void onmsg_voice_off_notify(DataHead *data);
@@ -316,16 +323,15 @@ private:
     QPointer<QWidget> m_headBar;
     QPointer<QWidget> m_speedTest;
     bool m_welcome = false;
+    // A mic-card group's first queue notice brought the card to the front.
+    bool m_micCardSelectedOnce = false;
     bool m_pendingDivertMark = false;
     QString m_pendingDivertText;
 
-    // Not of the room's own state: the trees' scenes, the stored talk key and whether an entry was seen.
+    // Not of the room's own state: the trees' scenes and whether an entry was seen.
     UIVTreeScene *m_userTree = nullptr;
     UIVTreeScene *m_queueTree = nullptr;
     UIVTreeScene *m_managerTree = nullptr;
     bool m_enterStarted = false;
     bool m_webViewsReady = false;
-    uint32_t m_keyType = 0;
-    uint32_t m_keyCode = 0;
-    QString m_keyName;
 };

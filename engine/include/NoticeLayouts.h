@@ -75,10 +75,14 @@ struct UserLeaveNotice
     static constexpr int kLength = 56;
 };
 
-// C_MIC_QUEUE_NOTIFY: the waiting queue, an array of uint64 user ids, first speaker first.
+// C_MIC_QUEUE_NOTIFY: the waiting queue, an array of uint64 user ids after a 56-byte head, first speaker
+// first; the data length is 56 + 8 per id.
 struct MicQueueNotice
 {
+    static constexpr int kIdsOffset = 56;
     static constexpr int kIdSize = 8;
+    // As many as the 8192 data bytes hold after the head.
+    static constexpr int kMaxIds = 1017;
 };
 
 // C_OPERATE_MSG: a refused operation on a user.
@@ -284,4 +288,11 @@ struct MediaControlNotice
 {
     static constexpr int kSendAsChatOffset = 60; // uint8, not 0: sent on as the user's chat tip
     static constexpr int kTextOffset = 61; // UTF-8, NUL-terminated, to the end of the data
+};
+
+// C_REQUIRE_SPEAK_MSG, C_CHIPIN_MSG, C_UNCHIPIN_MSG and C_SET_DEFAULT_GROUP_MSG: the head's result is the answer;
+// the data is not read.
+struct MicResultAnswer
+{
+    static constexpr int kLength = 56;
 };

@@ -347,6 +347,18 @@ const Layout &micQueueOperateNoticeLayout()
     return layout;
 }
 
+// The queue's ids start after a 56-byte head: the first at 64 of the block, the last that fits at 8192.
+const Layout &micQueueNoticeLayout()
+{
+    using N = MicQueueNotice;
+    static const Layout layout { "mic queue", N::kIdsOffset + N::kIdSize * N::kMaxIds,
+        {
+            { "first id", N::kIdsOffset, kU64, 64 - 8, 8 },
+            { "last id", N::kIdsOffset + N::kIdSize * (N::kMaxIds - 1), kU64, 8192 - 8, 8 },
+        } };
+    return layout;
+}
+
 void addRows(const Layout &layout)
 {
     QTest::addColumn<int>("offset");
@@ -366,7 +378,7 @@ const std::vector<const Layout *> &allLayouts()
         &gateLoginRecordLayout(), &anchorRoomRecordLayout(), &anchorUserNumRecordLayout(), &startSpeakNoticeLayout(),
         &stopSpeakNoticeLayout(), &enterGroupNoticeLayout(), &sysPopNoticeLayout(), &zoneInfoNoticeLayout(),
         &followEnterNoticeLayout(), &noticeInfoNoticeLayout(), &noticeChangeNoticeLayout(), &giftCountNoticeLayout(),
-        &recvGiftNoticeLayout(), &micQueueOperateNoticeLayout() };
+        &recvGiftNoticeLayout(), &micQueueOperateNoticeLayout(), &micQueueNoticeLayout() };
     return layouts;
 }
 
@@ -434,6 +446,8 @@ private slots:
     void recvGiftNotice() { checkField(); }
     void micQueueOperateNotice_data() { addRows(micQueueOperateNoticeLayout()); }
     void micQueueOperateNotice() { checkField(); }
+    void micQueueNotice_data() { addRows(micQueueNoticeLayout()); }
+    void micQueueNotice() { checkField(); }
 
     // No two fields of a layout share a byte: a field written past its end would land in the next one.
     void fieldsDoNotOverlap_data()
