@@ -57,11 +57,6 @@ void roomWidget::onmsg_set_default_group_res(DataHead *data)
     Q_UNUSED(data)
 }
 
-void roomWidget::onmsg_group_modify_notify(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
 void roomWidget::onmsg_chat_notify(DataHead *data)
 {
     Q_UNUSED(data)
@@ -113,16 +108,6 @@ void roomWidget::onmsg_user_right_notify(DataHead *data)
 }
 
 void roomWidget::onmsg_divert_res(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_divert_notify(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_default_msg(DataHead *data)
 {
     Q_UNUSED(data)
 }

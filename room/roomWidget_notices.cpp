@@ -1,6 +1,8 @@
 // The room view's engine-notice dispatcher and the handling it does itself.
 #include "room/roomWidget.h"
 
+#include "room/formatLine.h"
+
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
 #include "app/LogFormatter.h"
@@ -51,17 +53,6 @@ int nextRandom()
 {
     const std::function<int()> &source = randomSource();
     return (source ? source() : std::rand()) & 0x7fff;
-}
-
-// The bundle text of the key is the format; the arguments are only ever arguments, and the line is cut to
-// what a buffer of bufferUnits holds with its NUL.
-template <typename... Args> QString formatLine(const char *key, int bufferUnits, const Args &...args)
-{
-    const QString format = GetString(QLatin1String(key));
-    const std::array<LogArgument, sizeof...(Args)> list { { LogArgument::from(args)... } };
-    const std::u16string line = LogFormatter::formatArgs(
-        reinterpret_cast<const char16_t *>(format.utf16()), list.data(), list.size(), size_t(bufferUnits - 1));
-    return QString::fromStdU16String(line);
 }
 
 // Writes at most maxUnits units of the text and a NUL into a UTF-16 field of a zeroed record, never cutting
@@ -223,9 +214,7 @@ void roomWidget::onServerMsg(uint code, DataHead *data)
     case UPDATE_ZONE_INFO_NOTIFY:
         if (ok) {
             refreshZoneTitle();
-            if (notice.length() >= UpdateZoneInfoNotice::kMinLength)
-                CLogManager::Log_Main_Append(
-                    0, u"UPDATE_ZONE_INFO_NOTIFY %u", notice.value<uint32_t>(UpdateZoneInfoNotice::kValueOffset));
+            onmsg_update_zone_info(data);
         }
         break;
     case C_USER_VOICE_ON_NOTIFY:
