@@ -155,7 +155,8 @@ QVariant notice_logic::auto_detect_url(QString urls)
     int i = 0;
     while (i < size) {
         if (addressPrefixAt(urls, i) == 0) {
-            out += htmlEscape(urls.mid(i, 1));
+            // A blank stays one, so the text wraps between its words.
+            out += urls.at(i) == QLatin1Char(' ') ? QStringLiteral(" ") : htmlEscape(urls.mid(i, 1));
             ++i;
             continue;
         }

@@ -111,6 +111,8 @@ public:
 
     // The pseudo-random source of the notice-request delay (0 to 32767); an empty function restores rand().
     static void setRandomSource(std::function<int()> source);
+    // 0 to 32767 from that source.
+    static int randomValue();
 
     // The room view's part of the zone entry answer.
     void onmsg_enterzone_msg(DataHead *data);

@@ -80,6 +80,11 @@ void roomWidget::setRandomSource(std::function<int()> source)
     randomSource() = std::move(source);
 }
 
+int roomWidget::randomValue()
+{
+    return nextRandom();
+}
+
 void roomWidget::onServerMsg(uint code, DataHead *data)
 {
     const NoticeReader notice(data);

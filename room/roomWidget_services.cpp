@@ -554,7 +554,7 @@ void roomWidget::onmsg_divert_notify(DataHead *data)
     if (!password.isEmpty())
         setProperty(kDivertPassword, password);
     // Every moved user enters at its own moment; a second move replaces the first one's wait.
-    restartTimer(m_divertTimer, std::rand() % 1000, Qt::CoarseTimer);
+    restartTimer(m_divertTimer, randomValue() % 1000, Qt::CoarseTimer);
 }
 
 void roomWidget::onDivertTimer()
