@@ -10,6 +10,7 @@
 
 class QWidget;
 struct GroupMicInfo;
+class SliderWidget;
 class cusWebCtrl;
 class ZelAudioClientApp;
 
@@ -138,6 +139,17 @@ public slots:
     // The app mode of the current group (0 and 3 mic-card rooms, 2 live video); 0 when it cannot be read.
     uint get_appmode();
     qulonglong groupid() { return m_groupId; }
+    // The volume pop-up (roomLogic_slider.cpp): shown while the pointer rests on a volume button.
+    void btnSlider_show(uint type);
+    void btnSlider_hide(uint type);
+    // Switches the speaker (0), microphone (1) or music (2) channel on or off.
+    void set_mute(uint type, bool benable);
+    // A volume moved: the channel is switched on and the page shows the value.
+    void change_audio_volume(int type, int nValue);
+
+public:
+    // The volume pop-up; null until first shown.
+    SliderWidget *slider() const { return m_slider; }
 
 private:
     static constexpr uint32_t kSpeechForbidden = 2;
@@ -164,4 +176,5 @@ private:
     bool m_speakerOn = true;
     bool m_musicOn = true;
     uint8_t m_selectedPlayerId = 0;
+    SliderWidget *m_slider = nullptr;
 };

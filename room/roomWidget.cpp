@@ -72,20 +72,6 @@ void roomWidget::setParentWnd(QWidget *parent)
     setParent(parent);
 }
 
-void roomWidget::initAfterLogin()
-{
-    m_videoLogic.setMyUserId(m_roomLogic.getMyUserId());
-    m_roomChat.load_font_info();
-    m_videoChat.load_font_info();
-    m_roomLogic.loadMusicPlayerChoice();
-    int32_t mode = 0;
-    int32_t code = 0;
-    QString name;
-    ZelAudioClientApp *engine = clientApp();
-    if (engine && roomLogic::readHotkey(&mode, &code, &name))
-        engine->applyHotkey(mode, code);
-}
-
 void roomWidget::onImageData(int unused1, int unused2, const uchar *bytes, int size, int width, int height)
 {
     Q_UNUSED(unused1)
@@ -147,12 +133,6 @@ QString roomWidget::identityName(uint32_t identity)
     return key ? GetString(QLatin1String(key)) : QString();
 }
 
-uint roomWidget::in_zoneid()
-{
-    emit exit_fullscreen_player();
-    return m_roomLogic.getZoneId();
-}
-
 void roomWidget::changeRoleHeadPic(quint64 anchorId)
 {
     Q_UNUSED(anchorId)
@@ -176,21 +156,14 @@ void roomWidget::timerEvent(QTimerEvent *event)
         refreshMemberCount();
         return;
     }
+    if (id != 0 && id == m_divertTimer) {
+        onDivertTimer();
+        return;
+    }
+    if (id != 0 && (id == m_micLevelTimer || id == m_speakerLevelTimer))
+        return;
     // An id the view does not hold belongs to nothing any more: it would repeat for ever.
     killTimer(id);
-}
-
-void roomWidget::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
-        QWidget::keyPressEvent(event);
-    }
 }
 
 void roomWidget::restartTimer(int &timerId, int interval, Qt::TimerType type)

@@ -27,11 +27,6 @@ void roomWidget::onmsg_identity_changed_notify(DataHead *data)
     Q_UNUSED(data)
 }
 
-void roomWidget::onmsg_group_modify_notify(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
 void roomWidget::onmsg_chat_notify(DataHead *data)
 {
     Q_UNUSED(data)
@@ -73,16 +68,6 @@ void roomWidget::onmsg_user_right_notify(DataHead *data)
 }
 
 void roomWidget::onmsg_divert_res(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_divert_notify(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_default_msg(DataHead *data)
 {
     Q_UNUSED(data)
 }

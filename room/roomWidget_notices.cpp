@@ -1,6 +1,8 @@
 // The room view's engine-notice dispatcher and the handling it does itself.
 #include "room/roomWidget.h"
 
+#include "room/formatLine.h"
+
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
 #include "app/LogFormatter.h"
@@ -77,6 +79,11 @@ bool readRoomUser(ZelAudioClientApp *engine, uint64_t uid, UserRoomInfo *record)
 void roomWidget::setRandomSource(std::function<int()> source)
 {
     randomSource() = std::move(source);
+}
+
+int roomWidget::randomValue()
+{
+    return nextRandom();
 }
 
 void roomWidget::onServerMsg(uint code, DataHead *data)
@@ -216,9 +223,7 @@ void roomWidget::onServerMsg(uint code, DataHead *data)
     case UPDATE_ZONE_INFO_NOTIFY:
         if (ok) {
             refreshZoneTitle();
-            if (notice.length() >= UpdateZoneInfoNotice::kMinLength)
-                CLogManager::Log_Main_Append(
-                    0, u"UPDATE_ZONE_INFO_NOTIFY %u", notice.value<uint32_t>(UpdateZoneInfoNotice::kValueOffset));
+            onmsg_update_zone_info(data);
         }
         break;
     case C_USER_VOICE_ON_NOTIFY:

@@ -143,7 +143,10 @@ public:
     bool reqUserInfo(uint64_t userId);
     bool enterGroup(uint64_t groupId, const QByteArray &password, bool passwordGiven);
     // Answers with the group's notice (1033) when the zone is the one the user is in and has the group.
+    // The group's notice (SimEngine_notice.cpp): the last one saved, else the world's.
     bool noticeInfo(uint32_t zoneId, uint64_t groupId, uint32_t flag);
+    // Saves a group's notice for group managers and above; others are refused.
+    bool saveNotice(uint32_t zoneId, uint64_t groupId, const QString &text);
     bool punishUser(uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint64_t targetId, int32_t kind,
         uint32_t seconds, const QByteArray &reason);
     bool isIgnored(uint64_t userId, bool text);

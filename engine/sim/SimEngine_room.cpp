@@ -106,19 +106,6 @@ bool SimEngine::groupUserList(uint32_t count, UserRoomInfo *records)
     return true;
 }
 
-bool SimEngine::noticeInfo(uint32_t zoneId, uint64_t groupId, uint32_t flag)
-{
-    std::unique_lock<std::mutex> lock(m_mutex);
-    const SimZone *zone = m_world.zone(m_session.room.zoneId);
-    const SimGroup *group = zone ? zone->group(groupId) : nullptr;
-    if (m_session.state != Session::SignedIn || zoneId == 0 || zoneId != m_session.room.zoneId || !group)
-        return false;
-    const SimNotice notice = noticeInfoNotice(flag, zoneId, groupId, group->notice);
-    lock.unlock();
-    answer(Owner::ClientApp, { notice }, roomGuard());
-    return true;
-}
-
 bool SimEngine::enterGroup(uint64_t groupId, const QByteArray &password, bool passwordGiven)
 {
     std::unique_lock<std::mutex> lock(m_mutex);

@@ -357,4 +357,21 @@ inline SimNotice userInfoRefusal(int32_t result, const QString &reason)
     return notice;
 }
 
+// The answer to a saved notice: only its result is read.
+inline SimNotice saveNoticeAnswer(int32_t result)
+{
+    return SimNotice(C_SAVE_NOTICE_MSG, result);
+}
+
+// A group's notice changed; every client in the group asks for it again.
+inline SimNotice noticeChangeNotice(uint32_t zoneId, uint64_t groupId, uint32_t kind)
+{
+    SimNotice notice(C_NOTICE_CHANGE_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    data.u32(NoticeChangeNotice::kZoneIdOffset, zoneId);
+    data.u64(NoticeChangeNotice::kGroupIdOffset, groupId);
+    data.u32(NoticeChangeNotice::kKindOffset, kind);
+    return notice;
+}
+
 } // namespace zelsim

@@ -347,6 +347,54 @@ const Layout &micQueueOperateNoticeLayout()
     return layout;
 }
 
+// The first two chat rules, read apart from the rest.
+const Layout &groupTextPacingLayout()
+{
+    using R = GroupRecord;
+    static const Layout layout { "GroupRecord text pacing", int(sizeof(R)),
+        {
+            { "text pacing", R::kLimitTextSendOffset, kU32, 168, 4 },
+            { "text pacing seconds", R::kLimitTextSendTimeOffset, kU32, 172, 4 },
+        } };
+    return layout;
+}
+
+const Layout &groupModifyNoticeLayout()
+{
+    using N = GroupModifyNotice;
+    static const Layout layout { "group modify", N::kItemsOffset + N::kItemSize,
+        {
+            { "group id", N::kGroupIdOffset, kU64, 4, 8 },
+            { "item count", N::kCountOffset, kU32, 20, 4 },
+            { "first property", N::kItemsOffset + N::kPropertyOffset, kU32, 24, 4 },
+            { "first value", N::kItemsOffset + N::kValueOffset, kU32, 24 + 1028, 4 },
+        } };
+    return layout;
+}
+
+const Layout &divertNoticeLayout()
+{
+    using N = DivertNotice;
+    static const Layout layout { "divert", N::kMinLength,
+        {
+            { "group id", N::kGroupIdOffset, kU64, 4, 8 },
+            { "operator id", N::kOperatorIdOffset, kU64, 16, 8 },
+            { "password", N::kPasswordOffset, N::kPasswordBytes, 24, 256 },
+        } };
+    return layout;
+}
+
+const Layout &defaultMsgNoticeLayout()
+{
+    using N = DefaultMsgNotice;
+    static const Layout layout { "default message", N::kMinLength,
+        {
+            { "text length", N::kLengthOffset, kU32, 60, 4 },
+            { "text", N::kTextOffset, N::kTextBytes, 64, 2048 },
+        } };
+    return layout;
+}
+
 // The queue's ids start after a 56-byte head: the first at 64 of the block, the last that fits at 8192.
 const Layout &micQueueNoticeLayout()
 {
@@ -378,7 +426,8 @@ const std::vector<const Layout *> &allLayouts()
         &gateLoginRecordLayout(), &anchorRoomRecordLayout(), &anchorUserNumRecordLayout(), &startSpeakNoticeLayout(),
         &stopSpeakNoticeLayout(), &enterGroupNoticeLayout(), &sysPopNoticeLayout(), &zoneInfoNoticeLayout(),
         &followEnterNoticeLayout(), &noticeInfoNoticeLayout(), &noticeChangeNoticeLayout(), &giftCountNoticeLayout(),
-        &recvGiftNoticeLayout(), &micQueueOperateNoticeLayout(), &micQueueNoticeLayout() };
+        &recvGiftNoticeLayout(), &micQueueOperateNoticeLayout(), &groupModifyNoticeLayout(), &divertNoticeLayout(),
+        &defaultMsgNoticeLayout(), &groupTextPacingLayout(), &micQueueNoticeLayout() };
     return layouts;
 }
 
@@ -404,6 +453,14 @@ private:
     }
 
 private slots:
+    void groupTextPacing_data() { addRows(groupTextPacingLayout()); }
+    void groupTextPacing() { checkField(); }
+    void groupModifyNotice_data() { addRows(groupModifyNoticeLayout()); }
+    void groupModifyNotice() { checkField(); }
+    void divertNotice_data() { addRows(divertNoticeLayout()); }
+    void divertNotice() { checkField(); }
+    void defaultMsgNotice_data() { addRows(defaultMsgNoticeLayout()); }
+    void defaultMsgNotice() { checkField(); }
     void userRecord_data() { addRows(userRecordLayout()); }
     void userRecord() { checkField(); }
     void channelInfo_data() { addRows(channelInfoLayout()); }

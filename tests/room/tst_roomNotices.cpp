@@ -220,6 +220,8 @@ private slots:
 
         PageHarness gift(room().widgets().gameChatView);
         QVERIFY(ready(gift));
+        // The counters go to the page the group chose.
+        room().freeGift()->setView(room().widgets().gameChatView, 1);
         QVERIFY(gift.record(QStringLiteral("flowerNumsChanged")));
         QVERIFY(gift.record(QStringLiteral("sendFlowerResultNotice")));
         QByteArray data(length, '\0');
@@ -269,6 +271,7 @@ private slots:
         room().getMicQueue()->setQueue(ids.data(), uint(ids.size()));
         PageHarness gift(room().widgets().gameChatView);
         QVERIFY(ready(gift));
+        room().freeGift()->setView(room().widgets().gameChatView, 1);
         QVERIFY(gift.record(QStringLiteral("anchorRecvFlowerNumsChanged")));
         QByteArray data(104, '\0');
         put<quint64>(data, 56, kJonas);
