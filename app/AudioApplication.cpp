@@ -112,8 +112,19 @@ bool AudioApplication::initAppDll()
         config.IsFlashVersionOk() ? 1 : 0);
 }
 
+void AudioApplication::releaseTalkKey()
+{
+    if (!hotkeyDown)
+        return;
+    hotkeyDown = false;
+    if (ZelAudioClientApp *engine = getClientApp())
+        engine->pushToTalkUp();
+}
+
 void AudioApplication::uninitApp()
 {
+    // A talk still going on ends while the engine can still be told.
+    releaseTalkKey();
     m_appLogic.releaseDll();
     m_wndManager->removeAllWnd();
     if (m_popupCloser)

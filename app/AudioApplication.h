@@ -8,6 +8,7 @@
 #include "framework/EmotionTable.h"
 #include "framework/ResourceTables.h"
 #include "framework/wndManager.h"
+#include "platform/KeyWatcher.h"
 
 #include <QApplication>
 #include <QString>
@@ -108,10 +109,15 @@ public:
     std::vector<uint32_t> userInfoList;
     // The same list under the name the dialogs use.
     std::vector<uint32_t> &userZoneIds = userInfoList;
-    void *hKeyboardHook = nullptr;
+    // Push-to-talk: the keyboard watcher while hold-key talking is armed, whether it is, and the armed key.
+    KeyWatcher *hKeyboardHook = nullptr;
     bool hotkeyEnabled = false;
     // Low 16 bits the key code, high 16 bits the modifier key code.
     uint32_t hotkey = 0;
+    // The engine was told the talk key went down and is owed its release.
+    bool hotkeyDown = false;
+    // Tells the engine the talk key went up when it is owed that; the one way a talk ends, so it never sticks.
+    void releaseTalkKey();
     int32_t enterGroupType = -1;
     bool bSysInfoWin7 = false;
 

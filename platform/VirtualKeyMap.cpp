@@ -176,3 +176,25 @@ uint16_t VirtualKeyMap::QtKeyToVirtualKey(int keyValue)
     }
     return mainKey(keyValue);
 }
+
+uint16_t VirtualKeyMap::commonKey(uint16_t virtualKey)
+{
+    switch (virtualKey) {
+    case 0xA0: // VK_LSHIFT
+    case 0xA1: // VK_RSHIFT
+        return kShift;
+    case 0xA2: // VK_LCONTROL
+    case 0xA3: // VK_RCONTROL
+        return kControl;
+    case 0xA4: // VK_LMENU
+    case 0xA5: // VK_RMENU
+        return kAlt;
+    default:
+        return virtualKey;
+    }
+}
+
+bool VirtualKeyMap::isSameKey(uint16_t first, uint16_t second)
+{
+    return first != 0 && commonKey(first) == commonKey(second);
+}

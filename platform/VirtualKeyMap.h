@@ -18,4 +18,11 @@ public:
     // 111); its other keys (Enter, and the navigation keys with Num Lock off) have the code of the key they
     // stand for. 0 for a key the table does not hold and for a value with any other modifier bit.
     static uint16_t QtKeyToVirtualKey(int keyValue);
+
+    // The code that stands for a key wherever keys are compared: the left and right Shift, Ctrl and Alt keys
+    // (160 to 165) are one key each with the plain Shift, Ctrl and Alt codes, as they share their place on
+    // the keyboard. Any other code stays as it is.
+    static uint16_t commonKey(uint16_t virtualKey);
+    // Whether two codes name the same key; 0 names no key and so matches nothing.
+    static bool isSameKey(uint16_t first, uint16_t second);
 };

@@ -2,6 +2,7 @@
 
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
+#include "app/StoredHotkey.h"
 #include "chat/unreadmsgmgr.h"
 #include "engine/include/ChannelInfo.h"
 #include "engine/include/GroupMicInfo.h"
@@ -250,30 +251,6 @@ void roomLogic::loadMusicPlayerChoice()
         m_selectedPlayerId = engine->getMusicPlayerId();
 }
 
-bool roomLogic::readHotkey(int32_t *mode, int32_t *code, QString *name)
-{
-    ZelAudioClientApp *engine = client();
-    if (!engine)
-        return false;
-    // The engine fills the name to the length it reports: a length out of bounds is not trusted with a buffer.
-    const int32_t length = engine->getHotkeyNameLen();
-    if (length < 0 || length > kMaxHotkeyNameBytes) {
-        CLogManager::Log_Main_Append(0, u"roomLogic::readHotkey, bad hotkey name length %d.", length);
-        return false;
-    }
-    std::vector<char> buffer(size_t(length) + 1, '\0');
-    int32_t storedMode = 0;
-    int32_t storedCode = 0;
-    if (!engine->getHotkey(&storedMode, &storedCode, buffer.data()))
-        return false;
-    buffer.back() = '\0';
-    *mode = storedMode;
-    *code = storedCode;
-    // Written as UTF-8, so read as UTF-8.
-    *name = QString::fromUtf8(buffer.data());
-    return true;
-}
-
 QVariant roomLogic::evalBottomJs(const QString &script)
 {
     return m_bottomView ? m_bottomView->EnvalueJs(script) : QVariant();
@@ -297,31 +274,30 @@ void roomLogic::stopAccompaniment()
 void roomLogic::exit_room()
 {
     CLogManager::Log_Main_Append(0, u"roomLogic::exit_room.");
+    // A talk going on ends before the room it was in.
+    if (AudioApplication *app = AudioApplication::instance())
+        app->releaseTalkKey();
     on_stop_playmusic();
     ZelAudioClientApp *engine = client();
     // Outside a room there is no zone for the engine to leave.
     if (engine && m_zoneId != 0)
         engine->exitZone(m_zoneId);
     clearRoomState();
-    int32_t mode = 0;
-    int32_t code = 0;
-    QString name;
-    if (readHotkey(&mode, &code, &name) && mode != 0) {
+    StoredHotkey stored;
+    if (StoredHotkey::read(client(), &stored) && stored.mode != 0) {
         if (auto *view = qobject_cast<roomWidget *>(m_roomView))
-            view->updatekeymode(uint32_t(mode), uint32_t(code), name);
+            view->updatekeymode(uint32_t(stored.mode), stored.code, stored.name);
     }
 }
 
 QVariant roomLogic::get_audio_keymode()
 {
-    int32_t mode = 0;
-    int32_t code = 0;
-    QString name;
-    readHotkey(&mode, &code, &name);
+    StoredHotkey stored;
+    StoredHotkey::read(client(), &stored);
     QVariantMap keyMode;
-    keyMode.insert(QStringLiteral("keytype"), mode);
-    keyMode.insert(QStringLiteral("keycode"), code);
-    keyMode.insert(QStringLiteral("keyname"), name.isEmpty() ? QStringLiteral("F2") : name);
+    keyMode.insert(QStringLiteral("keytype"), stored.mode);
+    keyMode.insert(QStringLiteral("keycode"), int32_t(stored.code));
+    keyMode.insert(QStringLiteral("keyname"), stored.shownName());
     return keyMode;
 }
 
@@ -404,11 +380,10 @@ void roomLogic::btn_key_mode_click()
 {
     if (m_micMode != 1 && !maySpeakNow())
         return;
-    int32_t mode = 0;
-    int32_t code = 0;
-    QString name;
-    readHotkey(&mode, &code, &name);
-    QWidget *dialog = KeyModeDialogHook::open(m_keyModeDialog, uint32_t(mode), uint32_t(code), name, m_roomView);
+    StoredHotkey stored;
+    StoredHotkey::read(client(), &stored);
+    QWidget *dialog
+        = KeyModeDialogHook::open(m_keyModeDialog, uint32_t(stored.mode), stored.code, stored.name, m_roomView);
     if (!dialog)
         return;
     m_keyModeDialog = dialog;

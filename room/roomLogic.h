@@ -30,8 +30,6 @@ public:
     static constexpr int kSpeaker = 0;
     static constexpr int kMicrophone = 1;
     static constexpr int kMusic = 2;
-    // Stored key names longer than this are not key names.
-    static constexpr int32_t kMaxHotkeyNameBytes = 1024;
     // The bar of the microphone level is this wide at level 100.
     static constexpr int kLevelBarWidth = 401;
 
@@ -101,9 +99,6 @@ public:
     bool musicOn() const { return m_musicOn; }
     bool musicPlaying() const { return m_musicPlaying; }
 
-    // The stored talk mode, key code and key name (UTF-8, bounded); false when the engine has none to give.
-    static bool readHotkey(int32_t *mode, int32_t *code, QString *name);
-
     // The bottom bar's page view, where the room logic's scripts run.
     void setBottomView(cusWebCtrl *bottom) { m_bottomView = bottom; }
     // The script's result in the bottom bar page; invalid while no bottom bar view is set.
@@ -139,6 +134,8 @@ public slots:
     // The app mode of the current group (0 and 3 mic-card rooms, 2 live video); 0 when it cannot be read.
     uint get_appmode();
     qulonglong groupid() { return m_groupId; }
+    // Switches between automatic and hold-key talking, stores the choice and arms it (roomLogic_keymode.cpp).
+    void change_audio_keymode();
     // The volume pop-up (roomLogic_slider.cpp): shown while the pointer rests on a volume button.
     void btnSlider_show(uint type);
     void btnSlider_hide(uint type);

@@ -2,6 +2,7 @@
 
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
+#include "app/StoredHotkey.h"
 #include "engine/include/NoticeReader.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
@@ -53,18 +54,6 @@ roomWidget::~roomWidget()
 ZelAudioClientApp *roomWidget::clientApp()
 {
     return ::clientApp();
-}
-
-void roomWidget::removeTalkHook()
-{
-    AudioApplication *app = AudioApplication::instance();
-    if (!app || !app->hKeyboardHook)
-        return;
-    // The push-to-talk hook is an application-wide event filter.
-    auto *hook = static_cast<QObject *>(app->hKeyboardHook);
-    QCoreApplication::instance()->removeEventFilter(hook);
-    delete hook;
-    app->hKeyboardHook = nullptr;
 }
 
 void roomWidget::setParentWnd(QWidget *parent)

@@ -6,6 +6,7 @@
 #include "live/gameplayLogic.h"
 #include "live/gameplayProxy.h"
 #include "live/videotick_logic.h"
+#include "platform/KeyWatcher.h"
 #include "room/IMicQueueCallBack.h"
 #include "room/MicQueueManager.h"
 #include "room/RoomWidgets.h"
@@ -60,8 +61,19 @@ public:
     void setParentWnd(QWidget *parent);
     // Creates the video pane and loads every page; called once by the main window after it placed the view.
     void initWebViews();
-    // The set-up after a login: the engine is given the stored talk mode and key.
+    // The set-up after a login: the stored talk mode and key are armed.
     void initAfterLogin();
+
+    // Push-to-talk (roomWidget_hotkey.cpp).
+    // Arms hold-key talking for mode 1 (the keyboard watcher installed once) or disarms it for any other mode,
+    // tells the engine the mode and key, and keeps both in the application object. A talk going on ends first.
+    void setTalkHotkey(uint32_t talkMode, uint32_t keyCode);
+    // Installs (on) or removes (off) the keyboard watcher and nothing more; removing it ends a talk going on,
+    // since the watcher could no longer see the key's release.
+    void enableTalkKeyHook(bool on);
+    // The watcher's procedure: the armed key going down (with its modifier held, when it has one) tells the
+    // engine a talk goes on; the key or its modifier going up, whichever is first, ends it once.
+    static void talkKeyHookProc(int nCode, uint32_t message, const KeyWatcher::KeyEvent &event);
 
     // Every engine notice, after the hall view had it. The block lives only for the call.
     void onServerMsg(uint code, DataHead *data);
@@ -313,7 +325,7 @@ private:
     void showHallOfParent();
     // Leaving a room empties the head bar: no name, the collect button, no tips.
     void clearHeadBar();
-    // Removes the push-to-talk hook when one is installed.
+    // Removes the push-to-talk watcher when one is installed; a talk going on ends (roomWidget_hotkey.cpp).
     static void removeTalkHook();
 
     roomLogic m_roomLogic;

@@ -1,6 +1,7 @@
 // The room head bar of the main window, and leaving the room.
 #include "room/roomWidget.h"
 
+#include "app/AudioApplication.h"
 #include "app/CLogManager.h"
 #include "framework/IMainWnd.h"
 #include "zelui/TextEscapes.h"
@@ -85,6 +86,9 @@ void roomWidget::on_exit2hall()
 
 void roomWidget::before_exit_release()
 {
+    // A talk going on ends with the room.
+    if (AudioApplication *app = AudioApplication::instance())
+        app->releaseTalkKey();
     emit exit_fullscreen_player();
     if (m_userTree)
         m_userTree->deleteAllItems();

@@ -7,6 +7,7 @@
 
 #include "app/CLogManager.h"
 #include "app/LogFormatter.h"
+#include "app/StoredHotkey.h"
 #include "engine/include/CurRoomInfo.h"
 #include "engine/include/GroupMicInfo.h"
 #include "engine/include/GroupRecord.h"
@@ -44,10 +45,6 @@
 
 namespace {
 
-// A stored key name longer than this is not a key name; the engine fills the name buffer to the length it
-// reports, so the buffer is never sized from a value beyond it.
-constexpr int32_t kMaxHotkeyNameBytes = 1024;
-
 // The level polls' period.
 constexpr int kLevelPollMs = 200;
 
@@ -72,20 +69,10 @@ void roomWidget::initAfterLogin()
     m_roomChat.load_font_info();
     m_videoChat.load_font_info();
     m_roomLogic.loadMusicPlayerChoice();
-    ZelAudioClientApp *engine = clientApp();
-    if (!engine)
-        return;
-    const int32_t nameLength = engine->getHotkeyNameLen();
-    if (nameLength < 0 || nameLength > kMaxHotkeyNameBytes) {
-        CLogManager::Log_Main_Append(0, u"roomWidget::initAfterLogin, bad hotkey name length %d.", nameLength);
-        return;
-    }
-    std::vector<char> name(size_t(nameLength) + 1, '\0');
-    int32_t mode = 0;
-    int32_t code = 0;
-    if (!engine->getHotkey(&mode, &code, name.data()))
-        return;
-    engine->applyHotkey(mode, code);
+    // A stored hold-key choice works from the login on, not only after something arms it again.
+    StoredHotkey stored;
+    if (StoredHotkey::read(clientApp(), &stored))
+        setTalkHotkey(uint32_t(stored.mode), stored.code);
 }
 
 void roomWidget::initConnections()

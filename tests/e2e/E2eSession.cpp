@@ -35,6 +35,16 @@ QString E2eSession::pidOf(const QProcess &process)
     return QString::number(process.processId());
 }
 
+int E2eSession::clickLeaveRoom(const QString &pid)
+{
+    // The button sits at the right end of the bar, which the main window keeps 193 pixels from its right edge,
+    // 12 from its top (105 by 18, its buttons aligned right and centred). The window is 1024 pixels wide on the
+    // test screen.
+    const int x = 1024 - 193 + 105 - 9;
+    const int y = 12 + 9;
+    return xtool({ QStringLiteral("click"), pid, QString::number(x), QString::number(y) });
+}
+
 QString E2eSession::callLogPath() const
 {
     return m_sandbox->root() + QStringLiteral("/calls.log");

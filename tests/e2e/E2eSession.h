@@ -27,6 +27,8 @@ public:
     // Runs the test tool on the suite's display with the arguments; answers its exit code (-1: it did not end).
     static int xtool(const QStringList &arguments);
     static QString pidOf(const QProcess &process);
+    // Clicks the leave button of the room's head tool bar in the process's main window; the tool's exit code.
+    static int clickLeaveRoom(const QString &pid);
 
     // The call-log file the clients of this session write (HALVI_SIM_CALL_LOG), and its complete lines.
     QString callLogPath() const;

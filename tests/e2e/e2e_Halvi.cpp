@@ -397,15 +397,9 @@ private slots:
     }
 
 private:
-    // The head tool bar's leave button sits at the right end of the bar, which the main window keeps 193 pixels
-    // from its right edge, 12 from its top (105 by 18, its buttons aligned right and centred). The window is
-    // 1024 pixels wide on the test screen.
     void leaveTheRoom(QProcess &client, const QString &calls, const QString &log)
     {
-        const int logoutX = 1024 - 193 + 105 - 9;
-        const int logoutY = 12 + 9;
-        QCOMPARE(
-            xtool({ QStringLiteral("click"), pidOf(client), QString::number(logoutX), QString::number(logoutY) }), 0);
+        QCOMPARE(E2eSession::clickLeaveRoom(pidOf(client)), 0);
         QTRY_VERIFY_WITH_TIMEOUT(
             indexOfPrefix(callLogLines(calls), QStringLiteral("ZelAudioClientApp::exitZone(1001)")) >= 0, 10000);
         QVERIFY(logHas(log, QStringLiteral("mainframe::on_logoutRoom")));

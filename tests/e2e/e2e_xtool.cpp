@@ -3,7 +3,10 @@
 //   e2e_xtool shown <pid>      succeeds when a window of that process is on the screen;
 //   e2e_xtool close <pid>      asks every shown window of that process to close, as a window manager does;
 //   e2e_xtool click <pid> <x> <y>  clicks the left button at a point of the process's shown window;
-//   e2e_xtool type <pid> <text>    types lower-case letters and digits into that window.
+//   e2e_xtool type <pid> <text>    types lower-case letters and digits into that window;
+//   e2e_xtool key <pid> <keysym> down|up  presses or releases one key (an X key name: F2, Control_L ...) there;
+//   e2e_xtool unfocus <pid>        takes the keyboard focus away from the process's windows to the screen's root,
+//                                  as when the user turns to another program.
 // Clicks and keys are sent as the X server's own events addressed to the window; the display has no
 // window manager, so the window's position is its place on the screen.
 #include <QGuiApplication>
@@ -15,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -101,73 +105,95 @@ void sendTo(Display *display, Window window, XEvent &event)
     XSync(display, False);
 }
 
-int click(unsigned long pid, int x, int y)
+// Runs the action on the first shown window of the process, with the display open: the action's result, 2
+// without a display, 1 without such a window.
+int onShownWindow(unsigned long pid, const std::function<int(Display *, Window)> &action)
 {
     Display *display = XOpenDisplay(nullptr);
     if (!display)
         return 2;
     const Window window = firstShownWindow(display, pid);
-    if (window == None) {
-        XCloseDisplay(display);
-        return 1;
-    }
-    int rootX = 0;
-    int rootY = 0;
-    Window child = None;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
-    XEvent event = {};
-    event.xbutton.window = window;
-    event.xbutton.root = DefaultRootWindow(display);
-    event.xbutton.subwindow = None;
-    event.xbutton.time = CurrentTime;
-    event.xbutton.x = x;
-    event.xbutton.y = y;
-    event.xbutton.x_root = rootX;
-    event.xbutton.y_root = rootY;
-    event.xbutton.same_screen = True;
-    event.type = MotionNotify;
-    event.xmotion.is_hint = NotifyNormal;
-    sendTo(display, window, event);
-    event.xbutton.button = Button1;
-    event.type = ButtonPress;
-    sendTo(display, window, event);
-    event.type = ButtonRelease;
-    event.xbutton.state = Button1Mask;
-    sendTo(display, window, event);
+    const int result = window == None ? 1 : action(display, window);
     XCloseDisplay(display);
-    return 0;
+    return result;
+}
+
+int click(unsigned long pid, int x, int y)
+{
+    return onShownWindow(pid, [x, y](Display *display, Window window) {
+        int rootX = 0;
+        int rootY = 0;
+        Window child = None;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+        XEvent event = {};
+        event.xbutton.window = window;
+        event.xbutton.root = DefaultRootWindow(display);
+        event.xbutton.subwindow = None;
+        event.xbutton.time = CurrentTime;
+        event.xbutton.x = x;
+        event.xbutton.y = y;
+        event.xbutton.x_root = rootX;
+        event.xbutton.y_root = rootY;
+        event.xbutton.same_screen = True;
+        event.type = MotionNotify;
+        event.xmotion.is_hint = NotifyNormal;
+        sendTo(display, window, event);
+        event.xbutton.button = Button1;
+        event.type = ButtonPress;
+        sendTo(display, window, event);
+        event.type = ButtonRelease;
+        event.xbutton.state = Button1Mask;
+        sendTo(display, window, event);
+        return 0;
+    });
+}
+
+void sendKey(Display *display, Window window, KeyCode code, bool press)
+{
+    XEvent event = {};
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.time = CurrentTime;
+    event.xkey.same_screen = True;
+    event.xkey.keycode = code;
+    event.type = press ? KeyPress : KeyRelease;
+    sendTo(display, window, event);
 }
 
 int type(unsigned long pid, const QByteArray &text)
 {
-    Display *display = XOpenDisplay(nullptr);
-    if (!display)
-        return 2;
-    const Window window = firstShownWindow(display, pid);
-    if (window == None) {
-        XCloseDisplay(display);
-        return 1;
-    }
-    for (char c : text) {
-        const char name[2] = { c, 0 };
-        const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(name));
-        if (code == 0) {
-            XCloseDisplay(display);
-            return 3;
+    return onShownWindow(pid, [&text](Display *display, Window window) {
+        for (char c : text) {
+            const char name[2] = { c, 0 };
+            const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(name));
+            if (code == 0)
+                return 3;
+            sendKey(display, window, code, true);
+            sendKey(display, window, code, false);
         }
-        XEvent event = {};
-        event.xkey.window = window;
-        event.xkey.root = DefaultRootWindow(display);
-        event.xkey.time = CurrentTime;
-        event.xkey.same_screen = True;
-        event.xkey.keycode = code;
-        event.type = KeyPress;
-        sendTo(display, window, event);
-        event.type = KeyRelease;
-        sendTo(display, window, event);
-    }
-    XCloseDisplay(display);
-    return 0;
+        return 0;
+    });
+}
+
+int key(unsigned long pid, const char *keysymName, bool press)
+{
+    return onShownWindow(pid, [keysymName, press](Display *display, Window window) {
+        const KeySym keysym = XStringToKeysym(keysymName);
+        const KeyCode code = keysym == NoSymbol ? 0 : XKeysymToKeycode(display, keysym);
+        if (code == 0)
+            return 3;
+        sendKey(display, window, code, press);
+        return 0;
+    });
+}
+
+int unfocus(unsigned long pid)
+{
+    return onShownWindow(pid, [](Display *display, Window) {
+        XSetInputFocus(display, DefaultRootWindow(display), RevertToPointerRoot, CurrentTime);
+        XSync(display, False);
+        return 0;
+    });
 }
 
 } // namespace
@@ -179,10 +205,14 @@ int main(int argc, char **argv)
         return click(std::strtoul(argv[2], nullptr, 10), atoi(argv[3]), atoi(argv[4]));
     if (command == "type" && argc == 4)
         return type(std::strtoul(argv[2], nullptr, 10), QByteArray(argv[3]));
+    if (command == "key" && argc == 5 && (QByteArray(argv[4]) == "down" || QByteArray(argv[4]) == "up"))
+        return key(std::strtoul(argv[2], nullptr, 10), argv[3], QByteArray(argv[4]) == "down");
+    if (command == "unfocus" && argc == 3)
+        return unfocus(std::strtoul(argv[2], nullptr, 10));
     if (argc != 3) {
         std::fprintf(stderr,
             "usage: e2e_xtool shot <file> | shown <pid> | close <pid> | click <pid> <x> <y> | "
-            "type <pid> <text>\n");
+            "type <pid> <text> | key <pid> <keysym> down|up | unfocus <pid>\n");
         return 2;
     }
     if (command == "shown")

@@ -87,6 +87,33 @@ private slots:
         QFETCH(int, code);
         QCOMPARE(int(VirtualKeyMap::QtKeyToVirtualKey(key)), code);
     }
+
+    void sameKey_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<bool>("same");
+
+        QTest::newRow("F2 and F2") << 0x71 << 0x71 << true;
+        QTest::newRow("F2 and F3") << 0x71 << 0x72 << false;
+        QTest::newRow("left and right Ctrl") << 0xA2 << 0xA3 << true;
+        QTest::newRow("Ctrl and right Ctrl") << 17 << 0xA3 << true;
+        QTest::newRow("left Shift and Shift") << 0xA0 << 16 << true;
+        QTest::newRow("right Alt and Alt") << 0xA5 << 18 << true;
+        QTest::newRow("Ctrl and Shift") << 0xA2 << 0xA1 << false;
+        QTest::newRow("Alt and left Ctrl") << 18 << 0xA2 << false;
+        QTest::newRow("no key and no key") << 0 << 0 << false;
+        QTest::newRow("no key and F2") << 0 << 0x71 << false;
+    }
+
+    void sameKey()
+    {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(bool, same);
+        QCOMPARE(VirtualKeyMap::isSameKey(uint16_t(first), uint16_t(second)), same);
+        QCOMPARE(VirtualKeyMap::isSameKey(uint16_t(second), uint16_t(first)), same);
+    }
 };
 
 HALVI_TEST_MAIN(tst_VirtualKeyMap)

@@ -9,6 +9,7 @@
 #include "RoomTestWorld.h"
 
 #include "app/CLogManager.h"
+#include "app/StoredHotkey.h"
 #include "engine/include/GateResultCodes.h"
 #include "engine/include/GroupMicInfo.h"
 #include "engine/include/NoticeCodes.h"
@@ -387,11 +388,12 @@ private slots:
         const QString name = QStringLiteral("F2\"); document.title = (\"x\\u00e9");
         room().updatekeymode(1, 113, name);
         QCOMPARE(EngineFixture::calls(QStringLiteral("saveHotkey")).size(), 1);
-        int32_t mode = 0;
-        int32_t code = 0;
-        QString stored;
-        QVERIFY(roomLogic::readHotkey(&mode, &code, &stored));
-        QCOMPARE(stored, name);
+        StoredHotkey stored;
+        QVERIFY(StoredHotkey::read(client(), &stored));
+        QCOMPARE(stored.name, name);
+        // The key is armed for push-to-talk.
+        QVERIFY(AudioApplication::instance()->hotkeyEnabled);
+        QCOMPARE(AudioApplication::instance()->hotkey, 113u);
         const QVariantList calls = m_bottom->calls(QStringLiteral("on_update_keymode"));
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls.first().toList(), (QVariantList { QStringLiteral("1"), QStringLiteral("113"), name }));

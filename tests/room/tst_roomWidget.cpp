@@ -363,6 +363,10 @@ private slots:
         QTest::newRow("stored key") << QString() << qint64(0) << QStringList { "(1, 113)" };
         QTest::newRow("key not readable") << QStringLiteral("getHotkey") << qint64(0) << QStringList();
         QTest::newRow("bad name length") << QStringLiteral("getHotkeyNameLen") << qint64(-1) << QStringList();
+        QTest::newRow("longest name length")
+            << QStringLiteral("getHotkeyNameLen") << qint64(1024) << QStringList { "(1, 113)" };
+        QTest::newRow("name length past the bound")
+            << QStringLiteral("getHotkeyNameLen") << qint64(1025) << QStringList();
         QTest::newRow("huge name length") << QStringLiteral("getHotkeyNameLen") << qint64(1 << 30) << QStringList();
     }
 

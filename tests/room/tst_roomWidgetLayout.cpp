@@ -194,10 +194,9 @@ private slots:
     void destroyingRemovesTheTalkHook()
     {
         AudioApplication *app = AudioApplication::instance();
-        auto *hook = new QObject;
-        QCoreApplication::instance()->installEventFilter(hook);
-        app->hKeyboardHook = hook;
-        QPointer<QObject> alive(hook);
+        m_room->enableTalkKeyHook(true);
+        QPointer<KeyWatcher> alive(app->hKeyboardHook);
+        QVERIFY(alive);
         m_room.reset();
         QVERIFY(!alive);
         QVERIFY(!app->hKeyboardHook);
