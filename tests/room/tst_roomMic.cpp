@@ -412,6 +412,60 @@ private slots:
         QCOMPARE(m_bottom->calls(QStringLiteral("on_update_keymode")).size(), 1);
     }
 
+    // The music channel belongs to whoever holds the mic or is first in the queue; before the volume pop-up was
+    // ever opened, switching it on only keeps the choice.
+    void musicChannel_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<bool>("switches");
+
+        QTest::newRow("neither holding nor first") << QStringLiteral("none") << false;
+        QTest::newRow("first in the queue") << QStringLiteral("first") << true;
+        QTest::newRow("holding the mic") << QStringLiteral("holding") << true;
+    }
+
+    void musicChannel()
+    {
+        QFETCH(QString, place);
+        QFETCH(bool, switches);
+
+        if (place == QLatin1String("first"))
+            room().on_mic();
+        else if (place == QLatin1String("holding"))
+            room().on_chipin();
+        QVERIFY(EngineFixture::waitIdle());
+        roomLogic *logic = room().getRoomLogic();
+        QVERIFY(logic->musicOn());
+        m_engine->clearCallLog();
+        logic->set_mute(2, false);
+        QCOMPARE(logic->musicOn(), !switches);
+        QCOMPARE(EngineFixture::calls(QStringLiteral("setMusicVolume")),
+            switches ? QStringList { QStringLiteral("(0)") } : QStringList());
+        if (!switches)
+            return;
+        m_engine->clearCallLog();
+        logic->set_mute(2, true);
+        QVERIFY(logic->musicOn());
+        QVERIFY(EngineFixture::calls(QStringLiteral("setMusicVolume")).isEmpty());
+    }
+
+    void aVolumeChangeSwitchesTheChannelOnFirst()
+    {
+        QVERIFY(m_bottom->record(QStringLiteral("on_refresh_audio_volume")));
+        roomLogic *logic = room().getRoomLogic();
+        logic->set_mute(1, false);
+        QVERIFY(!logic->micOn());
+        m_engine->clearCallLog();
+        logic->change_audio_volume(1, 40);
+        QVERIFY(logic->micOn());
+        QCOMPARE(EngineFixture::calls(QStringLiteral("setDeviceOn")), QStringList { QStringLiteral("(1, true)") });
+        QCOMPARE(m_bottom->calls(QStringLiteral("on_refresh_audio_volume")),
+            (QVariantList { QVariantList { QStringLiteral("1"), QStringLiteral("40") } }));
+        // A volume of 0 does not switch the channel off.
+        logic->change_audio_volume(1, 0);
+        QVERIFY(logic->micOn());
+    }
+
     void micQueueNotice_data()
     {
         QTest::addColumn<int>("length");
