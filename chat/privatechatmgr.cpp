@@ -6,18 +6,32 @@ privatechatmgr *privatechatmgr::instance()
     return &manager;
 }
 
-privatechatmgr::privatechatmgr() = default;
-
-privatechatmgr::~privatechatmgr() = default;
-
-void privatechatmgr::refresh_user_image(uint64_t uid)
+void privatechatmgr::set_room(uint64_t zoneId, uint64_t groupId)
 {
-    // No private-chat window is open yet that could show the picture.
-    Q_UNUSED(uid)
+    m_curZone = zoneId;
+    m_curGroup = groupId;
+    emit peerStateChanged(0, RoomEntered);
+}
+
+void privatechatmgr::clear_room()
+{
+    m_curZone = 0;
+    m_curGroup = 0;
+    emit peerStateChanged(0, RoomLeft);
+}
+
+void privatechatmgr::friend_enter(uint64_t userId)
+{
+    emit peerStateChanged(userId, PeerEntered);
+}
+
+void privatechatmgr::friend_leave(uint64_t userId)
+{
+    emit peerStateChanged(userId, PeerLeft);
 }
 
 void privatechatmgr::recv_user_image(uint64_t uid)
 {
-    // No private-chat window is open yet that could use the record.
+    // No private-chat window uses another user's record yet.
     Q_UNUSED(uid)
 }

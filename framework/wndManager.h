@@ -103,7 +103,7 @@ public:
     const WndRequest<class sysinfoWidget, const QString &> showSysinfoWnd { m_factories, "sysinfoWidget" };
     // A new room-password dialog for the zone and group, registered, modal and shown; showInputpassWnd asks.
     const WndRequest<class inputpassWidget, uint32_t, uint64_t> createInputpassWnd { m_factories, "inputpassWidget" };
-    // The user information and settings dialog (page kind, user), new and hidden: it shows itself.
+    // The user-information window on a page (0 information, 2 settings) for the user, new and left hidden.
     const WndRequest<class userinfoWidget, int, uint64_t> createUserinfoWnd { m_factories, "userinfoWidget" };
     // The microphone and speaker test (microphone index, speaker index), new and shown, not modal.
     const WndRequest<class trymicoWidget, int, int> showTrymicoWnd { m_factories, "trymicoWidget" };

@@ -139,10 +139,25 @@ void roomWidget::timerEvent(QTimerEvent *event)
     if (id != 0 && id == m_treeRefreshTimer) {
         killTimer(id);
         m_treeRefreshTimer = 0;
+        rebuildManagerList();
         return;
     }
     if (id != 0 && id == m_userCountTimer) {
         refreshMemberCount();
+        resortUserTree();
+        rebuildManagerList();
+        return;
+    }
+    if (id != 0 && id == m_leaveBatchTimer) {
+        runLeaveBatch();
+        return;
+    }
+    if (id != 0 && id == m_micStateTimer) {
+        retryMicStates();
+        return;
+    }
+    if (id != 0 && id == m_dragRestoreTimer) {
+        restoreDraggedUser();
         return;
     }
     if (id != 0 && id == m_divertTimer) {

@@ -2,17 +2,7 @@
 // then each takes its notice and does nothing with it.
 #include "room/roomWidget.h"
 
-void roomWidget::onmsg_change_group_res(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
 void roomWidget::onmsg_create_group_notify(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_del_group_notify(DataHead *data)
 {
     Q_UNUSED(data)
 }
@@ -32,36 +22,6 @@ void roomWidget::onmsg_chat_notify(DataHead *data)
     Q_UNUSED(data)
 }
 
-void roomWidget::onmsg_user_info_list_res(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_user_enter_notify(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_user_leave_notify(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_change_group_notify(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_voice_on_notify(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_voice_off_notify(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
 void roomWidget::onmsg_user_right_notify(DataHead *data)
 {
     Q_UNUSED(data)
@@ -75,19 +35,4 @@ void roomWidget::onmsg_divert_res(DataHead *data)
 void roomWidget::onmsg_boardcast_notify(DataHead *data)
 {
     Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_kickout_notify(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_group_list_notify()
-{ }
-
-int roomWidget::MapIdFromIdenty(uint32_t identity, uint32_t gender) const
-{
-    Q_UNUSED(identity)
-    Q_UNUSED(gender)
-    return 0;
 }

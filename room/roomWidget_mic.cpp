@@ -8,13 +8,11 @@
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/GetString.h"
 #include "framework/cusWebCtrl.h"
-#include "zelui/UIVTreeScene.h"
 
 #include <QLabel>
 #include <QPushButton>
 
 #include <cstring>
-#include <string>
 #include <vector>
 
 namespace {
@@ -45,6 +43,7 @@ void roomWidget::onmsg_micqueue_notify(DataHead *data)
         std::vector<uint64_t> ids(size_t(count), 0);
         for (int i = 0; i < count; ++i)
             ids[size_t(i)] = notice.value<uint64_t>(MicQueueNotice::kIdsOffset + MicQueueNotice::kIdSize * i);
+        clearQueueView();
         m_micQueue.setQueue(ids.data(), uint(count));
     } else {
         m_micQueue.setQueue(nullptr, 0);
@@ -168,27 +167,6 @@ void roomWidget::onMicStateChanged()
 
 void roomWidget::onSpare()
 { }
-
-void roomWidget::onQueueChanged()
-{
-    if (!m_queueTree)
-        return;
-    // The queue list shows the speakers, then the waiting users, each under its name.
-    m_queueTree->beginUpdate();
-    m_queueTree->deleteAllItems();
-    const int count = m_micQueue.size();
-    for (int i = 0; i < count; ++i) {
-        const uint64_t uid = m_micQueue.at(uint(i));
-        std::vector<edBase> row(2);
-        row[0].setName("u" + std::to_string(uid));
-        row[0].setType(edBase::TypeItem);
-        row[1].setName("queue.label");
-        row[1].setType(edBase::TypeText);
-        row[1].setWideText(QStringLiteral("%1. %2").arg(i + 1).arg(getUserName(uid)).toStdU16String());
-        m_queueTree->insertItem(nullptr, TVI_LAST, row.data(), int(row.size()));
-    }
-    m_queueTree->endUpdate();
-}
 
 void roomWidget::onMicTimeLeft(int seconds)
 {

@@ -492,7 +492,7 @@ void roomWidget::onmsg_group_modify_notify(DataHead *data)
     }
     if (current && m_activeChat)
         m_activeChat->on_reset_font_info();
-    refreshTreeItems();
+    refreshGroupItems();
 }
 
 void roomWidget::relabelGroup(uint64_t groupId, bool current)
