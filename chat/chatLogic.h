@@ -24,6 +24,12 @@ public:
     // The room's broadcast lines and the chat font once the group's users are known.
     void on_boardmsg_display();
     void on_reset_font_info();
+    // Enter in the room's input box: the page sends what its input box holds.
+    void call_click_sendmsg();
+    // A piece of HTML for the page's input box, Base64 of its UTF-8 bytes so no character reaches the script.
+    void insert_content_richedit(const QString &html);
+    // A text the room sends on the user's behalf as a chat message of the current group.
+    void send_default_msg(const QString &text);
 
 signals:
     void Chat_AppendText(QString text, quint32 iconindex, QString rgb);

@@ -29,3 +29,9 @@ void privatechatmgr::friend_leave(uint64_t userId)
 {
     emit peerStateChanged(userId, PeerLeft);
 }
+
+void privatechatmgr::recv_user_image(uint64_t uid)
+{
+    // No private-chat window uses another user's record yet.
+    Q_UNUSED(uid)
+}

@@ -23,6 +23,8 @@ public:
     // A peer entered or (finally) left the user's group.
     void friend_enter(uint64_t userId);
     void friend_leave(uint64_t userId);
+    // Another user's record arrived from the engine.
+    void recv_user_image(uint64_t uid);
 
     uint64_t curZone() const { return m_curZone; }
     uint64_t curGroup() const { return m_curGroup; }

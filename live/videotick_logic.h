@@ -20,4 +20,10 @@ public:
     void exitRoomBtnStatus();
     // The anchor's flower total.
     void setFlowerNums(quint64 flowers);
+    // The anchor the ticker shows; 0 when none.
+    void setRoleHeader(quint64 anchorId) { m_anchorId = anchorId; }
+    quint64 roleHeader() const { return m_anchorId; }
+
+private:
+    quint64 m_anchorId = 0;
 };

@@ -1,6 +1,8 @@
 #include "room/freegift_logic.h"
 
 #include "app/CLogManager.h"
+#include "engine/include/ZelAudioClientApp.h"
+#include "framework/AppAccess.h"
 #include "framework/AppClock.h"
 #include "framework/cusWebCtrl.h"
 #include "zelui/TextEscapes.h"
@@ -19,9 +21,9 @@ freegift_logic::freegift_logic(QObject *parent)
 
 freegift_logic::~freegift_logic() = default;
 
-void freegift_logic::setView(cusWebCtrl *page, uint kind)
+void freegift_logic::setView(cusWebCtrl *pageView, uint kind)
 {
-    view = page;
+    view = pageView;
     m_kind = kind;
     if (!view)
         return;
@@ -45,22 +47,43 @@ void freegift_logic::setFlowerNums(uint64_t giftId, uint64_t count, uint64_t sec
         m_remaining = int(uint32_t(seconds));
         m_countdownTimer = startTimer(AppClock::interval(kCountdownTickMs));
     }
-    if (view)
-        view->EnvalueJs(QStringLiteral("flowerNumsChanged( \"%1\",\"%2\",\"%3\")")
-                            .arg(jsString(QString::number(giftId)), jsString(QString::number(count)),
-                                jsString(QString::number(seconds))));
+    if (cusWebCtrl *target = page())
+        target->EnvalueJs(QStringLiteral("flowerNumsChanged( \"%1\",\"%2\",\"%3\")")
+                              .arg(jsString(QString::number(giftId)), jsString(QString::number(count)),
+                                  jsString(QString::number(seconds))));
 }
 
 void freegift_logic::notifySendResult(uint32_t result)
 {
-    if (view)
-        view->EnvalueJs(QStringLiteral("sendFlowerResultNotice( \"%1\")").arg(jsString(QString::number(result))));
+    if (cusWebCtrl *target = page())
+        target->EnvalueJs(QStringLiteral("sendFlowerResultNotice( \"%1\")").arg(jsString(QString::number(result))));
 }
 
 void freegift_logic::notifyAnchorReceived(const QString &info)
 {
-    if (view)
-        view->EnvalueJs(QStringLiteral("anchorRecvFlowerNumsChanged( \"%1\")").arg(jsString(info)));
+    if (cusWebCtrl *target = page())
+        target->EnvalueJs(QStringLiteral("anchorRecvFlowerNumsChanged( \"%1\")").arg(jsString(info)));
+}
+
+cusWebCtrl *freegift_logic::page() const
+{
+    return m_kind != 0 ? view : nullptr;
+}
+
+qulonglong freegift_logic::getGiftNums(qulonglong gift_id)
+{
+    ZelAudioClientApp *engine = clientApp();
+    const uint64_t count = engine ? engine->getGiftCount(gift_id) : 0;
+    CLogManager::Log_Main_Append(1, u"getGiftNums=%I64d.", count);
+    return count;
+}
+
+qulonglong freegift_logic::getGiftTime(qulonglong gift_id)
+{
+    ZelAudioClientApp *engine = clientApp();
+    const uint64_t seconds = engine ? engine->getGiftWaitTime(gift_id) : 0;
+    CLogManager::Log_Main_Append(1, u"getGiftTime=%I64d.", seconds);
+    return seconds;
 }
 
 uint freegift_logic::sendFlowerNums(qulonglong giftId, qulonglong count)
@@ -83,9 +106,10 @@ void freegift_logic::timerEvent(QTimerEvent *event)
 
 void freegift_logic::pushRemainTime()
 {
-    if (m_kind == 1 || m_remaining < 0 || !view)
+    cusWebCtrl *target = page();
+    if (m_kind == 1 || m_remaining < 0 || !target)
         return;
-    view->EnvalueJs(QStringLiteral("remaintimechange( \"%1\")").arg(jsString(QString::number(m_remaining))));
+    target->EnvalueJs(QStringLiteral("remaintimechange( \"%1\")").arg(jsString(QString::number(m_remaining))));
 }
 
 void freegift_logic::stopCountdown()

@@ -34,6 +34,9 @@ signals:
 
 public slots:
     uint sendFlowerNums(qulonglong giftId, qulonglong count);
+    // The engine's count of the gift the user holds, and the seconds until the next one; 0 without an engine.
+    qulonglong getGiftNums(qulonglong gift_id);
+    qulonglong getGiftTime(qulonglong gift_id);
     QVariant getremaintime() { return m_remaining; }
 
 protected:
@@ -41,6 +44,8 @@ protected:
 
 private:
     void pushRemainTime();
+    // The page chosen by setView, null before: nothing is pushed to a page the room has not chosen.
+    cusWebCtrl *page() const;
     void stopCountdown();
 
     uint32_t m_giftId = 1;

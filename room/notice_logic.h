@@ -3,6 +3,7 @@
 #include "framework/basic_logic.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <cstdint>
 
@@ -23,6 +24,10 @@ public:
     void savenoticeresult(int32_t result);
     void reset();
     void ainmationaction();
+    // Whether the own user may edit the notice: identity 4 or above in the current group.
+    bool canedit();
+    // Tells the page whether the user may edit.
+    void authchange_notify();
 
     QString noticeText() const { return m_text; }
 
@@ -31,9 +36,15 @@ signals:
     QString get_notice_inputbox_txt();
 
 public slots:
-    void load_finish(bool ok);
+    // The page opens its editor: the input box gets the notice.
+    void show_edit_inputbox();
+    // Sends the edited notice to the engine when it changed and the user may edit.
+    void save_notice_info();
     // The page's Base64 text decoded.
     QString base64decode_string(QString info);
+    // The text as HTML with its web addresses as links: every other character escaped.
+    QVariant auto_detect_url(QString urls);
+    void load_finish(bool ok);
 
 private:
     // The kept notice for the page, Base64 so that no character of it can end the script's string.

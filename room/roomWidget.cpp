@@ -59,18 +59,6 @@ void roomWidget::setParentWnd(QWidget *parent)
     setParent(parent);
 }
 
-void roomWidget::initAfterLogin()
-{
-    m_videoLogic.setMyUserId(m_roomLogic.getMyUserId());
-    m_roomChat.load_font_info();
-    m_videoChat.load_font_info();
-    m_roomLogic.loadMusicPlayerChoice();
-    // A stored hold-key choice works from the login on, not only after something arms it again.
-    StoredHotkey stored;
-    if (StoredHotkey::read(clientApp(), &stored))
-        setTalkHotkey(uint32_t(stored.mode), stored.code);
-}
-
 void roomWidget::onImageData(int unused1, int unused2, const uchar *bytes, int size, int width, int height)
 {
     Q_UNUSED(unused1)
@@ -132,22 +120,9 @@ QString roomWidget::identityName(uint32_t identity)
     return key ? GetString(QLatin1String(key)) : QString();
 }
 
-uint roomWidget::in_zoneid()
-{
-    emit exit_fullscreen_player();
-    return m_roomLogic.getZoneId();
-}
-
 void roomWidget::changeRoleHeadPic(quint64 anchorId)
 {
     Q_UNUSED(anchorId)
-}
-
-void roomWidget::updatekeymode(uint32_t keytype, uint32_t keycode, QString keyname)
-{
-    m_keyType = keytype;
-    m_keyCode = keycode;
-    m_keyName = keyname;
 }
 
 void roomWidget::timerEvent(QTimerEvent *event)
@@ -183,21 +158,14 @@ void roomWidget::timerEvent(QTimerEvent *event)
         restoreDraggedUser();
         return;
     }
+    if (id != 0 && id == m_divertTimer) {
+        onDivertTimer();
+        return;
+    }
+    if (id != 0 && (id == m_micLevelTimer || id == m_speakerLevelTimer))
+        return;
     // An id the view does not hold belongs to nothing any more: it would repeat for ever.
     killTimer(id);
-}
-
-void roomWidget::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
-        QWidget::keyPressEvent(event);
-    }
 }
 
 void roomWidget::restartTimer(int &timerId, int interval, Qt::TimerType type)
@@ -205,16 +173,4 @@ void roomWidget::restartTimer(int &timerId, int interval, Qt::TimerType type)
     if (timerId != 0)
         killTimer(timerId);
     timerId = startTimer(AppClock::interval(interval), type);
-}
-
-void roomWidget::onMicStateChanged()
-{ }
-
-void roomWidget::onSpare()
-{ }
-
-void roomWidget::onMicTimeLeft(int seconds)
-{
-    if (m_ui.mcb_time)
-        m_ui.mcb_time->setText(seconds > 0 ? QString::number(seconds) : QString());
 }

@@ -135,6 +135,8 @@ public:
 
     // The pseudo-random source of the notice-request delay (0 to 32767); an empty function restores rand().
     static void setRandomSource(std::function<int()> source);
+    // 0 to 32767 from that source.
+    static int randomValue();
 
     // The room view's part of the zone entry answer.
     void onmsg_enterzone_msg(DataHead *data);
@@ -210,6 +212,26 @@ public:
     void onSpare() override;
     void onQueueChanged() override;
     void onMicTimeLeft(int seconds) override;
+    // "mcb_time" shows the seconds, or nothing for 0.
+    void showMicTime(uint seconds);
+    void clearMicTime();
+
+    // Room services (roomWidget_services.cpp).
+    // The level polls run while the view is visible; showing it re-applies the mic mode's layout.
+    void setVisible(bool visible) override;
+    // The mic mode's name on the mic band; free and series mode lay the left panel out for themselves.
+    void updateMicModeLabel();
+    // The chat lines of the user's mic right and the group's chat interval after a mode change.
+    void showMicRightTexts(uint32_t permission);
+    // Mode 1 hides the mic queue view, mode 3 shows it; other modes leave the left panel as it is.
+    void setMicPanelLayout(int mode);
+    // The current group's mic mode (1 free, 2 chain, 3 series); 0 when the engine cannot say.
+    uint8_t currentMicMode() const;
+    // The level timers' ids, 0 when not running.
+    int micLevelTimer() const { return m_micLevelTimer; }
+    int speakerLevelTimer() const { return m_speakerLevelTimer; }
+    int divertTimer() const { return m_divertTimer; }
+    int rightPaneMode() const { return m_rightPaneMode; }
 
 signals:
     void addlink(QString name, QString type, QVariant data);
@@ -288,6 +310,7 @@ public slots:
 protected:
     void timerEvent(QTimerEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
     // The client engine, or null before it is loaded.
@@ -321,6 +344,10 @@ private:
     void onmsg_user_enter_notify(DataHead *data);
     void onmsg_user_leave_notify(DataHead *data);
     void onmsg_micmode_notify(DataHead *data);
+    // The microphone (roomWidget_mic.cpp).
+    void onmsg_micqueue_notify(DataHead *data);
+    // The mode label names the group's mic mode.
+    void refreshMicModeLabel();
     void onmsg_change_group_notify(DataHead *data);
     void onmsg_voice_on_notify(DataHead *data);
     void onmsg_voice_off_notify(DataHead *data);
@@ -328,6 +355,18 @@ private:
     void onmsg_divert_res(DataHead *data);
     void onmsg_divert_notify(DataHead *data);
     void onmsg_default_msg(DataHead *data);
+    void onmsg_update_zone_info(DataHead *data);
+    // The divert timer fired: the user moves to the group the divert notice named.
+    void onDivertTimer();
+    // Asks, outside the notice's handling, whether to enter the zone and group again.
+    void askReEnter(uint32_t zoneId, uint64_t groupId);
+    // A group's new name for its tree item and, in a live-video room's own group, the video pages.
+    void relabelGroup(uint64_t groupId, bool current);
+    // The video area in the room's page, or the host program's widgets, made on the first switch.
+    void showPageVideo();
+    void showHostVideo();
+    // An operator changed the group's mic time.
+    void applyMicTime(uint32_t seconds);
     void onmsg_boardcast_notify(DataHead *data);
     void onmsg_kickout_notify(DataHead *data);
     void onEnterGroupNotice(DataHead *data);
@@ -414,16 +453,15 @@ private:
     QPointer<QWidget> m_headBar;
     QPointer<QWidget> m_speedTest;
     bool m_welcome = false;
+    // A mic-card group's first queue notice brought the card to the front.
+    bool m_micCardSelectedOnce = false;
     bool m_pendingDivertMark = false;
     QString m_pendingDivertText;
 
-    // Not of the room's own state: the trees' scenes, the stored talk key and whether an entry was seen.
+    // Not of the room's own state: the trees' scenes and whether an entry was seen.
     UIVTreeScene *m_userTree = nullptr;
     UIVTreeScene *m_queueTree = nullptr;
     UIVTreeScene *m_managerTree = nullptr;
     bool m_enterStarted = false;
     bool m_webViewsReady = false;
-    uint32_t m_keyType = 0;
-    uint32_t m_keyCode = 0;
-    QString m_keyName;
 };

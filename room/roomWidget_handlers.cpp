@@ -2,31 +2,6 @@
 // then each takes its notice and does nothing with it.
 #include "room/roomWidget.h"
 
-void roomWidget::onmsg_require_speak_res(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_chipin_res(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_unchipin_res(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_create_child_room_res(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_del_group_res(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
 void roomWidget::onmsg_create_group_notify(DataHead *data)
 {
     Q_UNUSED(data)
@@ -42,27 +17,7 @@ void roomWidget::onmsg_identity_changed_notify(DataHead *data)
     Q_UNUSED(data)
 }
 
-void roomWidget::onmsg_set_default_group_res(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_group_modify_notify(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
 void roomWidget::onmsg_chat_notify(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_user_info_res(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_micmode_notify(DataHead *data)
 {
     Q_UNUSED(data)
 }
@@ -73,16 +28,6 @@ void roomWidget::onmsg_user_right_notify(DataHead *data)
 }
 
 void roomWidget::onmsg_divert_res(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_divert_notify(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_default_msg(DataHead *data)
 {
     Q_UNUSED(data)
 }

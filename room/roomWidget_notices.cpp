@@ -1,6 +1,8 @@
 // The room view's engine-notice dispatcher and the handling it does itself.
 #include "room/roomWidget.h"
 
+#include "room/formatLine.h"
+
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
 #include "app/LogFormatter.h"
@@ -54,11 +56,6 @@ int nextRandom()
     return (source ? source() : std::rand()) & 0x7fff;
 }
 
-template <typename... Args> QString formatLine(const char *key, int bufferUnits, const Args &...args)
-{
-    return formatRoomLine(key, bufferUnits, args...);
-}
-
 // Writes at most maxUnits units of the text and a NUL into a UTF-16 field of a zeroed record, never cutting
 // a surrogate pair in half.
 void putText16(uint8_t *field, const QString &text, int maxUnits)
@@ -82,6 +79,11 @@ bool readRoomUser(ZelAudioClientApp *engine, uint64_t uid, UserRoomInfo *record)
 void roomWidget::setRandomSource(std::function<int()> source)
 {
     randomSource() = std::move(source);
+}
+
+int roomWidget::randomValue()
+{
+    return nextRandom();
 }
 
 void roomWidget::onServerMsg(uint code, DataHead *data)
@@ -209,6 +211,9 @@ void roomWidget::onServerMsg(uint code, DataHead *data)
     case C_MIC_MODE_NOTIFY:
         onmsg_micmode_notify(data);
         break;
+    case C_MIC_QUEUE_NOTIFY:
+        onmsg_micqueue_notify(data);
+        break;
     case C_CUR_GROUP_USER_NOTIFY:
         onGroupUsersComplete();
         break;
@@ -218,9 +223,7 @@ void roomWidget::onServerMsg(uint code, DataHead *data)
     case UPDATE_ZONE_INFO_NOTIFY:
         if (ok) {
             refreshZoneTitle();
-            if (notice.length() >= UpdateZoneInfoNotice::kMinLength)
-                CLogManager::Log_Main_Append(
-                    0, u"UPDATE_ZONE_INFO_NOTIFY %u", notice.value<uint32_t>(UpdateZoneInfoNotice::kValueOffset));
+            onmsg_update_zone_info(data);
         }
         break;
     case C_USER_VOICE_ON_NOTIFY:

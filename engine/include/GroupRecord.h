@@ -19,6 +19,8 @@ struct GroupRecord
     static constexpr int kMicTimeOffset = 160; // uint32 seconds
     static constexpr int kUserLimitOffset = 164; // uint32
     static constexpr int kChatRulesOffset = 168; // the eleven chat rules (GroupChatRules)
+    static constexpr int kLimitTextSendOffset = 168; // uint32, first rule: not 0 when text chat is paced
+    static constexpr int kLimitTextSendTimeOffset = 172; // uint32, seconds between two texts
 
     static constexpr uint32_t kFlagMembersOnly = 4;
     static constexpr uint32_t kFlagDefaultGroup = 8;

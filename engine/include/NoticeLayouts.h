@@ -75,10 +75,14 @@ struct UserLeaveNotice
     static constexpr int kLength = 56;
 };
 
-// C_MIC_QUEUE_NOTIFY: the waiting queue, an array of uint64 user ids, first speaker first.
+// C_MIC_QUEUE_NOTIFY: the waiting queue, an array of uint64 user ids after a 56-byte head, first speaker
+// first; the data length is 56 + 8 per id.
 struct MicQueueNotice
 {
+    static constexpr int kIdsOffset = 56;
     static constexpr int kIdSize = 8;
+    // As many as the 8192 data bytes hold after the head.
+    static constexpr int kMaxIds = 1017;
 };
 
 // C_OPERATE_MSG: a refused operation on a user.
@@ -284,6 +288,40 @@ struct MediaControlNotice
 {
     static constexpr int kSendAsChatOffset = 60; // uint8, not 0: sent on as the user's chat tip
     static constexpr int kTextOffset = 61; // UTF-8, NUL-terminated, to the end of the data
+};
+
+// C_GROUP_MODIFY_NOTIFY: an operator changed properties of a group; count items follow the head.
+struct GroupModifyNotice
+{
+    static constexpr int kGroupIdOffset = 4; // uint64, the changed group
+    static constexpr int kCountOffset = 20; // uint32, items that follow
+    static constexpr int kItemsOffset = 24;
+    static constexpr int kItemSize = 1032;
+    static constexpr int kPropertyOffset = 0; // uint32, in an item
+    static constexpr uint32_t kPropertyReEnter = 2; // the group must be entered again
+    static constexpr uint32_t kPropertyMicTime = 6; // the value is the new mic time in seconds
+    static constexpr uint32_t kPropertyName = 12; // the group's name changed
+    static constexpr int kValueOffset = 1028; // uint32, in an item
+    static constexpr int kMinLength = kItemsOffset;
+};
+
+// C_DIVERT_NOTIFY: an operator moves the user to another group.
+struct DivertNotice
+{
+    static constexpr int kGroupIdOffset = 4; // uint64, the group moved to
+    static constexpr int kOperatorIdOffset = 16; // uint64
+    static constexpr int kPasswordOffset = 24; // 8-bit text, NUL-terminated, the group's password
+    static constexpr int kPasswordBytes = 256;
+    static constexpr int kMinLength = kPasswordOffset + kPasswordBytes;
+};
+
+// C_DEFAULT_MSG_NOTIFY: a text the client sends as the user's chat message in the live-video chat.
+struct DefaultMsgNotice
+{
+    static constexpr int kLengthOffset = 60; // uint32, bytes of the text
+    static constexpr int kTextOffset = 64; // UTF-8
+    static constexpr int kTextBytes = 2048;
+    static constexpr int kMinLength = kTextOffset + kTextBytes;
 };
 
 // C_CHANGE_GROUP_NOTIFY read by the room: the moved user and the group he is in now.

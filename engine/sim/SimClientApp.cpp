@@ -231,14 +231,6 @@ void SimClientApp::saveHotkey(int32_t mode, int32_t code, const char *name)
     m_engine.setOptionText(kHotkeyName, name ? QString::fromUtf8(name, int(strnlen(name, 255))) : QString());
 }
 
-bool SimClientApp::saveNoticeInfo(uint32_t zoneId, uint64_t groupId, uint64_t parentGroupId, std::string text)
-{
-    if (auto f = call(
-            "saveNoticeInfo", { num(zoneId), num(groupId), num(parentGroupId), quoted(QString::fromStdString(text)) }))
-        return failed<bool>(*f);
-    return false;
-}
-
 bool SimClientApp::getChatFont(ChatFontRecord *font, int32_t *colorIndex)
 {
     if (auto f = call("getChatFont", { pointer(font), pointer(colorIndex) }))
@@ -483,6 +475,7 @@ ZELSIM_OPERATION(uint64_t, getGiftWaitTime, (uint64_t giftId), ({ num(giftId) })
 ZELSIM_OPERATION(void, setVideoWindow, (int32_t unused1, int32_t unused2, uint64_t windowId), ({ num(unused1), num(unused2), num(windowId) }), m_engine.setVideoWindow(windowId))
 ZELSIM_OPERATION(void, setMusicVolume, (int32_t value), ({ num(value) }), m_engine.setOptionInteger(kMusicVolume, qBound(0, value, 100)))
 ZELSIM_OPERATION(uint16_t, getMusicVolume, (), ({}), uint16_t(qBound(0, m_engine.optionInteger(kMusicVolume, kDefaultMusicVolume), 100)))
+ZELSIM_OPERATION(bool, saveNoticeInfo, (uint32_t zoneId, uint64_t groupId, uint64_t parentGroupId, std::string text), ({ num(zoneId), num(groupId), num(parentGroupId), quoted(QString::fromStdString(text)) }), m_engine.saveNotice(zoneId, groupId, QString::fromStdString(text)))
 ZELSIM_OPERATION(bool, reqNoticeInfo, (uint32_t zoneId, uint64_t groupId, uint32_t flag), ({ num(zoneId), num(groupId), num(flag) }), m_engine.noticeInfo(zoneId, groupId, flag))
 ZELSIM_OPERATION(bool, reqAnchorRoomInfo, (const char16_t *anchorIds), ({ text16(anchorIds) }), m_engine.reqAnchorRoomInfo(wide(anchorIds)))
 ZELSIM_OPERATION(bool, reqAnchorUserNum, (const char16_t *anchorIds), ({ text16(anchorIds) }), m_engine.reqAnchorUserNum(wide(anchorIds)))
@@ -497,6 +490,15 @@ ZELSIM_OPERATION(bool, deleteGroup, (uint32_t zoneId, uint64_t groupId, int32_t 
 ZELSIM_OPERATION(bool, moveUsers, (uint32_t zoneId, uint64_t fromGroup, uint64_t toGroup, uint64_t operatorId, uint64_t userId, uint32_t kind), ({ num(zoneId), num(fromGroup), num(toGroup), num(operatorId), num(userId), num(kind) }), m_engine.moveUsers(zoneId, fromGroup, toGroup, operatorId, userId))
 ZELSIM_OPERATION(bool, reqUserInfoList, (uint64_t userId), ({ num(userId) }), m_engine.reqUserInfoList(userId))
 ZELSIM_OPERATION(int32_t, uploadMicCardImage, (int32_t pictureId, const char16_t *path), ({ num(pictureId), text16(path) }), -1)
+ZELSIM_OPERATION(bool, setDefaultGroup, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId), ({ num(zoneId), num(groupId), num(operatorId) }), m_engine.setDefaultGroup(zoneId, groupId, operatorId))
+ZELSIM_OPERATION(bool, joinMicQueue, (), ({}), m_engine.joinMicQueue())
+ZELSIM_OPERATION(bool, leaveMic, (), ({}), m_engine.leaveMic())
+ZELSIM_OPERATION(bool, chipIn, (), ({}), m_engine.chipMic(true))
+ZELSIM_OPERATION(bool, chipOut, (), ({}), m_engine.chipMic(false))
+ZELSIM_OPERATION(bool, forbidMic, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId), ({ num(zoneId), num(groupId), num(operatorId) }), m_engine.setMicOpen(zoneId, groupId, operatorId, false))
+ZELSIM_OPERATION(bool, unforbidMic, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId), ({ num(zoneId), num(groupId), num(operatorId) }), m_engine.setMicOpen(zoneId, groupId, operatorId, true))
+ZELSIM_OPERATION(bool, reqUserInfo, (uint64_t userId), ({ num(userId) }), m_engine.reqUserInfo(userId))
+ZELSIM_OPERATION(uint8_t, sendGift, (uint64_t receiverId, uint64_t giftId, uint64_t count), ({ num(receiverId), num(giftId), num(count) }), m_engine.sendGift(receiverId, giftId, count))
 // clang-format on
 
 #undef ZELSIM_OPERATION

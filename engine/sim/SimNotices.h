@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/include/ChatMsgInfoEx.h"
+#include "engine/include/GroupMicInfo.h"
 #include "engine/include/NoticeCodes.h"
 #include "engine/include/NoticeLayouts.h"
+#include "engine/include/UserRecord.h"
 #include "engine/sim/SimNotice.h"
 
 #include <QList>
@@ -141,8 +143,9 @@ inline SimNotice micQueueNotice(const QList<uint64_t> &queue)
 {
     SimNotice notice(C_MIC_QUEUE_NOTIFY, 0);
     ByteWriter data = notice.data();
-    for (int i = 0; i < queue.size() && MicQueueNotice::kIdSize * (i + 1) <= kNoticeDataMax; ++i)
-        data.u64(MicQueueNotice::kIdSize * i, queue.at(i));
+    data.reach(MicQueueNotice::kIdsOffset);
+    for (int i = 0; i < queue.size() && i < MicQueueNotice::kMaxIds; ++i)
+        data.u64(MicQueueNotice::kIdsOffset + MicQueueNotice::kIdSize * i, queue.at(i));
     return notice;
 }
 
@@ -307,6 +310,61 @@ inline SimNotice noticeInfoNotice(uint32_t kind, uint32_t zoneId, uint64_t group
     return notice;
 }
 
+// The group's mic record changed (mode, open byte, change kind): the data is the 96-byte record the client
+// reads again with getGroupMicInfo.
+inline SimNotice micModeNotice(const GroupMicInfo &info)
+{
+    SimNotice notice(C_MIC_MODE_NOTIFY, 0);
+    notice.data().bytes(0, &info, int(sizeof info));
+    return notice;
+}
+
+// The answer to a gift: its own code, the gift, the gifts left and the seconds to the next one.
+inline SimNotice sendGiftAnswer(uint32_t code, uint64_t giftId, uint64_t count, uint64_t seconds)
+{
+    SimNotice notice(C_SEND_GIFT_MSG, 0);
+    ByteWriter data = notice.data();
+    data.u32(GiftCountNotice::kCodeOffset, code);
+    data.u64(GiftCountNotice::kGiftIdOffset, giftId);
+    data.u64(GiftCountNotice::kCountOffset, count);
+    data.u64(GiftCountNotice::kSecondsOffset, seconds);
+    data.reach(GiftCountNotice::kMinLength);
+    return notice;
+}
+
+// Another user's record (1025).
+inline SimNotice userInfoAnswer(const UserRecord &record)
+{
+    SimNotice notice(C_USER_INFO_MSG, 0);
+    notice.data().bytes(0, &record, int(sizeof record));
+    return notice;
+}
+
+// A refused user record: the engine's reason as zero-terminated UTF-16 text.
+inline SimNotice userInfoRefusal(int32_t result, const QString &reason)
+{
+    SimNotice notice(C_USER_INFO_MSG, result);
+    notice.data().text16(0, reason, reason.size() + 1);
+    return notice;
+}
+
+// The answer to a saved notice: only its result is read.
+inline SimNotice saveNoticeAnswer(int32_t result)
+{
+    return SimNotice(C_SAVE_NOTICE_MSG, result);
+}
+
+// A group's notice changed; every client in the group asks for it again.
+inline SimNotice noticeChangeNotice(uint32_t zoneId, uint64_t groupId, uint32_t kind)
+{
+    SimNotice notice(C_NOTICE_CHANGE_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    data.u32(NoticeChangeNotice::kZoneIdOffset, zoneId);
+    data.u64(NoticeChangeNotice::kGroupIdOffset, groupId);
+    data.u32(NoticeChangeNotice::kKindOffset, kind);
+    return notice;
+}
+
 // A user's voice started (on) or stopped.
 inline SimNotice voiceNotice(bool on, uint32_t zoneId, uint64_t groupId, uint64_t userId)
 {
@@ -330,7 +388,8 @@ inline SimNotice delGroupNotice(uint64_t groupId, const QString &name, uint64_t 
     return notice;
 }
 
-// The answer of an operation that carries only its result (a group deleted, users moved).
+// The answer of an operation that carries only its result (a group deleted, users moved, a mic request
+// refused, control of the mic taken or given up, a default group set).
 inline SimNotice resultAnswer(uint32_t code, int32_t result)
 {
     return SimNotice(code, result);

@@ -347,6 +347,54 @@ const Layout &micQueueOperateNoticeLayout()
     return layout;
 }
 
+// The first two chat rules, read apart from the rest.
+const Layout &groupTextPacingLayout()
+{
+    using R = GroupRecord;
+    static const Layout layout { "GroupRecord text pacing", int(sizeof(R)),
+        {
+            { "text pacing", R::kLimitTextSendOffset, kU32, 168, 4 },
+            { "text pacing seconds", R::kLimitTextSendTimeOffset, kU32, 172, 4 },
+        } };
+    return layout;
+}
+
+const Layout &groupModifyNoticeLayout()
+{
+    using N = GroupModifyNotice;
+    static const Layout layout { "group modify", N::kItemsOffset + N::kItemSize,
+        {
+            { "group id", N::kGroupIdOffset, kU64, 4, 8 },
+            { "item count", N::kCountOffset, kU32, 20, 4 },
+            { "first property", N::kItemsOffset + N::kPropertyOffset, kU32, 24, 4 },
+            { "first value", N::kItemsOffset + N::kValueOffset, kU32, 24 + 1028, 4 },
+        } };
+    return layout;
+}
+
+const Layout &divertNoticeLayout()
+{
+    using N = DivertNotice;
+    static const Layout layout { "divert", N::kMinLength,
+        {
+            { "group id", N::kGroupIdOffset, kU64, 4, 8 },
+            { "operator id", N::kOperatorIdOffset, kU64, 16, 8 },
+            { "password", N::kPasswordOffset, N::kPasswordBytes, 24, 256 },
+        } };
+    return layout;
+}
+
+const Layout &defaultMsgNoticeLayout()
+{
+    using N = DefaultMsgNotice;
+    static const Layout layout { "default message", N::kMinLength,
+        {
+            { "text length", N::kLengthOffset, kU32, 60, 4 },
+            { "text", N::kTextOffset, N::kTextBytes, 64, 2048 },
+        } };
+    return layout;
+}
+
 const Layout &movedUserNoticeLayout()
 {
     using N = MovedUserNotice;
@@ -393,6 +441,18 @@ const Layout &kickoutNoticeLayout()
     return layout;
 }
 
+// The queue's ids start after a 56-byte head: the first at 64 of the block, the last that fits at 8192.
+const Layout &micQueueNoticeLayout()
+{
+    using N = MicQueueNotice;
+    static const Layout layout { "mic queue", N::kIdsOffset + N::kIdSize * N::kMaxIds,
+        {
+            { "first id", N::kIdsOffset, kU64, 64 - 8, 8 },
+            { "last id", N::kIdsOffset + N::kIdSize * (N::kMaxIds - 1), kU64, 8192 - 8, 8 },
+        } };
+    return layout;
+}
+
 void addRows(const Layout &layout)
 {
     QTest::addColumn<int>("offset");
@@ -412,8 +472,9 @@ const std::vector<const Layout *> &allLayouts()
         &gateLoginRecordLayout(), &anchorRoomRecordLayout(), &anchorUserNumRecordLayout(), &startSpeakNoticeLayout(),
         &stopSpeakNoticeLayout(), &enterGroupNoticeLayout(), &sysPopNoticeLayout(), &zoneInfoNoticeLayout(),
         &followEnterNoticeLayout(), &noticeInfoNoticeLayout(), &noticeChangeNoticeLayout(), &giftCountNoticeLayout(),
-        &recvGiftNoticeLayout(), &micQueueOperateNoticeLayout(), &movedUserNoticeLayout(), &voiceNoticeLayout(),
-        &delGroupNoticeLayout(), &kickoutNoticeLayout() };
+        &recvGiftNoticeLayout(), &micQueueOperateNoticeLayout(), &groupModifyNoticeLayout(), &divertNoticeLayout(),
+        &defaultMsgNoticeLayout(), &groupTextPacingLayout(), &micQueueNoticeLayout(), &movedUserNoticeLayout(),
+        &voiceNoticeLayout(), &delGroupNoticeLayout(), &kickoutNoticeLayout() };
     return layouts;
 }
 
@@ -439,6 +500,14 @@ private:
     }
 
 private slots:
+    void groupTextPacing_data() { addRows(groupTextPacingLayout()); }
+    void groupTextPacing() { checkField(); }
+    void groupModifyNotice_data() { addRows(groupModifyNoticeLayout()); }
+    void groupModifyNotice() { checkField(); }
+    void divertNotice_data() { addRows(divertNoticeLayout()); }
+    void divertNotice() { checkField(); }
+    void defaultMsgNotice_data() { addRows(defaultMsgNoticeLayout()); }
+    void defaultMsgNotice() { checkField(); }
     void userRecord_data() { addRows(userRecordLayout()); }
     void userRecord() { checkField(); }
     void channelInfo_data() { addRows(channelInfoLayout()); }
@@ -481,6 +550,8 @@ private slots:
     void recvGiftNotice() { checkField(); }
     void micQueueOperateNotice_data() { addRows(micQueueOperateNoticeLayout()); }
     void micQueueOperateNotice() { checkField(); }
+    void micQueueNotice_data() { addRows(micQueueNoticeLayout()); }
+    void micQueueNotice() { checkField(); }
     void movedUserNotice_data() { addRows(movedUserNoticeLayout()); }
     void movedUserNotice() { checkField(); }
     void voiceNotice_data() { addRows(voiceNoticeLayout()); }

@@ -106,9 +106,10 @@ private slots:
             calls.end());
         QCOMPARE(calls, QStringList { QStringLiteral("an earlier run") } + log);
         const QStringList notices = written.filter(QRegularExpression(QStringLiteral("^notice ")));
-        QCOMPARE(notices.mid(notices.size() - 4),
+        QCOMPARE(notices.mid(notices.size() - 5),
             (QStringList { QStringLiteral("notice 1002 result 0"), QStringLiteral("notice 1004 result 0"),
-                QStringLiteral("notice 2005 result 0"), QStringLiteral("notice 2007 result 0") }));
+                QStringLiteral("notice 2005 result 0"), QStringLiteral("notice 2007 result 0"),
+                QStringLiteral("notice 2006 result 0") }));
         // A notice comes after the call that asked for it.
         QVERIFY(written.indexOf(QStringLiteral("notice 1002 result 0"))
             > written.indexOf(QRegularExpression(QStringLiteral("^ZelAudioClientApp::enterZone\\("))));

@@ -339,8 +339,9 @@ private slots:
         signIn();
         enter(1);
         QCOMPARE(m_recorder.codes(),
-            (QList<uint32_t> { C_ENTER_ZOON_MSG, C_ENTER_GROUP_MSG, C_ZONE_ENTERED_NOTIFY, C_CUR_GROUP_USER_NOTIFY }));
-        QCOMPARE(results(), (QList<int32_t> { 0, 0, 0, 0 }));
+            (QList<uint32_t> { C_ENTER_ZOON_MSG, C_ENTER_GROUP_MSG, C_ZONE_ENTERED_NOTIFY, C_CUR_GROUP_USER_NOTIFY,
+                C_MIC_MODE_NOTIFY }));
+        QCOMPARE(results(), (QList<int32_t> { 0, 0, 0, 0, 0 }));
         const NoticeReader group = m_recorder.first(C_ENTER_GROUP_MSG).reader();
         QVERIFY(group.length() >= 56);
         QCOMPARE(group.value<uint64_t>(20), uint64_t(1));
@@ -446,8 +447,8 @@ private slots:
         QVERIFY(m_client->enterGroup(101, "pw", 2));
         QVERIFY(m_engine.control->waitIdle(kWait));
         QCOMPARE(m_recorder.codes(),
-            (QList<uint32_t> {
-                C_CHANGE_GROUP_MSG, C_CHANGE_GROUP_NOTIFY, C_ENTER_GROUP_MSG, C_CUR_GROUP_USER_NOTIFY }));
+            (QList<uint32_t> { C_CHANGE_GROUP_MSG, C_CHANGE_GROUP_NOTIFY, C_ENTER_GROUP_MSG, C_CUR_GROUP_USER_NOTIFY,
+                C_MIC_MODE_NOTIFY }));
         QCOMPARE(m_recorder.first(C_CHANGE_GROUP_NOTIFY).reader().value<uint64_t>(12), uint64_t(10003));
         QCOMPARE(m_recorder.first(C_CHANGE_GROUP_NOTIFY).reader().value<uint64_t>(64), uint64_t(101));
         QCOMPARE(m_recorder.first(C_ENTER_GROUP_MSG).reader().value<uint64_t>(20), uint64_t(101));

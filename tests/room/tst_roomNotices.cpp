@@ -50,20 +50,6 @@ QString noticeWorld()
     return json;
 }
 
-// Stands for the main window: registered, so the engine's answers reach the room view through it.
-class NoticeHost : public SelfWnd
-{
-public:
-    NoticeHost()
-    {
-        room.setParentWnd(this);
-        room.initWebViews();
-    }
-    void onServerMsg(uint code, DataHead *data) override { room.onServerMsg(code, data); }
-
-    roomWidget room { nullptr };
-};
-
 // Stands for the mic-card picture window: it keeps the answers it is handed.
 class CardWindow : public SelfWnd, public ICardPictureAnswers
 {
@@ -235,6 +221,8 @@ private slots:
         // In an ordinary room the flower counts go to the room chat's page.
         PageHarness gift(room().widgets().InterView);
         QVERIFY(ready(gift));
+        // The counters go to the page the group chose.
+        room().freeGift()->setView(room().widgets().gameChatView, 1);
         QVERIFY(gift.record(QStringLiteral("flowerNumsChanged")));
         QVERIFY(gift.record(QStringLiteral("sendFlowerResultNotice")));
         QByteArray data(length, '\0');
@@ -285,6 +273,7 @@ private slots:
         // In an ordinary room the flower counts go to the room chat's page.
         PageHarness gift(room().widgets().InterView);
         QVERIFY(ready(gift));
+        room().freeGift()->setView(room().widgets().gameChatView, 1);
         QVERIFY(gift.record(QStringLiteral("anchorRecvFlowerNumsChanged")));
         QByteArray data(104, '\0');
         put<quint64>(data, 56, kJonas);

@@ -1,0 +1,88 @@
+// The free flowers of the chat pages: how many the user holds, the wait until the next one, giving one to
+// the user who holds the microphone, and the flowers that user received. The page object "freegift" is the
+// client's side; every value from it goes in as text.
+var freegift = {
+    giftId: 1,
+
+    object: function () {
+        return bridge.object("freegift");
+    },
+
+    showCount: function (count) {
+        var counter = document.getElementById("flowers");
+        if (counter)
+            bridge.setText(counter, bridge.number(count, 0));
+    },
+
+    showWait: function (seconds) {
+        var wait = document.getElementById("flowerwait");
+        var left = bridge.number(seconds, 0);
+        if (wait)
+            bridge.setText(wait, left > 0 ? left + "s" : "");
+    },
+
+    // Result codes of giving, as the engine answers.
+    resultText: function (code) {
+        switch (String(code)) {
+        case "0": return "";
+        case "67108897": return "This gift does not exist.";
+        case "67108898": return "You have no flowers left to give.";
+        case "67108899": return "Nobody holds the microphone.";
+        default: return "The flower could not be given.";
+        }
+    },
+
+    give: function () {
+        var logic = freegift.object();
+        if (logic)
+            logic.sendFlowerNums(freegift.giftId, 1);
+    }
+};
+
+function flowerNumsChanged(giftId, count, seconds) {
+    freegift.giftId = bridge.number(giftId, 1);
+    freegift.showCount(count);
+    freegift.showWait(seconds);
+}
+
+function sendFlowerResultNotice(code) {
+    var bar = document.getElementById("flowerbar");
+    if (bar)
+        bar.title = freegift.resultText(code);
+}
+
+function anchorRecvFlowerNumsChanged(info) {
+    var gift;
+    try {
+        gift = JSON.parse(decodeURIComponent(String(info)));
+    } catch (e) {
+        return;
+    }
+    var list = document.getElementById("messages");
+    if (!gift || typeof gift !== "object" || !list)
+        return;
+    var line = document.createElement("div");
+    line.className = "gift";
+    line.style.color = "#de5b21";
+    bridge.setText(line, String(gift.username || "") + " " + String(gift.text || "") + " x"
+        + bridge.number(gift.giftnum, 0));
+    list.appendChild(line);
+    list.scrollTop = list.scrollHeight;
+}
+
+function remaintimechange(seconds) {
+    freegift.showWait(seconds);
+}
+
+bridge.ready(function () {
+    var bar = document.getElementById("flowerbar");
+    if (bar) {
+        bar.style.cursor = "pointer";
+        bar.onclick = freegift.give;
+    }
+    var logic = freegift.object();
+    if (logic) {
+        freegift.showCount(logic.getGiftNums(freegift.giftId));
+        freegift.showWait(logic.getremaintime());
+    }
+});

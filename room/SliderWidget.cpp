@@ -1,0 +1,357 @@
+#include "room/SliderWidget.h"
+
+#include "engine/include/ZelAudioClientApp.h"
+#include "framework/AppAccess.h"
+#include "framework/AppClock.h"
+#include "room/roomLogic.h"
+#include "room/roomWidget.h"
+
+#include <QBitmap>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QSlider>
+#include <QTimerEvent>
+#include <QToolTip>
+
+#include <mutex>
+
+namespace {
+
+const char *const kFocusIn = "focusIn";
+constexpr int kHideCheckMs = 200;
+constexpr int kSliderHeight = 100;
+// The panel sits this far above the anchor, and each type this far to the right of it (the bottom bar's
+// speaker, microphone and music buttons).
+constexpr int kPanelRise = 173;
+constexpr int kSpeakerShift = 5;
+constexpr int kMicShift = 50;
+constexpr int kMusicShift = 110;
+
+const char *const kActiveStyle
+    = "QSlider{border-style: outset;border-radius: 10px; }"
+      "QSlider::groove:vertical {background: #01ED5F;position: absolute;left: 6px; right: 6px;top:6px;bottom:6px;"
+      "border-radius: 3px; }"
+      "QSlider::handle:vertical{height: 24px;width:24px;border-image:url(:/client/handle.png);"
+      "margin: -8px -8px -8px -8px;}"
+      "QSlider::add-page:vertical{background: #01ED5F;border-radius: 3px;}"
+      "QSlider::sub-page:vertical{background: #EDEDED;border-radius: 3px;}";
+// The off style greys the part of the groove below the handle.
+const char *const kActiveAddPage = "QSlider::add-page:vertical{background: #01ED5F;";
+const char *const kOffAddPage = "QSlider::add-page:vertical{background: rgb(216,216,216);";
+const char *const kTipStyle
+    = "QToolTip{font-size: 12px;font-family: \"Microsoft YaHei\";color: rgb(253, 253, 253);"
+      "background: rgb(33,42,52);border-style: solid;border-width: 1px;border-color: rgb(16, 16, 16);"
+      "border-radius: 3px;background-color: rgba(33, 42, 52, 0.902);position: absolute;left: 31px;top: 632px;"
+      "width: 34px;height: 24px;z-index: 254;}";
+
+} // namespace
+
+static void initSliderResources()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { Q_INIT_RESOURCE(slider); });
+}
+
+SliderWidget::SliderWidget()
+    : QWidget(nullptr)
+{
+    initSliderResources();
+    setFocusIn(0);
+    m_activeStyle = QString::fromLatin1(kActiveStyle);
+    m_offStyle = m_activeStyle;
+    m_offStyle.replace(QLatin1String(kActiveAddPage), QLatin1String(kOffAddPage));
+    setStyleSheet(QString::fromLatin1(kTipStyle));
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setMargin(0);
+    layout->setContentsMargins(0, 5, 0, 0);
+    layout->setSpacing(0);
+    const struct
+    {
+        QSlider **slider;
+        const char *name;
+        void (SliderWidget::*valueSlot)(int);
+        void (SliderWidget::*touchSlot)();
+    } sliders[] = {
+        { &m_sliderVol, "sliderVol", &SliderWidget::volValueChanged, &SliderWidget::setVolEnable },
+        { &m_sliderMic, "sliderMic", &SliderWidget::micValueChanged, &SliderWidget::setMicEnable },
+        { &m_sliderMusic, "sliderMusic", &SliderWidget::musicValueChanged, &SliderWidget::setMusicEnable },
+    };
+    for (const auto &entry : sliders) {
+        auto *slider = new QSlider(Qt::Vertical, this);
+        slider->setObjectName(QString::fromLatin1(entry.name));
+        slider->setRange(0, 100);
+        slider->hide();
+        layout->addWidget(slider, 0, Qt::AlignTop);
+        *entry.slider = slider;
+    }
+    hide();
+    for (const auto &entry : sliders) {
+        connectSlider(*entry.slider, entry.valueSlot, entry.touchSlot);
+        (*entry.slider)->setStyleSheet(m_activeStyle);
+        (*entry.slider)->setFixedHeight(kSliderHeight);
+    }
+
+    m_background.load(QStringLiteral(":/client/volbackground.png"));
+    if (!m_background.isNull()) {
+        resize(m_background.size());
+        setMask(m_background.mask());
+    }
+    loadValues();
+}
+
+SliderWidget::~SliderWidget()
+{
+    for (QSlider *slider : { m_sliderVol, m_sliderMic, m_sliderMusic })
+        disconnect(slider, nullptr, this, nullptr);
+}
+
+ZelAudioClientApp *SliderWidget::client()
+{
+    return clientApp();
+}
+
+void SliderWidget::connectSlider(
+    QSlider *slider, void (SliderWidget::*valueSlot)(int), void (SliderWidget::*touchSlot)())
+{
+    connect(slider, &QSlider::valueChanged, this, valueSlot);
+    connect(slider, &QSlider::valueChanged, this, touchSlot);
+    connect(slider, &QSlider::sliderPressed, this, touchSlot);
+    connect(slider, &QSlider::actionTriggered, this, touchSlot);
+}
+
+void SliderWidget::loadValues()
+{
+    ZelAudioClientApp *engine = client();
+    if (!engine)
+        return;
+    m_sliderVol->setValue(engine->getVolume(kSpeaker));
+    m_sliderMic->setValue(engine->getVolume(kMicrophone));
+    m_sliderMusic->setValue(engine->getMusicVolume());
+    engine->setMusicVolume(m_sliderMusic->value());
+}
+
+void SliderWidget::setOwner(QWidget *owner)
+{
+    m_owner = owner;
+}
+
+QSlider *SliderWidget::slider(int type) const
+{
+    switch (type) {
+    case kSpeaker:
+        return m_sliderVol;
+    case kMicrophone:
+        return m_sliderMic;
+    case kMusic:
+        return m_sliderMusic;
+    default:
+        return nullptr;
+    }
+}
+
+void SliderWidget::reloadDeviceSlider(int type)
+{
+    ZelAudioClientApp *engine = client();
+    if (!engine)
+        return;
+    QSlider *target = slider(type);
+    // Without its value connections the engine's own value is not sent back and nobody is told.
+    disconnect(target, &QSlider::valueChanged, this, nullptr);
+    target->setValue(engine->getVolume(type));
+    if (type == kSpeaker) {
+        connect(target, &QSlider::valueChanged, this, &SliderWidget::volValueChanged);
+        connect(target, &QSlider::valueChanged, this, &SliderWidget::setVolEnable);
+    } else {
+        connect(target, &QSlider::valueChanged, this, &SliderWidget::micValueChanged);
+        connect(target, &QSlider::valueChanged, this, &SliderWidget::setMicEnable);
+    }
+}
+
+void SliderWidget::showOnly(QSlider *shown)
+{
+    for (QSlider *each : { m_sliderVol, m_sliderMic, m_sliderMusic }) {
+        if (each != shown)
+            each->hide();
+    }
+    shown->show();
+}
+
+void SliderWidget::restartHideTimer(int *timerId)
+{
+    if (*timerId)
+        killTimer(*timerId);
+    *timerId = startTimer(AppClock::interval(kHideCheckMs), Qt::CoarseTimer);
+}
+
+void SliderWidget::showSlider(uint type, int x, int y)
+{
+    switch (type) {
+    case kSpeaker:
+        reloadDeviceSlider(kSpeaker);
+        showOnly(m_sliderVol);
+        move(x + kSpeakerShift, y - kPanelRise);
+        setFocusIn(1);
+        restartHideTimer(&m_volTimer);
+        break;
+    case kMicrophone:
+        reloadDeviceSlider(kMicrophone);
+        showOnly(m_sliderMic);
+        move(x + kMicShift, y - kPanelRise);
+        setFocusIn(1);
+        restartHideTimer(&m_micTimer);
+        break;
+    case kMusic:
+        showOnly(m_sliderMusic);
+        move(x + kMusicShift, y - kPanelRise);
+        setFocusIn(1);
+        restartHideTimer(&m_musicTimer);
+        break;
+    default:
+        break;
+    }
+    setWindowFlags(windowFlags() | Qt::Tool | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    raise();
+    show();
+}
+
+void SliderWidget::clearFocusIn()
+{
+    setFocusIn(0);
+}
+
+void SliderWidget::setFocusIn(int value)
+{
+    setProperty(kFocusIn, value);
+}
+
+bool SliderWidget::focusIn() const
+{
+    return property(kFocusIn).toInt() != 0;
+}
+
+void SliderWidget::timerEvent(QTimerEvent *event)
+{
+    if (focusIn())
+        return;
+    for (int *timerId : { &m_micTimer, &m_volTimer, &m_musicTimer }) {
+        if (*timerId != 0 && event->timerId() == *timerId) {
+            killTimer(*timerId);
+            *timerId = 0;
+            hide();
+            return;
+        }
+    }
+}
+
+void SliderWidget::enterEvent(QEvent *event)
+{
+    setFocusIn(1);
+    QWidget::enterEvent(event);
+}
+
+void SliderWidget::leaveEvent(QEvent *event)
+{
+    setFocusIn(0);
+    QWidget::leaveEvent(event);
+}
+
+void SliderWidget::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_background);
+    painter.end();
+    QWidget::paintEvent(event);
+}
+
+void SliderWidget::showValueTip(QSlider *slider)
+{
+    if (!focusIn() || !isVisible())
+        return;
+    const int x = slider->mapToGlobal(QPoint(0, 0)).x() + slider->width();
+    const int y = QCursor::pos().y() - 40;
+    QToolTip::showText(QPoint(x, y), QStringLiteral("%1%").arg(slider->value()), this);
+}
+
+void SliderWidget::volValueChanged(int value)
+{
+    if (ZelAudioClientApp *engine = client())
+        engine->setVolume(kSpeaker, value);
+    emit sliderChanged(kSpeaker, m_sliderVol->value());
+    showValueTip(m_sliderVol);
+}
+
+void SliderWidget::micValueChanged(int value)
+{
+    if (ZelAudioClientApp *engine = client())
+        engine->setVolume(kMicrophone, value);
+    emit sliderChanged(kMicrophone, m_sliderMic->value());
+    showValueTip(m_sliderMic);
+}
+
+void SliderWidget::musicValueChanged(int value)
+{
+    if (ZelAudioClientApp *engine = client())
+        engine->setMusicVolume(value);
+    emit sliderChanged(kMusic, m_sliderMusic->value());
+    showValueTip(m_sliderMusic);
+}
+
+void SliderWidget::enableDevice(int type)
+{
+    auto *view = qobject_cast<roomWidget *>(m_owner.data());
+    if (!view)
+        return;
+    view->getRoomLogic()->set_mute(uint(type), true);
+    QSlider *target = slider(type);
+    emit sliderChanged(type, target->value());
+    target->setStyleSheet(m_activeStyle);
+    target->setEnabled(true);
+    showValueTip(target);
+}
+
+void SliderWidget::setVolEnable()
+{
+    enableDevice(kSpeaker);
+}
+
+void SliderWidget::setMicEnable()
+{
+    enableDevice(kMicrophone);
+}
+
+void SliderWidget::setMusicEnable()
+{
+    if (ZelAudioClientApp *engine = client())
+        engine->setMusicVolume(m_sliderMusic->value());
+    emit sliderChanged(kMusic, m_sliderMusic->value());
+    m_sliderMusic->setStyleSheet(m_activeStyle);
+    m_sliderMusic->setEnabled(true);
+    showValueTip(m_sliderMusic);
+}
+
+void SliderWidget::setMuteState(int type, bool enabled)
+{
+    switch (type) {
+    case kSpeaker:
+    case kMicrophone:
+        slider(type)->setStyleSheet(enabled ? m_activeStyle : m_offStyle);
+        break;
+    case kMusic:
+        if (enabled) {
+            if (ZelAudioClientApp *engine = client())
+                engine->setMusicVolume(m_sliderMusic->value());
+            m_sliderMusic->setStyleSheet(m_activeStyle);
+        } else {
+            // The engine keeps its music volume; the slider only shows the channel as off.
+            if (ZelAudioClientApp *engine = client())
+                engine->setMusicVolume(engine->getMusicVolume());
+            m_sliderMusic->setStyleSheet(m_offStyle);
+        }
+        break;
+    default:
+        break;
+    }
+}

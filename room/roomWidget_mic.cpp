@@ -1,0 +1,187 @@
+// The room view's microphone: the queue, mode and control notices, the mic-panel buttons and the timed
+// speaker's seconds.
+#include "room/roomWidget.h"
+
+#include "engine/include/GroupMicInfo.h"
+#include "engine/include/NoticeLayouts.h"
+#include "engine/include/NoticeReader.h"
+#include "engine/include/ZelAudioClientApp.h"
+#include "framework/GetString.h"
+#include "framework/cusWebCtrl.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The mic-panel buttons, by their place in the band.
+enum MicButton {
+    kTakeControl = 2,
+    kGiveUpControl = 3,
+    kForbid = 4,
+    kOpen = 5,
+    kGrab = 6,
+    kLeave = 7,
+};
+
+} // namespace
+
+void roomWidget::onmsg_micqueue_notify(DataHead *data)
+{
+    const NoticeReader notice(data);
+    if (notice.isNull())
+        return;
+    // The reader clamps the length to the block, so the ids never run past the notice's data.
+    const int length = notice.length();
+    const int count = length >= MicQueueNotice::kIdsOffset
+        ? qMin((length - MicQueueNotice::kIdsOffset) / MicQueueNotice::kIdSize, MicQueueNotice::kMaxIds)
+        : 0;
+    if (count > 0) {
+        std::vector<uint64_t> ids(size_t(count), 0);
+        for (int i = 0; i < count; ++i)
+            ids[size_t(i)] = notice.value<uint64_t>(MicQueueNotice::kIdsOffset + MicQueueNotice::kIdSize * i);
+        clearQueueView();
+        m_micQueue.setQueue(ids.data(), uint(count));
+    } else {
+        m_micQueue.setQueue(nullptr, 0);
+        clearMicTime();
+    }
+    if (!isMicCardRoom())
+        return;
+    const uint64_t first = m_micQueue.queueAt(0);
+    m_micCard.setSpeaker(first);
+    // The card comes to the front for the first speaker of a visit, and after that only for the own user.
+    if (first != 0 && (!m_micCardSelectedOnce || first == m_micQueue.myUserId()) && m_rightPaneMode != 0) {
+        m_rightPaneMode = 0;
+        m_notice.reset();
+        m_ui.noticeview->hide();
+        m_ui.micardview->show();
+    }
+    m_micCardSelectedOnce = true;
+}
+
+void roomWidget::onmsg_micmode_notify(DataHead *data)
+{
+    Q_UNUSED(data)
+    ZelAudioClientApp *engine = clientApp();
+    if (!engine)
+        return;
+    GroupMicInfo info;
+    std::memset(&info, 0, sizeof info);
+    if (!engine->getGroupMicInfo(&info))
+        return;
+    m_micQueue.setModeInfo(&info.modeInfo);
+    m_roomLogic.setMicModeBytes(&info);
+    refreshMicModeLabel();
+}
+
+void roomWidget::refreshMicModeLabel()
+{
+    const char *key = nullptr;
+    switch (m_micQueue.micMode()) {
+    case 1:
+        key = "IDS_FREE_MODE";
+        break;
+    case 2:
+        key = "IDS_CHAIN_MODE";
+        break;
+    case 3:
+        key = "IDS_SERIES_MODE";
+        break;
+    default:
+        return;
+    }
+    if (m_ui.mcb_mode)
+        m_ui.mcb_mode->setText(GetString(QLatin1String(key)));
+}
+
+void roomWidget::onmsg_chipin_res(DataHead *data)
+{
+    const NoticeReader notice(data);
+    if (notice.isNull() || notice.result() != 0)
+        return;
+    m_roomLogic.evalBottomJs(QStringLiteral("change_music_button_state(%1,%2)").arg(1).arg(1));
+    m_micQueue.onChipIn();
+}
+
+void roomWidget::onmsg_unchipin_res(DataHead *data)
+{
+    const NoticeReader notice(data);
+    if (notice.isNull() || notice.result() != 0)
+        return;
+    m_roomLogic.evalBottomJs(QStringLiteral("change_popup_music_status()"));
+    m_roomLogic.evalBottomJs(QStringLiteral("change_music_button_state(%1,%2)").arg(1).arg(0));
+    m_micQueue.onUnChipIn();
+}
+
+void roomWidget::on_mic()
+{
+    m_micQueue.on_mic();
+}
+
+void roomWidget::off_mic()
+{
+    m_micQueue.off_mic();
+}
+
+void roomWidget::on_chipin()
+{
+    m_micQueue.on_chipin();
+}
+
+void roomWidget::on_unchipin()
+{
+    m_micQueue.on_unchipin();
+}
+
+void roomWidget::on_forbid()
+{
+    m_micQueue.on_forbid(m_roomLogic.getZoneId(), m_roomLogic.getGroupId());
+}
+
+void roomWidget::on_unforbid()
+{
+    m_micQueue.on_unforbid(m_roomLogic.getZoneId(), m_roomLogic.getGroupId());
+}
+
+void roomWidget::onMicStateChanged()
+{
+    QPushButton *const *buttons = m_ui.micButtons;
+    if (!buttons[kGrab])
+        return;
+    const bool waiting = m_micQueue.contains(m_micQueue.myUserId(), true);
+    const bool holds = m_micQueue.holdsMic();
+    const bool forbidden = m_micQueue.isMicForbidden();
+    buttons[kGrab]->setVisible(!waiting);
+    buttons[kLeave]->setVisible(waiting);
+    buttons[kTakeControl]->setEnabled(m_micQueue.canDo(4));
+    buttons[kGrab]->setEnabled(m_micQueue.canDo(0));
+    buttons[kTakeControl]->setVisible(!holds);
+    buttons[kGiveUpControl]->setVisible(holds);
+    buttons[kForbid]->setVisible(!forbidden);
+    buttons[kOpen]->setVisible(forbidden);
+}
+
+void roomWidget::onSpare()
+{ }
+
+void roomWidget::onMicTimeLeft(int seconds)
+{
+    showMicTime(seconds > 0 ? uint(seconds) : 0);
+}
+
+void roomWidget::showMicTime(uint seconds)
+{
+    if (!m_ui.mcb_time)
+        return;
+    m_ui.mcb_time->setText(seconds != 0 ? QString::number(seconds) : QString());
+    m_ui.mcb_time->update();
+}
+
+void roomWidget::clearMicTime()
+{
+    showMicTime(0);
+}
