@@ -3,7 +3,8 @@
 //   e2e_xtool shown <pid>      succeeds when a window of that process is on the screen;
 //   e2e_xtool close <pid>      asks every shown window of that process to close, as a window manager does;
 //   e2e_xtool click <pid> <x> <y>  clicks the left button at a point of the process's shown window;
-//   e2e_xtool type <pid> <text>    types lower-case letters and digits into that window.
+//   e2e_xtool type <pid> <text>    types lower-case letters and digits into that window;
+//   e2e_xtool move <pid> <x> <y>   moves the pointer onto a point of that window, with no button down.
 // Clicks and keys are sent as the X server's own events addressed to the window; the display has no
 // window manager, so the window's position is its place on the screen.
 #include <QGuiApplication>
@@ -138,6 +139,50 @@ int click(unsigned long pid, int x, int y)
     return 0;
 }
 
+// The pointer enters the window and moves to the point, as a user's hand does before a click.
+int move(unsigned long pid, int x, int y)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return 2;
+    const Window window = firstShownWindow(display, pid);
+    if (window == None) {
+        XCloseDisplay(display);
+        return 1;
+    }
+    int rootX = 0;
+    int rootY = 0;
+    Window child = None;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, rootX, rootY);
+    XEvent event = {};
+    event.xcrossing.type = EnterNotify;
+    event.xcrossing.window = window;
+    event.xcrossing.root = DefaultRootWindow(display);
+    event.xcrossing.time = CurrentTime;
+    event.xcrossing.x = x;
+    event.xcrossing.y = y;
+    event.xcrossing.x_root = rootX;
+    event.xcrossing.y_root = rootY;
+    event.xcrossing.mode = NotifyNormal;
+    event.xcrossing.same_screen = True;
+    sendTo(display, window, event);
+    event = {};
+    event.xmotion.type = MotionNotify;
+    event.xmotion.window = window;
+    event.xmotion.root = DefaultRootWindow(display);
+    event.xmotion.time = CurrentTime;
+    event.xmotion.x = x;
+    event.xmotion.y = y;
+    event.xmotion.x_root = rootX;
+    event.xmotion.y_root = rootY;
+    event.xmotion.is_hint = NotifyNormal;
+    event.xmotion.same_screen = True;
+    sendTo(display, window, event);
+    XCloseDisplay(display);
+    return 0;
+}
+
 int type(unsigned long pid, const QByteArray &text)
 {
     Display *display = XOpenDisplay(nullptr);
@@ -177,12 +222,14 @@ int main(int argc, char **argv)
     const QByteArray command(argc > 1 ? argv[1] : "");
     if (command == "click" && argc == 5)
         return click(std::strtoul(argv[2], nullptr, 10), atoi(argv[3]), atoi(argv[4]));
+    if (command == "move" && argc == 5)
+        return move(std::strtoul(argv[2], nullptr, 10), atoi(argv[3]), atoi(argv[4]));
     if (command == "type" && argc == 4)
         return type(std::strtoul(argv[2], nullptr, 10), QByteArray(argv[3]));
     if (argc != 3) {
         std::fprintf(stderr,
             "usage: e2e_xtool shot <file> | shown <pid> | close <pid> | click <pid> <x> <y> | "
-            "type <pid> <text>\n");
+            "type <pid> <text> | move <pid> <x> <y>\n");
         return 2;
     }
     if (command == "shown")
