@@ -47,3 +47,10 @@ bool unreadmsgmgr::openmsgs(int n)
         emit unreadmsgshow(0);
     return remaining > 0;
 }
+
+void unreadmsgmgr::showunreadmsg(int height)
+{
+    // The prompt window comes with the private chats; until then only its announcement is made.
+    Q_UNUSED(height)
+    emit unreadmsgshow(1);
+}

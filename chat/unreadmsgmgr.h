@@ -43,6 +43,10 @@ public:
     // desktop, each following one a pixel to the right of and below the one before.
     void cascadewnd(QWidget *window);
 
+    // Shows the unread-message prompt at the main window's bottom-right corner, raised by the height, and
+    // announces it (unreadmsgshow(1)).
+    void showunreadmsg(int height);
+
 signals:
     // 2 a store changed, 1 the prompt was shown, 0 nothing is left unread.
     void unreadmsgshow(int flag);

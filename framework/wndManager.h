@@ -103,6 +103,10 @@ public:
     const WndRequest<class sysinfoWidget, const QString &> showSysinfoWnd { m_factories, "sysinfoWidget" };
     // A new room-password dialog for the zone and group, registered, modal and shown; showInputpassWnd asks.
     const WndRequest<class inputpassWidget, uint32_t, uint64_t> createInputpassWnd { m_factories, "inputpassWidget" };
+    // The user information and settings dialog (page kind, user), new and hidden: it shows itself.
+    const WndRequest<class userinfoWidget, int, uint64_t> createUserinfoWnd { m_factories, "userinfoWidget" };
+    // The microphone and speaker test (microphone index, speaker index), new and shown, not modal.
+    const WndRequest<class trymicoWidget, int, int> showTrymicoWnd { m_factories, "trymicoWidget" };
 
     // The room-password dialog "inputpassWidget". A visible one only receives the answer (result, 0) through
     // IInputpassWnd::on_pass_result. Otherwise zone and group 0 do nothing, and any other pair asks for a new

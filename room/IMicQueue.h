@@ -26,6 +26,14 @@ public:
     virtual bool contains(uint64_t uid, bool waitingOnly) const = 0;
     // The receiver of the queue's change reports; null stops them.
     virtual void setCallback(IMicQueueCallBack *callback) = 0;
+    // Asks for the mic: the own user joins the waiting queue.
+    virtual void on_mic() = 0;
+    // Leaves the mic and the waiting queue.
+    virtual void off_mic() = 0;
+    // Takes control of the mic.
+    virtual void on_chipin() = 0;
+    // Gives up control of the mic.
+    virtual void on_unchipin() = 0;
 
 protected:
     // The queue is owned by the room view and never deleted through this interface.

@@ -1,11 +1,15 @@
 #include "room/MicQueueManager.h"
 
 #include "engine/include/NoticeReader.h"
+#include "engine/include/ZelAudioClientApp.h"
+#include "framework/AppAccess.h"
 #include "framework/AppClock.h"
 #include "room/IMicQueueCallBack.h"
 
 #include <QTimerEvent>
+#include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 MicQueueManager::MicQueueManager(QObject *parent)
@@ -18,7 +22,8 @@ MicQueueManager::~MicQueueManager() = default;
 
 void MicQueueManager::reset()
 {
-    // The timed speaker's id stays: a stop notice for that user still ends the countdown cleanly.
+    // The timed speaker's id stays: a stop notice for that user still ends the countdown cleanly. The request
+    // guards run out on their own.
     std::memset(&m_modeInfo, 0, sizeof m_modeInfo);
     m_waitingQueue.clear();
     m_onMicList.clear();
@@ -59,24 +64,83 @@ bool MicQueueManager::contains(uint64_t uid, bool waitingOnly) const
     return !waitingOnly && m_onMicList.contains(uid);
 }
 
+void MicQueueManager::on_mic()
+{
+    if (holdsMic() || waiting() || isMicForbidden() || m_onMicGuard != 0)
+        return;
+    startGuard(m_onMicGuard);
+    if (ZelAudioClientApp *engine = clientApp())
+        engine->joinMicQueue();
+}
+
+void MicQueueManager::off_mic()
+{
+    if (!startGuard(m_offMicGuard))
+        return;
+    if (ZelAudioClientApp *engine = clientApp())
+        engine->leaveMic();
+}
+
+void MicQueueManager::on_chipin()
+{
+    if (!startGuard(m_chipInGuard))
+        return;
+    if (ZelAudioClientApp *engine = clientApp())
+        engine->chipIn();
+}
+
+void MicQueueManager::on_unchipin()
+{
+    if (!startGuard(m_chipOutGuard))
+        return;
+    if (ZelAudioClientApp *engine = clientApp())
+        engine->chipOut();
+}
+
+void MicQueueManager::on_forbid(uint32_t zoneId, uint64_t groupId)
+{
+    if (!startGuard(m_forbidGuard))
+        return;
+    if (ZelAudioClientApp *engine = clientApp())
+        engine->forbidMic(zoneId, groupId, m_myUserId);
+}
+
+void MicQueueManager::on_unforbid(uint32_t zoneId, uint64_t groupId)
+{
+    if (!startGuard(m_unforbidGuard))
+        return;
+    if (ZelAudioClientApp *engine = clientApp())
+        engine->unforbidMic(zoneId, groupId, m_myUserId);
+}
+
 void MicQueueManager::setMyUserId(uint64_t uid)
 {
     m_myUserId = uid;
 }
 
+void MicQueueManager::setModeInfo(const MicModeInfo *info)
+{
+    if (info) {
+        std::memcpy(&m_modeInfo, info, sizeof m_modeInfo);
+        m_countdownBase = int(std::min<uint32_t>(micTime(), kMaxCountdownSeconds));
+    }
+    endGuard(m_forbidGuard);
+    endGuard(m_unforbidGuard);
+    notifyState();
+}
+
 void MicQueueManager::setQueue(const uint64_t *ids, uint count)
 {
     m_waitingQueue.clear();
-    if (!ids) {
-        if (m_callback)
-            m_callback->onQueueChanged();
-        return;
+    if (ids && count != 0) {
+        m_waitingQueue.reserve(int(count));
+        for (uint i = 0; i < count; ++i)
+            m_waitingQueue.append(ids[i]);
     }
-    m_waitingQueue.reserve(int(count));
-    for (uint i = 0; i < count; ++i)
-        m_waitingQueue.append(ids[i]);
-    if (m_callback)
-        m_callback->onQueueChanged();
+    endGuard(m_onMicGuard);
+    endGuard(m_offMicGuard);
+    notifyState();
+    notifyQueue();
 }
 
 void MicQueueManager::onStartSpeak(uint64_t uid, uint32_t timed, int seconds)
@@ -85,14 +149,16 @@ void MicQueueManager::onStartSpeak(uint64_t uid, uint32_t timed, int seconds)
         m_timedSpeakerId = uid;
         // A second timed speaker while the countdown runs takes over the running countdown.
         if (m_countdownTimer == 0) {
-            m_countdownBase = seconds;
+            m_countdownBase = std::clamp(seconds, 0, kMaxCountdownSeconds);
             m_countdownStart = AppClock::tickCount();
             m_countdownTimer = startTimer(AppClock::interval(kCountdownTickMs));
         }
         return;
     }
-    if (!m_onMicList.contains(uid))
-        m_onMicList.append(uid);
+    if (m_onMicList.contains(uid))
+        return;
+    m_onMicList.append(uid);
+    notifyQueue();
 }
 
 void MicQueueManager::onStopSpeak(uint64_t uid)
@@ -100,25 +166,106 @@ void MicQueueManager::onStopSpeak(uint64_t uid)
     if (uid == m_timedSpeakerId) {
         m_timedSpeakerId = 0;
         stopCountdown();
-        m_countdownBase = int(micTime());
+        m_countdownBase = int(std::min<uint32_t>(micTime(), kMaxCountdownSeconds));
+        if (m_callback)
+            m_callback->onMicTimeLeft(0);
     }
-    m_onMicList.removeAll(uid);
-    if (uid == m_myUserId && holdsMic())
+    if (m_onMicList.removeAll(uid) > 0)
+        notifyQueue();
+    if (uid == m_myUserId && holdsMic()) {
         m_flags &= ~kHoldsMic;
+        endGuard(m_chipOutGuard);
+        notifyState();
+    }
 }
 
 void MicQueueManager::onChipIn()
 {
     m_flags |= kHoldsMic;
-    if (m_callback)
-        m_callback->onMicStateChanged();
+    endGuard(m_chipInGuard);
+    notifyState();
+}
+
+void MicQueueManager::onUnChipIn()
+{
+    m_flags &= ~kHoldsMic;
+    endGuard(m_chipOutGuard);
+    notifyState();
 }
 
 void MicQueueManager::addMicTime()
 {
-    const uint32_t seconds = micTime();
-    if (seconds != 0)
-        m_countdownBase += int(seconds);
+    // Added time never pushes the countdown past its cap.
+    const int64_t base = int64_t(m_countdownBase) + int64_t(micTime());
+    m_countdownBase = int(std::min<int64_t>(base, kMaxCountdownSeconds));
+}
+
+void MicQueueManager::setMicTime(uint32_t seconds)
+{
+    qToLittleEndian<quint32>(seconds, m_modeInfo.bytes + MicModeInfo::kMicTimeOffset);
+}
+
+void MicQueueManager::addOnMic(uint64_t uid)
+{
+    m_onMicList.append(uid);
+    if (uid == m_myUserId)
+        setOnMicFlag();
+}
+
+void MicQueueManager::removeOnMic(uint64_t uid)
+{
+    m_onMicList.removeAll(uid);
+    if (uid == m_myUserId)
+        clearOnMicFlag();
+}
+
+void MicQueueManager::setOnMicFlag()
+{
+    m_flags |= kOnMicFlag;
+    notifyState();
+}
+
+void MicQueueManager::clearOnMicFlag()
+{
+    m_flags &= ~kOnMicFlag;
+    notifyState();
+}
+
+void MicQueueManager::notifyState()
+{
+    if (m_callback)
+        m_callback->onMicStateChanged();
+}
+
+void MicQueueManager::notifyQueue()
+{
+    if (m_callback)
+        m_callback->onQueueChanged();
+}
+
+uint MicQueueManager::copyIds(uint64_t *out, uint capacity) const
+{
+    if (!out)
+        return 0;
+    uint written = 0;
+    for (const QList<uint64_t> *list : { &m_onMicList, &m_waitingQueue }) {
+        for (uint64_t id : *list) {
+            if (written == capacity)
+                return written;
+            out[written++] = id;
+        }
+    }
+    return written;
+}
+
+bool MicQueueManager::isMicForbidden() const
+{
+    return m_modeInfo.bytes[MicModeInfo::kMicOpenOffset] != 1;
+}
+
+uint8_t MicQueueManager::micMode() const
+{
+    return m_modeInfo.bytes[MicModeInfo::kModeOffset];
 }
 
 uint64_t MicQueueManager::queueAt(uint index) const
@@ -128,14 +275,75 @@ uint64_t MicQueueManager::queueAt(uint index) const
 
 bool MicQueueManager::isOnMicOrQueued() const
 {
-    return holdsMic() || contains(m_myUserId, true);
+    return holdsMic() || waiting();
+}
+
+bool MicQueueManager::canDo(uint index) const
+{
+    switch (index) {
+    case 0:
+        return !holdsMic() && !onMicFlag() && !isMicForbidden();
+    case 2:
+        return !isMicForbidden();
+    case 4:
+        return !waiting() && !onMicFlag();
+    case 6:
+        return !waiting() && !holdsMic() && m_onMicList.isEmpty();
+    default:
+        return true;
+    }
+}
+
+bool MicQueueManager::testState(uint index) const
+{
+    switch (index) {
+    case 0:
+        return !waiting();
+    case 1:
+        return waiting();
+    case 2:
+        return !isMicForbidden();
+    case 3:
+        return isMicForbidden();
+    case 4:
+        return !holdsMic();
+    case 5:
+        return holdsMic();
+    case 6:
+        return !onMicFlag();
+    case 7:
+        return onMicFlag();
+    default:
+        return true;
+    }
 }
 
 void MicQueueManager::timerEvent(QTimerEvent *event)
 {
-    // An id that is not the running countdown belongs to nothing any more.
-    if (event->timerId() != m_countdownTimer)
-        killTimer(event->timerId());
+    const int id = event->timerId();
+    if (id != 0 && id == m_countdownTimer) {
+        reportCountdown();
+        return;
+    }
+    for (int *guard :
+        { &m_onMicGuard, &m_offMicGuard, &m_chipInGuard, &m_chipOutGuard, &m_forbidGuard, &m_unforbidGuard }) {
+        if (id != 0 && *guard == id) {
+            endGuard(*guard);
+            return;
+        }
+    }
+    // An id that is none of the above belongs to nothing any more.
+    killTimer(id);
+}
+
+void MicQueueManager::reportCountdown()
+{
+    if (!m_callback)
+        return;
+    // Signed 64 bits: a base smaller than the time gone gives a negative count, never a wrapped huge one.
+    const uint32_t elapsedMs = AppClock::tickCount() - m_countdownStart;
+    const int64_t left = int64_t(m_countdownBase) - int64_t(elapsedMs / 1000);
+    m_callback->onMicTimeLeft(left > 0 ? int(left) : 0);
 }
 
 uint32_t MicQueueManager::micTime() const
@@ -145,8 +353,21 @@ uint32_t MicQueueManager::micTime() const
 
 void MicQueueManager::stopCountdown()
 {
-    if (m_countdownTimer != 0) {
-        killTimer(m_countdownTimer);
-        m_countdownTimer = 0;
+    endGuard(m_countdownTimer);
+}
+
+bool MicQueueManager::startGuard(int &guard)
+{
+    if (guard != 0)
+        return false;
+    guard = startTimer(AppClock::interval(kRequestGuardMs));
+    return true;
+}
+
+void MicQueueManager::endGuard(int &guard)
+{
+    if (guard != 0) {
+        killTimer(guard);
+        guard = 0;
     }
 }

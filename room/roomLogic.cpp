@@ -2,45 +2,114 @@
 
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
+#include "chat/unreadmsgmgr.h"
 #include "engine/include/ChannelInfo.h"
+#include "engine/include/GroupMicInfo.h"
 #include "engine/include/GroupRecord.h"
 #include "engine/include/NoticeReader.h"
 #include "engine/include/UserRecord.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
+#include "framework/GetString.h"
+#include "framework/KeyModeDialogHook.h"
+#include "framework/ZelAction.h"
 #include "framework/cusWebCtrl.h"
+#include "framework/wndManager.h"
+#include "room/roomWidget.h"
+#include "zelui/UIMenu.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDesktopWidget>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QVariantMap>
 #include <QWidget>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
-// Identities above this one manage the whole room.
+// Identities above this one manage the whole room; a group manager manages the current group only.
 constexpr uint32_t kGroupManagerIdentity = 4;
+constexpr uint32_t kMemberIdentity = 3;
 
-constexpr int kSpeaker = 0;
-constexpr int kMicrophone = 1;
-constexpr int kMusic = 2;
+// The audio-check menu's entries and its size.
+constexpr uint32_t kAudioCheckId = 100;
+constexpr uint32_t kAudioSettingId = 101;
+constexpr int kAudioMenuWidth = 86;
+constexpr int kAudioMenuHeight = 58;
+// The user information window's page of the audio settings.
+constexpr int kAudioSettingsPage = 3;
+
+// A room picture's extension as the engine gives it: 1 to 8 letters and digits, nothing that could reach
+// outside the picture folder.
+bool isPictureExtension(const QString &extension)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
+    return pattern.match(extension).hasMatch();
+}
+
+// The user's record in the current room, zero-filled first; false without an engine or when it cannot read
+// the user.
+bool readRoomUser(uint64_t userId, UserRoomInfo *record)
+{
+    std::memset(record, 0, sizeof *record);
+    ZelAudioClientApp *engine = clientApp();
+    return engine && userId != 0 && engine->getGroupUserInfo(userId, record);
+}
+
+// The group's record, zero-filled first; false without an engine or when it cannot read the group.
+bool readGroup(uint64_t groupId, GroupRecord *record)
+{
+    std::memset(record, 0, sizeof *record);
+    ZelAudioClientApp *engine = clientApp();
+    return engine && engine->getGroupInfo(groupId, record);
+}
 
 } // namespace
+
+QString zoneIconPath(uint32_t zoneId)
+{
+    const QString base = QCoreApplication::applicationDirPath();
+    const QString fallback = base + QStringLiteral("/webres/images/hall/zoneiconbig.png");
+    ZelAudioClientApp *engine = clientApp();
+    ChannelInfo zone;
+    std::memset(&zone, 0, sizeof zone);
+    if (!engine || !engine->getZoneInfo(zoneId, &zone))
+        return fallback;
+    const QString extension
+        = NoticeReader(&zone, int(sizeof zone)).text16(ChannelInfo::kPictureExtOffset, ChannelInfo::kPictureExtUnits);
+    if (!isPictureExtension(extension))
+        return fallback;
+    const QString candidate = base + QStringLiteral("/img/room/%1.%2").arg(zoneId).arg(extension);
+    return QFileInfo::exists(candidate) ? candidate : fallback;
+}
 
 roomLogic::roomLogic(QObject *parent)
     : basic_logic(parent)
 {
-    setObjectName(QStringLiteral("logic"));
-    if (ZelAudioClientApp *engine = client()) {
+    ZelAudioClientApp *engine = client();
+    if (engine)
         m_selectedPlayerId = engine->getMusicPlayerId();
+    setObjectName(QStringLiteral("logic"));
+    if (engine) {
         // A device whose volume is 0 counts as switched off.
         if (engine->getVolume(kSpeaker) == 0)
             m_speakerOn = false;
         if (engine->getVolume(kMicrophone) == 0)
             m_micOn = false;
     }
+    connect(unreadmsgmgr::instance(), &unreadmsgmgr::unreadmsgshow, this, &roomLogic::unreadmsgcome);
 }
 
-roomLogic::~roomLogic() = default;
+roomLogic::~roomLogic()
+{
+    delete m_keyModeDialog.data();
+}
 
 void roomLogic::setRoomView(QWidget *view)
 {
@@ -48,10 +117,21 @@ void roomLogic::setRoomView(QWidget *view)
     setParent(view);
 }
 
+void roomLogic::setMicModeBytes(const GroupMicInfo *info)
+{
+    if (!info)
+        return;
+    m_micMode = info->modeInfo.bytes[MicModeInfo::kModeOffset];
+    m_queueAllowed = info->modeInfo.bytes[MicModeInfo::kMicOpenOffset];
+}
+
 void roomLogic::clearRoomState()
 {
     m_zoneId = 0;
     m_groupId = 0;
+    m_micMode = 0;
+    m_queueAllowed = 0;
+    m_musicPlaying = false;
 }
 
 uint64_t roomLogic::getMyUserId() const
@@ -66,10 +146,54 @@ uint64_t roomLogic::getMyUserId() const
     return NoticeReader(&record, int(sizeof record)).value<uint64_t>(UserRecord::kUserIdOffset);
 }
 
-bool roomLogic::isManager(uint64_t userId) const
+uint32_t roomLogic::getIdentity(uint64_t userId) const
 {
     uint32_t identity = 0;
-    return identityOf(userId ? userId : getMyUserId(), &identity) && identity > kGroupManagerIdentity;
+    return identityOf(userId, &identity) ? identity : 0;
+}
+
+uint64_t roomLogic::getUserGroupId(uint64_t userId) const
+{
+    UserRoomInfo record;
+    if (!readRoomUser(userId, &record))
+        return 0;
+    return NoticeReader(&record, int(sizeof record)).value<uint64_t>(UserRoomInfo::kGroupIdOffset);
+}
+
+bool roomLogic::isGroupManager(uint64_t groupId, uint64_t userId) const
+{
+    const uint32_t identity = getIdentity(userId ? userId : getMyUserId());
+    return identity > kGroupManagerIdentity || (identity == kGroupManagerIdentity && groupId == m_groupId);
+}
+
+bool roomLogic::isAboveMember(uint64_t userId) const
+{
+    return getIdentity(userId ? userId : getMyUserId()) > kMemberIdentity;
+}
+
+bool roomLogic::isManager(uint64_t userId) const
+{
+    return getIdentity(userId ? userId : getMyUserId()) > kGroupManagerIdentity;
+}
+
+bool roomLogic::hasUserFlags(uint64_t userId, uint32_t mask) const
+{
+    UserRoomInfo record;
+    if (!readRoomUser(userId, &record))
+        return false;
+    return (NoticeReader(&record, int(sizeof record)).value<uint32_t>(UserRoomInfo::kRightsOffset) & mask) != 0;
+}
+
+bool roomLogic::isSpeakIgnored(uint64_t userId) const
+{
+    ZelAudioClientApp *engine = client();
+    return engine && engine->isSpeakIgnored(userId);
+}
+
+bool roomLogic::isTextIgnored(uint64_t userId) const
+{
+    ZelAudioClientApp *engine = client();
+    return engine && engine->isTextIgnored(userId);
 }
 
 void roomLogic::refreshVolumeState()
@@ -105,10 +229,49 @@ void roomLogic::resetStatus()
     evalBottomJs(QStringLiteral("resetStatus()"));
 }
 
+void roomLogic::refreshDeviceLevel(int type)
+{
+    ZelAudioClientApp *engine = client();
+    if (!engine)
+        return;
+    const uint32_t level = engine->getDeviceLevel(type);
+    if (type == kMicrophone && m_roomView) {
+        if (auto *bar = m_roomView->findChild<QWidget *>(QStringLiteral("volRibbon")))
+            bar->setFixedWidth(int(qMin<uint32_t>(level, 100) * kLevelBarWidth / 100));
+        if (auto *back = m_roomView->findChild<QWidget *>(QStringLiteral("ribbonback")))
+            back->update(back->visibleRegion());
+    }
+    evalBottomJs(QStringLiteral("on_refresh_device_dynamic_vol(\"%1\", \"%2\")").arg(type).arg(level));
+}
+
 void roomLogic::loadMusicPlayerChoice()
 {
     if (ZelAudioClientApp *engine = client())
         m_selectedPlayerId = engine->getMusicPlayerId();
+}
+
+bool roomLogic::readHotkey(int32_t *mode, int32_t *code, QString *name)
+{
+    ZelAudioClientApp *engine = client();
+    if (!engine)
+        return false;
+    // The engine fills the name to the length it reports: a length out of bounds is not trusted with a buffer.
+    const int32_t length = engine->getHotkeyNameLen();
+    if (length < 0 || length > kMaxHotkeyNameBytes) {
+        CLogManager::Log_Main_Append(0, u"roomLogic::readHotkey, bad hotkey name length %d.", length);
+        return false;
+    }
+    std::vector<char> buffer(size_t(length) + 1, '\0');
+    int32_t storedMode = 0;
+    int32_t storedCode = 0;
+    if (!engine->getHotkey(&storedMode, &storedCode, buffer.data()))
+        return false;
+    buffer.back() = '\0';
+    *mode = storedMode;
+    *code = storedCode;
+    // Written as UTF-8, so read as UTF-8.
+    *name = QString::fromUtf8(buffer.data());
+    return true;
 }
 
 QVariant roomLogic::evalBottomJs(const QString &script)
@@ -116,14 +279,150 @@ QVariant roomLogic::evalBottomJs(const QString &script)
     return m_bottomView ? m_bottomView->EnvalueJs(script) : QVariant();
 }
 
+void roomLogic::on_stop_playmusic()
+{
+    // The accompaniment player is not part of the room yet: nothing plays that could be stopped.
+    m_playingPlayerId = -1;
+    m_musicPlaying = false;
+}
+
+void roomLogic::stopAccompaniment()
+{
+    if (!m_musicPlaying)
+        return;
+    evalBottomJs(QStringLiteral("change_popup_music_status()"));
+    on_stop_playmusic();
+}
+
 void roomLogic::exit_room()
 {
     CLogManager::Log_Main_Append(0, u"roomLogic::exit_room.");
+    on_stop_playmusic();
     ZelAudioClientApp *engine = client();
     // Outside a room there is no zone for the engine to leave.
     if (engine && m_zoneId != 0)
         engine->exitZone(m_zoneId);
     clearRoomState();
+    int32_t mode = 0;
+    int32_t code = 0;
+    QString name;
+    if (readHotkey(&mode, &code, &name) && mode != 0) {
+        if (auto *view = qobject_cast<roomWidget *>(m_roomView))
+            view->updatekeymode(uint32_t(mode), uint32_t(code), name);
+    }
+}
+
+QVariant roomLogic::get_audio_keymode()
+{
+    int32_t mode = 0;
+    int32_t code = 0;
+    QString name;
+    readHotkey(&mode, &code, &name);
+    QVariantMap keyMode;
+    keyMode.insert(QStringLiteral("keytype"), mode);
+    keyMode.insert(QStringLiteral("keycode"), code);
+    keyMode.insert(QStringLiteral("keyname"), name.isEmpty() ? QStringLiteral("F2") : name);
+    return keyMode;
+}
+
+QVariant roomLogic::get_devide_volume(uint type)
+{
+    ZelAudioClientApp *engine = client();
+    return engine ? engine->getVolume(int32_t(type)) : 0;
+}
+
+void roomLogic::change_device_vol(uint type, uint vol)
+{
+    if (ZelAudioClientApp *engine = client())
+        engine->setVolume(int32_t(type), int32_t(vol));
+    CLogManager::Log_Main_Append(0, u"voleme type:%d, value:%d", int32_t(type), int32_t(vol));
+}
+
+QVariant roomLogic::is_mute(uint type)
+{
+    if (type == uint(kMusic))
+        return m_musicOn;
+    ZelAudioClientApp *engine = client();
+    if (!engine || engine->getVolume(int32_t(type)) == 0)
+        return false;
+    if (type == uint(kSpeaker))
+        return m_speakerOn;
+    if (type == uint(kMicrophone))
+        return m_micOn;
+    return true;
+}
+
+QVariant roomLogic::btn_play_bgmusic_click()
+{
+    // The accompaniment player is not part of the room yet: the state never changes here.
+    return false;
+}
+
+void roomLogic::btn_play_device_click()
+{ }
+
+bool roomLogic::maySpeakNow() const
+{
+    auto *view = qobject_cast<roomWidget *>(m_roomView);
+    if (!view)
+        return false;
+    MicQueueManager *queue = view->getMicQueue();
+    return queue->holdsMic() || queue->indexInQueue(getMyUserId()) == 0;
+}
+
+void roomLogic::btn_audio_check_click()
+{
+    if (!m_roomView)
+        return;
+    UIMenu menu;
+    auto *check = new ZelAction(kAudioCheckId, 0, 0, GetString(QStringLiteral("IDS_AUDIO_CHECKING")), m_roomView);
+    auto *setting = new ZelAction(kAudioSettingId, 0, 0, GetString(QStringLiteral("IDS_AUDIO_SETTING")), m_roomView);
+    menu.addAction(check);
+    menu.addAction(setting);
+    menu.setGeometry(0, 0, kAudioMenuWidth, kAudioMenuHeight);
+    const QPoint corner = m_roomView->mapToGlobal(m_roomView->rect().bottomLeft());
+    const QRect available = QApplication::desktop()->availableGeometry(m_roomView);
+    const int height = menu.height();
+    // Near the screen's bottom the menu opens above its anchor.
+    const int y = corner.y() + height > available.height() ? corner.y() - height - 16 : corner.y() - 8;
+    QAction *chosen = menu.exec(QPoint(corner.x() + 88, y));
+    const uint32_t id = chosen ? static_cast<ZelAction *>(chosen)->menuId() : 0;
+    delete check;
+    delete setting;
+    wndManager *windows = registry();
+    if (!windows)
+        return;
+    if (id == kAudioCheckId) {
+        AudioApplication *app = AudioApplication::instance();
+        windows->showTrymicoWnd(app ? app->micoIndex : -1, app ? app->speakIndex : -1);
+    } else if (id == kAudioSettingId) {
+        windows->createUserinfoWnd(kAudioSettingsPage, getMyUserId());
+    }
+}
+
+void roomLogic::btn_key_mode_click()
+{
+    if (m_micMode != 1 && !maySpeakNow())
+        return;
+    int32_t mode = 0;
+    int32_t code = 0;
+    QString name;
+    readHotkey(&mode, &code, &name);
+    QWidget *dialog = KeyModeDialogHook::open(m_keyModeDialog, uint32_t(mode), uint32_t(code), name, m_roomView);
+    if (!dialog)
+        return;
+    m_keyModeDialog = dialog;
+    dialog->show();
+}
+
+void roomLogic::showunreadmsg(int height)
+{
+    unreadmsgmgr::instance()->showunreadmsg(height);
+}
+
+void roomLogic::unreadmsgcome(int flag)
+{
+    evalBottomJs(QStringLiteral("msgflash(\"%1\")").arg(flag));
 }
 
 ZelAudioClientApp *roomLogic::client()
@@ -143,14 +442,14 @@ QString roomLogic::getZoneName() const
     return NoticeReader(&zone, int(sizeof zone)).text16(ChannelInfo::kNameOffset, ChannelInfo::kNameUnits);
 }
 
-bool roomLogic::isZoneSaved() const
+bool roomLogic::isZoneSaved(uint32_t zoneId) const
 {
     ZelAudioClientApp *engine = client();
-    if (!engine || m_zoneId == 0)
+    if (!engine || zoneId == 0)
         return false;
     ChannelInfo zone;
     std::memset(&zone, 0, sizeof zone);
-    return engine->getSavedZoneById(m_zoneId, &zone);
+    return engine->getSavedZoneById(zoneId, &zone);
 }
 
 uint32_t roomLogic::groupUserCount() const
@@ -161,37 +460,32 @@ uint32_t roomLogic::groupUserCount() const
 
 bool roomLogic::identityOf(uint64_t userId, uint32_t *identity) const
 {
-    ZelAudioClientApp *engine = client();
-    if (!engine || userId == 0)
-        return false;
     UserRoomInfo record;
-    std::memset(&record, 0, sizeof record);
-    if (!engine->getGroupUserInfo(userId, &record))
+    if (!readRoomUser(userId, &record))
         return false;
     return NoticeReader(&record, int(sizeof record)).read(UserRoomInfo::kIdentityOffset, *identity);
 }
 
-void roomLogic::stopAccompaniment()
-{
-    // The accompaniment player is not part of the room yet: nothing plays that could be stopped.
-}
-
 uint roomLogic::get_appmode()
 {
-    ZelAudioClientApp *engine = client();
     GroupRecord record;
-    std::memset(&record, 0, sizeof record);
-    if (!engine || !engine->getGroupInfo(m_groupId, &record))
+    if (!readGroup(m_groupId, &record))
         return 0;
     return NoticeReader(&record, int(sizeof record)).value<uint32_t>(GroupRecord::kAppModeOffset);
 }
 
 QString roomLogic::getGroupName(uint64_t groupId) const
 {
-    ZelAudioClientApp *engine = client();
     GroupRecord record;
-    std::memset(&record, 0, sizeof record);
-    if (!engine || !engine->getGroupInfo(groupId, &record))
+    if (!readGroup(groupId, &record))
         return QString();
     return NoticeReader(&record, int(sizeof record)).text16(GroupRecord::kNameOffset, GroupRecord::kNameUnits);
+}
+
+uint64_t roomLogic::getParentGroupId(uint64_t groupId) const
+{
+    GroupRecord record;
+    if (!readGroup(groupId, &record))
+        return 0;
+    return NoticeReader(&record, int(sizeof record)).value<uint64_t>(GroupRecord::kParentIdOffset);
 }

@@ -20,14 +20,6 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
-// A stored key name longer than this is not a key name; the engine fills the name buffer to the length it
-// reports, so the buffer is never sized from a value beyond it.
-constexpr int32_t kMaxHotkeyNameBytes = 1024;
-
-} // namespace
-
 roomWidget::roomWidget(QWidget *parent)
     : QWidget(parent)
 {
@@ -146,13 +138,6 @@ void roomWidget::changeRoleHeadPic(quint64 anchorId)
     Q_UNUSED(anchorId)
 }
 
-void roomWidget::updatekeymode(uint32_t keytype, uint32_t keycode, QString keyname)
-{
-    m_keyType = keytype;
-    m_keyCode = keycode;
-    m_keyName = keyname;
-}
-
 void roomWidget::timerEvent(QTimerEvent *event)
 {
     const int id = event->timerId();
@@ -186,19 +171,4 @@ void roomWidget::restartTimer(int &timerId, int interval, Qt::TimerType type)
     if (timerId != 0)
         killTimer(timerId);
     timerId = startTimer(AppClock::interval(interval), type);
-}
-
-void roomWidget::onMicStateChanged()
-{ }
-
-void roomWidget::onSpare()
-{ }
-
-void roomWidget::onQueueChanged()
-{ }
-
-void roomWidget::onMicTimeLeft(int seconds)
-{
-    if (m_ui.mcb_time)
-        m_ui.mcb_time->setText(seconds > 0 ? QString::number(seconds) : QString());
 }

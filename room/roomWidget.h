@@ -122,6 +122,13 @@ public:
     void onSpare() override;
     void onQueueChanged() override;
     void onMicTimeLeft(int seconds) override;
+    // "mcb_time" shows the seconds, or nothing for 0.
+    void showMicTime(uint seconds);
+    void clearMicTime();
+    // Empties the mic queue list, keeping its scroll place for the next queue.
+    void clearQueueView();
+    // The mic band for the group's mode and the user's rights: the mode menu, the series buttons and time.
+    void updateMicPanelForMode();
 
     // Room services (roomWidget_services.cpp).
     // The level polls run while the view is visible; showing it re-applies the mic mode's layout.
@@ -247,6 +254,8 @@ private:
     void onmsg_user_enter_notify(DataHead *data);
     void onmsg_user_leave_notify(DataHead *data);
     void onmsg_micmode_notify(DataHead *data);
+    // The microphone (roomWidget_mic.cpp).
+    void onmsg_micqueue_notify(DataHead *data);
     void onmsg_change_group_notify(DataHead *data);
     void onmsg_voice_on_notify(DataHead *data);
     void onmsg_voice_off_notify(DataHead *data);
@@ -348,16 +357,15 @@ private:
     QPointer<QWidget> m_headBar;
     QPointer<QWidget> m_speedTest;
     bool m_welcome = false;
+    // A mic-card group's first queue notice brought the card to the front.
+    bool m_micCardSelectedOnce = false;
     bool m_pendingDivertMark = false;
     QString m_pendingDivertText;
 
-    // Not of the room's own state: the trees' scenes, the stored talk key and whether an entry was seen.
+    // Not of the room's own state: the trees' scenes and whether an entry was seen.
     UIVTreeScene *m_userTree = nullptr;
     UIVTreeScene *m_queueTree = nullptr;
     UIVTreeScene *m_managerTree = nullptr;
     bool m_enterStarted = false;
     bool m_webViewsReady = false;
-    uint32_t m_keyType = 0;
-    uint32_t m_keyCode = 0;
-    QString m_keyName;
 };

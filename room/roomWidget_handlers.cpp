@@ -7,31 +7,6 @@ void roomWidget::onmsg_change_group_res(DataHead *data)
     Q_UNUSED(data)
 }
 
-void roomWidget::onmsg_require_speak_res(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_chipin_res(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_unchipin_res(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_create_child_room_res(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_del_group_res(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
 void roomWidget::onmsg_create_group_notify(DataHead *data)
 {
     Q_UNUSED(data)
@@ -52,11 +27,6 @@ void roomWidget::onmsg_identity_changed_notify(DataHead *data)
     Q_UNUSED(data)
 }
 
-void roomWidget::onmsg_set_default_group_res(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
 void roomWidget::onmsg_chat_notify(DataHead *data)
 {
     Q_UNUSED(data)
@@ -67,22 +37,12 @@ void roomWidget::onmsg_user_info_list_res(DataHead *data)
     Q_UNUSED(data)
 }
 
-void roomWidget::onmsg_user_info_res(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
 void roomWidget::onmsg_user_enter_notify(DataHead *data)
 {
     Q_UNUSED(data)
 }
 
 void roomWidget::onmsg_user_leave_notify(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_micmode_notify(DataHead *data)
 {
     Q_UNUSED(data)
 }

@@ -247,18 +247,6 @@ void roomWidget::on_mgrlist_notify(treeNotifyData *data)
 {
     Q_UNUSED(data)
 }
-void roomWidget::on_mic()
-{ }
-void roomWidget::off_mic()
-{ }
-void roomWidget::on_chipin()
-{ }
-void roomWidget::on_unchipin()
-{ }
-void roomWidget::on_forbid()
-{ }
-void roomWidget::on_unforbid()
-{ }
 void roomWidget::on_click_changemm()
 { }
 void roomWidget::get_anchor_info(QMap<QString, QVariant> &info)

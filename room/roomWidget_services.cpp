@@ -3,7 +3,7 @@
 // after login, and the notices of group changes, operators' moves and default messages.
 #include "room/roomWidget.h"
 
-#include "room/formatLine.h"
+#include "room/RoomLineFormat.h"
 
 #include "app/CLogManager.h"
 #include "app/LogFormatter.h"
@@ -44,10 +44,6 @@
 
 namespace {
 
-// A stored key name longer than this is not a key name; the engine fills the name buffer to the length it
-// reports, so the buffer is never sized from a value beyond it.
-constexpr int32_t kMaxHotkeyNameBytes = 1024;
-
 // The level polls' period.
 constexpr int kLevelPollMs = 200;
 
@@ -72,20 +68,13 @@ void roomWidget::initAfterLogin()
     m_roomChat.load_font_info();
     m_videoChat.load_font_info();
     m_roomLogic.loadMusicPlayerChoice();
-    ZelAudioClientApp *engine = clientApp();
-    if (!engine)
-        return;
-    const int32_t nameLength = engine->getHotkeyNameLen();
-    if (nameLength < 0 || nameLength > kMaxHotkeyNameBytes) {
-        CLogManager::Log_Main_Append(0, u"roomWidget::initAfterLogin, bad hotkey name length %d.", nameLength);
-        return;
-    }
-    std::vector<char> name(size_t(nameLength) + 1, '\0');
+    // The stored talk mode and key reach the engine; the keyboard hook is armed only when a room asks for it.
     int32_t mode = 0;
     int32_t code = 0;
-    if (!engine->getHotkey(&mode, &code, name.data()))
-        return;
-    engine->applyHotkey(mode, code);
+    QString name;
+    ZelAudioClientApp *engine = clientApp();
+    if (engine && roomLogic::readHotkey(&mode, &code, &name))
+        engine->applyHotkey(mode, code);
 }
 
 void roomWidget::initConnections()
@@ -383,12 +372,7 @@ void roomWidget::setVisible(bool visible)
 
 uint8_t roomWidget::currentMicMode() const
 {
-    ZelAudioClientApp *engine = clientApp();
-    GroupMicInfo mic;
-    std::memset(&mic, 0, sizeof mic);
-    if (!engine || !engine->getGroupMicInfo(&mic))
-        return 0;
-    return NoticeReader(&mic, int(sizeof mic)).value<uint8_t>(GroupMicInfo::kModeInfoOffset + MicModeInfo::kModeOffset);
+    return m_roomLogic.getMicMode();
 }
 
 void roomWidget::setMicPanelLayout(int mode)
@@ -456,7 +440,7 @@ void roomWidget::showMicRightTexts(uint32_t permission)
             line = GetString(QStringLiteral("IDS_CHAIRMAN_MIC"));
             break;
         case 3:
-            line = formatLine(
+            line = formatRoomLine(
                 "IDS_SERIES_MIC", kLineUnits, micRecord.value<uint32_t>(modeInfo + MicModeInfo::kMicTimeOffset));
             break;
         default:
@@ -470,7 +454,7 @@ void roomWidget::showMicRightTexts(uint32_t permission)
     const uint32_t limited = groupRecord.value<uint32_t>(GroupRecord::kLimitTextSendOffset);
     const uint32_t interval = groupRecord.value<uint32_t>(GroupRecord::kLimitTextSendTimeOffset);
     if (limited != 0 && interval != 0)
-        Chat_AppendText(formatLine("IDS_CHATLIMIT_INFO", kLineUnits, interval), 1, QLatin1String(kInfoColour));
+        Chat_AppendText(formatRoomLine("IDS_CHATLIMIT_INFO", kLineUnits, interval), 1, QLatin1String(kInfoColour));
 }
 
 void roomWidget::onmsg_group_modify_notify(DataHead *data)
@@ -600,5 +584,5 @@ void roomWidget::onmsg_default_msg(DataHead *data)
 
 void roomWidget::applyMicTime(uint32_t seconds)
 {
-    Q_UNUSED(seconds)
+    m_micQueue.setMicTime(seconds);
 }

@@ -1,7 +1,9 @@
 #include "shell/ShellWindowFactories.h"
 
+#include "framework/KeyModeDialogHook.h"
 #include "framework/wndManager.h"
 #include "shell/login/loginWidget.h"
+#include "shell/mainwindow/ManagerKeyMode.h"
 #include "shell/mainwindow/mainframe.h"
 #include "shell/small/aboutWidget.h"
 #include "shell/small/singinWidget.h"
@@ -24,4 +26,14 @@ void registerShellWindowFactories(wndManager &registry)
         }
         return registry.replaceWnd<mainframe>(name, Showing::Hidden);
     });
+
+    // The room's talk-mode dialog: one per room logic, shown again with the stored choice.
+    KeyModeDialogHook::setFactory(
+        [](QWidget *existing, uint32_t mode, uint32_t code, const QString &name, QWidget *parent) -> QWidget * {
+            if (auto *dialog = qobject_cast<ManagerKeyMode *>(existing)) {
+                dialog->setKeyMode(mode, code, name);
+                return dialog;
+            }
+            return new ManagerKeyMode(mode, code, name, parent);
+        });
 }

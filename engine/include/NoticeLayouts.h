@@ -75,10 +75,14 @@ struct UserLeaveNotice
     static constexpr int kLength = 56;
 };
 
-// C_MIC_QUEUE_NOTIFY: the waiting queue, an array of uint64 user ids, first speaker first.
+// C_MIC_QUEUE_NOTIFY: the waiting queue, an array of uint64 user ids after a 56-byte head, first speaker
+// first; the data length is 56 + 8 per id.
 struct MicQueueNotice
 {
+    static constexpr int kIdsOffset = 56;
     static constexpr int kIdSize = 8;
+    // As many as the 8192 data bytes hold after the head.
+    static constexpr int kMaxIds = 1017;
 };
 
 // C_OPERATE_MSG: a refused operation on a user.
@@ -318,4 +322,11 @@ struct DefaultMsgNotice
     static constexpr int kTextOffset = 64; // UTF-8
     static constexpr int kTextBytes = 2048;
     static constexpr int kMinLength = kTextOffset + kTextBytes;
+};
+
+// C_REQUIRE_SPEAK_MSG, C_CHIPIN_MSG, C_UNCHIPIN_MSG and C_SET_DEFAULT_GROUP_MSG: the head's result is the answer;
+// the data is not read.
+struct MicResultAnswer
+{
+    static constexpr int kLength = 56;
 };

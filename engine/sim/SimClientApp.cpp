@@ -487,6 +487,15 @@ ZELSIM_OPERATION(void, setAutoRun, (bool on), ({ num(on) }), m_engine.setOptionF
 ZELSIM_OPERATION(bool, getObsTipFlag, (), ({}), m_engine.optionFlag(kObsTip, false))
 ZELSIM_OPERATION(void, setObsTipFlag, (bool on), ({ num(on) }), m_engine.setOptionFlag(kObsTip, on))
 ZELSIM_OPERATION(int32_t, uploadMicCardImage, (int32_t pictureId, const char16_t *path), ({ num(pictureId), text16(path) }), -1)
+ZELSIM_OPERATION(bool, setDefaultGroup, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId), ({ num(zoneId), num(groupId), num(operatorId) }), m_engine.setDefaultGroup(zoneId, groupId, operatorId))
+ZELSIM_OPERATION(bool, joinMicQueue, (), ({}), m_engine.joinMicQueue())
+ZELSIM_OPERATION(bool, leaveMic, (), ({}), m_engine.leaveMic())
+ZELSIM_OPERATION(bool, chipIn, (), ({}), m_engine.chipMic(true))
+ZELSIM_OPERATION(bool, chipOut, (), ({}), m_engine.chipMic(false))
+ZELSIM_OPERATION(bool, forbidMic, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId), ({ num(zoneId), num(groupId), num(operatorId) }), m_engine.setMicOpen(zoneId, groupId, operatorId, false))
+ZELSIM_OPERATION(bool, unforbidMic, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId), ({ num(zoneId), num(groupId), num(operatorId) }), m_engine.setMicOpen(zoneId, groupId, operatorId, true))
+ZELSIM_OPERATION(bool, reqUserInfo, (uint64_t userId), ({ num(userId) }), m_engine.reqUserInfo(userId))
+ZELSIM_OPERATION(uint8_t, sendGift, (uint64_t receiverId, uint64_t giftId, uint64_t count), ({ num(receiverId), num(giftId), num(count) }), m_engine.sendGift(receiverId, giftId, count))
 // clang-format on
 
 #undef ZELSIM_OPERATION

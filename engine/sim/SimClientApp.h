@@ -15,14 +15,7 @@ namespace zelsim {
 #define ZELSIM_REFUSED_OPERATIONS(X) \
     X(bool, deleteGroup, (uint32_t zoneId, uint64_t groupId, int32_t reserved), ({ num(zoneId), num(groupId), num(reserved) })) \
     X(bool, setUserIdentity, (uint32_t zoneId, uint64_t scope, uint64_t operatorId, uint64_t targetId, uint32_t identity), ({ num(zoneId), num(scope), num(operatorId), num(targetId), num(identity) })) \
-    X(bool, setDefaultGroup, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId), ({ num(zoneId), num(groupId), num(operatorId) })) \
     X(bool, sendChat, (uint32_t zoneId, uint64_t target, const ChatMsgInfoEx *record), ({ num(zoneId), num(target), pointer(record) })) \
-    X(bool, joinMicQueue, (), ({})) \
-    X(bool, leaveMic, (), ({})) \
-    X(bool, chipIn, (), ({})) \
-    X(bool, chipOut, (), ({})) \
-    X(bool, forbidMic, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId), ({ num(zoneId), num(groupId), num(operatorId) })) \
-    X(bool, unforbidMic, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId), ({ num(zoneId), num(groupId), num(operatorId) })) \
     X(bool, operateMicQueue, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint64_t targetId, uint8_t code), ({ num(zoneId), num(groupId), num(operatorId), num(targetId), num(code) })) \
     X(bool, setMicMode, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint32_t currentMode, uint32_t newMode), ({ num(zoneId), num(groupId), num(operatorId), num(currentMode), num(newMode) })) \
     X(bool, moveUsers, (uint32_t zoneId, uint64_t fromGroup, uint64_t toGroup, uint64_t operatorId, uint64_t userId, uint32_t kind), ({ num(zoneId), num(fromGroup), num(toGroup), num(operatorId), num(userId), num(kind) })) \
@@ -33,11 +26,9 @@ namespace zelsim {
     X(void, pushToTalkDown, (), ({})) \
     X(void, pushToTalkUp, (), ({})) \
     X(bool, reqUserInfoList, (uint64_t userId), ({ num(userId) })) \
-    X(bool, reqUserInfo, (uint64_t userId), ({ num(userId) })) \
     X(void, ackSysPop, (uint32_t id, uint32_t type), ({ num(id), num(type) })) \
     X(bool, sendBoardMessage, (std::u16string text, uint64_t target, int32_t count, const char *identities), ({ quoted(QString::fromStdU16String(text)), num(target), num(count), pointer(identities) })) \
     X(bool, reqWebAutoLogin, (int32_t kind, std::u16string address), ({ num(kind), quoted(QString::fromStdU16String(address)) })) \
-    X(uint8_t, sendGift, (uint64_t receiverId, uint64_t giftId, uint64_t count), ({ num(receiverId), num(giftId), num(count) })) \
     X(bool, reqUserImage, (uint64_t userId, std::string extension, int32_t pictureId), ({ num(userId), quoted(QString::fromStdString(extension)), num(pictureId) })) \
     X(bool, reqSysInfo, (uint64_t userId), ({ num(userId) })) \
     X(void, setMusicSource, (int32_t source), ({ num(source) })) \
@@ -195,6 +186,15 @@ public:
     bool getObsTipFlag() override;
     void setObsTipFlag(bool on) override;
     int32_t uploadMicCardImage(int32_t pictureId, const char16_t *path) override;
+    bool setDefaultGroup(uint32_t zoneId, uint64_t groupId, uint64_t operatorId) override;
+    bool joinMicQueue() override;
+    bool leaveMic() override;
+    bool chipIn() override;
+    bool chipOut() override;
+    bool forbidMic(uint32_t zoneId, uint64_t groupId, uint64_t operatorId) override;
+    bool unforbidMic(uint32_t zoneId, uint64_t groupId, uint64_t operatorId) override;
+    bool reqUserInfo(uint64_t userId) override;
+    uint8_t sendGift(uint64_t receiverId, uint64_t giftId, uint64_t count) override;
 
 #define ZELSIM_DECLARE_REFUSED(R, name, params, args) R name params override;
     ZELSIM_REFUSED_OPERATIONS(ZELSIM_DECLARE_REFUSED)

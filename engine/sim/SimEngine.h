@@ -131,12 +131,25 @@ public:
     bool groupUserInfo(uint64_t userId, UserRoomInfo *record);
     bool groupUserList(uint32_t count, UserRoomInfo *records);
     bool groupMicInfo(GroupMicInfo *record);
+    // The microphone (SimEngine_mic.cpp): the queue (2009, or 102 when the mic is forbidden or free), control
+    // of the mic (104 or 105 with the speak notice), forbidding and opening it (managers: 2006, else 4009),
+    // the default group (114), gifts (2201) and other users' records (1025).
+    bool joinMicQueue();
+    bool leaveMic();
+    bool chipMic(bool take);
+    bool setMicOpen(uint32_t zoneId, uint64_t groupId, uint64_t operatorId, bool open);
+    bool setDefaultGroup(uint32_t zoneId, uint64_t groupId, uint64_t operatorId);
+    uint8_t sendGift(uint64_t receiverId, uint64_t giftId, uint64_t count);
+    bool reqUserInfo(uint64_t userId);
     bool enterGroup(uint64_t groupId, const QByteArray &password, bool passwordGiven);
     // Answers with the group's notice (1033) when the zone is the one the user is in and has the group.
     // The group's notice (SimEngine_notice.cpp): the last one saved, else the world's.
     bool noticeInfo(uint32_t zoneId, uint64_t groupId, uint32_t flag);
     // Saves a group's notice for group managers and above; others are refused.
     bool saveNotice(uint32_t zoneId, uint64_t groupId, const QString &text);
+    // An accepted gift (SimEngine_notice.cpp): the room hears of it, and a flower comes back once the wait
+    // is over. Called with m_mutex held; the notices go out after the answer.
+    QList<SimNotice> acceptGift(uint64_t receiverId, uint64_t giftId, uint64_t count, uint64_t waitSeconds);
     bool punishUser(uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint64_t targetId, int32_t kind,
         uint32_t seconds, const QByteArray &reason);
     bool isIgnored(uint64_t userId, bool text);
@@ -151,6 +164,13 @@ private:
     SimEngine();
     ~SimEngine();
 
+    // A group's mic as managers left it.
+    struct MicState
+    {
+        bool open = true;
+        uint32_t changeKind = 0;
+    };
+
     struct Room
     {
         uint32_t zoneId = 0;
@@ -159,7 +179,10 @@ private:
         QHash<uint64_t, uint32_t> rights; // 2 speech barred, 4 text chat barred
         QList<uint64_t> micQueue; // the first holds the microphone while speaking
         uint64_t speaker = 0;
+        QHash<uint64_t, uint64_t> giftsReceived; // by receiver: flowers given in this room
         int speakTicks = 0;
+        uint64_t holder = 0; // the user who took control of the mic
+        QHash<uint64_t, MicState> micStates; // by group
     };
 
     // Everything of the signed-in user that the session changes.
@@ -188,6 +211,7 @@ private:
         uint64_t gateUserId = 0;
         QSet<uint64_t> following;
         bool sysPopsSent = false; // the world's pop-ups went out with the first channel list
+        QHash<uint64_t, uint64_t> giftsLeft; // by gift, once one was sent
     };
 
     // Answers: each notice is delivered delay milliseconds after the previous one, as long as the guard
@@ -223,6 +247,9 @@ private:
     // The next speaker of the queue starts, when nobody speaks.
     QList<SimNotice> nextSpeakerLocked();
     SimNotice micQueueNotice() const;
+    // The current group's mic record, and the notice that it changed; the session mutex is held.
+    bool groupMicInfoLocked(GroupMicInfo *record) const;
+    QList<SimNotice> micModeNoticesLocked() const;
     SimNotice chatNotice(uint64_t userId, const QString &text) const;
     uint64_t groupOfLocked(uint64_t userId) const;
 

@@ -106,24 +106,6 @@ bool SimEngine::groupUserList(uint32_t count, UserRoomInfo *records)
     return true;
 }
 
-bool SimEngine::groupMicInfo(GroupMicInfo *record)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    const Room &room = m_session.room;
-    const SimZone *zone = m_world.zone(room.zoneId);
-    const SimGroup *group = zone ? zone->group(room.groupId) : nullptr;
-    if (!record || !group)
-        return false;
-    std::memset(record, 0, sizeof(GroupMicInfo));
-    ByteWriter w(&record->modeInfo, int(sizeof(MicModeInfo)));
-    w.u64(MicModeInfo::kGroupIdOffset, group->groupId);
-    w.u8(MicModeInfo::kModeOffset, group->micMode);
-    w.u8(MicModeInfo::kMicOpenOffset, 1);
-    w.u32(MicModeInfo::kMicTimeOffset, group->micTime);
-    w.u32(MicModeInfo::kChangeKindOffset, 0);
-    return true;
-}
-
 bool SimEngine::enterGroup(uint64_t groupId, const QByteArray &password, bool passwordGiven)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -170,6 +152,7 @@ bool SimEngine::enterGroup(uint64_t groupId, const QByteArray &password, bool pa
 
     notices << changeGroupNotice(room.zoneId, oldGroup, myId, groupId) << enterGroupNotice(room.zoneId, myId, groupId)
             << groupUsersNotice(room.zoneId, groupId, uint32_t(room.groupUsers.value(groupId).size()));
+    notices << micModeNoticesLocked();
     startLiveRoomLocked();
     const Guard guard = roomGuard();
     lock.unlock();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/include/ChatMsgInfoEx.h"
+#include "engine/include/GroupMicInfo.h"
 #include "engine/include/NoticeCodes.h"
 #include "engine/include/NoticeLayouts.h"
+#include "engine/include/UserRecord.h"
 #include "engine/sim/SimNotice.h"
 
 #include <QList>
@@ -141,8 +143,9 @@ inline SimNotice micQueueNotice(const QList<uint64_t> &queue)
 {
     SimNotice notice(C_MIC_QUEUE_NOTIFY, 0);
     ByteWriter data = notice.data();
-    for (int i = 0; i < queue.size() && MicQueueNotice::kIdSize * (i + 1) <= kNoticeDataMax; ++i)
-        data.u64(MicQueueNotice::kIdSize * i, queue.at(i));
+    data.reach(MicQueueNotice::kIdsOffset);
+    for (int i = 0; i < queue.size() && i < MicQueueNotice::kMaxIds; ++i)
+        data.u64(MicQueueNotice::kIdsOffset + MicQueueNotice::kIdSize * i, queue.at(i));
     return notice;
 }
 
@@ -321,6 +324,80 @@ inline SimNotice noticeChangeNotice(uint32_t zoneId, uint64_t groupId, uint32_t 
     data.u32(NoticeChangeNotice::kZoneIdOffset, zoneId);
     data.u64(NoticeChangeNotice::kGroupIdOffset, groupId);
     data.u32(NoticeChangeNotice::kKindOffset, kind);
+    return notice;
+}
+
+// The group's mic record changed (mode, open byte, change kind): the data is the 96-byte record the client
+// reads again with getGroupMicInfo.
+inline SimNotice micModeNotice(const GroupMicInfo &info)
+{
+    SimNotice notice(C_MIC_MODE_NOTIFY, 0);
+    notice.data().bytes(0, &info, int(sizeof info));
+    return notice;
+}
+
+// An answer that says only whether the operation was done: a refused mic request (102), taking (104) or
+// giving up (105) control of the mic, a new default group (114).
+inline SimNotice resultAnswer(uint32_t code, int32_t result)
+{
+    SimNotice notice(code, result);
+    notice.data().reach(MicResultAnswer::kLength);
+    return notice;
+}
+
+// The answer to a gift: its own code, the gift, the gifts left and the seconds to the next one.
+inline SimNotice sendGiftAnswer(uint32_t code, uint64_t giftId, uint64_t count, uint64_t seconds)
+{
+    SimNotice notice(C_SEND_GIFT_MSG, 0);
+    ByteWriter data = notice.data();
+    data.u32(GiftCountNotice::kCodeOffset, code);
+    data.u64(GiftCountNotice::kGiftIdOffset, giftId);
+    data.u64(GiftCountNotice::kCountOffset, count);
+    data.u64(GiftCountNotice::kSecondsOffset, seconds);
+    data.reach(GiftCountNotice::kMinLength);
+    return notice;
+}
+
+// Another user's record (1025).
+inline SimNotice userInfoAnswer(const UserRecord &record)
+{
+    SimNotice notice(C_USER_INFO_MSG, 0);
+    notice.data().bytes(0, &record, int(sizeof record));
+    return notice;
+}
+
+// A refused user record: the engine's reason as zero-terminated UTF-16 text.
+inline SimNotice userInfoRefusal(int32_t result, const QString &reason)
+{
+    SimNotice notice(C_USER_INFO_MSG, result);
+    notice.data().text16(0, reason, reason.size() + 1);
+    return notice;
+}
+
+// A gift reached the user at the head of the queue: the giver, the receiver, the gift, how many and the
+// receiver's total of that gift.
+inline SimNotice recvGiftNotice(uint64_t giverId, uint64_t receiverId, uint64_t giftId, uint64_t count, uint64_t total)
+{
+    SimNotice notice(C_RECV_GIFT_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    data.u64(RecvGiftNotice::kGiverIdOffset, giverId);
+    data.u64(RecvGiftNotice::kReceiverIdOffset, receiverId);
+    data.u64(RecvGiftNotice::kKindOffset, giftId);
+    data.u64(RecvGiftNotice::kCountOffset, count);
+    data.u64(RecvGiftNotice::kTotalOffset, total);
+    data.reach(RecvGiftNotice::kMinLength);
+    return notice;
+}
+
+// The user's gifts after a wait: the gift, how many are held and the seconds to the next one.
+inline SimNotice giftUpdateNotice(uint64_t giftId, uint64_t count, uint64_t seconds)
+{
+    SimNotice notice(C_GIFT_UPDATE_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    data.u64(GiftCountNotice::kGiftIdOffset, giftId);
+    data.u64(GiftCountNotice::kCountOffset, count);
+    data.u64(GiftCountNotice::kSecondsOffset, seconds);
+    data.reach(GiftCountNotice::kMinLength);
     return notice;
 }
 

@@ -395,6 +395,18 @@ const Layout &defaultMsgNoticeLayout()
     return layout;
 }
 
+// The queue's ids start after a 56-byte head: the first at 64 of the block, the last that fits at 8192.
+const Layout &micQueueNoticeLayout()
+{
+    using N = MicQueueNotice;
+    static const Layout layout { "mic queue", N::kIdsOffset + N::kIdSize * N::kMaxIds,
+        {
+            { "first id", N::kIdsOffset, kU64, 64 - 8, 8 },
+            { "last id", N::kIdsOffset + N::kIdSize * (N::kMaxIds - 1), kU64, 8192 - 8, 8 },
+        } };
+    return layout;
+}
+
 void addRows(const Layout &layout)
 {
     QTest::addColumn<int>("offset");
@@ -415,7 +427,7 @@ const std::vector<const Layout *> &allLayouts()
         &stopSpeakNoticeLayout(), &enterGroupNoticeLayout(), &sysPopNoticeLayout(), &zoneInfoNoticeLayout(),
         &followEnterNoticeLayout(), &noticeInfoNoticeLayout(), &noticeChangeNoticeLayout(), &giftCountNoticeLayout(),
         &recvGiftNoticeLayout(), &micQueueOperateNoticeLayout(), &groupModifyNoticeLayout(), &divertNoticeLayout(),
-        &defaultMsgNoticeLayout(), &groupTextPacingLayout() };
+        &defaultMsgNoticeLayout(), &groupTextPacingLayout(), &micQueueNoticeLayout() };
     return layouts;
 }
 
@@ -491,6 +503,8 @@ private slots:
     void recvGiftNotice() { checkField(); }
     void micQueueOperateNotice_data() { addRows(micQueueOperateNoticeLayout()); }
     void micQueueOperateNotice() { checkField(); }
+    void micQueueNotice_data() { addRows(micQueueNoticeLayout()); }
+    void micQueueNotice() { checkField(); }
 
     // No two fields of a layout share a byte: a field written past its end would land in the next one.
     void fieldsDoNotOverlap_data()

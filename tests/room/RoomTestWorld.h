@@ -8,6 +8,8 @@
 #include "engine/include/NoticeReader.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "engine/sim/SimControl.h"
+#include "framework/SelfWnd.h"
+#include "room/roomWidget.h"
 #include "support/EngineFixture.h"
 
 #include <QByteArray>
@@ -72,5 +74,19 @@ inline bool enterZone(uint64_t groupId = 0)
     const uint32_t serverId = NoticeReader(&zone, int(sizeof zone)).value<uint32_t>(ChannelInfo::kServerIdOffset);
     return client()->enterZone(serverId, kZone, groupId, nullptr, 0) && EngineFixture::waitIdle();
 }
+
+// Stands for the main window: registered, so the engine's answers reach the room view through it.
+class NoticeHost : public SelfWnd
+{
+public:
+    NoticeHost()
+    {
+        room.setParentWnd(this);
+        room.initWebViews();
+    }
+    void onServerMsg(uint code, DataHead *data) override { room.onServerMsg(code, data); }
+
+    roomWidget room { nullptr };
+};
 
 } // namespace roomtest

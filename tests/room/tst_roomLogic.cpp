@@ -4,10 +4,22 @@
 
 #include "RoomTestWorld.h"
 
+#include "engine/include/GroupMicInfo.h"
+#include "framework/KeyModeDialogHook.h"
+#include "framework/ZelAction.h"
+#include "framework/wndManager.h"
 #include "room/roomLogic.h"
 #include "support/PageHarness.h"
+#include "zelui/UIMenu.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QtTest>
+
+#include <cstring>
 
 using namespace roomtest;
 
@@ -59,7 +71,278 @@ private slots:
         QVERIFY(m_engine);
     }
 
-    void cleanup() { QVERIFY(EngineFixture::waitIdle()); }
+    void cleanup()
+    {
+        UIMenu::setPicker({});
+        KeyModeDialogHook::setFactory({});
+        QVERIFY(EngineFixture::waitIdle());
+    }
+
+    // A device whose volume is 0 counts as off, whatever the kept flag says; music follows its flag.
+    void isMute_data()
+    {
+        QTest::addColumn<uint>("type");
+        QTest::addColumn<int>("volume");
+        QTest::addColumn<bool>("expected");
+
+        QTest::newRow("speaker audible") << 0u << 50 << true;
+        QTest::newRow("speaker at 0") << 0u << 0 << false;
+        QTest::newRow("microphone audible") << 1u << 50 << true;
+        QTest::newRow("microphone at 0") << 1u << 0 << false;
+        QTest::newRow("music at 0 speaker volume") << 2u << 0 << true;
+    }
+
+    void isMute()
+    {
+        QFETCH(uint, type);
+        QFETCH(int, volume);
+        QFETCH(bool, expected);
+
+        QVERIFY(EngineFixture::signIn());
+        client()->setVolume(0, 50);
+        client()->setVolume(1, 50);
+        roomLogic logic;
+        client()->setVolume(type == 2 ? 0 : int(type), volume);
+        QCOMPARE(logic.is_mute(type).toBool(), expected);
+    }
+
+    void keyModeOfTheStore_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+
+        QTest::newRow("no name") << 1 << 113 << QString() << QStringLiteral("F2");
+        QTest::newRow("plain name") << 0 << 114 << QStringLiteral("F3") << QStringLiteral("F3");
+        QTest::newRow("name beyond Latin-1")
+            << 1 << 0x110071 << QStringLiteral("Ctrl+\u00c4\u952e") << QStringLiteral("Ctrl+\u00c4\u952e");
+    }
+
+    void keyModeOfTheStore()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, code);
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+
+        QVERIFY(EngineFixture::signIn());
+        client()->saveHotkey(mode, code, name.toUtf8().constData());
+        roomLogic logic;
+        const QVariantMap keyMode = logic.get_audio_keymode().toMap();
+        QCOMPARE(keyMode.value(QStringLiteral("keytype")).toInt(), mode);
+        QCOMPARE(keyMode.value(QStringLiteral("keycode")).toInt(), code);
+        QCOMPARE(keyMode.value(QStringLiteral("keyname")).toString(), shown);
+    }
+
+    void isGroupManager_data()
+    {
+        QTest::addColumn<qulonglong>("user");
+        QTest::addColumn<qulonglong>("group");
+        QTest::addColumn<bool>("expected");
+
+        QTest::newRow("room manager, other group") << qulonglong(kKaito) << qulonglong(kSide) << true;
+        QTest::newRow("me, other group") << qulonglong(0) << qulonglong(kSide) << true;
+        QTest::newRow("group manager, current group") << qulonglong(kJonas) << qulonglong(kLobby) << true;
+        QTest::newRow("group manager, other group") << qulonglong(kJonas) << qulonglong(kSide) << false;
+        QTest::newRow("member, current group") << qulonglong(kMira) << qulonglong(kLobby) << false;
+    }
+
+    void isGroupManager()
+    {
+        QFETCH(qulonglong, user);
+        QFETCH(qulonglong, group);
+        QFETCH(bool, expected);
+
+        QVERIFY(EngineFixture::signIn());
+        QVERIFY(enterZone());
+        roomLogic logic;
+        logic.setGroupId(kLobby);
+        QCOMPARE(logic.isGroupManager(group, user), expected);
+        QCOMPARE(logic.isAboveMember(kJonas), true);
+        QCOMPARE(logic.isAboveMember(kMira), false);
+    }
+
+    void userRecordQueries()
+    {
+        QVERIFY(EngineFixture::signIn());
+        QVERIFY(enterZone());
+        roomLogic logic;
+        QCOMPARE(logic.getIdentity(kJonas), 4u);
+        QCOMPARE(logic.getMyIdentity(), 6u);
+        QCOMPARE(logic.getUserGroupId(kMira), uint64_t(kLobby));
+        QCOMPARE(logic.getUserGroupId(99999), uint64_t(0));
+        QCOMPARE(logic.getParentGroupId(kSide), uint64_t(kZone));
+        QCOMPARE(logic.getGroupName(kSide), QStringLiteral("Side"));
+        QVERIFY(!logic.isSpeakForbidden(kMira));
+    }
+
+    void micModeBytesComeFromTheRecordsModeInfo()
+    {
+        GroupMicInfo info;
+        std::memset(&info, 0, sizeof info);
+        info.unread[24] = 9; // the same offset outside the mode record is not the mode
+        info.modeInfo.bytes[MicModeInfo::kModeOffset] = 3;
+        info.modeInfo.bytes[MicModeInfo::kMicOpenOffset] = 1;
+        roomLogic logic;
+        logic.setMicModeBytes(&info);
+        QCOMPARE(logic.getMicMode(), uint8_t(3));
+        QCOMPARE(logic.queueAllowed(), uint8_t(1));
+        logic.clearRoomState();
+        QCOMPARE(logic.getMicMode(), uint8_t(0));
+    }
+
+    void zoneIconPath_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<bool>("fileThere");
+        QTest::addColumn<bool>("own");
+
+        QTest::newRow("picture there") << QStringLiteral("png") << true << true;
+        QTest::newRow("picture missing") << QStringLiteral("png") << false << false;
+        QTest::newRow("no extension") << QString() << true << false;
+        QTest::newRow("extension of dots") << QStringLiteral("..") << true << false;
+        QTest::newRow("extension with a blank") << QStringLiteral("p ng") << true << false;
+        QTest::newRow("extension with a dot") << QStringLiteral("p.ng") << true << false;
+    }
+
+    void zoneIconPath()
+    {
+        QFETCH(QString, extension);
+        QFETCH(bool, fileThere);
+        QFETCH(bool, own);
+
+        QString json = world();
+        json.replace(QStringLiteral("\"name\": \"Seventh\","),
+            QStringLiteral("\"name\": \"Seventh\", \"pictureExtension\": \"%1\",").arg(extension));
+        QVERIFY(EngineFixture::loadWorld(json));
+        QVERIFY(EngineFixture::signIn());
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/img/room");
+        const QString file = folder + QStringLiteral("/7.") + extension;
+        QFile::remove(file);
+        if (fileThere) {
+            QVERIFY(QDir().mkpath(folder));
+            QFile picture(file);
+            QVERIFY(picture.open(QIODevice::WriteOnly));
+        }
+        const QString fallback
+            = QCoreApplication::applicationDirPath() + QStringLiteral("/webres/images/hall/zoneiconbig.png");
+        QCOMPARE(::zoneIconPath(kZone), own ? file : fallback);
+        QCOMPARE(::zoneIconPath(99), fallback);
+        QFile::remove(file);
+    }
+
+    // The menu opens 8 pixels above the view's bottom-left corner, or wholly above it when it would leave the
+    // bottom of the screen; the chosen entry opens its window.
+    void audioCheckMenu_data()
+    {
+        QTest::addColumn<bool>("atBottom");
+        QTest::addColumn<uint>("choice");
+
+        QTest::newRow("mid screen, audio check") << false << 100u;
+        QTest::newRow("screen bottom, settings") << true << 101u;
+        QTest::newRow("nothing chosen") << false << 0u;
+    }
+
+    void audioCheckMenu()
+    {
+        QFETCH(bool, atBottom);
+        QFETCH(uint, choice);
+
+        QVERIFY(EngineFixture::signIn());
+        QWidget view;
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        view.setGeometry(100, atBottom ? screen.height() - 60 : 100, 200, 50);
+        roomLogic logic;
+        logic.setRoomView(&view);
+        QPoint shownAt;
+        int menuHeight = 0;
+        UIMenu::setPicker([&](UIMenu *menu, const QPoint &at) -> QAction * {
+            shownAt = at;
+            menuHeight = menu->height();
+            for (QAction *action : menu->actions()) {
+                if (static_cast<ZelAction *>(action)->menuId() == choice)
+                    return action;
+            }
+            return nullptr;
+        });
+        wndManager *windows = AudioApplication::instance()->getWndManager();
+        QList<QPair<int, int>> tests;
+        QList<QPair<int, qulonglong>> settings;
+        windows->showTrymicoWnd.setFactory([&](int mic, int speaker) -> trymicoWidget * {
+            tests.append({ mic, speaker });
+            return nullptr;
+        });
+        windows->createUserinfoWnd.setFactory([&](int page, uint64_t user) -> userinfoWidget * {
+            settings.append({ page, user });
+            return nullptr;
+        });
+
+        logic.btn_audio_check_click();
+        const QPoint corner = view.mapToGlobal(view.rect().bottomLeft());
+        QCOMPARE(shownAt.x(), corner.x() + 88);
+        QCOMPARE(shownAt.y(), atBottom ? corner.y() - menuHeight - 16 : corner.y() - 8);
+        QCOMPARE(tests.size(), choice == 100 ? 1 : 0);
+        using Settings = QList<QPair<int, qulonglong>>;
+        const Settings expected = choice == 101 ? Settings { { 3, kMe } } : Settings();
+        QCOMPARE(settings, expected);
+        windows->showTrymicoWnd.setFactory({});
+        windows->createUserinfoWnd.setFactory({});
+    }
+
+    // The talk-mode dialog opens once in free mode with the stored choice, and is reused after that.
+    void keyModeDialog()
+    {
+        QVERIFY(EngineFixture::signIn());
+        client()->saveHotkey(1, 113, "F2");
+        QWidget view;
+        roomLogic logic;
+        logic.setRoomView(&view);
+        QList<QStringList> opened;
+        KeyModeDialogHook::setFactory(
+            [&](QWidget *existing, uint32_t mode, uint32_t code, const QString &name, QWidget *parent) -> QWidget * {
+                opened.append({ QString::number(existing != nullptr), QString::number(mode), QString::number(code),
+                    name, QString::number(parent == &view) });
+                return existing ? existing : new QWidget(parent, Qt::Window);
+            });
+        // Series mode, neither holding nor first: no dialog.
+        GroupMicInfo info;
+        std::memset(&info, 0, sizeof info);
+        info.modeInfo.bytes[MicModeInfo::kModeOffset] = 3;
+        logic.setMicModeBytes(&info);
+        logic.btn_key_mode_click();
+        QVERIFY(opened.isEmpty());
+
+        info.modeInfo.bytes[MicModeInfo::kModeOffset] = 1;
+        logic.setMicModeBytes(&info);
+        logic.btn_key_mode_click();
+        logic.btn_key_mode_click();
+        QCOMPARE(opened, (QList<QStringList> { { "0", "1", "113", "F2", "1" }, { "1", "1", "113", "F2", "1" } }));
+        QVERIFY(logic.keyModeDialog() && logic.keyModeDialog()->isVisible());
+    }
+
+    void unreadFlagFlashesTheBadge()
+    {
+        QVERIFY(EngineFixture::signIn());
+        roomLogic logic;
+        halvi::test::PageHarness page;
+        QVERIFY(page.load(QStringLiteral("floatBar")) && page.record(QStringLiteral("msgflash")));
+        logic.setBottomView(page.view());
+        logic.unreadmsgcome(2);
+        logic.showunreadmsg(40);
+        QCOMPARE(callTexts(page.calls(QStringLiteral("msgflash"))), (QStringList { "2", "1" }));
+        QCOMPARE(page.eval(QStringLiteral("document.getElementById('unread').className")).toString(),
+            QStringLiteral("flash"));
+    }
+
+    void deviceVolumeSlots()
+    {
+        QVERIFY(EngineFixture::signIn());
+        roomLogic logic;
+        logic.change_device_vol(1, 35);
+        QCOMPARE(logic.get_devide_volume(1).toInt(), 35);
+        QVERIFY(m_engine->callLog().contains(QStringLiteral("ZelAudioClientApp::setVolume(1, 35)")));
+    }
 
     void myUserIdComesFromTheOwnRecord()
     {

@@ -50,20 +50,6 @@ QString noticeWorld()
     return json;
 }
 
-// Stands for the main window: registered, so the engine's answers reach the room view through it.
-class NoticeHost : public SelfWnd
-{
-public:
-    NoticeHost()
-    {
-        room.setParentWnd(this);
-        room.initWebViews();
-    }
-    void onServerMsg(uint code, DataHead *data) override { room.onServerMsg(code, data); }
-
-    roomWidget room { nullptr };
-};
-
 // Stands for the mic-card picture window: it keeps the answers it is handed.
 class CardWindow : public SelfWnd, public ICardPictureAnswers
 {

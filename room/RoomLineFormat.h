@@ -7,12 +7,11 @@
 #include <QString>
 
 #include <array>
-#include <string>
 
-// A chat line of the room from a string-bundle text: the bundle text of the key is the format, the arguments
-// are only ever arguments (never a format of their own), and the line is cut to what a buffer of bufferUnits
-// UTF-16 units holds with its NUL.
-template <typename... Args> QString formatLine(const char *key, int bufferUnits, const Args &...args)
+// A printf-style line of the room: the bundle text of the key is the format and the arguments are only ever
+// arguments, so a text from the engine or another user cannot act as a format. The line is cut to what a
+// buffer of bufferUnits holds with its NUL.
+template <typename... Args> QString formatRoomLine(const char *key, int bufferUnits, const Args &...args)
 {
     const QString format = GetString(QLatin1String(key));
     const std::array<LogArgument, sizeof...(Args)> list { { LogArgument::from(args)... } };
