@@ -35,16 +35,19 @@ private slots:
         const QString request = QStringLiteral("ZelAudioClientApp::reqNoticeInfo(1001, 1001, 0)");
         QTRY_VERIFY_WITH_TIMEOUT(m_session->callLogLines().contains(request), kWaitMs);
         // The answer reached the notice page object, which pushed it into the page.
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->logHasPrefix(kLog, QStringLiteral("notice_logic::noticeinfo_notify")), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_session->logHasPrefix(kLog, QStringLiteral("notice_logic::noticeinfo_notify")), kWaitMs);
         m_session->saveStillScreen(QStringLiteral("room_services_notice.png"));
 
         // The pointer rests on the speaker button of the bottom bar.
         const int before = m_session->callLogLines().size();
         const QString pid = E2eSession::pidOf(*client);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("move"), pid, QString::number(kSpeakerX), QString::number(kSpeakerY) }), 0);
+        QCOMPARE(
+            E2eSession::xtool({ QStringLiteral("move"), pid, QString::number(kSpeakerX), QString::number(kSpeakerY) }),
+            0);
         // Showing the speaker's slider reads the engine's speaker volume.
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->callLogLines().mid(before).contains(QStringLiteral("ZelAudioClientApp::getVolume(0)")),
-            kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_session->callLogLines().mid(before).contains(QStringLiteral("ZelAudioClientApp::getVolume(0)")), kWaitMs);
         m_session->saveScreen(QStringLiteral("room_services_volume.png"));
         client->kill();
         client->waitForFinished();
