@@ -28,18 +28,26 @@ private slots:
         QVERIFY(m_session->isValid());
     }
 
-    void noticeAndVolumePanel()
+    // The group's notice is asked for once the group is entered, and the answer reaches the page.
+    void noticeAskedOnEntry()
     {
         std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001, kLog);
         QVERIFY(client);
         const QString request = QStringLiteral("ZelAudioClientApp::reqNoticeInfo(1001, 1001, 0)");
         QTRY_VERIFY_WITH_TIMEOUT(m_session->callLogLines().contains(request), kWaitMs);
-        // The answer reached the notice page object, which pushed it into the page.
         QTRY_VERIFY_WITH_TIMEOUT(
             m_session->logHasPrefix(kLog, QStringLiteral("notice_logic::noticeinfo_notify")), kWaitMs);
         m_session->saveStillScreen(QStringLiteral("room_services_notice.png"));
+        client->kill();
+        client->waitForFinished();
+    }
 
-        // The pointer rests on the speaker button of the bottom bar.
+    void volumePanelUnderThePointer()
+    {
+        m_session->reset();
+        std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001, kLog);
+        QVERIFY(client);
+        m_session->saveStillScreen(QStringLiteral("room_services_room.png"));
         const int before = m_session->callLogLines().size();
         const QString pid = E2eSession::pidOf(*client);
         QCOMPARE(
@@ -55,8 +63,8 @@ private slots:
 
 private:
     // The speaker button's place in the main window, as the room lays out its bottom bar.
-    static constexpr int kSpeakerX = 30;
-    static constexpr int kSpeakerY = 600;
+    static constexpr int kSpeakerX = 44;
+    static constexpr int kSpeakerY = 747;
 
     std::unique_ptr<E2eSession> m_session;
 };
