@@ -215,6 +215,10 @@ public:
     // "mcb_time" shows the seconds, or nothing for 0.
     void showMicTime(uint seconds);
     void clearMicTime();
+    // Empties the mic queue list, keeping its scroll place for the next queue.
+    void clearQueueView();
+    // The mic band for the group's mode and the user's rights: the mode menu, the series buttons and time.
+    void updateMicPanelForMode();
 
     // Room services (roomWidget_services.cpp).
     // The level polls run while the view is visible; showing it re-applies the mic mode's layout.
@@ -346,8 +350,6 @@ private:
     void onmsg_micmode_notify(DataHead *data);
     // The microphone (roomWidget_mic.cpp).
     void onmsg_micqueue_notify(DataHead *data);
-    // The mode label names the group's mic mode.
-    void refreshMicModeLabel();
     void onmsg_change_group_notify(DataHead *data);
     void onmsg_voice_on_notify(DataHead *data);
     void onmsg_voice_off_notify(DataHead *data);

@@ -9,8 +9,10 @@
 #include "framework/GetString.h"
 #include "framework/cusWebCtrl.h"
 
+#include <QGraphicsView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <cstring>
 #include <vector>
@@ -40,6 +42,7 @@ void roomWidget::onmsg_micqueue_notify(DataHead *data)
         ? qMin((length - MicQueueNotice::kIdsOffset) / MicQueueNotice::kIdSize, MicQueueNotice::kMaxIds)
         : 0;
     if (count > 0) {
+        clearQueueView();
         std::vector<uint64_t> ids(size_t(count), 0);
         for (int i = 0; i < count; ++i)
             ids[size_t(i)] = notice.value<uint64_t>(MicQueueNotice::kIdsOffset + MicQueueNotice::kIdSize * i);
@@ -75,27 +78,8 @@ void roomWidget::onmsg_micmode_notify(DataHead *data)
         return;
     m_micQueue.setModeInfo(&info.modeInfo);
     m_roomLogic.setMicModeBytes(&info);
-    refreshMicModeLabel();
-}
-
-void roomWidget::refreshMicModeLabel()
-{
-    const char *key = nullptr;
-    switch (m_micQueue.micMode()) {
-    case 1:
-        key = "IDS_FREE_MODE";
-        break;
-    case 2:
-        key = "IDS_CHAIN_MODE";
-        break;
-    case 3:
-        key = "IDS_SERIES_MODE";
-        break;
-    default:
-        return;
-    }
-    if (m_ui.mcb_mode)
-        m_ui.mcb_mode->setText(GetString(QLatin1String(key)));
+    updateMicModeLabel();
+    updateMicPanelForMode();
 }
 
 void roomWidget::onmsg_chipin_res(DataHead *data)
@@ -184,4 +168,43 @@ void roomWidget::showMicTime(uint seconds)
 void roomWidget::clearMicTime()
 {
     showMicTime(0);
+}
+
+void roomWidget::clearQueueView()
+{
+    if (!m_queueTree)
+        return;
+    // The list keeps its place for the queue that replaces this one.
+    if (m_queueTree->itemCount() > 0 && m_ui.micqueue_listview)
+        m_savedQueueScroll = m_ui.micqueue_listview->verticalScrollBar()->value();
+    m_queueTree->beginUpdate();
+    m_queueTree->deleteAllItems();
+    m_queueTree->endUpdate();
+    if (m_ui.micqueue_listview)
+        m_ui.micqueue_listview->viewport()->update();
+}
+
+void roomWidget::updateMicPanelForMode()
+{
+    RoomWidgets &ui = m_ui;
+    const bool manager = m_roomLogic.isGroupManager(m_roomLogic.getGroupId());
+    const bool series = m_roomLogic.getMicMode() == 3;
+    if (ui.mcb_dropdown)
+        ui.mcb_dropdown->setVisible(manager && m_roomLogic.get_appmode() != 2);
+    const NoticeReader mode(&m_micQueue.modeInfo(), int(sizeof(MicModeInfo)));
+    if (!series && mode.value<uint32_t>(MicModeInfo::kChangeKindOffset) == 1) {
+        clearQueueView();
+        clearMicTime();
+        m_micQueue.reset();
+    }
+    if (ui.mic_opera[0])
+        ui.mic_opera[0]->hide();
+    if (ui.mic_opera[1])
+        ui.mic_opera[1]->setVisible(manager && series);
+    if (ui.mic_opera[2])
+        ui.mic_opera[2]->setVisible(manager && series);
+    if (ui.mic_opera[3])
+        ui.mic_opera[3]->setVisible(series);
+    if (ui.mcb_time)
+        ui.mcb_time->setVisible(series);
 }

@@ -1,8 +1,6 @@
 // The room view's engine-notice dispatcher and the handling it does itself.
 #include "room/roomWidget.h"
 
-#include "room/formatLine.h"
-
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
 #include "app/LogFormatter.h"

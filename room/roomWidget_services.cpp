@@ -3,7 +3,7 @@
 // after login, and the notices of group changes, operators' moves and default messages.
 #include "room/roomWidget.h"
 
-#include "room/formatLine.h"
+#include "room/RoomLineFormat.h"
 
 #include "app/CLogManager.h"
 #include "app/LogFormatter.h"
@@ -370,12 +370,7 @@ void roomWidget::setVisible(bool visible)
 
 uint8_t roomWidget::currentMicMode() const
 {
-    ZelAudioClientApp *engine = clientApp();
-    GroupMicInfo mic;
-    std::memset(&mic, 0, sizeof mic);
-    if (!engine || !engine->getGroupMicInfo(&mic))
-        return 0;
-    return NoticeReader(&mic, int(sizeof mic)).value<uint8_t>(GroupMicInfo::kModeInfoOffset + MicModeInfo::kModeOffset);
+    return m_roomLogic.getMicMode();
 }
 
 void roomWidget::setMicPanelLayout(int mode)
@@ -443,7 +438,7 @@ void roomWidget::showMicRightTexts(uint32_t permission)
             line = GetString(QStringLiteral("IDS_CHAIRMAN_MIC"));
             break;
         case 3:
-            line = formatLine(
+            line = formatRoomLine(
                 "IDS_SERIES_MIC", kLineUnits, micRecord.value<uint32_t>(modeInfo + MicModeInfo::kMicTimeOffset));
             break;
         default:
@@ -457,7 +452,7 @@ void roomWidget::showMicRightTexts(uint32_t permission)
     const uint32_t limited = groupRecord.value<uint32_t>(GroupRecord::kLimitTextSendOffset);
     const uint32_t interval = groupRecord.value<uint32_t>(GroupRecord::kLimitTextSendTimeOffset);
     if (limited != 0 && interval != 0)
-        Chat_AppendText(formatLine("IDS_CHATLIMIT_INFO", kLineUnits, interval), 1, QLatin1String(kInfoColour));
+        Chat_AppendText(formatRoomLine("IDS_CHATLIMIT_INFO", kLineUnits, interval), 1, QLatin1String(kInfoColour));
 }
 
 void roomWidget::onmsg_group_modify_notify(DataHead *data)
@@ -587,5 +582,5 @@ void roomWidget::onmsg_default_msg(DataHead *data)
 
 void roomWidget::applyMicTime(uint32_t seconds)
 {
-    Q_UNUSED(seconds)
+    m_micQueue.setMicTime(seconds);
 }

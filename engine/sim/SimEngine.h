@@ -147,6 +147,9 @@ public:
     bool noticeInfo(uint32_t zoneId, uint64_t groupId, uint32_t flag);
     // Saves a group's notice for group managers and above; others are refused.
     bool saveNotice(uint32_t zoneId, uint64_t groupId, const QString &text);
+    // An accepted gift (SimEngine_notice.cpp): the room hears of it, and a flower comes back once the wait
+    // is over. Called with m_mutex held; the notices go out after the answer.
+    QList<SimNotice> acceptGift(uint64_t receiverId, uint64_t giftId, uint64_t count, uint64_t waitSeconds);
     bool punishUser(uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint64_t targetId, int32_t kind,
         uint32_t seconds, const QByteArray &reason);
     bool isIgnored(uint64_t userId, bool text);
@@ -186,6 +189,7 @@ private:
         QHash<uint64_t, uint32_t> rights; // 2 speech barred, 4 text chat barred
         QList<uint64_t> micQueue; // the first holds the microphone while speaking
         uint64_t speaker = 0;
+        QHash<uint64_t, uint64_t> giftsReceived; // by receiver: flowers given in this room
         int speakTicks = 0;
         uint64_t holder = 0; // the user who took control of the mic
         QHash<uint64_t, MicState> micStates; // by group

@@ -193,10 +193,12 @@ uint8_t SimEngine::sendGift(uint64_t receiverId, uint64_t giftId, uint64_t count
     const uint64_t remaining = code == 0 ? left - count : left;
     if (gift)
         m_session.giftsLeft.insert(giftId, remaining);
-    const SimNotice notice = sendGiftAnswer(code, giftId, remaining, gift ? gift->waitSeconds : 0);
+    QList<SimNotice> notices { sendGiftAnswer(code, giftId, remaining, gift ? gift->waitSeconds : 0) };
+    if (code == 0)
+        notices += acceptGift(receiverId, giftId, count, gift->waitSeconds);
     const Guard guard = roomGuard();
     lock.unlock();
-    answer(Owner::ClientApp, { notice }, guard);
+    answer(Owner::ClientApp, notices, guard);
     return 1;
 }
 

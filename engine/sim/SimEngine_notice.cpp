@@ -1,4 +1,5 @@
-// The simulated engine's group notices: asking for one, and saving one with the right to.
+// The simulated engine's group notices (asking for one, saving one with the right to) and what the room hears
+// of an accepted gift.
 #include "engine/sim/SimEngine.h"
 
 #include "engine/include/GateResultCodes.h"
@@ -56,6 +57,34 @@ bool SimEngine::saveNotice(uint32_t zoneId, uint64_t groupId, const QString &tex
     lock.unlock();
     answer(Owner::ClientApp, { saveNoticeAnswer(0), noticeChangeNotice(zoneId, groupId, 1) }, roomGuard());
     return true;
+}
+
+QList<SimNotice> SimEngine::acceptGift(uint64_t receiverId, uint64_t giftId, uint64_t count, uint64_t waitSeconds)
+{
+    Room &room = m_session.room;
+    const uint64_t total = room.giftsReceived.value(receiverId, 0) + count;
+    room.giftsReceived.insert(receiverId, total);
+    if (waitSeconds != 0) {
+        // Once the wait is over one flower comes back; a room left meanwhile hears nothing.
+        const Guard guard = roomGuard();
+        const int delayMs = int(qMin<uint64_t>(waitSeconds, 3600) * 1000);
+        m_worker.post(
+            Owner::ClientApp, delayMs,
+            [this, giftId, guard]() {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                uint64_t held = m_session.giftsLeft.value(giftId, 0);
+                for (const SimGift &gift : m_world.gifts) {
+                    if (gift.giftId == giftId && held < gift.count)
+                        m_session.giftsLeft.insert(giftId, ++held);
+                }
+                SimNotice update = giftUpdateNotice(giftId, held, 0);
+                lock.unlock();
+                if (!guard || guard(update))
+                    deliver(Owner::ClientApp, update);
+            },
+            true);
+    }
+    return { recvGiftNotice(m_session.userId, receiverId, giftId, count, total) };
 }
 
 } // namespace zelsim

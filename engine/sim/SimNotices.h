@@ -426,4 +426,31 @@ inline SimNotice userInfoListRefusal(int32_t result, const QString &text)
     return notice;
 }
 
+// A gift reached the user at the head of the queue: the giver, the receiver, the gift, how many and the
+// receiver's total of that gift.
+inline SimNotice recvGiftNotice(uint64_t giverId, uint64_t receiverId, uint64_t giftId, uint64_t count, uint64_t total)
+{
+    SimNotice notice(C_RECV_GIFT_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    data.u64(RecvGiftNotice::kGiverIdOffset, giverId);
+    data.u64(RecvGiftNotice::kReceiverIdOffset, receiverId);
+    data.u64(RecvGiftNotice::kKindOffset, giftId);
+    data.u64(RecvGiftNotice::kCountOffset, count);
+    data.u64(RecvGiftNotice::kTotalOffset, total);
+    data.reach(RecvGiftNotice::kMinLength);
+    return notice;
+}
+
+// The user's gifts after a wait: the gift, how many are held and the seconds to the next one.
+inline SimNotice giftUpdateNotice(uint64_t giftId, uint64_t count, uint64_t seconds)
+{
+    SimNotice notice(C_GIFT_UPDATE_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    data.u64(GiftCountNotice::kGiftIdOffset, giftId);
+    data.u64(GiftCountNotice::kCountOffset, count);
+    data.u64(GiftCountNotice::kSecondsOffset, seconds);
+    data.reach(GiftCountNotice::kMinLength);
+    return notice;
+}
+
 } // namespace zelsim

@@ -10,6 +10,7 @@
 //   e2e_xtool where <pid>          prints "x y width height" of the main window;
 //   e2e_xtool unfocus <pid>        takes the keyboard focus away from the process's windows to the screen's root,
 //                                  as when the user turns to another program.
+//   e2e_xtool move <pid> <x> <y>   moves the pointer onto a point of the main window, with no button down.
 // Clicks and keys are sent as the X server's own events addressed to the window; the display has no
 // window manager, so the window's position is its place on the screen.
 #include <QGuiApplication>
@@ -196,6 +197,50 @@ void sendKey(Display *display, Window window, KeyCode code, bool press)
     sendTo(display, window, event);
 }
 
+// The pointer enters the window and moves to the point, as a user's hand does before a click.
+int move(unsigned long pid, int x, int y)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return 2;
+    const Window window = firstShownWindow(display, pid);
+    if (window == None) {
+        XCloseDisplay(display);
+        return 1;
+    }
+    int rootX = 0;
+    int rootY = 0;
+    Window child = None;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, rootX, rootY);
+    XEvent event = {};
+    event.xcrossing.type = EnterNotify;
+    event.xcrossing.window = window;
+    event.xcrossing.root = DefaultRootWindow(display);
+    event.xcrossing.time = CurrentTime;
+    event.xcrossing.x = x;
+    event.xcrossing.y = y;
+    event.xcrossing.x_root = rootX;
+    event.xcrossing.y_root = rootY;
+    event.xcrossing.mode = NotifyNormal;
+    event.xcrossing.same_screen = True;
+    sendTo(display, window, event);
+    event = {};
+    event.xmotion.type = MotionNotify;
+    event.xmotion.window = window;
+    event.xmotion.root = DefaultRootWindow(display);
+    event.xmotion.time = CurrentTime;
+    event.xmotion.x = x;
+    event.xmotion.y = y;
+    event.xmotion.x_root = rootX;
+    event.xmotion.y_root = rootY;
+    event.xmotion.is_hint = NotifyNormal;
+    event.xmotion.same_screen = True;
+    sendTo(display, window, event);
+    XCloseDisplay(display);
+    return 0;
+}
+
 int type(unsigned long pid, const QByteArray &text)
 {
     return onShownWindow(pid, [&text](Display *display, Window window) {
@@ -265,6 +310,8 @@ int main(int argc, char **argv)
         return click(std::strtoul(argv[2], nullptr, 10), atoi(argv[3]), atoi(argv[4]));
     if (command == "doubleclick" && argc == 5)
         return click(std::strtoul(argv[2], nullptr, 10), atoi(argv[3]), atoi(argv[4]), 2);
+    if (command == "move" && argc == 5)
+        return move(std::strtoul(argv[2], nullptr, 10), atoi(argv[3]), atoi(argv[4]));
     if (command == "type" && argc == 4)
         return type(std::strtoul(argv[2], nullptr, 10), QByteArray(argv[3]));
     if (command == "key" && argc == 5 && (QByteArray(argv[4]) == "down" || QByteArray(argv[4]) == "up"))
@@ -277,7 +324,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr,
             "usage: e2e_xtool shot <file> | shown <pid> | close <pid> | click <pid> <x> <y> | "
             "type <pid> <text> | key <pid> <keysym> down|up | focus <pid> | unfocus <pid> | "
-            "doubleclick <pid> <x> <y> | where <pid>\n");
+            "doubleclick <pid> <x> <y> | where <pid> | move <pid> <x> <y>\n");
         return 2;
     }
     if (command == "where")

@@ -23,6 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -366,6 +367,74 @@ private slots:
         view.getRoomLogic()->setGroupId((uint64_t(90) << 32) | 798u);
         view.convertFlashAdWebWidget(0, 0);
         QCOMPARE(view.findChildren<QWidget *>(QStringLiteral("m_pProxyView")).size(), 0);
+    }
+
+    void micPanelForMode_data()
+    {
+        QTest::addColumn<int>("identity");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("dropdown");
+        QTest::addColumn<bool>("seriesControls");
+        QTest::addColumn<bool>("time");
+        QTest::newRow("manager, series") << 6 << 3 << true << true << true;
+        QTest::newRow("manager, free") << 6 << 1 << true << false << false;
+        QTest::newRow("member, series") << 0 << 3 << false << false << true;
+    }
+
+    void micPanelForMode()
+    {
+        QFETCH(int, identity);
+        QFETCH(int, mode);
+        QFETCH(bool, dropdown);
+        QFETCH(bool, seriesControls);
+        QFETCH(bool, time);
+        enter(servicesWorld(mode, 300, identity));
+        // The group's mode notice after the entry lays the band out.
+        const RoomWidgets &ui = room().widgets();
+        QTRY_COMPARE(!ui.mcb_dropdown->isHidden(), dropdown);
+        QVERIFY(ui.mic_opera[0]->isHidden());
+        QCOMPARE(!ui.mic_opera[1]->isHidden(), seriesControls);
+        QCOMPARE(!ui.mic_opera[2]->isHidden(), seriesControls);
+        QCOMPARE(!ui.mic_opera[3]->isHidden(), mode == 3);
+        QCOMPARE(!ui.mcb_time->isHidden(), time);
+    }
+
+    void micButtonsFollowTheUser()
+    {
+        enter(servicesWorld());
+        const RoomWidgets &ui = room().widgets();
+        QPushButton *grab = ui.micButtons[6];
+        QPushButton *leave = ui.micButtons[7];
+        QVERIFY(!grab->isHidden());
+        QVERIFY(leave->isHidden());
+        room().on_mic();
+        QVERIFY(EngineFixture::waitIdle());
+        QCOMPARE(EngineFixture::calls(QStringLiteral("joinMicQueue")).size(), 1);
+        QTRY_VERIFY(!leave->isHidden());
+        QVERIFY(grab->isHidden());
+    }
+
+    void flowerGivenOnTheEngine()
+    {
+        TestClock clock;
+        clock.setSpeedUp(20);
+        QString json = servicesWorld();
+        json.replace(QStringLiteral("\"zones\":"),
+            QStringLiteral(
+                "\"gifts\": [{\"giftId\": 1, \"name\": \"flower\", \"count\": 3, \"waitSeconds\": 2}],\n\"zones\":"));
+        enter(json);
+        PageHarness chat(room().widgets().InterView);
+        QVERIFY(chat.record(QStringLiteral("remaintimechange")));
+        room().freeGift()->setView(room().widgets().InterView, 2);
+        // The own user waits first in the queue, so the flower goes to him.
+        room().on_mic();
+        QVERIFY(EngineFixture::waitIdle());
+        QTRY_COMPARE(room().getMicQueue()->queueAt(0), kMe);
+        QCOMPARE(room().send_gift(1, 1), 0u);
+        QVERIFY(EngineFixture::waitIdle());
+        QCOMPARE(EngineFixture::calls(QStringLiteral("sendGift")), QStringList { QStringLiteral("(10001, 1, 1)") });
+        QTRY_VERIFY(!chat.calls(QStringLiteral("remaintimechange")).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(room().freeGift()->remainingSeconds(), 0, 5000);
     }
 
     // The notice page, its rights and the engine's refusal.

@@ -1,0 +1,73 @@
+// The room's services in the real Halvi program: entering a group asks for its notice and the notice page
+// shows the world's text; the pointer resting on the bottom bar's speaker button brings up the volume panel.
+#include "E2eSession.h"
+#include "support/TestMain.h"
+
+#include <QProcess>
+#include <QtTest>
+
+#include <memory>
+
+using halvi::test::E2eSession;
+
+namespace {
+
+const QString kLog = QStringLiteral("services");
+constexpr int kWaitMs = 20000;
+
+} // namespace
+
+class e2e_room_services : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_session = std::make_unique<E2eSession>();
+        QVERIFY(m_session->isValid());
+    }
+
+    // The group's notice is asked for once the group is entered, and the answer reaches the page.
+    void noticeAskedOnEntry()
+    {
+        std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001, kLog);
+        QVERIFY(client);
+        const QString request = QStringLiteral("ZelAudioClientApp::reqNoticeInfo(1001, 1001, 0)");
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->callLogLines().contains(request), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_session->logHasPrefix(kLog, QStringLiteral("notice_logic::noticeinfo_notify")), kWaitMs);
+        m_session->saveStillScreen(QStringLiteral("room_services_notice.png"));
+        client->kill();
+        client->waitForFinished();
+    }
+
+    void volumePanelUnderThePointer()
+    {
+        m_session->reset();
+        std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001, kLog);
+        QVERIFY(client);
+        m_session->saveStillScreen(QStringLiteral("room_services_room.png"));
+        const int before = m_session->callLogLines().size();
+        const QString pid = E2eSession::pidOf(*client);
+        QCOMPARE(
+            E2eSession::xtool({ QStringLiteral("move"), pid, QString::number(kSpeakerX), QString::number(kSpeakerY) }),
+            0);
+        // Showing the speaker's slider reads the engine's speaker volume.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_session->callLogLines().mid(before).contains(QStringLiteral("ZelAudioClientApp::getVolume(0)")), kWaitMs);
+        m_session->saveScreen(QStringLiteral("room_services_volume.png"));
+        client->kill();
+        client->waitForFinished();
+    }
+
+private:
+    // The speaker button's place in the main window, as the room lays out its bottom bar.
+    static constexpr int kSpeakerX = 44;
+    static constexpr int kSpeakerY = 747;
+
+    std::unique_ptr<E2eSession> m_session;
+};
+
+HALVI_TEST_MAIN(e2e_room_services)
+#include "e2e_room_services.moc"
