@@ -14,7 +14,9 @@
 #include "room/notice_logic.h"
 #include "room/roomLogic.h"
 
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -81,8 +83,13 @@ public:
     void subscribe(uint64_t uid, bool on);
     // A user's name in the current group, or the user id in decimal when the engine cannot read the user.
     QString getUserName(uint64_t uid) const;
-    // The name of an identity value for chat lines.
+    // The name of an identity value for chat lines; empty for a value that names no identity.
     static QString identityName(uint32_t identity);
+    // The choices of the identity-change menu for a target, as a user of my identity sees them: (choice id,
+    // text). A change-to choice carries the new identity; a change-from choice an id of 50 or above.
+    static QList<QPair<uint, QString>> identityChangeChoices(uint targetIdentity, uint myIdentity);
+    // The user id in decimal.
+    static QString userIdText(uint64_t uid);
 
     // The main window's room head bar, which this view fills while a room is shown.
     void setHeadBar(QWidget *head) { m_headBar = head; }
@@ -134,6 +141,8 @@ signals:
 
 public slots:
     uint in_zoneid();
+    // The name of an identity for the pages; the text of "IDS_UNKNOW_IDENTITY" for a value outside the table.
+    QString get_bandname(uint id);
     qulonglong in_groupid() { return m_roomLogic.getGroupId(); }
     // The anchor of the current room; 0 while none is known.
     qulonglong roleId() { return m_videoLogic.anchorId(); }

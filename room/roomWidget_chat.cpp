@@ -85,3 +85,38 @@ uint roomWidget::send_gift(qulonglong gift_id, qulonglong gift_num)
         return uint(-1);
     return engine->sendGift(receiver, gift_id, gift_num) == 1 ? 0 : 4;
 }
+
+QString roomWidget::get_bandname(uint id)
+{
+    const QString name = identityName(id);
+    return name.isEmpty() ? GetString(QStringLiteral("IDS_UNKNOW_IDENTITY")) : name;
+}
+
+QList<QPair<uint, QString>> roomWidget::identityChangeChoices(uint targetIdentity, uint myIdentity)
+{
+    struct Choice
+    {
+        uint id;
+        const char *key;
+    };
+    static const Choice kChangeTo[] = { { 1, "IDS_CHANGETO_GT" }, { 4, "IDS_CHANGETO_CA1" }, { 6, "IDS_CHANGETO_MA" },
+        { 8, "IDS_CHANGETO_VP" }, { 16, "IDS_CHANGETO_OW" }, { 128, "IDS_IDENTITY_SUPPER" } };
+    QList<QPair<uint, QString>> choices;
+    for (const Choice &choice : kChangeTo) {
+        if (targetIdentity < choice.id && choice.id < myIdentity)
+            choices.append({ choice.id, GetString(QLatin1String(choice.key)) });
+    }
+    // At most one way back down, by the target's identity alone.
+    static const QMap<uint, Choice> kChangeFrom { { 1, { 50, "IDS_CHANGEFROM_GT" } },
+        { 4, { 51, "IDS_CHANGE_GROUP_FROM_OW" } }, { 6, { 51, "IDS_CHANGEFROM_MA" } },
+        { 8, { 51, "IDS_CHANGEFROM_VP" } }, { 16, { 56, "IDS_CHANGEFROM_OW" } } };
+    const auto from = kChangeFrom.constFind(targetIdentity);
+    if (from != kChangeFrom.constEnd())
+        choices.append({ from->id, GetString(QLatin1String(from->key)) });
+    return choices;
+}
+
+QString roomWidget::userIdText(uint64_t uid)
+{
+    return QString::number(uid);
+}
