@@ -106,6 +106,7 @@ public:
     notice_logic *roomNotice() { return &m_notice; }
     freegift_logic *freeGift() { return &m_freeGift; }
     micard_logic *micCard() { return &m_micCard; }
+    gameplayLogic *videoLogic() { return &m_videoLogic; }
     const RoomWidgets &widgets() const { return m_ui; }
     UIVTreeScene *userTree() const { return m_userTree; }
     uint32_t treeFlags() const { return m_treeFlags; }
@@ -245,6 +246,12 @@ private:
     void onmsg_default_msg(DataHead *data);
     void onmsg_boardcast_notify(DataHead *data);
     void onmsg_kickout_notify(DataHead *data);
+    // After a mic-mode change: the line of a pending move, or of the operator who moved me (with a sound).
+    void announceDivert();
+    // Barred from speaking: the talk mode becomes push-to-talk with the stored key.
+    void switchToPushToTalk();
+    // Hands the plain text of a chat body to the live video.
+    void putLiveText(uint64_t sender, const QString &body);
     // The picture index of an identity badge for a gender.
     int MapIdFromIdenty(uint32_t identity, uint32_t gender) const;
     void onEnterGroupNotice(DataHead *data);
