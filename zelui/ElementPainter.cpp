@@ -4,13 +4,16 @@
 #include "zelui/ZelResourceManager.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr int kFitText = 0x1000;
+constexpr int kFollows = 0x40;
 
 bool isSet(int value)
 {
@@ -49,7 +52,8 @@ void textLook(const edBase &element, ElementPainter::State state, QString &style
 
 } // namespace
 
-QVector<QRect> ElementPainter::layout(const std::vector<edBase> &elements, const QRect &row)
+QVector<QRect> ElementPainter::layout(
+    const std::vector<edBase> &elements, const QRect &row, Placement placement, bool bold)
 {
     QVector<QRect> rects;
     rects.reserve(static_cast<int>(elements.size()));
@@ -59,27 +63,28 @@ QVector<QRect> ElementPainter::layout(const std::vector<edBase> &elements, const
             rects.append(QRect());
             continue;
         }
+        const int layoutBits = e.i32(edBase::AtLayout);
         const int left = e.i32(edBase::AtLeft);
         const int right = e.i32(edBase::AtRight);
         int width = std::max(0, e.i32(edBase::AtWidth));
-        if (isTextType(e) && (e.i32(edBase::AtLayout) & kFitText)) {
-            QString style;
-            QString colour;
-            textLook(e, Normal, style, colour);
-            const QFontMetrics metrics(GetResourceManager()->textStyle(style).font);
-            width = metrics.horizontalAdvance(wideTextOf(e));
-        }
+        // Rounded up: a fitted text measured a fraction short would be cut when it is drawn.
+        if (isTextType(e) && (layoutBits & kFitText))
+            width = int(std::ceil(QFontMetricsF(textFont(e, bold)).horizontalAdvance(wideTextOf(e))));
         const int height
             = isSet(e.i32(edBase::AtHeight)) && e.i32(edBase::AtHeight) > 0 ? e.i32(edBase::AtHeight) : row.height();
 
+        // In a tree row only the elements marked to follow (byte 33 and layout bit 0x40, such as the level
+        // badge after a name) take their left value as a gap; the others are placed from the row's left.
+        const bool follows = placement == Flow || (e.mark() == 1 && (layoutBits & kFollows));
         int x;
-        if (!isSet(left) && isSet(right)) {
+        if (!isSet(left) && isSet(right))
             x = row.right() + 1 - right - width;
-        } else {
+        else if (follows || !isSet(left))
             x = flow + (isSet(left) ? left : 0);
-            if (isSet(right))
-                width = std::max(0, std::min(width, row.right() + 1 - right - x));
-        }
+        else
+            x = row.left() + left;
+        if (isSet(left) && isSet(right))
+            width = std::max(0, std::min(width, row.right() + 1 - right - x));
         const int top = e.i32(edBase::AtTop);
         const int y = isSet(top) ? row.top() + top : row.top() + (row.height() - height) / 2;
 
@@ -99,8 +104,19 @@ int ElementPainter::buttonImage(const edBase &element, State state, bool alterna
     return element.u16(group + 2 * static_cast<int>(state));
 }
 
+QFont ElementPainter::textFont(const edBase &element, bool bold)
+{
+    QString style;
+    QString colour;
+    textLook(element, Normal, style, colour);
+    QFont font = GetResourceManager()->textStyle(style).font;
+    if (bold)
+        font.setBold(true);
+    return font;
+}
+
 void ElementPainter::paint(QPainter &painter, const edBase &element, const QRect &rect, const ZelImageList *images,
-    State state, bool alternate)
+    State state, bool alternate, bool bold)
 {
     if (rect.isEmpty())
         return;
@@ -123,7 +139,10 @@ void ElementPainter::paint(QPainter &painter, const edBase &element, const QRect
         if (!colour.isValid())
             colour = style.color;
         painter.save();
-        painter.setFont(style.font);
+        QFont font = style.font;
+        if (bold)
+            font.setBold(true);
+        painter.setFont(font);
         painter.setPen(colour);
         const QString text = painter.fontMetrics().elidedText(wideTextOf(element), Qt::ElideRight, rect.width());
         painter.drawText(rect, static_cast<int>(style.alignment), text);

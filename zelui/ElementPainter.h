@@ -2,6 +2,7 @@
 
 #include "zelui/edBase.h"
 
+#include <QFont>
 #include <QRect>
 #include <QVector>
 
@@ -29,11 +30,21 @@ class ElementPainter
 public:
     enum State { Normal = 0, Hover = 1, Down = 2, Disabled = 3 };
 
-    // One rectangle per element, empty for elements that take no room.
-    static QVector<QRect> layout(const std::vector<edBase> &elements, const QRect &row);
+    // How the left value places an element: Flow, always as the gap after the previous element (button
+    // sub-items); TreeRow, from the row's left edge, except for elements whose byte 33 is 1 and whose layout
+    // value has 0x40, which follow the previous one (tree items, where a level badge follows the name).
+    enum Placement { Flow, TreeRow };
 
+    // One rectangle per element, empty for elements that take no room. bold measures fitted texts in bold.
+    static QVector<QRect> layout(
+        const std::vector<edBase> &elements, const QRect &row, Placement placement = Flow, bool bold = false);
+
+    // bold draws a text element's style in bold (a tree's marked row).
     static void paint(QPainter &painter, const edBase &element, const QRect &rect, const ZelImageList *images,
-        State state, bool alternate = false);
+        State state, bool alternate = false, bool bold = false);
+
+    // The font a text element is drawn in, in the normal state.
+    static QFont textFont(const edBase &element, bool bold = false);
 
     // The image index a button element shows in that state.
     static int buttonImage(const edBase &element, State state, bool alternate);

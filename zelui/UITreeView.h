@@ -4,28 +4,64 @@
 
 #include <QColor>
 
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 class ZelImageList;
 
 // One item of a tree: its elements (the first one's name is the item's key, such as "root", "g701" or
-// "u20001"), its children in order and whether they are shown. Plain data; the scene owns every item.
+// "u20001") and its place among its siblings. Plain data owned by the scene: the owner reads it and changes
+// it only through the tree's operations, which keep the links, the key index and the row counts in step.
 struct _ZELTREEITEM
 {
     std::vector<edBase> elements;
+
     _ZELTREEITEM *parent = nullptr;
-    std::vector<_ZELTREEITEM *> children;
+    _ZELTREEITEM *firstChild = nullptr;
+    _ZELTREEITEM *lastChild = nullptr;
+    _ZELTREEITEM *prevSibling = nullptr;
+    _ZELTREEITEM *nextSibling = nullptr;
+    int childCount = 0;
+    // 0 for an item at the top, one more for each step down.
+    int level = 0;
     bool expanded = true;
+    // The owner's state word (setItemState).
+    std::uint32_t state = 0;
+
+    // Rows the children take while this item is open (each child's own row plus its open descendants').
+    int rowsBelow = 0;
+    // The item's row in the last layout; meaningful only while the scene's layout is current.
+    int row = -1;
 };
 
-// Where insertItem puts a new item among its parent's children.
-_ZELTREEITEM *const TVI_FIRST = reinterpret_cast<_ZELTREEITEM *>(-1);
-_ZELTREEITEM *const TVI_LAST = reinterpret_cast<_ZELTREEITEM *>(-2);
+// Position markers an operation takes in place of an item: the tree's invisible top (whose children are the
+// top-level items), and the first or last place among a parent's children.
+_ZELTREEITEM *const TVI_ROOT = reinterpret_cast<_ZELTREEITEM *>(std::intptr_t(-0x10000));
+_ZELTREEITEM *const TVI_FIRST = reinterpret_cast<_ZELTREEITEM *>(std::intptr_t(-0x0FFFF));
+_ZELTREEITEM *const TVI_LAST = reinterpret_cast<_ZELTREEITEM *>(std::intptr_t(-0x0FFFE));
 
-// The operations a tree offers its owner: its settings, the items and the update batch.
+// The operations a tree offers its owner: its settings, its items, their elements and the update batch.
+// Every operation that takes an item accepts null and TVI_ROOT as the invisible top where that makes sense,
+// and ignores an item that is not (or no longer) in this tree.
 class UITreeView
 {
 public:
+    // Codes of expand().
+    enum ExpandCode : int {
+        TVE_COLLAPSE = 1,
+        TVE_EXPAND = 2,
+        TVE_TOGGLE = 3,
+    };
+    // Besides the element's own update masks (edBase::UpdateMask): the element takes the other one's name.
+    static constexpr std::uint32_t UpdateName = 0x01;
+    // Bit of setItemState: the item is opened and its row's texts are drawn bold (the owner's own entry).
+    static constexpr std::uint32_t StateMarked = 0x01;
+
+    // "a comes before b"; a strict weak order, as std::stable_sort takes it.
+    using ItemLess = std::function<bool(const _ZELTREEITEM *a, const _ZELTREEITEM *b)>;
+
     // The pictures image elements name by index; not owned.
     virtual void setImageList(ZelImageList *list) = 0;
     virtual void setItemHeight(int height) = 0;
@@ -33,18 +69,62 @@ public:
     virtual void setColor(int index, const QColor &colour) = 0;
     virtual void setDragEnabled(int enabled) = 0;
 
-    // Changes between these two are laid out and painted once, at the end of the outermost batch.
+    // Changes between these two are laid out and painted once, after the outermost batch ends; nothing is
+    // laid out inside a batch. Batches nest.
     virtual void beginUpdate() = 0;
     virtual void endUpdate() = 0;
+    // Lays the rows out now (outside a batch) and repaints; inside a batch it waits for the batch's end.
+    virtual void relayout() = 0;
 
-    // The invisible root of the tree; its children are the top-level items.
+    // The invisible top of the tree (what TVI_ROOT stands for).
     virtual _ZELTREEITEM *rootItem() = 0;
-    // A new item under parent (the root when null) after the given sibling, TVI_FIRST or TVI_LAST.
+    // A new item under parent (the top when null or TVI_ROOT) after the given child of that parent, or at
+    // TVI_FIRST / TVI_LAST; an "after" that is not a child of the parent puts the item last. The elements
+    // are copied. Null when the parent is not in the tree.
     virtual _ZELTREEITEM *insertItem(_ZELTREEITEM *parent, _ZELTREEITEM *after, const edBase *elements, int count) = 0;
-    // Removes the item and everything below it; the pointer is dead afterwards.
+    // Removes the item and everything below it; the pointers are dead afterwards.
     virtual void deleteItem(_ZELTREEITEM *item) = 0;
-    // Removes every item below the root.
+    // Removes every item.
     virtual void deleteAllItems() = 0;
+
+    // The item whose first element has the name (ASCII case ignored), or null; by a key index, not a walk.
+    virtual _ZELTREEITEM *findItem(const char *name) const = 0;
+    // The item's key (its first element's name); empty for the top or an unknown item.
+    virtual std::string getItemName(const _ZELTREEITEM *item) const = 0;
+    // The parent; null for a top-level item (and for the top itself).
+    virtual _ZELTREEITEM *getParent(const _ZELTREEITEM *item) const = 0;
+    // First and last child, next and previous sibling; null when there is none.
+    virtual _ZELTREEITEM *getChild(const _ZELTREEITEM *item) const = 0;
+    virtual _ZELTREEITEM *getLastChild(const _ZELTREEITEM *item) const = 0;
+    virtual _ZELTREEITEM *getNextSibling(const _ZELTREEITEM *item) const = 0;
+    virtual _ZELTREEITEM *getPrevSibling(const _ZELTREEITEM *item) const = 0;
+    virtual int getChildCount(const _ZELTREEITEM *item) const = 0;
+    // 0 for a top-level item, 1 one level down; -1 for the top or an unknown item.
+    virtual int getLevel(const _ZELTREEITEM *item) const = 0;
+
+    // The item's element with the name (ASCII case ignored) or at the index; null when missing. Read only:
+    // changes go through updateElement so that keys and rows stay in step.
+    virtual const edBase *getElement(const _ZELTREEITEM *item, const char *name) const = 0;
+    virtual const edBase *getElementAt(const _ZELTREEITEM *item, int index) const = 0;
+    virtual int getElementCount(const _ZELTREEITEM *item) const = 0;
+    // The item's element named like `from` takes the parts of `from` chosen by mask (edBase::UpdateMask,
+    // and UpdateName). False when the item or the element is missing.
+    virtual bool updateElement(_ZELTREEITEM *item, const edBase *from, std::uint32_t mask) = 0;
+    // The same for the element with the given name; with UpdateName it is renamed to `from`'s name, and
+    // renaming the first element changes the item's key.
+    virtual bool updateElement(_ZELTREEITEM *item, const char *name, const edBase *from, std::uint32_t mask) = 0;
+
+    virtual void setItemState(_ZELTREEITEM *item, std::uint32_t state) = 0;
+    virtual std::uint32_t getItemState(const _ZELTREEITEM *item) const = 0;
+    // Opens, closes or toggles the item (ExpandCode); false for an unknown item or code.
+    virtual bool expand(_ZELTREEITEM *item, int code) = 0;
+    virtual bool isExpanded(const _ZELTREEITEM *item) const = 0;
+    // Orders the item's children (the top-level items for null or TVI_ROOT) by the owner's comparison,
+    // keeping the order of equal ones; the children's own children are not touched.
+    virtual void sortChildren(_ZELTREEITEM *parent, const ItemLess &less) = 0;
+    // Moves the item, with everything below it, under a new parent after a child of it (or TVI_FIRST /
+    // TVI_LAST). False when either is unknown or the new parent lies inside the item.
+    virtual bool moveItem(_ZELTREEITEM *item, _ZELTREEITEM *newParent, _ZELTREEITEM *after) = 0;
 
 protected:
     ~UITreeView() = default;

@@ -1,60 +1,38 @@
+// The tree scene's settings, its view and its update batch: when rows are laid out and what is repainted.
 #include "zelui/UIVTreeScene.h"
 
-#include "zelui/ZelImageList.h"
-
-#include <QGraphicsSceneMouseEvent>
+#include <QEvent>
 #include <QGraphicsView>
-#include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
-#include <functional>
-
-namespace {
-
-void freeChildren(_ZELTREEITEM *item)
-{
-    for (_ZELTREEITEM *child : item->children) {
-        freeChildren(child);
-        delete child;
-    }
-    item->children.clear();
-}
-
-bool contains(const _ZELTREEITEM *ancestor, const _ZELTREEITEM *item)
-{
-    for (; item; item = item->parent) {
-        if (item == ancestor)
-            return true;
-    }
-    return false;
-}
-
-// Gap between two elements of a row, and the left margin of the first.
-constexpr int kElementGap = 4;
-
-} // namespace
 
 UIVTreeScene::UIVTreeScene(QObject *parent)
     : QGraphicsScene(parent)
 {
+    m_root.level = -1;
     m_colours[0] = QColor(0, 0, 0, 0);
     m_colours[1] = QColor(0, 0, 0, 0);
+    setSceneRect(0, 0, 1, 1);
 }
 
 UIVTreeScene::~UIVTreeScene()
 {
-    freeChildren(&m_root);
+    freeSubtree(&m_root);
 }
 
 void UIVTreeScene::SetView(QGraphicsView *view)
 {
+    if (m_view)
+        m_view->viewport()->removeEventFilter(this);
     m_view = view;
     if (!view)
         return;
     view->setScene(this);
     view->setVerticalScrollBarPolicy(m_scrollPolicy == 1 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    relayout();
+    view->viewport()->installEventFilter(this);
+    view->viewport()->setMouseTracking(true);
+    fitSceneRect();
 }
 
 void UIVTreeScene::SetScrollPlicy(int policy)
@@ -64,16 +42,15 @@ void UIVTreeScene::SetScrollPlicy(int policy)
         m_view->setVerticalScrollBarPolicy(policy == 1 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
-void UIVTreeScene::EnsureVisible(_ZELTREEITEM *item)
+bool UIVTreeScene::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!item || !m_view)
-        return;
-    for (_ZELTREEITEM *up = item->parent; up && up != &m_root; up = up->parent)
-        up->expanded = true;
-    relayout();
-    const int top = rowTop(item);
-    if (top >= 0)
-        m_view->ensureVisible(QRectF(0, top, 1, m_itemHeight), 0, 0);
+    if (m_view && watched == m_view->viewport()) {
+        if (event->type() == QEvent::Resize)
+            fitSceneRect();
+        else if (event->type() == QEvent::Leave)
+            moveMark(m_hover, nullptr);
+    }
+    return QGraphicsScene::eventFilter(watched, event);
 }
 
 void UIVTreeScene::setImageList(ZelImageList *list)
@@ -85,7 +62,7 @@ void UIVTreeScene::setImageList(ZelImageList *list)
 void UIVTreeScene::setItemHeight(int height)
 {
     m_itemHeight = std::max(1, height);
-    relayout();
+    changed();
 }
 
 void UIVTreeScene::setColor(int index, const QColor &colour)
@@ -111,180 +88,193 @@ void UIVTreeScene::beginUpdate()
 
 void UIVTreeScene::endUpdate()
 {
-    if (m_batch > 0 && --m_batch == 0)
-        relayout();
-}
-
-_ZELTREEITEM *UIVTreeScene::insertItem(_ZELTREEITEM *parent, _ZELTREEITEM *after, const edBase *elements, int count)
-{
-    if (!parent)
-        parent = &m_root;
-    auto *item = new _ZELTREEITEM;
-    if (elements && count > 0)
-        item->elements.assign(elements, elements + count);
-    item->parent = parent;
-    auto &siblings = parent->children;
-    auto at = siblings.end();
-    if (after == TVI_FIRST) {
-        at = siblings.begin();
-    } else if (after != TVI_LAST && after) {
-        auto found = std::find(siblings.begin(), siblings.end(), after);
-        if (found != siblings.end())
-            at = found + 1;
-    }
-    siblings.insert(at, item);
-    relayout();
-    return item;
-}
-
-void UIVTreeScene::deleteItem(_ZELTREEITEM *item)
-{
-    if (!item || item == &m_root || !item->parent)
+    if (m_batch == 0 || --m_batch > 0 || !m_batchChanged)
         return;
-    if (contains(item, m_selected))
-        m_selected = nullptr;
-    auto &siblings = item->parent->children;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), item), siblings.end());
-    freeChildren(item);
-    delete item;
-    relayout();
-}
-
-void UIVTreeScene::deleteAllItems()
-{
-    m_selected = nullptr;
-    freeChildren(&m_root);
-    relayout();
-}
-
-_ZELTREEITEM *UIVTreeScene::findItem(const char *name) const
-{
-    std::function<_ZELTREEITEM *(const _ZELTREEITEM *)> search = [&](const _ZELTREEITEM *item) -> _ZELTREEITEM * {
-        for (_ZELTREEITEM *child : item->children) {
-            if (!child->elements.empty() && child->elements.front().nameIs(name))
-                return child;
-            if (_ZELTREEITEM *found = search(child))
-                return found;
-        }
-        return nullptr;
-    };
-    return search(&m_root);
-}
-
-std::vector<_ZELTREEITEM *> UIVTreeScene::visibleItems() const
-{
-    std::vector<_ZELTREEITEM *> rows;
-    std::function<void(const _ZELTREEITEM *)> walk = [&](const _ZELTREEITEM *item) {
-        for (_ZELTREEITEM *child : item->children) {
-            rows.push_back(child);
-            if (child->expanded)
-                walk(child);
-        }
-    };
-    walk(&m_root);
-    return rows;
-}
-
-_ZELTREEITEM *UIVTreeScene::itemAt(const QPointF &point) const
-{
-    if (point.y() < 0)
-        return nullptr;
-    const std::vector<_ZELTREEITEM *> rows = visibleItems();
-    const auto row = size_t(point.y()) / size_t(m_itemHeight);
-    return row < rows.size() ? rows[row] : nullptr;
-}
-
-int UIVTreeScene::rowTop(_ZELTREEITEM *item) const
-{
-    const std::vector<_ZELTREEITEM *> rows = visibleItems();
-    const auto found = std::find(rows.begin(), rows.end(), item);
-    return found == rows.end() ? -1 : int(found - rows.begin()) * m_itemHeight;
+    m_batchChanged = false;
+    fitSceneRect();
+    update();
+    if (_ZELTREEITEM *item = m_pendingVisible) {
+        m_pendingVisible = nullptr;
+        scrollTo(item);
+    }
 }
 
 void UIVTreeScene::relayout()
 {
     if (m_batch > 0)
         return;
-    const int width = m_view ? std::max(1, m_view->viewport()->width()) : 1;
-    const int rows = int(visibleItems().size());
-    setSceneRect(0, 0, width, std::max(1, rows * m_itemHeight));
+    ensureRows();
+    fitSceneRect();
     update();
 }
 
-void UIVTreeScene::drawBackground(QPainter *painter, const QRectF &rect)
+void UIVTreeScene::changed()
 {
-    QGraphicsScene::drawBackground(painter, rect);
-    int top = 0;
-    std::function<void(_ZELTREEITEM *, int)> walk = [&](_ZELTREEITEM *item, int depth) {
-        for (_ZELTREEITEM *child : item->children) {
-            if (top + m_itemHeight >= rect.top() && top <= rect.bottom())
-                drawRow(painter, child, depth, top);
-            top += m_itemHeight;
-            if (child->expanded)
-                walk(child, depth + 1);
-        }
-    };
-    walk(&m_root, 0);
-}
-
-void UIVTreeScene::drawRow(QPainter *painter, _ZELTREEITEM *item, int depth, int top) const
-{
-    const QRectF bounds = sceneRect();
-    const QRect row(0, top, int(bounds.width()), m_itemHeight);
-    if (item == m_selected)
-        painter->fillRect(row, m_colours[1]);
-    int x = kElementGap + depth * kIndent;
-    // The first element is the item itself; the rest are drawn left to right.
-    for (size_t i = 1; i < item->elements.size(); ++i) {
-        const edBase &element = item->elements[i];
-        if (element.type() == edBase::TypeImage && m_images) {
-            const QPixmap picture = m_images->pixmap(element.value());
-            if (picture.isNull())
-                continue;
-            const QSize size = picture.size().boundedTo(QSize(m_itemHeight, m_itemHeight));
-            m_images->draw(*painter, element.value(), QRect(QPoint(x, top + (m_itemHeight - size.height()) / 2), size));
-            x += size.width() + kElementGap;
-        } else if ((element.type() == edBase::TypeText || element.type() == edBase::TypeStateText)
-            && element.wideText()) {
-            const QString text = QString::fromUtf16(element.wideText());
-            const int width = painter->fontMetrics().horizontalAdvance(text);
-            painter->setPen(QColor(60, 72, 80));
-            painter->drawText(QRect(x, top, width + 1, m_itemHeight), Qt::AlignVCenter | Qt::AlignLeft, text);
-            x += width + kElementGap;
-        }
+    m_rowsValid = false;
+    if (m_batch > 0) {
+        m_batchChanged = true;
+        return;
     }
+    // The rows themselves are laid out when they are next needed (painting, a hit, a row's rectangle), so a
+    // run of single changes costs one layout.
+    fitSceneRect();
+    update();
 }
 
-void UIVTreeScene::notify(treeNotifyData::Kind kind, const char *name, _ZELTREEITEM *item)
+void UIVTreeScene::rowChanged(_ZELTREEITEM *item)
 {
-    treeNotifyData data;
-    data.kind = kind;
-    data.name = QLatin1String(name);
-    data.item = item;
-    emit TreeNotify(&data);
-}
-
-void UIVTreeScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
-{
-    _ZELTREEITEM *item = itemAt(event->scenePos());
-    if (item) {
-        m_selected = item;
-        update();
-    }
-    if (event->button() == Qt::RightButton && item)
-        notify(treeNotifyData::KindMouseCommand, "rclick", item);
-    event->accept();
-}
-
-void UIVTreeScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
-{
-    _ZELTREEITEM *item = itemAt(event->scenePos());
     if (!item)
         return;
-    if (!item->children.empty()) {
-        item->expanded = !item->expanded;
-        relayout();
+    if (m_batch > 0) {
+        m_batchChanged = true;
+        return;
     }
-    notify(treeNotifyData::KindDoubleClick, "dblclick", item);
-    event->accept();
+    if (m_rowsValid && isShown(item))
+        update(QRectF(0, item->row * m_itemHeight, sceneWidth(), m_itemHeight));
+    else
+        update();
+}
+
+void UIVTreeScene::collectRows(std::vector<_ZELTREEITEM *> &rows, bool number) const
+{
+    rows.clear();
+    rows.reserve(std::size_t(m_root.rowsBelow));
+    _ZELTREEITEM *item = m_root.firstChild;
+    while (item) {
+        if (number)
+            item->row = int(rows.size());
+        rows.push_back(item);
+        if (item->expanded && item->firstChild) {
+            item = item->firstChild;
+            continue;
+        }
+        while (item->parent != &m_root && !item->nextSibling)
+            item = item->parent;
+        item = item->nextSibling;
+    }
+}
+
+bool UIVTreeScene::ensureRows()
+{
+    if (m_rowsValid)
+        return true;
+    if (m_batch > 0)
+        return false;
+    collectRows(m_rows, true);
+    m_rowsValid = true;
+    ++m_layouts;
+    return true;
+}
+
+bool UIVTreeScene::isShown(const _ZELTREEITEM *item) const
+{
+    if (!resolve(item))
+        return false;
+    for (const _ZELTREEITEM *up = item->parent; up && up != &m_root; up = up->parent) {
+        if (!up->expanded)
+            return false;
+    }
+    return true;
+}
+
+int UIVTreeScene::rowOf(const _ZELTREEITEM *item)
+{
+    if (!isShown(item))
+        return -1;
+    if (ensureRows())
+        return item->row;
+    // Inside a batch the last layout is stale: count the rows above the item from its siblings' extents.
+    int row = 0;
+    for (const _ZELTREEITEM *p = item; p != &m_root; p = p->parent) {
+        for (const _ZELTREEITEM *s = p->prevSibling; s; s = s->prevSibling)
+            row += 1 + (s->expanded ? s->rowsBelow : 0);
+        if (p->parent != &m_root)
+            ++row;
+    }
+    return row;
+}
+
+int UIVTreeScene::sceneWidth() const
+{
+    return m_view ? std::max(1, m_view->viewport()->width()) : std::max(1, int(sceneRect().width()));
+}
+
+void UIVTreeScene::fitSceneRect()
+{
+    const QRectF rect(0, 0, sceneWidth(), std::max(1, m_root.rowsBelow * m_itemHeight));
+    if (rect != sceneRect())
+        setSceneRect(rect);
+}
+
+void UIVTreeScene::scrollTo(_ZELTREEITEM *item)
+{
+    if (!m_view)
+        return;
+    const QRect rect = GetItemRect(item);
+    if (!rect.isEmpty())
+        m_view->ensureVisible(rect, 0, 0);
+}
+
+void UIVTreeScene::EnsureVisible(_ZELTREEITEM *item)
+{
+    _ZELTREEITEM *it = resolve(item);
+    if (!it)
+        return;
+    bool opened = false;
+    for (_ZELTREEITEM *up = it->parent; up && up != &m_root; up = up->parent)
+        opened = setExpanded(up, true) || opened;
+    if (opened)
+        changed();
+    if (m_batch > 0) {
+        m_pendingVisible = it;
+        m_batchChanged = true;
+        return;
+    }
+    scrollTo(it);
+}
+
+void UIVTreeScene::moveMark(_ZELTREEITEM *&mark, _ZELTREEITEM *item)
+{
+    if (item == mark)
+        return;
+    _ZELTREEITEM *old = mark;
+    mark = item;
+    rowChanged(old);
+    rowChanged(item);
+}
+
+void UIVTreeScene::Select(_ZELTREEITEM *item)
+{
+    moveMark(m_selected, resolve(item));
+}
+
+QRect UIVTreeScene::GetItemRect(_ZELTREEITEM *item)
+{
+    const int row = rowOf(item);
+    return row < 0 ? QRect() : QRect(0, row * m_itemHeight, sceneWidth(), m_itemHeight);
+}
+
+std::vector<_ZELTREEITEM *> UIVTreeScene::visibleItems()
+{
+    if (ensureRows())
+        return m_rows;
+    // Inside a batch the rows are listed without laying them out.
+    std::vector<_ZELTREEITEM *> rows;
+    collectRows(rows, false);
+    return rows;
+}
+
+_ZELTREEITEM *UIVTreeScene::itemAt(const QPointF &point)
+{
+    // Inside a batch the rows are not laid out, so nothing can be hit.
+    if (point.y() < 0 || point.x() < 0 || !ensureRows())
+        return nullptr;
+    const auto row = std::size_t(point.y()) / std::size_t(m_itemHeight);
+    return row < m_rows.size() ? m_rows[row] : nullptr;
+}
+
+int UIVTreeScene::rowTop(_ZELTREEITEM *item)
+{
+    const int row = rowOf(item);
+    return row < 0 ? -1 : row * m_itemHeight;
 }

@@ -5,22 +5,28 @@
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QPointF>
 #include <QPointer>
 
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
-class ZelImageList;
+class QHelpEvent;
 
-// A tree drawn on a graphics scene: one row per shown item, each row drawn from its elements (image
-// elements from the image list, text elements as their text), children indented under their parent. Mouse
-// clicks on a row become TreeNotify notifications to the owner.
+// A tree drawn on a graphics scene, one row per shown item, each row drawn from its elements. Items are
+// plain structs found by key through an index; every change costs only the items it touches, and the rows
+// are laid out at most once per update batch, lazily, when they are next needed. Painting draws only the
+// rows inside the exposed area. Mouse actions become TreeNotify notifications to the owner: "rclick" and
+// "click" (kind 6), a double click (kind 7) and the drag queries "dragable", "acceptable" and "candrop"
+// (kind 14).
 class UIVTreeScene : public QGraphicsScene, public UITreeView
 {
     Q_OBJECT
 
 public:
-    static constexpr int kIndent = 20;
-
     explicit UIVTreeScene(QObject *parent = nullptr);
     ~UIVTreeScene() override;
 
@@ -30,34 +36,72 @@ public:
     // 1: the vertical scroll bar shows only when needed; 0: never.
     void SetScrollPlicy(int policy);
     int scrollPolicy() const { return m_scrollPolicy; }
-    // Scrolls so that the item's row is in view; a null item does nothing.
+    // Opens every item / closes every item that has children.
+    void ExpandAll();
+    void CollapseAll();
+    // Opens the item's parents and scrolls its row into view (after the batch, inside one).
     void EnsureVisible(_ZELTREEITEM *item);
+    // Makes the item the selected one (null clears the selection).
+    void Select(_ZELTREEITEM *item);
+    _ZELTREEITEM *selectedItem() const { return m_selected; }
+    // The item's row in scene coordinates; empty while the item is not shown.
+    QRect GetItemRect(_ZELTREEITEM *item);
 
+    // UITreeView
     void setImageList(ZelImageList *list) override;
-    ZelImageList *imageList() const { return m_images; }
     void setItemHeight(int height) override;
-    int itemHeight() const { return m_itemHeight; }
     void setColor(int index, const QColor &colour) override;
-    QColor color(int index) const;
     void setDragEnabled(int enabled) override;
-    bool dragEnabled() const { return m_dragEnabled; }
-
     void beginUpdate() override;
     void endUpdate() override;
-
+    void relayout() override;
     _ZELTREEITEM *rootItem() override { return &m_root; }
     _ZELTREEITEM *insertItem(_ZELTREEITEM *parent, _ZELTREEITEM *after, const edBase *elements, int count) override;
     void deleteItem(_ZELTREEITEM *item) override;
     void deleteAllItems() override;
+    _ZELTREEITEM *findItem(const char *name) const override;
+    std::string getItemName(const _ZELTREEITEM *item) const override;
+    _ZELTREEITEM *getParent(const _ZELTREEITEM *item) const override;
+    _ZELTREEITEM *getChild(const _ZELTREEITEM *item) const override;
+    _ZELTREEITEM *getLastChild(const _ZELTREEITEM *item) const override;
+    _ZELTREEITEM *getNextSibling(const _ZELTREEITEM *item) const override;
+    _ZELTREEITEM *getPrevSibling(const _ZELTREEITEM *item) const override;
+    int getChildCount(const _ZELTREEITEM *item) const override;
+    int getLevel(const _ZELTREEITEM *item) const override;
+    const edBase *getElement(const _ZELTREEITEM *item, const char *name) const override;
+    const edBase *getElementAt(const _ZELTREEITEM *item, int index) const override;
+    int getElementCount(const _ZELTREEITEM *item) const override;
+    bool updateElement(_ZELTREEITEM *item, const edBase *from, std::uint32_t mask) override;
+    bool updateElement(_ZELTREEITEM *item, const char *name, const edBase *from, std::uint32_t mask) override;
+    void setItemState(_ZELTREEITEM *item, std::uint32_t state) override;
+    std::uint32_t getItemState(const _ZELTREEITEM *item) const override;
+    bool expand(_ZELTREEITEM *item, int code) override;
+    bool isExpanded(const _ZELTREEITEM *item) const override;
+    void sortChildren(_ZELTREEITEM *parent, const ItemLess &less) override;
+    bool moveItem(_ZELTREEITEM *item, _ZELTREEITEM *newParent, _ZELTREEITEM *after) override;
 
-    // The item whose first element has the name (ASCII case ignored), or null.
-    _ZELTREEITEM *findItem(const char *name) const;
+    ZelImageList *imageList() const { return m_images; }
+    int itemHeight() const { return m_itemHeight; }
+    QColor color(int index) const;
+    bool dragEnabled() const { return m_dragEnabled; }
+    bool inUpdate() const { return m_batch > 0; }
+    // Whether the item is in this tree (the top counts).
+    bool contains(const _ZELTREEITEM *item) const;
+    // Number of items in the tree.
+    int itemCount() const { return int(m_live.size()); }
+    // Number of rows shown (kept as items change, without a layout).
+    int rowCount() const { return m_root.rowsBelow; }
+
     // The shown rows, top to bottom.
-    std::vector<_ZELTREEITEM *> visibleItems() const;
+    std::vector<_ZELTREEITEM *> visibleItems();
     // The row's item at a scene point, or null.
-    _ZELTREEITEM *itemAt(const QPointF &point) const;
+    _ZELTREEITEM *itemAt(const QPointF &point);
     // The item's row top in scene coordinates; -1 while it is not shown.
-    int rowTop(_ZELTREEITEM *item) const;
+    int rowTop(_ZELTREEITEM *item);
+
+    // What the scene has done, for checks of its cost: layouts of the rows and rows painted, since creation.
+    int layoutCount() const { return m_layouts; }
+    std::int64_t paintedRows() const { return m_paintedRows; }
 
 signals:
     void TreeNotify(treeNotifyData *data);
@@ -65,20 +109,79 @@ signals:
 protected:
     void drawBackground(QPainter *painter, const QRectF &rect) override;
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
+    void helpEvent(QGraphicsSceneHelpEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void relayout();
-    void drawRow(QPainter *painter, _ZELTREEITEM *item, int depth, int top) const;
-    void notify(treeNotifyData::Kind kind, const char *name, _ZELTREEITEM *item);
+    // Items (UIVTreeScene_items.cpp)
+    _ZELTREEITEM *resolve(const _ZELTREEITEM *item) const;
+    _ZELTREEITEM *resolveParent(const _ZELTREEITEM *item) const;
+    void link(_ZELTREEITEM *parent, _ZELTREEITEM *after, _ZELTREEITEM *item);
+    void unlink(_ZELTREEITEM *item);
+    void addKey(_ZELTREEITEM *item);
+    void removeKey(_ZELTREEITEM *item);
+    void forgetSubtree(_ZELTREEITEM *item);
+    void freeSubtree(_ZELTREEITEM *item);
+    void setLevels(_ZELTREEITEM *item, int level);
+    void addRows(_ZELTREEITEM *parent, int delta);
+    int recountRows(_ZELTREEITEM *item);
+    bool setExpanded(_ZELTREEITEM *item, bool open);
+    void dropPointersInto(const _ZELTREEITEM *item);
+
+    // Layout (UIVTreeScene.cpp)
+    void changed();
+    void rowChanged(_ZELTREEITEM *item);
+    // Moves a row mark (selection, hover, drop target) to the item and repaints both rows.
+    void moveMark(_ZELTREEITEM *&mark, _ZELTREEITEM *item);
+    bool ensureRows();
+    // The shown items in row order; number also stores each one's row.
+    void collectRows(std::vector<_ZELTREEITEM *> &rows, bool number) const;
+    int rowOf(const _ZELTREEITEM *item);
+    bool isShown(const _ZELTREEITEM *item) const;
+    void fitSceneRect();
+    void scrollTo(_ZELTREEITEM *item);
+    int sceneWidth() const;
+
+    // Drawing (UIVTreeScene_paint.cpp)
+    void drawRow(QPainter *painter, _ZELTREEITEM *item, const QRect &row) const;
+    QVector<QRect> elementRects(const _ZELTREEITEM *item, const QRect &row) const;
+    int elementAt(_ZELTREEITEM *item, const QPointF &point);
+
+    // Mouse (UIVTreeScene_mouse.cpp)
+    std::uint16_t notify(
+        treeNotifyData::Kind kind, const char *name, _ZELTREEITEM *item, _ZELTREEITEM *item2 = nullptr);
+    void endDrag();
 
     _ZELTREEITEM m_root;
+    // Every item of the tree, to tell live pointers from stale ones.
+    std::unordered_set<const _ZELTREEITEM *> m_live;
+    // Items by key (the first element's name, ASCII lower case); the first of equal keys is found.
+    std::unordered_map<std::string, std::vector<_ZELTREEITEM *>> m_keys;
+    // The rows of the last layout, top to bottom; valid while m_rowsValid.
+    std::vector<_ZELTREEITEM *> m_rows;
+    bool m_rowsValid = true;
+
     QPointer<QGraphicsView> m_view;
     ZelImageList *m_images = nullptr;
-    _ZELTREEITEM *m_selected = nullptr;
     QColor m_colours[2];
     int m_itemHeight = 20;
     int m_scrollPolicy = 0;
     int m_batch = 0;
+    bool m_batchChanged = false;
     bool m_dragEnabled = false;
+
+    _ZELTREEITEM *m_selected = nullptr;
+    _ZELTREEITEM *m_hover = nullptr;
+    _ZELTREEITEM *m_pendingVisible = nullptr;
+    _ZELTREEITEM *m_pressed = nullptr;
+    QPointF m_pressPos;
+    _ZELTREEITEM *m_dragged = nullptr;
+    _ZELTREEITEM *m_dropTarget = nullptr;
+    _ZELTREEITEM *m_askedTarget = nullptr;
+
+    int m_layouts = 0;
+    std::int64_t m_paintedRows = 0;
 };
