@@ -9,6 +9,30 @@ privatechatmgr *privatechatmgr::instance()
     return &manager;
 }
 
+void privatechatmgr::set_room(uint64_t zoneId, uint64_t groupId)
+{
+    m_curZone = zoneId;
+    m_curGroup = groupId;
+    emit peerStateChanged(0, RoomEntered);
+}
+
+void privatechatmgr::clear_room()
+{
+    m_curZone = 0;
+    m_curGroup = 0;
+    emit peerStateChanged(0, RoomLeft);
+}
+
+void privatechatmgr::friend_enter(uint64_t userId)
+{
+    emit peerStateChanged(userId, PeerEntered);
+}
+
+void privatechatmgr::friend_leave(uint64_t userId)
+{
+    emit peerStateChanged(userId, PeerLeft);
+}
+
 void privatechatmgr::msgcome(const ChatMsgInfoEx *record)
 {
     if (!record)

@@ -14,15 +14,34 @@ class privatechatmgr : public QObject
     Q_OBJECT
 
 public:
+    // The states a private chat window is told of its peer and its room.
+    enum PeerState { PeerLeft = 1, PeerEntered = 2, RoomLeft = 3, RoomEntered = 4 };
+
     static privatechatmgr *instance();
 
-    // A private message for the local user (the fixed part of its record); its window is told.
+    // The user entered the group of the zone: the open windows are told the room is there.
+    void set_room(uint64_t zoneId, uint64_t groupId);
+    // The user left the room.
+    void clear_room();
+    // A peer entered or (finally) left the user's group.
+    void friend_enter(uint64_t userId);
+    void friend_leave(uint64_t userId);
+
+    // A private message for the local user (the fixed part of its record): its window is told.
     void msgcome(const ChatMsgInfoEx *record);
+
+    uint64_t curZone() const { return m_curZone; }
+    uint64_t curGroup() const { return m_curGroup; }
 
 signals:
     // A private message arrived from the sender.
     void privateMessage(quint64 senderId, QString senderName, QString content);
+    // A room or peer event for the window of the peer (0: every open window).
+    void peerStateChanged(uint64_t userId, int state);
 
 private:
     privatechatmgr() = default;
+
+    uint64_t m_curZone = 0;
+    uint64_t m_curGroup = 0;
 };

@@ -103,6 +103,8 @@ public:
     const WndRequest<class sysinfoWidget, const QString &> showSysinfoWnd { m_factories, "sysinfoWidget" };
     // A new room-password dialog for the zone and group, registered, modal and shown; showInputpassWnd asks.
     const WndRequest<class inputpassWidget, uint32_t, uint64_t> createInputpassWnd { m_factories, "inputpassWidget" };
+    // The user-information window on a page (0 information, 2 settings) for the user, new and left hidden.
+    const WndRequest<class userinfoWidget, int, uint64_t> createUserinfoWnd { m_factories, "userinfoWidget" };
 
     // The room-password dialog "inputpassWidget". A visible one only receives the answer (result, 0) through
     // IInputpassWnd::on_pass_result. Otherwise zone and group 0 do nothing, and any other pair asks for a new

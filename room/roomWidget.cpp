@@ -193,10 +193,25 @@ void roomWidget::timerEvent(QTimerEvent *event)
     if (id != 0 && id == m_treeRefreshTimer) {
         killTimer(id);
         m_treeRefreshTimer = 0;
+        rebuildManagerList();
         return;
     }
     if (id != 0 && id == m_userCountTimer) {
         refreshMemberCount();
+        resortUserTree();
+        rebuildManagerList();
+        return;
+    }
+    if (id != 0 && id == m_leaveBatchTimer) {
+        runLeaveBatch();
+        return;
+    }
+    if (id != 0 && id == m_micStateTimer) {
+        retryMicStates();
+        return;
+    }
+    if (id != 0 && id == m_dragRestoreTimer) {
+        restoreDraggedUser();
         return;
     }
     // An id the view does not hold belongs to nothing any more: it would repeat for ever.
@@ -227,9 +242,6 @@ void roomWidget::onMicStateChanged()
 { }
 
 void roomWidget::onSpare()
-{ }
-
-void roomWidget::onQueueChanged()
 { }
 
 void roomWidget::onMicTimeLeft(int seconds)

@@ -31,6 +31,9 @@ class NoticeReader;
 class UIVTreeScene;
 class ZelAudioClientApp;
 class ZelImageList;
+class edBaseList;
+struct GroupRecord;
+struct UserRoomInfo;
 struct _ZELTREEITEM;
 struct treeNotifyData;
 
@@ -74,6 +77,15 @@ public:
     ZelImageList *getImageList(const QString &name);
     // Fills the list "room" with the tree pictures of the application's image folder.
     void initRoomImageList();
+    // Adds the 95 tree pictures, in their fixed order, from the images folder (and one resource picture).
+    static void fillRoomImageList(ZelImageList *list, const QString &folder);
+    // The role badge's picture index of an identity: the man's picture, or the next one for gender 0.
+    static int bandIndex(uint32_t identity, bool gender);
+    // The level a user's experience (his record's level word) stands for: floor(sqrt(experience / 60)), at least 1.
+    static uint32_t levelFromExperience(uint32_t experience);
+    // The engine records' orders: higher identity first, then the lower gender word; and identity only.
+    static bool userRecordBefore(const UserRoomInfo &a, const UserRoomInfo &b);
+    static bool identityBefore(const UserRoomInfo &a, const UserRoomInfo &b);
     void releaseImageLists();
 
     bool isInRoom() const { return m_roomLogic.getZoneId() != 0; }
@@ -122,6 +134,70 @@ public:
 
     // The room view's part of the zone entry answer.
     void onmsg_enterzone_msg(DataHead *data);
+    // Lays the room out for the current group's app mode.
+    void enterGroupDone();
+    // The clean-up when the own user is moved to another group.
+    void leaveGroupCleanup();
+    // Enters the group of the zone (remembered as "try.groupid"); a locked group, or askPassword, asks for the
+    // password first.
+    void enterGroup(uint64_t groupId, bool askPassword);
+    void clearManagerList();
+    void forgetManager(uint64_t userId, bool known);
+
+    // The user tree (roomWidget_tree.cpp). Keys: "root" (the zone's own group), "g<id>", "u<id>".
+    UIVTreeScene *queueTree() const { return m_queueTree; }
+    UIVTreeScene *managerTree() const { return m_managerTree; }
+    // The group's item; the top item for 0 and the zone id.
+    _ZELTREEITEM *findGroupItem(uint64_t groupId);
+    _ZELTREEITEM *findUserItem(uint64_t userId, UIVTreeScene *tree = nullptr);
+    bool isGroupItem(const _ZELTREEITEM *item) const;
+    uint64_t groupIdOfItem(const _ZELTREEITEM *item) const;
+    uint64_t groupIdForItem(const _ZELTREEITEM *item) const;
+    uint64_t userIdOfItem(const _ZELTREEITEM *item) const;
+    // The group's first user item; TVI_FIRST when every child is a group, TVI_LAST without children.
+    _ZELTREEITEM *firstUserItem(_ZELTREEITEM *groupItem) const;
+    // The group's users and those of its sub-groups (one level down).
+    uint32_t countGroupUsers(_ZELTREEITEM *groupItem) const;
+    // "a comes before b" among user items: higher role first, then more experience.
+    bool compareUserItems(const _ZELTREEITEM *a, const _ZELTREEITEM *b) const;
+    bool groupHasFlag8(uint64_t groupId);
+    bool isGroupPasswordProtected(uint64_t groupId);
+    _ZELTREEITEM *addGroupItem(uint64_t groupId, uint64_t insertAfterGroupId);
+    void removeGroupItem(uint64_t groupId);
+    void deleteGroupItem(uint64_t groupId);
+    // Adds the user of the record under his group's item; null when he has one already or his group has none.
+    _ZELTREEITEM *addgroupusr(const UserRoomInfo &record, bool placeSorted);
+    bool addUserById(uint64_t userId);
+    void deletegroupuser(uint64_t userId);
+    void noteManager(uint64_t userId);
+    // Orders the current group's users and recounts the groups when a change asked for it.
+    void resortUserTree();
+    void refreshGroupItems();
+    void refreshGroupCounts();
+    void updateGroupUserCount(_ZELTREEITEM *groupItem);
+    void updateGroupItemImages(_ZELTREEITEM *item);
+    void ModifyGroupItem(const GroupRecord *record);
+    void updateUserBand(uint64_t userId);
+    void updateUserLevel(uint64_t userId, uint64_t experience);
+    void locateUser(uint64_t userId);
+    // Why the user's voice mark is barred, one reason a line; empty when none holds.
+    QString userStatusText(uint64_t userId);
+    void moveUserInTree(uint64_t userId, uint64_t newGroupId);
+    void rebuildManagerList();
+    void rebuildMicQueueView();
+    void clearQueueView();
+    void restoreDraggedUser();
+    void runLeaveBatch();
+    void retryMicStates();
+    void makeTopGroupElements(edBaseList *list);
+    void makeSubGroupElements(edBaseList *list);
+    void makeUserElements(edBaseList *list);
+    void makeSubUserElements(edBaseList *list);
+    void makeManagerElements(edBaseList *list);
+    void makeWaitingElements(edBaseList *list);
+    void makeSpeakerElements(edBaseList *list);
+    // The zone's entry text as a chat line.
+    void showRoomEnterText();
 
     // IMicQueueCallBack.
     void onMicStateChanged() override;
@@ -139,6 +215,8 @@ signals:
     // A video frame for the video area; the bytes live only while the signal is delivered.
     void postimagedata(quint8 *bytes, uint size, uint width, uint height);
     void exit_fullscreen_player();
+    // The room is left: the main window closes the room broadcast compose window.
+    void close_room_broadcast();
 
 public slots:
     uint in_zoneid();
@@ -200,6 +278,8 @@ public slots:
     void refreash_usrmicstate(uint64_t uid, bool on);
     void change_group(uint64_t groupid);
     bool is_room() { return isMicCardRoom(); }
+    // The picture file of an identity's badge for the pages ("1_03.png"); empty for ranks without one.
+    QString MapIdFromIdenty(uint nIndentity, uint nGender);
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -252,8 +332,6 @@ private:
     void switchToPushToTalk();
     // Hands the plain text of a chat body to the live video.
     void putLiveText(uint64_t sender, const QString &body);
-    // The picture index of an identity badge for a gender.
-    int MapIdFromIdenty(uint32_t identity, uint32_t gender) const;
     void onEnterGroupNotice(DataHead *data);
     void onUncollectAnswer(const NoticeReader &notice);
     void onSaveUserData();
@@ -279,14 +357,20 @@ private:
     void loadGroupTree();
     // Fills the user tree from the engine's list of the current group; a failed read leaves it as it was.
     void loadUserTree();
-    void refreshTreeItems();
     void refreshTreeView();
-    void rebuildMicQueueView();
-    _ZELTREEITEM *findGroupItem(uint64_t groupId);
+    _ZELTREEITEM *insertGroupItem(const GroupRecord &record, _ZELTREEITEM *parent, _ZELTREEITEM *after);
+    void setGroupLabelStyle(_ZELTREEITEM *item, uint8_t flags);
+    void setItemButtonImages(_ZELTREEITEM *item, uint16_t normal, uint16_t other);
 
-    // Head bar and leaving (roomWidget_head.cpp).
+    // Entering and leaving (roomWidget_enter.cpp).
     // Takes the current zone and group from the engine's current-room record.
     void readCurrentRoom();
+    void showWelcomeLine(uint64_t groupId);
+    void restoreNoticePane();
+    void dockUserPanel();
+    void setHeadBarVisible(bool visible);
+
+    // Head bar and leaving (roomWidget_head.cpp).
     void showHallOfParent();
     // Leaving a room empties the head bar: no name, the collect button, no tips.
     void clearHeadBar();

@@ -74,27 +74,6 @@ void roomWidget::clearHeadBar()
     m_headBar->hide();
 }
 
-void roomWidget::on_exit2hall()
-{
-    CLogManager::Log_Main_Append(0, u"roomWidget::on_exit2hall, zone=%u.", m_roomLogic.getZoneId());
-    before_exit_release();
-    m_roomLogic.exit_room();
-    clearHeadBar();
-    showHallOfParent();
-}
-
-void roomWidget::before_exit_release()
-{
-    emit exit_fullscreen_player();
-    if (m_userTree)
-        m_userTree->deleteAllItems();
-    if (m_userCountTimer != 0) {
-        killTimer(m_userCountTimer);
-        m_userCountTimer = 0;
-    }
-    m_micQueue.reset();
-}
-
 void roomWidget::showHallOfParent()
 {
     // The main window lives above the room; only a parent that is one is asked for the hall state.

@@ -19,6 +19,7 @@
 #include "framework/GetString.h"
 #include "framework/wndManager.h"
 #include "room/ICardPictureAnswers.h"
+#include "room/RoomLines.h"
 #include "zelui/UIVTreeScene.h"
 
 #include <QDateTime>
@@ -53,15 +54,9 @@ int nextRandom()
     return (source ? source() : std::rand()) & 0x7fff;
 }
 
-// The bundle text of the key is the format; the arguments are only ever arguments, and the line is cut to
-// what a buffer of bufferUnits holds with its NUL.
 template <typename... Args> QString formatLine(const char *key, int bufferUnits, const Args &...args)
 {
-    const QString format = GetString(QLatin1String(key));
-    const std::array<LogArgument, sizeof...(Args)> list { { LogArgument::from(args)... } };
-    const std::u16string line = LogFormatter::formatArgs(
-        reinterpret_cast<const char16_t *>(format.utf16()), list.data(), list.size(), size_t(bufferUnits - 1));
-    return QString::fromStdU16String(line);
+    return formatRoomLine(key, bufferUnits, args...);
 }
 
 // Writes at most maxUnits units of the text and a NUL into a UTF-16 field of a zeroed record, never cutting
@@ -307,46 +302,13 @@ void roomWidget::onServerMsg(uint code, DataHead *data)
     }
 }
 
-void roomWidget::onmsg_enterzone_msg(DataHead *data)
-{
-    const NoticeReader notice(data);
-    if (notice.isNull())
-        return;
-    const int32_t result = notice.result();
-    CLogManager::Log_Main_Append(0, u"roomWidget::onmsg_enterzone_msg, code=%u.", uint32_t(result));
-    switch (result) {
-    case 0:
-        m_enterTick = AppClock::tickCount();
-        m_enterStarted = true;
-        readCurrentRoom();
-        break;
-    // The hall answers these itself (a password to ask for, a session the gate no longer knows); the room is
-    // not left for them.
-    case GATE_ERROR_ENTER_NEED_PASS_WORD:
-    case kEnterResultUnnamed:
-    case GATE_RES_ERROR_COOKIE:
-        break;
-    default:
-        on_exit2hall();
-        break;
-    }
-}
-
 void roomWidget::onEnterGroupNotice(DataHead *data)
 {
     m_anchorTicker.exitRoomBtnStatus();
     restartTimer(m_treeRefreshTimer, 1000, Qt::CoarseTimer);
     onmsg_entergroup_msg(data);
-    refreshTreeItems();
+    refreshGroupItems();
     m_videoTitle.reset_network_delay();
-}
-
-void roomWidget::onmsg_entergroup_msg(DataHead *data)
-{
-    const NoticeReader notice(data);
-    if (notice.isNull() || notice.length() < EnterGroupNotice::kMinLength)
-        return;
-    m_roomLogic.setGroupId(notice.value<uint64_t>(EnterGroupNotice::kGroupIdOffset));
 }
 
 void roomWidget::onUncollectAnswer(const NoticeReader &notice)
@@ -672,18 +634,4 @@ void roomWidget::onBroadcastAnswer(const NoticeReader &notice)
     const QString now = AppClock::now().time().toString(QStringLiteral("h:mm:s"));
     const char *key = notice.result() == 0 ? "IDS_BROADCAST_OK" : "IDS_BROADCAST_FAIL";
     Chat_AppendText(formatLine(key, kLineUnits, now), 1, QLatin1String(kInfoColour));
-}
-
-void roomWidget::readCurrentRoom()
-{
-    ZelAudioClientApp *engine = clientApp();
-    if (!engine)
-        return;
-    CurRoomInfo room;
-    std::memset(&room, 0, sizeof room);
-    if (!engine->getCurRoomInfo(&room))
-        return;
-    const NoticeReader record(&room, int(sizeof room));
-    m_roomLogic.setZoneId(record.value<uint32_t>(CurRoomInfo::kZoneIdOffset));
-    m_roomLogic.setGroupId(record.value<uint64_t>(CurRoomInfo::kGroupIdOffset));
 }

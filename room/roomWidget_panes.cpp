@@ -12,6 +12,7 @@
 #include "zelui/MaskWidget.h"
 #include "zelui/UIRichEdit.h"
 #include "zelui/UIVTreeScene.h"
+#include "zelui/ZelImageList.h"
 
 #include <QCoreApplication>
 #include <QGraphicsView>
@@ -134,9 +135,10 @@ void roomWidget::initTreeViews()
 
 void roomWidget::initRoomImageList()
 {
-    // The tree pictures by key (badges, group and mic states, levels) come with the user tree's items; the
-    // list is made here so that every tree shares it.
-    getImageList(QStringLiteral("room"));
+    // Every tree shares the list; the trees address its pictures by index and may be built before it is filled.
+    ZelImageList *list = getImageList(QStringLiteral("room"));
+    if (list->count() == 0)
+        fillRoomImageList(list, QCoreApplication::applicationDirPath() + QStringLiteral("/webres/images"));
 }
 
 void roomWidget::initWebViews()
@@ -389,8 +391,6 @@ void roomWidget::showUserInfoList(bool show)
 }
 
 // The tree, mic-panel and menu slots below are filled by the room's tree and menus.
-void roomWidget::on_location_me()
-{ }
 void roomWidget::on_expandcollpase_usrlist()
 { }
 void roomWidget::on_usrlist_notify(treeNotifyData *data)
@@ -426,11 +426,6 @@ void roomWidget::get_anchor_info(QMap<QString, QVariant> &info)
 void roomWidget::Trigger_UserMenu(quint64 uid)
 {
     Q_UNUSED(uid)
-}
-void roomWidget::refreash_usrmicstate(uint64_t uid, bool on)
-{
-    Q_UNUSED(uid)
-    Q_UNUSED(on)
 }
 void roomWidget::change_group(uint64_t groupid)
 {

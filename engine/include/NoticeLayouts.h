@@ -286,6 +286,47 @@ struct MediaControlNotice
     static constexpr int kTextOffset = 61; // UTF-8, NUL-terminated, to the end of the data
 };
 
+// C_CHANGE_GROUP_NOTIFY read by the room: the moved user and the group he is in now.
+struct MovedUserNotice
+{
+    static constexpr int kUserIdOffset = ChangeGroupNotice::kUserIdOffset; // uint64
+    static constexpr int kToGroupOffset = ChangeGroupNotice::kToGroupOffset; // uint64
+    static constexpr int kMinLength = 72;
+};
+
+// C_USER_VOICE_ON_NOTIFY and C_USER_VOICE_OFF_NOTIFY: a user's voice started or stopped.
+struct VoiceNotice
+{
+    static constexpr int kZoneIdOffset = 0; // uint32
+    static constexpr int kGroupIdOffset = 4; // uint64
+    static constexpr int kUserIdOffset = 12; // uint64
+    static constexpr int kMinLength = 56;
+};
+
+// C_DEL_GROUP_NOTIFY: a group of the zone was deleted.
+struct DelGroupNotice
+{
+    static constexpr int kGroupIdOffset = 0; // uint64
+    static constexpr int kNameOffset = 8; // UTF-16, NUL-terminated
+    static constexpr int kNameUnits = 64;
+    static constexpr int kOperatorIdOffset = 136; // uint64
+    static constexpr int kMinLength = 152;
+};
+
+// C_KICKOUT_NOTIFY: the own user was put out of the zone.
+struct KickoutNotice
+{
+    static constexpr int kZoneIdOffset = 28; // uint32
+    static constexpr int kKindOffset = 40; // uint64, 2: the zone leaves the user's lists too
+    static constexpr int kMinLength = 56;
+};
+
+// C_USER_INFO_LIST_MSG: on success an array of uint32 zone ids (the user's rooms); on failure a UTF-16 text.
+struct UserInfoListAnswer
+{
+    static constexpr int kZoneIdSize = 4;
+};
+
 // C_BROADCAST_CTRL_NOTIFY: a control code of the room and its payload (a room broadcast as the engine encodes
 // it for code kRoomBroadcast).
 struct BroadcastCtrlNotice

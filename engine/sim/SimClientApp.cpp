@@ -517,6 +517,9 @@ ZELSIM_OPERATION(bool, getAutoRun, (), ({}), m_engine.optionFlag(kAutoRun, false
 ZELSIM_OPERATION(void, setAutoRun, (bool on), ({ num(on) }), m_engine.setOptionFlag(kAutoRun, on))
 ZELSIM_OPERATION(bool, getObsTipFlag, (), ({}), m_engine.optionFlag(kObsTip, false))
 ZELSIM_OPERATION(void, setObsTipFlag, (bool on), ({ num(on) }), m_engine.setOptionFlag(kObsTip, on))
+ZELSIM_OPERATION(bool, deleteGroup, (uint32_t zoneId, uint64_t groupId, int32_t reserved), ({ num(zoneId), num(groupId), num(reserved) }), m_engine.deleteGroup(zoneId, groupId))
+ZELSIM_OPERATION(bool, moveUsers, (uint32_t zoneId, uint64_t fromGroup, uint64_t toGroup, uint64_t operatorId, uint64_t userId, uint32_t kind), ({ num(zoneId), num(fromGroup), num(toGroup), num(operatorId), num(userId), num(kind) }), m_engine.moveUsers(zoneId, fromGroup, toGroup, operatorId, userId))
+ZELSIM_OPERATION(bool, reqUserInfoList, (uint64_t userId), ({ num(userId) }), m_engine.reqUserInfoList(userId))
 ZELSIM_OPERATION(int32_t, uploadMicCardImage, (int32_t pictureId, const char16_t *path), ({ num(pictureId), text16(path) }), -1)
 // clang-format on
 

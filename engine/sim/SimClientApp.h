@@ -13,7 +13,6 @@ namespace zelsim {
 // null; a void one just returns). One line each: result type, name, parameters and the logged arguments.
 // clang-format off
 #define ZELSIM_REFUSED_OPERATIONS(X) \
-    X(bool, deleteGroup, (uint32_t zoneId, uint64_t groupId, int32_t reserved), ({ num(zoneId), num(groupId), num(reserved) })) \
     X(bool, setDefaultGroup, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId), ({ num(zoneId), num(groupId), num(operatorId) })) \
     X(bool, joinMicQueue, (), ({})) \
     X(bool, leaveMic, (), ({})) \
@@ -22,14 +21,12 @@ namespace zelsim {
     X(bool, forbidMic, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId), ({ num(zoneId), num(groupId), num(operatorId) })) \
     X(bool, unforbidMic, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId), ({ num(zoneId), num(groupId), num(operatorId) })) \
     X(bool, operateMicQueue, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint64_t targetId, uint8_t code), ({ num(zoneId), num(groupId), num(operatorId), num(targetId), num(code) })) \
-    X(bool, moveUsers, (uint32_t zoneId, uint64_t fromGroup, uint64_t toGroup, uint64_t operatorId, uint64_t userId, uint32_t kind), ({ num(zoneId), num(fromGroup), num(toGroup), num(operatorId), num(userId), num(kind) })) \
     X(void, setPreviewWindow, (uint64_t windowId), ({ num(windowId) })) \
     X(bool, getLiveStartText, (char *buffer), ({ pointer(buffer) })) \
     X(void, reportEvent, (int32_t kind, int32_t value1, int32_t value2, int32_t value3), ({ num(kind), num(value1), num(value2), num(value3) })) \
     X(void, applyHotkey, (int32_t talkMode, int32_t keyCode), ({ num(talkMode), num(keyCode) })) \
     X(void, pushToTalkDown, (), ({})) \
     X(void, pushToTalkUp, (), ({})) \
-    X(bool, reqUserInfoList, (uint64_t userId), ({ num(userId) })) \
     X(bool, reqUserInfo, (uint64_t userId), ({ num(userId) })) \
     X(void, ackSysPop, (uint32_t id, uint32_t type), ({ num(id), num(type) })) \
     X(bool, reqWebAutoLogin, (int32_t kind, std::u16string address), ({ num(kind), quoted(QString::fromStdU16String(address)) })) \
@@ -198,6 +195,10 @@ public:
     bool decodeRoomBroadcast(std::string raw, UserRoomInfo *sender, std::u16string *text) override;
     bool createGroup(const char16_t *name, uint32_t zoneId, uint64_t firstGroupId, uint64_t secondGroupId,
         int32_t groupType, const char *password, int32_t reserved) override;
+    bool deleteGroup(uint32_t zoneId, uint64_t groupId, int32_t reserved) override;
+    bool moveUsers(uint32_t zoneId, uint64_t fromGroup, uint64_t toGroup, uint64_t operatorId, uint64_t userId,
+        uint32_t kind) override;
+    bool reqUserInfoList(uint64_t userId) override;
 
 #define ZELSIM_DECLARE_REFUSED(R, name, params, args) R name params override;
     ZELSIM_REFUSED_OPERATIONS(ZELSIM_DECLARE_REFUSED)

@@ -46,6 +46,12 @@ public:
     // The bytes of the record the last ZelAudioApp::setGateLoginInfo call handed over (616 bytes), empty
     // before any or after a call with no record.
     virtual QByteArray lastGateLoginRecord() const = 0;
+    // A world user who is in no group of the zone comes into the own user's group (2003), or one of that
+    // group leaves it (2004), as the live room does it; false when the user cannot.
+    virtual bool simUserEnter(uint64_t userId) = 0;
+    virtual bool simUserLeave(uint64_t userId) = 0;
+    // The own user is put out of the zone (5004 with the kind); false while in no zone.
+    virtual bool simKickout(uint64_t kind) = 0;
 
     static constexpr int kCallLogLimit = 20000;
 

@@ -153,6 +153,14 @@ public:
     bool createGroup(const QString &name, uint32_t zoneId, uint64_t firstGroupId, uint64_t secondGroupId);
     // The encoding of a room broadcast that decodeRoomBroadcast reads.
     static QByteArray encodeRoomBroadcast(uint64_t senderId, uint32_t zoneId, const QString &text);
+    // Users of the room (SimEngine_users.cpp): deleting a group, moving a user, another user's rooms.
+    bool deleteGroup(uint32_t zoneId, uint64_t groupId);
+    bool moveUsers(uint32_t zoneId, uint64_t fromGroup, uint64_t toGroup, uint64_t operatorId, uint64_t userId);
+    bool reqUserInfoList(uint64_t userId);
+    // ISimControl: a world user comes into or leaves the own group; the own user is put out of the zone.
+    bool simUserEnter(uint64_t userId) override;
+    bool simUserLeave(uint64_t userId) override;
+    bool simKickout(uint64_t kind) override;
 
     // The live video (SimEngine_video.cpp): the window the client names for it; 0 stops the frames.
     void setVideoWindow(uint64_t windowId);
@@ -166,10 +174,30 @@ private:
         uint32_t zoneId = 0;
         uint64_t groupId = 0;
         QHash<uint64_t, QList<uint64_t>> groupUsers; // who is in each group of the zone, in arrival order
+        QHash<uint64_t, uint64_t> memberGroup; // each user's group, kept with groupUsers by the two calls below
         QHash<uint64_t, uint32_t> rights; // 2 speech barred, 4 text chat barred
         QList<uint64_t> micQueue; // the first holds the microphone while speaking
         uint64_t speaker = 0;
         int speakTicks = 0;
+
+        // Puts the user into the group (out of the one he was in).
+        void addMember(uint64_t userId, uint64_t groupId)
+        {
+            removeMember(userId);
+            groupUsers[groupId].append(userId);
+            memberGroup.insert(userId, groupId);
+        }
+        // Takes the user out of his group; the group he was in, 0 when none.
+        uint64_t removeMember(uint64_t userId)
+        {
+            const auto it = memberGroup.find(userId);
+            if (it == memberGroup.end())
+                return 0;
+            const uint64_t groupId = it.value();
+            memberGroup.erase(it);
+            groupUsers[groupId].removeOne(userId);
+            return groupId;
+        }
     };
 
     // Everything of the signed-in user that the session changes.

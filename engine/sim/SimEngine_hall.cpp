@@ -244,13 +244,13 @@ bool SimEngine::enterZone(uint32_t serverId, uint32_t zoneId, uint64_t groupId, 
     room.zoneId = zoneId;
     room.groupId = group->groupId;
     for (const SimGroup &g : zone->groups) {
-        QList<uint64_t> &users = room.groupUsers[g.groupId];
+        room.groupUsers[g.groupId];
         for (uint64_t userId : g.users) {
             if (userId != myId && m_world.user(userId))
-                users.append(userId);
+                room.addMember(userId, g.groupId);
         }
     }
-    room.groupUsers[group->groupId].append(myId);
+    room.addMember(myId, group->groupId);
     m_session.recent.removeAll(zoneId);
     m_session.recent.prepend(zoneId);
     while (m_session.recent.size() > kRecentLimit)

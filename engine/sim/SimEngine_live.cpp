@@ -56,6 +56,7 @@ QList<SimNotice> SimEngine::liveStepLocked()
     // The speaker gives the microphone to the next in the queue after a few paces.
     if (room.speaker != 0 && ++room.speakTicks >= kSpeakTicks) {
         notices.append(stopSpeakNotice(room.zoneId, room.speaker, room.groupId));
+        notices.append(voiceNotice(false, room.zoneId, room.groupId, room.speaker));
         room.micQueue.removeAll(room.speaker);
         room.speaker = 0;
         notices.append(micQueueNotice());
@@ -76,7 +77,7 @@ QList<SimNotice> SimEngine::liveStepLocked()
     case 0: // someone enters
         if (!outside.isEmpty() && room.groupUsers.value(room.groupId).size() < kMaxGroupUsers) {
             const uint64_t userId = outside.at(int(m_random() % uint32_t(outside.size())));
-            room.groupUsers[room.groupId].append(userId);
+            room.addMember(userId, room.groupId);
             notices.append(userEnterNotice(userId));
         }
         break;

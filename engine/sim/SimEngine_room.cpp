@@ -30,11 +30,7 @@ constexpr uint32_t kTextBarred = UserRoomInfo::kRightTextBarred;
 
 uint64_t SimEngine::groupOfLocked(uint64_t userId) const
 {
-    for (auto it = m_session.room.groupUsers.constBegin(); it != m_session.room.groupUsers.constEnd(); ++it) {
-        if (it.value().contains(userId))
-            return it.key();
-    }
-    return 0;
+    return m_session.room.memberGroup.value(userId, 0);
 }
 
 bool SimEngine::curRoomInfo(CurRoomInfo *record)
@@ -87,7 +83,7 @@ bool SimEngine::groupUserInfo(uint64_t userId, UserRoomInfo *record)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const Room &room = m_session.room;
-    if (!record || room.zoneId == 0 || !room.groupUsers.value(room.groupId).contains(userId))
+    if (!record || room.zoneId == 0 || groupOfLocked(userId) != room.groupId)
         return false;
     fillRoomUser(record, userId, room.groupId);
     return true;
@@ -171,9 +167,9 @@ bool SimEngine::enterGroup(uint64_t groupId, const QByteArray &password, bool pa
     if (room.speaker == myId) {
         room.speaker = 0;
         notices.append(stopSpeakNotice(room.zoneId, myId, oldGroup));
+        notices.append(voiceNotice(false, room.zoneId, oldGroup, myId));
     }
-    room.groupUsers[oldGroup].removeAll(myId);
-    room.groupUsers[groupId].append(myId);
+    room.addMember(myId, groupId);
     room.groupId = groupId;
     room.micQueue.clear();
     room.speaker = 0;
@@ -197,12 +193,13 @@ QList<SimNotice> SimEngine::removeUserLocked(uint64_t userId)
     const uint64_t groupId = groupOfLocked(userId);
     if (groupId == 0)
         return notices;
-    room.groupUsers[groupId].removeAll(userId);
+    room.removeMember(userId);
     room.rights.remove(userId);
     if (groupId != room.groupId)
         return notices;
     if (room.speaker == userId) {
         notices.append(stopSpeakNotice(room.zoneId, userId, groupId));
+        notices.append(voiceNotice(false, room.zoneId, groupId, userId));
         room.speaker = 0;
         room.speakTicks = 0;
     }
@@ -225,6 +222,7 @@ QList<SimNotice> SimEngine::nextSpeakerLocked()
     room.speaker = room.micQueue.first();
     room.speakTicks = 0;
     notices.append(startSpeakNotice(room.zoneId, room.speaker, room.groupId, 1, group ? int32_t(group->micTime) : 0));
+    notices.append(voiceNotice(true, room.zoneId, room.groupId, room.speaker));
     return notices;
 }
 
@@ -302,7 +300,7 @@ bool SimEngine::punishUser(uint32_t zoneId, uint64_t groupId, uint64_t operatorI
             notices.append(removeUserLocked(targetId));
         } else {
             notices.append(removeUserLocked(targetId));
-            room.groupUsers[fallback->groupId].append(targetId);
+            room.addMember(targetId, fallback->groupId);
             notices.append(changeGroupNotice(room.zoneId, targetGroup, targetId, fallback->groupId));
         }
         break;

@@ -307,6 +307,66 @@ inline SimNotice noticeInfoNotice(uint32_t kind, uint32_t zoneId, uint64_t group
     return notice;
 }
 
+// A user's voice started (on) or stopped.
+inline SimNotice voiceNotice(bool on, uint32_t zoneId, uint64_t groupId, uint64_t userId)
+{
+    SimNotice notice(on ? C_USER_VOICE_ON_NOTIFY : C_USER_VOICE_OFF_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    data.u32(VoiceNotice::kZoneIdOffset, zoneId);
+    data.u64(VoiceNotice::kGroupIdOffset, groupId);
+    data.u64(VoiceNotice::kUserIdOffset, userId);
+    data.reach(VoiceNotice::kMinLength);
+    return notice;
+}
+
+inline SimNotice delGroupNotice(uint64_t groupId, const QString &name, uint64_t operatorId)
+{
+    SimNotice notice(C_DEL_GROUP_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    data.u64(DelGroupNotice::kGroupIdOffset, groupId);
+    data.text16(DelGroupNotice::kNameOffset, name, DelGroupNotice::kNameUnits);
+    data.u64(DelGroupNotice::kOperatorIdOffset, operatorId);
+    data.reach(DelGroupNotice::kMinLength);
+    return notice;
+}
+
+// The answer of an operation that carries only its result (a group deleted, users moved).
+inline SimNotice resultAnswer(uint32_t code, int32_t result)
+{
+    return SimNotice(code, result);
+}
+
+inline SimNotice kickoutNotice(uint32_t zoneId, uint64_t kind)
+{
+    SimNotice notice(C_KICKOUT_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    data.u32(KickoutNotice::kZoneIdOffset, zoneId);
+    data.u64(KickoutNotice::kKindOffset, kind);
+    data.reach(KickoutNotice::kMinLength);
+    return notice;
+}
+
+// The zones a user belongs to, or on failure the engine's text.
+inline SimNotice userInfoListAnswer(const QList<uint32_t> &zoneIds)
+{
+    SimNotice notice(C_USER_INFO_LIST_MSG, 0);
+    ByteWriter data = notice.data();
+    const int count = qMin(zoneIds.size(), kNoticeDataMax / UserInfoListAnswer::kZoneIdSize);
+    for (int i = 0; i < count; ++i)
+        data.u32(i * UserInfoListAnswer::kZoneIdSize, zoneIds.at(i));
+    return notice;
+}
+
+inline SimNotice userInfoListRefusal(int32_t result, const QString &text)
+{
+    SimNotice notice(C_USER_INFO_LIST_MSG, result);
+    ByteWriter data = notice.data();
+    const int units = kNoticeDataMax / 2;
+    data.text16(0, text, units);
+    data.reach(2 * (qMin(int(text.size()), units - 1) + 1));
+    return notice;
+}
+
 // A chat message record as the engine passes it on: the sender's fixed part with the room and the time set.
 inline SimNotice chatRecordNotice(const ChatMsgInfoEx &record, uint32_t zoneId, uint64_t groupId, uint32_t time)
 {

@@ -218,6 +218,7 @@ bool SimWorld::parse(const QByteArray &json, SimWorld *world, QString *error)
             user.password.clear();
         }
         userIds.insert(user.userId);
+        w.userAt.insert(user.userId, w.users.size());
         w.users.append(user);
         return true;
     };
@@ -325,11 +326,8 @@ bool SimWorld::parse(const QByteArray &json, SimWorld *world, QString *error)
 
 const SimUser *SimWorld::user(uint64_t userId) const
 {
-    for (const SimUser &u : users) {
-        if (u.userId == userId)
-            return &u;
-    }
-    return nullptr;
+    const int at = userAt.value(userId, -1);
+    return at >= 0 && at < users.size() && users.at(at).userId == userId ? &users.at(at) : nullptr;
 }
 
 const SimUser *SimWorld::account(const QString &name) const

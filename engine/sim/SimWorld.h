@@ -187,6 +187,7 @@ struct SimWorld
     // Positions in `zones`, kept by parse, so that a zone is found by its id, and the public list by its
     // index, in constant time whatever the size of the world.
     QHash<uint32_t, int> zoneAt;
+    QHash<uint64_t, int> userAt; // positions in `users`, by user id
     QList<int> publicZones;
 
     // Parses a world; false with a reason when the text is not a usable world.

@@ -347,6 +347,52 @@ const Layout &micQueueOperateNoticeLayout()
     return layout;
 }
 
+const Layout &movedUserNoticeLayout()
+{
+    using N = MovedUserNotice;
+    static const Layout layout { "moved user", N::kMinLength,
+        {
+            { "user id", N::kUserIdOffset, kU64, 12, 8 },
+            { "new group id", N::kToGroupOffset, kU64, 64, 8 },
+        } };
+    return layout;
+}
+
+const Layout &voiceNoticeLayout()
+{
+    using N = VoiceNotice;
+    static const Layout layout { "voice on or off", N::kMinLength,
+        {
+            { "zone id", N::kZoneIdOffset, kU32, 0, 4 },
+            { "group id", N::kGroupIdOffset, kU64, 4, 8 },
+            { "user id", N::kUserIdOffset, kU64, 12, 8 },
+        } };
+    return layout;
+}
+
+const Layout &delGroupNoticeLayout()
+{
+    using N = DelGroupNotice;
+    static const Layout layout { "group deleted", N::kMinLength,
+        {
+            { "group id", N::kGroupIdOffset, kU64, 0, 8 },
+            { "name", N::kNameOffset, 2 * N::kNameUnits, 8, 128 },
+            { "operator id", N::kOperatorIdOffset, kU64, 136, 8 },
+        } };
+    return layout;
+}
+
+const Layout &kickoutNoticeLayout()
+{
+    using N = KickoutNotice;
+    static const Layout layout { "kicked out", N::kMinLength,
+        {
+            { "zone id", N::kZoneIdOffset, kU32, 28, 4 },
+            { "kind", N::kKindOffset, kU64, 40, 8 },
+        } };
+    return layout;
+}
+
 void addRows(const Layout &layout)
 {
     QTest::addColumn<int>("offset");
@@ -366,7 +412,8 @@ const std::vector<const Layout *> &allLayouts()
         &gateLoginRecordLayout(), &anchorRoomRecordLayout(), &anchorUserNumRecordLayout(), &startSpeakNoticeLayout(),
         &stopSpeakNoticeLayout(), &enterGroupNoticeLayout(), &sysPopNoticeLayout(), &zoneInfoNoticeLayout(),
         &followEnterNoticeLayout(), &noticeInfoNoticeLayout(), &noticeChangeNoticeLayout(), &giftCountNoticeLayout(),
-        &recvGiftNoticeLayout(), &micQueueOperateNoticeLayout() };
+        &recvGiftNoticeLayout(), &micQueueOperateNoticeLayout(), &movedUserNoticeLayout(), &voiceNoticeLayout(),
+        &delGroupNoticeLayout(), &kickoutNoticeLayout() };
     return layouts;
 }
 
@@ -434,6 +481,14 @@ private slots:
     void recvGiftNotice() { checkField(); }
     void micQueueOperateNotice_data() { addRows(micQueueOperateNoticeLayout()); }
     void micQueueOperateNotice() { checkField(); }
+    void movedUserNotice_data() { addRows(movedUserNoticeLayout()); }
+    void movedUserNotice() { checkField(); }
+    void voiceNotice_data() { addRows(voiceNoticeLayout()); }
+    void voiceNotice() { checkField(); }
+    void delGroupNotice_data() { addRows(delGroupNoticeLayout()); }
+    void delGroupNotice() { checkField(); }
+    void kickoutNotice_data() { addRows(kickoutNoticeLayout()); }
+    void kickoutNotice() { checkField(); }
 
     // No two fields of a layout share a byte: a field written past its end would land in the next one.
     void fieldsDoNotOverlap_data()

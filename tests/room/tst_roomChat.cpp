@@ -14,6 +14,7 @@
 #include "framework/SelfWnd.h"
 #include "framework/wndManager.h"
 #include "room/roomWidget.h"
+#include "shell/popups/broadcastmgr.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -209,8 +210,8 @@ private slots:
         QCOMPARE(json.value(QStringLiteral("sendusername")).toString(), QStringLiteral("Mira"));
         QCOMPARE(json.value(QStringLiteral("senduserid")).toDouble(), double(kMira));
         QCOMPARE(json.value(QStringLiteral("content")).toString(), QStringLiteral("a ******* here"));
-        // Without an active chat panel the colour is the first palette entry.
-        QCOMPARE(json.value(QStringLiteral("fontcolor")).toInt(), 0);
+        // The record's colour as a palette index of the active chat panel.
+        QCOMPARE(json.value(QStringLiteral("fontcolor")).toInt(), 1);
     }
 
     void liveVideoText_data()
@@ -267,6 +268,23 @@ private slots:
         EngineFixture::inject(zelsim::broadcastCtrlNotice(BroadcastCtrlNotice::kLeaveRoom, QByteArray()));
         QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(EngineFixture::calls(QStringLiteral("exitZone")).size(), 1);
+    }
+
+    void roomBroadcastArrives()
+    {
+        broadcastmgr *store = broadcastmgr::instance();
+        store->removeAll();
+        QVERIFY(m_chat->record(QStringLiteral("on_recv_broadcast")));
+        room().roomChat()->send_boardmsg(QStringLiteral("Hello <b>all</b>"));
+        QVERIFY(EngineFixture::waitIdle());
+        QCOMPARE(EngineFixture::calls(QStringLiteral("decodeRoomBroadcast")).size(), 1);
+        QCOMPARE(store->pendingCount(), 1);
+        const QVariantList lines = m_chat->calls(QStringLiteral("on_recv_broadcast"));
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first().toList().value(0).toString(), QStringLiteral("Room broadcast:Hello <b>all</b>"));
+        QCOMPARE(
+            m_chat->text(QStringLiteral("#messages .broadcast")), QStringLiteral("Room broadcast:Hello <b>all</b>"));
+        store->removeAll();
     }
 
     void identityTexts()

@@ -1,0 +1,475 @@
+// Entering a zone and a group, laying the room out for the group's app mode, being moved, losing a group,
+// being put out of the zone, and leaving.
+#include "room/roomWidget.h"
+
+#include "app/AudioApplication.h"
+#include "app/CLogManager.h"
+#include "chat/privatechatmgr.h"
+#include "engine/include/CurRoomInfo.h"
+#include "engine/include/GateResultCodes.h"
+#include "engine/include/GroupRecord.h"
+#include "engine/include/NoticeLayouts.h"
+#include "engine/include/NoticeReader.h"
+#include "engine/include/UserRoomInfo.h"
+#include "engine/include/ZelAudioClientApp.h"
+#include "framework/AppAccess.h"
+#include "framework/AppClock.h"
+#include "framework/ExpandBtn.h"
+#include "framework/GetString.h"
+#include "framework/IMainWnd.h"
+#include "framework/cusWebCtrl.h"
+#include "framework/gateResultText.h"
+#include "framework/wndManager.h"
+#include "live/vedioStageWidget.h"
+#include "room/RoomLines.h"
+#include "zelui/MaskWidget.h"
+#include "zelui/UIRichEdit.h"
+#include "zelui/UIVTreeScene.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include <cstring>
+
+namespace {
+
+// The welcome line holds at most 127 characters.
+constexpr int kWelcomeUnits = 128;
+constexpr int kNoticeLineUnits = 256;
+
+// Entries started from a link or a jump show no welcome line.
+constexpr int32_t kJumpEntry = 2;
+
+constexpr const char *kRightPaneStyle = "QWidget#rightmainwidget{background-color:rgb(227,238,238);}";
+
+int32_t &jumpMark()
+{
+    static int32_t none = -1;
+    AudioApplication *app = AudioApplication::instance();
+    return app ? app->enterGroupType : none;
+}
+
+// The engine's current-room record, zeroed first; false when it cannot be read.
+bool readRoomRecord(CurRoomInfo *room)
+{
+    std::memset(room, 0, sizeof *room);
+    ZelAudioClientApp *engine = clientApp();
+    return engine && engine->getCurRoomInfo(room);
+}
+
+void showBox(const char *textKey, const QString &caption)
+{
+    if (wndManager *manager = registry())
+        manager->showMainMessageBox(
+            GetString(QLatin1String(textKey)), caption, 2, 0, false, 318, 143, QString(), QString());
+}
+
+} // namespace
+
+void roomWidget::onmsg_enterzone_msg(DataHead *data)
+{
+    m_pendingDivertMark = false;
+    m_pendingDivertText.clear();
+    const NoticeReader notice(data);
+    if (notice.isNull())
+        return;
+    const int32_t result = notice.result();
+    CLogManager::Log_Main_Append(0, u"roomWidget::onmsg_enterzone_msg, code=%u.", uint32_t(result));
+    switch (result) {
+    case 0:
+        m_enterTick = AppClock::tickCount();
+        m_enterStarted = true;
+        m_welcome = true;
+        // The room's ids are known from here on: the group entry's welcome and notice request need them.
+        readCurrentRoom();
+        showUserInfoList(false);
+        if (notice.length() >= EnterZoneNotice::kLength)
+            m_freeGift.setFlowerNums(1, 0, 0);
+        break;
+    // The hall answers these itself (a password to ask for, a session the gate no longer knows); the room is
+    // not left for them.
+    case GATE_ERROR_ENTER_NEED_PASS_WORD:
+    case kEnterResultUnnamed:
+    case GATE_RES_ERROR_COOKIE:
+        break;
+    default:
+        on_exit2hall();
+        break;
+    }
+}
+
+void roomWidget::onmsg_entergroup_msg(DataHead *data)
+{
+    const NoticeReader notice(data);
+    if (!notice.isNull()) {
+        switch (notice.result()) {
+        case GATE_ERROR_ID_IN_BLACK:
+            showBox("IDS_ADDBLACK_ID", GetString(QStringLiteral("IDS_HALL")));
+            break;
+        case GATE_ERROR_IP_IN_BLACK:
+            showBox("IDS_ADDBLACK_IP", GetString(QStringLiteral("IDS_HALL")));
+            break;
+        case GATE_ERROR_KICKED:
+            Chat_AppendText(GetString(QStringLiteral("IDS_KICKOUT_ROOM_ERROR")), 1, QLatin1String(kWarnColour));
+            break;
+        default:
+            break;
+        }
+        showUserInfoList(false);
+        if (wndManager *manager = registry())
+            manager->showInputpassWnd(0, 0, 0);
+
+        if (notice.length() >= EnterGroupNotice::kMinLength) {
+            const uint64_t groupId = notice.value<uint64_t>(EnterGroupNotice::kGroupIdOffset);
+            const uint32_t zoneId = m_roomLogic.getZoneId();
+            m_roomLogic.setGroupId(groupId);
+            enterGroupDone();
+            m_treeFlags |= kTreeManagersStale;
+            if (m_activeChat)
+                m_activeChat->on_reset_font_info();
+            privatechatmgr::instance()->set_room(zoneId, groupId);
+            const int32_t mark = jumpMark();
+            if (mark != kJumpEntry && mark != 0) {
+                if (m_welcome) {
+                    showRoomEnterText();
+                    m_welcome = false;
+                }
+                showWelcomeLine(groupId);
+            }
+            clearQueueView();
+        }
+    }
+    jumpMark() = -1;
+    if (m_userTree)
+        m_userTree->EnsureVisible(findGroupItem(m_roomLogic.getGroupId()));
+}
+
+void roomWidget::showWelcomeLine(uint64_t groupId)
+{
+    ZelAudioClientApp *engine = clientApp();
+    GroupRecord group;
+    std::memset(&group, 0, sizeof group);
+    if (engine)
+        engine->getGroupInfo(groupId, &group);
+    const QString name
+        = NoticeReader(&group, int(sizeof group)).text16(GroupRecord::kNameOffset, GroupRecord::kNameUnits);
+    Chat_AppendText(formatRoomLine("IDS_WELCOME_ENTER_ROOM", kWelcomeUnits, name), 1, QLatin1String(kInfoColour));
+}
+
+void roomWidget::readCurrentRoom()
+{
+    CurRoomInfo room;
+    if (!readRoomRecord(&room))
+        return;
+    const NoticeReader record(&room, int(sizeof room));
+    m_roomLogic.setZoneId(record.value<uint32_t>(CurRoomInfo::kZoneIdOffset));
+    m_roomLogic.setGroupId(record.value<uint64_t>(CurRoomInfo::kGroupIdOffset));
+}
+
+void roomWidget::showRoomEnterText()
+{
+    CurRoomInfo room;
+    if (!readRoomRecord(&room))
+        return;
+    const QString text
+        = NoticeReader(&room, int(sizeof room)).text16(CurRoomInfo::kEntryTextOffset, CurRoomInfo::kEntryTextUnits);
+    if (!text.isEmpty())
+        Chat_AppendText(text, 0, QLatin1String(kWarnColour));
+}
+
+void roomWidget::restoreNoticePane()
+{
+    m_notice.view = m_ui.noticeview;
+    m_ui.notice_inputBox->setParent(m_ui.noticeview);
+    m_ui.rightmainwidget->setStyleSheet(QLatin1String(kRightPaneStyle));
+}
+
+void roomWidget::dockUserPanel()
+{
+    MaskWidget *panel = m_ui.leftmainwidget;
+    panel->floatWnd(false);
+    if (m_ui.ClientLayoutH->indexOf(panel) < 0)
+        m_ui.ClientLayoutH->insertWidget(0, panel);
+    panel->show();
+    emit set_inputfocus();
+}
+
+void roomWidget::setHeadBarVisible(bool visible)
+{
+    if (m_headBar)
+        m_headBar->setVisible(visible);
+}
+
+void roomWidget::enterGroupDone()
+{
+    RoomWidgets &ui = m_ui;
+    const uint32_t zoneId = m_roomLogic.getZoneId();
+    const uint64_t groupId = m_roomLogic.getGroupId();
+    const uint mode = m_roomLogic.get_appmode();
+    m_videoLogic.view = nullptr;
+
+    if (mode == 2) {
+        m_freeGift.setView(ui.gameChatView, 1);
+        setHeadBarVisible(true);
+        ui.stage_vedio->hide();
+        showUserInfoList(false);
+        // The user panel floats over the video instead of taking a column of its own.
+        ui.ClientLayoutH->removeWidget(ui.leftmainwidget);
+        ui.leftmainwidget->floatWnd(true);
+        for (QWidget *pane : { static_cast<QWidget *>(ui.noticeview), static_cast<QWidget *>(ui.micardview),
+                 ui.BlackWidget, static_cast<QWidget *>(ui.InterView), static_cast<QWidget *>(ui.frameVLine),
+                 static_cast<QWidget *>(ui.anchorView) })
+            pane->hide();
+        ui.gamePanel->show();
+        m_activeChat = &m_videoChat;
+        m_videoChat.view = ui.gameChatView;
+        m_videoChat.set_room(m_roomLogic.getZoneId(), m_roomLogic.getGroupId());
+        if (m_videoContainer)
+            m_videoContainer->show();
+        // The video shows in the page: the video pane takes the room's right column.
+        if (m_videoPane) {
+            m_videoPane->show();
+            m_videoLogic.view = m_videoPane;
+            m_videoLogic.refresh_group_name(m_roomLogic.getGroupName(groupId));
+            m_videoLogic.refresh_group_num(int(countGroupUsers(findGroupItem(groupId))));
+        }
+        m_notice.reset();
+        m_notice.reqnoticeinfo(0, zoneId, groupId);
+        if (isVisible()) {
+            ui.expandStrip->show();
+            ui.collpase_gameview_btn->show();
+        }
+        CLogManager::Log_Main_Append(0, u"InitGameSurface at C_ENTER_GROUP_MSG msg success.");
+    } else if (mode == 6) {
+        m_proxy.closeProxyWnd();
+        if (m_videoPane)
+            m_videoPane->hide();
+        if (m_videoContainer)
+            m_videoContainer->hide();
+        restoreNoticePane();
+        ui.vSeparator->show();
+        setHeadBarVisible(false);
+        ui.Root->hide();
+        ui.stage_vedio->show();
+        on_mic();
+    } else {
+        const bool blank = mode == 3 || mode == 4;
+        m_proxy.closeProxyWnd();
+        if (!blank)
+            m_freeGift.setView(ui.InterView, 2);
+        if (m_videoPane)
+            m_videoPane->hide();
+        if (m_videoContainer)
+            m_videoContainer->hide();
+        restoreNoticePane();
+        ui.vSeparator->show();
+        setHeadBarVisible(true);
+        ui.Root->show();
+        ui.stage_vedio->hide();
+        ui.gamePanel->hide();
+        m_activeChat = &m_roomChat;
+        m_roomChat.view = ui.InterView;
+        m_roomChat.set_room(m_roomLogic.getZoneId(), m_roomLogic.getGroupId());
+        ui.InterView->show();
+        ui.frameVLine->show();
+        dockUserPanel();
+        const int paneMode = blank ? 2 : 1;
+        if (m_rightPaneMode != paneMode) {
+            m_rightPaneMode = paneMode;
+            ui.micardview->hide();
+            ui.noticeview->setVisible(!blank);
+            ui.BlackWidget->setVisible(blank);
+            if (!blank)
+                m_notice.ainmationaction();
+        }
+        m_noticeReset = false;
+        m_notice.reqnoticeinfo(0, zoneId, groupId);
+        if (blank)
+            m_freeGift.setView(ui.InterView, 2);
+    }
+    emit show_palybar(!ui.leftmainwidget->isVisible());
+    ui.chat_inputBox->set_text(QString());
+    ui.gameplay_inputBox->set_text(QString());
+}
+
+void roomWidget::onmsg_change_group_res(DataHead *data)
+{
+    const NoticeReader notice(data);
+    if (notice.isNull() || notice.result() == 0)
+        return;
+    if (notice.result() == GATE_ERROR_ENTER_NEED_PASS_WORD) {
+        const QVariant tried = property("try.groupid");
+        enterGroup(tried.isValid() ? tried.toULongLong() : 0, true);
+        return;
+    }
+    if (wndManager *manager = registry())
+        manager->showInputpassWnd(0, 0, 0);
+    if (notice.value<uint64_t>(ChangeGroupAnswer::kUserIdOffset) == m_roomLogic.getMyUserId())
+        jumpMark() = -1;
+    if (notice.result() == GATE_ERROR_KICKED) {
+        Chat_AppendText(GetString(QStringLiteral("IDS_KICKOUT_ROOM_ERROR")), 2, QLatin1String(kWarnColour));
+        return;
+    }
+    if (wndManager *manager = registry())
+        manager->showMainMessageBox(
+            gateResultText(uint32_t(notice.result())), QString(), 2, 0, false, 318, 143, QString(), QString());
+}
+
+void roomWidget::enterGroup(uint64_t groupId, bool askPassword)
+{
+    setProperty("try.groupid", QVariant::fromValue<qulonglong>(groupId));
+    const bool locked = isGroupPasswordProtected(groupId) && !m_roomLogic.isManager();
+    if (askPassword || locked) {
+        if (wndManager *manager = registry())
+            manager->showInputpassWnd(m_roomLogic.getZoneId(), groupId, 0);
+        return;
+    }
+    if (ZelAudioClientApp *engine = clientApp())
+        engine->enterGroup(groupId, nullptr, 0);
+}
+
+void roomWidget::onmsg_change_group_notify(DataHead *data)
+{
+    const NoticeReader notice(data);
+    if (notice.isNull() || notice.result() != 0 || notice.length() < MovedUserNotice::kMinLength)
+        return;
+    const uint64_t userId = notice.value<uint64_t>(MovedUserNotice::kUserIdOffset);
+    const uint64_t newGroup = notice.value<uint64_t>(MovedUserNotice::kToGroupOffset);
+    moveUserInTree(userId, newGroup);
+
+    const QVariant hop = property("drag.hop");
+    if (hop.isValid() && hop.toULongLong() != 0 && hop.toULongLong() == userId) {
+        if (m_dragRestoreTimer != 0) {
+            killTimer(m_dragRestoreTimer);
+            m_dragRestoreTimer = 0;
+        }
+        setProperty("drag.hop", QVariant());
+    }
+    if (userId != 0 && userId == m_roomLogic.getMyUserId()) {
+        m_roomLogic.stopAccompaniment();
+        if (m_roomLogic.getGroupId() == newGroup && m_userTree)
+            m_userTree->EnsureVisible(findGroupItem(newGroup));
+        m_roomLogic.setGroupId(newGroup);
+        chatLogic *chat = m_roomLogic.get_appmode() == 2 ? &m_videoChat : &m_roomChat;
+        chat->set_room(m_roomLogic.getZoneId(), newGroup);
+        chat->on_page_close(1);
+        chat->on_boardmsg_display();
+        chat->on_reset_font_info();
+        const int32_t mark = jumpMark();
+        if (mark == 0 || mark == 1 || mark == kJumpEntry)
+            on_location_me();
+        CLogManager::Log_Main_Append(0, u"ClearGamePlayState at C_CHANGE_GROUP_NOTIFY.");
+    }
+    refreash_usrmicstate(userId, false);
+}
+
+void roomWidget::onmsg_del_group_notify(DataHead *data)
+{
+    const NoticeReader notice(data);
+    if (notice.isNull() || notice.result() != 0 || notice.length() < DelGroupNotice::kMinLength)
+        return;
+    removeGroupItem(notice.value<uint64_t>(DelGroupNotice::kGroupIdOffset));
+    UserRoomInfo oper;
+    std::memset(&oper, 0, sizeof oper);
+    ZelAudioClientApp *engine = clientApp();
+    if (!engine || !engine->getGroupUserInfo(notice.value<uint64_t>(DelGroupNotice::kOperatorIdOffset), &oper))
+        return;
+    const QString operatorName
+        = NoticeReader(&oper, int(sizeof oper)).text16(UserRoomInfo::kNicknameOffset, UserRoomInfo::kNicknameUnits);
+    // The group's name is the notice's own field, never read past it.
+    const QString groupName = notice.text16(DelGroupNotice::kNameOffset, DelGroupNotice::kNameUnits);
+    const QString line = formatRoomLine("IDS_DEL_GROUP_NOTICE", kNoticeLineUnits, operatorName, groupName);
+    if (!line.isEmpty())
+        Chat_AppendText(line, 1, QLatin1String(kInfoColour));
+}
+
+void roomWidget::onmsg_kickout_notify(DataHead *data)
+{
+    const NoticeReader notice(data);
+    if (notice.isNull() || notice.length() < KickoutNotice::kMinLength)
+        return;
+    on_exit2hall();
+    const uint64_t kind = notice.value<uint64_t>(KickoutNotice::kKindOffset);
+    CLogManager::Log_Main_Append(0, u"recv kickoutuser notify id=%u.", uint32_t(kind));
+    if (kind == 2) {
+        if (ZelAudioClientApp *engine = clientApp())
+            engine->dropZone(notice.value<uint32_t>(KickoutNotice::kZoneIdOffset));
+    }
+    showBox("IDS_ZONE_REENTER", QString());
+}
+
+void roomWidget::on_exit2hall()
+{
+    CLogManager::Log_Main_Append(0, u"roomWidget::on_exit2hall, zone=%u.", m_roomLogic.getZoneId());
+    m_roomLogic.evalBottomJs(QStringLiteral("change_popup_music_status()"));
+    privatechatmgr::instance()->clear_room();
+    before_exit_release();
+    m_roomLogic.exit_room();
+    showHallOfParent();
+}
+
+void roomWidget::before_exit_release()
+{
+    emit exit_fullscreen_player();
+    emit close_room_broadcast();
+    CLogManager::Log_Main_Append(0, u"ClearGamePlayState at before_exit_release.");
+    m_roomChat.on_page_close(0);
+    m_videoChat.on_page_close(0);
+    clearHeadBar();
+    if (m_userTree) {
+        m_userTree->deleteAllItems();
+        m_userTree->relayout();
+    }
+    if (m_userCountTimer != 0) {
+        killTimer(m_userCountTimer);
+        m_userCountTimer = 0;
+    }
+    m_ui.mcb_dropdown->hide();
+    m_ui.managerPanel->hide();
+    clearQueueView();
+    clearManagerList();
+    m_micQueue.reset();
+    m_treeFlags |= kTreeExpanded;
+    m_ui.mcb_time->setText(QString());
+    m_ui.mcb_time->repaint();
+    m_viewFlags |= kViewUserPanelShown;
+    m_ui.leftmainwidget->floatWnd(false);
+    if (m_videoContainer)
+        m_videoContainer->hide();
+    m_proxy.closeProxyWnd();
+    m_pendingLeavers.clear();
+    m_ui.expandStrip->hide();
+    m_ui.collpase_gameview_btn->hide();
+}
+
+void roomWidget::leaveGroupCleanup()
+{
+    m_viewFlags |= kViewUserPanelShown;
+    m_treeFlags |= kTreeExpanded;
+    m_ui.mcb_time->setText(QString());
+    m_ui.mcb_time->repaint();
+    CLogManager::Log_Main_Append(0, u"ClearGamePlayState at before_exit_group.");
+    m_micQueue.reset();
+    m_proxy.closeProxyWnd();
+    m_pendingLeavers.clear();
+    m_ui.expandStrip->hide();
+    m_ui.collpase_gameview_btn->hide();
+}
+
+void roomWidget::clearManagerList()
+{
+    m_managerIds.clear();
+    if (!m_managerTree)
+        return;
+    m_managerTree->deleteAllItems();
+    m_managerTree->update();
+}
+
+void roomWidget::forgetManager(uint64_t userId, bool known)
+{
+    if (!known && !m_managerIds.contains(userId))
+        return;
+    m_managerIds.remove(userId);
+    m_treeFlags |= kTreeManagersStale;
+}

@@ -1,0 +1,159 @@
+// The real Halvi program entering a lively room: started internally with the demo user's sign-on file and an
+// action link to the lobby, it lists the group's users in its tree (one main-log line each), drops the ones
+// the live room lets leave once their batch has run, and goes back to the hall when the user leaves.
+#include "HalviSandbox.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+#include <algorithm>
+
+using halvi::test::HalviSandbox;
+
+namespace {
+
+const int kTimeoutMs = 60000;
+
+int runXtool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedChannels);
+    tool.start(QStringLiteral(HALVI_E2E_XTOOL), arguments);
+    if (!tool.waitForFinished(15000) || tool.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return tool.exitCode();
+}
+
+} // namespace
+
+class e2e_room_tree : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<HalviSandbox> m_sandbox;
+
+    QStringList messages() const { return HalviSandbox::logMessages(m_sandbox->mainLogPath(QStringLiteral("tree"))); }
+    QStringList withPrefix(const QString &prefix) const
+    {
+        return messages().filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(prefix)));
+    }
+
+    // The sandbox's data folder becomes a folder of its own: the shipped files linked, the world replaced by
+    // the shipped one with a fast live room.
+    bool useFastWorld()
+    {
+        const QString data = m_sandbox->appDir() + QStringLiteral("/data");
+        const QString shipped = QFileInfo(data).symLinkTarget();
+        if (shipped.isEmpty() || !QFile::remove(data) || !QDir().mkpath(data))
+            return false;
+        for (const QFileInfo &entry : QDir(shipped).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (entry.fileName() != QLatin1String("simworld.json")
+                && !QFile::link(entry.absoluteFilePath(), data + QLatin1Char('/') + entry.fileName()))
+                return false;
+        }
+        QFile in(shipped + QStringLiteral("/simworld.json"));
+        if (!in.open(QIODevice::ReadOnly))
+            return false;
+        QJsonObject world = QJsonDocument::fromJson(in.readAll()).object();
+        world.insert(QStringLiteral("livePaceMs"), 150);
+        world.insert(QStringLiteral("answerDelayMs"), 20);
+        QFile out(data + QStringLiteral("/simworld.json"));
+        return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(world).toJson()) > 0;
+    }
+
+    QString signOnArgument() const
+    {
+        const QString ini = m_sandbox->root() + QStringLiteral("/signon.ini");
+        QFile file(ini);
+        if (!file.open(QIODevice::WriteOnly))
+            return QString();
+        file.write("[userinfo]\r\nuserid=0\r\nusername=" + QByteArray("demo").toBase64()
+            + "\r\nnickname=" + QByteArray("Demo").toBase64() + "\r\nruntype=0\r\n");
+        return QStringLiteral("/configpath=") + QString::fromLatin1(ini.toUtf8().toBase64());
+    }
+
+    void saveStill(const QString &file)
+    {
+        const QString still = m_sandbox->root() + QStringLiteral("/still.png");
+        QByteArray last;
+        const bool settled = QTest::qWaitFor(
+            [&] {
+                if (runXtool({ QStringLiteral("shot"), still }) != 0)
+                    return false;
+                QFile picture(still);
+                if (!picture.open(QIODevice::ReadOnly))
+                    return false;
+                const QByteArray now = picture.readAll();
+                const bool same = !last.isEmpty() && now == last;
+                last = now;
+                return same;
+            },
+            10000);
+        // A live room keeps changing; the last picture is kept either way.
+        Q_UNUSED(settled)
+        QFile::remove(file);
+        QVERIFY(QFile::copy(still, file));
+    }
+
+private slots:
+    void init()
+    {
+        m_sandbox = std::make_unique<HalviSandbox>(QStringLiteral(HALVI_BIN_DIR));
+        QVERIFY(m_sandbox->isValid());
+        QVERIFY(useFastWorld());
+    }
+
+    void cleanup() { m_sandbox.reset(); }
+
+    void enterWatchAndLeave()
+    {
+        const QString calls = m_sandbox->root() + QStringLiteral("/calls.log");
+        m_sandbox->setEnvironmentVariable(QStringLiteral("HALVI_SIM_CALL_LOG"), calls);
+        const QString signOn = signOnArgument();
+        QVERIFY(!signOn.isEmpty());
+        const QString link = QStringLiteral("url=zelaudio://action=EnterZone?zoneid=1001;groupid=1001;");
+        auto client = m_sandbox->start(
+            { QStringLiteral("-innerstart"), signOn, link, m_sandbox->logDirArgument(QStringLiteral("tree")) });
+        QVERIFY(client->waitForStarted());
+
+        // The lobby's four users and the own one come into the tree.
+        QTRY_VERIFY_WITH_TIMEOUT(withPrefix(QStringLiteral("addgroupusr : uid-")).size() >= 5, kTimeoutMs);
+        for (const char *uid : { "10001", "20001", "20002", "20004", "20005" })
+            QVERIFY2(!withPrefix(QStringLiteral("addgroupusr : uid-") + QLatin1String(uid)).isEmpty(), uid);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            runXtool({ QStringLiteral("shown"), QString::number(client->processId()) }), 0, 10000);
+        saveStill(QStringLiteral(HALVI_BUILD_DIR "/e2e_room_tree.png"));
+
+        // A user the live room lets leave goes from the tree once the leave batch has run.
+        QTRY_VERIFY_WITH_TIMEOUT(!withPrefix(QStringLiteral("deletegroupuser : uid-")).isEmpty(), kTimeoutMs);
+        const QString gone = withPrefix(QStringLiteral("deletegroupuser : uid-")).first().mid(22);
+        QVERIFY(!gone.isEmpty());
+        QVERIFY(!withPrefix(QStringLiteral("addgroupusr : uid-") + gone).isEmpty());
+
+        // Leaving through the head bar's button: the engine leaves the zone and the hall comes back.
+        const int logoutX = 1024 - 193 + 105 - 9;
+        const int logoutY = 12 + 9;
+        QCOMPARE(runXtool({ QStringLiteral("click"), QString::number(client->processId()), QString::number(logoutX),
+                     QString::number(logoutY) }),
+            0);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !withPrefix(QStringLiteral("roomWidget::on_exit2hall, zone=1001.")).isEmpty(), kTimeoutMs);
+        QFile callFile(calls);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            callFile.open(QIODevice::ReadOnly) && callFile.readAll().contains("ZelAudioClientApp::exitZone(1001)"),
+            10000);
+        saveStill(QStringLiteral(HALVI_BUILD_DIR "/e2e_room_tree_hall.png"));
+        QCOMPARE(client->state(), QProcess::Running);
+        client->kill();
+        QVERIFY(client->waitForFinished());
+    }
+};
+
+HALVI_TEST_MAIN(e2e_room_tree)
+#include "e2e_room_tree.moc"

@@ -1,0 +1,263 @@
+// The simulated engine's users of the room: a group deleted, users moved between groups, another user's
+// rooms, the voice notices of the speakers, the test controls that bring users in and out or put the own user
+// out, and the room user's level; each refused road refused by the engine itself.
+#include "support/TestMain.h"
+
+#include "engine/include/ChannelInfo.h"
+#include "engine/include/GateResultCodes.h"
+#include "engine/include/NoticeCodes.h"
+#include "engine/include/NoticeLayouts.h"
+#include "engine/include/UserRoomInfo.h"
+#include "tests/engine/SimEngineFixture.h"
+
+#include <QtTest>
+
+using namespace simtest;
+
+namespace {
+
+constexpr int kWait = 5000;
+
+// Zone 1: the demo user manages it (6), Kaito is a group manager (4); Mira has level 540.
+QString usersWorld(int livePaceMs = 0)
+{
+    return QStringLiteral(R"({
+        "answerDelayMs": 0,
+        "livePaceMs": %1,
+        "accounts": [
+            {"account": "demo", "password": "demo123", "userId": 10001, "nickname": "Demo", "sex": 1},
+            {"account": "guest", "password": "guest123", "userId": 10003, "nickname": "Visitor"}
+        ],
+        "users": [
+            {"userId": 20001, "nickname": "Mira", "sex": 0, "level": 540},
+            {"userId": 20002, "nickname": "Jonas"},
+            {"userId": 20003, "nickname": "Kaito"},
+            {"userId": 20004, "nickname": "Outside"}
+        ],
+        "zones": [
+            {"zoneId": 1, "serverId": 11, "name": "Lobby",
+             "managers": [{"userId": 10001, "identity": 6}, {"userId": 20003, "identity": 4}],
+             "groups": [
+                {"groupId": 11, "name": "Lobby", "default": true, "users": [20001, 20002, 20003]},
+                {"groupId": 12, "name": "Side"},
+                {"groupId": 13, "name": "Parent"},
+                {"groupId": 131, "name": "Child", "parentId": 13}
+             ]},
+            {"zoneId": 2, "serverId": 12, "name": "Other", "managers": [{"userId": 20001, "identity": 5}]}
+        ]
+    })")
+        .arg(livePaceMs);
+}
+
+} // namespace
+
+class tst_SimRoomUsers : public QObject
+{
+    Q_OBJECT
+
+private:
+    Engine m_engine;
+    Recorder m_recorder;
+    ZelAudioClientApp *m_client = nullptr;
+
+    void enter(const char16_t *account, const char *password, int passwordLength, int paceMs = 0)
+    {
+        QString error;
+        QVERIFY2(m_engine.control->loadWorld(usersWorld(paceMs), &error), qPrintable(error));
+        m_client = m_engine.getClient();
+        m_client->setEventFilter(&m_recorder);
+        m_client->start();
+        StartParam param = zeroed<StartParam>();
+        QVERIFY(m_client->initApp(0, "", u"/tmp/log/", &recordEngineLog, 2010120, &param, 0, 1));
+        const std::u16string name = account;
+        QCOMPARE(m_client->login(0, int32_t(name.size()), name.c_str(), passwordLength, password, 0, 0), 0);
+        QVERIFY(m_engine.control->waitIdle(kWait));
+        ChannelInfo zone = zeroed<ChannelInfo>();
+        QVERIFY(m_client->getZoneInfo(1, &zone));
+        const uint32_t serverId = NoticeReader(&zone, int(sizeof zone)).value<uint32_t>(ChannelInfo::kServerIdOffset);
+        QVERIFY(m_client->enterZone(serverId, 1, 0, nullptr, 0));
+        QVERIFY(m_engine.control->waitIdle(kWait));
+        m_recorder.clear();
+    }
+
+    uint64_t groupOf(uint64_t userId)
+    {
+        UserRoomInfo record = zeroed<UserRoomInfo>();
+        if (!m_client->getGroupUserInfo(userId, &record))
+            return 0;
+        return NoticeReader(&record, int(sizeof record)).value<uint64_t>(UserRoomInfo::kGroupIdOffset);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_engine.load()); }
+
+    void cleanup()
+    {
+        m_engine.releaseClient();
+        m_engine.destroyAudioApp();
+        m_client = nullptr;
+        m_recorder.clear();
+    }
+
+    // The room record carries the user's level; a user is found by id in a group of thousands.
+    void roomUserCarriesTheLevel()
+    {
+        enter(u"demo", "demo123", 7);
+        UserRoomInfo record = zeroed<UserRoomInfo>();
+        QVERIFY(m_client->getGroupUserInfo(20001, &record));
+        QCOMPARE(NoticeReader(&record, int(sizeof record)).value<uint32_t>(UserRoomInfo::kLevelOffset), 540u);
+        QVERIFY(!m_client->getGroupUserInfo(20004, &record));
+    }
+
+    void deleteGroup_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<quint64>("group");
+        QTest::addColumn<int>("result");
+        QTest::newRow("manager") << QStringLiteral("demo") << quint64(12) << 0;
+        QTest::newRow("visitor") << QStringLiteral("guest") << quint64(12) << int(GATE_NO_PERMISSIONS);
+        QTest::newRow("the zone's own group") << QStringLiteral("demo") << quint64(1) << int(GATE_DST_GROUP_ERROR);
+        QTest::newRow("the default group") << QStringLiteral("demo") << quint64(11) << int(GATE_DST_GROUP_ERROR);
+        QTest::newRow("with a sub-group") << QStringLiteral("demo") << quint64(13) << int(GATE_DST_GROUP_ERROR);
+        QTest::newRow("unknown") << QStringLiteral("demo") << quint64(99) << int(GATE_DST_GROUP_ERROR);
+    }
+
+    void deleteGroup()
+    {
+        QFETCH(QString, account);
+        QFETCH(quint64, group);
+        QFETCH(int, result);
+        if (account == QLatin1String("demo"))
+            enter(u"demo", "demo123", 7);
+        else
+            enter(u"guest", "guest123", 8);
+        QVERIFY(m_client->deleteGroup(1, group, 0));
+        QVERIFY(m_engine.control->waitIdle(kWait));
+        QCOMPARE(m_recorder.first(C_DEL_GROUP_MSG).result(), result);
+        const Notice deleted = m_recorder.first(C_DEL_GROUP_NOTIFY);
+        GroupRecord record = zeroed<GroupRecord>();
+        if (result != 0) {
+            QCOMPARE(deleted.code, 0u);
+            return;
+        }
+        QCOMPARE(deleted.reader().length(), DelGroupNotice::kMinLength);
+        QCOMPARE(deleted.reader().value<uint64_t>(DelGroupNotice::kGroupIdOffset), quint64(group));
+        QCOMPARE(
+            deleted.reader().text16(DelGroupNotice::kNameOffset, DelGroupNotice::kNameUnits), QStringLiteral("Side"));
+        QCOMPARE(deleted.reader().value<uint64_t>(DelGroupNotice::kOperatorIdOffset), quint64(10001));
+        QVERIFY(!m_client->getGroupInfo(group, &record));
+    }
+
+    // Moving: a manager moves lower ranks and himself (4014, then 2008); nobody moves a higher rank.
+    void moveUsers_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<quint64>("user");
+        QTest::addColumn<quint64>("from");
+        QTest::addColumn<quint64>("to");
+        QTest::addColumn<int>("result");
+        QTest::newRow("visitor by manager")
+            << QStringLiteral("demo") << quint64(20001) << quint64(11) << quint64(12) << 0;
+        QTest::newRow("self by manager") << QStringLiteral("demo") << quint64(10001) << quint64(11) << quint64(12) << 0;
+        QTest::newRow("by a visitor") << QStringLiteral("guest") << quint64(20001) << quint64(11) << quint64(12)
+                                      << int(GATE_NO_PERMISSIONS);
+        QTest::newRow("not in the group")
+            << QStringLiteral("demo") << quint64(20001) << quint64(12) << quint64(11) << int(GATE_USER_NOT_IN_GROUP);
+        QTest::newRow("to no group") << QStringLiteral("demo") << quint64(20001) << quint64(11) << quint64(98)
+                                     << int(GATE_DST_GROUP_ERROR);
+    }
+
+    void moveUsers()
+    {
+        QFETCH(QString, account);
+        QFETCH(quint64, user);
+        QFETCH(quint64, from);
+        QFETCH(quint64, to);
+        QFETCH(int, result);
+        if (account == QLatin1String("demo"))
+            enter(u"demo", "demo123", 7);
+        else
+            enter(u"guest", "guest123", 8);
+        const uint64_t me = account == QLatin1String("demo") ? 10001 : 10003;
+        QVERIFY(m_client->moveUsers(1, from, to, me, user, 0));
+        QVERIFY(m_engine.control->waitIdle(kWait));
+        QCOMPARE(m_recorder.first(C_DIVERT_MSG).result(), result);
+        const Notice moved = m_recorder.first(C_CHANGE_GROUP_NOTIFY);
+        if (result != 0) {
+            QCOMPARE(moved.code, 0u);
+            return;
+        }
+        QVERIFY(m_recorder.codes().indexOf(C_DIVERT_MSG) < m_recorder.codes().indexOf(C_CHANGE_GROUP_NOTIFY));
+        QCOMPARE(moved.reader().length(), MovedUserNotice::kMinLength);
+        QCOMPARE(moved.reader().value<uint64_t>(MovedUserNotice::kUserIdOffset), quint64(user));
+        QCOMPARE(moved.reader().value<uint64_t>(MovedUserNotice::kToGroupOffset), quint64(to));
+        // The own user's group is the one he was moved to; another user is now outside the own group.
+        if (user == me)
+            QCOMPARE(groupOf(user), quint64(to));
+        else
+            QCOMPARE(groupOf(user), quint64(0));
+    }
+
+    // Another user's rooms: the zones he holds a rank in.
+    void userInfoList()
+    {
+        enter(u"demo", "demo123", 7);
+        QVERIFY(m_client->reqUserInfoList(20001));
+        QVERIFY(m_client->reqUserInfoList(20003));
+        QVERIFY(m_engine.control->waitIdle(kWait));
+        QList<QList<uint32_t>> lists;
+        for (const Notice &n : m_recorder.notices()) {
+            if (n.code != C_USER_INFO_LIST_MSG)
+                continue;
+            QCOMPARE(n.result(), 0);
+            QList<uint32_t> zones;
+            for (int i = 0; i < n.reader().length() / 4; ++i)
+                zones.append(n.reader().value<uint32_t>(i * 4));
+            lists.append(zones);
+        }
+        QCOMPARE(lists, (QList<QList<uint32_t>> { { 2 }, { 1 } }));
+    }
+
+    // The test controls: a user comes in (2003) and leaves (2004); the own user is put out (5004).
+    void testControls()
+    {
+        enter(u"demo", "demo123", 7);
+        QVERIFY(m_engine.control->simUserEnter(20004));
+        QVERIFY(!m_engine.control->simUserEnter(20004));
+        QVERIFY(m_engine.control->waitIdle(kWait));
+        QCOMPARE(m_recorder.first(C_USER_ENTER_NOTIFY).reader().value<uint64_t>(UserEnterNotice::kUserIdOffset),
+            quint64(20004));
+        QCOMPARE(groupOf(20004), quint64(11));
+        QVERIFY(m_engine.control->simUserLeave(20004));
+        QVERIFY(!m_engine.control->simUserLeave(20004));
+        QVERIFY(!m_engine.control->simUserLeave(10001));
+        QVERIFY(m_engine.control->waitIdle(kWait));
+        QCOMPARE(m_recorder.first(C_USER_LEAVE_NOTIFY).reader().value<uint64_t>(UserLeaveNotice::kUserIdOffset),
+            quint64(20004));
+        QCOMPARE(groupOf(20004), quint64(0));
+        QVERIFY(m_engine.control->simKickout(2));
+        QVERIFY(m_engine.control->waitIdle(kWait));
+        const Notice kicked = m_recorder.first(C_KICKOUT_NOTIFY);
+        QCOMPARE(kicked.reader().length(), KickoutNotice::kMinLength);
+        QCOMPARE(kicked.reader().value<uint32_t>(KickoutNotice::kZoneIdOffset), 1u);
+        QCOMPARE(kicked.reader().value<uint64_t>(KickoutNotice::kKindOffset), quint64(2));
+    }
+
+    // A speaker's start and stop come with his voice on and off.
+    void speakersSendVoice()
+    {
+        enter(u"demo", "demo123", 7, 20);
+        QVERIFY(m_engine.control->simUserEnter(20004));
+        // The live room lets its queue speak; wait for a voice on and a voice off.
+        QTRY_VERIFY_WITH_TIMEOUT(m_recorder.codes().contains(C_USER_VOICE_OFF_NOTIFY), 20000);
+        const Notice on = m_recorder.first(C_USER_VOICE_ON_NOTIFY);
+        QCOMPARE(on.result(), 0);
+        QCOMPARE(on.reader().length(), VoiceNotice::kMinLength);
+        const uint64_t speaker = on.reader().value<uint64_t>(VoiceNotice::kUserIdOffset);
+        QCOMPARE(m_recorder.first(C_START_SPEAK_NOTIFY).reader().value<uint64_t>(SpeakNotice::kUserIdOffset), speaker);
+        QVERIFY(m_recorder.codes().indexOf(C_START_SPEAK_NOTIFY) < m_recorder.codes().indexOf(C_USER_VOICE_ON_NOTIFY));
+    }
+};
+
+HALVI_TEST_MAIN(tst_SimRoomUsers)
+#include "tst_SimRoomUsers.moc"
