@@ -119,6 +119,14 @@ void roomWidget::onmsg_identity_changed_notify(DataHead *data)
     if (roomWide && ((oldIdentity == 4 && current <= 2) || (current == 4 && oldIdentity <= 2)))
         return;
 
+    updateUserBand(user);
+    // The manager list follows the identity in the group the user's item stands in.
+    const uint64_t itemGroup = groupIdForItem(findUserItem(user));
+    if (current > 4 || (current == 4 && itemGroup != 0 && itemGroup == m_roomLogic.getGroupId()))
+        noteManager(user);
+    else
+        forgetManager(user, true);
+
     if (userRead && operRead && !roomWide && (group == m_roomLogic.getGroupId() || oper == m_roomLogic.getMyUserId())
         && oper != 1 && oldIdentity != newIdentity) {
         Chat_AppendText(bundleLine("IDS_IDENTITY_CHANGED_NOTICE", kLineUnits, identityName(identityOf(operInfo)),
@@ -274,6 +282,9 @@ void roomWidget::onmsg_create_group_notify(DataHead *data)
         return;
     }
     const QString name = notice.text16(CreateGroupNotice::kNameOffset, CreateGroupNotice::kNameUnits);
+    addGroupItem(notice.value<uint64_t>(CreateGroupNotice::kGroupIdOffset),
+        notice.value<uint64_t>(CreateGroupNotice::kAfterGroupIdOffset));
+    refreshGroupCounts();
     UserRoomInfo creator;
     if (!readUser(notice.value<uint64_t>(CreateGroupNotice::kCreatorIdOffset), &creator))
         return;
@@ -304,5 +315,6 @@ void roomWidget::onmsg_divert_res(DataHead *data)
     const NoticeReader notice(data);
     if (notice.isNull() || notice.result() == 0)
         return;
+    restoreDraggedUser();
     showBox(bundleLine("IDS_DIVERT_FAILED", kBoxUnits, gateResultText(notice.result())));
 }

@@ -77,6 +77,38 @@ private slots:
         m_page.reset();
     }
 
+    // The page as a user sees it, saved beside the application directory for a look.
+    void pageShot()
+    {
+        QJsonObject message;
+        message.insert(QStringLiteral("sendusername"), QStringLiteral("Mira"));
+        message.insert(QStringLiteral("senduserid"), 20001);
+        message.insert(QStringLiteral("fontcolor"), 6);
+        message.insert(QStringLiteral("fontsize"), 14);
+        message.insert(QStringLiteral("content"),
+            QStringLiteral("Hello [smile] see www.example.org or <a gid=1001001type=\"jump\" zid=1001 "
+                           "href=\"ghop\">Music corner</a> <b>not bold</b>"));
+        m_chat.on_recv_msg(0, encoded(message));
+        QJsonObject tip;
+        tip.insert(QStringLiteral("iconindex"), 1);
+        tip.insert(QStringLiteral("rgbvalue"), QStringLiteral("#de5b21"));
+        tip.insert(QStringLiteral("content"), QStringLiteral("Please keep the chat friendly."));
+        m_chat.on_recv_msg(1, encoded(tip));
+        m_chat.on_recv_broadcast(QStringLiteral("Room broadcast:Open stage at nine!"));
+        QCOMPARE(m_page->eval(QStringLiteral("document.querySelectorAll('#messages a[type=jump]').length")).toInt(), 1);
+        QCOMPARE(
+            m_page->eval(QStringLiteral("document.querySelectorAll('#messages a[target=_blank]').length")).toInt(), 1);
+        QCOMPARE(m_page->eval(QStringLiteral("document.querySelectorAll('#messages img.emo').length")).toInt(), 1);
+        // A jump link enters its group through the page object.
+        QList<uint64_t> groups;
+        connect(&m_chat, &chatLogic::change_group, this, [&groups](uint64_t id) { groups.append(id); });
+        m_page->eval(QStringLiteral("document.querySelector('#messages a[type=jump]').click()"));
+        QCOMPARE(groups, QList<uint64_t> { 1001001 });
+        m_page->view()->resize(520, 420);
+        QVERIFY(
+            m_page->view()->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/../chat_page.png")));
+    }
+
     void vectors_data()
     {
         QTest::addColumn<QString>("vector");

@@ -3,6 +3,7 @@
 #include "support/AppTestMain.h"
 #include "support/MainLog.h"
 #include "support/PageHarness.h"
+#include "support/TestClock.h"
 
 #include "RoomTestWorld.h"
 
@@ -285,6 +286,84 @@ private slots:
         QCOMPARE(
             m_chat->text(QStringLiteral("#messages .broadcast")), QStringLiteral("Room broadcast:Hello <b>all</b>"));
         store->removeAll();
+    }
+
+    void operatorLines_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("text barred by a manager")
+            << 0 << QStringList { QStringLiteral("Room manager Demo barred Mira from typing.") };
+        QTest::newRow("speech allowed, operator unknown")
+            << 1 << QStringList { QStringLiteral("Mira may speak again.") };
+        QTest::newRow("identity changed in the group")
+            << 2
+            << QStringList { QStringLiteral(
+                   "Room manager Demo changed Mira from Guest to Group manager at 10:20:30.") };
+        QTest::newRow("room-wide change from 4 of a guest is ignored") << 3 << QStringList {};
+        QTest::newRow("new group, name as text")
+            << 4 << QStringList { QStringLiteral("Kaito created the group <b>New</b>.") };
+        QTest::newRow("kicked from the group: the line waits for the mic mode")
+            << 5 << QStringList { QStringLiteral("Kaito kicked you out of Lobby for 2 minutes. Reason: spam") };
+    }
+
+    void operatorLines()
+    {
+        QFETCH(int, which);
+        QFETCH(QStringList, lines);
+        halvi::test::TestClock clock(QDateTime(QDate(2026, 1, 2), QTime(10, 20, 30)));
+        zelsim::UserRightFields right;
+        right.zoneId = kZone;
+        right.groupId = kLobby;
+        right.operatorId = kMe;
+        right.targetId = kMira;
+        right.targetName = QStringLiteral("Mira");
+        right.reason = "spam";
+        zelsim::IdentityChangeFields change;
+        change.zoneId = kZone;
+        change.groupId = kLobby;
+        change.userId = kMira;
+        change.newIdentity = 4;
+        change.operatorId = kMe;
+        switch (which) {
+        case 0:
+            right.kind = 6;
+            EngineFixture::inject(zelsim::userRightNotice(right));
+            break;
+        case 1:
+            right.kind = 5;
+            right.operatorId = kNobodyId;
+            EngineFixture::inject(zelsim::userRightNotice(right));
+            break;
+        case 2:
+            EngineFixture::inject(zelsim::identityChangedNotice(change));
+            break;
+        case 3:
+            change.groupId = kZone;
+            change.oldIdentity = 4;
+            change.newIdentity = 0;
+            EngineFixture::inject(zelsim::identityChangedNotice(change));
+            break;
+        case 4:
+            EngineFixture::inject(zelsim::createGroupNotice(0, 704, QStringLiteral("<b>New</b>"), kKaito, kSide));
+            break;
+        case 5:
+            right.kind = 1;
+            right.operatorId = kKaito;
+            right.targetId = kMe;
+            right.targetName = QStringLiteral("Demo");
+            right.seconds = 150;
+            EngineFixture::inject(zelsim::userRightNotice(right));
+            QVERIFY(EngineFixture::waitIdle());
+            QVERIFY(pageCalls(*m_chat, "1").isEmpty());
+            EngineFixture::inject(zelsim::micModeNotice());
+            break;
+        }
+        QVERIFY(EngineFixture::waitIdle());
+        QStringList shown;
+        for (const QVariantList &call : pageCalls(*m_chat, "1"))
+            shown.append(decoded(call).value(QStringLiteral("content")).toString());
+        QCOMPARE(shown, lines);
     }
 
     void identityTexts()
