@@ -169,6 +169,8 @@ public:
     _ZELTREEITEM *addgroupusr(const UserRoomInfo &record, bool placeSorted);
     bool addUserById(uint64_t userId);
     void deletegroupuser(uint64_t userId);
+    // Removes the group's own user items (its sub-groups stay).
+    void removeUserItems(_ZELTREEITEM *groupItem);
     void noteManager(uint64_t userId);
     // Orders the current group's users and recounts the groups when a change asked for it.
     void resortUserTree();

@@ -417,11 +417,9 @@ void roomWidget::makeSpeakerElements(edBaseList *list)
 _ZELTREEITEM *roomWidget::insertGroupItem(const GroupRecord &record, _ZELTREEITEM *parent, _ZELTREEITEM *after)
 {
     const NoticeReader r(&record, int(sizeof record));
+    // Every group sits under the zone's own item and takes the indented layout; only that item is a top one.
     edBaseList list;
-    if (parent && m_userTree->getParent(parent))
-        makeSubGroupElements(&list);
-    else
-        makeTopGroupElements(&list);
+    makeSubGroupElements(&list);
     list.setName(0, QString::fromStdString(groupKey(r.value<uint64_t>(GroupRecord::kGroupIdOffset))));
     list.setWideText("default.label", r.text16(GroupRecord::kNameOffset, GroupRecord::kNameUnits));
     if (r.value<uint8_t>(GroupRecord::kFlagsOffset) & 8)
@@ -557,9 +555,9 @@ _ZELTREEITEM *roomWidget::addgroupusr(const UserRoomInfo &record, bool placeSort
     // A user whose group has no item has no place in the tree.
     if (!parent)
         return nullptr;
+    // Users of the zone's own group line up with its groups; users of a group are indented under it.
     edBaseList list;
-    const _ZELTREEITEM *grand = m_userTree->getParent(parent);
-    if (grand && m_userTree->getParent(grand))
+    if (m_userTree->getParent(parent))
         makeSubUserElements(&list);
     else
         makeUserElements(&list);
@@ -607,6 +605,19 @@ void roomWidget::deletegroupuser(uint64_t userId)
     if (m_roomLogic.internal())
         CLogManager::Log_Main_Append(0, u"deletegroupuser : uid-%I64u", userId);
     m_userTree->deleteItem(item);
+}
+
+void roomWidget::removeUserItems(_ZELTREEITEM *groupItem)
+{
+    if (!m_userTree || !groupItem)
+        return;
+    _ZELTREEITEM *child = m_userTree->getChild(groupItem);
+    while (child) {
+        _ZELTREEITEM *next = m_userTree->getNextSibling(child);
+        if (!isGroupItem(child))
+            m_userTree->deleteItem(child);
+        child = next;
+    }
 }
 
 void roomWidget::noteManager(uint64_t userId)
@@ -1078,9 +1089,14 @@ void roomWidget::moveUserInTree(uint64_t userId, uint64_t newGroupId)
         return;
     m_userTree->beginUpdate();
     deletegroupuser(userId);
+    const bool me = userId != 0 && userId == m_roomLogic.getMyUserId();
+    // The users of the group the own user leaves are no longer reported: their items go with him; the new
+    // group's list follows.
+    if (me && m_roomLogic.getGroupId() != newGroupId)
+        removeUserItems(findGroupItem(m_roomLogic.getGroupId()));
     addUserById(userId);
     m_treeFlags |= kTreeNeedsSort;
-    if (userId != 0 && userId == m_roomLogic.getMyUserId()) {
+    if (me) {
         m_roomLogic.setGroupId(newGroupId);
         leaveGroupCleanup();
     }

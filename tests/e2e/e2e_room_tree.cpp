@@ -122,10 +122,10 @@ private slots:
             { QStringLiteral("-innerstart"), signOn, link, m_sandbox->logDirArgument(QStringLiteral("tree")) });
         QVERIFY(client->waitForStarted());
 
-        // The lobby's four users and the own one come into the tree.
-        QTRY_VERIFY_WITH_TIMEOUT(withPrefix(QStringLiteral("addgroupusr : uid-")).size() >= 5, kTimeoutMs);
-        for (const char *uid : { "10001", "20001", "20002", "20004", "20005" })
-            QVERIFY2(!withPrefix(QStringLiteral("addgroupusr : uid-") + QLatin1String(uid)).isEmpty(), uid);
+        // The lobby's users and the own one come into the tree, one line each (the live room may already have
+        // changed who is there).
+        QTRY_VERIFY_WITH_TIMEOUT(withPrefix(QStringLiteral("addgroupusr : uid-")).size() >= 4, kTimeoutMs);
+        QVERIFY(!withPrefix(QStringLiteral("addgroupusr : uid-10001,")).isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(
             runXtool({ QStringLiteral("shown"), QString::number(client->processId()) }), 0, 10000);
         saveStill(QStringLiteral(HALVI_BUILD_DIR "/e2e_room_tree.png"));
@@ -134,7 +134,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!withPrefix(QStringLiteral("deletegroupuser : uid-")).isEmpty(), kTimeoutMs);
         const QString gone = withPrefix(QStringLiteral("deletegroupuser : uid-")).first().mid(22);
         QVERIFY(!gone.isEmpty());
-        QVERIFY(!withPrefix(QStringLiteral("addgroupusr : uid-") + gone).isEmpty());
+        QVERIFY(!withPrefix(QStringLiteral("addgroupusr : uid-") + gone + QLatin1Char(',')).isEmpty());
 
         // Leaving through the head bar's button: the engine leaves the zone and the hall comes back.
         const int logoutX = 1024 - 193 + 105 - 9;
@@ -144,10 +144,11 @@ private slots:
             0);
         QTRY_VERIFY_WITH_TIMEOUT(
             !withPrefix(QStringLiteral("roomWidget::on_exit2hall, zone=1001.")).isEmpty(), kTimeoutMs);
-        QFile callFile(calls);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            callFile.open(QIODevice::ReadOnly) && callFile.readAll().contains("ZelAudioClientApp::exitZone(1001)"),
-            10000);
+        auto engineCalls = [&calls] {
+            QFile file(calls);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(engineCalls().contains("ZelAudioClientApp::exitZone(1001)"), 10000);
         saveStill(QStringLiteral(HALVI_BUILD_DIR "/e2e_room_tree_hall.png"));
         QCOMPARE(client->state(), QProcess::Running);
         client->kill();

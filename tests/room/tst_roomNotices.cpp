@@ -232,7 +232,8 @@ private slots:
         QFETCH(bool, counted);
         QFETCH(QString, line);
 
-        PageHarness gift(room().widgets().gameChatView);
+        // In an ordinary room the flower counts go to the room chat's page.
+        PageHarness gift(room().widgets().InterView);
         QVERIFY(ready(gift));
         QVERIFY(gift.record(QStringLiteral("flowerNumsChanged")));
         QVERIFY(gift.record(QStringLiteral("sendFlowerResultNotice")));
@@ -281,7 +282,8 @@ private slots:
 
         const std::vector<uint64_t> ids(queue.begin(), queue.end());
         room().getMicQueue()->setQueue(ids.data(), uint(ids.size()));
-        PageHarness gift(room().widgets().gameChatView);
+        // In an ordinary room the flower counts go to the room chat's page.
+        PageHarness gift(room().widgets().InterView);
         QVERIFY(ready(gift));
         QVERIFY(gift.record(QStringLiteral("anchorRecvFlowerNumsChanged")));
         QByteArray data(104, '\0');

@@ -64,10 +64,11 @@ QString text(const edBase *element)
     return element && element->wideText() ? QString::fromStdU16String(element->wideText()) : QString();
 }
 
-QByteArray userRecord(uint32_t identity, uint32_t gender)
+UserRoomInfo userRecord(uint32_t identity, uint32_t gender)
 {
-    QByteArray record(int(sizeof(UserRoomInfo)), '\0');
-    zelsim::ByteWriter w(record.data(), record.size());
+    UserRoomInfo record;
+    std::memset(&record, 0, sizeof record);
+    zelsim::ByteWriter w(&record, int(sizeof record));
     w.u32(UserRoomInfo::kIdentityOffset, identity);
     w.u32(UserRoomInfo::kGenderOffset, gender);
     return record;
@@ -345,17 +346,14 @@ private slots:
 
     void recordOrders()
     {
-        const QByteArray high = userRecord(8, 1);
-        const QByteArray lowWoman = userRecord(0, 0);
-        const QByteArray lowMan = userRecord(0, 1);
-        auto rec = [](const QByteArray &bytes) -> const UserRoomInfo & {
-            return *reinterpret_cast<const UserRoomInfo *>(bytes.constData());
-        };
-        QVERIFY(roomWidget::userRecordBefore(rec(high), rec(lowWoman)));
-        QVERIFY(roomWidget::userRecordBefore(rec(lowWoman), rec(lowMan)));
-        QVERIFY(!roomWidget::userRecordBefore(rec(lowMan), rec(lowWoman)));
-        QVERIFY(!roomWidget::identityBefore(rec(lowWoman), rec(lowMan)));
-        QVERIFY(roomWidget::identityBefore(rec(high), rec(lowMan)));
+        const UserRoomInfo high = userRecord(8, 1);
+        const UserRoomInfo lowWoman = userRecord(0, 0);
+        const UserRoomInfo lowMan = userRecord(0, 1);
+        QVERIFY(roomWidget::userRecordBefore(high, lowWoman));
+        QVERIFY(roomWidget::userRecordBefore(lowWoman, lowMan));
+        QVERIFY(!roomWidget::userRecordBefore(lowMan, lowWoman));
+        QVERIFY(!roomWidget::identityBefore(lowWoman, lowMan));
+        QVERIFY(roomWidget::identityBefore(high, lowMan));
     }
 
     // The group button's two pictures by app mode, lock and whether the group is the current one.

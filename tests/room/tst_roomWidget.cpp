@@ -53,8 +53,10 @@ QStringList names(const roomWidget &room)
 {
     QStringList list;
     for (const _ZELTREEITEM *item : room.userTree()->visibleItems()) {
-        if (item->elements.size() > 1 && item->elements.front().name().rfind('u', 0) == 0)
-            list.append(QString::fromUtf16(item->elements[1].wideText()));
+        if (item->elements.empty() || item->elements.front().name().rfind('u', 0) != 0)
+            continue;
+        const edBase *label = room.userTree()->getElement(item, "default.label");
+        list.append(label && label->wideText() ? QString::fromUtf16(label->wideText()) : QString());
     }
     return list;
 }
@@ -107,8 +109,9 @@ private slots:
         QVERIFY(room.isInRoom());
         QCOMPARE(room.in_zoneid(), uint(kZone));
         QCOMPARE(room.in_groupid(), qulonglong(kLobby));
-        // The engine lists the group's users with the own user last.
-        QCOMPARE(names(room), (QStringList { "Mira", "Jonas", "Kaito", "Demo" }));
+        // The group's users, ranked: the room manager, the group manager, then the rest in the engine's order of
+        // identity.
+        QCOMPARE(names(room), (QStringList { "Demo", "Jonas", "Kaito", "Mira" }));
         QCOMPARE(userKey(room, 1), QStringLiteral("u20002"));
         // The users sit under the group's item.
         QVERIFY(room.userTree()->findItem("g701"));
@@ -131,7 +134,7 @@ private slots:
         QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(room.in_groupid(), qulonglong(kSide));
         QCOMPARE(room.in_zoneid(), uint(kZone));
-        QCOMPARE(names(room), (QStringList { "Lena", "Demo" }));
+        QCOMPARE(names(room), (QStringList { "Demo", "Lena" }));
         QCOMPARE(switched.count(), 1);
     }
 
