@@ -1,5 +1,8 @@
 #include "chat/privatechatmgr.h"
 
+#include "engine/include/ChatMsgInfoEx.h"
+#include "engine/include/NoticeReader.h"
+
 privatechatmgr *privatechatmgr::instance()
 {
     static privatechatmgr manager;
@@ -34,4 +37,14 @@ void privatechatmgr::recv_user_image(uint64_t uid)
 {
     // No private-chat window uses another user's record yet.
     Q_UNUSED(uid)
+}
+
+void privatechatmgr::msgcome(const ChatMsgInfoEx *record)
+{
+    if (!record)
+        return;
+    const NoticeReader fields(record, int(sizeof *record));
+    emit privateMessage(fields.value<uint64_t>(ChatMsgInfoEx::kSendUserIdOffset),
+        fields.text16(ChatMsgInfoEx::kSendUserNameOffset, ChatMsgInfoEx::kNameUnits),
+        fields.text16(ChatMsgInfoEx::kContentOffset, ChatMsgInfoEx::kContentUnits));
 }

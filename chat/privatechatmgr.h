@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <cstdint>
+
+struct ChatMsgInfoEx;
 
 // The one switchboard of private chat: it knows the room the user is in and passes room and peer events on to
 // the open private chat windows. A single object created on first use; GUI thread only.
@@ -26,10 +29,15 @@ public:
     // Another user's record arrived from the engine.
     void recv_user_image(uint64_t uid);
 
+    // A private message for the local user (the fixed part of its record): its window is told.
+    void msgcome(const ChatMsgInfoEx *record);
+
     uint64_t curZone() const { return m_curZone; }
     uint64_t curGroup() const { return m_curGroup; }
 
 signals:
+    // A private message arrived from the sender.
+    void privateMessage(quint64 senderId, QString senderName, QString content);
     // A room or peer event for the window of the peer (0: every open window).
     void peerStateChanged(uint64_t userId, int state);
 

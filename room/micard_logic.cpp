@@ -1,5 +1,8 @@
 #include "room/micard_logic.h"
 
+#include "engine/include/MicModeInfo.h"
+#include "engine/include/NoticeReader.h"
+
 #include "framework/AppAccess.h"
 #include "framework/GetString.h"
 #include "framework/cusWebCtrl.h"
@@ -62,4 +65,13 @@ void micard_logic::setFlowers(uint64_t uid, uint64_t flowers)
 void micard_logic::load_finish(bool ok)
 {
     Q_UNUSED(ok)
+}
+
+void micard_logic::setMicMode(const MicModeInfo *mode)
+{
+    if (!mode)
+        return;
+    if (NoticeReader(mode, int(sizeof *mode)).value<uint8_t>(MicModeInfo::kModeOffset) == 1)
+        m_userId = 0;
+    refresh(1, 1);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class NoticeReader;
+struct MicModeInfo;
 
 // The page object "card" of the mic-card page: the card of the user at the head of the mic queue. The
 // room view hands it the card notices. GUI thread only.
@@ -31,6 +32,8 @@ public:
     void onReportResult(int32_t result);
     // The card user's flower total.
     void setFlowers(uint64_t uid, uint64_t flowers);
+    // The group's mic mode; in free mode the shown speaker is forgotten.
+    void setMicMode(const MicModeInfo *mode);
 
 signals:
     void reqmicsignal();

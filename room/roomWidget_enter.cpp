@@ -224,6 +224,7 @@ void roomWidget::enterGroupDone()
         ui.gamePanel->show();
         m_activeChat = &m_videoChat;
         m_videoChat.view = ui.gameChatView;
+        m_videoChat.set_room(m_roomLogic.getZoneId(), m_roomLogic.getGroupId());
         if (m_videoContainer)
             m_videoContainer->show();
         // The video shows in the page: the video pane takes the room's right column.
@@ -269,6 +270,7 @@ void roomWidget::enterGroupDone()
         ui.gamePanel->hide();
         m_activeChat = &m_roomChat;
         m_roomChat.view = ui.InterView;
+        m_roomChat.set_room(m_roomLogic.getZoneId(), m_roomLogic.getGroupId());
         ui.InterView->show();
         ui.frameVLine->show();
         dockUserPanel();
@@ -350,6 +352,7 @@ void roomWidget::onmsg_change_group_notify(DataHead *data)
             m_userTree->EnsureVisible(findGroupItem(newGroup));
         m_roomLogic.setGroupId(newGroup);
         chatLogic *chat = m_roomLogic.get_appmode() == 2 ? &m_videoChat : &m_roomChat;
+        chat->set_room(m_roomLogic.getZoneId(), newGroup);
         chat->on_page_close(1);
         chat->on_boardmsg_display();
         chat->on_reset_font_info();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/include/ChannelInfo.h"
+#include "engine/include/ChatMsgInfoEx.h"
 #include "engine/include/CurRoomInfo.h"
 #include "engine/include/EngineLogCallback.h"
 #include "engine/include/GateLoginRecord.h"
@@ -27,6 +28,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <string>
 
 class IEventFilter;
 
@@ -157,6 +159,16 @@ public:
     // Masks the world's filtered words in a zero-terminated text of at most units units, in place.
     void filterText(char16_t *text, int units);
 
+    // Chat, broadcasts, identities, mic modes and new groups (SimEngine_chat.cpp).
+    bool sendChat(uint32_t zoneId, uint64_t target, const ChatMsgInfoEx *record);
+    bool sendBoardMessage(const QString &text, uint64_t target, int32_t count, const QByteArray &identities);
+    // A room broadcast in the engine's own encoding back into its sender and text; false when malformed.
+    bool decodeRoomBroadcast(const QByteArray &raw, UserRoomInfo *sender, std::u16string *text);
+    bool setUserIdentity(uint32_t zoneId, uint64_t scope, uint64_t operatorId, uint64_t targetId, uint32_t identity);
+    bool setMicMode(uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint32_t newMode);
+    bool createGroup(const QString &name, uint32_t zoneId, uint64_t firstGroupId, uint64_t secondGroupId);
+    // The encoding of a room broadcast that decodeRoomBroadcast reads.
+    static QByteArray encodeRoomBroadcast(uint64_t senderId, uint32_t zoneId, const QString &text);
     // Users of the room (SimEngine_users.cpp): deleting a group, moving a user, another user's rooms.
     bool deleteGroup(uint32_t zoneId, uint64_t groupId);
     bool moveUsers(uint32_t zoneId, uint64_t fromGroup, uint64_t toGroup, uint64_t operatorId, uint64_t userId);
@@ -269,6 +281,9 @@ private:
     void leaveRoomLocked();
     QList<uint32_t> zoneListLocked(ZoneList list) const;
     void startLiveRoomLocked();
+    // The world's chat script, one step a pace, in the group just entered.
+    void startChatScriptLocked();
+    void chatScriptStep(uint64_t epoch, int index);
     void liveTick(uint64_t epoch);
     QList<SimNotice> liveStepLocked();
     // Takes a user out of the zone: the leave notice and, when the user spoke or waited, the mic changes.
