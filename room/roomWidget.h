@@ -223,8 +223,6 @@ public:
     // "mcb_time" shows the seconds, or nothing for 0.
     void showMicTime(uint seconds);
     void clearMicTime();
-    // Empties the mic queue list, keeping its scroll place for the next queue.
-    void clearQueueView();
     // The mic band for the group's mode and the user's rights: the mode menu, the series buttons and time.
     void updateMicPanelForMode();
 

@@ -2,6 +2,8 @@
 // speaker's seconds.
 #include "room/roomWidget.h"
 
+#include "engine/include/MicModeInfo.h"
+
 #include "engine/include/GroupMicInfo.h"
 #include "engine/include/NoticeLayouts.h"
 #include "engine/include/NoticeReader.h"
@@ -46,7 +48,6 @@ void roomWidget::onmsg_micqueue_notify(DataHead *data)
         std::vector<uint64_t> ids(size_t(count), 0);
         for (int i = 0; i < count; ++i)
             ids[size_t(i)] = notice.value<uint64_t>(MicQueueNotice::kIdsOffset + MicQueueNotice::kIdSize * i);
-        clearQueueView();
         m_micQueue.setQueue(ids.data(), uint(count));
     } else {
         m_micQueue.setQueue(nullptr, 0);
@@ -78,8 +79,14 @@ void roomWidget::onmsg_micmode_notify(DataHead *data)
         return;
     m_micQueue.setModeInfo(&info.modeInfo);
     m_roomLogic.setMicModeBytes(&info);
+    if (isMicCardRoom())
+        m_micCard.setMicMode(&info.modeInfo);
+    const uint8_t mode
+        = NoticeReader(&info.modeInfo, int(sizeof info.modeInfo)).value<uint8_t>(MicModeInfo::kModeOffset);
+    m_roomLogic.evalBottomJs(QStringLiteral("notify_mic_mode(%1)").arg(mode));
     updateMicModeLabel();
     updateMicPanelForMode();
+    announceDivert();
 }
 
 void roomWidget::onmsg_chipin_res(DataHead *data)
@@ -168,20 +175,6 @@ void roomWidget::showMicTime(uint seconds)
 void roomWidget::clearMicTime()
 {
     showMicTime(0);
-}
-
-void roomWidget::clearQueueView()
-{
-    if (!m_queueTree)
-        return;
-    // The list keeps its place for the queue that replaces this one.
-    if (m_queueTree->itemCount() > 0 && m_ui.micqueue_listview)
-        m_savedQueueScroll = m_ui.micqueue_listview->verticalScrollBar()->value();
-    m_queueTree->beginUpdate();
-    m_queueTree->deleteAllItems();
-    m_queueTree->endUpdate();
-    if (m_ui.micqueue_listview)
-        m_ui.micqueue_listview->viewport()->update();
 }
 
 void roomWidget::updateMicPanelForMode()

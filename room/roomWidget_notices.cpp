@@ -461,7 +461,7 @@ void roomWidget::onSendGiftAnswer(const NoticeReader &notice)
         line = GetString(QStringLiteral("IDS_GIFT_ANCHOR_ERR"));
         break;
     default:
-        line = formatLine("IDS_GIFT_SEND_ERR", kGiftLineUnits, code);
+        line = formatRoomLine("IDS_GIFT_SEND_ERR", kGiftLineUnits, code);
         break;
     }
     Chat_AppendText(line, 1, QLatin1String(kWarnColour));
@@ -555,36 +555,36 @@ void roomWidget::onMicQueueOperation(const NoticeReader &notice)
     switch (operation) {
     case 1:
         m_micQueue.addMicTime();
-        line = operatorKnown ? formatLine("IDS_ADD_MICTIME", kLineUnits, idn, op, tgt)
-                             : formatLine("IDS_ADD_MICTIME_MA", kLineUnits, tgt);
+        line = operatorKnown ? formatRoomLine("IDS_ADD_MICTIME", kLineUnits, idn, op, tgt)
+                             : formatRoomLine("IDS_ADD_MICTIME_MA", kLineUnits, tgt);
         break;
     case 2:
-        line = operatorKnown ? formatLine("IDS_REMOVE_MICSERIES", kLineUnits, idn, op, tgt)
-                             : formatLine("IDS_REMOVE_MICSERIES_MA", kLineUnits, tgt);
+        line = operatorKnown ? formatRoomLine("IDS_REMOVE_MICSERIES", kLineUnits, idn, op, tgt)
+                             : formatRoomLine("IDS_REMOVE_MICSERIES_MA", kLineUnits, tgt);
         break;
     case 3:
         if (operatorKnown)
-            line = formatLine("IDS_CLEAR_MICSERIEST", kLineUnits, idn, op);
+            line = formatRoomLine("IDS_CLEAR_MICSERIEST", kLineUnits, idn, op);
         break;
     case 4:
-        line = operatorKnown ? formatLine("IDS_UP_MICSERIEST", kLineUnits, idn, op, tgt)
-                             : formatLine("IDS_UP_MICSERIEST_MA", kLineUnits, tgt);
+        line = operatorKnown ? formatRoomLine("IDS_UP_MICSERIEST", kLineUnits, idn, op, tgt)
+                             : formatRoomLine("IDS_UP_MICSERIEST_MA", kLineUnits, tgt);
         break;
     case 5:
-        line = operatorKnown ? formatLine("IDS_DOWN_MICSERIEST", kLineUnits, idn, op, tgt)
-                             : formatLine("IDS_DOWN_MICSERIEST_MA", kLineUnits, tgt);
+        line = operatorKnown ? formatRoomLine("IDS_DOWN_MICSERIEST", kLineUnits, idn, op, tgt)
+                             : formatRoomLine("IDS_DOWN_MICSERIEST_MA", kLineUnits, tgt);
         break;
     case 6:
-        line = operatorKnown ? formatLine("IDS_SET_MICSERIEST_2", kLineUnits, idn, op, tgt)
-                             : formatLine("IDS_SET_MICSERIEST_2_MA", kLineUnits, tgt);
+        line = operatorKnown ? formatRoomLine("IDS_SET_MICSERIEST_2", kLineUnits, idn, op, tgt)
+                             : formatRoomLine("IDS_SET_MICSERIEST_2_MA", kLineUnits, tgt);
         break;
     case 7:
         if (targetId == m_roomLogic.getMyUserId())
-            line = operatorKnown ? formatLine("IDS_ADD_TOMICSELF", kLineUnits, idn, op)
-                                 : formatLine("IDS_ADD_TOMICSELF_MA", kLineUnits);
+            line = operatorKnown ? formatRoomLine("IDS_ADD_TOMICSELF", kLineUnits, idn, op)
+                                 : formatRoomLine("IDS_ADD_TOMICSELF_MA", kLineUnits);
         else
-            line = operatorKnown ? formatLine("IDS_ADD_TOMIC", kLineUnits, idn, op, tgt)
-                                 : formatLine("IDS_ADD_TOMIC_MA", kLineUnits, tgt);
+            line = operatorKnown ? formatRoomLine("IDS_ADD_TOMIC", kLineUnits, idn, op, tgt)
+                                 : formatRoomLine("IDS_ADD_TOMIC_MA", kLineUnits, tgt);
         break;
     default:
         break;
@@ -634,5 +634,5 @@ void roomWidget::onBroadcastAnswer(const NoticeReader &notice)
 {
     const QString now = AppClock::now().time().toString(QStringLiteral("h:mm:s"));
     const char *key = notice.result() == 0 ? "IDS_BROADCAST_OK" : "IDS_BROADCAST_FAIL";
-    Chat_AppendText(formatLine(key, kLineUnits, now), 1, QLatin1String(kInfoColour));
+    Chat_AppendText(formatRoomLine(key, kLineUnits, now), 1, QLatin1String(kInfoColour));
 }

@@ -61,22 +61,6 @@ void showBox(const QString &text, int tipsType = 0)
 
 } // namespace
 
-void roomWidget::onmsg_micmode_notify(DataHead *data)
-{
-    Q_UNUSED(data)
-    ZelAudioClientApp *engine = clientApp();
-    GroupMicInfo info;
-    std::memset(&info, 0, sizeof info);
-    if (engine && engine->getGroupMicInfo(&info)) {
-        if (isMicCardRoom())
-            m_micCard.setMicMode(&info.modeInfo);
-        const uint8_t mode
-            = NoticeReader(&info.modeInfo, int(sizeof info.modeInfo)).value<uint8_t>(MicModeInfo::kModeOffset);
-        m_roomLogic.evalBottomJs(QStringLiteral("notify_mic_mode(%1)").arg(mode));
-        announceDivert();
-    }
-}
-
 void roomWidget::announceDivert()
 {
     if (m_pendingDivertMark && !m_pendingDivertText.isEmpty()) {

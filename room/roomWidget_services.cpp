@@ -3,7 +3,7 @@
 // after login, and the notices of group changes, operators' moves and default messages.
 #include "room/roomWidget.h"
 
-#include "room/RoomLineFormat.h"
+#include "room/RoomLines.h"
 
 #include "app/CLogManager.h"
 #include "app/LogFormatter.h"

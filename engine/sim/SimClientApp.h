@@ -13,15 +13,6 @@ namespace zelsim {
 // null; a void one just returns). One line each: result type, name, parameters and the logged arguments.
 // clang-format off
 #define ZELSIM_REFUSED_OPERATIONS(X) \
-    X(bool, setUserIdentity, (uint32_t zoneId, uint64_t scope, uint64_t operatorId, uint64_t targetId, uint32_t identity), ({ num(zoneId), num(scope), num(operatorId), num(targetId), num(identity) })) \
-    X(bool, sendChat, (uint32_t zoneId, uint64_t target, const ChatMsgInfoEx *record), ({ num(zoneId), num(target), pointer(record) })) \
-    X(bool, setDefaultGroup, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId), ({ num(zoneId), num(groupId), num(operatorId) })) \
-    X(bool, joinMicQueue, (), ({})) \
-    X(bool, leaveMic, (), ({})) \
-    X(bool, chipIn, (), ({})) \
-    X(bool, chipOut, (), ({})) \
-    X(bool, forbidMic, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId), ({ num(zoneId), num(groupId), num(operatorId) })) \
-    X(bool, unforbidMic, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId), ({ num(zoneId), num(groupId), num(operatorId) })) \
     X(bool, operateMicQueue, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint64_t targetId, uint8_t code), ({ num(zoneId), num(groupId), num(operatorId), num(targetId), num(code) })) \
     X(void, setPreviewWindow, (uint64_t windowId), ({ num(windowId) })) \
     X(bool, getLiveStartText, (char *buffer), ({ pointer(buffer) })) \

@@ -221,8 +221,6 @@ private slots:
         // In an ordinary room the flower counts go to the room chat's page.
         PageHarness gift(room().widgets().InterView);
         QVERIFY(ready(gift));
-        // The counters go to the page the group chose.
-        room().freeGift()->setView(room().widgets().gameChatView, 1);
         QVERIFY(gift.record(QStringLiteral("flowerNumsChanged")));
         QVERIFY(gift.record(QStringLiteral("sendFlowerResultNotice")));
         QByteArray data(length, '\0');
@@ -273,7 +271,6 @@ private slots:
         // In an ordinary room the flower counts go to the room chat's page.
         PageHarness gift(room().widgets().InterView);
         QVERIFY(ready(gift));
-        room().freeGift()->setView(room().widgets().gameChatView, 1);
         QVERIFY(gift.record(QStringLiteral("anchorRecvFlowerNumsChanged")));
         QByteArray data(104, '\0');
         put<quint64>(data, 56, kJonas);
