@@ -47,6 +47,25 @@ public:
     // engine does not know the user there.
     bool isManager(uint64_t userId = 0) const;
 
+    // What the room's menus ask of a user and a group at the moment they are built (roomLogic_rights.cpp).
+    // A user the engine cannot read has identity 0, no rights bits and group 0.
+    uint32_t getIdentity(uint64_t userId) const;
+    uint32_t getMyIdentity() const { return getIdentity(getMyUserId()); }
+    // The own user manages the group: above a group manager, or a group manager in his current group.
+    bool isGroupManager(uint64_t groupId) const;
+    bool isSpeakForbidden(uint64_t userId) const;
+    bool isTextForbidden(uint64_t userId) const;
+    // The own user's local muting of another user.
+    bool isSpeakIgnored(uint64_t userId) const;
+    bool isTextIgnored(uint64_t userId) const;
+    // The group the engine records the user in.
+    uint64_t getUserGroupId(uint64_t userId) const;
+    // The group above the group (the zone id for a group at the top); 0 when the group cannot be read.
+    uint64_t getParentGroupId(uint64_t groupId) const;
+    bool isDefaultGroup(uint64_t groupId) const;
+    // The current group's mic mode (1 free, 2 chain, 3 series); 0 when it cannot be read.
+    uint8_t getMicMode() const;
+
     // Reads the speaker and microphone volumes, switches each channel on or off by them and keeps that state;
     // the page is told the three channel states.
     void refreshVolumeState();

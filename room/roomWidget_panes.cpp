@@ -235,7 +235,7 @@ void roomWidget::initConnections()
     connect(&m_videoLogic, &gameplayLogic::get_appmode, &m_roomLogic, &roomLogic::get_appmode);
     connect(&m_videoLogic, &gameplayLogic::get_groupid, &m_roomLogic, &roomLogic::groupid);
     connect(&m_videoLogic, &gameplayLogic::is_room, this, &roomWidget::is_room);
-    connect(&m_videoLogic, &gameplayLogic::showUserInfoList, this, &roomWidget::showUserInfoList);
+    connect(&m_videoLogic, &gameplayLogic::showUserInfoList, this, qOverload<bool>(&roomWidget::showUserInfoList));
     connect(&m_videoLogic, &gameplayLogic::on_mic, this, &roomWidget::on_mic);
     connect(&m_videoLogic, &gameplayLogic::hasAnchor, this, &roomWidget::displayTickView);
     connect(&m_videoLogic, &gameplayLogic::updatekeymode, this, &roomWidget::updatekeymode);
@@ -372,39 +372,9 @@ void roomWidget::convertFlashAdWebWidget(quint32 sentry, quint32 anchorFlag)
     Q_UNUSED(anchorFlag)
 }
 
-void roomWidget::showUserInfoList(bool show)
-{
-    QWidget *panel = m_ui.leftmainwidget;
-    panel->setVisible(show);
-    if (m_roomLogic.get_appmode() == 2) {
-        if (show)
-            m_viewFlags |= kViewUserPanelShown;
-        else
-            m_viewFlags &= ~kViewUserPanelShown;
-        if (!show)
-            emit show_palybar(true);
-        return;
-    }
-    panel->show();
-}
-
 // The tree, mic-panel and menu slots below are filled by the room's tree and menus.
 void roomWidget::on_location_me()
 { }
-void roomWidget::on_expandcollpase_usrlist()
-{ }
-void roomWidget::on_usrlist_notify(treeNotifyData *data)
-{
-    Q_UNUSED(data)
-}
-void roomWidget::on_queuelist_notify(treeNotifyData *data)
-{
-    Q_UNUSED(data)
-}
-void roomWidget::on_mgrlist_notify(treeNotifyData *data)
-{
-    Q_UNUSED(data)
-}
 void roomWidget::on_mic()
 { }
 void roomWidget::off_mic()
@@ -417,22 +387,12 @@ void roomWidget::on_forbid()
 { }
 void roomWidget::on_unforbid()
 { }
-void roomWidget::on_click_changemm()
-{ }
 void roomWidget::get_anchor_info(QMap<QString, QVariant> &info)
 {
     Q_UNUSED(info)
-}
-void roomWidget::Trigger_UserMenu(quint64 uid)
-{
-    Q_UNUSED(uid)
 }
 void roomWidget::refreash_usrmicstate(uint64_t uid, bool on)
 {
     Q_UNUSED(uid)
     Q_UNUSED(on)
-}
-void roomWidget::change_group(uint64_t groupid)
-{
-    Q_UNUSED(groupid)
 }

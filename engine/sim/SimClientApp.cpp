@@ -493,6 +493,11 @@ ZELSIM_OPERATION(bool, getAutoRun, (), ({}), m_engine.optionFlag(kAutoRun, false
 ZELSIM_OPERATION(void, setAutoRun, (bool on), ({ num(on) }), m_engine.setOptionFlag(kAutoRun, on))
 ZELSIM_OPERATION(bool, getObsTipFlag, (), ({}), m_engine.optionFlag(kObsTip, false))
 ZELSIM_OPERATION(void, setObsTipFlag, (bool on), ({ num(on) }), m_engine.setOptionFlag(kObsTip, on))
+ZELSIM_OPERATION(bool, operateMicQueue, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint64_t targetId, uint8_t code), ({ num(zoneId), num(groupId), num(operatorId), num(targetId), num(code) }), m_engine.operateMicQueue(zoneId, groupId, operatorId, targetId, code))
+ZELSIM_OPERATION(bool, reqSysInfo, (uint64_t userId), ({ num(userId) }), m_engine.reqSysInfo(userId))
+ZELSIM_OPERATION(bool, getUserLevel, (uint64_t userId, MicCardRecord *card), ({ num(userId), pointer(card) }), m_engine.userLevel(userId, card))
+ZELSIM_OPERATION(bool, getUserAwards, (uint64_t userId, std::vector<UserAward> *awards), ({ num(userId), pointer(awards) }), m_engine.userAwards(userId, awards))
+ZELSIM_OPERATION(uint32_t, getFileCrc, (const char16_t *path), ({ text16(path) }), SimEngine::fileCrc(wide(path)))
 ZELSIM_OPERATION(int32_t, uploadMicCardImage, (int32_t pictureId, const char16_t *path), ({ num(pictureId), text16(path) }), -1)
 // clang-format on
 

@@ -23,7 +23,6 @@ namespace zelsim {
     X(bool, chipOut, (), ({})) \
     X(bool, forbidMic, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId), ({ num(zoneId), num(groupId), num(operatorId) })) \
     X(bool, unforbidMic, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId), ({ num(zoneId), num(groupId), num(operatorId) })) \
-    X(bool, operateMicQueue, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint64_t targetId, uint8_t code), ({ num(zoneId), num(groupId), num(operatorId), num(targetId), num(code) })) \
     X(bool, setMicMode, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint32_t currentMode, uint32_t newMode), ({ num(zoneId), num(groupId), num(operatorId), num(currentMode), num(newMode) })) \
     X(bool, moveUsers, (uint32_t zoneId, uint64_t fromGroup, uint64_t toGroup, uint64_t operatorId, uint64_t userId, uint32_t kind), ({ num(zoneId), num(fromGroup), num(toGroup), num(operatorId), num(userId), num(kind) })) \
     X(void, setPreviewWindow, (uint64_t windowId), ({ num(windowId) })) \
@@ -39,11 +38,7 @@ namespace zelsim {
     X(bool, reqWebAutoLogin, (int32_t kind, std::u16string address), ({ num(kind), quoted(QString::fromStdU16String(address)) })) \
     X(uint8_t, sendGift, (uint64_t receiverId, uint64_t giftId, uint64_t count), ({ num(receiverId), num(giftId), num(count) })) \
     X(bool, reqUserImage, (uint64_t userId, std::string extension, int32_t pictureId), ({ num(userId), quoted(QString::fromStdString(extension)), num(pictureId) })) \
-    X(bool, reqSysInfo, (uint64_t userId), ({ num(userId) })) \
     X(void, setMusicSource, (int32_t source), ({ num(source) })) \
-    X(bool, getUserLevel, (uint64_t userId, MicCardRecord *card), ({ num(userId), pointer(card) })) \
-    X(bool, getUserAwards, (uint64_t userId, std::vector<UserAward> *awards), ({ num(userId), pointer(awards) })) \
-    X(uint32_t, getFileCrc, (const char16_t *path), ({ text16(path) })) \
     X(bool, decodeRoomBroadcast, (std::string raw, UserRoomInfo *sender, std::u16string *text), ({ num(raw.size()), pointer(sender), pointer(text) })) \
     X(void, appendOpertCode, (uint64_t userId, int32_t type, int32_t code), ({ num(userId), num(type), num(code) })) \
     X(void, putLiveChatText, (uint64_t senderId, uint32_t reserved, const char *text, int32_t length), ({ num(senderId), num(reserved), text8(text, qMax(0, length)), num(length) })) \
@@ -167,6 +162,12 @@ public:
     void setVideoWindow(int32_t unused1, int32_t unused2, uint64_t windowId) override;
     uint16_t getMusicVolume() override;
     bool reqNoticeInfo(uint32_t zoneId, uint64_t groupId, uint32_t flag) override;
+    bool operateMicQueue(
+        uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint64_t targetId, uint8_t code) override;
+    bool reqSysInfo(uint64_t userId) override;
+    bool getUserLevel(uint64_t userId, MicCardRecord *card) override;
+    bool getUserAwards(uint64_t userId, std::vector<UserAward> *awards) override;
+    uint32_t getFileCrc(const char16_t *path) override;
     bool saveNoticeInfo(uint32_t zoneId, uint64_t groupId, uint64_t parentGroupId, std::string text) override;
     bool reqAnchorRoomInfo(const char16_t *anchorIds) override;
     bool reqAnchorUserNum(const char16_t *anchorIds) override;

@@ -257,9 +257,10 @@ bool SimEngine::enterZone(uint32_t serverId, uint32_t zoneId, uint64_t groupId, 
         m_session.recent.removeLast();
 
     // The zone entry, the group entry, the zone's groups, then the group's users.
-    const QList<SimNotice> notices { enterZoneNotice(zoneId, serverId, group->groupId, myId),
+    QList<SimNotice> notices { enterZoneNotice(zoneId, serverId, group->groupId, myId),
         enterGroupNotice(zoneId, myId, group->groupId), zoneEnteredNotice(zoneId, group->groupId),
         groupUsersNotice(zoneId, group->groupId, uint32_t(room.groupUsers.value(group->groupId).size())) };
+    notices.append(groupQueueNoticesLocked(*group));
     startLiveRoomLocked();
     const Guard guard = roomGuard();
     const QString name = zone->name;

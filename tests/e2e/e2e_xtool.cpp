@@ -3,6 +3,8 @@
 //   e2e_xtool shown <pid>      succeeds when a window of that process is on the screen;
 //   e2e_xtool close <pid>      asks every shown window of that process to close, as a window manager does;
 //   e2e_xtool click <pid> <x> <y>  clicks the left button at a point of the process's shown window;
+//   e2e_xtool rclick <pid> <x> <y> the same with the right button;
+//   e2e_xtool key <pid> <keysym>   presses and releases one named key ("Down", "Return") in that window;
 //   e2e_xtool type <pid> <text>    types lower-case letters and digits into that window.
 // Clicks and keys are sent as the X server's own events addressed to the window; the display has no
 // window manager, so the window's position is its place on the screen.
@@ -101,7 +103,7 @@ void sendTo(Display *display, Window window, XEvent &event)
     XSync(display, False);
 }
 
-int click(unsigned long pid, int x, int y)
+int click(unsigned long pid, int x, int y, unsigned int button = Button1)
 {
     Display *display = XOpenDisplay(nullptr);
     if (!display)
@@ -128,14 +130,43 @@ int click(unsigned long pid, int x, int y)
     event.type = MotionNotify;
     event.xmotion.is_hint = NotifyNormal;
     sendTo(display, window, event);
-    event.xbutton.button = Button1;
+    event.xbutton.button = button;
     event.type = ButtonPress;
     sendTo(display, window, event);
     event.type = ButtonRelease;
-    event.xbutton.state = Button1Mask;
+    event.xbutton.state = button == Button3 ? Button3Mask : Button1Mask;
     sendTo(display, window, event);
     XCloseDisplay(display);
     return 0;
+}
+
+int sendKey(Display *display, Window window, const char *keysym)
+{
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysym));
+    if (code == 0)
+        return 3;
+    XEvent event = {};
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.time = CurrentTime;
+    event.xkey.same_screen = True;
+    event.xkey.keycode = code;
+    event.type = KeyPress;
+    sendTo(display, window, event);
+    event.type = KeyRelease;
+    sendTo(display, window, event);
+    return 0;
+}
+
+int key(unsigned long pid, const QByteArray &keysym)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return 2;
+    const Window window = firstShownWindow(display, pid);
+    const int result = window == None ? 1 : sendKey(display, window, keysym.constData());
+    XCloseDisplay(display);
+    return result;
 }
 
 int type(unsigned long pid, const QByteArray &text)
@@ -177,11 +208,16 @@ int main(int argc, char **argv)
     const QByteArray command(argc > 1 ? argv[1] : "");
     if (command == "click" && argc == 5)
         return click(std::strtoul(argv[2], nullptr, 10), atoi(argv[3]), atoi(argv[4]));
+    if (command == "rclick" && argc == 5)
+        return click(std::strtoul(argv[2], nullptr, 10), atoi(argv[3]), atoi(argv[4]), Button3);
+    if (command == "key" && argc == 4)
+        return key(std::strtoul(argv[2], nullptr, 10), QByteArray(argv[3]));
     if (command == "type" && argc == 4)
         return type(std::strtoul(argv[2], nullptr, 10), QByteArray(argv[3]));
     if (argc != 3) {
         std::fprintf(stderr,
-            "usage: e2e_xtool shot <file> | shown <pid> | close <pid> | click <pid> <x> <y> | "
+            "usage: e2e_xtool shot <file> | shown <pid> | close <pid> | click <pid> <x> <y> | rclick <pid> <x> <y> | "
+            "key <pid> <keysym> | "
             "type <pid> <text>\n");
         return 2;
     }
