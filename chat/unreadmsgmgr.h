@@ -1,7 +1,12 @@
 #pragma once
 
+#include "engine/include/UserRoomInfo.h"
+
 #include <QObject>
 #include <QPoint>
+#include <QString>
+
+#include <cstdint>
 
 class QWidget;
 
@@ -25,12 +30,17 @@ public:
         virtual int openFirst(int count) = 0;
         // The items still waiting.
         virtual int pendingCount() const = 0;
+        // Stores a broadcast of the sender under the zone, with the current time of the one clock.
+        virtual void addMsg(uint32_t zoneId, const UserRoomInfo &sender, const QString &text) = 0;
+        // Shows the most recent stored item and drops it.
+        virtual void showLastMsg() = 0;
     };
 
     static unreadmsgmgr *instance();
 
     // The broadcast store registers itself here; null unregisters it.
     void setBroadcastStore(Store *store) { m_broadcasts = store; }
+    Store *broadcastStore() const { return m_broadcasts; }
     // The window the prompt is placed against.
     void setmainwnd(QWidget *window) { m_mainWnd = window; }
     QWidget *mainwnd() const { return m_mainWnd; }

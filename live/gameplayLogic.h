@@ -19,6 +19,10 @@ public:
     // The anchor of the room, 0 while none is known.
     uint64_t anchorId() const { return m_anchorId; }
 
+    // The video area's play state: 4 own preview, 5 and above live video starting, loading or playing.
+    uint32_t playState() const { return m_playState; }
+    void setPlayState(uint32_t state) { m_playState = state; }
+
     void refresh_group_name(const QString &name);
     void refresh_group_num(int count);
 
@@ -40,4 +44,5 @@ signals:
 private:
     uint64_t m_myUserId = 0;
     uint64_t m_anchorId = 0;
+    uint32_t m_playState = 0;
 };

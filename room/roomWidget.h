@@ -84,8 +84,13 @@ public:
     void subscribe(uint64_t uid, bool on);
     // A user's name in the current group, or the user id in decimal when the engine cannot read the user.
     QString getUserName(uint64_t uid) const;
-    // The name of an identity value for chat lines.
+    // The name of an identity value for chat lines; empty for a value that names no identity.
     static QString identityName(uint32_t identity);
+    // The choices of the identity-change menu for a target, as a user of my identity sees them: (choice id,
+    // text). A change-to choice carries the new identity; a change-from choice an id of 50 or above.
+    static QList<QPair<uint, QString>> identityChangeChoices(uint targetIdentity, uint myIdentity);
+    // The user id in decimal.
+    static QString userIdText(uint64_t uid);
 
     // The main window's room head bar, which this view fills while a room is shown.
     void setHeadBar(QWidget *head) { m_headBar = head; }
@@ -102,6 +107,7 @@ public:
     notice_logic *roomNotice() { return &m_notice; }
     freegift_logic *freeGift() { return &m_freeGift; }
     micard_logic *micCard() { return &m_micCard; }
+    gameplayLogic *videoLogic() { return &m_videoLogic; }
     const RoomWidgets &widgets() const { return m_ui; }
     UIVTreeScene *userTree() const { return m_userTree; }
     uint32_t treeFlags() const { return m_treeFlags; }
@@ -128,9 +134,6 @@ public:
     void fillManagerUserMenu(UIMenu *menu, _ZELTREEITEM *item);
     void fillUserMenu(UIMenu *menu, _ZELTREEITEM *item, bool fromChat);
     void fillIdentityMenu(UIMenu *menu, uint64_t uid);
-    // The identity changes the own user may offer a user of the target identity: promotions first, then at
-    // most one demotion, whose code is the new identity plus 50.
-    QList<QPair<uint, QString>> identityChangeChoices(uint targetIdentity, uint myIdentity) const;
     // Openers: build the menu, run it at the cursor and hand the chosen entry to mi_trigger.
     void popupQueueMenu(_ZELTREEITEM *item);
     void popupUserListMenu(_ZELTREEITEM *item);
@@ -169,6 +172,8 @@ signals:
 
 public slots:
     uint in_zoneid();
+    // The name of an identity for the pages; the text of "IDS_UNKNOW_IDENTITY" for a value outside the table.
+    QString get_bandname(uint id);
     qulonglong in_groupid() { return m_roomLogic.getGroupId(); }
     // The anchor of the current room; 0 while none is known.
     qulonglong roleId() { return m_videoLogic.anchorId(); }
@@ -284,6 +289,12 @@ private:
     void onmsg_default_msg(DataHead *data);
     void onmsg_boardcast_notify(DataHead *data);
     void onmsg_kickout_notify(DataHead *data);
+    // After a mic-mode change: the line of a pending move, or of the operator who moved me (with a sound).
+    void announceDivert();
+    // Barred from speaking: the talk mode becomes push-to-talk with the stored key.
+    void switchToPushToTalk();
+    // Hands the plain text of a chat body to the live video.
+    void putLiveText(uint64_t sender, const QString &body);
     // The picture index of an identity badge for a gender.
     int MapIdFromIdenty(uint32_t identity, uint32_t gender) const;
     void onEnterGroupNotice(DataHead *data);

@@ -32,22 +32,7 @@ void roomWidget::onmsg_del_group_res(DataHead *data)
     Q_UNUSED(data)
 }
 
-void roomWidget::onmsg_create_group_notify(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
 void roomWidget::onmsg_del_group_notify(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_alter_identity_res(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_identity_changed_notify(DataHead *data)
 {
     Q_UNUSED(data)
 }
@@ -58,11 +43,6 @@ void roomWidget::onmsg_set_default_group_res(DataHead *data)
 }
 
 void roomWidget::onmsg_group_modify_notify(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_chat_notify(DataHead *data)
 {
     Q_UNUSED(data)
 }
@@ -87,11 +67,6 @@ void roomWidget::onmsg_user_leave_notify(DataHead *data)
     Q_UNUSED(data)
 }
 
-void roomWidget::onmsg_micmode_notify(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
 void roomWidget::onmsg_change_group_notify(DataHead *data)
 {
     Q_UNUSED(data)
@@ -107,27 +82,12 @@ void roomWidget::onmsg_voice_off_notify(DataHead *data)
     Q_UNUSED(data)
 }
 
-void roomWidget::onmsg_user_right_notify(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_divert_res(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
 void roomWidget::onmsg_divert_notify(DataHead *data)
 {
     Q_UNUSED(data)
 }
 
 void roomWidget::onmsg_default_msg(DataHead *data)
-{
-    Q_UNUSED(data)
-}
-
-void roomWidget::onmsg_boardcast_notify(DataHead *data)
 {
     Q_UNUSED(data)
 }

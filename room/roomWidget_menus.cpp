@@ -294,41 +294,6 @@ void roomWidget::addIgnorePair(UIMenu *menu, uint64_t uid)
         add(menu, "IDS_IGNORE_TEXT", 1018, uid);
 }
 
-QList<QPair<uint, QString>> roomWidget::identityChangeChoices(uint targetIdentity, uint myIdentity) const
-{
-    static const struct
-    {
-        uint identity;
-        const char *key;
-    } kPromotions[] = { { 1, "IDS_CHANGETO_GT" }, { 4, "IDS_CHANGETO_CA1" }, { 6, "IDS_CHANGETO_MA" },
-        { 8, "IDS_CHANGETO_VP" }, { 16, "IDS_CHANGETO_OW" }, { 128, "IDS_IDENTITY_SUPPER" } };
-    QList<QPair<uint, QString>> choices;
-    for (const auto &row : kPromotions) {
-        if (targetIdentity < row.identity && row.identity < myIdentity)
-            choices.append({ row.identity, GetString(QLatin1String(row.key)) });
-    }
-    switch (targetIdentity) {
-    case 1:
-        choices.append({ 50u, GetString(QStringLiteral("IDS_CHANGEFROM_GT")) });
-        break;
-    case 4:
-        choices.append({ 51u, GetString(QStringLiteral("IDS_CHANGE_GROUP_FROM_OW")) });
-        break;
-    case 6:
-        choices.append({ 51u, GetString(QStringLiteral("IDS_CHANGEFROM_MA")) });
-        break;
-    case 8:
-        choices.append({ 51u, GetString(QStringLiteral("IDS_CHANGEFROM_VP")) });
-        break;
-    case 16:
-        choices.append({ 56u, GetString(QStringLiteral("IDS_CHANGEFROM_OW")) });
-        break;
-    default:
-        break;
-    }
-    return choices;
-}
-
 uint64_t roomWidget::userTreeGroup(uint64_t uid) const
 {
     if (!m_userTree || uid == 0)

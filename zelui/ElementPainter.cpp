@@ -4,9 +4,11 @@
 #include "zelui/ZelResourceManager.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -65,8 +67,9 @@ QVector<QRect> ElementPainter::layout(
         const int left = e.i32(edBase::AtLeft);
         const int right = e.i32(edBase::AtRight);
         int width = std::max(0, e.i32(edBase::AtWidth));
+        // Rounded up: a fitted text measured a fraction short would be cut when it is drawn.
         if (isTextType(e) && (layoutBits & kFitText))
-            width = QFontMetrics(textFont(e, bold)).horizontalAdvance(wideTextOf(e));
+            width = int(std::ceil(QFontMetricsF(textFont(e, bold)).horizontalAdvance(wideTextOf(e))));
         const int height
             = isSet(e.i32(edBase::AtHeight)) && e.i32(edBase::AtHeight) > 0 ? e.i32(edBase::AtHeight) : row.height();
 

@@ -135,26 +135,32 @@ void UIVTreeScene::rowChanged(_ZELTREEITEM *item)
         update();
 }
 
+void UIVTreeScene::collectRows(std::vector<_ZELTREEITEM *> &rows, bool number) const
+{
+    rows.clear();
+    rows.reserve(std::size_t(m_root.rowsBelow));
+    _ZELTREEITEM *item = m_root.firstChild;
+    while (item) {
+        if (number)
+            item->row = int(rows.size());
+        rows.push_back(item);
+        if (item->expanded && item->firstChild) {
+            item = item->firstChild;
+            continue;
+        }
+        while (item->parent != &m_root && !item->nextSibling)
+            item = item->parent;
+        item = item->nextSibling;
+    }
+}
+
 bool UIVTreeScene::ensureRows()
 {
     if (m_rowsValid)
         return true;
     if (m_batch > 0)
         return false;
-    m_rows.clear();
-    m_rows.reserve(std::size_t(m_root.rowsBelow));
-    _ZELTREEITEM *item = m_root.firstChild;
-    while (item) {
-        item->row = int(m_rows.size());
-        m_rows.push_back(item);
-        if (item->expanded && item->firstChild) {
-            item = item->firstChild;
-            continue;
-        }
-        while (item != &m_root && !item->nextSibling)
-            item = item->parent;
-        item = item == &m_root ? nullptr : item->nextSibling;
-    }
+    collectRows(m_rows, true);
     m_rowsValid = true;
     ++m_layouts;
     return true;
@@ -252,12 +258,9 @@ std::vector<_ZELTREEITEM *> UIVTreeScene::visibleItems()
 {
     if (ensureRows())
         return m_rows;
+    // Inside a batch the rows are listed without laying them out.
     std::vector<_ZELTREEITEM *> rows;
-    for (const _ZELTREEITEM *item : m_live) {
-        if (isShown(item))
-            rows.push_back(const_cast<_ZELTREEITEM *>(item));
-    }
-    std::sort(rows.begin(), rows.end(), [this](_ZELTREEITEM *a, _ZELTREEITEM *b) { return rowOf(a) < rowOf(b); });
+    collectRows(rows, false);
     return rows;
 }
 

@@ -137,6 +137,8 @@ private:
     // Moves a row mark (selection, hover, drop target) to the item and repaints both rows.
     void moveMark(_ZELTREEITEM *&mark, _ZELTREEITEM *item);
     bool ensureRows();
+    // The shown items in row order; number also stores each one's row.
+    void collectRows(std::vector<_ZELTREEITEM *> &rows, bool number) const;
     int rowOf(const _ZELTREEITEM *item);
     bool isShown(const _ZELTREEITEM *item) const;
     void fitSceneRect();

@@ -107,8 +107,10 @@ void UIVTreeScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 void UIVTreeScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
 {
     event->accept();
-    if (_ZELTREEITEM *item = itemAt(event->scenePos()))
+    if (_ZELTREEITEM *item = itemAt(event->scenePos())) {
+        Select(item);
         notify(treeNotifyData::KindDoubleClick, "dblclick", item);
+    }
 }
 
 void UIVTreeScene::helpEvent(QGraphicsSceneHelpEvent *event)

@@ -16,8 +16,8 @@ struct treeNotifyData
 {
     // Kinds of notification.
     enum Kind : std::uint8_t {
-        KindMouseCommand = 6, // name tells which: "rclick"
-        KindDoubleClick = 7,
+        KindMouseCommand = 6, // name tells which: "rclick", "click"
+        KindDoubleClick = 7, // name "dblclick"
         KindElementClick = 13, // a button sub-item's element was pressed (mark 0) or clicked (mark 1)
         KindDragQuery = 14, // name tells which: "dragable", "acceptable", "candrop"
     };

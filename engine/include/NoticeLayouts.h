@@ -290,3 +290,37 @@ struct MediaControlNotice
     static constexpr int kSendAsChatOffset = 60; // uint8, not 0: sent on as the user's chat tip
     static constexpr int kTextOffset = 61; // UTF-8, NUL-terminated, to the end of the data
 };
+
+// C_BROADCAST_CTRL_NOTIFY: a control code of the room and its payload (a room broadcast as the engine encodes
+// it for code kRoomBroadcast).
+struct BroadcastCtrlNotice
+{
+    static constexpr int kCodeOffset = 56; // uint32
+    static constexpr int kPayloadLengthOffset = 60; // uint32 n
+    static constexpr int kPayloadOffset = 64; // n bytes
+    static constexpr uint32_t kLeaveRoom = 0x40004;
+    static constexpr uint32_t kRoomBroadcast = 0xF400003A;
+};
+
+// C_IDENTITY_CHANGED_NOTIFY: an operator changed a user's identity in a group or (group id = zone id) the zone.
+struct IdentityChangedNotice
+{
+    static constexpr int kZoneIdOffset = 0; // uint32
+    static constexpr int kGroupIdOffset = 4; // uint64
+    static constexpr int kUserIdOffset = 12; // uint64
+    static constexpr int kOldIdentityOffset = 20; // uint16
+    static constexpr int kNewIdentityOffset = 22; // uint16
+    static constexpr int kOperatorIdOffset = 24; // uint64
+    static constexpr int kLength = 32;
+};
+
+// C_CREATE_GROUP_NOTIFY: a group was created.
+struct CreateGroupNotice
+{
+    static constexpr int kGroupIdOffset = 0; // uint64
+    static constexpr int kNameOffset = 8; // UTF-16
+    static constexpr int kNameUnits = 64;
+    static constexpr int kCreatorIdOffset = 136; // uint64
+    static constexpr int kAfterGroupIdOffset = 144; // uint64, the group the new one is listed after
+    static constexpr int kLength = 152;
+};

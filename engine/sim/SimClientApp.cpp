@@ -1,5 +1,8 @@
 #include "engine/sim/SimClientApp.h"
 
+#include "engine/include/ChatMsgInfoEx.h"
+#include "engine/include/NoticeReader.h"
+
 #include "engine/sim/SimEngine.h"
 
 #include <QByteArray>
@@ -44,6 +47,21 @@ template <typename R, typename Work> R carryOut(const std::optional<int64_t> &fo
 QString wide(const char16_t *text)
 {
     return text ? QString::fromUtf16(text) : QString();
+}
+
+// The body of a chat record, as the log shows it.
+QString chatBody(const ChatMsgInfoEx *record)
+{
+    if (!record)
+        return QString();
+    return NoticeReader(record, int(sizeof *record))
+        .text16(ChatMsgInfoEx::kContentOffset, ChatMsgInfoEx::kContentUnits);
+}
+
+// The identities a broadcast goes to: count bytes, at most 16.
+QByteArray identityList(int32_t count, const char *identities)
+{
+    return identities && count > 0 ? QByteArray(identities, qMin(count, 16)) : QByteArray();
 }
 
 // Options the engine keeps for the user.
@@ -489,6 +507,12 @@ ZELSIM_OPERATION(bool, reqAnchorUserNum, (const char16_t *anchorIds), ({ text16(
 ZELSIM_OPERATION(bool, getNeverShowFlag, (int32_t which), ({ num(which) }), m_engine.optionFlag(QByteArray("neverShow" + QByteArray::number(which)).constData(), false))
 ZELSIM_OPERATION(void, setNeverShowFlag, (int32_t which, bool on), ({ num(which), num(on) }), m_engine.setOptionFlag(QByteArray("neverShow" + QByteArray::number(which)).constData(), on))
 ZELSIM_OPERATION(bool, getMemberZoneById, (uint32_t zoneId, ChannelInfo *zone), ({ num(zoneId), pointer(zone) }), m_engine.zoneInfo(zoneId, zone))
+ZELSIM_OPERATION(bool, sendChat, (uint32_t zoneId, uint64_t target, const ChatMsgInfoEx *record), ({ num(zoneId), num(target), quoted(chatBody(record)) }), m_engine.sendChat(zoneId, target, record))
+ZELSIM_OPERATION(bool, sendBoardMessage, (std::u16string text, uint64_t target, int32_t count, const char *identities), ({ quoted(QString::fromStdU16String(text)), num(target), num(count), pointer(identities) }), m_engine.sendBoardMessage(QString::fromStdU16String(text), target, count, identityList(count, identities)))
+ZELSIM_OPERATION(bool, decodeRoomBroadcast, (std::string raw, UserRoomInfo *sender, std::u16string *text), ({ num(raw.size()), pointer(sender), pointer(text) }), m_engine.decodeRoomBroadcast(QByteArray(raw.data(), int(raw.size())), sender, text))
+ZELSIM_OPERATION(bool, setUserIdentity, (uint32_t zoneId, uint64_t scope, uint64_t operatorId, uint64_t targetId, uint32_t identity), ({ num(zoneId), num(scope), num(operatorId), num(targetId), num(identity) }), m_engine.setUserIdentity(zoneId, scope, operatorId, targetId, identity))
+ZELSIM_OPERATION(bool, setMicMode, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint32_t currentMode, uint32_t newMode), ({ num(zoneId), num(groupId), num(operatorId), num(currentMode), num(newMode) }), m_engine.setMicMode(zoneId, groupId, operatorId, newMode))
+ZELSIM_OPERATION(bool, createGroup, (const char16_t *name, uint32_t zoneId, uint64_t firstGroupId, uint64_t secondGroupId, int32_t groupType, const char *password, int32_t reserved), ({ text16(name), num(zoneId), num(firstGroupId), num(secondGroupId), num(groupType), password && *password ? secret() : text8(password), num(reserved) }), m_engine.createGroup(wide(name).left(63), zoneId, firstGroupId, secondGroupId))
 ZELSIM_OPERATION(bool, getAutoRun, (), ({}), m_engine.optionFlag(kAutoRun, false))
 ZELSIM_OPERATION(void, setAutoRun, (bool on), ({ num(on) }), m_engine.setOptionFlag(kAutoRun, on))
 ZELSIM_OPERATION(bool, getObsTipFlag, (), ({}), m_engine.optionFlag(kObsTip, false))

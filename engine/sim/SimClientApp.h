@@ -14,16 +14,13 @@ namespace zelsim {
 // clang-format off
 #define ZELSIM_REFUSED_OPERATIONS(X) \
     X(bool, deleteGroup, (uint32_t zoneId, uint64_t groupId, int32_t reserved), ({ num(zoneId), num(groupId), num(reserved) })) \
-    X(bool, setUserIdentity, (uint32_t zoneId, uint64_t scope, uint64_t operatorId, uint64_t targetId, uint32_t identity), ({ num(zoneId), num(scope), num(operatorId), num(targetId), num(identity) })) \
     X(bool, setDefaultGroup, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId), ({ num(zoneId), num(groupId), num(operatorId) })) \
-    X(bool, sendChat, (uint32_t zoneId, uint64_t target, const ChatMsgInfoEx *record), ({ num(zoneId), num(target), pointer(record) })) \
     X(bool, joinMicQueue, (), ({})) \
     X(bool, leaveMic, (), ({})) \
     X(bool, chipIn, (), ({})) \
     X(bool, chipOut, (), ({})) \
     X(bool, forbidMic, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId), ({ num(zoneId), num(groupId), num(operatorId) })) \
     X(bool, unforbidMic, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId), ({ num(zoneId), num(groupId), num(operatorId) })) \
-    X(bool, setMicMode, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint32_t currentMode, uint32_t newMode), ({ num(zoneId), num(groupId), num(operatorId), num(currentMode), num(newMode) })) \
     X(bool, moveUsers, (uint32_t zoneId, uint64_t fromGroup, uint64_t toGroup, uint64_t operatorId, uint64_t userId, uint32_t kind), ({ num(zoneId), num(fromGroup), num(toGroup), num(operatorId), num(userId), num(kind) })) \
     X(void, setPreviewWindow, (uint64_t windowId), ({ num(windowId) })) \
     X(bool, getLiveStartText, (char *buffer), ({ pointer(buffer) })) \
@@ -34,15 +31,12 @@ namespace zelsim {
     X(bool, reqUserInfoList, (uint64_t userId), ({ num(userId) })) \
     X(bool, reqUserInfo, (uint64_t userId), ({ num(userId) })) \
     X(void, ackSysPop, (uint32_t id, uint32_t type), ({ num(id), num(type) })) \
-    X(bool, sendBoardMessage, (std::u16string text, uint64_t target, int32_t count, const char *identities), ({ quoted(QString::fromStdU16String(text)), num(target), num(count), pointer(identities) })) \
     X(bool, reqWebAutoLogin, (int32_t kind, std::u16string address), ({ num(kind), quoted(QString::fromStdU16String(address)) })) \
     X(uint8_t, sendGift, (uint64_t receiverId, uint64_t giftId, uint64_t count), ({ num(receiverId), num(giftId), num(count) })) \
     X(bool, reqUserImage, (uint64_t userId, std::string extension, int32_t pictureId), ({ num(userId), quoted(QString::fromStdString(extension)), num(pictureId) })) \
     X(void, setMusicSource, (int32_t source), ({ num(source) })) \
-    X(bool, decodeRoomBroadcast, (std::string raw, UserRoomInfo *sender, std::u16string *text), ({ num(raw.size()), pointer(sender), pointer(text) })) \
     X(void, appendOpertCode, (uint64_t userId, int32_t type, int32_t code), ({ num(userId), num(type), num(code) })) \
     X(void, putLiveChatText, (uint64_t senderId, uint32_t reserved, const char *text, int32_t length), ({ num(senderId), num(reserved), text8(text, qMax(0, length)), num(length) })) \
-    X(bool, createGroup, (const char16_t *name, uint32_t zoneId, uint64_t firstGroupId, uint64_t secondGroupId, int32_t groupType, const char *password, int32_t reserved), ({ text16(name), num(zoneId), num(firstGroupId), num(secondGroupId), num(groupType), password && *password ? secret() : text8(password), num(reserved) })) \
     X(bool, createZone, (const char16_t *name, int32_t reserved, const char16_t *text1, const char16_t *text2, uint32_t offeredZoneId), ({ text16(name), num(reserved), text16(text1), text16(text2), num(offeredZoneId) })) \
     X(bool, setZoneInfo, (uint32_t zoneId, uint32_t mask, int32_t reserved, const char16_t *name, const char16_t *cardFormat, uint32_t roomMode, const char16_t *welcome), ({ num(zoneId), num(mask), num(reserved), text16(name), text16(cardFormat), num(roomMode), text16(welcome) })) \
     X(bool, setGroupProperty, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint32_t propertyId, const void *value, int32_t length), ({ num(zoneId), num(groupId), num(operatorId), num(propertyId), pointer(value), num(length) })) \
@@ -196,6 +190,15 @@ public:
     bool getObsTipFlag() override;
     void setObsTipFlag(bool on) override;
     int32_t uploadMicCardImage(int32_t pictureId, const char16_t *path) override;
+    bool setUserIdentity(
+        uint32_t zoneId, uint64_t scope, uint64_t operatorId, uint64_t targetId, uint32_t identity) override;
+    bool sendChat(uint32_t zoneId, uint64_t target, const ChatMsgInfoEx *record) override;
+    bool setMicMode(
+        uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint32_t currentMode, uint32_t newMode) override;
+    bool sendBoardMessage(std::u16string text, uint64_t target, int32_t count, const char *identities) override;
+    bool decodeRoomBroadcast(std::string raw, UserRoomInfo *sender, std::u16string *text) override;
+    bool createGroup(const char16_t *name, uint32_t zoneId, uint64_t firstGroupId, uint64_t secondGroupId,
+        int32_t groupType, const char *password, int32_t reserved) override;
 
 #define ZELSIM_DECLARE_REFUSED(R, name, params, args) R name params override;
     ZELSIM_REFUSED_OPERATIONS(ZELSIM_DECLARE_REFUSED)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/include/ChannelInfo.h"
+#include "engine/include/ChatMsgInfoEx.h"
 #include "engine/include/CurRoomInfo.h"
 #include "engine/include/EngineLogCallback.h"
 #include "engine/include/GateLoginRecord.h"
@@ -30,6 +31,7 @@
 #include <optional>
 #include <random>
 #include <vector>
+#include <string>
 
 class IEventFilter;
 
@@ -159,6 +161,16 @@ public:
     bool userAwards(uint64_t userId, std::vector<UserAward> *awards);
     // The CRC-32 of a file's bytes; 0 when it cannot be read.
     static uint32_t fileCrc(const QString &path);
+    // Chat, broadcasts, identities, mic modes and new groups (SimEngine_chat.cpp).
+    bool sendChat(uint32_t zoneId, uint64_t target, const ChatMsgInfoEx *record);
+    bool sendBoardMessage(const QString &text, uint64_t target, int32_t count, const QByteArray &identities);
+    // A room broadcast in the engine's own encoding back into its sender and text; false when malformed.
+    bool decodeRoomBroadcast(const QByteArray &raw, UserRoomInfo *sender, std::u16string *text);
+    bool setUserIdentity(uint32_t zoneId, uint64_t scope, uint64_t operatorId, uint64_t targetId, uint32_t identity);
+    bool setMicMode(uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint32_t newMode);
+    bool createGroup(const QString &name, uint32_t zoneId, uint64_t firstGroupId, uint64_t secondGroupId);
+    // The encoding of a room broadcast that decodeRoomBroadcast reads.
+    static QByteArray encodeRoomBroadcast(uint64_t senderId, uint32_t zoneId, const QString &text);
 
     // The live video (SimEngine_video.cpp): the window the client names for it; 0 stops the frames.
     void setVideoWindow(uint64_t windowId);
@@ -232,6 +244,9 @@ private:
     void leaveRoomLocked();
     QList<uint32_t> zoneListLocked(ZoneList list) const;
     void startLiveRoomLocked();
+    // The world's chat script, one step a pace, in the group just entered.
+    void startChatScriptLocked();
+    void chatScriptStep(uint64_t epoch, int index);
     void liveTick(uint64_t epoch);
     QList<SimNotice> liveStepLocked();
     // Takes a user out of the zone: the leave notice and, when the user spoke or waited, the mic changes.

@@ -21,8 +21,9 @@ constexpr uint32_t kTextBarred = UserRoomInfo::kRightTextBarred;
 
 void SimEngine::startLiveRoomLocked()
 {
-    // A new room or group may have video of its own.
+    // A new room or group may have video of its own, and the world may have a chat script to play in it.
     startVideoLocked();
+    startChatScriptLocked();
     const int pace = m_world.livePaceMs;
     if (pace <= 0 || m_session.room.zoneId == 0)
         return;

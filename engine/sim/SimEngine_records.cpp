@@ -98,6 +98,8 @@ void SimEngine::fillGroup(GroupRecord *record, const SimZone &zone, const SimGro
     w.u32(R::kFlagsOffset, flags);
     w.u32(R::kMicTimeOffset, group.micTime);
     w.u32(R::kUserLimitOffset, group.userLimit);
+    for (size_t i = 0; i < group.chatRules.size(); ++i)
+        w.u32(R::kChatRulesOffset + 4 * int(i), group.chatRules[i]);
 }
 
 void SimEngine::fillRoomUser(UserRoomInfo *record, uint64_t userId, uint64_t groupId) const
@@ -115,7 +117,9 @@ void SimEngine::fillRoomUser(UserRoomInfo *record, uint64_t userId, uint64_t gro
     w.u64(R::kUserIdOffset, userId);
     w.text16(R::kNicknameOffset, user->nickname, R::kNicknameUnits);
     w.u32(R::kIdentityOffset, identityIn(room.zoneId, userId));
-    w.u32(R::kRightsOffset, room.rights.value(userId, 0));
+    const SimZone *zone = m_world.zone(room.zoneId);
+    const uint32_t barred = zone && zone->textBarred.contains(userId) ? UserRoomInfo::kRightTextBarred : 0;
+    w.u32(R::kRightsOffset, room.rights.value(userId, 0) | barred);
     w.u32(R::kGenderOffset, user->sex == 1 ? 1 : 0);
     w.u32(R::kLevelOffset, user->level);
     w.u64(R::kFlowersOffset, user->flowers);

@@ -372,6 +372,88 @@ inline SimNotice zoneInfoNotice(uint64_t userId, uint64_t experience, uint64_t f
     data.u64(ZoneInfoNotice::kFlowersOffset, flowers);
     data.u32(ZoneInfoNotice::kFlagsOffset, flags);
     data.reach(ZoneInfoNotice::kMinLength);
+// A chat message record as the engine passes it on: the sender's fixed part with the room and the time set.
+inline SimNotice chatRecordNotice(const ChatMsgInfoEx &record, uint32_t zoneId, uint64_t groupId, uint32_t time)
+{
+    SimNotice notice(C_CHAT_MSG_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    data.bytes(0, reinterpret_cast<const char *>(record.bytes), int(sizeof record.bytes));
+    data.u32(ChatMsgInfoEx::kSendTimeOffset, time);
+    data.u32(ChatMsgInfoEx::kZoneOffset, zoneId);
+    data.u64(ChatMsgInfoEx::kGroupOffset, groupId);
+    data.u32(ChatMsgInfoEx::kReservedOffset, 0);
+    data.u32(ChatMsgInfoEx::kExtraLengthOffset, 0);
+    return notice;
+}
+
+// The answer to the user's own room broadcast.
+inline SimNotice broadcastAnswer(int32_t result)
+{
+    return SimNotice(C_BROADCAST_MSG, result);
+}
+
+// A control code of the room with its payload; a payload past the block is cut.
+inline SimNotice broadcastCtrlNotice(uint32_t code, const QByteArray &payload)
+{
+    SimNotice notice(C_BROADCAST_CTRL_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    const int room = kNoticeDataMax - BroadcastCtrlNotice::kPayloadOffset;
+    const QByteArray used = payload.left(room);
+    data.u32(BroadcastCtrlNotice::kCodeOffset, code);
+    data.u32(BroadcastCtrlNotice::kPayloadLengthOffset, uint32_t(used.size()));
+    data.bytes(BroadcastCtrlNotice::kPayloadOffset, used.constData(), used.size());
+    data.reach(BroadcastCtrlNotice::kPayloadOffset + used.size());
+    return notice;
+}
+
+inline SimNotice alterIdentityAnswer(int32_t result)
+{
+    return SimNotice(C_ALTER_IDENTITY_MSG, result);
+}
+
+struct IdentityChangeFields
+{
+    uint32_t zoneId = 0;
+    uint64_t groupId = 0;
+    uint64_t userId = 0;
+    uint16_t oldIdentity = 0;
+    uint16_t newIdentity = 0;
+    uint64_t operatorId = 0;
+};
+
+inline SimNotice identityChangedNotice(const IdentityChangeFields &fields)
+{
+    SimNotice notice(C_IDENTITY_CHANGED_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    data.u32(IdentityChangedNotice::kZoneIdOffset, fields.zoneId);
+    data.u64(IdentityChangedNotice::kGroupIdOffset, fields.groupId);
+    data.u64(IdentityChangedNotice::kUserIdOffset, fields.userId);
+    data.u16(IdentityChangedNotice::kOldIdentityOffset, fields.oldIdentity);
+    data.u16(IdentityChangedNotice::kNewIdentityOffset, fields.newIdentity);
+    data.u64(IdentityChangedNotice::kOperatorIdOffset, fields.operatorId);
+    data.reach(IdentityChangedNotice::kLength);
+    return notice;
+}
+
+// The group's mic mode changed; the client reads the new mode from the engine.
+inline SimNotice micModeNotice()
+{
+    return SimNotice(C_MIC_MODE_NOTIFY, 0);
+}
+
+// A new group (result 0) or the refusal of the user's own request.
+inline SimNotice createGroupNotice(
+    int32_t result, uint64_t groupId, const QString &name, uint64_t creatorId, uint64_t afterGroupId)
+{
+    SimNotice notice(C_CREATE_GROUP_NOTIFY, result);
+    if (result != 0)
+        return notice;
+    ByteWriter data = notice.data();
+    data.u64(CreateGroupNotice::kGroupIdOffset, groupId);
+    data.text16(CreateGroupNotice::kNameOffset, name, CreateGroupNotice::kNameUnits);
+    data.u64(CreateGroupNotice::kCreatorIdOffset, creatorId);
+    data.u64(CreateGroupNotice::kAfterGroupIdOffset, afterGroupId);
+    data.reach(CreateGroupNotice::kLength);
     return notice;
 }
 

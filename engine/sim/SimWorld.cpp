@@ -103,6 +103,9 @@ SimGroup readGroup(const QJsonObject &o, uint32_t zoneId)
     group.video.fps = qMin<uint32_t>(toU32(video.value("fps")), SimVideo::kMaxFps);
     group.video.width = qMin<uint32_t>(toU32(video.value("width")), SimVideo::kMaxSide);
     group.video.height = qMin<uint32_t>(toU32(video.value("height")), SimVideo::kMaxSide);
+    const QJsonArray rules = o.value("chatRules").toArray();
+    for (int i = 0; i < rules.size() && i < int(group.chatRules.size()); ++i)
+        group.chatRules[size_t(i)] = toU32(rules.at(i));
     return group;
 }
 
@@ -113,6 +116,7 @@ bool readZone(const QJsonObject &o, SimZone *zone, QString *error)
         *error = QStringLiteral("a zone without a zoneId");
         return false;
     }
+    zone->textBarred = idList<uint64_t>(o.value("textBarred"));
     zone->serverId = toU32(o.value("serverId"));
     zone->realServerId = zone->serverId ? zone->serverId : toU32(o.value("foundServerId"), 1);
     zone->name = o.value("name").toString();
@@ -305,6 +309,19 @@ bool SimWorld::parse(const QByteArray &json, SimWorld *world, QString *error)
         if (!line.isEmpty())
             w.chatLines.append(line);
     }
+    for (const QJsonValue &item : root.value("chatScript").toArray()) {
+        const QJsonObject o = item.toObject();
+        SimChatScriptStep step;
+        const QString kind = o.value("kind").toString();
+        step.kind = kind == QLatin1String("tip")
+            ? SimChatScriptStep::Tip
+            : (kind == QLatin1String("broadcast") ? SimChatScriptStep::Broadcast : SimChatScriptStep::Line);
+        step.from = toId(o.value("from"));
+        step.text = o.value("text").toString();
+        if (!step.text.isEmpty())
+            w.chatScript.append(step);
+    }
+    w.chatScriptPaceMs = qBound(1, int(toU32(root.value("chatScriptPaceMs"), 500)), 60000);
     for (const QJsonValue &item : root.value("sysPops").toArray()) {
         const QJsonObject o = item.toObject();
         SimSysPop pop;
@@ -365,6 +382,22 @@ const SimZone *SimWorld::zoneOfGroup(uint64_t groupId) const
     for (const SimZone &z : zones) {
         if (z.group(groupId))
             return &z;
+    }
+    return nullptr;
+}
+
+} // namespace zelsim
+
+namespace zelsim {
+
+SimGroup *SimWorld::group(uint32_t zoneId, uint64_t groupId)
+{
+    SimZone *found = zone(zoneId);
+    if (!found)
+        return nullptr;
+    for (SimGroup &item : found->groups) {
+        if (item.groupId == groupId)
+            return &item;
     }
     return nullptr;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 
 namespace zelsim {
@@ -70,6 +71,8 @@ struct SimGroup
     QList<uint64_t> users; // who is in the group when the session starts
     QList<uint64_t> micQueue; // who waits for the microphone when the session starts, among the users
     SimVideo video;
+    // The eleven chat rules, in the order of the group record (GroupChatRules); all 0: none.
+    std::array<uint32_t, 11> chatRules {};
 };
 
 struct SimZone
@@ -98,6 +101,7 @@ struct SimZone
     QList<uint64_t> kickedUsers;
     uint32_t minPlatformVersion = 0;
     QHash<uint64_t, uint32_t> identities; // owner and managers; everybody else is a visitor (0)
+    QList<uint64_t> textBarred; // users barred from typing in the zone from the start ("textBarred")
     QList<SimGroup> groups;
 
     const SimGroup *group(uint64_t groupId) const;
@@ -140,6 +144,16 @@ struct SimUpdate
     bool forced = false;
 };
 
+// One step of the chat script the engine plays in the user's group after every group entry: a chat line of a
+// user of the world, a system tip, or a room broadcast of a user.
+struct SimChatScriptStep
+{
+    enum Kind { Line, Tip, Broadcast };
+    Kind kind = Line;
+    uint64_t from = 0;
+    QString text;
+};
+
 // Everything the simulated engine knows: read from data/simworld.json or given by a test. The JSON object:
 //   "answerDelayMs", "livePaceMs": the answer delay and the live room's pace (0: still);
 //   "gate": {"hosts": [two texts], "ports": [two numbers]}: the gate addresses of the own user record;
@@ -157,6 +171,9 @@ struct SimUpdate
 //       "video": {"fps", "width", "height"}, the frames of an app-mode-2 group);
 //   "gifts" ("giftId", "name", "count", "waitSeconds"), "anchors" ("userId", "zoneId", "groupId",
 //       "followers", "model"), "filteredWords" and the live room's "chatLines";
+//   "chatScript": [{"kind": "line", "tip" or "broadcast", "from": a user id, "text"}], played one step a
+//       "chatScriptPaceMs" (default 500) after each group entry; a group's "chatRules" is an array of its
+//       eleven chat rules in the group record's order;
 //   "update": {"version", "forced"}: the engine answers an update check (without it, it refuses);
 //   "sysPops": system pop-up messages sent after the first channel list of every session ("id", "type",
 //       "content" and "format", an object or its JSON text).
@@ -173,6 +190,8 @@ struct SimWorld
     SimUpdate update;
     QStringList filteredWords;
     QStringList chatLines;
+    QList<SimChatScriptStep> chatScript;
+    int chatScriptPaceMs = 500;
     QList<SimSysPop> sysPops;
     // Positions in `zones`, kept by parse, so that a zone is found by its id, and the public list by its
     // index, in constant time whatever the size of the world.
@@ -186,6 +205,8 @@ struct SimWorld
     const SimUser *account(const QString &name) const;
     const SimZone *zone(uint32_t zoneId) const;
     SimZone *zone(uint32_t zoneId);
+    // The group of the zone, for a change; null when the zone has none of that id.
+    SimGroup *group(uint32_t zoneId, uint64_t groupId);
     const SimZone *zoneOfGroup(uint64_t groupId) const;
     // The public zone at an index of the public list, in the world's order; null past its end.
     const SimZone *publicZone(uint32_t index) const;

@@ -1,7 +1,7 @@
 #include "shell/popups/broadcastinfo_widget.h"
 
 #include "app/AudioApplication.h"
-#include "chat/complete_url.h"
+#include "chat/ChatSanitizer.h"
 #include "framework/AppClock.h"
 #include "framework/IMainWnd.h"
 #include "framework/PageDialog.h"
@@ -14,27 +14,6 @@
 #include <QCoreApplication>
 #include <QTimerEvent>
 #include <QUrl>
-
-namespace {
-
-// The length of the address prefix at the position ("http://", "https://" or "www.", any case), 0 for none.
-int addressPrefixAt(const QString &text, int index)
-{
-    for (const QLatin1String prefix : { QLatin1String("http://"), QLatin1String("https://"), QLatin1String("www.") }) {
-        if (text.midRef(index, prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0)
-            return prefix.size();
-    }
-    return 0;
-}
-
-bool endsAddress(const QString &text, int index)
-{
-    const ushort unit = text.at(index).unicode();
-    return unit == ' ' || unit == '\t' || unit > 0x7F
-        || text.midRef(index, 5).compare(QLatin1String("<img "), Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
 
 broadcastinfo_widget::broadcastinfo_widget(const BroadcastInfo &info, QWidget *parent)
     : QWnd(parent)
@@ -138,31 +117,7 @@ void broadcastinfo_widget::stopEnterTimer()
 
 QString broadcastinfo_widget::linkText(const QString &text)
 {
-    QString out;
-    const int size = text.size();
-    int i = 0;
-    while (i < size) {
-        if (addressPrefixAt(text, i) == 0) {
-            // A blank needs no escape between elements and stays one, so the text wraps between its words.
-            out += text.at(i) == QLatin1Char(' ') ? QStringLiteral(" ") : htmlEscape(text.mid(i, 1));
-            ++i;
-            continue;
-        }
-        int end = i;
-        while (end < size && !endsAddress(text, end))
-            ++end;
-        const QString run = text.mid(i, end - i);
-        const QString target = complete_url(run);
-        // Only a web address becomes a link; the escapes keep a quote in it from ending the attribute.
-        if (DesktopShell::isWebUrl(QUrl(target)))
-            out += QStringLiteral("<a target=\"_blank\" href=\"") + htmlEscape(target) + QStringLiteral("\">")
-                + htmlEscape(run) + QStringLiteral("</a>");
-        else
-            out += htmlEscape(run);
-        // The character that ended the run is copied by the next round.
-        i = end;
-    }
-    return out;
+    return ChatSanitizer::sanitizeForApp(text, ChatSanitizer::Boundary::Broadcast);
 }
 
 QVariant broadcastinfo_widget::auto_detect_url(QString urls)

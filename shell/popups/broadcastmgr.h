@@ -27,9 +27,9 @@ public:
 
     // Stores a broadcast of the sender under the zone's entry with the current time, re-sorts the entries and
     // emits broadcastmsghappen(2).
-    void addMsg(uint32_t zoneId, const UserRoomInfo &sender, const QString &text);
+    void addMsg(uint32_t zoneId, const UserRoomInfo &sender, const QString &text) override;
     // Shows the most recent broadcast and drops it from the store.
-    void showLastMsg();
+    void showLastMsg() override;
     // Shows every message of the entry whose zone id is the key, newest first, placed in a cascade when asked;
     // the messages stay stored. A key that does not fit 32 bits names no entry.
     void showSenderMsgs(uint64_t key, bool cascade);

@@ -1,7 +1,7 @@
 // Drives the real Halvi program as its own process: its command line, its main log, the stand-in launcher
 // and the simulated engine it loads. Every client runs from a sandboxed application directory with fresh
 // user folders.
-#include "HalviSandbox.h"
+#include "E2eSession.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -10,66 +10,36 @@
 
 #include <algorithm>
 
+using halvi::test::E2eSession;
 using halvi::test::HalviSandbox;
 
 namespace {
 
-const int kStartTimeoutMs = 30000;
+const int kStartTimeoutMs = E2eSession::kStartTimeoutMs;
 
-QString b64(const QString &text)
-{
-    return QString::fromLatin1(text.toUtf8().toBase64());
-}
-
-// Runs the test tool on the display the suite runs on; answers its exit code.
 int xtool(const QStringList &arguments)
 {
-    QProcess tool;
-    tool.setProcessChannelMode(QProcess::ForwardedChannels);
-    tool.start(QStringLiteral(HALVI_E2E_XTOOL), arguments);
-    if (!tool.waitForFinished(15000) || tool.exitStatus() != QProcess::NormalExit)
-        return -1;
-    return tool.exitCode();
+    return E2eSession::xtool(arguments);
 }
 
 QString pidOf(const QProcess &process)
 {
-    return QString::number(process.processId());
+    return E2eSession::pidOf(process);
 }
 
-// The lines of the simulated engine's call-log file, one call each.
 QStringList callLogLines(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    // A line still being written has no line break yet; it is read next time.
-    lines.removeLast();
-    return lines;
+    return E2eSession::callLogLines(path);
 }
 
-int indexOfPrefix(const QStringList &lines, const QString &prefix, int from = 0)
+int indexOfPrefix(const QStringList &lines, const QString &prefix)
 {
-    for (int i = qMax(0, from); i < lines.size(); ++i) {
-        if (lines.at(i).startsWith(prefix))
-            return i;
-    }
-    return -1;
+    return E2eSession::indexOfPrefix(lines, prefix);
 }
 
-// Empty when a line starting with each prefix comes after the one found for the prefix before it (other lines
-// may lie between); otherwise says which prefix is missing from that place on.
 QString inOrder(const QStringList &lines, const QStringList &prefixes)
 {
-    int at = -1;
-    for (const QString &prefix : prefixes) {
-        at = indexOfPrefix(lines, prefix, at + 1);
-        if (at < 0)
-            return QStringLiteral("no \"%1\" after the ones before it in:\n%2")
-                .arg(prefix, lines.join(QLatin1Char('\n')));
-    }
-    return QString();
+    return E2eSession::inOrder(lines, prefixes);
 }
 
 } // namespace
@@ -79,45 +49,17 @@ class e2e_Halvi : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<HalviSandbox> m_sandbox;
+    std::unique_ptr<E2eSession> m_session;
+    HalviSandbox *m_sandbox = nullptr;
 
-    bool logHas(const QString &log, const QString &message) const
+    bool logHas(const QString &log, const QString &message) const { return m_session->logHas(log, message); }
+    bool logHasPrefix(const QString &log, const QString &prefix) const { return m_session->logHasPrefix(log, prefix); }
+    void saveScreen(const QString &file) { m_session->saveScreen(file); }
+    void saveStillScreen(const QString &file) { m_session->saveStillScreen(file); }
+    void newSandbox(bool withLauncher = true)
     {
-        return HalviSandbox::logMessages(m_sandbox->mainLogPath(log)).contains(message);
-    }
-    bool logHasPrefix(const QString &log, const QString &prefix) const
-    {
-        const QStringList messages = HalviSandbox::logMessages(m_sandbox->mainLogPath(log));
-        return std::any_of(messages.begin(), messages.end(), [&](const QString &m) { return m.startsWith(prefix); });
-    }
-
-    void saveScreen(const QString &file)
-    {
-        QVERIFY(QDir().mkpath(QStringLiteral(HALVI_SCREENSHOT_DIR)));
-        QCOMPARE(xtool({ QStringLiteral("shot"), QStringLiteral(HALVI_SCREENSHOT_DIR "/") + file }), 0);
-    }
-
-    // Waits until the screen has stopped changing (two pictures in a row are the same: what was drawing has
-    // drawn), then saves its picture.
-    void saveStillScreen(const QString &file)
-    {
-        const QString still = m_sandbox->root() + QStringLiteral("/still.png");
-        QByteArray last;
-        const bool settled = QTest::qWaitFor(
-            [&] {
-                if (xtool({ QStringLiteral("shot"), still }) != 0)
-                    return false;
-                QFile picture(still);
-                if (!picture.open(QIODevice::ReadOnly))
-                    return false;
-                const QByteArray now = picture.readAll();
-                const bool same = !last.isEmpty() && now == last;
-                last = now;
-                return same;
-            },
-            10000);
-        QVERIFY2(settled, "the screen never stopped changing");
-        saveScreen(file);
+        m_session = std::make_unique<E2eSession>(withLauncher);
+        m_sandbox = &m_session->sandbox();
     }
 
     // Starts a client with "-entranceApp" and waits until its login window is on the screen.
@@ -140,17 +82,7 @@ private:
         return client;
     }
 
-    // The launcher's sign-on file for the demo user, as the "/configpath=" argument that names it.
-    QString signOnArgument() const
-    {
-        const QString ini = m_sandbox->root() + QStringLiteral("/signon.ini");
-        QFile file(ini);
-        if (!file.open(QIODevice::WriteOnly))
-            return QString();
-        file.write("[userinfo]\r\nuserid=0\r\nusername=" + QByteArray("demo").toBase64()
-            + "\r\nnickname=" + QByteArray("Demo").toBase64() + "\r\nruntype=0\r\n");
-        return QStringLiteral("/configpath=") + b64(ini);
-    }
+    QString signOnArgument() const { return m_session->signOnArgument(); }
 
     // Window points of the login window: the page view starts 35 px below the window's top; the account edit
     // lies at (100, 32) and the password edit at (100, 80) of the view, 188 by 24; the page's button at
@@ -191,11 +123,15 @@ private:
 private slots:
     void init()
     {
-        m_sandbox = std::make_unique<HalviSandbox>(QStringLiteral(HALVI_BIN_DIR));
-        QVERIFY(m_sandbox->isValid());
+        newSandbox();
+        QVERIFY(m_session->isValid());
     }
 
-    void cleanup() { m_sandbox.reset(); }
+    void cleanup()
+    {
+        m_sandbox = nullptr;
+        m_session.reset();
+    }
 
     // Without the entrance switch the client logs its version and goes straight to the shut-down: no window,
     // no launcher, a clean exit mark.
@@ -250,8 +186,8 @@ private slots:
     // Without a launcher beside it the client says so and still ends cleanly.
     void missingLauncherIsLogged()
     {
-        m_sandbox = std::make_unique<HalviSandbox>(QStringLiteral(HALVI_BIN_DIR), false);
-        QVERIFY(m_sandbox->isValid());
+        newSandbox(false);
+        QVERIFY(m_session->isValid());
         auto client = startToLoginWindow(QStringLiteral("nolauncher"));
         QVERIFY(client);
         QCOMPARE(xtool({ QStringLiteral("close"), pidOf(*client) }), 0);
@@ -376,8 +312,8 @@ private slots:
             hallWithoutLink(hallShot);
             if (QTest::currentTestFailed())
                 return;
-            m_sandbox = std::make_unique<HalviSandbox>(QStringLiteral(HALVI_BIN_DIR));
-            QVERIFY(m_sandbox->isValid());
+            newSandbox();
+            QVERIFY(m_session->isValid());
         }
 
         const QString calls = m_sandbox->root() + QStringLiteral("/calls.log");

@@ -1,0 +1,298 @@
+// The chat pages of the room (room chat and live-video chat). What the client hands over arrives as data:
+// percent-encoded compact JSON read with decodeURIComponent and JSON.parse, or plain string arguments. Names,
+// times, tips and broadcast lines go in as text; a message body goes in only as the markup the client's chat
+// sanitiser returns (chat.auto_detect_url). Nothing is ever evaluated.
+var chatPage = {
+    list: null,
+    input: null,
+    palette: ["#425354", "#DE5B21", "#F9A80B", "#F41D0C", "#FF0099", "#CB0CF4", "#0065FE", "#017F9F", "#09970C"],
+    font: { size: 12, color: 0, bold: false, italic: false, underline: false, locked: false },
+    lineCount: 0,
+
+    // Only a "#rrggbb" colour is taken from a line.
+    colour: function (value, fallback) {
+        return (typeof value === "string" && /^#[0-9a-fA-F]{6}$/.test(value)) ? value : fallback;
+    },
+
+    decode: function (content) {
+        try {
+            return JSON.parse(decodeURIComponent(String(content)));
+        } catch (e) {
+            return null;
+        }
+    },
+
+    chat: function () {
+        return bridge.object("chat");
+    },
+
+    // Keeps the newest line in view when the reader was at the bottom.
+    push: function (line) {
+        var list = chatPage.list;
+        var atEnd = list.scrollTop + list.clientHeight >= list.scrollHeight - 24;
+        list.appendChild(line);
+        chatPage.lineCount++;
+        if (atEnd)
+            list.scrollTop = list.scrollHeight;
+        return line;
+    },
+
+    append: function (className, text, colour) {
+        var line = document.createElement("div");
+        line.className = className;
+        bridge.setText(line, text);
+        if (colour)
+            line.style.color = colour;
+        return chatPage.push(line);
+    },
+
+    two: function (n) {
+        return (n < 10 ? "0" : "") + n;
+    },
+
+    now: function () {
+        var d = new Date();
+        return chatPage.two(d.getHours()) + ":" + chatPage.two(d.getMinutes()) + ":" + chatPage.two(d.getSeconds());
+    },
+
+    // A chat message: the sender's name (opens the user menu), the time, and the sanitised body.
+    message: function (m) {
+        var line = document.createElement("div");
+        line.className = "message";
+        var head = document.createElement("div");
+        head.className = "head";
+        var name = document.createElement("span");
+        name.className = "name";
+        bridge.setText(name, m.sendusername);
+        var uid = bridge.number(m.senduserid, 0);
+        name.addEventListener("click", function () {
+            var chat = chatPage.chat();
+            if (chat && uid > 0)
+                chat.trigger_usermenu(uid);
+        });
+        var time = document.createElement("span");
+        time.className = "time";
+        bridge.setText(time, chatPage.now());
+        head.appendChild(name);
+        head.appendChild(time);
+        var body = document.createElement("div");
+        body.className = "body";
+        var chat = chatPage.chat();
+        var content = String(m.content === undefined || m.content === null ? "" : m.content);
+        if (chat)
+            body.innerHTML = String(chat.auto_detect_url(content));
+        else
+            bridge.setText(body, content);
+        // The sender's font, as style properties only: the size clamped, the face name as a family.
+        var size = bridge.number(m.fontsize, 12);
+        body.style.fontSize = Math.max(9, Math.min(28, size)) + "px";
+        if (typeof m.fontname === "string" && m.fontname.length > 0)
+            body.style.fontFamily = m.fontname;
+        var index = bridge.number(m.fontcolor, 0);
+        body.style.color = chatPage.palette[(index >= 0 && index < 9) ? index : 0];
+        var style = bridge.number(m.fontstyle, 0);
+        if (style & 1)
+            body.style.fontWeight = "bold";
+        if (style & 2)
+            body.style.fontStyle = "italic";
+        if (style & 4)
+            body.style.textDecoration = "underline";
+        line.appendChild(head);
+        line.appendChild(body);
+        return chatPage.push(line);
+    },
+
+    // The message properties the client reads: percent-encoded JSON.
+    properties: function () {
+        var f = chatPage.font;
+        var style = (f.bold ? 1 : 0) | (f.italic ? 2 : 0) | (f.underline ? 4 : 0);
+        return encodeURIComponent(JSON.stringify({ fontsize: f.size, fontcolor: f.color, fontstyle: style,
+            fontname: "", msgtype: 0 }));
+    },
+
+    refreshFontBar: function () {
+        var f = chatPage.font;
+        var bar = document.getElementById("fontbar");
+        if (!bar)
+            return;
+        bar.className = f.locked ? "locked" : "";
+        document.getElementById("font_bold").className = f.bold ? "on" : "";
+        document.getElementById("font_italic").className = f.italic ? "on" : "";
+        document.getElementById("font_underline").className = f.underline ? "on" : "";
+        document.getElementById("font_color").style.background = chatPage.palette[f.color] || chatPage.palette[0];
+        chatPage.input.style.fontWeight = f.bold ? "bold" : "normal";
+        chatPage.input.style.fontStyle = f.italic ? "italic" : "normal";
+        chatPage.input.style.textDecoration = f.underline ? "underline" : "none";
+        chatPage.input.style.color = chatPage.palette[f.color] || chatPage.palette[0];
+    },
+
+    setFont: function (type, value) {
+        var chat = chatPage.chat();
+        if (!chat || chatPage.font.locked)
+            return;
+        chat.set_font_info(type, value);
+        on_reset_font_info();
+    }
+};
+
+// type 0: a chat message; type 1: a tip line {"iconindex", "rgbvalue", "content"}.
+function on_recv_msg(type, content) {
+    var message = chatPage.decode(content);
+    if (!message || typeof message !== "object" || !chatPage.list)
+        return;
+    if (String(type) === "1") {
+        chatPage.append("tip", message.content, chatPage.colour(message.rgbvalue, "#6d9495"));
+        return;
+    }
+    chatPage.message(message);
+}
+
+// Sends what the input holds (Enter in the page, or the client's own Enter key).
+function on_enter_send_msg() {
+    var chat = chatPage.chat();
+    if (!chat || !chatPage.input)
+        return;
+    var text = chatPage.input.value;
+    if (text.replace(/\s+/g, "").length === 0)
+        return;
+    chat.send_msg(chatPage.properties(), text);
+    chatPage.input.value = "";
+}
+
+function on_page_close(flag) {
+    if (chatPage.input)
+        chatPage.input.value = "";
+}
+
+// The board line is offered to managers only.
+function on_boardmsg_display() {
+    var chat = chatPage.chat();
+    var board = document.getElementById("boardline");
+    if (board)
+        board.style.display = (chat && chat.is_send_board_msg()) ? "block" : "none";
+}
+
+function on_reset_font_info() {
+    var chat = chatPage.chat();
+    if (!chat)
+        return;
+    var info = chat.get_font_info();
+    if (!info)
+        return;
+    // The stored height is the page's size plus 3.
+    var size = bridge.number(info.fontSize, 12);
+    chatPage.font.size = Math.max(9, Math.min(28, size - 3 > 0 ? size - 3 : 12));
+    chatPage.font.color = bridge.number(info.fontColor, 0);
+    chatPage.font.bold = !!info.fontBold;
+    chatPage.font.italic = !!info.fontItalic;
+    chatPage.font.underline = !!info.fontUnderline;
+    chatPage.font.locked = !!info.forbidAlter;
+    chatPage.refreshFontBar();
+}
+
+function on_recv_broadcast(line) {
+    if (!chatPage.list)
+        return;
+    var shown = chatPage.append("broadcast", line, "#de5b21");
+    shown.addEventListener("click", function () {
+        var chat = chatPage.chat();
+        if (chat)
+            chat.show_last_broadcast();
+    });
+}
+
+// Pasted content: Base64 of markup the client has already sanitised; its text goes into the input.
+function insert_content_richedit(base64) {
+    var chat = chatPage.chat();
+    if (!chat || !chatPage.input)
+        return;
+    var holder = document.createElement("div");
+    holder.innerHTML = String(chat.base64_decode(String(base64)));
+    chatPage.input.value += holder.textContent;
+}
+
+function on_set_animate(value) {
+}
+
+function on_set_dropdown_status(value) {
+}
+
+function on_show_card(a, b) {
+}
+
+function on_expand_inputbox(expand) {
+    document.body.className = expand ? "expanded" : "";
+}
+
+function flowerNumsChanged(giftId, count, seconds) {
+    var counter = document.getElementById("flowers");
+    if (counter)
+        bridge.setText(counter, bridge.number(count, 0));
+}
+
+function sendFlowerResultNotice(code) {
+}
+
+function anchorRecvFlowerNumsChanged(info) {
+    var gift = chatPage.decode(info);
+    if (!gift || typeof gift !== "object" || !chatPage.list)
+        return;
+    chatPage.append("gift", String(gift.username || "") + " " + String(gift.text || "") + " x"
+        + bridge.number(gift.giftnum, 0), "#de5b21");
+}
+
+function remaintimechange(seconds) {
+    var wait = document.getElementById("flowerwait");
+    if (wait)
+        bridge.setText(wait, bridge.number(seconds, 0) > 0 ? bridge.number(seconds, 0) + "s" : "");
+}
+
+bridge.ready(function () {
+    chatPage.list = document.getElementById("messages");
+    chatPage.input = document.getElementById("inputbox");
+    // Jump links enter their group; every other link is the client's to open.
+    chatPage.list.addEventListener("click", function (event) {
+        var node = event.target;
+        while (node && node !== chatPage.list && node.tagName !== "A")
+            node = node.parentNode;
+        if (!node || node.tagName !== "A" || node.getAttribute("type") !== "jump")
+            return;
+        event.preventDefault();
+        var chat = chatPage.chat();
+        var gid = String(node.getAttribute("gid") || "");
+        if (chat && /^[0-9]+$/.test(gid))
+            chat.enter_another_group(gid, 1);
+    });
+    chatPage.input.addEventListener("keydown", function (event) {
+        if (event.keyCode === 13 && !event.shiftKey) {
+            event.preventDefault();
+            on_enter_send_msg();
+        }
+    });
+    document.getElementById("sendbutton").addEventListener("click", on_enter_send_msg);
+    document.getElementById("font_bold").addEventListener("click", function () {
+        chatPage.setFont(2, chatPage.font.bold ? 0 : 1);
+    });
+    document.getElementById("font_italic").addEventListener("click", function () {
+        chatPage.setFont(3, chatPage.font.italic ? 0 : 1);
+    });
+    document.getElementById("font_underline").addEventListener("click", function () {
+        chatPage.setFont(4, chatPage.font.underline ? 0 : 1);
+    });
+    document.getElementById("font_color").addEventListener("click", function () {
+        chatPage.setFont(1, (chatPage.font.color + 1) % 9);
+    });
+    document.getElementById("font_size").addEventListener("change", function (event) {
+        chatPage.setFont(0, bridge.number(event.target.value, 12));
+    });
+    document.getElementById("boardsend").addEventListener("click", function () {
+        var chat = chatPage.chat();
+        var board = document.getElementById("boardtext");
+        if (chat && board.value.replace(/\s+/g, "").length > 0) {
+            chat.send_boardmsg(board.value);
+            board.value = "";
+        }
+    });
+    on_reset_font_info();
+    on_boardmsg_display();
+});

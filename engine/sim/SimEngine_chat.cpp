@@ -1,0 +1,245 @@
+// Chat in the user's group, room broadcasts, identity changes, mic-mode changes, new groups, and the world's
+// chat script that plays in a group after each entry.
+#include "engine/sim/SimEngine.h"
+
+#include "engine/include/GateResultCodes.h"
+#include "engine/include/NoticeCodes.h"
+#include "engine/include/NoticeReader.h"
+#include "engine/sim/SimNotices.h"
+
+#include <QDateTime>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace zelsim {
+
+namespace {
+
+constexpr uint32_t kTextBarred = UserRoomInfo::kRightTextBarred;
+constexpr uint32_t kScriptColour = 0x00545342; // the first palette colour as 0x00BBGGRR
+// A room broadcast as this engine encodes it: the magic, the sender, the zone, the text's length in units,
+// then the UTF-16 text; nothing may follow.
+constexpr char kBroadcastMagic[4] = { 'Z', 'S', 'R', 'B' };
+constexpr int kBroadcastHeader = 4 + 8 + 4 + 4;
+constexpr int kBroadcastMaxUnits = 1024;
+
+uint32_t tickNow()
+{
+    return uint32_t(QDateTime::currentMSecsSinceEpoch());
+}
+
+} // namespace
+
+bool SimEngine::sendChat(uint32_t zoneId, uint64_t target, const ChatMsgInfoEx *record)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const Room &room = m_session.room;
+    if (!record || m_session.state != Session::SignedIn || room.zoneId == 0 || zoneId != room.zoneId
+        || target != room.groupId)
+        return false;
+    // A user barred from typing sends nothing, and nobody hears of it.
+    const SimZone *zone = m_world.zone(room.zoneId);
+    if ((room.rights.value(m_session.userId) & kTextBarred) || (zone && zone->textBarred.contains(m_session.userId)))
+        return true;
+    const SimNotice notice = chatRecordNotice(*record, room.zoneId, room.groupId, tickNow());
+    const Guard guard = roomGuard();
+    lock.unlock();
+    answer(Owner::ClientApp, { notice }, guard);
+    return true;
+}
+
+QByteArray SimEngine::encodeRoomBroadcast(uint64_t senderId, uint32_t zoneId, const QString &text)
+{
+    const QString used = text.left(kBroadcastMaxUnits);
+    QByteArray raw(kBroadcastHeader + 2 * used.size(), '\0');
+    auto *bytes = reinterpret_cast<uchar *>(raw.data());
+    std::memcpy(bytes, kBroadcastMagic, 4);
+    qToLittleEndian<quint64>(senderId, bytes + 4);
+    qToLittleEndian<quint32>(zoneId, bytes + 12);
+    qToLittleEndian<quint32>(uint32_t(used.size()), bytes + 16);
+    for (int i = 0; i < used.size(); ++i)
+        qToLittleEndian<quint16>(used.at(i).unicode(), bytes + kBroadcastHeader + 2 * i);
+    return raw;
+}
+
+bool SimEngine::decodeRoomBroadcast(const QByteArray &raw, UserRoomInfo *sender, std::u16string *text)
+{
+    if (!sender || !text || raw.size() < kBroadcastHeader || std::memcmp(raw.constData(), kBroadcastMagic, 4) != 0)
+        return false;
+    const NoticeReader reader(raw.constData(), raw.size());
+    const uint32_t units = reader.value<uint32_t>(16);
+    if (units > uint32_t(kBroadcastMaxUnits) || raw.size() != kBroadcastHeader + 2 * int(units))
+        return false;
+    const uint64_t senderId = reader.value<uint64_t>(4);
+    std::u16string decoded;
+    decoded.reserve(units);
+    for (uint32_t i = 0; i < units; ++i)
+        decoded.push_back(char16_t(reader.value<uint16_t>(kBroadcastHeader + 2 * int(i))));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    fillRoomUser(sender, senderId, groupOfLocked(senderId));
+    *text = decoded;
+    return true;
+}
+
+bool SimEngine::sendBoardMessage(const QString &text, uint64_t target, int32_t count, const QByteArray &identities)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const Room &room = m_session.room;
+    if (m_session.state != Session::SignedIn || room.zoneId == 0)
+        return false;
+    const uint64_t myId = m_session.userId;
+    const uint32_t myIdentity = identityIn(room.zoneId, myId);
+    // Only managers above a group manager may broadcast.
+    if (myIdentity <= 4) {
+        lock.unlock();
+        answer(Owner::ClientApp, { broadcastAnswer(GATE_NO_PERMISSIONS) }, roomGuard());
+        return true;
+    }
+    QList<SimNotice> notices { broadcastAnswer(0) };
+    // Target 0 is the own room; the listed identities (none listed: everybody) receive it.
+    const bool reached
+        = (target == 0 || target == room.zoneId) && (count <= 0 || identities.contains(char(uint8_t(myIdentity))));
+    if (reached)
+        notices.append(
+            broadcastCtrlNotice(BroadcastCtrlNotice::kRoomBroadcast, encodeRoomBroadcast(myId, room.zoneId, text)));
+    const Guard guard = roomGuard();
+    lock.unlock();
+    answer(Owner::ClientApp, notices, guard);
+    return true;
+}
+
+bool SimEngine::setUserIdentity(
+    uint32_t zoneId, uint64_t scope, uint64_t operatorId, uint64_t targetId, uint32_t identity)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    Room &room = m_session.room;
+    SimZone *zone = m_world.zone(room.zoneId);
+    if (!zone || zoneId != room.zoneId || m_session.state != Session::SignedIn)
+        return false;
+    const uint64_t myId = m_session.userId;
+    const uint32_t myIdentity = identityIn(room.zoneId, myId);
+    const uint32_t old = identityIn(room.zoneId, targetId);
+    int32_t result = 0;
+    if (groupOfLocked(targetId) == 0)
+        result = GATE_USER_NOT_IN_GROUP;
+    else if (operatorId != myId || targetId == myId || myIdentity <= 4 || old >= myIdentity || identity >= myIdentity)
+        // Only a manager changes identities, and only below his own.
+        result = GATE_NO_PERMISSIONS;
+    if (result != 0) {
+        lock.unlock();
+        answer(Owner::ClientApp, { alterIdentityAnswer(result) }, roomGuard());
+        return true;
+    }
+    if (identity == 0)
+        zone->identities.remove(targetId);
+    else
+        zone->identities.insert(targetId, identity);
+    IdentityChangeFields change;
+    change.zoneId = room.zoneId;
+    change.groupId = scope;
+    change.userId = targetId;
+    change.oldIdentity = uint16_t(old);
+    change.newIdentity = uint16_t(identity);
+    change.operatorId = myId;
+    const Guard guard = roomGuard();
+    lock.unlock();
+    answer(Owner::ClientApp, { alterIdentityAnswer(0), identityChangedNotice(change) }, guard);
+    return true;
+}
+
+bool SimEngine::setMicMode(uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint32_t newMode)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    SimGroup *group = m_world.group(m_session.room.zoneId, groupId);
+    if (!group || zoneId != m_session.room.zoneId || operatorId != m_session.userId || newMode < 1 || newMode > 3)
+        return false;
+    // The mode is a room manager's, or a group manager's in his own group.
+    if (const int32_t refused = rightResultLocked(Right::Group, operatorId, groupId, 0)) {
+        lock.unlock();
+        answer(Owner::ClientApp, { micModeRefusal(refused) }, roomGuard());
+        return true;
+    }
+    group->micMode = uint8_t(newMode);
+    const Guard guard = roomGuard();
+    lock.unlock();
+    answer(Owner::ClientApp, { micModeNotice() }, guard);
+    return true;
+}
+
+bool SimEngine::createGroup(const QString &name, uint32_t zoneId, uint64_t firstGroupId, uint64_t secondGroupId)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    SimZone *zone = m_world.zone(m_session.room.zoneId);
+    if (!zone || zoneId != zone->zoneId || m_session.state != Session::SignedIn)
+        return false;
+    const uint64_t myId = m_session.userId;
+    if (identityIn(zone->zoneId, myId) <= 4 || name.trimmed().isEmpty()) {
+        const SimNotice refused = createGroupNotice(
+            name.trimmed().isEmpty() ? GATE_OPERATE_ERROR : GATE_NO_PERMISSIONS, 0, QString(), 0, 0);
+        lock.unlock();
+        answer(Owner::ClientApp, { refused }, roomGuard());
+        return true;
+    }
+    // A new sub-group of the first group (a brother of the second when one is given), numbered after the
+    // zone's groups.
+    uint64_t groupId = uint64_t(zone->zoneId) * 1000;
+    for (const SimGroup &existing : zone->groups)
+        groupId = qMax(groupId, existing.groupId);
+    ++groupId;
+    SimGroup group;
+    group.groupId = groupId;
+    group.parentId = secondGroupId != 0 ? zone->zoneId : (firstGroupId != 0 ? firstGroupId : zone->zoneId);
+    group.name = name;
+    const uint64_t after = zone->groups.isEmpty() ? 0 : zone->groups.last().groupId;
+    zone->groups.append(group);
+    const Guard guard = roomGuard();
+    lock.unlock();
+    answer(Owner::ClientApp, { createGroupNotice(0, groupId, name, myId, after) }, guard);
+    return true;
+}
+
+void SimEngine::startChatScriptLocked()
+{
+    if (m_world.chatScript.isEmpty() || m_session.room.zoneId == 0)
+        return;
+    const uint64_t epoch = m_roomEpoch.load();
+    m_worker.post(
+        Owner::ClientApp, m_world.chatScriptPaceMs, [this, epoch] { chatScriptStep(epoch, 0); }, true);
+}
+
+void SimEngine::chatScriptStep(uint64_t epoch, int index)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const Room &room = m_session.room;
+    if (m_roomEpoch.load() != epoch || room.zoneId == 0 || index >= m_world.chatScript.size())
+        return;
+    const SimChatScriptStep step = m_world.chatScript.at(index);
+    SimNotice notice(0);
+    if (step.kind == SimChatScriptStep::Broadcast) {
+        notice = broadcastCtrlNotice(
+            BroadcastCtrlNotice::kRoomBroadcast, encodeRoomBroadcast(step.from, room.zoneId, step.text));
+    } else {
+        const SimUser *user = m_world.user(step.from);
+        ChatFields chat;
+        chat.senderName = user ? user->nickname : QString();
+        chat.senderId = step.from;
+        chat.kind = step.kind == SimChatScriptStep::Tip ? ChatMsgInfoEx::kMsgKindTip : 0;
+        chat.colour = kScriptColour;
+        chat.time = tickNow();
+        chat.text = step.text;
+        chat.zoneId = room.zoneId;
+        chat.groupId = room.groupId;
+        notice = zelsim::chatNotice(chat);
+    }
+    const int pace = m_world.chatScriptPaceMs;
+    const bool more = index + 1 < m_world.chatScript.size();
+    const Guard guard = roomGuard();
+    lock.unlock();
+    answer(Owner::ClientApp, { notice }, guard);
+    if (more)
+        m_worker.post(
+            Owner::ClientApp, pace, [this, epoch, index] { chatScriptStep(epoch, index + 1); }, true);
+}
+
+} // namespace zelsim

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// Plays a short sound file (WAV) without waiting for it: the call returns at once and the sound plays on.
+class SoundPlayer
+{
+public:
+    // Starts the file; false, and nothing plays, when the file does not exist or there is no audio output.
+    // GUI thread (the sound lives in the application's event loop until it ends).
+    static bool playAsync(const QString &path);
+};

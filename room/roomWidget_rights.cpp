@@ -1,0 +1,308 @@
+// What operators did to users and groups: mic-mode changes, identities, rights, new groups, and the answers to
+// the local user's own identity-change and move requests.
+#include "room/roomWidget.h"
+
+#include "app/CLogManager.h"
+#include "chat/BundleLine.h"
+#include "engine/include/CurRoomInfo.h"
+#include "engine/include/GroupMicInfo.h"
+#include "engine/include/GroupRecord.h"
+#include "engine/include/NoticeLayouts.h"
+#include "engine/include/NoticeReader.h"
+#include "engine/include/UserRoomInfo.h"
+#include "engine/include/ZelAudioClientApp.h"
+#include "framework/AppAccess.h"
+#include "framework/AppClock.h"
+#include "framework/GetString.h"
+#include "framework/gateResultText.h"
+#include "framework/wndManager.h"
+#include "platform/SoundPlayer.h"
+
+#include <QCoreApplication>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Lines and boxes of these handlers are cut to these many units.
+constexpr int kLineUnits = 255;
+constexpr int kBoxUnits = 127;
+constexpr uint32_t kForEver = 0xFFFFFFFFu;
+// The gate result of an identity change past the group's quota of that identity.
+constexpr int32_t kTooMuchMember = 0x400001B;
+// A stored talk key name is at most this long.
+constexpr int32_t kHotkeyNameMaxBytes = 1024;
+
+bool readUser(uint64_t uid, UserRoomInfo *record)
+{
+    std::memset(record, 0, sizeof *record);
+    ZelAudioClientApp *engine = clientApp();
+    return engine && engine->getGroupUserInfo(uid, record);
+}
+
+QString nickOf(const UserRoomInfo &record)
+{
+    return NoticeReader(&record, int(sizeof record))
+        .text16(UserRoomInfo::kNicknameOffset, UserRoomInfo::kNicknameUnits);
+}
+
+uint32_t identityOf(const UserRoomInfo &record)
+{
+    return NoticeReader(&record, int(sizeof record)).value<uint32_t>(UserRoomInfo::kIdentityOffset);
+}
+
+void showBox(const QString &text, int tipsType = 0)
+{
+    if (wndManager *manager = registry())
+        manager->showMainMessageBox(
+            text, GetString(QStringLiteral("IDS_HALL")), tipsType, 0, false, 318, 143, QString(), QString());
+}
+
+} // namespace
+
+void roomWidget::onmsg_micmode_notify(DataHead *data)
+{
+    Q_UNUSED(data)
+    ZelAudioClientApp *engine = clientApp();
+    GroupMicInfo info;
+    std::memset(&info, 0, sizeof info);
+    if (engine && engine->getGroupMicInfo(&info)) {
+        if (isMicCardRoom())
+            m_micCard.setMicMode(&info.modeInfo);
+        const uint8_t mode
+            = NoticeReader(&info.modeInfo, int(sizeof info.modeInfo)).value<uint8_t>(MicModeInfo::kModeOffset);
+        m_roomLogic.evalBottomJs(QStringLiteral("notify_mic_mode(%1)").arg(mode));
+        announceDivert();
+    }
+}
+
+void roomWidget::announceDivert()
+{
+    if (m_pendingDivertMark && !m_pendingDivertText.isEmpty()) {
+        Chat_AppendText(m_pendingDivertText, 1, QLatin1String(kInfoColour));
+        m_pendingDivertMark = false;
+    } else {
+        const uint64_t oper = property("divert.oper").toULongLong();
+        if (oper != 0) {
+            Chat_AppendText(bundleLine("IDS_BEENDIVERT_MSG", kLineUnits, getUserName(oper),
+                                m_roomLogic.getGroupName(m_roomLogic.getGroupId())),
+                1, QLatin1String(kInfoColour));
+            const QString sound = QCoreApplication::applicationDirPath() + QStringLiteral("/wav/change.wav");
+            if (SoundPlayer::playAsync(sound))
+                CLogManager::Log_Main_Append(0, u"Success play change.wav\n");
+            else
+                CLogManager::Log_Main_Append(0, u"Failed play change.wav\n");
+        }
+    }
+    setProperty("divert.oper", QVariant());
+}
+
+void roomWidget::onmsg_identity_changed_notify(DataHead *data)
+{
+    const NoticeReader notice(data);
+    if (notice.isNull() || notice.result() != 0 || notice.length() < IdentityChangedNotice::kLength)
+        return;
+    const uint32_t zone = notice.value<uint32_t>(IdentityChangedNotice::kZoneIdOffset);
+    const uint64_t group = notice.value<uint64_t>(IdentityChangedNotice::kGroupIdOffset);
+    const uint64_t user = notice.value<uint64_t>(IdentityChangedNotice::kUserIdOffset);
+    const uint16_t oldIdentity = notice.value<uint16_t>(IdentityChangedNotice::kOldIdentityOffset);
+    const uint16_t newIdentity = notice.value<uint16_t>(IdentityChangedNotice::kNewIdentityOffset);
+    const uint64_t oper = notice.value<uint64_t>(IdentityChangedNotice::kOperatorIdOffset);
+
+    UserRoomInfo userInfo;
+    UserRoomInfo operInfo;
+    const bool userRead = readUser(user, &userInfo);
+    const bool operRead = readUser(oper, &operInfo);
+    const uint32_t current = identityOf(userInfo);
+    const bool roomWide = group == uint64_t(zone);
+    if (roomWide && ((oldIdentity == 4 && current <= 2) || (current == 4 && oldIdentity <= 2)))
+        return;
+
+    if (userRead && operRead && !roomWide && (group == m_roomLogic.getGroupId() || oper == m_roomLogic.getMyUserId())
+        && oper != 1 && oldIdentity != newIdentity) {
+        Chat_AppendText(bundleLine("IDS_IDENTITY_CHANGED_NOTICE", kLineUnits, identityName(identityOf(operInfo)),
+                            nickOf(operInfo), nickOf(userInfo), identityName(oldIdentity), identityName(newIdentity),
+                            AppClock::now().toString(QStringLiteral("HH:mm:ss"))),
+            1, QLatin1String(kInfoColour));
+    }
+    if (user == m_roomLogic.getMyUserId()) {
+        if (m_activeChat) {
+            m_activeChat->on_reset_font_info();
+            m_activeChat->on_boardmsg_display();
+        }
+    }
+}
+
+void roomWidget::onmsg_user_right_notify(DataHead *data)
+{
+    const NoticeReader notice(data);
+    if (notice.isNull() || notice.result() != 0 || notice.length() < UserRightNotice::kLength)
+        return;
+    const uint64_t group = notice.value<uint64_t>(UserRightNotice::kGroupIdOffset);
+    const uint64_t oper = notice.value<uint64_t>(UserRightNotice::kOperatorIdOffset);
+    const uint64_t target = notice.value<uint64_t>(UserRightNotice::kTargetIdOffset);
+    const QString targetName = notice.text16(UserRightNotice::kTargetNameOffset, UserRightNotice::kTargetNameUnits);
+    const uint8_t kind = notice.value<uint8_t>(UserRightNotice::kKindOffset);
+    const uint32_t seconds = notice.value<uint32_t>(UserRightNotice::kSecondsOffset);
+    const QString reason = notice.utf8(UserRightNotice::kReasonOffset, UserRightNotice::kReasonBytes);
+
+    refreash_usrmicstate(target, false);
+    ZelAudioClientApp *engine = clientApp();
+    GroupRecord groupRecord;
+    CurRoomInfo room;
+    std::memset(&groupRecord, 0, sizeof groupRecord);
+    std::memset(&room, 0, sizeof room);
+    if (engine) {
+        engine->getGroupInfo(group, &groupRecord);
+        engine->getCurRoomInfo(&room);
+    }
+    const QString groupName
+        = NoticeReader(&groupRecord, int(sizeof groupRecord)).text16(GroupRecord::kNameOffset, GroupRecord::kNameUnits);
+    const QString roomName
+        = NoticeReader(&room, int(sizeof room)).text16(CurRoomInfo::kNameOffset, CurRoomInfo::kNameUnits);
+    UserRoomInfo operInfo;
+    const bool present = readUser(oper, &operInfo);
+    if (target == 0) {
+        CLogManager::Log_Main_Append(0, u"dest_user_id error");
+        return;
+    }
+    if (targetName.isEmpty()) {
+        CLogManager::Log_Main_Append(0, u"dest_user_name empty");
+        return;
+    }
+    const bool me = target == m_roomLogic.getMyUserId();
+    const QString on = present ? nickOf(operInfo) : QString();
+    const QString oi = get_bandname(identityOf(operInfo));
+    const int32_t minutes = int32_t(seconds / 60);
+    const int32_t days = int32_t(seconds / 86400);
+
+    QString text;
+    switch (kind) {
+    case 1:
+        if (present)
+            text = me ? bundleLine("IDS_KICK_FROM_GROUP_SELF", kLineUnits, on, groupName, minutes, reason)
+                      : bundleLine("IDS_KICK_FROM_GROUP", kLineUnits, targetName, on, groupName, reason);
+        else
+            text = me ? bundleLine("IDS_KICK_FROM_GROUP_SELF_MA", kLineUnits, targetName, groupName, minutes, reason)
+                      : bundleLine("IDS_KICK_FROM_GROUP_MA", kLineUnits, targetName, groupName, reason);
+        break;
+    case 3:
+        if (present)
+            text = me ? bundleLine("IDS_KICK_FROM_ZONE_SELF", kLineUnits, on, roomName, minutes, reason)
+                      : bundleLine("IDS_KICK_FROM_GROUP", kLineUnits, targetName, on, roomName, reason);
+        else
+            text = me ? bundleLine("IDS_KICK_FROM_ZONE_SELF_MA", kLineUnits, targetName, roomName, minutes, reason)
+                      : bundleLine("IDS_KICK_FROM_GROUP_MA", kLineUnits, targetName, roomName, reason);
+        break;
+    case 2:
+        if (!me)
+            text = present ? bundleLine("IDS_ADDBLACK", kLineUnits, targetName, on, reason)
+                           : bundleLine("IDS_ADDBLACK_MA", kLineUnits, targetName, reason);
+        else if (seconds == kForEver)
+            text = bundleLine(
+                present ? "IDS_ADDBLACK_ID_TIP_EVER" : "IDS_ADDBLACK_ID_TIP_EVER_MA", kLineUnits, on, roomName, reason);
+        else
+            text = bundleLine(
+                present ? "IDS_ADDBLACK_ID_TIP" : "IDS_ADDBLACK_ID_TIP_MA", kLineUnits, on, days, roomName, reason);
+        break;
+    case 8:
+        if (!me)
+            text = present ? bundleLine("IDS_ADDBLACK", kLineUnits, targetName, on, reason)
+                           : bundleLine("IDS_ADDBLACK_MA", kLineUnits, targetName, reason);
+        else
+            text = present ? bundleLine("IDS_ADDBLACK_IP_TIP", kLineUnits, on, roomName, reason)
+                           : bundleLine("IDS_ADDBLACK_IP_TIP_MA", kLineUnits, roomName, reason);
+        break;
+    case 4:
+    case 5:
+    case 6:
+    case 7: {
+        static const char *const keys[]
+            = { "IDS_CANNOT_SPEAK", "IDS_ALLOW_SPEAK_MSG", "IDS_CANNOT_TEXT", "IDS_ALLOW_TEXT_MSG" };
+        static const char *const absentKeys[]
+            = { "IDS_CANNOT_SPEAK_MA", "IDS_ALLOW_SPEAK_MSG_MA", "IDS_CANNOT_TEXT_MA", "IDS_ALLOW_TEXT_MSG_MA" };
+        text = present ? bundleLine(keys[kind - 4], kLineUnits, oi, on, targetName)
+                       : bundleLine(absentKeys[kind - 4], kLineUnits, targetName);
+        break;
+    }
+    default:
+        break;
+    }
+
+    if (kind == 1 && present && me) {
+        m_pendingDivertMark = true;
+        m_pendingDivertText = text;
+    }
+    if (kind == 4 && me)
+        switchToPushToTalk();
+    if ((kind == 2 || kind == 3 || kind == 8) && me) {
+        on_exit2hall();
+        showBox(text, 1);
+        return;
+    }
+    if (!m_pendingDivertMark && !text.isEmpty() && group == m_roomLogic.getGroupId())
+        Chat_AppendText(text, 1, QLatin1String(kInfoColour));
+}
+
+void roomWidget::switchToPushToTalk()
+{
+    ZelAudioClientApp *engine = clientApp();
+    if (!engine)
+        return;
+    // The stored key is read as the login reads it: a name of 0 to 1,024 bytes.
+    const int32_t nameLength = engine->getHotkeyNameLen();
+    if (nameLength < 0 || nameLength > kHotkeyNameMaxBytes)
+        return;
+    std::vector<char> name(size_t(nameLength) + 1, '\0');
+    int32_t mode = 0;
+    int32_t code = 0;
+    if (!engine->getHotkey(&mode, &code, name.data()))
+        return;
+    name.back() = '\0';
+    if (mode != 1)
+        updatekeymode(1, uint32_t(code), QString::fromUtf8(name.data()));
+}
+
+void roomWidget::onmsg_create_group_notify(DataHead *data)
+{
+    const NoticeReader notice(data);
+    if (notice.isNull())
+        return;
+    if (notice.result() != 0 || notice.length() < CreateGroupNotice::kLength) {
+        showBox(bundleLine("IDS_CREATE_GROUP_FAILED", kBoxUnits, gateResultText(notice.result())));
+        return;
+    }
+    const QString name = notice.text16(CreateGroupNotice::kNameOffset, CreateGroupNotice::kNameUnits);
+    UserRoomInfo creator;
+    if (!readUser(notice.value<uint64_t>(CreateGroupNotice::kCreatorIdOffset), &creator))
+        return;
+    const QString line = bundleLine("IDS_CREATE_GROUP_NOTICE", kLineUnits, nickOf(creator), name);
+    if (!line.isEmpty())
+        Chat_AppendText(line, 1, QLatin1String(kInfoColour));
+}
+
+void roomWidget::onmsg_alter_identity_res(DataHead *data)
+{
+    const NoticeReader notice(data);
+    if (notice.isNull() || notice.result() == 0)
+        return;
+    if (notice.result() == kTooMuchMember) {
+        const QVariant wanted = property("modi.hisband2");
+        if (!wanted.isValid() || wanted.toUInt() == 0xFFFFFFFFu)
+            return;
+        QString text = gateResultText(notice.result());
+        text.replace(QLatin1String("-band"), get_bandname(wanted.toUInt()));
+        showBox(text);
+        return;
+    }
+    showBox(bundleLine("IDS_ALTER_IDENTITY_FAILED", kBoxUnits, gateResultText(notice.result())));
+}
+
+void roomWidget::onmsg_divert_res(DataHead *data)
+{
+    const NoticeReader notice(data);
+    if (notice.isNull() || notice.result() == 0)
+        return;
+    showBox(bundleLine("IDS_DIVERT_FAILED", kBoxUnits, gateResultText(notice.result())));
+}

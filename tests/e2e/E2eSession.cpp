@@ -1,0 +1,160 @@
+#include "E2eSession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <algorithm>
+
+namespace halvi::test {
+
+E2eSession::E2eSession(bool withLauncher)
+{
+    reset(withLauncher);
+}
+
+void E2eSession::reset(bool withLauncher)
+{
+    m_sandbox = std::make_unique<HalviSandbox>(QStringLiteral(HALVI_BIN_DIR), withLauncher);
+    if (m_sandbox->isValid())
+        m_sandbox->setEnvironmentVariable(QStringLiteral("HALVI_SIM_CALL_LOG"), callLogPath());
+}
+
+int E2eSession::xtool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedChannels);
+    tool.start(QStringLiteral(HALVI_E2E_XTOOL), arguments);
+    if (!tool.waitForFinished(15000) || tool.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return tool.exitCode();
+}
+
+QString E2eSession::pidOf(const QProcess &process)
+{
+    return QString::number(process.processId());
+}
+
+QString E2eSession::callLogPath() const
+{
+    return m_sandbox->root() + QStringLiteral("/calls.log");
+}
+
+QStringList E2eSession::callLogLines() const
+{
+    return callLogLines(callLogPath());
+}
+
+QStringList E2eSession::callLogLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    // A line still being written has no line break yet; it is read next time.
+    lines.removeLast();
+    return lines;
+}
+
+int E2eSession::indexOfPrefix(const QStringList &lines, const QString &prefix, int from)
+{
+    for (int i = qMax(0, from); i < lines.size(); ++i) {
+        if (lines.at(i).startsWith(prefix))
+            return i;
+    }
+    return -1;
+}
+
+QString E2eSession::inOrder(const QStringList &lines, const QStringList &prefixes)
+{
+    int at = -1;
+    for (const QString &prefix : prefixes) {
+        at = indexOfPrefix(lines, prefix, at + 1);
+        if (at < 0)
+            return QStringLiteral("no \"%1\" after the ones before it in:\n%2")
+                .arg(prefix, lines.join(QLatin1Char('\n')));
+    }
+    return QString();
+}
+
+QStringList E2eSession::logMessages(const QString &log) const
+{
+    return HalviSandbox::logMessages(m_sandbox->mainLogPath(log));
+}
+
+bool E2eSession::logHas(const QString &log, const QString &message) const
+{
+    return logMessages(log).contains(message);
+}
+
+bool E2eSession::logHasPrefix(const QString &log, const QString &prefix) const
+{
+    const QStringList messages = logMessages(log);
+    return std::any_of(messages.begin(), messages.end(), [&](const QString &m) { return m.startsWith(prefix); });
+}
+
+void E2eSession::saveScreen(const QString &file)
+{
+    QVERIFY(QDir().mkpath(QStringLiteral(HALVI_SCREENSHOT_DIR)));
+    QCOMPARE(xtool({ QStringLiteral("shot"), QStringLiteral(HALVI_SCREENSHOT_DIR "/") + file }), 0);
+}
+
+void E2eSession::saveStillScreen(const QString &file)
+{
+    const QString still = m_sandbox->root() + QStringLiteral("/still.png");
+    QByteArray last;
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            if (xtool({ QStringLiteral("shot"), still }) != 0)
+                return false;
+            QFile picture(still);
+            if (!picture.open(QIODevice::ReadOnly))
+                return false;
+            const QByteArray now = picture.readAll();
+            const bool same = !last.isEmpty() && now == last;
+            last = now;
+            return same;
+        },
+        10000);
+    QVERIFY2(settled, "the screen never stopped changing");
+    saveScreen(file);
+}
+
+QString E2eSession::signOnArgument() const
+{
+    const QString ini = m_sandbox->root() + QStringLiteral("/signon.ini");
+    QFile file(ini);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write("[userinfo]\r\nuserid=0\r\nusername=" + QByteArray("demo").toBase64()
+        + "\r\nnickname=" + QByteArray("Demo").toBase64() + "\r\nruntype=0\r\n");
+    return QStringLiteral("/configpath=") + QString::fromLatin1(ini.toUtf8().toBase64());
+}
+
+std::unique_ptr<QProcess> E2eSession::enterRoom(
+    uint32_t zone, uint64_t group, const QString &log, const QStringList &more)
+{
+    const QString signOn = signOnArgument();
+    if (signOn.isEmpty())
+        return nullptr;
+    const QString link = QStringLiteral("url=zelaudio://action=EnterZone?zoneid=%1;groupid=%2;").arg(zone).arg(group);
+    auto client = m_sandbox->start(
+        QStringList { QStringLiteral("-entranceApp"), signOn, link, m_sandbox->logDirArgument(log) } + more);
+    if (!client->waitForStarted())
+        return nullptr;
+    // The group's complete user list (2007) is the last step into the room: its handler reads the list.
+    const QStringList entered { QStringLiteral("ZelAudioClientApp::enterZone("),
+        QStringLiteral("ZelAudioClientApp::getGroupUserList(") };
+    const bool in = QTest::qWaitFor(
+        [&] {
+            return client->state() != QProcess::Running
+                || (inOrder(callLogLines(), entered).isEmpty()
+                    && xtool({ QStringLiteral("shown"), pidOf(*client) }) == 0);
+        },
+        kStartTimeoutMs);
+    if (!in || client->state() != QProcess::Running)
+        return nullptr;
+    return client;
+}
+
+} // namespace halvi::test
