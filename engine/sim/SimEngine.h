@@ -30,8 +30,8 @@
 #include <mutex>
 #include <optional>
 #include <random>
-#include <vector>
 #include <string>
+#include <vector>
 
 class IEventFilter;
 
@@ -161,6 +161,7 @@ public:
     bool userAwards(uint64_t userId, std::vector<UserAward> *awards);
     // The CRC-32 of a file's bytes; 0 when it cannot be read.
     static uint32_t fileCrc(const QString &path);
+
     // Chat, broadcasts, identities, mic modes and new groups (SimEngine_chat.cpp).
     bool sendChat(uint32_t zoneId, uint64_t target, const ChatMsgInfoEx *record);
     bool sendBoardMessage(const QString &text, uint64_t target, int32_t count, const QByteArray &identities);

@@ -372,6 +372,9 @@ inline SimNotice zoneInfoNotice(uint64_t userId, uint64_t experience, uint64_t f
     data.u64(ZoneInfoNotice::kFlowersOffset, flowers);
     data.u32(ZoneInfoNotice::kFlagsOffset, flags);
     data.reach(ZoneInfoNotice::kMinLength);
+    return notice;
+}
+
 // A chat message record as the engine passes it on: the sender's fixed part with the room and the time set.
 inline SimNotice chatRecordNotice(const ChatMsgInfoEx &record, uint32_t zoneId, uint64_t groupId, uint32_t time)
 {

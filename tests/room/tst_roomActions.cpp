@@ -526,11 +526,15 @@ private slots:
         QTest::addColumn<uint>("item");
         QTest::addColumn<qulonglong>("lp");
         QTest::addColumn<qulonglong>("rp");
+        QTest::addColumn<uint>("answer");
         for (uint bar : { 1022u, 1023u, 1024u, 1025u })
-            QTest::newRow(qPrintable(QString::number(bar))) << bar << qulonglong(kMira) << qulonglong(kLobby);
+            QTest::newRow(qPrintable(QString::number(bar)))
+                << bar << qulonglong(kMira) << qulonglong(kLobby) << uint(C_OPERATE_MSG);
         for (uint queue : { 1026u, 1027u, 1028u, 1029u, 1030u, 1031u, 1032u })
-            QTest::newRow(qPrintable(QString::number(queue))) << queue << qulonglong(kMira) << qulonglong(0);
-        QTest::newRow("10002") << 10002u << qulonglong(kMira) << qulonglong(0);
+            QTest::newRow(qPrintable(QString::number(queue)))
+                << queue << qulonglong(kMira) << qulonglong(0) << uint(C_OPERATE_MSG);
+        QTest::newRow("10002") << 10002u << qulonglong(kMira) << qulonglong(0) << uint(C_OPERATE_MSG);
+        QTest::newRow("10001") << 10001u << qulonglong(1) << qulonglong(0) << uint(C_CHANGE_MICMODE_MSG);
     }
 
     void aGuestIsRefused()
@@ -538,6 +542,7 @@ private slots:
         QFETCH(uint, item);
         QFETCH(qulonglong, lp);
         QFETCH(qulonglong, rp);
+        QFETCH(uint, answer);
         Ranks ranks;
         ranks.account = kGuest;
         m_host = enterRoom(ranks, true);
@@ -551,9 +556,11 @@ private slots:
         QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(callsOf(kEngineOperations).size(), 1);
         // Refused with the operation answer and nothing else: no queue, no right, no system text.
-        QCOMPARE(notices.seen, (QList<QPair<uint, int32_t>> { { C_OPERATE_MSG, GATE_NO_PERMISSIONS } }));
+        QCOMPARE(notices.seen, (QList<QPair<uint, int32_t>> { { answer, GATE_NO_PERMISSIONS } }));
         QVERIFY(!room->getRoomLogic()->isSpeakForbidden(kMira));
         QVERIFY(!room->getRoomLogic()->isTextForbidden(kMira));
+        if (answer != C_OPERATE_MSG)
+            return;
         // The refusal shows as the operation answer's line in the chat.
         QTRY_VERIFY(chat.calls(QStringLiteral("on_recv_msg")).size() == 1);
         const QString line = QString::fromUtf8(QByteArray::fromPercentEncoding(
