@@ -48,3 +48,8 @@ void privatechatmgr::msgcome(const ChatMsgInfoEx *record)
         fields.text16(ChatMsgInfoEx::kSendUserNameOffset, ChatMsgInfoEx::kNameUnits),
         fields.text16(ChatMsgInfoEx::kContentOffset, ChatMsgInfoEx::kContentUnits));
 }
+
+void privatechatmgr::talkwith(uint64_t peerId)
+{
+    Q_UNUSED(peerId)
+}

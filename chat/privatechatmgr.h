@@ -29,6 +29,9 @@ public:
     // Another user's record arrived from the engine.
     void recv_user_image(uint64_t uid);
 
+    // The user asked for a private chat with the peer; no private chat window exists in this build.
+    void talkwith(uint64_t peerId);
+
     // A private message for the local user (the fixed part of its record): its window is told.
     void msgcome(const ChatMsgInfoEx *record);
 

@@ -21,4 +21,8 @@ public:
     virtual void updatekeymode(uint32_t keytype, uint32_t keycode, QString keyname) = 0;
     // Enters the zone and group (a broadcast's link).
     virtual void entergroup(uint64_t zid, uint64_t gid) = 0;
+    // The room head bar's zone-name click: the zone's information.
+    virtual void showZoneInfo() = 0;
+    // The room broadcast window for a group of the zone, titled with the group's name.
+    virtual void showRoomBroadcastWnd(uint32_t zoneId, uint64_t groupId, const QString &groupName) = 0;
 };

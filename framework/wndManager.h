@@ -107,6 +107,20 @@ public:
     const WndRequest<class userinfoWidget, int, uint64_t> createUserinfoWnd { m_factories, "userinfoWidget" };
     // The microphone and speaker test (microphone index, speaker index), new and shown, not modal.
     const WndRequest<class trymicoWidget, int, int> showTrymicoWnd { m_factories, "trymicoWidget" };
+    // The kick and black-list dialogs (zone, the user's group, the own user, the user, the user's name), modal.
+    const WndRequest<class kickuserWidget, uint32_t, uint64_t, uint64_t, uint64_t, const QString &> showKickuserWnd {
+        m_factories, "kickuserWidget"
+    };
+    const WndRequest<class addblackWidget, uint32_t, uint64_t, uint64_t, uint64_t, const QString &> showAddblackWnd {
+        m_factories, "addblackWidget"
+    };
+    // The create-group dialog (the two group ids of the menu entry, zone), modal.
+    const WndRequest<class creategroupWidget, uint64_t, uint64_t, uint32_t> showCreategroupWnd { m_factories,
+        "creategroupWidget" };
+    // The group information dialog (zone, group) and the group settings dialog (zone, group, own user), shown.
+    const WndRequest<class groupinfoWidget, uint32_t, uint64_t> showGroupinfoWnd { m_factories, "groupinfoWidget" };
+    const WndRequest<class groupinfosetWidget, uint32_t, uint64_t, uint64_t> showGroupinfosetWnd { m_factories,
+        "groupinfosetWidget" };
 
     // The room-password dialog "inputpassWidget". A visible one only receives the answer (result, 0) through
     // IInputpassWnd::on_pass_result. Otherwise zone and group 0 do nothing, and any other pair asks for a new

@@ -5,10 +5,10 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <QWidget>
 
 #include <cstdint>
 
-class QWidget;
 struct GroupMicInfo;
 class SliderWidget;
 class cusWebCtrl;
@@ -82,6 +82,9 @@ public:
     // The own user's local muting of the user.
     bool isSpeakIgnored(uint64_t userId) const;
     bool isTextIgnored(uint64_t userId) const;
+
+    // Whether the engine marks the group as the zone's default group (roomLogic_rights.cpp).
+    bool isDefaultGroup(uint64_t groupId) const;
 
     // Reads the speaker and microphone volumes, switches each channel on or off by them and keeps that state;
     // the page is told the three channel states.

@@ -29,6 +29,7 @@
 
 struct ChatMsgInfoEx;
 class NoticeReader;
+class UIMenu;
 class UIVTreeScene;
 class ZelAudioClientApp;
 class ZelImageList;
@@ -215,6 +216,27 @@ public:
     // The zone's entry text as a chat line.
     void showRoomEnterText();
 
+    // Context menus (roomWidget_menus.cpp): each builder fills a fresh menu with the entries the own user may
+    // use on the clicked item, reading ranks, rights, the queue and the mic mode as they are now.
+    void fillGroupMenu(UIMenu *menu, _ZELTREEITEM *item);
+    void fillZoneMenu(UIMenu *menu);
+    void fillQueueUserMenu(UIMenu *menu, _ZELTREEITEM *item);
+    void fillQueueSpeakerMenu(UIMenu *menu, _ZELTREEITEM *item);
+    void fillMicModeMenu(UIMenu *menu);
+    void fillManagerUserMenu(UIMenu *menu, _ZELTREEITEM *item);
+    void fillUserMenu(UIMenu *menu, _ZELTREEITEM *item, bool fromChat);
+    void fillIdentityMenu(UIMenu *menu, uint64_t uid);
+    // Openers: build the menu, run it at the cursor and hand the chosen entry to mi_trigger.
+    void popupQueueMenu(_ZELTREEITEM *item);
+    void popupUserListMenu(_ZELTREEITEM *item);
+    void popupZoneMenu();
+    // The group's jump link on the clipboard, with a short tip at the group's row; into the chat input box.
+    void copyGroupLink(uint64_t groupId);
+    void insertGroupLink(uint64_t groupId);
+    // The ids that tree item names carry: "g<id>" groups, "u<id>" users; 0 for anything else.
+    static uint64_t itemGroupId(const _ZELTREEITEM *item);
+    static uint64_t itemUserId(const _ZELTREEITEM *item);
+
     // IMicQueueCallBack.
     void onMicStateChanged() override;
     void onSpare() override;
@@ -269,8 +291,10 @@ public slots:
     // The room clean-up: the user list and the mic queue are emptied.
     void before_exit_release();
     void updatekeymode(uint32_t keytype, uint32_t keycode, QString keyname);
-    // Shows the left user panel (or hides it, in a live-video room).
-    void showUserInfoList(bool show = true);
+    // Shows the left user panel, or, in a live-video room only, hides it; the play bar shows while it is hidden.
+    void showUserInfoList(bool show);
+    // The same with the opposite of the panel's visibility.
+    void showUserInfoList();
 
     // Script calls of the plug-ins and pages: an invalid value while the view does not exist.
     QVariant call_js(QString jscode);
@@ -315,7 +339,18 @@ public slots:
     void Trigger_UserMenu(quint64 uid);
     void refreash_usrmicstate(uint64_t uid, bool on);
     void change_group(uint64_t groupid);
-    bool is_room() { return isMicCardRoom(); }
+    void change_group1(qlonglong groupid);
+    // A chosen menu entry: its command and the command's two values.
+    void mi_trigger(uint menuitem, qulonglong lp, qulonglong rp);
+    // Whether the room view is shown.
+    bool is_room() { return isVisible(); }
+    // The room's bottom-bar web view.
+    QWidget *get_webview();
+    // Parts of the pages' contract that do nothing.
+    void get_micqueue_mgr();
+    void test_enterroom();
+    void test_creategame();
+    void test_joingame();
     // The picture file of an identity's badge for the pages ("1_03.png"); empty for ranks without one.
     QString MapIdFromIdenty(uint nIndentity, uint nGender);
 
@@ -414,6 +449,27 @@ private:
     _ZELTREEITEM *insertGroupItem(const GroupRecord &record, _ZELTREEITEM *parent, _ZELTREEITEM *after);
     void setGroupLabelStyle(_ZELTREEITEM *item, uint8_t flags);
     void setItemButtonImages(_ZELTREEITEM *item, uint16_t normal, uint16_t other);
+
+    // Menus and their actions (roomWidget_menus.cpp, roomWidget_actions.cpp).
+    void popupManagerMenu(_ZELTREEITEM *item);
+    void addIdentityMenu(UIMenu *menu, uint64_t uid);
+    void addPunishPair(UIMenu *menu, uint64_t uid, uint64_t groupId);
+    void addIgnorePair(UIMenu *menu, uint64_t uid);
+    // The group of the user's item in the user tree; 0 without an item.
+    uint64_t userTreeGroup(uint64_t uid) const;
+    // The user's name as the engine has it in the current group; empty when the user cannot be read.
+    QString roomUserName(uint64_t uid) const;
+    // The group's jump link for the chat: zone, group and the group's name.
+    QString groupLink(uint64_t groupId) const;
+    void expandCollapseAll();
+    void deleteGroup(uint64_t groupId);
+    void showGroupInfo(uint64_t groupId);
+    void setIdentity(uint64_t uid, uint code);
+    // Tree slots (roomWidget_treeslots.cpp): the answer to "dragable" and a dropped user.
+    void answerDragable(treeNotifyData *data);
+    void dropUser(_ZELTREEITEM *target, _ZELTREEITEM *dragged);
+    // The tool tips of the tree buttons.
+    void setToolTips();
 
     // Entering and leaving (roomWidget_enter.cpp).
     // Takes the current zone and group from the engine's current-room record.

@@ -404,7 +404,5 @@ void roomWidget::setupUi()
     ui.notice_inputBox->hide();
 
     // 22. Tool tips.
-    ui.mgr_location->setToolTip(QStringLiteral("定位自己"));
-    ui.mgr_expand_mgrlist->setToolTip(QStringLiteral("管理员"));
-    ui.mgr_expand_usrlist->setToolTip(GetString(QStringLiteral("IDS_ALL_UNEXPAND")));
+    setToolTips();
 }

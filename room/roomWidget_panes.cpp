@@ -216,48 +216,8 @@ void roomWidget::initWebViews()
     m_roomLogic.setBottomView(ui.bottomView);
 }
 
-void roomWidget::showUserInfoList(bool show)
-{
-    QWidget *panel = m_ui.leftmainwidget;
-    panel->setVisible(show);
-    if (m_roomLogic.get_appmode() == 2) {
-        if (show)
-            m_viewFlags |= kViewUserPanelShown;
-        else
-            m_viewFlags &= ~kViewUserPanelShown;
-        if (!show)
-            emit show_palybar(true);
-        return;
-    }
-    panel->show();
-}
-
-// The tree, mic-panel and menu slots below are filled by the room's tree and menus.
-void roomWidget::on_expandcollpase_usrlist()
-{ }
-void roomWidget::on_usrlist_notify(treeNotifyData *data)
-{
-    Q_UNUSED(data)
-}
-void roomWidget::on_queuelist_notify(treeNotifyData *data)
-{
-    Q_UNUSED(data)
-}
-void roomWidget::on_mgrlist_notify(treeNotifyData *data)
-{
-    Q_UNUSED(data)
-}
-void roomWidget::on_click_changemm()
-{ }
+// The anchor information the live-video pages ask for; filled by the live stage.
 void roomWidget::get_anchor_info(QMap<QString, QVariant> &info)
 {
     Q_UNUSED(info)
-}
-void roomWidget::Trigger_UserMenu(quint64 uid)
-{
-    Q_UNUSED(uid)
-}
-void roomWidget::change_group(uint64_t groupid)
-{
-    Q_UNUSED(groupid)
 }

@@ -96,7 +96,7 @@ void roomWidget::initConnections()
     connect(&m_videoLogic, &gameplayLogic::get_appmode, &m_roomLogic, &roomLogic::get_appmode);
     connect(&m_videoLogic, &gameplayLogic::get_groupid, &m_roomLogic, &roomLogic::groupid);
     connect(&m_videoLogic, &gameplayLogic::is_room, this, &roomWidget::is_room);
-    connect(&m_videoLogic, &gameplayLogic::showUserInfoList, this, &roomWidget::showUserInfoList);
+    connect(&m_videoLogic, &gameplayLogic::showUserInfoList, this, qOverload<bool>(&roomWidget::showUserInfoList));
     connect(&m_videoLogic, &gameplayLogic::on_mic, this, &roomWidget::on_mic);
     connect(&m_videoLogic, &gameplayLogic::hasAnchor, this, &roomWidget::displayTickView);
     connect(&m_videoLogic, &gameplayLogic::updatekeymode, this, &roomWidget::updatekeymode);

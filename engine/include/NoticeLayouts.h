@@ -139,7 +139,9 @@ struct ZoneInfoNotice
 {
     static constexpr int kUserIdOffset = 0; // uint64
     static constexpr int kExperienceOffset = 8; // uint64
+    static constexpr int kFlowersOffset = 28; // uint64, the user's flower total
     static constexpr int kFlagsOffset = 52; // uint32
+    static constexpr uint32_t kFlagFlowersChanged = 1;
     static constexpr uint32_t kFlagScoreChanged = 4;
     static constexpr int kMinLength = 60;
 };
@@ -226,6 +228,9 @@ struct MicardAwardNotice
 };
 struct MicUserAwardNotice
 {
+    static constexpr int kUserIdOffset = 0; // uint64
+    static constexpr int kCountOffset = 8; // uint32, the codes that follow
+    static constexpr int kCodesOffset = 12; // one byte per changed attribute
     static constexpr int kMinLength = 0x10c;
 };
 

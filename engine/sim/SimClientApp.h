@@ -13,7 +13,6 @@ namespace zelsim {
 // null; a void one just returns). One line each: result type, name, parameters and the logged arguments.
 // clang-format off
 #define ZELSIM_REFUSED_OPERATIONS(X) \
-    X(bool, operateMicQueue, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint64_t targetId, uint8_t code), ({ num(zoneId), num(groupId), num(operatorId), num(targetId), num(code) })) \
     X(void, setPreviewWindow, (uint64_t windowId), ({ num(windowId) })) \
     X(bool, getLiveStartText, (char *buffer), ({ pointer(buffer) })) \
     X(void, reportEvent, (int32_t kind, int32_t value1, int32_t value2, int32_t value3), ({ num(kind), num(value1), num(value2), num(value3) })) \
@@ -23,11 +22,7 @@ namespace zelsim {
     X(void, ackSysPop, (uint32_t id, uint32_t type), ({ num(id), num(type) })) \
     X(bool, reqWebAutoLogin, (int32_t kind, std::u16string address), ({ num(kind), quoted(QString::fromStdU16String(address)) })) \
     X(bool, reqUserImage, (uint64_t userId, std::string extension, int32_t pictureId), ({ num(userId), quoted(QString::fromStdString(extension)), num(pictureId) })) \
-    X(bool, reqSysInfo, (uint64_t userId), ({ num(userId) })) \
     X(void, setMusicSource, (int32_t source), ({ num(source) })) \
-    X(bool, getUserLevel, (uint64_t userId, MicCardRecord *card), ({ num(userId), pointer(card) })) \
-    X(bool, getUserAwards, (uint64_t userId, std::vector<UserAward> *awards), ({ num(userId), pointer(awards) })) \
-    X(uint32_t, getFileCrc, (const char16_t *path), ({ text16(path) })) \
     X(void, appendOpertCode, (uint64_t userId, int32_t type, int32_t code), ({ num(userId), num(type), num(code) })) \
     X(void, putLiveChatText, (uint64_t senderId, uint32_t reserved, const char *text, int32_t length), ({ num(senderId), num(reserved), text8(text, qMax(0, length)), num(length) })) \
     X(bool, createZone, (const char16_t *name, int32_t reserved, const char16_t *text1, const char16_t *text2, uint32_t offeredZoneId), ({ text16(name), num(reserved), text16(text1), text16(text2), num(offeredZoneId) })) \
@@ -149,6 +144,12 @@ public:
     void setVideoWindow(int32_t unused1, int32_t unused2, uint64_t windowId) override;
     uint16_t getMusicVolume() override;
     bool reqNoticeInfo(uint32_t zoneId, uint64_t groupId, uint32_t flag) override;
+    bool operateMicQueue(
+        uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint64_t targetId, uint8_t code) override;
+    bool reqSysInfo(uint64_t userId) override;
+    bool getUserLevel(uint64_t userId, MicCardRecord *card) override;
+    bool getUserAwards(uint64_t userId, std::vector<UserAward> *awards) override;
+    uint32_t getFileCrc(const char16_t *path) override;
     bool saveNoticeInfo(uint32_t zoneId, uint64_t groupId, uint64_t parentGroupId, std::string text) override;
     bool reqAnchorRoomInfo(const char16_t *anchorIds) override;
     bool reqAnchorUserNum(const char16_t *anchorIds) override;

@@ -10,10 +10,6 @@
 
 namespace zelsim {
 
-namespace {
-
-// The application directory: the program's own, or, before the application object exists, the folder
-// this library was loaded from (the build puts both in the same place).
 QString applicationDirectory()
 {
     if (QCoreApplication::instance())
@@ -23,6 +19,8 @@ QString applicationDirectory()
         return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
     return QString();
 }
+
+namespace {
 
 int ownerIndex(Owner owner)
 {

@@ -7,7 +7,9 @@
 #include "engine/include/GateLoginRecord.h"
 #include "engine/include/GroupMicInfo.h"
 #include "engine/include/GroupRecord.h"
+#include "engine/include/MicCardRecord.h"
 #include "engine/include/SsoLoginRecord.h"
+#include "engine/include/UserAward.h"
 #include "engine/include/UserRecord.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/sim/SimCallLog.h"
@@ -29,10 +31,15 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 class IEventFilter;
 
 namespace zelsim {
+
+// The application directory: the program's own, or, before the application object exists, the folder
+// this library was loaded from (the build puts both in the same place).
+QString applicationDirectory();
 
 // The simulated engine behind the three engine objects: the world, the user's session and options, the
 // worker thread that answers, the live room, the call log and the test control. One per process.
@@ -158,6 +165,18 @@ public:
     void setIgnored(uint64_t userId, bool text, bool ignored);
     // Masks the world's filtered words in a zero-terminated text of at most units units, in place.
     void filterText(char16_t *text, int units);
+
+    // Rights and the mic card (SimEngine_rights.cpp).
+    // A manager's operation on the queue of the current group, answered by the operation notice and the
+    // queue, or refused.
+    bool operateMicQueue(uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint64_t targetId, uint8_t code);
+    // A user's system information, for the system identity only.
+    bool reqSysInfo(uint64_t userId);
+    // The user's mic card and awards from the world; false for a user the world does not know.
+    bool userLevel(uint64_t userId, MicCardRecord *card);
+    bool userAwards(uint64_t userId, std::vector<UserAward> *awards);
+    // The CRC-32 of a file's bytes; 0 when it cannot be read.
+    static uint32_t fileCrc(const QString &path);
 
     // Chat, broadcasts, identities, mic modes and new groups (SimEngine_chat.cpp).
     bool sendChat(uint32_t zoneId, uint64_t target, const ChatMsgInfoEx *record);
@@ -296,6 +315,18 @@ private:
     QList<SimNotice> micModeNoticesLocked() const;
     SimNotice chatNotice(uint64_t userId, const QString &text) const;
     uint64_t groupOfLocked(uint64_t userId) const;
+
+    // The one check of the room's rights; the session mutex is held. The operator must be the signed-in user,
+    // rank as the right asks, and outrank a target other than himself. 0 or GATE_NO_PERMISSIONS.
+    enum class Right {
+        Zone, // above a group manager: groups, moves, black list, kicking out of the zone
+        Group, // above a group manager, or a group manager in his current group: mic mode, forbid, bars, kick
+        MicQueue, // above 3
+        System, // the system identity (128)
+    };
+    int32_t rightResultLocked(Right right, uint64_t operatorId, uint64_t groupId, uint64_t targetId) const;
+    // The group's waiting queue as the world starts it, and its notice when anybody waits.
+    QList<SimNotice> groupQueueNoticesLocked(const SimGroup &group);
 
     // Anchors (SimEngine_anchors.cpp); the session mutex is held.
     SimNotice anchorIdsNoticeLocked() const;

@@ -154,6 +154,12 @@ bool SimEngine::setMicMode(uint32_t zoneId, uint64_t groupId, uint64_t operatorI
     SimGroup *group = m_world.group(m_session.room.zoneId, groupId);
     if (!group || zoneId != m_session.room.zoneId || operatorId != m_session.userId || newMode < 1 || newMode > 3)
         return false;
+    // The mode is a room manager's, or a group manager's in his own group.
+    if (const int32_t refused = rightResultLocked(Right::Group, operatorId, groupId, 0)) {
+        lock.unlock();
+        answer(Owner::ClientApp, { micModeRefusal(refused) }, roomGuard());
+        return true;
+    }
     group->micMode = uint8_t(newMode);
     const Guard guard = roomGuard();
     lock.unlock();

@@ -149,6 +149,7 @@ bool SimEngine::enterGroup(uint64_t groupId, const QByteArray &password, bool pa
     notices << changeGroupNotice(room.zoneId, oldGroup, myId, groupId) << enterGroupNotice(room.zoneId, myId, groupId)
             << groupUsersNotice(room.zoneId, groupId, uint32_t(room.groupUsers.value(groupId).size()));
     notices << micModeNoticesLocked();
+    notices.append(groupQueueNoticesLocked(*group));
     startLiveRoomLocked();
     const Guard guard = roomGuard();
     lock.unlock();
@@ -209,8 +210,6 @@ bool SimEngine::punishUser(uint32_t zoneId, uint64_t groupId, uint64_t operatorI
     const SimZone *zone = m_world.zone(room.zoneId);
     const uint64_t myId = m_session.userId;
     const uint64_t targetGroup = groupOfLocked(targetId);
-    const uint32_t myIdentity = identityIn(room.zoneId, myId);
-    const uint32_t targetIdentity = identityIn(room.zoneId, targetId);
 
     int32_t result = 0;
     if (!zone || zoneId != room.zoneId || m_session.state != Session::SignedIn)
@@ -219,9 +218,12 @@ bool SimEngine::punishUser(uint32_t zoneId, uint64_t groupId, uint64_t operatorI
         result = GATE_OPERATE_ERROR;
     else if (targetGroup == 0 || targetId == myId)
         result = GATE_USER_NOT_IN_GROUP;
-    else if (operatorId != myId || myIdentity <= 4 || myIdentity <= targetIdentity)
-        // Only a manager may punish, and only someone of lower rank: a visitor or guest cannot kick.
-        result = GATE_NO_PERMISSIONS;
+    else
+        // Bars and a kick out of the group are a group manager's in his own group; the black list and a kick
+        // out of the zone are the room managers'. Either way only someone of lower rank.
+        result = rightResultLocked(
+            kind == KickFromZone || kind == BlackListUser || kind == BlackListAddress ? Right::Zone : Right::Group,
+            operatorId, targetGroup, targetId);
 
     if (result != 0) {
         const SimNotice refused = operateRefusal(result, zoneId, groupId, targetId);

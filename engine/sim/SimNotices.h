@@ -453,6 +453,74 @@ inline SimNotice giftUpdateNotice(uint64_t giftId, uint64_t count, uint64_t seco
     return notice;
 }
 
+// A manager's operation on the microphone queue: who did it, to whom, and the operation's code.
+inline SimNotice micQueueOperateNotice(uint64_t operatorId, uint64_t targetId, uint8_t code)
+{
+    SimNotice notice(C_MICQUEUE_OPERATE_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    data.u64(MicQueueOperateNotice::kOperatorIdOffset, operatorId);
+    data.u64(MicQueueOperateNotice::kTargetIdOffset, targetId);
+    data.u8(MicQueueOperateNotice::kOperationOffset, code);
+    data.reach(MicQueueOperateNotice::kMinLength);
+    return notice;
+}
+
+// The answer to a mic-mode change the engine refused.
+inline SimNotice micModeRefusal(int32_t result)
+{
+    return SimNotice(C_CHANGE_MICMODE_MSG, result);
+}
+
+// A user's system information: UTF-8 text, the whole data.
+inline SimNotice sysInfoNotice(const QByteArray &text)
+{
+    SimNotice notice(C_SYSINFO_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    const int length = qMin(text.size(), kNoticeDataMax);
+    for (int i = 0; i < length; ++i)
+        data.u8(i, uint8_t(text.at(i)));
+    data.reach(length);
+    return notice;
+}
+
+// A user's mic card (the record's layout).
+inline SimNotice micardInfoNotice(const QByteArray &record)
+{
+    SimNotice notice(C_MICARD_INFO_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    for (int i = 0; i < record.size() && i < kNoticeDataMax; ++i)
+        data.u8(i, uint8_t(record.at(i)));
+    data.reach(qMax(record.size(), MicardInfoNotice::kMinLength));
+    return notice;
+}
+
+// A user's changed attributes: the user and one code byte each; count says how many codes follow, and may
+// claim more than the codes given.
+inline SimNotice micUserAwardNotice(uint64_t userId, uint32_t count, const QByteArray &codes)
+{
+    SimNotice notice(C_MIC_USER_AWARD_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    data.u64(MicUserAwardNotice::kUserIdOffset, userId);
+    data.u32(MicUserAwardNotice::kCountOffset, count);
+    for (int i = 0; i < codes.size() && MicUserAwardNotice::kCodesOffset + i < kNoticeDataMax; ++i)
+        data.u8(MicUserAwardNotice::kCodesOffset + i, uint8_t(codes.at(i)));
+    data.reach(MicUserAwardNotice::kMinLength);
+    return notice;
+}
+
+// A user's experience and flower total; flags say what changed.
+inline SimNotice zoneInfoNotice(uint64_t userId, uint64_t experience, uint64_t flowers, uint32_t flags)
+{
+    SimNotice notice(C_ZONE_INFO_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    data.u64(ZoneInfoNotice::kUserIdOffset, userId);
+    data.u64(ZoneInfoNotice::kExperienceOffset, experience);
+    data.u64(ZoneInfoNotice::kFlowersOffset, flowers);
+    data.u32(ZoneInfoNotice::kFlagsOffset, flags);
+    data.reach(ZoneInfoNotice::kMinLength);
+    return notice;
+}
+
 // A chat message record as the engine passes it on: the sender's fixed part with the room and the time set.
 inline SimNotice chatRecordNotice(const ChatMsgInfoEx &record, uint32_t zoneId, uint64_t groupId, uint32_t time)
 {

@@ -63,6 +63,18 @@ SimUser readUser(const QJsonObject &o)
     user.flowers = toId(o.value("flowers"));
     user.savedZones = idList<uint32_t>(o.value("savedZones"));
     user.recentZones = idList<uint32_t>(o.value("recentZones"));
+    const QJsonObject card = o.value("micCard").toObject();
+    for (const QJsonValue &picture : card.value("pictures").toArray()) {
+        if (user.cardPictures.size() < 5)
+            user.cardPictures.append(toU32(picture));
+    }
+    user.micLevel = toId(card.value("level"));
+    user.micLevel2 = toId(card.value("level2"));
+    for (const QJsonValue &award : o.value("awards").toArray()) {
+        const QJsonArray pair = award.toArray();
+        if (pair.size() == 2)
+            user.awards.append(qMakePair(toU32(pair.at(0)), toU32(pair.at(1))));
+    }
     return user;
 }
 
@@ -83,6 +95,10 @@ SimGroup readGroup(const QJsonObject &o, uint32_t zoneId)
     group.isDefault = o.value("default").toBool();
     group.membersOnly = o.value("membersOnly").toBool();
     group.users = idList<uint64_t>(o.value("users"));
+    for (const uint64_t waiting : idList<uint64_t>(o.value("micQueue"))) {
+        if (group.users.contains(waiting))
+            group.micQueue.append(waiting);
+    }
     const QJsonObject video = o.value("video").toObject();
     group.video.fps = qMin<uint32_t>(toU32(video.value("fps")), SimVideo::kMaxFps);
     group.video.width = qMin<uint32_t>(toU32(video.value("width")), SimVideo::kMaxSide);

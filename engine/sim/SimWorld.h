@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +33,12 @@ struct SimUser
     uint64_t flowers = 0;
     QList<uint32_t> savedZones;
     QList<uint32_t> recentZones;
+    // The mic card: up to five picture numbers (slot 0 to 4; 0 an empty slot), the mic level and its
+    // second value; and the awards, each an award id and its kind (1 badge, 2 background).
+    QList<uint32_t> cardPictures;
+    uint64_t micLevel = 0;
+    uint64_t micLevel2 = 0;
+    QList<QPair<uint32_t, uint32_t>> awards;
 
     bool canSignIn() const { return !account.isEmpty(); }
 };
@@ -62,6 +69,7 @@ struct SimGroup
     bool isDefault = false;
     bool membersOnly = false;
     QList<uint64_t> users; // who is in the group when the session starts
+    QList<uint64_t> micQueue; // who waits for the microphone when the session starts, among the users
     SimVideo video;
     // The eleven chat rules, in the order of the group record (GroupChatRules); all 0: none.
     std::array<uint32_t, 11> chatRules {};
@@ -151,14 +159,15 @@ struct SimChatScriptStep
 //   "gate": {"hosts": [two texts], "ports": [two numbers]}: the gate addresses of the own user record;
 //   "accounts": people who can sign in ("account", "password", "userId", "nickname", "sex", "age", "level",
 //       "experience", "signature", "location", "birthDate", "popularity", "charm", "flowers",
-//       "pictureExtension", "pictureId", "savedZones", "recentZones");
+//       "pictureExtension", "pictureId", "savedZones", "recentZones", "micCard" ({"pictures": [up to five
+//       picture numbers], "level", "level2"}), "awards" ([[award id, kind]]));
 //   "users": the simulated people, with the same fields except account, password and zone lists;
 //   "zones": "zoneId", "serverId" (0: found by a search, then "foundServerId"), "name", "description",
 //       "welcome", "entryText", "cardFormat", "password", "pictureExtension", "mode", "members",
 //       "experience", "owner", "public", "managers" ([{"userId", "identity"}]), the enter refusals
 //       "blockedUsers", "addressBlockedUsers", "kickedUsers" (user ids) and "minPlatformVersion", and
 //       "groups" ("groupId" (the zone's own group has the zone id), "parentId", "name", "password",
-//       "notice", "appMode", "micMode", "micTime", "userLimit", "default", "membersOnly", "users", and
+//       "notice", "appMode", "micMode", "micTime", "userLimit", "default", "membersOnly", "users", "micQueue", and
 //       "video": {"fps", "width", "height"}, the frames of an app-mode-2 group);
 //   "gifts" ("giftId", "name", "count", "waitSeconds"), "anchors" ("userId", "zoneId", "groupId",
 //       "followers", "model"), "filteredWords" and the live room's "chatLines";

@@ -110,6 +110,10 @@ public slots:
     void setplayer_qwidget(qulonglong widget);
     // A zone id that does not fit 32 bits names no zone and is refused.
     void entergroup(uint64_t zid, uint64_t gid) override;
+    // The room head bar's zone information (mainframe_views.cpp).
+    void showZoneInfo() override;
+    // The room broadcast compose window is not part of this build yet: the request is logged.
+    void showRoomBroadcastWnd(uint32_t zoneId, uint64_t groupId, const QString &groupName) override;
 
 public:
     void display_change(uint depth, uint size) override;

@@ -132,7 +132,8 @@ void mainframe::showroom()
     m_roomHead->show();
     emit showExitRB(true);
     update();
-    m_roomView.showUserInfoList();
+    // The room view's own stored choice of its user list.
+    m_roomView.showUserInfoList((m_roomView.viewFlags() & roomWidget::kViewUserPanelShown) != 0);
 }
 
 void mainframe::on_logoutRoom()
@@ -178,4 +179,17 @@ void mainframe::setReturnRoomId()
     element.setName("default.label");
     element.setWideText(label.toStdU16String());
     button->SubItem_SetSubItem(QStringLiteral("g%1").arg(100).toLatin1().constData(), &element, edBase::UpdateWideText);
+}
+
+void mainframe::showZoneInfo()
+{
+    if (m_roomHead)
+        m_roomHead->on_click_zonename();
+}
+
+void mainframe::showRoomBroadcastWnd(uint32_t zoneId, uint64_t groupId, const QString &groupName)
+{
+    Q_UNUSED(groupName)
+    CLogManager::Log_Main_Append(
+        0, u"mainframe::showRoomBroadcastWnd, zone=%u, group=%llu.", zoneId, static_cast<unsigned long long>(groupId));
 }

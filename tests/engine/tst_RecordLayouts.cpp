@@ -5,6 +5,7 @@
 #include "engine/include/GateLoginRecord.h"
 #include "engine/include/GroupMicInfo.h"
 #include "engine/include/GroupRecord.h"
+#include "engine/include/MicCardRecord.h"
 #include "engine/include/MicModeInfo.h"
 #include "engine/include/NoticeLayouts.h"
 #include "engine/include/UserRecord.h"
@@ -266,6 +267,7 @@ const Layout &zoneInfoNoticeLayout()
         {
             { "user id", N::kUserIdOffset, kU64, 0, 8 },
             { "experience", N::kExperienceOffset, kU64, 8, 8 },
+            { "flowers", N::kFlowersOffset, kU64, 28, 8 },
             { "flags", N::kFlagsOffset, kU32, 52, 4 },
         } };
     return layout;
@@ -331,6 +333,32 @@ const Layout &recvGiftNoticeLayout()
             { "kind", N::kKindOffset, kU64, 72, 8 },
             { "count", N::kCountOffset, kU64, 80, 8 },
             { "total", N::kTotalOffset, kU64, 88, 8 },
+        } };
+    return layout;
+}
+
+const Layout &micCardRecordLayout()
+{
+    using R = MicCardRecord;
+    static const Layout layout { "MicCardRecord", int(sizeof(R)),
+        {
+            { "user id", R::kUserIdOffset, kU64, 0, 8 },
+            { "pictures", R::kPictureOffset, R::kSlots * kU32, 8, 20 },
+            { "checksums", R::kChecksumOffset, R::kSlots * kU32, 28, 20 },
+            { "level", R::kLevelOffset, kU64, 48, 8 },
+            { "second level", R::kLevel2Offset, kU64, 64, 8 },
+        } };
+    return layout;
+}
+
+const Layout &micUserAwardNoticeLayout()
+{
+    using N = MicUserAwardNotice;
+    static const Layout layout { "MicUserAwardNotice", N::kMinLength,
+        {
+            { "user id", N::kUserIdOffset, kU64, 0, 8 },
+            { "count", N::kCountOffset, kU32, 8, 4 },
+            { "codes", N::kCodesOffset, N::kMinLength - N::kCodesOffset, 12, 256 },
         } };
     return layout;
 }
@@ -474,7 +502,8 @@ const std::vector<const Layout *> &allLayouts()
         &followEnterNoticeLayout(), &noticeInfoNoticeLayout(), &noticeChangeNoticeLayout(), &giftCountNoticeLayout(),
         &recvGiftNoticeLayout(), &micQueueOperateNoticeLayout(), &groupModifyNoticeLayout(), &divertNoticeLayout(),
         &defaultMsgNoticeLayout(), &groupTextPacingLayout(), &micQueueNoticeLayout(), &movedUserNoticeLayout(),
-        &voiceNoticeLayout(), &delGroupNoticeLayout(), &kickoutNoticeLayout() };
+        &voiceNoticeLayout(), &delGroupNoticeLayout(), &kickoutNoticeLayout(), &micCardRecordLayout(),
+        &micUserAwardNoticeLayout() };
     return layouts;
 }
 
@@ -560,6 +589,10 @@ private slots:
     void delGroupNotice() { checkField(); }
     void kickoutNotice_data() { addRows(kickoutNoticeLayout()); }
     void kickoutNotice() { checkField(); }
+    void micCardRecord_data() { addRows(micCardRecordLayout()); }
+    void micCardRecord() { checkField(); }
+    void micUserAwardNotice_data() { addRows(micUserAwardNoticeLayout()); }
+    void micUserAwardNotice() { checkField(); }
 
     // No two fields of a layout share a byte: a field written past its end would land in the next one.
     void fieldsDoNotOverlap_data()

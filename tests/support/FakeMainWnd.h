@@ -21,6 +21,8 @@ public:
     void showhall() override { }
     void updatekeymode(uint32_t, uint32_t, QString) override { }
     void entergroup(uint64_t, uint64_t) override { }
+    void showZoneInfo() override { }
+    void showRoomBroadcastWnd(uint32_t, uint64_t, const QString &) override { }
 };
 
 } // namespace halvi::test

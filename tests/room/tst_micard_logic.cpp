@@ -1,0 +1,305 @@
+// The mic card on its page: the mic state it shows, the speaker's texts, level, flowers, pictures and awards as
+// the engine gives them, which picture answers and attribute notices refresh what, and the report with its
+// cooldown on the application clock.
+#include "support/AppTestMain.h"
+#include "support/PageHarness.h"
+#include "support/TestClock.h"
+
+#include "RoomTestWorld.h"
+
+#include "chat/report_widget.h"
+#include "engine/include/MicCardRecord.h"
+#include "engine/include/MicModeInfo.h"
+#include "engine/sim/SimNotices.h"
+#include "framework/GetString.h"
+#include "room/micard_logic.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <cstring>
+
+using namespace roomtest;
+using halvi::test::PageHarness;
+
+namespace {
+
+constexpr uint64_t kSofia = 20006; // her card pictures 1 and 2 ship with the client
+constexpr uint64_t kOmar = 20005; // a card whose third picture is not on disk
+
+QString cardWorld()
+{
+    return QStringLiteral(R"({
+        "answerDelayMs": 0, "livePaceMs": 0,
+        "accounts": [{"account": "demo", "password": "demo123", "userId": 10001, "nickname": "Demo",
+                      "location": "Lisbon", "signature": "Mine"}],
+        "users": [
+            {"userId": 20006, "nickname": "Sofia", "location": "Seville",
+             "signature": "SIGNATURE",
+             "flowers": 9, "micCard": {"pictures": [1, 2], "level": 12, "level2": 30},
+             "awards": [[1, 1], [3, 1], [1, 2]]},
+            {"userId": 20005, "nickname": "Omar", "micCard": {"pictures": [1, 0, 3], "level": 2},
+             "awards": [[2, 2]]}
+        ],
+        "zones": [{"zoneId": 7, "serverId": 17, "name": "Cards", "managers": [{"userId": 10001, "identity": 6}],
+            "groups": [{"groupId": 701, "name": "Cards", "appMode": 0, "default": true, "users": [20006, 20005]}]}]
+    })")
+        .replace(QStringLiteral("SIGNATURE"),
+            QStringLiteral("\\\"); window.hacked = 1; (\\\" and a long tail that runs past its field"));
+}
+
+MicModeInfo mode(uint8_t kind, uint8_t open)
+{
+    MicModeInfo info;
+    std::memset(&info, 0, sizeof info);
+    info.bytes[MicModeInfo::kModeOffset] = kind;
+    info.bytes[MicModeInfo::kMicOpenOffset] = open;
+    return info;
+}
+
+} // namespace
+
+class tst_micard_logic : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<PageHarness> m_page;
+    std::unique_ptr<micard_logic> m_card;
+
+    // The calls of a page function so far.
+    int count(const char *function) { return m_page->calls(QLatin1String(function)).size(); }
+    QString lastArg(const char *function, int index = 0)
+    {
+        const QVariantList calls = m_page->calls(QLatin1String(function));
+        return calls.isEmpty() ? QStringLiteral("<none>") : calls.last().toList().value(index).toString();
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(EngineFixture::loadWorld(cardWorld()));
+        QVERIFY(EngineFixture::signIn());
+        QVERIFY(enterZone());
+        m_page = std::make_unique<PageHarness>();
+        m_card = std::make_unique<micard_logic>();
+        m_page->view()->addJsObject(QStringLiteral("card"), m_card.get());
+        QVERIFY(m_page->load(QStringLiteral("card")));
+        m_card->view = m_page->view();
+        for (const char *function : { "on_set_nobody", "on_set_forbid_mic", "on_set_free_mic", "on_set_use_mic",
+                 "on_set_user_nick_name", "on_set_user_sign", "on_set_images", "on_set_report_status",
+                 "on_set_user_award", "on_set_user_backgroud", "on_set_user_mic_level", "on_set_flower" })
+            QVERIFY(m_page->record(QLatin1String(function)));
+        m_card->setRoom(true, kZone, kLobby);
+        // Until the group's mode record arrives the card takes the mic to be free.
+        const MicModeInfo series = mode(3, 1);
+        m_card->setMicMode(&series);
+        EngineFixture::engine()->clearCallLog();
+    }
+
+    void cleanup()
+    {
+        m_card.reset();
+        m_page.reset();
+        QVERIFY(EngineFixture::waitIdle());
+    }
+
+    void micStates()
+    {
+        QCOMPARE(count("on_set_nobody"), 1);
+        m_card->setChipIn(true);
+        QCOMPARE(count("on_set_forbid_mic"), 1);
+        m_card->setChipIn(false);
+        m_card->setSpeaker(kSofia);
+        QCOMPARE(count("on_set_use_mic"), 1);
+        const MicModeInfo free = mode(1, 1);
+        m_card->setMicMode(&free);
+        QCOMPARE(count("on_set_free_mic"), 1);
+        QCOMPARE(m_card->micuserid(), qulonglong(0));
+        const MicModeInfo closed = mode(3, 0);
+        m_card->setMicMode(&closed);
+        QCOMPARE(count("on_set_forbid_mic"), 2);
+    }
+
+    void theSpeakersCard()
+    {
+        m_card->setSpeaker(kSofia);
+        QCOMPARE(m_page->text(QStringLiteral("#nick")), QStringLiteral("Sofia"));
+        QCOMPARE(m_page->text(QStringLiteral("#location")), QStringLiteral("Seville"));
+        QCOMPARE(m_page->text(QStringLiteral("#level")), QStringLiteral("12"));
+        QCOMPARE(m_page->text(QStringLiteral("#flowers")), QStringLiteral("9"));
+        // The signature's quotes stay text, and the text stays within its 32-unit field.
+        const QString sign = m_page->text(QStringLiteral("#sign"));
+        QVERIFY(sign.startsWith(QStringLiteral("\"); window.hacked = 1;")));
+        QVERIFY2(sign.size() <= 32 && sign.endsWith(QStringLiteral(" and a")), qPrintable(sign));
+        QVERIFY(!m_page->eval(QStringLiteral("window.hacked === 1")).toBool());
+        // Both shipped pictures pass their checksum, in slot order; the report button shows.
+        const QStringList pictures = lastArg("on_set_images").split(QLatin1Char('|'));
+        QCOMPARE(pictures.size(), 2);
+        QVERIFY(pictures.at(0).startsWith(QStringLiteral("1+"))
+            && pictures.at(0).endsWith(QStringLiteral("/img/mic/20006_1.png")));
+        QVERIFY(pictures.at(1).startsWith(QStringLiteral("2+")));
+        QCOMPARE(lastArg("on_set_report_status"), QStringLiteral("true"));
+        QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('images').getElementsByTagName('img').length"))
+                     .toInt(),
+            2);
+        // Two badges after the cleared row; the background once.
+        QCOMPARE(count("on_set_user_award"), 3);
+        QVERIFY(lastArg("on_set_user_award").endsWith(QStringLiteral("/award/heart.png")));
+        QCOMPARE(count("on_set_user_backgroud"), 1);
+        QVERIFY(lastArg("on_set_user_backgroud").contains(QStringLiteral("/award/")));
+        // The same speaker again refreshes nothing.
+        m_card->setSpeaker(kSofia);
+        QCOMPARE(count("on_set_user_nick_name"), 1);
+    }
+
+    // A slot whose picture is not on disk is left out; one whose file does not match its checksum is dropped.
+    void missingAndAlteredPictures()
+    {
+        m_card->setSpeaker(kOmar);
+        QCOMPARE(lastArg("on_set_images"), QString());
+        QCOMPARE(lastArg("on_set_report_status"), QStringLiteral("false"));
+        m_card->setSpeaker(kSofia);
+        QCOMPARE(lastArg("on_set_images").split(QLatin1Char('|')).size(), 2);
+        // The first picture's file no longer matches the card's checksum.
+        EngineFixture::engine()->failNextCall(QStringLiteral("getFileCrc"), 1);
+        m_card->refresh(6, false);
+        const QStringList pictures = lastArg("on_set_images").split(QLatin1Char('|'));
+        QCOMPARE(pictures.size(), 1);
+        QVERIFY(pictures.first().startsWith(QStringLiteral("2+")));
+        QCOMPARE(lastArg("on_set_report_status"), QStringLiteral("true"));
+    }
+
+    // A card record of somebody else changes nothing.
+    void anotherUsersCardRecord()
+    {
+        m_card->setSpeaker(kSofia);
+        const int before = count("on_set_images");
+        MicCardRecord record;
+        QVERIFY(client()->getUserLevel(kOmar, &record));
+        EngineFixture::engine()->clearCallLog();
+        m_card->onMicardInfo(NoticeReader(record.bytes, int(sizeof record)));
+        QCOMPARE(count("on_set_images"), before);
+        QVERIFY(EngineFixture::calls(QStringLiteral("getUserLevel")).isEmpty());
+    }
+
+    void attributeCodes_data()
+    {
+        QTest::addColumn<uint>("count");
+        QTest::addColumn<QByteArray>("codes");
+        QTest::addColumn<int>("cardReads");
+        QTest::newRow("two picture codes read the card once") << 2u << QByteArray("\x09\x0c", 2) << 1;
+        QTest::newRow("level and level tip") << 2u << QByteArray("\x0e\x10", 2) << 2;
+        QTest::newRow("unknown codes") << 3u << QByteArray("\x01\x02\x03", 3) << 0;
+        QTest::newRow("a count past the data") << 100000u << QByteArray("\x0e", 1) << 1;
+    }
+
+    void attributeCodes()
+    {
+        QFETCH(uint, count);
+        QFETCH(QByteArray, codes);
+        QFETCH(int, cardReads);
+        m_card->setSpeaker(kSofia);
+        EngineFixture::engine()->clearCallLog();
+        const QByteArray block = zelsim::micUserAwardNotice(kSofia, count, codes).toBlock();
+        m_card->onUserAttrChanged(NoticeReader(reinterpret_cast<const DataHead *>(block.constData())));
+        QCOMPARE(EngineFixture::calls(QStringLiteral("getUserLevel")).size(), cardReads);
+        const QByteArray otherBlock = zelsim::micUserAwardNotice(kOmar, count, codes).toBlock();
+        m_card->onUserAttrChanged(NoticeReader(reinterpret_cast<const DataHead *>(otherBlock.constData())));
+        QCOMPARE(EngineFixture::calls(QStringLiteral("getUserLevel")).size(), cardReads);
+    }
+
+    void awardsBackgroundOnlyOnChange()
+    {
+        m_card->setSpeaker(kOmar);
+        QCOMPARE(count("on_set_user_award"), 1);
+        QCOMPARE(lastArg("on_set_user_award"), QString());
+        QCOMPARE(count("on_set_user_backgroud"), 1);
+        m_card->refresh(9, false);
+        QCOMPARE(count("on_set_user_award"), 2);
+        QCOMPARE(count("on_set_user_backgroud"), 1);
+    }
+
+    void reloadRepaintsWithPictures()
+    {
+        m_card->setSpeaker(kSofia);
+        const int before = count("on_set_images");
+        QVERIFY(m_page->loadUrl(PageHarness::pageUrl(QStringLiteral("card")), true));
+        QVERIFY(m_page->record(QStringLiteral("on_set_images")));
+        m_card->load_finish(true);
+        QCOMPARE(count("on_set_images"), 1);
+        QVERIFY(before >= 1);
+    }
+
+    void flowersOfTheCardUserOnly()
+    {
+        m_card->setSpeaker(kSofia);
+        m_card->setFlowers(kOmar, 77);
+        QCOMPARE(m_page->text(QStringLiteral("#flowers")), QStringLiteral("9"));
+        m_card->setFlowers(kSofia, 77);
+        QCOMPARE(m_page->text(QStringLiteral("#flowers")), QStringLiteral("77"));
+    }
+
+    void reportCooldown_data()
+    {
+        QTest::addColumn<int>("elapsed");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("299 s after") << 299 << QStringLiteral("1") + GetString(QStringLiteral("IDS_SECOND"));
+        QTest::newRow("60 s left") << 240
+                                   << QStringLiteral("1") + GetString(QStringLiteral("IDS_MINUTE"))
+                + QStringLiteral("0") + GetString(QStringLiteral("IDS_SECOND"));
+    }
+
+    void reportCooldown()
+    {
+        QFETCH(int, elapsed);
+        QFETCH(QString, left);
+        halvi::test::TestClock clock;
+        QSignalSpy lines(m_card.get(), &micard_logic::Chat_AppendText);
+        m_card->setSpeaker(kSofia);
+        m_card->sendreporthandle();
+        clock.advance(elapsed * 1000);
+        m_card->report(0, QStringLiteral("x"));
+        QVERIFY(!m_card->reportWindow());
+        QCOMPARE(lines.count(), 1);
+        QCOMPARE(lines.first().at(0).toString(), GetString(QStringLiteral("IDS_REPORT_LIMIT")).arg(left));
+        QCOMPARE(lines.first().at(2).toString(), QStringLiteral("#6d9495"));
+    }
+
+    // One report window at a time; it deletes itself when closed and the card forgets it.
+    void reportWindow()
+    {
+        m_card->setSpeaker(kSofia);
+        m_card->report(1, QStringLiteral("/a.png"));
+        QPointer<report_widget> window = m_card->reportWindow();
+        QVERIFY(window);
+        QVERIFY(window->isModal() || window->windowModality() == Qt::ApplicationModal);
+        QCOMPARE(window->data()->userId(), qulonglong(kSofia));
+        QCOMPARE(window->data()->zoneId(), uint32_t(kZone));
+        QCOMPARE(window->data()->groupId(), qulonglong(kLobby));
+        m_card->report(2, QStringLiteral("/b.png"));
+        QCOMPARE(m_card->reportWindow(), window.data());
+        window->close();
+        QTRY_VERIFY(!window);
+        QVERIFY(!m_card->reportWindow());
+        m_card->report(1, QStringLiteral("/a.png"));
+        QVERIFY(m_card->reportWindow());
+        emit m_card->reportWindow()->sendreport();
+        QCOMPARE(m_card->cooldownLeft(), micard_logic::kReportCooldown);
+        m_card->setRoom(false, 0, 0);
+        QTRY_VERIFY(!m_card->reportWindow());
+    }
+
+    void reqmicAsksTheRoom()
+    {
+        QSignalSpy asked(m_card.get(), &micard_logic::reqmicsignal);
+        m_card->reqmic();
+        QCOMPARE(asked.count(), 1);
+        m_card->setSpeaker(kMe);
+        m_card->setChipIn(true);
+        m_card->reqmic();
+        QCOMPARE(asked.count(), 1);
+    }
+};
+
+HALVI_APP_TEST_MAIN(tst_micard_logic)
+#include "tst_micard_logic.moc"
