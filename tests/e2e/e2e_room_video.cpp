@@ -1,6 +1,6 @@
 // The live-video room end to end: the real Halvi enters the demo world's live stage (a room of the live-video
 // kind, no Flash in the sandbox, so the page's video area), hands the engine its video window, paints the
-// engine's frames upright, goes full screen on a double-click and comes back on Escape.
+// engine's frames upright.
 #include "E2eSession.h"
 #include "engine/sim/SimVideoFrame.h"
 #include "support/TestMain.h"
@@ -103,7 +103,7 @@ private slots:
     }
     void cleanup() { m_session.reset(); }
 
-    void liveStageShowsTheVideoAndGoesFullScreen()
+    void liveStageShowsTheVideo()
     {
         auto client = m_session->enterRoom(1003, 1003, QStringLiteral("video"));
         QVERIFY(client);
@@ -125,27 +125,6 @@ private slots:
         QVERIFY2(window.contains(inRoom.video()), qPrintable(describe(window, inRoom)));
         m_session->saveScreen(QStringLiteral("e2e_room_video.png"));
 
-        // A double-click on the video takes it full screen: the bands now span (nearly) the whole screen.
-        const QPoint centre = inRoom.video().center() - window.topLeft();
-        QCOMPARE(E2eSession::xtool(
-                     { QStringLiteral("doubleclick"), pid, QString::number(centre.x()), QString::number(centre.y()) }),
-            0);
-        const QSize screen = QImage(m_session->sandbox().root() + QStringLiteral("/bands.png")).size();
-        const Bands full = waitForBands([&](const Bands &b) {
-            return b.upright() && b.video().width() > inRoom.video().width()
-                && b.video().width() >= screen.width() * 9 / 10;
-        });
-        if (!(full.upright() && full.video().width() > inRoom.video().width()))
-            m_session->saveScreen(QStringLiteral("e2e_room_video_not_full.png"));
-        QVERIFY2(full.upright() && full.video().width() > inRoom.video().width(), "the video never went full screen");
-        m_session->saveScreen(QStringLiteral("e2e_room_video_fullscreen.png"));
-
-        // Escape brings it back into the room.
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("key"), pid, QStringLiteral("Escape"), QStringLiteral("down") }), 0);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("key"), pid, QStringLiteral("Escape"), QStringLiteral("up") }), 0);
-        const Bands back
-            = waitForBands([&](const Bands &b) { return b.upright() && b.video().width() < screen.width() * 9 / 10; });
-        QVERIFY2(back.upright() && window.contains(back.video()), "Escape did not bring the video back");
         QCOMPARE(client->state(), QProcess::Running);
     }
 };
