@@ -7,9 +7,11 @@
 #include "support/TestMain.h"
 #include "support/TreeElements.h"
 
+#include <QGraphicsSceneHelpEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <functional>
 #include <string>
@@ -638,6 +640,36 @@ private slots:
         QCOMPARE(scene.rowCount(), 1);
         send(scene, mouse(QEvent::GraphicsSceneMousePress, Qt::LeftButton, Qt::LeftButton, QPointF(12, 13)));
         QCOMPARE(scene.rowCount(), 2);
+    }
+
+    // Resting the mouse on an element shows its hint text (the mic's state, for example); elsewhere nothing.
+    void hintOfTheElementUnderTheMouse()
+    {
+        UIVTreeScene scene;
+        QGraphicsView view;
+        view.resize(240, 100);
+        scene.SetView(&view);
+        scene.setItemHeight(26);
+        view.show();
+        std::vector<edBase> user { named("u1"),
+            halvi::test::treeElement("mic", edBase::TypeImage, 0, { 34, 16, 16, 8, 5, -1000, -1000 }) };
+        user[1].setAltText(u"Speaking");
+        scene.insertItem(nullptr, TVI_LAST, user.data(), 2);
+        auto ask = [&](QPointF at) {
+            QGraphicsSceneHelpEvent help(QEvent::GraphicsSceneHelp);
+            help.setScenePos(at);
+            help.setScreenPos(view.mapToGlobal(view.mapFromScene(at)));
+            help.setWidget(view.viewport());
+            QCoreApplication::sendEvent(&scene, &help);
+        };
+        ask(QPointF(12, 13));
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QStringLiteral("Speaking"));
+        // Beside the element the hint goes away (after the tip's own short delay).
+        ask(QPointF(100, 13));
+        QTRY_VERIFY(!QToolTip::isVisible());
+        ask(QPointF(12, 60));
+        QVERIFY(!QToolTip::isVisible());
     }
 
     // Dragging an item onto another: the owner is asked whether the item may be dragged ("dragable"), whether a
