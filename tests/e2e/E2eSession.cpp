@@ -111,13 +111,18 @@ void E2eSession::saveScreen(const QString &file)
 
 void E2eSession::saveStillScreen(const QString &file)
 {
-    const QString still = m_sandbox->root() + QStringLiteral("/still.png");
+    QVERIFY2(takeStillScreen(m_sandbox->root() + QStringLiteral("/still.png")), "the screen never stopped changing");
+    saveScreen(file);
+}
+
+bool E2eSession::takeStillScreen(const QString &file)
+{
     QByteArray last;
-    const bool settled = QTest::qWaitFor(
+    return QTest::qWaitFor(
         [&] {
-            if (xtool({ QStringLiteral("shot"), still }) != 0)
+            if (xtool({ QStringLiteral("shot"), file }) != 0)
                 return false;
-            QFile picture(still);
+            QFile picture(file);
             if (!picture.open(QIODevice::ReadOnly))
                 return false;
             const QByteArray now = picture.readAll();
@@ -126,8 +131,6 @@ void E2eSession::saveStillScreen(const QString &file)
             return same;
         },
         10000);
-    QVERIFY2(settled, "the screen never stopped changing");
-    saveScreen(file);
 }
 
 QString E2eSession::signOnArgument() const

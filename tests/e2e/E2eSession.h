@@ -47,6 +47,9 @@ public:
     // Saves the screen as build/screenshots/<file>; the still form waits until two pictures in a row agree.
     void saveScreen(const QString &file);
     void saveStillScreen(const QString &file);
+    // Takes screen pictures into the file until two in a row agree (at most 10 s); whether they did. The last
+    // picture stays in the file either way (a live room may never stand still).
+    bool takeStillScreen(const QString &file);
 
     // The launcher's sign-on file for the demo user, as the "/configpath=" argument that names it.
     QString signOnArgument() const;

@@ -1,7 +1,7 @@
 // The real Halvi program entering a lively room: started internally with the demo user's sign-on file and an
 // action link to the lobby, it lists the group's users in its tree (one main-log line each), drops the ones
 // the live room lets leave once their batch has run, and goes back to the hall when the user leaves.
-#include "HalviSandbox.h"
+#include "E2eSession.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -11,23 +11,12 @@
 #include <QProcess>
 #include <QtTest>
 
-#include <algorithm>
-
+using halvi::test::E2eSession;
 using halvi::test::HalviSandbox;
 
 namespace {
 
 const int kTimeoutMs = 60000;
-
-int runXtool(const QStringList &arguments)
-{
-    QProcess tool;
-    tool.setProcessChannelMode(QProcess::ForwardedChannels);
-    tool.start(QStringLiteral(HALVI_E2E_XTOOL), arguments);
-    if (!tool.waitForFinished(15000) || tool.exitStatus() != QProcess::NormalExit)
-        return -1;
-    return tool.exitCode();
-}
 
 } // namespace
 
@@ -36,9 +25,10 @@ class e2e_room_tree : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<HalviSandbox> m_sandbox;
+    std::unique_ptr<E2eSession> m_session;
+    HalviSandbox *m_sandbox = nullptr;
 
-    QStringList messages() const { return HalviSandbox::logMessages(m_sandbox->mainLogPath(QStringLiteral("tree"))); }
+    QStringList messages() const { return m_session->logMessages(QStringLiteral("tree")); }
     QStringList withPrefix(const QString &prefix) const
     {
         return messages().filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(prefix)));
@@ -67,36 +57,11 @@ private:
         return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(world).toJson()) > 0;
     }
 
-    QString signOnArgument() const
-    {
-        const QString ini = m_sandbox->root() + QStringLiteral("/signon.ini");
-        QFile file(ini);
-        if (!file.open(QIODevice::WriteOnly))
-            return QString();
-        file.write("[userinfo]\r\nuserid=0\r\nusername=" + QByteArray("demo").toBase64()
-            + "\r\nnickname=" + QByteArray("Demo").toBase64() + "\r\nruntype=0\r\n");
-        return QStringLiteral("/configpath=") + QString::fromLatin1(ini.toUtf8().toBase64());
-    }
-
+    // The last screen picture, still or not (a live room keeps changing), saved as the file.
     void saveStill(const QString &file)
     {
         const QString still = m_sandbox->root() + QStringLiteral("/still.png");
-        QByteArray last;
-        const bool settled = QTest::qWaitFor(
-            [&] {
-                if (runXtool({ QStringLiteral("shot"), still }) != 0)
-                    return false;
-                QFile picture(still);
-                if (!picture.open(QIODevice::ReadOnly))
-                    return false;
-                const QByteArray now = picture.readAll();
-                const bool same = !last.isEmpty() && now == last;
-                last = now;
-                return same;
-            },
-            10000);
-        // A live room keeps changing; the last picture is kept either way.
-        Q_UNUSED(settled)
+        (void)m_session->takeStillScreen(still);
         QFile::remove(file);
         QVERIFY(QFile::copy(still, file));
     }
@@ -104,18 +69,21 @@ private:
 private slots:
     void init()
     {
-        m_sandbox = std::make_unique<HalviSandbox>(QStringLiteral(HALVI_BIN_DIR));
-        QVERIFY(m_sandbox->isValid());
+        m_session = std::make_unique<E2eSession>();
+        QVERIFY(m_session->isValid());
+        m_sandbox = &m_session->sandbox();
         QVERIFY(useFastWorld());
     }
 
-    void cleanup() { m_sandbox.reset(); }
+    void cleanup()
+    {
+        m_sandbox = nullptr;
+        m_session.reset();
+    }
 
     void enterWatchAndLeave()
     {
-        const QString calls = m_sandbox->root() + QStringLiteral("/calls.log");
-        m_sandbox->setEnvironmentVariable(QStringLiteral("HALVI_SIM_CALL_LOG"), calls);
-        const QString signOn = signOnArgument();
+        const QString signOn = m_session->signOnArgument();
         QVERIFY(!signOn.isEmpty());
         const QString link = QStringLiteral("url=zelaudio://action=EnterZone?zoneid=1001;groupid=1001;");
         auto client = m_sandbox->start(
@@ -127,7 +95,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(withPrefix(QStringLiteral("addgroupusr : uid-")).size() >= 4, kTimeoutMs);
         QVERIFY(!withPrefix(QStringLiteral("addgroupusr : uid-10001,")).isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(
-            runXtool({ QStringLiteral("shown"), QString::number(client->processId()) }), 0, 10000);
+            E2eSession::xtool({ QStringLiteral("shown"), QString::number(client->processId()) }), 0, 10000);
         saveStill(QStringLiteral(HALVI_BUILD_DIR "/e2e_room_tree.png"));
 
         // A user the live room lets leave goes from the tree once the leave batch has run.
@@ -137,18 +105,13 @@ private slots:
         QVERIFY(!withPrefix(QStringLiteral("addgroupusr : uid-") + gone + QLatin1Char(',')).isEmpty());
 
         // Leaving through the head bar's button: the engine leaves the zone and the hall comes back.
-        const int logoutX = 1024 - 193 + 105 - 9;
-        const int logoutY = 12 + 9;
-        QCOMPARE(runXtool({ QStringLiteral("click"), QString::number(client->processId()), QString::number(logoutX),
-                     QString::number(logoutY) }),
-            0);
+        QCOMPARE(m_session->clickLeaveRoom(E2eSession::pidOf(*client)), 0);
         QTRY_VERIFY_WITH_TIMEOUT(
             !withPrefix(QStringLiteral("roomWidget::on_exit2hall, zone=1001.")).isEmpty(), kTimeoutMs);
-        auto engineCalls = [&calls] {
-            QFile file(calls);
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(engineCalls().contains("ZelAudioClientApp::exitZone(1001)"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            E2eSession::indexOfPrefix(m_session->callLogLines(), QStringLiteral("ZelAudioClientApp::exitZone(1001)"))
+                >= 0,
+            10000);
         saveStill(QStringLiteral(HALVI_BUILD_DIR "/e2e_room_tree_hall.png"));
         QCOMPARE(client->state(), QProcess::Running);
         client->kill();
