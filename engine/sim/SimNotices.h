@@ -319,10 +319,11 @@ inline SimNotice micModeNotice(const GroupMicInfo &info)
     return notice;
 }
 
-// The answer to a gift: its own code, the gift, the gifts left and the seconds to the next one.
-inline SimNotice sendGiftAnswer(uint32_t code, uint64_t giftId, uint64_t count, uint64_t seconds)
+// A gift count (the answer to a gift, or the counts after a wait): a code, the gift, the gifts held and the
+// seconds to the next one.
+inline SimNotice giftCountNotice(uint32_t noticeCode, uint32_t code, uint64_t giftId, uint64_t count, uint64_t seconds)
 {
-    SimNotice notice(C_SEND_GIFT_MSG, 0);
+    SimNotice notice(noticeCode, 0);
     ByteWriter data = notice.data();
     data.u32(GiftCountNotice::kCodeOffset, code);
     data.u64(GiftCountNotice::kGiftIdOffset, giftId);
@@ -330,6 +331,11 @@ inline SimNotice sendGiftAnswer(uint32_t code, uint64_t giftId, uint64_t count, 
     data.u64(GiftCountNotice::kSecondsOffset, seconds);
     data.reach(GiftCountNotice::kMinLength);
     return notice;
+}
+
+inline SimNotice sendGiftAnswer(uint32_t code, uint64_t giftId, uint64_t count, uint64_t seconds)
+{
+    return giftCountNotice(C_SEND_GIFT_MSG, code, giftId, count, seconds);
 }
 
 // Another user's record (1025).
@@ -444,13 +450,7 @@ inline SimNotice recvGiftNotice(uint64_t giverId, uint64_t receiverId, uint64_t 
 // The user's gifts after a wait: the gift, how many are held and the seconds to the next one.
 inline SimNotice giftUpdateNotice(uint64_t giftId, uint64_t count, uint64_t seconds)
 {
-    SimNotice notice(C_GIFT_UPDATE_NOTIFY, 0);
-    ByteWriter data = notice.data();
-    data.u64(GiftCountNotice::kGiftIdOffset, giftId);
-    data.u64(GiftCountNotice::kCountOffset, count);
-    data.u64(GiftCountNotice::kSecondsOffset, seconds);
-    data.reach(GiftCountNotice::kMinLength);
-    return notice;
+    return giftCountNotice(C_GIFT_UPDATE_NOTIFY, 0, giftId, count, seconds);
 }
 
 // A manager's operation on the microphone queue: who did it, to whom, and the operation's code.
