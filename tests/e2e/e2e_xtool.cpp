@@ -7,6 +7,7 @@
 //   e2e_xtool key <pid> <keysym> down|up  presses or releases one key (an X key name: F2, Control_L ...) there;
 //   e2e_xtool focus <pid>          gives the keyboard focus to the process's largest shown window (its main window);
 //   e2e_xtool doubleclick <pid> <x> <y>  double-clicks the left button at a point of the main window;
+//   e2e_xtool rclick <pid> <x> <y>  clicks the right button at a point of the main window (a context menu);
 //   e2e_xtool where <pid>          prints "x y width height" of the main window;
 //   e2e_xtool unfocus <pid>        takes the keyboard focus away from the process's windows to the screen's root,
 //                                  as when the user turns to another program.
@@ -135,9 +136,9 @@ int onShownWindow(unsigned long pid, const std::function<int(Display *, Window)>
     return result;
 }
 
-int click(unsigned long pid, int x, int y, int times = 1)
+int click(unsigned long pid, int x, int y, int times = 1, unsigned int button = Button1)
 {
-    return onShownWindow(pid, [x, y, times](Display *display, Window window) {
+    return onShownWindow(pid, [x, y, times, button](Display *display, Window window) {
         int rootX = 0;
         int rootY = 0;
         Window child = None;
@@ -171,14 +172,15 @@ int click(unsigned long pid, int x, int y, int times = 1)
         event.type = MotionNotify;
         event.xmotion.is_hint = NotifyNormal;
         sendTo(display, target, event);
-        event.xbutton.button = Button1;
+        event.xbutton.button = button;
+        const unsigned int buttonMask = button == Button3 ? Button3Mask : Button1Mask;
         // Both clicks of a double-click carry the same time, well within any double-click interval.
         for (int i = 0; i < times; ++i) {
             event.type = ButtonPress;
             event.xbutton.state = 0;
             sendTo(display, target, event);
             event.type = ButtonRelease;
-            event.xbutton.state = Button1Mask;
+            event.xbutton.state = buttonMask;
             sendTo(display, target, event);
         }
         return 0;
@@ -308,6 +310,8 @@ int main(int argc, char **argv)
     const QByteArray command(argc > 1 ? argv[1] : "");
     if (command == "click" && argc == 5)
         return click(std::strtoul(argv[2], nullptr, 10), atoi(argv[3]), atoi(argv[4]));
+    if (command == "rclick" && argc == 5)
+        return click(std::strtoul(argv[2], nullptr, 10), atoi(argv[3]), atoi(argv[4]), 1, Button3);
     if (command == "doubleclick" && argc == 5)
         return click(std::strtoul(argv[2], nullptr, 10), atoi(argv[3]), atoi(argv[4]), 2);
     if (command == "move" && argc == 5)
@@ -324,7 +328,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr,
             "usage: e2e_xtool shot <file> | shown <pid> | close <pid> | click <pid> <x> <y> | "
             "type <pid> <text> | key <pid> <keysym> down|up | focus <pid> | unfocus <pid> | "
-            "doubleclick <pid> <x> <y> | where <pid> | move <pid> <x> <y>\n");
+            "doubleclick <pid> <x> <y> | rclick <pid> <x> <y> | where <pid> | move <pid> <x> <y>\n");
         return 2;
     }
     if (command == "where")
