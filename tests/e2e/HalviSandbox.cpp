@@ -48,8 +48,8 @@ HalviSandbox::HalviSandbox(const QString &binDir, bool withLauncher)
     if (!linkOrCopy(binDir + QStringLiteral("/Halvi"), app + QStringLiteral("/Halvi")))
         return;
     const QStringList shipped { QStringLiteral("webres"), QStringLiteral("data"), QStringLiteral("award"),
-        QStringLiteral("plugins"), QStringLiteral("libZelAudioClientApp.so"), QStringLiteral("libZelAudioApp.so"),
-        QStringLiteral("libKemRstrct.so") };
+        QStringLiteral("img"), QStringLiteral("plugins"), QStringLiteral("libZelAudioClientApp.so"),
+        QStringLiteral("libZelAudioApp.so"), QStringLiteral("libKemRstrct.so") };
     for (const QString &name : shipped) {
         const QString target = binDir + QLatin1Char('/') + name;
         if (QFileInfo::exists(target) && !QFile::link(target, app + QLatin1Char('/') + name))

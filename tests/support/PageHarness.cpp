@@ -128,16 +128,21 @@ bool PageHarness::click(const QString &selector)
 
 bool PageHarness::record(const QString &function)
 {
-    // The recorder keeps plain copies of the arguments.
+    // The recorder keeps plain copies of the arguments. A function already recorded only starts a new record:
+    // a second wrapper would count every call twice.
     const QString script
         = QStringLiteral("(function () {"
                          "  var original = window['%1'];"
                          "  window.__harnessCalls = window.__harnessCalls || {};"
                          "  window.__harnessCalls['%1'] = [];"
-                         "  window['%1'] = function () {"
+                         "  if (typeof original === 'function' && original.__harnessRecorder)"
+                         "    return true;"
+                         "  var recorder = function () {"
                          "    window.__harnessCalls['%1'].push(Array.prototype.slice.call(arguments));"
                          "    return typeof original === 'function' ? original.apply(this, arguments) : undefined;"
                          "  };"
+                         "  recorder.__harnessRecorder = true;"
+                         "  window['%1'] = recorder;"
                          "  return true;"
                          "})()")
               .arg(jsString(function));

@@ -50,7 +50,7 @@ public:
     bool click(const QString &selector);
 
     // Wraps the page's global function so that every call's arguments are kept; the function still runs.
-    // Call it again after the page reloads.
+    // Called again on the same page it starts a new record; call it again after the page reloads.
     bool record(const QString &function);
     // The argument lists of the recorded calls, oldest first.
     QVariantList calls(const QString &function);
