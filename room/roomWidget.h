@@ -393,6 +393,13 @@ private:
     void onmsg_micmode_notify(DataHead *data);
     // The microphone (roomWidget_mic.cpp).
     void onmsg_micqueue_notify(DataHead *data);
+    // In a mic-card group: the queue's head goes on the card, which comes to the front for the first speaker
+    // the view shows and, after that, for the own user.
+    void followSpeakerOnCard();
+    // The mic card becomes the right pane, the room chat's header following it.
+    void selectMicCard();
+    // Shows the right pane of the index (0 mic card, 1 notice, 2 blank) and hides the other two.
+    void showInfoPane(int index);
     void onmsg_change_group_notify(DataHead *data);
     void onmsg_voice_on_notify(DataHead *data);
     void onmsg_voice_off_notify(DataHead *data);

@@ -125,6 +125,8 @@ void roomWidget::onmsg_entergroup_msg(DataHead *data)
             const uint32_t zoneId = m_roomLogic.getZoneId();
             m_roomLogic.setGroupId(groupId);
             enterGroupDone();
+            if (isMicCardRoom())
+                m_micCard.setRoom(true, zoneId, groupId);
             m_treeFlags |= kTreeManagersStale;
             if (m_activeChat)
                 m_activeChat->on_reset_font_info();
@@ -210,6 +212,7 @@ void roomWidget::enterGroupDone()
     m_videoLogic.view = nullptr;
 
     if (mode == 2) {
+        m_roomChat.on_show_card(0, false);
         m_freeGift.setView(ui.gameChatView, 1);
         setHeadBarVisible(true);
         ui.stage_vedio->hide();
@@ -235,6 +238,7 @@ void roomWidget::enterGroupDone()
             m_videoLogic.refresh_group_num(int(countGroupUsers(findGroupItem(groupId))));
         }
         m_notice.reset();
+        m_notice.authchange_notify();
         m_notice.reqnoticeinfo(0, zoneId, groupId);
         if (isVisible()) {
             ui.expandStrip->show();
@@ -253,6 +257,7 @@ void roomWidget::enterGroupDone()
         ui.Root->hide();
         ui.stage_vedio->show();
         on_mic();
+        m_roomChat.on_show_card(0, false);
     } else {
         const bool blank = mode == 3 || mode == 4;
         m_proxy.closeProxyWnd();
@@ -271,19 +276,25 @@ void roomWidget::enterGroupDone()
         m_activeChat = &m_roomChat;
         m_roomChat.view = ui.InterView;
         m_roomChat.set_room(m_roomLogic.getZoneId(), m_roomLogic.getGroupId());
+        if (blank) {
+            m_roomChat.on_set_dropdown_status(1);
+            m_roomChat.on_set_animate(3);
+        } else {
+            m_roomChat.on_set_animate(0);
+            m_roomChat.on_set_dropdown_status(1);
+            m_roomChat.on_show_card(0, false);
+        }
         ui.InterView->show();
         ui.frameVLine->show();
         dockUserPanel();
         const int paneMode = blank ? 2 : 1;
         if (m_rightPaneMode != paneMode) {
-            m_rightPaneMode = paneMode;
-            ui.micardview->hide();
-            ui.noticeview->setVisible(!blank);
-            ui.BlackWidget->setVisible(blank);
+            showInfoPane(paneMode);
             if (!blank)
                 m_notice.ainmationaction();
         }
         m_noticeReset = false;
+        m_notice.authchange_notify();
         m_notice.reqnoticeinfo(0, zoneId, groupId);
         if (blank)
             m_freeGift.setView(ui.InterView, 2);
@@ -404,6 +415,11 @@ void roomWidget::on_exit2hall()
     CLogManager::Log_Main_Append(0, u"roomWidget::on_exit2hall, zone=%u.", m_roomLogic.getZoneId());
     m_roomLogic.evalBottomJs(QStringLiteral("change_popup_music_status()"));
     privatechatmgr::instance()->clear_room();
+    if (isMicCardRoom()) {
+        m_roomChat.on_set_animate(0);
+        m_roomChat.on_set_dropdown_status(1);
+        m_micCard.setRoom(false, 0, 0);
+    }
     before_exit_release();
     m_roomLogic.exit_room();
     showHallOfParent();
@@ -411,6 +427,7 @@ void roomWidget::on_exit2hall()
 
 void roomWidget::before_exit_release()
 {
+    m_micCard.quitCard();
     // A talk going on ends with the room.
     if (AudioApplication *app = AudioApplication::instance())
         app->releaseTalkKey();

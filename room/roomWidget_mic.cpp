@@ -53,18 +53,26 @@ void roomWidget::onmsg_micqueue_notify(DataHead *data)
         m_micQueue.setQueue(nullptr, 0);
         clearMicTime();
     }
-    if (!isMicCardRoom())
-        return;
+    if (isMicCardRoom())
+        followSpeakerOnCard();
+}
+
+void roomWidget::followSpeakerOnCard()
+{
     const uint64_t first = m_micQueue.queueAt(0);
     m_micCard.setSpeaker(first);
-    // The card comes to the front for the first speaker of a visit, and after that only for the own user.
-    if (first != 0 && (!m_micCardSelectedOnce || first == m_micQueue.myUserId()) && m_rightPaneMode != 0) {
-        m_rightPaneMode = 0;
-        m_notice.reset();
-        m_ui.noticeview->hide();
-        m_ui.micardview->show();
-    }
+    // The card comes to the front for the first speaker the view shows, and after that only for the own user.
+    if (first != 0 && (!m_micCardSelectedOnce || first == m_micQueue.myUserId()) && m_rightPaneMode != 0)
+        selectMicCard();
     m_micCardSelectedOnce = true;
+}
+
+void roomWidget::selectMicCard()
+{
+    m_roomChat.on_set_animate(1);
+    m_roomChat.on_set_dropdown_status(1);
+    m_notice.reset();
+    showInfoPane(0);
 }
 
 void roomWidget::onmsg_micmode_notify(DataHead *data)
@@ -96,6 +104,8 @@ void roomWidget::onmsg_chipin_res(DataHead *data)
         return;
     m_roomLogic.evalBottomJs(QStringLiteral("change_music_button_state(%1,%2)").arg(1).arg(1));
     m_micQueue.onChipIn();
+    if (isMicCardRoom())
+        m_micCard.setChipIn(true);
 }
 
 void roomWidget::onmsg_unchipin_res(DataHead *data)
@@ -106,6 +116,8 @@ void roomWidget::onmsg_unchipin_res(DataHead *data)
     m_roomLogic.evalBottomJs(QStringLiteral("change_popup_music_status()"));
     m_roomLogic.evalBottomJs(QStringLiteral("change_music_button_state(%1,%2)").arg(1).arg(0));
     m_micQueue.onUnChipIn();
+    if (isMicCardRoom())
+        m_micCard.setChipIn(false);
 }
 
 void roomWidget::on_mic()
@@ -161,7 +173,10 @@ void roomWidget::onSpare()
 
 void roomWidget::onMicTimeLeft(int seconds)
 {
-    showMicTime(seconds > 0 ? uint(seconds) : 0);
+    const uint shown = seconds > 0 ? uint(seconds) : 0;
+    showMicTime(shown);
+    if (isMicCardRoom())
+        m_micCard.setMicTimes(shown);
 }
 
 void roomWidget::showMicTime(uint seconds)

@@ -169,44 +169,34 @@ void roomWidget::insert_content_richedit(QString htmlContent)
 
 void roomWidget::pull_down(bool down)
 {
-    cusWebCtrl *card = m_ui.micardview;
-    cusWebCtrl *notice = m_ui.noticeview;
-    QWidget *blank = m_ui.BlackWidget;
     if (!down) {
-        card->hide();
-        notice->hide();
-        blank->hide();
+        m_ui.micardview->hide();
+        m_ui.noticeview->hide();
+        m_ui.BlackWidget->hide();
         return;
     }
-    card->setVisible(m_rightPaneMode == 0);
-    notice->setVisible(m_rightPaneMode == 1);
-    blank->setVisible(m_rightPaneMode == 2);
+    showInfoPane(m_rightPaneMode);
+}
+
+void roomWidget::showInfoPane(int index)
+{
+    m_rightPaneMode = index;
+    m_ui.micardview->setVisible(index == 0);
+    m_ui.noticeview->setVisible(index == 1);
+    m_ui.BlackWidget->setVisible(index == 2);
 }
 
 void roomWidget::notice_areainfo_switch(int notice)
 {
     if (notice == m_rightPaneMode || notice < 0 || notice > 2)
         return;
-    m_rightPaneMode = notice;
-    switch (notice) {
-    case 0:
+    if (notice == 0)
         m_notice.reset();
-        m_ui.noticeview->hide();
-        m_ui.BlackWidget->hide();
-        m_ui.micardview->show();
-        break;
-    case 1:
-        m_ui.micardview->hide();
-        m_ui.BlackWidget->hide();
-        m_ui.noticeview->show();
+    showInfoPane(notice);
+    if (notice == 0)
+        m_micCard.ainmationaction();
+    else if (notice == 1)
         m_notice.ainmationaction();
-        break;
-    default:
-        m_ui.micardview->hide();
-        m_ui.noticeview->hide();
-        m_ui.BlackWidget->show();
-        break;
-    }
 }
 
 void roomWidget::on_expand_mgrlist()

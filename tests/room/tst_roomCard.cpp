@@ -1,0 +1,415 @@
+// The mic card in the room: which groups enter and leave it, the queue's head on the card and when the card
+// comes to the front, the speaker's seconds and control of the mic, each seen on the room's own pages.
+#include "support/AppTestMain.h"
+#include "support/OpenBoxes.h"
+#include "support/PageHarness.h"
+
+#include "RoomTestWorld.h"
+
+#include "app/CLogManager.h"
+#include "engine/include/NoticeCodes.h"
+#include "engine/sim/SimNotices.h"
+#include "framework/cusWebCtrl.h"
+#include "framework/wndManager.h"
+#include "room/roomWidget.h"
+
+#include <QLabel>
+#include <QtTest>
+
+#include <memory>
+
+using namespace roomtest;
+using halvi::test::PageHarness;
+
+namespace {
+
+constexpr uint64_t kSofia = 20006; // her card pictures 1 and 2 ship with the client
+constexpr uint64_t kCards = 701; // app mode 0, the default group
+constexpr uint64_t kLive = 702; // app mode 2
+constexpr uint64_t kQuiet = 703; // app mode 3
+constexpr uint64_t kTalk = 704; // app mode 1
+constexpr uint64_t kQueued = 705; // app mode 0, Sofia waiting for the mic
+
+QString cardWorld()
+{
+    return QStringLiteral(R"({
+        "answerDelayMs": 0, "livePaceMs": 0,
+        "accounts": [{"account": "demo", "password": "demo123", "userId": 10001, "nickname": "Demo"}],
+        "users": [
+            {"userId": 20006, "nickname": "Sofia", "location": "Seville", "flowers": 9,
+             "micCard": {"pictures": [1, 2], "level": 12, "level2": 30}},
+            {"userId": 20001, "nickname": "Mira"}
+        ],
+        "zones": [{"zoneId": 7, "serverId": 17, "name": "Cards", "managers": [{"userId": 10001, "identity": 6}],
+            "groups": [
+                {"groupId": 701, "name": "Cards", "appMode": 0, "default": true, "users": [20006, 20001]},
+                {"groupId": 702, "name": "Live", "appMode": 2, "users": [20006, 20001]},
+                {"groupId": 703, "name": "Quiet", "appMode": 3, "users": [20006, 20001]},
+                {"groupId": 704, "name": "Talk", "appMode": 1, "users": [20006, 20001]},
+                {"groupId": 705, "name": "Queued", "appMode": 0, "users": [20006], "micQueue": [20006]}
+            ]}]
+    })");
+}
+
+// The first argument of each recorded call, as text.
+QStringList firstArgs(PageHarness &page, const char *function)
+{
+    QStringList args;
+    for (const QVariant &call : page.calls(QLatin1String(function)))
+        args << call.toList().value(0).toString();
+    return args;
+}
+
+} // namespace
+
+class tst_roomCard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(CLogManager::Init(QString())); }
+
+    void init()
+    {
+        QVERIFY(EngineFixture::loadWorld(cardWorld()));
+        QVERIFY(EngineFixture::signIn());
+        m_host = new NoticeHost;
+        windows()->registerWnd(QStringLiteral("NoticeHost"), m_host);
+        const RoomWidgets &ui = room().widgets();
+        m_card = std::make_unique<PageHarness>(ui.micardview);
+        m_chat = std::make_unique<PageHarness>(ui.InterView);
+        m_notice = std::make_unique<PageHarness>(ui.noticeview);
+        m_bottom = std::make_unique<PageHarness>(ui.bottomView);
+        for (PageHarness *page : { m_card.get(), m_chat.get(), m_notice.get(), m_bottom.get() })
+            QVERIFY(page->waitLoaded());
+        QVERIFY(m_chat->waitFor(QStringLiteral("document.readyState === 'complete'")));
+        record();
+    }
+
+    void cleanup()
+    {
+        halvi::test::closeBoxes();
+        m_card.reset();
+        m_chat.reset();
+        m_notice.reset();
+        m_bottom.reset();
+        QVERIFY(EngineFixture::waitIdle());
+        windows()->removeWnd(QStringLiteral("NoticeHost"), true);
+        m_host = nullptr;
+    }
+
+    // Entering a group sets the room chat's header up for the group's kind, and only mic-card groups (app
+    // modes 0 and 3) put the card in the room.
+    void entering_data()
+    {
+        QTest::addColumn<quint64>("group");
+        QTest::addColumn<QStringList>("animate");
+        QTest::addColumn<QStringList>("dropdown");
+        QTest::addColumn<int>("cardShows");
+        QTest::addColumn<bool>("cardInRoom");
+
+        const QStringList none;
+        QTest::newRow("mic card") << quint64(kCards) << QStringList { "0" } << QStringList { "1" } << 1 << true;
+        QTest::newRow("mic card, blank pane")
+            << quint64(kQuiet) << QStringList { "3" } << QStringList { "1" } << 0 << true;
+        QTest::newRow("plain") << quint64(kTalk) << QStringList { "0" } << QStringList { "1" } << 1 << false;
+        QTest::newRow("live video") << quint64(kLive) << none << none << 1 << false;
+    }
+
+    void entering()
+    {
+        QFETCH(quint64, group);
+        QFETCH(QStringList, animate);
+        QFETCH(QStringList, dropdown);
+        QFETCH(int, cardShows);
+        QFETCH(bool, cardInRoom);
+
+        QVERIFY(enterZone(group));
+        QCOMPARE(room().in_groupid(), qulonglong(group));
+        QCOMPARE(firstArgs(*m_chat, "on_set_animate"), animate);
+        QCOMPARE(firstArgs(*m_chat, "on_set_dropdown_status"), dropdown);
+        QCOMPARE(m_chat->calls(QStringLiteral("on_show_card")).size(), cardShows);
+        QCOMPARE(room().micCard()->isInRoom(), cardInRoom);
+        // The notice page learns whether the user (a zone manager here) may edit it.
+        QCOMPARE(firstArgs(*m_notice, "on_set_notice_auth"), QStringList { "true" });
+    }
+
+    // The head of each queue notice goes on the card in mic-card groups. The card comes to the front for the
+    // first speaker; once the user turned from it to the notice, only the own user's turn brings it back.
+    void queueHeadOnTheCard_data()
+    {
+        QTest::addColumn<quint64>("group");
+        QTest::addColumn<QList<quint64>>("heads"); // 0: an empty queue
+        QTest::addColumn<int>("selections");
+        QTest::addColumn<bool>("cardInFront");
+        QTest::addColumn<quint64>("cardUser");
+
+        using Heads = QList<quint64>;
+        QTest::newRow("first speaker") << quint64(kCards) << Heads { kSofia } << 1 << true << quint64(kSofia);
+        QTest::newRow("another speaker later")
+            << quint64(kCards) << Heads { kSofia, kMira } << 1 << false << quint64(kMira);
+        QTest::newRow("my turn later") << quint64(kCards) << Heads { kSofia, kMe } << 2 << true << quint64(kMe);
+        QTest::newRow("queue emptied") << quint64(kCards) << Heads { kSofia, 0 } << 1 << false << quint64(0);
+        QTest::newRow("blank pane") << quint64(kQuiet) << Heads { kSofia } << 1 << true << quint64(kSofia);
+        QTest::newRow("live video") << quint64(kLive) << Heads { kSofia, kMe } << 0 << false << quint64(0);
+        QTest::newRow("plain") << quint64(kTalk) << Heads { kSofia, kMe } << 0 << false << quint64(0);
+    }
+
+    void queueHeadOnTheCard()
+    {
+        QFETCH(quint64, group);
+        QFETCH(QList<quint64>, heads);
+        QFETCH(int, selections);
+        QFETCH(bool, cardInFront);
+        QFETCH(quint64, cardUser);
+
+        QVERIFY(enterZone(group));
+        const RoomWidgets &ui = room().widgets();
+        auto shown = [this](QWidget *pane) { return pane->isVisibleTo(&room()); };
+        const bool noticeShown = shown(ui.noticeview);
+        const bool blankShown = shown(ui.BlackWidget);
+        record();
+        for (int i = 0; i < heads.size(); ++i) {
+            if (shown(ui.micardview))
+                room().notice_areainfo_switch(1);
+            deliver(zelsim::micQueueNotice(heads.at(i) != 0 ? QList<uint64_t> { heads.at(i) } : QList<uint64_t> {}));
+        }
+        QCOMPARE(firstArgs(*m_chat, "on_set_animate").count(QStringLiteral("1")), selections);
+        QCOMPARE(room().micCard()->micuserid(), qulonglong(cardUser));
+        QCOMPARE(shown(ui.micardview), cardInFront);
+        if (cardInFront) {
+            QCOMPARE(room().rightPaneMode(), 0);
+            QVERIFY(!shown(ui.noticeview));
+            QVERIFY(!shown(ui.BlackWidget));
+        } else if (selections == 0) {
+            // Outside mic-card groups the panes stay as the group's layout left them.
+            QCOMPARE(shown(ui.noticeview), noticeShown);
+            QCOMPARE(shown(ui.BlackWidget), blankShown);
+            QCOMPARE(firstArgs(*m_card, "on_set_user_nick_name"), QStringList());
+        }
+    }
+
+    // The chat page's pane switch: one pane at a time, the card's or the notice's animation when it comes up,
+    // nothing for the pane already shown or an unknown one; the pull-down hides all and brings back the one.
+    void infoPaneSwitch_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("pane");
+        QTest::addColumn<int>("cardAnimations");
+        QTest::addColumn<int>("noticeAnimations");
+
+        QTest::newRow("card") << 0 << 0 << 1 << 0;
+        QTest::newRow("notice, already shown") << 1 << 1 << 0 << 0;
+        QTest::newRow("blank") << 2 << 2 << 0 << 0;
+        QTest::newRow("unknown") << 3 << 1 << 0 << 0;
+        QTest::newRow("negative") << -1 << 1 << 0 << 0;
+    }
+
+    void infoPaneSwitch()
+    {
+        QFETCH(int, type);
+        QFETCH(int, pane);
+        QFETCH(int, cardAnimations);
+        QFETCH(int, noticeAnimations);
+
+        QVERIFY(enterZone(kCards));
+        QCOMPARE(room().rightPaneMode(), 1);
+        QVERIFY(m_card->record(QStringLiteral("on_load_animation")));
+        QVERIFY(m_notice->record(QStringLiteral("on_load_animation")));
+        room().notice_areainfo_switch(type);
+        const RoomWidgets &ui = room().widgets();
+        const QList<QWidget *> panes { ui.micardview, ui.noticeview, ui.BlackWidget };
+        auto shownPanes = [&] {
+            QList<int> shown;
+            for (int i = 0; i < panes.size(); ++i) {
+                if (panes.at(i)->isVisibleTo(&room()))
+                    shown << i;
+            }
+            return shown;
+        };
+        QCOMPARE(room().rightPaneMode(), pane);
+        QCOMPARE(shownPanes(), QList<int> { pane });
+        QCOMPARE(m_card->calls(QStringLiteral("on_load_animation")).size(), cardAnimations);
+        QCOMPARE(m_notice->calls(QStringLiteral("on_load_animation")).size(), noticeAnimations);
+        room().pull_down(false);
+        QCOMPARE(shownPanes(), QList<int>());
+        room().pull_down(true);
+        QCOMPARE(shownPanes(), QList<int> { pane });
+    }
+
+    // Entering a group whose queue has a carded user at its head shows her card: name, place and pictures.
+    void theWorldsQueueOnEntry()
+    {
+        QVERIFY(enterZone(kQueued));
+        QTRY_VERIFY(room().widgets().micardview->isVisibleTo(&room()));
+        QCOMPARE(room().micCard()->micuserid(), qulonglong(kSofia));
+        QTRY_COMPARE(m_card->text(QStringLiteral("#nick")), QStringLiteral("Sofia"));
+        QCOMPARE(m_card->text(QStringLiteral("#location")), QStringLiteral("Seville"));
+        QVERIFY(m_card->isShown(QStringLiteral("#card-user")));
+        QTRY_COMPARE(m_card
+                         ->eval(QStringLiteral("Array.prototype.filter.call(document.querySelectorAll('#images img'),"
+                                               " function (i) { return i.complete && i.naturalWidth > 0; }).length"))
+                         .toInt(),
+            2);
+    }
+
+    // The speaker's seconds reach the card in mic-card groups only; the mic band shows them everywhere.
+    void micTimeOnTheCard_data()
+    {
+        QTest::addColumn<quint64>("group");
+        QTest::addColumn<QStringList>("times");
+
+        QTest::newRow("mic card") << quint64(kCards) << QStringList { "59", "0" };
+        QTest::newRow("mic card, blank pane") << quint64(kQuiet) << QStringList { "59", "0" };
+        QTest::newRow("live video") << quint64(kLive) << QStringList();
+        QTest::newRow("plain") << quint64(kTalk) << QStringList();
+    }
+
+    void micTimeOnTheCard()
+    {
+        QFETCH(quint64, group);
+        QFETCH(QStringList, times);
+
+        QVERIFY(enterZone(group));
+        room().onMicTimeLeft(59);
+        QCOMPARE(room().widgets().mcb_time->text(), QStringLiteral("59"));
+        room().onMicTimeLeft(59);
+        // A count past its end shows as 0, never as a huge number.
+        room().onMicTimeLeft(-3);
+        QCOMPARE(room().widgets().mcb_time->text(), QString());
+        QCOMPARE(firstArgs(*m_card, "on_set_mic_times"), times);
+    }
+
+    // Taking and giving back control of the mic: a success updates the bottom bar and, in mic-card groups, the
+    // card's state (nobody on the card: closed while a manager holds it, free for the queue after); a refusal
+    // changes nothing.
+    void controlOfTheMic_data()
+    {
+        QTest::addColumn<quint64>("group");
+        QTest::addColumn<uint>("code");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QStringList>("buttonStates");
+        QTest::addColumn<int>("popupResets");
+        QTest::addColumn<QString>("cardState");
+
+        QTest::newRow("taken") << quint64(kCards) << uint(C_CHIPIN_MSG) << 0 << QStringList { "1,1" } << 0
+                               << QStringLiteral("on_set_forbid_mic");
+        QTest::newRow("given back") << quint64(kCards) << uint(C_UNCHIPIN_MSG) << 0 << QStringList { "1,0" } << 1
+                                    << QStringLiteral("on_set_nobody");
+        QTest::newRow("taken, blank pane") << quint64(kQuiet) << uint(C_CHIPIN_MSG) << 0 << QStringList { "1,1" } << 0
+                                           << QStringLiteral("on_set_forbid_mic");
+        QTest::newRow("taking refused") << quint64(kCards) << uint(C_CHIPIN_MSG) << 0x4000009 << QStringList() << 0
+                                        << QString();
+        QTest::newRow("giving back refused")
+            << quint64(kCards) << uint(C_UNCHIPIN_MSG) << 1 << QStringList() << 0 << QString();
+        QTest::newRow("taken, live video")
+            << quint64(kLive) << uint(C_CHIPIN_MSG) << 0 << QStringList { "1,1" } << 0 << QString();
+    }
+
+    void controlOfTheMic()
+    {
+        QFETCH(quint64, group);
+        QFETCH(uint, code);
+        QFETCH(int, result);
+        QFETCH(QStringList, buttonStates);
+        QFETCH(int, popupResets);
+        QFETCH(QString, cardState);
+
+        QVERIFY(enterZone(group));
+        record();
+        deliver(zelsim::resultAnswer(code, result));
+        QStringList states;
+        for (const QVariant &call : m_bottom->calls(QStringLiteral("change_music_button_state"))) {
+            const QVariantList args = call.toList();
+            states << args.value(0).toString() + QLatin1Char(',') + args.value(1).toString();
+        }
+        QCOMPARE(states, buttonStates);
+        QCOMPARE(m_bottom->calls(QStringLiteral("change_popup_music_status")).size(), popupResets);
+        QStringList cardStates;
+        for (const char *function : kCardStates) {
+            if (!m_card->calls(QLatin1String(function)).isEmpty())
+                cardStates << QLatin1String(function);
+        }
+        QCOMPARE(cardStates, cardState.isEmpty() ? QStringList() : QStringList { cardState });
+    }
+
+    // Leaving takes the speaker off the card and the card out of the room; the room chat's header is reset
+    // when the group was a mic-card group.
+    void leaving_data()
+    {
+        QTest::addColumn<quint64>("group");
+        QTest::addColumn<QStringList>("animate");
+        QTest::addColumn<QStringList>("dropdown");
+
+        QTest::newRow("mic card") << quint64(kQueued) << QStringList { "0" } << QStringList { "1" };
+        QTest::newRow("live video") << quint64(kLive) << QStringList() << QStringList();
+    }
+
+    void leaving()
+    {
+        QFETCH(quint64, group);
+        QFETCH(QStringList, animate);
+        QFETCH(QStringList, dropdown);
+
+        QVERIFY(enterZone(group));
+        if (group == kQueued)
+            QTRY_VERIFY(m_card->isShown(QStringLiteral("#card-user")));
+        record();
+        room().on_exit2hall();
+        QCOMPARE(firstArgs(*m_chat, "on_set_animate"), animate);
+        QCOMPARE(firstArgs(*m_chat, "on_set_dropdown_status"), dropdown);
+        QVERIFY(!room().micCard()->isInRoom());
+        QCOMPARE(room().micCard()->micuserid(), qulonglong(0));
+        QTRY_VERIFY(!m_card->isShown(QStringLiteral("#card-user")));
+        QVERIFY(m_card->isShown(QStringLiteral("#state")));
+    }
+
+    // Back in a mic-card group after leaving, the same speaker is shown again: the card forgot her.
+    void enteringAgainShowsTheSpeakerAgain()
+    {
+        QVERIFY(enterZone(kQueued));
+        QTRY_COMPARE(m_card->text(QStringLiteral("#nick")), QStringLiteral("Sofia"));
+        room().on_exit2hall();
+        QVERIFY(EngineFixture::waitIdle());
+        record();
+        QVERIFY(enterZone(kQueued));
+        QTRY_COMPARE(firstArgs(*m_card, "on_set_user_nick_name"), QStringList { "Sofia" });
+        QTRY_VERIFY(m_card->isShown(QStringLiteral("#card-user")));
+    }
+
+private:
+    static constexpr const char *kCardStates[]
+        = { "on_set_free_mic", "on_set_nobody", "on_set_forbid_mic", "on_set_use_mic" };
+
+    static wndManager *windows() { return AudioApplication::instance()->getWndManager(); }
+    roomWidget &room() { return m_host->room; }
+
+    // Starts (again) the record of the page calls the tests read.
+    void record()
+    {
+        for (const char *function : { "on_set_animate", "on_set_dropdown_status", "on_show_card" })
+            QVERIFY(m_chat->record(QLatin1String(function)));
+        for (const char *function : { "on_set_user_nick_name", "on_set_mic_times", "on_set_free_mic", "on_set_nobody",
+                 "on_set_forbid_mic", "on_set_use_mic" })
+            QVERIFY(m_card->record(QLatin1String(function)));
+        QVERIFY(m_notice->record(QStringLiteral("on_set_notice_auth")));
+        QVERIFY(m_bottom->record(QStringLiteral("change_music_button_state")));
+        QVERIFY(m_bottom->record(QStringLiteral("change_popup_music_status")));
+    }
+
+    void deliver(zelsim::SimNotice notice)
+    {
+        EngineFixture::inject(std::move(notice));
+        QVERIFY(EngineFixture::waitIdle());
+        halvi::test::settleWindows();
+    }
+
+    NoticeHost *m_host = nullptr;
+    std::unique_ptr<PageHarness> m_card;
+    std::unique_ptr<PageHarness> m_chat;
+    std::unique_ptr<PageHarness> m_notice;
+    std::unique_ptr<PageHarness> m_bottom;
+};
+
+HALVI_APP_TEST_MAIN(tst_roomCard)
+#include "tst_roomCard.moc"
