@@ -1,0 +1,148 @@
+// The mic card in the real Halvi program: entering the demo's own room, whose queue has a carded user at its
+// head, brings her card to the front with her name and her two card pictures.
+#include "E2eSession.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QtTest>
+
+#include <memory>
+
+using halvi::test::E2eSession;
+
+namespace {
+
+const QString kLog = QStringLiteral("card");
+constexpr int kWaitMs = 20000;
+constexpr uint32_t kZone = 1005;
+constexpr uint64_t kGroup = 1005;
+
+// Logs what the card page shows whenever it changes: whether a user's card is up, the name on it and how many
+// of its pictures have loaded. The client's debug mode ("-innerstart") writes page console lines into the
+// main log.
+const char *const kProbe = R"(<script>
+(function () {
+    var last = "";
+    setInterval(function () {
+        var loaded = Array.prototype.filter.call(document.querySelectorAll("#images img"),
+            function (img) { return img.complete && img.naturalWidth > 0; }).length;
+        var line = "card-probe shown=" + !document.getElementById("card-user").hidden
+            + " nick=" + document.getElementById("nick").textContent + " pictures=" + loaded;
+        if (line !== last) {
+            last = line;
+            console.log(line);
+        }
+    }, 100);
+})();
+</script>
+)";
+
+// Gives the sandbox a card page with the probe: a copy of the shipped pages in place of the link to them (a
+// page outside the application's own page folder gets no page objects), the card page with the probe before
+// its end.
+bool probeCardPage(const QString &appDir)
+{
+    const QString webres = appDir + QStringLiteral("/webres");
+    const QString shipped = QFileInfo(webres).symLinkTarget();
+    if (shipped.isEmpty() || !QFile::remove(webres) || !QDir().mkpath(webres))
+        return false;
+    QDirIterator files(shipped, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString from = files.next();
+        const QString to = webres + from.mid(shipped.size());
+        if (!QDir().mkpath(QFileInfo(to).path()) || !QFile::copy(from, to))
+            return false;
+    }
+    QFile page(webres + QStringLiteral("/card.html"));
+    if (!page.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray html = page.readAll();
+    const int end = html.lastIndexOf("</body>");
+    if (end < 0)
+        return false;
+    html.insert(end, kProbe);
+    return page.seek(0) && page.write(html) == html.size();
+}
+
+bool near(QRgb a, QRgb b)
+{
+    return qAbs(qRed(a) - qRed(b)) < 8 && qAbs(qGreen(a) - qGreen(b)) < 8 && qAbs(qBlue(a) - qBlue(b)) < 8;
+}
+
+// Whether the picture holds a square of side pixels all of the colour: a card picture on the screen, which
+// no line of text of a similar colour makes.
+bool hasSquareOf(const QImage &picture, QRgb colour, int side)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    // For each column: how many rows in a row, down to this one, have a run of side matching pixels ending there.
+    QVector<int> rows(image.width(), 0);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        int run = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            run = near(line[x], colour) ? run + 1 : 0;
+            rows[x] = run >= side ? rows[x] + 1 : 0;
+            if (rows[x] >= side)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The colour that fills most of a shipped card picture: its corner's.
+QRgb pictureColour(int number)
+{
+    const QImage picture(QStringLiteral(HALVI_BIN_DIR "/img/mic/20006_%1.png").arg(number));
+    return picture.isNull() ? 0 : picture.pixel(1, 1);
+}
+
+} // namespace
+
+class e2e_room_card : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_session = std::make_unique<E2eSession>();
+        QVERIFY(m_session->isValid());
+        QVERIFY(probeCardPage(m_session->sandbox().appDir()));
+    }
+    void cleanup() { m_session.reset(); }
+
+    void cardShowsTheQueuedUser()
+    {
+        std::unique_ptr<QProcess> client = m_session->enterRoom(kZone, kGroup, kLog, { QStringLiteral("-innerstart") });
+        QVERIFY(client);
+        // The world's queue for the group arrives after its user list; its head is Sofia, whose card is read.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_session->callLogLines().contains(QStringLiteral("ZelAudioClientApp::getUserLevel(20006, ptr)")), kWaitMs);
+
+        // The page shows her card with her name and both pictures loaded.
+        const QString sofia = QStringLiteral("card-probe shown=true nick=Sofia pictures=2");
+        QTRY_VERIFY_WITH_TIMEOUT(!m_session->logMessages(kLog).filter(sofia).isEmpty(), kWaitMs);
+        m_session->saveScreen(QStringLiteral("e2e_room_card.png"));
+
+        // The card is in front and both pictures are on the screen.
+        const QImage screen(QStringLiteral(HALVI_SCREENSHOT_DIR "/e2e_room_card.png"));
+        QVERIFY(!screen.isNull());
+        for (int number : { 1, 2 }) {
+            const QRgb colour = pictureColour(number);
+            QVERIFY(colour != 0);
+            QVERIFY2(hasSquareOf(screen, colour, 8), qPrintable(QStringLiteral("picture %1").arg(number)));
+        }
+        QCOMPARE(client->state(), QProcess::Running);
+    }
+
+private:
+    std::unique_ptr<E2eSession> m_session;
+};
+
+HALVI_TEST_MAIN(e2e_room_card)
+#include "e2e_room_card.moc"
