@@ -105,18 +105,19 @@ private slots:
         // The display has no window manager to grant full screen; the window covers the screen all the same.
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QCOMPARE(full->geometry(), screen);
+        // Each frame is painted as it arrives.
         for (uint64_t i = 10; i < 15; ++i) {
             QByteArray frame = SimVideoFrame::make(640, 480, i);
             emit main.room->postimagedata(reinterpret_cast<quint8 *>(frame.data()), uint(frame.size()), 640, 480);
-            QTest::qWait(33);
         }
         QTest::mouseMove(full, QPoint(full->width() / 2, full->height() - 10));
-        QTest::qWait(300);
-        const QImage fullShot = screenShot(screen, QStringLiteral("video_fullscreen.png"));
         // The frame fills the screen's width, kept in shape, upright; the bands are whole rows of the screen.
         const int top = (screen.height() - 480 * screen.width() / 640) / 2;
         const int scaledBand = band * screen.width() / 640;
-        QCOMPARE(fullShot.pixelColor(0, top + scaledBand / 2), bandColour(SimVideoFrame::kTopBand));
+        QImage fullShot;
+        QTRY_COMPARE(
+            (fullShot = screenShot(screen, QStringLiteral("video_fullscreen.png"))).pixelColor(0, top + scaledBand / 2),
+            bandColour(SimVideoFrame::kTopBand));
         QCOMPARE(fullShot.pixelColor(screen.width() - 1, top + scaledBand / 2), bandColour(SimVideoFrame::kTopBand));
         QCOMPARE(fullShot.pixelColor(screen.width() / 2, screen.height() - top - scaledBand / 2),
             bandColour(SimVideoFrame::kBottomBand));
