@@ -500,6 +500,12 @@ private slots:
                                 << "&lt;script&gt;alert(1)&lt;/script&gt;";
         QTest::newRow("nbsp ends") << "www.a.org&nbsp;x"
                                    << "<a target=\"_blank\" href=\"http://www.a.org\">www.a.org</a>&amp;nbsp;x";
+        // The chat's own markup is not the notice's: a jump link shows as the text it is.
+        QTest::newRow("jump link is text")
+            << "<a gid=\"5\" type=\"jump\" zid=\"7\" href=\"ghop\">go</a>"
+            << "&lt;a gid=&quot;5&quot; type=&quot;jump&quot; zid=&quot;7&quot; href=&quot;ghop&quot;&gt;go&lt;/a&gt;";
+        QTest::newRow("no host is text") << "http:// x"
+                                         << "http:// x";
     }
 
     void autoDetectUrl()
