@@ -102,6 +102,35 @@ bool SimEngine::leaveMic()
     return true;
 }
 
+QList<SimNotice> SimEngine::endTurnLocked()
+{
+    Room &room = m_session.room;
+    QList<SimNotice> notices;
+    if (room.speaker == 0)
+        return notices;
+    notices.append(stopSpeakNotice(room.zoneId, room.speaker, room.groupId));
+    notices.append(voiceNotice(false, room.zoneId, room.groupId, room.speaker));
+    room.micQueue.removeAll(room.speaker);
+    room.speaker = 0;
+    room.speakTicks = 0;
+    notices.append(micQueueNotice());
+    notices.append(nextSpeakerLocked());
+    return notices;
+}
+
+void SimEngine::micTimeOver(uint64_t epoch, uint64_t turn)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const Room &room = m_session.room;
+    // A turn that already ended, or a room left since, has nothing to end.
+    if (m_roomEpoch.load() != epoch || room.zoneId == 0 || room.turn != turn || room.speaker == 0)
+        return;
+    const QList<SimNotice> notices = endTurnLocked();
+    const Guard guard = roomGuard();
+    lock.unlock();
+    answer(Owner::ClientApp, notices, guard);
+}
+
 bool SimEngine::chipMic(bool take)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
