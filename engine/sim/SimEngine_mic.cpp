@@ -89,13 +89,12 @@ bool SimEngine::leaveMic()
     const uint64_t myId = m_session.userId;
     QList<SimNotice> notices;
     if (room.speaker == myId) {
-        notices.append(stopSpeakNotice(room.zoneId, myId, room.groupId));
-        room.speaker = 0;
-        room.speakTicks = 0;
+        notices = endTurnLocked();
+    } else {
+        room.micQueue.removeAll(myId);
+        notices.append(micQueueNotice());
+        notices.append(nextSpeakerLocked());
     }
-    room.micQueue.removeAll(myId);
-    notices.append(micQueueNotice());
-    notices.append(nextSpeakerLocked());
     const Guard guard = roomGuard();
     lock.unlock();
     answer(Owner::ClientApp, notices, guard);

@@ -260,18 +260,31 @@ private slots:
         QVERIFY(m_recorder.codes().indexOf(C_START_SPEAK_NOTIFY) < m_recorder.codes().indexOf(C_USER_VOICE_ON_NOTIFY));
     }
 
-    // The queue's first user speaks for the group's mic time; then the engine ends his turn: he stops, his
-    // voice goes off and the queue goes out without him.
-    void aTimedTurnEndsWithItsMicTime()
+    // The queue's first user speaks for the group's mic time; his turn ends when the time is over or when he
+    // leaves the mic: he stops, his voice goes off and the queue goes out without him.
+    void aTurnEnds_data()
     {
-        enter(u"demo", "demo123", 7, 0, 1);
+        QTest::addColumn<int>("micTime");
+        QTest::addColumn<bool>("leaves");
+        QTest::newRow("mic time over") << 1 << false;
+        QTest::newRow("left the mic") << 300 << true;
+    }
+
+    void aTurnEnds()
+    {
+        QFETCH(int, micTime);
+        QFETCH(bool, leaves);
+        enter(u"demo", "demo123", 7, 0, micTime);
         QVERIFY(m_client->joinMicQueue());
+        QVERIFY(m_engine.control->waitIdle(kWait));
+        if (leaves)
+            QVERIFY(m_client->leaveMic());
         QTRY_VERIFY_WITH_TIMEOUT(m_recorder.codes().contains(C_STOP_SPEAK_NOTIFY), kWait);
         QVERIFY(m_engine.control->waitIdle(kWait));
         const NoticeReader start = m_recorder.first(C_START_SPEAK_NOTIFY).reader();
         QCOMPARE(start.value<uint64_t>(SpeakNotice::kUserIdOffset), quint64(10001));
         QCOMPARE(start.value<uint32_t>(SpeakNotice::kTimedOffset), 1u);
-        QCOMPARE(start.value<int32_t>(SpeakNotice::kSecondsOffset), 1);
+        QCOMPARE(start.value<int32_t>(SpeakNotice::kSecondsOffset), micTime);
         QCOMPARE(
             m_recorder.first(C_STOP_SPEAK_NOTIFY).reader().value<uint64_t>(SpeakNotice::kUserIdOffset), quint64(10001));
         const QList<uint32_t> codes = m_recorder.codes();
