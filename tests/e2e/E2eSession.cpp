@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
 #include <QTest>
 
 #include <algorithm>
@@ -28,6 +30,18 @@ int E2eSession::xtool(const QStringList &arguments)
     if (!tool.waitForFinished(15000) || tool.exitStatus() != QProcess::NormalExit)
         return -1;
     return tool.exitCode();
+}
+
+QRect E2eSession::xtoolPlace(const QString &command, const QString &pid)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(HALVI_E2E_XTOOL), { command, pid });
+    if (!tool.waitForFinished(15000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return QRect();
+    const QStringList parts = QString::fromLatin1(tool.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
+    if (parts.size() != 4)
+        return QRect();
+    return QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
 }
 
 QString E2eSession::pidOf(const QProcess &process)
@@ -131,6 +145,26 @@ bool E2eSession::takeStillScreen(const QString &file)
             return same;
         },
         10000);
+}
+
+bool E2eSession::changeWorld(const std::function<void(QJsonObject &world)> &change)
+{
+    const QString data = m_sandbox->appDir() + QStringLiteral("/data");
+    const QString shipped = QFileInfo(data).symLinkTarget();
+    if (shipped.isEmpty() || !QFile::remove(data) || !QDir().mkpath(data))
+        return false;
+    for (const QFileInfo &entry : QDir(shipped).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (entry.fileName() != QLatin1String("simworld.json")
+            && !QFile::link(entry.absoluteFilePath(), data + QLatin1Char('/') + entry.fileName()))
+            return false;
+    }
+    QFile in(shipped + QStringLiteral("/simworld.json"));
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QJsonObject world = QJsonDocument::fromJson(in.readAll()).object();
+    change(world);
+    QFile out(data + QStringLiteral("/simworld.json"));
+    return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(world).toJson()) > 0;
 }
 
 QString E2eSession::signOnArgument() const

@@ -2,10 +2,13 @@
 
 #include "HalviSandbox.h"
 
+#include <QJsonObject>
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace halvi::test {
@@ -26,6 +29,9 @@ public:
 
     // Runs the test tool on the suite's display with the arguments; answers its exit code (-1: it did not end).
     static int xtool(const QStringList &arguments);
+    // Runs the test tool's "where" or "popup" for the process: the place on the screen it prints, or an empty
+    // rectangle when it found no such window.
+    static QRect xtoolPlace(const QString &command, const QString &pid);
     static QString pidOf(const QProcess &process);
     // Clicks the leave button of the room's head tool bar in the process's main window; the tool's exit code.
     static int clickLeaveRoom(const QString &pid);
@@ -50,6 +56,10 @@ public:
     // Takes screen pictures into the file until two in a row agree (at most 10 s); whether they did. The last
     // picture stays in the file either way (a live room may never stand still).
     bool takeStillScreen(const QString &file);
+
+    // The sandbox's data folder becomes a folder of its own, the shipped files linked into it, with the shipped
+    // world as the change leaves it (a pace, a delay); false when that could not be made. Before a start.
+    bool changeWorld(const std::function<void(QJsonObject &world)> &change);
 
     // The launcher's sign-on file for the demo user, as the "/configpath=" argument that names it.
     QString signOnArgument() const;

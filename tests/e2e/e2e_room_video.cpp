@@ -56,19 +56,6 @@ QString describe(const QRect &window, const Bands &bands)
         .arg(text(window), text(bands.top), text(bands.bottom));
 }
 
-// The main window of the process on the screen: "x y width height" from the test tool.
-QRect windowRect(const QString &pid)
-{
-    QProcess tool;
-    tool.start(QStringLiteral(HALVI_E2E_XTOOL), { QStringLiteral("where"), pid });
-    if (!tool.waitForFinished(15000) || tool.exitCode() != 0)
-        return QRect();
-    const QStringList parts = QString::fromLatin1(tool.readAllStandardOutput()).split(QLatin1Char(' '));
-    if (parts.size() != 4)
-        return QRect();
-    return QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
-}
-
 } // namespace
 
 class e2e_room_video : public QObject
@@ -118,7 +105,7 @@ private slots:
         QVERIFY(E2eSession::indexOfPrefix(lines, QStringLiteral("ZelAudioClientApp::setPreviewWindow(")) >= 0);
 
         // The frames are painted upright: the top band above the bottom one, inside the main window.
-        const QRect window = windowRect(pid);
+        const QRect window = E2eSession::xtoolPlace(QStringLiteral("where"), pid);
         QVERIFY(!window.isEmpty());
         const Bands inRoom = waitForBands([](const Bands &b) { return b.upright(); });
         QVERIFY2(inRoom.upright(), "the room never showed the video's bands, top above bottom");
