@@ -588,6 +588,20 @@ private slots:
         QCOMPARE(calls.at(1), QStringLiteral("setUserIdentity(7, 7, 10001, 20005, 4)"));
     }
 
+    // Standing in the zone's own group, a manager may drag its users: the engine records them in the group
+    // their items stand in.
+    void draggingAUserOfTheZonesOwnGroup()
+    {
+        roomWidget *room = enter();
+        QVERIFY(room);
+        QVERIFY(client()->enterGroup(kZone, nullptr, 0));
+        QVERIFY(EngineFixture::waitIdle());
+        buildTree(*room);
+        treeNotifyData query = notification(treeNotifyData::KindDragQuery, "dragable", item(*room, "u20005"));
+        room->on_usrlist_notify(&query);
+        QCOMPARE(int(query.result), 1);
+    }
+
     void choosingAMicMode()
     {
         roomWidget *room = enter();
