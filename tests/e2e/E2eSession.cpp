@@ -32,7 +32,22 @@ int E2eSession::xtool(const QStringList &arguments)
     return tool.exitCode();
 }
 
-QRect E2eSession::xtoolPlace(const QString &command, const QString &pid)
+QString E2eSession::pidOf(const QProcess &process)
+{
+    return QString::number(process.processId());
+}
+
+QRect E2eSession::windowRect(const QString &pid)
+{
+    return toolPlace(QStringLiteral("where"), pid);
+}
+
+QRect E2eSession::popupRect(const QString &pid)
+{
+    return toolPlace(QStringLiteral("popup"), pid);
+}
+
+QRect E2eSession::toolPlace(const QString &command, const QString &pid)
 {
     QProcess tool;
     tool.start(QStringLiteral(HALVI_E2E_XTOOL), { command, pid });
@@ -42,11 +57,6 @@ QRect E2eSession::xtoolPlace(const QString &command, const QString &pid)
     if (parts.size() != 4)
         return QRect();
     return QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
-}
-
-QString E2eSession::pidOf(const QProcess &process)
-{
-    return QString::number(process.processId());
 }
 
 int E2eSession::clickLeaveRoom(const QString &pid)
@@ -117,6 +127,34 @@ bool E2eSession::logHasPrefix(const QString &log, const QString &prefix) const
     return std::any_of(messages.begin(), messages.end(), [&](const QString &m) { return m.startsWith(prefix); });
 }
 
+QImage E2eSession::windowPart(const QString &pid, const QRect &rect) const
+{
+    const QRect window = windowRect(pid);
+    const QString file = m_sandbox->root() + QStringLiteral("/part.png");
+    if (window.isEmpty() || xtool({ QStringLiteral("shot"), file }) != 0)
+        return QImage();
+    return QImage(file).copy(rect.translated(window.topLeft()));
+}
+
+bool E2eSession::plain(const QImage &picture)
+{
+    if (picture.isNull())
+        return false;
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        if (!std::all_of(line, line + image.width(), [first](QRgb pixel) { return pixel == first; }))
+            return false;
+    }
+    return true;
+}
+
+bool E2eSession::drawn(const QImage &picture)
+{
+    return !picture.isNull() && !plain(picture);
+}
+
 void E2eSession::saveScreen(const QString &file)
 {
     QVERIFY(QDir().mkpath(QStringLiteral(HALVI_SCREENSHOT_DIR)));
@@ -145,6 +183,14 @@ bool E2eSession::takeStillScreen(const QString &file)
             return same;
         },
         10000);
+}
+
+bool E2eSession::useWorld(const QJsonObject &changes)
+{
+    return changeWorld([&changes](QJsonObject &world) {
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            world.insert(it.key(), it.value());
+    });
 }
 
 bool E2eSession::changeWorld(const std::function<void(QJsonObject &world)> &change)

@@ -2,6 +2,7 @@
 
 #include "HalviSandbox.h"
 
+#include <QImage>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRect>
@@ -29,10 +30,11 @@ public:
 
     // Runs the test tool on the suite's display with the arguments; answers its exit code (-1: it did not end).
     static int xtool(const QStringList &arguments);
-    // Runs the test tool's "where" or "popup" for the process: the place on the screen it prints, or an empty
-    // rectangle when it found no such window.
-    static QRect xtoolPlace(const QString &command, const QString &pid);
     static QString pidOf(const QProcess &process);
+    // The process's main window on the screen ("where" of the test tool); empty when it has none.
+    static QRect windowRect(const QString &pid);
+    // The process's open popup menu on the screen ("popup" of the test tool); empty while none is open.
+    static QRect popupRect(const QString &pid);
     // Clicks the leave button of the room's head tool bar in the process's main window; the tool's exit code.
     static int clickLeaveRoom(const QString &pid);
 
@@ -50,6 +52,14 @@ public:
     bool logHas(const QString &log, const QString &message) const;
     bool logHasPrefix(const QString &log, const QString &prefix) const;
 
+    // The part of the process's main window at the rectangle (window coordinates) as the screen shows it now;
+    // a null picture when the screen or the window was not found.
+    QImage windowPart(const QString &pid, const QRect &rect) const;
+    // Whether the picture was taken and has one colour only (nothing drawn on a plain background), and whether
+    // it was taken with something drawn on it.
+    static bool plain(const QImage &picture);
+    static bool drawn(const QImage &picture);
+
     // Saves the screen as build/screenshots/<file>; the still form waits until two pictures in a row agree.
     void saveScreen(const QString &file);
     void saveStillScreen(const QString &file);
@@ -57,8 +67,10 @@ public:
     // picture stays in the file either way (a live room may never stand still).
     bool takeStillScreen(const QString &file);
 
-    // The sandbox's data folder becomes a folder of its own, the shipped files linked into it, with the shipped
-    // world as the change leaves it (a pace, a delay); false when that could not be made. Before a start.
+    // The sandbox's data folder becomes a folder of its own: the shipped files linked, the world the shipped
+    // one with the given top-level keys set. For the clients started from now on; false when it failed.
+    bool useWorld(const QJsonObject &changes);
+    // The same with the shipped world as the change leaves it, for changes below the top level.
     bool changeWorld(const std::function<void(QJsonObject &world)> &change);
 
     // The launcher's sign-on file for the demo user, as the "/configpath=" argument that names it.
@@ -70,6 +82,9 @@ public:
         uint32_t zone, uint64_t group, const QString &log, const QStringList &more = {});
 
 private:
+    // Runs the test tool's command that prints a window's "x y width height"; empty when it printed none.
+    static QRect toolPlace(const QString &command, const QString &pid);
+
     std::unique_ptr<HalviSandbox> m_sandbox;
 };
 

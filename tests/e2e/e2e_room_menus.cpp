@@ -63,7 +63,7 @@ private slots:
         std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001, kLog);
         QVERIFY(client);
         const QString pid = E2eSession::pidOf(*client);
-        const QRect window = E2eSession::xtoolPlace(QStringLiteral("where"), pid);
+        const QRect window = E2eSession::windowRect(pid);
         QVERIFY(window.isValid());
         m_session->saveStillScreen(QStringLiteral("e2e_room_menus_room.png"));
         const int marksBefore = redIn(QStringLiteral(HALVI_SCREENSHOT_DIR "/e2e_room_menus_room.png"), window);
@@ -75,7 +75,7 @@ private slots:
         QCOMPARE(E2eSession::xtool({ QStringLiteral("move"), pid, x, y }), 0);
         QCOMPARE(E2eSession::xtool({ QStringLiteral("rclick"), pid, x, y }), 0);
         QRect menu;
-        QTRY_VERIFY_WITH_TIMEOUT((menu = E2eSession::xtoolPlace(QStringLiteral("popup"), pid)).isValid(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT((menu = E2eSession::popupRect(pid)).isValid(), kWaitMs);
         QCOMPARE(menu.topLeft(), window.topLeft() + QPoint(kJonasX, kJonasY));
         m_session->saveStillScreen(QStringLiteral("e2e_room_menus_menu.png"));
 
@@ -91,7 +91,7 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(
             E2eSession::inOrder(m_session->callLogLines().mid(before), forbidden).isEmpty(), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!E2eSession::xtoolPlace(QStringLiteral("popup"), pid).isValid(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!E2eSession::popupRect(pid).isValid(), kWaitMs);
 
         // His row now carries the barred mic, the red one.
         const QString shot = m_session->sandbox().root() + QStringLiteral("/after.png");

@@ -5,7 +5,6 @@
 #include "support/TestMain.h"
 
 #include <QFile>
-#include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
 
@@ -47,11 +46,9 @@ private slots:
         m_session = std::make_unique<E2eSession>();
         QVERIFY(m_session->isValid());
         m_sandbox = &m_session->sandbox();
-        // A fast live room: users come, speak and go within the run.
-        QVERIFY(m_session->changeWorld([](QJsonObject &world) {
-            world.insert(QStringLiteral("livePaceMs"), 150);
-            world.insert(QStringLiteral("answerDelayMs"), 20);
-        }));
+        // A fast live room.
+        QVERIFY(
+            m_session->useWorld({ { QStringLiteral("livePaceMs"), 150 }, { QStringLiteral("answerDelayMs"), 20 } }));
     }
 
     void cleanup()
