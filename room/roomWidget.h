@@ -236,6 +236,8 @@ public:
     // The ids that tree item names carry: "g<id>" groups, "u<id>" users; 0 for anything else.
     static uint64_t itemGroupId(const _ZELTREEITEM *item);
     static uint64_t itemUserId(const _ZELTREEITEM *item);
+    // The group a user item stands in: its parent's; under the root, the zone's own group (the zone's id).
+    uint64_t userItemGroup(const _ZELTREEITEM *item) const;
 
     // IMicQueueCallBack.
     void onMicStateChanged() override;

@@ -177,10 +177,9 @@ void roomWidget::setIdentity(uint64_t uid, uint code)
     if (groupScope) {
         // A group manager's rank belongs to the top-level group of the user's item.
         const _ZELTREEITEM *item = m_userTree ? m_userTree->findItem(("u" + std::to_string(uid)).c_str()) : nullptr;
-        const _ZELTREEITEM *group = item ? item->parent : nullptr;
-        if (group && itemGroupId(group->parent) != 0)
-            group = group->parent;
-        scope = itemGroupId(group);
+        scope = userItemGroup(item);
+        if (item && item->parent && itemGroupId(item->parent->parent) != 0)
+            scope = itemGroupId(item->parent->parent);
         if (scope == 0)
             return;
     }

@@ -81,6 +81,16 @@ uint64_t roomWidget::itemUserId(const _ZELTREEITEM *item)
     return idOf(item, 'u');
 }
 
+uint64_t roomWidget::userItemGroup(const _ZELTREEITEM *item) const
+{
+    if (!item || !item->parent || !m_userTree)
+        return 0;
+    // The root carries no id in its name, but the users under it are in the zone's own group.
+    if (!m_userTree->getParent(item->parent) && itemGroupId(item->parent) == 0)
+        return m_roomLogic.getZoneId();
+    return itemGroupId(item->parent);
+}
+
 void roomWidget::fillGroupMenu(UIMenu *menu, _ZELTREEITEM *item)
 {
     const uint64_t group = itemGroupId(item);
@@ -203,7 +213,7 @@ void roomWidget::fillUserMenu(UIMenu *menu, _ZELTREEITEM *item, bool fromChat)
     const uint64_t user = itemUserId(item);
     const uint64_t me = m_roomLogic.getMyUserId();
     const uint32_t myIdentity = m_roomLogic.getMyIdentity();
-    const uint64_t userGroup = item ? itemGroupId(item->parent) : 0;
+    const uint64_t userGroup = userItemGroup(item);
     const bool groupCurrent = userGroup != 0 && userGroup == m_roomLogic.getGroupId();
     const bool series = m_roomLogic.getMicMode() == kSeriesMode;
     if (myIdentity == kSystemIdentity)
@@ -298,8 +308,7 @@ uint64_t roomWidget::userTreeGroup(uint64_t uid) const
 {
     if (!m_userTree || uid == 0)
         return 0;
-    const _ZELTREEITEM *item = m_userTree->findItem(("u" + std::to_string(uid)).c_str());
-    return item ? itemGroupId(item->parent) : 0;
+    return userItemGroup(m_userTree->findItem(("u" + std::to_string(uid)).c_str()));
 }
 
 void roomWidget::popupQueueMenu(_ZELTREEITEM *item)

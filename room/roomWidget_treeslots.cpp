@@ -73,7 +73,7 @@ void roomWidget::answerDragable(treeNotifyData *data)
         return;
     data->result = 1;
     // An item whose group is not the one the engine records for the user is on its way elsewhere.
-    if (itemGroupId(data->item->parent) != m_roomLogic.getUserGroupId(user))
+    if (userItemGroup(data->item) != m_roomLogic.getUserGroupId(user))
         data->result = 0;
 }
 

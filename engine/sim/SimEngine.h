@@ -141,8 +141,8 @@ public:
     bool groupUserList(uint32_t count, UserRoomInfo *records);
     bool groupMicInfo(GroupMicInfo *record);
     // The microphone (SimEngine_mic.cpp): the queue (2009, or 102 when the mic is forbidden or free), control
-    // of the mic (104 or 105 with the speak notice), forbidding and opening it (managers: 2006, else 4009),
-    // the default group (114), gifts (2201) and other users' records (1025).
+    // of the mic (104 or 105 with the speak notice), forbidding and opening it (2006, refused in 4009), the
+    // default group (114), gifts (2201) and other users' records (1025). Rights through rightResultLocked.
     bool joinMicQueue();
     bool leaveMic();
     bool chipMic(bool take);
@@ -188,7 +188,8 @@ public:
     bool createGroup(const QString &name, uint32_t zoneId, uint64_t firstGroupId, uint64_t secondGroupId);
     // The encoding of a room broadcast that decodeRoomBroadcast reads.
     static QByteArray encodeRoomBroadcast(uint64_t senderId, uint32_t zoneId, const QString &text);
-    // Users of the room (SimEngine_users.cpp): deleting a group, moving a user, another user's rooms.
+    // Users of the room (SimEngine_users.cpp): deleting a group (109), moving one user or, as user 0, every
+    // user of a group the operator may move (4014), another user's rooms.
     bool deleteGroup(uint32_t zoneId, uint64_t groupId);
     bool moveUsers(uint32_t zoneId, uint64_t fromGroup, uint64_t toGroup, uint64_t operatorId, uint64_t userId);
     bool reqUserInfoList(uint64_t userId);

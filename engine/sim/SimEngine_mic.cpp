@@ -157,15 +157,12 @@ bool SimEngine::setMicOpen(uint32_t zoneId, uint64_t groupId, uint64_t operatorI
     const SimZone *zone = m_world.zone(room.zoneId);
     if (m_session.state != Session::SignedIn || !zone)
         return false;
-    const uint64_t myId = m_session.userId;
-    const uint32_t identity = identityIn(room.zoneId, myId);
-    // Managers above a group manager anywhere; a group manager in the group he is in.
-    const bool allowed = operatorId == myId && (identity > 4 || (identity == 4 && groupId == room.groupId));
     QList<SimNotice> notices;
     if (zoneId != room.zoneId || !zone->group(groupId)) {
         notices.append(operateRefusal(GATE_OPERATE_ERROR, zoneId, groupId, 0));
-    } else if (!allowed) {
-        notices.append(operateRefusal(GATE_NO_PERMISSIONS, zoneId, groupId, 0));
+    } else if (const int32_t refused = rightResultLocked(Right::Group, operatorId, groupId, 0)) {
+        // A room manager anywhere; a group manager in the group he is in.
+        notices.append(operateRefusal(refused, zoneId, groupId, 0));
     } else {
         MicState &state = room.micStates[groupId];
         state.open = open;
@@ -184,15 +181,19 @@ bool SimEngine::setDefaultGroup(uint32_t zoneId, uint64_t groupId, uint64_t oper
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     Room &room = m_session.room;
-    const SimZone *zone = m_world.zone(room.zoneId);
+    SimZone *zone = m_world.zone(room.zoneId);
     if (m_session.state != Session::SignedIn || !zone)
         return false;
-    const uint64_t myId = m_session.userId;
     int32_t result = 0;
     if (zoneId != room.zoneId || !zone->group(groupId))
         result = GATE_DST_GROUP_ERROR;
-    else if (operatorId != myId || identityIn(room.zoneId, myId) <= 4)
-        result = GATE_NO_PERMISSIONS;
+    else
+        result = rightResultLocked(Right::Zone, operatorId, groupId, 0);
+    if (result == 0) {
+        // One default group a zone: the one named takes the flag from the one before.
+        for (SimGroup &group : zone->groups)
+            group.isDefault = group.groupId == groupId;
+    }
     const Guard guard = roomGuard();
     lock.unlock();
     answer(Owner::ClientApp, { resultAnswer(C_SET_DEFAULT_GROUP_MSG, result) }, guard);

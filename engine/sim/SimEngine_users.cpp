@@ -28,8 +28,8 @@ bool SimEngine::deleteGroup(uint32_t zoneId, uint64_t groupId)
     else if (!group || groupId == zone->zoneId || hasChildren || (fallback && fallback->groupId == groupId))
         // The zone's own group, the default group and a group with sub-groups stay.
         result = GATE_DST_GROUP_ERROR;
-    else if (zone->identityOf(myId) <= 4)
-        result = GATE_NO_PERMISSIONS;
+    else
+        result = rightResultLocked(Right::Zone, myId, groupId, 0);
     if (result != 0) {
         lock.unlock();
         answer(Owner::ClientApp, { resultAnswer(C_DEL_GROUP_MSG, result) }, roomGuard());
@@ -65,18 +65,27 @@ bool SimEngine::moveUsers(uint32_t zoneId, uint64_t fromGroup, uint64_t toGroup,
     Room &room = m_session.room;
     const SimZone *zone = m_world.zone(room.zoneId);
     const uint64_t myId = m_session.userId;
-    const uint32_t myIdentity = identityIn(room.zoneId, myId);
 
+    // User 0 moves everybody of the group the operator may move; one user is moved or refused.
+    QList<uint64_t> moving;
+    if (userId != 0) {
+        moving.append(userId);
+    } else {
+        for (const uint64_t member : room.groupUsers.value(fromGroup)) {
+            if (rightResultLocked(Right::Zone, operatorId, toGroup, member) == 0)
+                moving.append(member);
+        }
+    }
     int32_t result = 0;
     if (!zone || zoneId != room.zoneId || m_session.state != Session::SignedIn)
         result = GATE_OPERATE_ERROR;
     else if (!zone->group(toGroup) || toGroup == fromGroup)
         result = GATE_DST_GROUP_ERROR;
-    else if (groupOfLocked(userId) == 0 || groupOfLocked(userId) != fromGroup)
-        result = GATE_USER_NOT_IN_GROUP;
-    else if (operatorId != myId || myIdentity <= 4 || (userId != myId && myIdentity <= identityIn(room.zoneId, userId)))
+    else if (const int32_t refused = rightResultLocked(Right::Zone, operatorId, toGroup, userId))
         // A manager moves himself or someone of lower rank; nobody else moves anybody.
-        result = GATE_NO_PERMISSIONS;
+        result = refused;
+    else if (moving.isEmpty() || (userId != 0 && groupOfLocked(userId) != fromGroup))
+        result = GATE_USER_NOT_IN_GROUP;
     if (result != 0) {
         lock.unlock();
         answer(Owner::ClientApp, { resultAnswer(C_DIVERT_MSG, result) }, roomGuard());
@@ -84,17 +93,21 @@ bool SimEngine::moveUsers(uint32_t zoneId, uint64_t fromGroup, uint64_t toGroup,
     }
 
     QList<SimNotice> notices { resultAnswer(C_DIVERT_MSG, 0) };
-    if (room.speaker == userId) {
-        notices.append(stopSpeakNotice(room.zoneId, userId, fromGroup));
-        notices.append(voiceNotice(false, room.zoneId, fromGroup, userId));
-        room.speaker = 0;
-        room.speakTicks = 0;
+    bool meMoved = false;
+    for (const uint64_t user : moving) {
+        if (room.speaker == user) {
+            notices.append(stopSpeakNotice(room.zoneId, user, fromGroup));
+            notices.append(voiceNotice(false, room.zoneId, fromGroup, user));
+            room.speaker = 0;
+            room.speakTicks = 0;
+        }
+        if (fromGroup == room.groupId && room.micQueue.removeAll(user) > 0)
+            notices.append(micQueueNotice());
+        room.addMember(user, toGroup);
+        notices.append(changeGroupNotice(room.zoneId, fromGroup, user, toGroup));
+        meMoved = meMoved || user == myId;
     }
-    if (fromGroup == room.groupId && room.micQueue.removeAll(userId) > 0)
-        notices.append(micQueueNotice());
-    room.addMember(userId, toGroup);
-    notices.append(changeGroupNotice(room.zoneId, fromGroup, userId, toGroup));
-    if (userId == myId) {
+    if (meMoved) {
         room.groupId = toGroup;
         room.micQueue.clear();
         room.speaker = 0;

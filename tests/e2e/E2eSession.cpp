@@ -39,11 +39,21 @@ QString E2eSession::pidOf(const QProcess &process)
 
 QRect E2eSession::windowRect(const QString &pid)
 {
+    return toolPlace(QStringLiteral("where"), pid);
+}
+
+QRect E2eSession::popupRect(const QString &pid)
+{
+    return toolPlace(QStringLiteral("popup"), pid);
+}
+
+QRect E2eSession::toolPlace(const QString &command, const QString &pid)
+{
     QProcess tool;
-    tool.start(QStringLiteral(HALVI_E2E_XTOOL), { QStringLiteral("where"), pid });
-    if (!tool.waitForFinished(15000) || tool.exitCode() != 0)
+    tool.start(QStringLiteral(HALVI_E2E_XTOOL), { command, pid });
+    if (!tool.waitForFinished(15000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
         return QRect();
-    const QStringList parts = QString::fromLatin1(tool.readAllStandardOutput()).split(QLatin1Char(' '));
+    const QStringList parts = QString::fromLatin1(tool.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
     if (parts.size() != 4)
         return QRect();
     return QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
@@ -177,6 +187,14 @@ bool E2eSession::takeStillScreen(const QString &file)
 
 bool E2eSession::useWorld(const QJsonObject &changes)
 {
+    return changeWorld([&changes](QJsonObject &world) {
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            world.insert(it.key(), it.value());
+    });
+}
+
+bool E2eSession::changeWorld(const std::function<void(QJsonObject &world)> &change)
+{
     const QString data = m_sandbox->appDir() + QStringLiteral("/data");
     const QString shipped = QFileInfo(data).symLinkTarget();
     if (shipped.isEmpty() || !QFile::remove(data) || !QDir().mkpath(data))
@@ -190,8 +208,7 @@ bool E2eSession::useWorld(const QJsonObject &changes)
     if (!in.open(QIODevice::ReadOnly))
         return false;
     QJsonObject world = QJsonDocument::fromJson(in.readAll()).object();
-    for (auto it = changes.begin(); it != changes.end(); ++it)
-        world.insert(it.key(), it.value());
+    change(world);
     QFile out(data + QStringLiteral("/simworld.json"));
     return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(world).toJson()) > 0;
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace halvi::test {
@@ -32,6 +33,8 @@ public:
     static QString pidOf(const QProcess &process);
     // The process's main window on the screen ("where" of the test tool); empty when it has none.
     static QRect windowRect(const QString &pid);
+    // The process's open popup menu on the screen ("popup" of the test tool); empty while none is open.
+    static QRect popupRect(const QString &pid);
     // Clicks the leave button of the room's head tool bar in the process's main window; the tool's exit code.
     static int clickLeaveRoom(const QString &pid);
 
@@ -67,6 +70,8 @@ public:
     // The sandbox's data folder becomes a folder of its own: the shipped files linked, the world the shipped
     // one with the given top-level keys set. For the clients started from now on; false when it failed.
     bool useWorld(const QJsonObject &changes);
+    // The same with the shipped world as the change leaves it, for changes below the top level.
+    bool changeWorld(const std::function<void(QJsonObject &world)> &change);
 
     // The launcher's sign-on file for the demo user, as the "/configpath=" argument that names it.
     QString signOnArgument() const;
@@ -77,6 +82,9 @@ public:
         uint32_t zone, uint64_t group, const QString &log, const QStringList &more = {});
 
 private:
+    // Runs the test tool's command that prints a window's "x y width height"; empty when it printed none.
+    static QRect toolPlace(const QString &command, const QString &pid);
+
     std::unique_ptr<HalviSandbox> m_sandbox;
 };
 

@@ -9,6 +9,7 @@
 //   e2e_xtool doubleclick <pid> <x> <y>  double-clicks the left button at a point of the main window;
 //   e2e_xtool rclick <pid> <x> <y>  clicks the right button at a point of the main window (a context menu);
 //   e2e_xtool where <pid>          prints "x y width height" of the main window;
+//   e2e_xtool popup <pid>          prints "x y width height" of the process's open popup menu (1: none open);
 //   e2e_xtool unfocus <pid>        takes the keyboard focus away from the process's windows to the screen's root,
 //                                  as when the user turns to another program.
 //   e2e_xtool move <pid> <x> <y>   moves the pointer onto a point of the main window, with no button down.
@@ -21,12 +22,36 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <vector>
 
 namespace {
+
+// The 32-bit items of a window's property of the type (at most 16); none when the window has no such property.
+std::vector<unsigned long> propertyItems(Display *display, Window window, Atom property, Atom type)
+{
+    std::vector<unsigned long> items;
+    if (property == None)
+        return items;
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, 16, False, type, &actual, &format, &count, &after, &data)
+            == Success
+        && data) {
+        if (format == 32) {
+            const auto *values = reinterpret_cast<const unsigned long *>(data);
+            items.assign(values, values + count);
+        }
+        XFree(data);
+    }
+    return items;
+}
 
 // The shown top-level windows whose _NET_WM_PID is the given process.
 std::vector<Window> shownWindows(Display *display, unsigned long pid)
@@ -45,19 +70,9 @@ std::vector<Window> shownWindows(Display *display, unsigned long pid)
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
             continue;
-        Atom type = None;
-        int format = 0;
-        unsigned long items = 0;
-        unsigned long after = 0;
-        unsigned char *data = nullptr;
-        if (XGetWindowProperty(
-                display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data)
-                == Success
-            && data) {
-            if (format == 32 && items == 1 && *reinterpret_cast<unsigned long *>(data) == pid)
-                found.push_back(children[i]);
-            XFree(data);
-        }
+        const std::vector<unsigned long> pids = propertyItems(display, children[i], pidAtom, XA_CARDINAL);
+        if (pids.size() == 1 && pids.front() == pid)
+            found.push_back(children[i]);
     }
     if (children)
         XFree(children);
@@ -279,19 +294,49 @@ int focus(unsigned long pid)
     });
 }
 
+// Prints "x y width height" of the window on the screen.
+int printPlace(Display *display, Window window)
+{
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return 1;
+    int rootX = 0;
+    int rootY = 0;
+    Window child = None;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rootX, &rootY, &child);
+    std::printf("%d %d %d %d\n", rootX, rootY, attributes.width, attributes.height);
+    return 0;
+}
+
 int where(unsigned long pid)
 {
-    return onShownWindow(pid, [](Display *display, Window window) {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, window, &attributes))
-            return 1;
-        int rootX = 0;
-        int rootY = 0;
-        Window child = None;
-        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rootX, &rootY, &child);
-        std::printf("%d %d %d %d\n", rootX, rootY, attributes.width, attributes.height);
-        return 0;
-    });
+    return onShownWindow(pid, printPlace);
+}
+
+// Whether the window's _NET_WM_WINDOW_TYPE names the type.
+bool hasWindowType(Display *display, Window window, Atom wanted)
+{
+    const Atom typeAtom = XInternAtom(display, "_NET_WM_WINDOW_TYPE", True);
+    const std::vector<unsigned long> types = propertyItems(display, window, typeAtom, XA_ATOM);
+    return wanted != None && std::find(types.begin(), types.end(), wanted) != types.end();
+}
+
+// The process's popup menu on the screen (the topmost when several are), as "x y width height"; 1 when none
+// is open.
+int popup(unsigned long pid)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return 2;
+    const Atom popupMenu = XInternAtom(display, "_NET_WM_WINDOW_TYPE_POPUP_MENU", True);
+    Window menu = None;
+    for (Window window : shownWindows(display, pid)) {
+        if (hasWindowType(display, window, popupMenu))
+            menu = window;
+    }
+    const int result = menu == None ? 1 : printPlace(display, menu);
+    XCloseDisplay(display);
+    return result;
 }
 
 int unfocus(unsigned long pid)
@@ -328,11 +373,13 @@ int main(int argc, char **argv)
         std::fprintf(stderr,
             "usage: e2e_xtool shot <file> | shown <pid> | close <pid> | click <pid> <x> <y> | "
             "type <pid> <text> | key <pid> <keysym> down|up | focus <pid> | unfocus <pid> | "
-            "doubleclick <pid> <x> <y> | rclick <pid> <x> <y> | where <pid> | move <pid> <x> <y>\n");
+            "doubleclick <pid> <x> <y> | rclick <pid> <x> <y> | where <pid> | popup <pid> | move <pid> <x> <y>\n");
         return 2;
     }
     if (command == "where")
         return where(std::strtoul(argv[2], nullptr, 10));
+    if (command == "popup")
+        return popup(std::strtoul(argv[2], nullptr, 10));
     if (command == "shown")
         return isShown(std::strtoul(argv[2], nullptr, 10));
     if (command == "close")

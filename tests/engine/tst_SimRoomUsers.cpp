@@ -5,6 +5,8 @@
 
 #include "engine/include/ChannelInfo.h"
 #include "engine/include/GateResultCodes.h"
+#include "engine/include/GroupMicInfo.h"
+#include "engine/include/GroupRecord.h"
 #include "engine/include/NoticeCodes.h"
 #include "engine/include/NoticeLayouts.h"
 #include "engine/include/UserRoomInfo.h"
@@ -18,8 +20,9 @@ namespace {
 
 constexpr int kWait = 5000;
 
-// Zone 1: the demo user manages it (6), Kaito is a group manager (4); Mira has level 540.
-QString usersWorld(int livePaceMs = 0, int micTime = 300)
+// Zone 1: the demo user manages it (6 unless a test ranks him otherwise), Kaito is a group manager (4); Mira
+// has level 540; Sid waits in the side group.
+QString usersWorld(int livePaceMs = 0, int micTime = 300, uint32_t demoIdentity = 6)
 {
     return QStringLiteral(R"({
         "answerDelayMs": 0,
@@ -32,15 +35,16 @@ QString usersWorld(int livePaceMs = 0, int micTime = 300)
             {"userId": 20001, "nickname": "Mira", "sex": 0, "level": 540},
             {"userId": 20002, "nickname": "Jonas"},
             {"userId": 20003, "nickname": "Kaito"},
-            {"userId": 20004, "nickname": "Outside"}
+            {"userId": 20004, "nickname": "Outside"},
+            {"userId": 20005, "nickname": "Sid"}
         ],
         "zones": [
             {"zoneId": 1, "serverId": 11, "name": "Lobby",
-             "managers": [{"userId": 10001, "identity": 6}, {"userId": 20003, "identity": 4}],
+             "managers": [{"userId": 10001, "identity": %3}, {"userId": 20003, "identity": 4}],
              "groups": [
                 {"groupId": 11, "name": "Lobby", "default": true, "micMode": 3, "micTime": %2,
                  "users": [20001, 20002, 20003]},
-                {"groupId": 12, "name": "Side"},
+                {"groupId": 12, "name": "Side", "users": [20005]},
                 {"groupId": 13, "name": "Parent"},
                 {"groupId": 131, "name": "Child", "parentId": 13}
              ]},
@@ -48,7 +52,8 @@ QString usersWorld(int livePaceMs = 0, int micTime = 300)
         ]
     })")
         .arg(livePaceMs)
-        .arg(micTime);
+        .arg(micTime)
+        .arg(demoIdentity);
 }
 
 } // namespace
@@ -62,10 +67,11 @@ private:
     Recorder m_recorder;
     ZelAudioClientApp *m_client = nullptr;
 
-    void enter(const char16_t *account, const char *password, int passwordLength, int paceMs = 0, int micTime = 300)
+    void enter(const char16_t *account, const char *password, int passwordLength, int paceMs = 0, int micTime = 300,
+        uint32_t demoIdentity = 6)
     {
         QString error;
-        QVERIFY2(m_engine.control->loadWorld(usersWorld(paceMs, micTime), &error), qPrintable(error));
+        QVERIFY2(m_engine.control->loadWorld(usersWorld(paceMs, micTime, demoIdentity), &error), qPrintable(error));
         m_client = m_engine.getClient();
         m_client->setEventFilter(&m_recorder);
         m_client->start();
@@ -88,6 +94,20 @@ private:
         if (!m_client->getGroupUserInfo(userId, &record))
             return 0;
         return NoticeReader(&record, int(sizeof record)).value<uint64_t>(UserRoomInfo::kGroupIdOffset);
+    }
+
+    // The zone's default group as the group list gives it; 0 when none is marked.
+    uint64_t defaultGroup()
+    {
+        std::vector<GroupRecord> groups(8, zeroed<GroupRecord>());
+        if (!m_client->getGroupList(uint32_t(groups.size()), groups.data()))
+            return 0;
+        for (const GroupRecord &group : groups) {
+            const NoticeReader record(&group, int(sizeof group));
+            if (record.value<uint32_t>(GroupRecord::kFlagsOffset) & GroupRecord::kFlagDefaultGroup)
+                return record.value<uint64_t>(GroupRecord::kGroupIdOffset);
+        }
+        return 0;
     }
 
 private slots:
@@ -198,6 +218,83 @@ private slots:
             QCOMPARE(groupOf(user), quint64(to));
         else
             QCOMPARE(groupOf(user), quint64(0));
+    }
+
+    // Groups and moves are a room manager's (above 4); closing the mic is a room manager's anywhere and a group
+    // manager's in the group he is in. Each refusal comes in the operation's own answer, and changes nothing.
+    void rightsOfTheRoomOperations_data()
+    {
+        QTest::addColumn<uint>("identity");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<quint64>("group");
+        QTest::addColumn<quint64>("operatorId");
+        QTest::addColumn<uint>("code");
+        QTest::addColumn<int>("result");
+        const int refused = GATE_NO_PERMISSIONS;
+        const quint64 me = 10001;
+        QTest::newRow("default group: room manager")
+            << 6u << "default" << quint64(12) << me << uint(C_SET_DEFAULT_GROUP_MSG) << 0;
+        QTest::newRow("default group: group manager")
+            << 4u << "default" << quint64(12) << me << uint(C_SET_DEFAULT_GROUP_MSG) << refused;
+        QTest::newRow("default group: named for another")
+            << 6u << "default" << quint64(12) << quint64(20003) << uint(C_SET_DEFAULT_GROUP_MSG) << refused;
+        QTest::newRow("forbid: group manager in his group")
+            << 4u << "forbid" << quint64(11) << me << uint(C_MIC_MODE_NOTIFY) << 0;
+        QTest::newRow("forbid: group manager elsewhere")
+            << 4u << "forbid" << quint64(12) << me << uint(C_OPERATE_MSG) << refused;
+        QTest::newRow("forbid: member") << 1u << "forbid" << quint64(11) << me << uint(C_OPERATE_MSG) << refused;
+        QTest::newRow("forbid: named for another")
+            << 6u << "forbid" << quint64(11) << quint64(20003) << uint(C_OPERATE_MSG) << refused;
+        QTest::newRow("delete: group manager")
+            << 4u << "delete" << quint64(12) << me << uint(C_DEL_GROUP_MSG) << refused;
+        QTest::newRow("move all: room manager") << 6u << "move all" << quint64(12) << me << uint(C_DIVERT_MSG) << 0;
+        QTest::newRow("move all: group manager")
+            << 4u << "move all" << quint64(12) << me << uint(C_DIVERT_MSG) << refused;
+        QTest::newRow("move all: named for another")
+            << 6u << "move all" << quint64(12) << quint64(20003) << uint(C_DIVERT_MSG) << refused;
+        QTest::newRow("move one: group manager")
+            << 4u << "move one" << quint64(12) << me << uint(C_DIVERT_MSG) << refused;
+    }
+
+    void rightsOfTheRoomOperations()
+    {
+        QFETCH(uint, identity);
+        QFETCH(QString, operation);
+        QFETCH(quint64, group);
+        QFETCH(quint64, operatorId);
+        QFETCH(uint, code);
+        QFETCH(int, result);
+        enter(u"demo", "demo123", 7, 0, 300, identity);
+        if (operation == QLatin1String("default"))
+            QVERIFY(m_client->setDefaultGroup(1, group, operatorId));
+        else if (operation == QLatin1String("forbid"))
+            QVERIFY(m_client->forbidMic(1, group, operatorId));
+        else if (operation == QLatin1String("delete"))
+            QVERIFY(m_client->deleteGroup(1, group, 0));
+        else if (operation == QLatin1String("move all"))
+            QVERIFY(m_client->moveUsers(1, group, 11, operatorId, 0, 1));
+        else
+            QVERIFY(m_client->moveUsers(1, group, 11, operatorId, 20005, 2));
+        QVERIFY(m_engine.control->waitIdle(kWait));
+        QCOMPARE(m_recorder.first(code).code, code);
+        QCOMPARE(m_recorder.first(code).result(), result);
+        GroupMicInfo mic = zeroed<GroupMicInfo>();
+        QVERIFY(m_client->getGroupMicInfo(&mic));
+        const bool micOpen
+            = NoticeReader(&mic.modeInfo, int(sizeof mic.modeInfo)).value<uint8_t>(MicModeInfo::kMicOpenOffset);
+        GroupRecord side = zeroed<GroupRecord>();
+        if (result != 0) {
+            // The answer alone; the world as it was.
+            QCOMPARE(m_recorder.codes(), QList<uint32_t> { code });
+            QCOMPARE(defaultGroup(), quint64(11));
+            QVERIFY(micOpen);
+            QVERIFY(m_client->getGroupInfo(12, &side));
+            QCOMPARE(groupOf(20005), quint64(0));
+            return;
+        }
+        QCOMPARE(defaultGroup(), operation == QLatin1String("default") ? quint64(12) : quint64(11));
+        QCOMPARE(micOpen, operation != QLatin1String("forbid"));
+        QCOMPARE(groupOf(20005), operation == QLatin1String("move all") ? quint64(11) : quint64(0));
     }
 
     // Another user's rooms: the zones he holds a rank in.

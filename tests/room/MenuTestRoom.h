@@ -24,6 +24,7 @@ using namespace roomtest;
 
 constexpr uint64_t kNook = 70201; // a subgroup of the side group
 constexpr uint64_t kGuest = 10003;
+constexpr uint64_t kOmar = 20005; // in the zone's own group, under the tree's root
 
 struct Ranks
 {
@@ -35,8 +36,8 @@ struct Ranks
     uint64_t account = kMe;
 };
 
-// Zone 7: the lobby (701: Mira, Jonas, the own user), the side group (702: Lena) and its subgroup (70201:
-// Kaito). The guest account ("guest", 10003) is a visitor.
+// Zone 7: its own group (7: Omar), the lobby (701: Mira, Jonas, the own user), the side group (702: Lena) and
+// its subgroup (70201: Kaito). The guest account ("guest", 10003) is a visitor.
 inline QString menuWorld(const Ranks &ranks)
 {
     QStringList managers;
@@ -57,11 +58,13 @@ inline QString menuWorld(const Ranks &ranks)
         ],
         "users": [
             {"userId": 20001, "nickname": "Mira"}, {"userId": 20002, "nickname": "Jonas"},
-            {"userId": 20003, "nickname": "Kaito"}, {"userId": 20004, "nickname": "Lena"}
+            {"userId": 20003, "nickname": "Kaito"}, {"userId": 20004, "nickname": "Lena"},
+            {"userId": 20005, "nickname": "Omar"}
         ],
         "zones": [
             {"zoneId": 7, "serverId": 17, "name": "Seventh", "managers": [%1],
              "groups": [
+                {"groupId": 7, "name": "Seventh", "users": [20005]},
                 {"groupId": 701, "name": "Lobby", "default": %2, "micMode": %4, "users": [%5]},
                 {"groupId": 702, "name": "Side", "default": %3, "users": [20004]},
                 {"groupId": 70201, "parentId": 702, "name": "Nook", "users": [20003]}
@@ -98,7 +101,8 @@ inline _ZELTREEITEM *addItem(UIVTreeScene *tree, _ZELTREEITEM *parent, const std
     return tree->insertItem(parent, TVI_LAST, &element, 1);
 }
 
-// The zone's tree as the room shows it: the root, the groups with their users, the subgroup below its group.
+// The zone's tree as the room shows it: the root (the zone's own group), the groups with their users, the
+// subgroup below its group, and the users of the zone's own group under the root.
 inline void buildTree(roomWidget &room)
 {
     UIVTreeScene *tree = room.userTree();
@@ -114,6 +118,7 @@ inline void buildTree(roomWidget &room)
     addItem(tree, side, "u20004");
     _ZELTREEITEM *nook = addItem(tree, side, "g70201");
     addItem(tree, nook, "u20003");
+    addItem(tree, root, "u20005");
     tree->endUpdate();
 }
 

@@ -10,9 +10,13 @@
 
 #include "app/AudioApplication.h"
 #include "engine/include/GateResultCodes.h"
+#include "engine/include/GroupMicInfo.h"
+#include "engine/include/GroupRecord.h"
 #include "engine/include/NoticeCodes.h"
 #include "framework/GetString.h"
 #include "framework/fades_widget.h"
+#include "framework/gateResultText.h"
+#include "room/RoomLines.h"
 #include "zelui/treeNotifyData.h"
 
 #include <QApplication>
@@ -20,6 +24,8 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <vector>
 
 using namespace menutest;
 using halvi::test::BoxAnswerer;
@@ -112,6 +118,54 @@ treeNotifyData notification(uint8_t kind, const char *name, _ZELTREEITEM *item, 
     data.item = item;
     data.item2 = item2;
     return data;
+}
+
+// What the engine says of the zone: its groups (parent, flags with the default group), the current group's mic
+// (mode, open) and its users (group, identity, bars).
+QStringList worldNow()
+{
+    QStringList world;
+    ZelAudioClientApp *engine = client();
+    std::vector<GroupRecord> groups(8, GroupRecord {});
+    if (engine->getGroupList(uint32_t(groups.size()), groups.data())) {
+        for (const GroupRecord &group : groups) {
+            const NoticeReader record(&group, int(sizeof group));
+            world << QStringLiteral("group %1 in %2 flags %3")
+                         .arg(record.value<uint64_t>(GroupRecord::kGroupIdOffset))
+                         .arg(record.value<uint64_t>(GroupRecord::kParentIdOffset))
+                         .arg(record.value<uint32_t>(GroupRecord::kFlagsOffset));
+        }
+    }
+    GroupMicInfo mic {};
+    if (engine->getGroupMicInfo(&mic)) {
+        const NoticeReader record(&mic.modeInfo, int(sizeof mic.modeInfo));
+        world << QStringLiteral("mic mode %1 open %2")
+                     .arg(record.value<uint8_t>(MicModeInfo::kModeOffset))
+                     .arg(record.value<uint8_t>(MicModeInfo::kMicOpenOffset));
+    }
+    std::vector<UserRoomInfo> users(engine->getGroupUserCount(), UserRoomInfo {});
+    if (!users.empty() && engine->getGroupUserList(uint32_t(users.size()), users.data())) {
+        for (const UserRoomInfo &user : users) {
+            const NoticeReader record(&user, int(sizeof user));
+            world << QStringLiteral("user %1 in %2 identity %3 rights %4")
+                         .arg(record.value<uint64_t>(UserRoomInfo::kUserIdOffset))
+                         .arg(record.value<uint64_t>(UserRoomInfo::kGroupIdOffset))
+                         .arg(record.value<uint32_t>(UserRoomInfo::kIdentityOffset))
+                         .arg(record.value<uint32_t>(UserRoomInfo::kRightsOffset));
+        }
+    }
+    world.sort();
+    return world;
+}
+
+// The menu's entry of the id, or null.
+QAction *entryOf(const QMenu *menu, uint id)
+{
+    for (QAction *action : menu->actions()) {
+        if (auto *entry = qobject_cast<ZelAction *>(action); entry && entry->menuId() == id)
+            return action;
+    }
+    return nullptr;
 }
 
 const QStringList kEngineOperations { "deleteGroup", "setDefaultGroup", "moveUsers", "punishUser", "operateMicQueue",
@@ -487,13 +541,9 @@ private slots:
         roomWidget *room = enter();
         QVERIFY(room);
         QStringList shown;
-        UIMenu::setPicker([&](UIMenu *menu, const QPoint &) -> QAction * {
+        UIMenu::setPicker([&](UIMenu *menu, const QPoint &) {
             shown << entries(menu);
-            for (QAction *action : menu->actions()) {
-                if (auto *entry = qobject_cast<ZelAction *>(action); entry && entry->menuId() == 1023)
-                    return action;
-            }
-            return nullptr;
+            return entryOf(menu, 1023);
         });
         treeNotifyData user = notification(treeNotifyData::KindMouseCommand, "rclick", item(*room, "u20001"));
         room->on_usrlist_notify(&user);
@@ -515,6 +565,43 @@ private slots:
         QCOMPARE(callsOf({ "punishUser" }).size(), 2);
     }
 
+    // A user under the root stands in the zone's own group, whose id is the zone's: his menu's entries and a
+    // new rank act on that group, never on group 0.
+    void aUserOfTheZonesOwnGroup()
+    {
+        roomWidget *room = enter();
+        QVERIFY(room);
+        QString shown;
+        UIMenu::setPicker([&](UIMenu *menu, const QPoint &) {
+            shown = entries(menu);
+            return entryOf(menu, 1023);
+        });
+        treeNotifyData click = notification(treeNotifyData::KindMouseCommand, "rclick", item(*room, "u20005"));
+        room->on_usrlist_notify(&click);
+        QVERIFY2(shown.contains(QStringLiteral("1023:20005:7 1025:20005:7")), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("1020:7:0 1021:7:20005")), qPrintable(shown));
+        room->mi_trigger(10000, 4, kOmar);
+        const QStringList calls = callsOf({ "punishUser", "setUserIdentity" });
+        QCOMPARE(calls.size(), 2);
+        QVERIFY2(calls.at(0).startsWith(QStringLiteral("punishUser(7, 7, 10001, 20005, 4, 4294967295, 0")),
+            qPrintable(calls.at(0)));
+        QCOMPARE(calls.at(1), QStringLiteral("setUserIdentity(7, 7, 10001, 20005, 4)"));
+    }
+
+    // Standing in the zone's own group, a manager may drag its users: the engine records them in the group
+    // their items stand in.
+    void draggingAUserOfTheZonesOwnGroup()
+    {
+        roomWidget *room = enter();
+        QVERIFY(room);
+        QVERIFY(client()->enterGroup(kZone, nullptr, 0));
+        QVERIFY(EngineFixture::waitIdle());
+        buildTree(*room);
+        treeNotifyData query = notification(treeNotifyData::KindDragQuery, "dragable", item(*room, "u20005"));
+        room->on_usrlist_notify(&query);
+        QCOMPARE(int(query.result), 1);
+    }
+
     void choosingAMicMode()
     {
         roomWidget *room = enter();
@@ -524,29 +611,61 @@ private slots:
         QCOMPARE(callsOf({ "setMicMode" }), QStringList { "setMicMode(7, 701, 10001, 3, 1)" });
     }
 
-    // The engine checks every right itself: a guest's attempts leave the world as it was.
+    // The engine checks every right itself: each of a guest's attempts is refused in its own answer, the world
+    // reads back as it was, and the refusal shows as that answer's handler shows it (a box or a chat line).
     void aGuestIsRefused_data()
     {
-        QTest::addColumn<uint>("item");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<uint>("entry");
         QTest::addColumn<qulonglong>("lp");
         QTest::addColumn<qulonglong>("rp");
+        QTest::addColumn<QString>("call");
         QTest::addColumn<uint>("answer");
+        QTest::addColumn<QString>("box");
+        const QString menu = QStringLiteral("menu");
+        const QString chatLine;
+        auto refusal = [](const char *key) { return formatRoomLine(key, 128, gateResultText(GATE_NO_PERMISSIONS)); };
         for (uint bar : { 1022u, 1023u, 1024u, 1025u })
             QTest::newRow(qPrintable(QString::number(bar)))
-                << bar << qulonglong(kMira) << qulonglong(kLobby) << uint(C_OPERATE_MSG);
+                << menu << bar << qulonglong(kMira) << qulonglong(kLobby) << "punishUser(7, 701, 10003, 20001, "
+                << uint(C_OPERATE_MSG) << chatLine;
         for (uint queue : { 1026u, 1027u, 1028u, 1029u, 1030u, 1031u, 1032u })
             QTest::newRow(qPrintable(QString::number(queue)))
-                << queue << qulonglong(kMira) << qulonglong(0) << uint(C_OPERATE_MSG);
-        QTest::newRow("10002") << 10002u << qulonglong(kMira) << qulonglong(0) << uint(C_OPERATE_MSG);
-        QTest::newRow("10001") << 10001u << qulonglong(1) << qulonglong(0) << uint(C_CHANGE_MICMODE_MSG);
+                << menu << queue << qulonglong(kMira) << qulonglong(0) << "operateMicQueue(7, 701, 10003, 20001, "
+                << uint(C_OPERATE_MSG) << chatLine;
+        QTest::newRow("10002") << menu << 10002u << qulonglong(kMira) << qulonglong(0) << "reqSysInfo(20001)"
+                               << uint(C_OPERATE_MSG) << chatLine;
+        QTest::newRow("10001") << menu << 10001u << qulonglong(1) << qulonglong(0) << "setMicMode(7, 701, 10003, "
+                               << uint(C_CHANGE_MICMODE_MSG) << GetString(QStringLiteral("IDS_CHANGE_MICMODE_FAILED"));
+        QTest::newRow("10000") << menu << 10000u << qulonglong(4) << qulonglong(kMira)
+                               << "setUserIdentity(7, 701, 10003, 20001, 4)" << uint(C_ALTER_IDENTITY_MSG)
+                               << refusal("IDS_ALTER_IDENTITY_FAILED");
+        QTest::newRow("1008") << menu << 1008u << qulonglong(kNook) << qulonglong(0) << "deleteGroup(7, 70201, 0)"
+                              << uint(C_DEL_GROUP_MSG) << refusal("IDS_DEL_GROUP_FAILED");
+        QTest::newRow("1009") << menu << 1009u << qulonglong(kSide) << qulonglong(0) << "setDefaultGroup(7, 702, 10003)"
+                              << uint(C_SET_DEFAULT_GROUP_MSG) << refusal("IDS_SET_DEFAULT_GROUP_FAILED");
+        QTest::newRow("1013") << menu << 1013u << qulonglong(kSide) << qulonglong(0)
+                              << "moveUsers(7, 702, 701, 10003, 0, 1)" << uint(C_DIVERT_MSG)
+                              << refusal("IDS_DIVERT_FAILED");
+        QTest::newRow("1021") << menu << 1021u << qulonglong(kSide) << qulonglong(kLena)
+                              << "moveUsers(7, 702, 701, 10003, 20004, 2)" << uint(C_DIVERT_MSG)
+                              << refusal("IDS_DIVERT_FAILED");
+        QTest::newRow("drop") << "drop" << 0u << qulonglong(0) << qulonglong(0)
+                              << "moveUsers(7, 701, 702, 10003, 20001, 2)" << uint(C_DIVERT_MSG)
+                              << refusal("IDS_DIVERT_FAILED");
+        QTest::newRow("forbid the mic") << "forbid" << 0u << qulonglong(0) << qulonglong(0)
+                                        << "forbidMic(7, 701, 10003)" << uint(C_OPERATE_MSG) << chatLine;
     }
 
     void aGuestIsRefused()
     {
-        QFETCH(uint, item);
+        QFETCH(QString, action);
+        QFETCH(uint, entry);
         QFETCH(qulonglong, lp);
         QFETCH(qulonglong, rp);
+        QFETCH(QString, call);
         QFETCH(uint, answer);
+        QFETCH(QString, box);
         Ranks ranks;
         ranks.account = kGuest;
         m_host = enterRoom(ranks, true);
@@ -555,21 +674,37 @@ private slots:
         PageHarness chat(room->widgets().InterView);
         QVERIFY(chat.waitLoaded() && chat.waitFor(QStringLiteral("document.readyState === 'complete'")));
         QVERIFY(chat.record(QStringLiteral("on_recv_msg")));
+        const QStringList before = worldNow();
         NoticeRecorder notices;
-        room->mi_trigger(item, lp, rp);
+        // A box that asks first (deleting a group) is answered yes: the engine is the one to refuse.
+        BoxAnswerer answerer(true);
+        if (action == QLatin1String("drop")) {
+            treeNotifyData drop
+                = notification(treeNotifyData::KindDragQuery, "candrop", item(*room, "g702"), item(*room, "u20001"));
+            room->on_usrlist_notify(&drop);
+        } else if (action == QLatin1String("forbid")) {
+            room->on_forbid();
+        } else {
+            room->mi_trigger(entry, lp, rp);
+        }
         QVERIFY(EngineFixture::waitIdle());
-        QCOMPARE(callsOf(kEngineOperations).size(), 1);
-        // Refused with the operation answer and nothing else: no queue, no right, no system text.
+        const QStringList calls = callsOf(kEngineOperations + QStringList { "forbidMic" });
+        QCOMPARE(calls.size(), 1);
+        QVERIFY2(calls.first().startsWith(call), qPrintable(calls.first()));
+        // Refused with the operation's answer and nothing else: no queue, no right, no move, no system text.
         QCOMPARE(notices.seen, (QList<QPair<uint, int32_t>> { { answer, GATE_NO_PERMISSIONS } }));
-        QVERIFY(!room->getRoomLogic()->isSpeakForbidden(kMira));
-        QVERIFY(!room->getRoomLogic()->isTextForbidden(kMira));
-        if (answer != C_OPERATE_MSG)
+        QCOMPARE(worldNow(), before);
+        if (!box.isEmpty()) {
+            QTRY_VERIFY2(answerer.texts.contains(box), qPrintable(answerer.texts.join(QLatin1Char('|'))));
+            QVERIFY(chat.calls(QStringLiteral("on_recv_msg")).isEmpty());
             return;
+        }
         // The refusal shows as the operation answer's line in the chat.
         QTRY_VERIFY(chat.calls(QStringLiteral("on_recv_msg")).size() == 1);
         const QString line = QString::fromUtf8(QByteArray::fromPercentEncoding(
             chat.calls(QStringLiteral("on_recv_msg")).first().toList().value(1).toString().toLatin1()));
         QVERIFY2(line.contains(GetString(QStringLiteral("IDS_CAOZUO_ERROR"))), qPrintable(line));
+        QVERIFY(answerer.texts.isEmpty());
     }
 };
 
