@@ -123,10 +123,7 @@ int main(int argc, char **argv)
         return 1;
 
     QWebFrame *page = main->room.widgets().InterView->page()->mainFrame();
-    const auto lines = [page] {
-        return page->evaluateJavaScript(QStringLiteral("document.getElementById('messages').childElementCount"))
-            .toInt();
-    };
+    const auto lines = [page] { return page->evaluateJavaScript(QStringLiteral("chatPage.lineCount")).toInt(); };
     if (!waitUntil([&] {
             return main->room.in_groupid() == kGroup
                 && page->evaluateJavaScript(QStringLiteral("document.readyState === 'complete' && !!window.chatPage"))
