@@ -8,8 +8,10 @@
 
 #include <QCursor>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QVariantMap>
 #include <QWindowStateChangeEvent>
@@ -208,6 +210,10 @@ void ZelFloatManager::create_fullscreen()
 void ZelFloatManager::onclick_fullscreen()
 {
     create_fullscreen();
+    // Full screen is the window manager's to grant, and a display may have none that does: the window covers
+    // the video's screen itself.
+    if (QScreen *screen = videoScreen())
+        m_fullscreen->setGeometry(screen->geometry());
     m_fullscreen->showFullScreen();
     m_fullscreen->raise();
     sendVideoWindow(m_fullscreen);
@@ -228,13 +234,24 @@ void ZelFloatManager::ImageDataArrive(quint8 *pBuffer, uint length, uint width, 
     const quint64 needed = quint64(width) * quint64(height) * 4;
     const bool usable = pBuffer && width >= 1 && height >= 1 && width <= kMaxFrameSide && height <= kMaxFrameSide
         && quint64(length) >= needed;
-    if (!usable) {
+    if (usable) {
+        // The engine's rows run bottom-up; the copy made by the flip is what outlives the call.
+        const QImage view(pBuffer, int(width), int(height), int(width) * 4, QImage::Format_RGB32);
+        m_proxy->set_image(view.mirrored(false, true));
+    } else {
         m_proxy->repaintNow();
-        return;
     }
-    // The engine's rows run bottom-up; the copy made by the flip is what outlives the call.
-    const QImage view(pBuffer, int(width), int(height), int(width) * 4, QImage::Format_RGB32);
-    m_proxy->set_image(view.mirrored(false, true));
+    // In full screen the video window is the full-screen one, which paints the proxy's frame.
+    if (m_fullscreen && m_fullscreen->isVisible())
+        m_fullscreen->repaint();
+}
+
+QScreen *ZelFloatManager::videoScreen() const
+{
+    QWidget *target = videoTarget();
+    if (target && target->screen())
+        return target->screen();
+    return QGuiApplication::primaryScreen();
 }
 
 bool ZelFloatManager::eventFilter(QObject *watched, QEvent *event)

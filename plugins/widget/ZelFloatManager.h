@@ -10,6 +10,7 @@
 #include <QSlider>
 #include <QVariant>
 
+class QScreen;
 class ZelVoWidget;
 
 // The video widget's companion: it wires the widget to its host (the main window) and the host's room view
@@ -64,6 +65,8 @@ private:
     void create_fullscreen();
     void collapse_playbar();
     bool pointerOverProxy() const;
+    // The screen the video is on, where full screen goes.
+    QScreen *videoScreen() const;
     // Emits set_vediohwnd with the handle of the widget.
     void sendVideoWindow(QWidget *widget);
 

@@ -2,9 +2,11 @@
 
 #include "plugins/widget/VideoBar.h"
 #include "plugins/widget/ZelFloatManager.h"
+#include "plugins/widget/proxypluginWidget.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 
@@ -95,4 +97,15 @@ void fullscreenWidget::showEvent(QShowEvent *event)
     if (m_bottombar)
         m_bottombar->update();
     QWidget::showEvent(event);
+}
+
+void fullscreenWidget::paintEvent(QPaintEvent *event)
+{
+    const proxypluginWidget *proxy = m_owner ? m_owner->proxy() : nullptr;
+    if (!proxy || proxy->frame().isNull()) {
+        QWidget::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    proxypluginWidget::paint_fitted(painter, rect(), proxy->frame());
 }

@@ -7,7 +7,8 @@ class QPushButton;
 class ZelFloatManager;
 
 // The frameless full-screen video window, with a bottom bar that shows while the pointer is near the bottom
-// edge. Escape, a double-click or the bar's restore button leave full screen.
+// edge. Escape, a double-click or the bar's restore button leave full screen. The frames reach the proxy; while
+// full screen this window paints the proxy's current frame over the whole screen.
 class fullscreenWidget : public QWidget
 {
     Q_OBJECT
@@ -27,6 +28,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void create_bottombar();

@@ -40,6 +40,18 @@ QRect proxypluginWidget::fit_rect(const QSize &widget, const QSize &frame)
     return QRect(0, int(lost), int(w), int(h - 2 * lost));
 }
 
+void proxypluginWidget::paint_fitted(QPainter &painter, const QRect &area, const QImage &frame)
+{
+    if (frame.isNull())
+        return;
+    const QRect target = fit_rect(area.size(), frame.size()).translated(area.topLeft());
+    // The bands beside the picture are black rather than what the screen held before.
+    const QRegion bands = QRegion(area).subtracted(QRegion(target));
+    for (const QRect &band : bands)
+        painter.fillRect(band, Qt::black);
+    painter.drawImage(target, frame);
+}
+
 void proxypluginWidget::customEvent(QEvent *)
 { }
 
@@ -53,11 +65,6 @@ void proxypluginWidget::paintEvent(QPaintEvent *)
     if (m_frame.isNull())
         return;
     QPainter painter(this);
-    const QRect target = fit_rect();
-    // The bands beside the picture are black rather than what the screen held before.
-    const QRegion bands = QRegion(rect()).subtracted(QRegion(target));
-    for (const QRect &band : bands)
-        painter.fillRect(band, Qt::black);
-    painter.drawImage(target, m_frame);
+    paint_fitted(painter, rect(), m_frame);
     setProperty("framesPainted", QVariant(++m_painted));
 }

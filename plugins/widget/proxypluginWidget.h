@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QWidget>
 
+class QPainter;
+
 // The proxy video area over the page's video rectangle: it paints the last frame, scaled into the largest
 // rectangle of the frame's shape that the widget centres.
 class proxypluginWidget : public QWidget
@@ -19,6 +21,8 @@ public:
     // Where the frame goes in a widget of the size.
     static QRect fit_rect(const QSize &widget, const QSize &frame);
     QRect fit_rect() const { return fit_rect(size(), m_frame.size()); }
+    // Draws the frame into its fitted rectangle of the area, the bands beside it black; nothing for no frame.
+    static void paint_fitted(QPainter &painter, const QRect &area, const QImage &frame);
 
 protected:
     void customEvent(QEvent *event) override;

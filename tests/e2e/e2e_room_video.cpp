@@ -1,6 +1,6 @@
 // The live-video room end to end: the real Halvi enters the demo world's live stage (a room of the live-video
 // kind, no Flash in the sandbox, so the page's video area), hands the engine its video window, paints the
-// engine's frames upright.
+// engine's frames upright; a double-click takes the video full screen and Escape brings it back to the room.
 #include "E2eSession.h"
 #include "engine/sim/SimVideoFrame.h"
 #include "support/TestMain.h"
@@ -19,6 +19,8 @@ struct Bands
 {
     QRect top;
     QRect bottom;
+    // The whole screen picture the bands were found on.
+    QRect screen;
 
     bool upright() const { return !top.isEmpty() && !bottom.isEmpty() && top.bottom() < bottom.top(); }
     // The video's rectangle as the bands enclose it.
@@ -35,6 +37,7 @@ Bands findBands(const QImage &picture)
 {
     Bands bands;
     const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    bands.screen = image.rect();
     for (int y = 0; y < image.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x) {
@@ -67,6 +70,19 @@ QRect windowRect(const QString &pid)
     if (parts.size() != 4)
         return QRect();
     return QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
+}
+
+// The video window ids the client handed the engine, in order.
+QList<qulonglong> videoWindows(const QStringList &lines)
+{
+    static const QRegularExpression call(QStringLiteral(R"(^ZelAudioClientApp::setVideoWindow\(0, 0, (\d+)\))"));
+    QList<qulonglong> ids;
+    for (const QString &line : lines) {
+        const QRegularExpressionMatch match = call.match(line);
+        if (match.hasMatch())
+            ids.append(match.captured(1).toULongLong());
+    }
+    return ids;
 }
 
 } // namespace
@@ -110,11 +126,10 @@ private slots:
         const QString pid = E2eSession::pidOf(*client);
 
         // The video page hands the engine the window the frames go to, and the preview goes to the same one.
-        const QRegularExpression videoWindow(QStringLiteral(R"(^ZelAudioClientApp::setVideoWindow\(0, 0, (\d+)\))"));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_session->callLogLines().filter(videoWindow).isEmpty(), E2eSession::kStartTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!videoWindows(m_session->callLogLines()).isEmpty(), E2eSession::kStartTimeoutMs);
         const QStringList lines = m_session->callLogLines();
-        const QString line = lines.filter(videoWindow).constFirst();
-        QVERIFY2(videoWindow.match(line).captured(1).toULongLong() != 0, qPrintable(line));
+        const qulonglong roomVideo = videoWindows(lines).constFirst();
+        QVERIFY(roomVideo != 0);
         QVERIFY(E2eSession::indexOfPrefix(lines, QStringLiteral("ZelAudioClientApp::setPreviewWindow(")) >= 0);
 
         // The frames are painted upright: the top band above the bottom one, inside the main window.
@@ -124,6 +139,33 @@ private slots:
         QVERIFY2(inRoom.upright(), "the room never showed the video's bands, top above bottom");
         QVERIFY2(window.contains(inRoom.video()), qPrintable(describe(window, inRoom)));
         m_session->saveScreen(QStringLiteral("e2e_room_video.png"));
+
+        // A double-click on the video: a window of the client covers the screen, the engine is given that
+        // window, and the frames fill the screen's width, upright.
+        const QPoint onVideo = inRoom.video().center() - window.topLeft();
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("doubleclick"), pid, QString::number(onVideo.x()),
+                     QString::number(onVideo.y()) }),
+            0);
+        QTRY_COMPARE_WITH_TIMEOUT(windowRect(pid), inRoom.screen, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(videoWindows(m_session->callLogLines()).size(), 2, 10000);
+        const qulonglong fullVideo = videoWindows(m_session->callLogLines()).constLast();
+        QVERIFY(fullVideo != 0 && fullVideo != roomVideo);
+        const Bands full
+            = waitForBands([](const Bands &b) { return b.upright() && b.video().width() == b.screen.width(); });
+        QVERIFY2(full.upright() && full.video().width() == full.screen.width(), qPrintable(describe(window, full)));
+        m_session->saveScreen(QStringLiteral("e2e_room_video_fullscreen.png"));
+
+        // Escape: the room's window is the largest again, the video goes back to the room's video window and is
+        // painted inside the main window.
+        QCOMPARE(
+            E2eSession::xtool({ QStringLiteral("key"), pid, QStringLiteral("Escape"), QStringLiteral("down") }), 0);
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("key"), pid, QStringLiteral("Escape"), QStringLiteral("up") }), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(windowRect(pid), window, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(videoWindows(m_session->callLogLines()).size(), 3, 10000);
+        QCOMPARE(videoWindows(m_session->callLogLines()).constLast(), roomVideo);
+        const Bands back = waitForBands([&](const Bands &b) { return b.upright() && window.contains(b.video()); });
+        QVERIFY2(back.upright() && window.contains(back.video()), qPrintable(describe(window, back)));
+        m_session->saveScreen(QStringLiteral("e2e_room_video_after_fullscreen.png"));
 
         QCOMPARE(client->state(), QProcess::Running);
     }

@@ -29,6 +29,15 @@ QImage screenShot(const QRect &area, const QString &file)
     return shot;
 }
 
+QWidget *fullscreenWindow()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QLatin1String("m_fullscreenPlayer") && top->isVisible())
+            return top;
+    }
+    return nullptr;
+}
+
 QColor bandColour(uint32_t argb)
 {
     return QColor::fromRgb(QRgb(argb));
@@ -84,20 +93,34 @@ private slots:
         // The bottom band shows above the play bar, which covers the last 40 rows.
         QCOMPARE(room.pixelColor(100, 480 - 44), bandColour(SimVideoFrame::kBottomBand));
 
-        QTest::mouseDClick(proxy, Qt::LeftButton);
+        // The host hands the proxy's native window to the engine, so the proxy is a native child with a window
+        // of its own: the double-click reaches that window, not the main one.
+        QVERIFY(proxy->winId() != 0);
+        QVERIFY(proxy->windowHandle() && proxy->windowHandle() != main.windowHandle());
+        QTest::mouseDClick(proxy->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(320, 240));
         QWidget *full = nullptr;
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (top->objectName() == QLatin1String("m_fullscreenPlayer"))
-                full = top;
-        }
-        QVERIFY(full);
+        QTRY_VERIFY(full = fullscreenWindow());
         QVERIFY(QTest::qWaitForWindowExposed(full));
-        QTest::mouseMove(full, QPoint(full->width() / 2, full->height() - 10));
-        QTest::qWait(300);
-        const QImage fullShot = screenShot(full->geometry(), QStringLiteral("video_fullscreen.png"));
-        // Without a window manager the window keeps its size; it asks for full screen all the same.
-        QVERIFY(!fullShot.isNull());
         QVERIFY(full->windowState() & Qt::WindowFullScreen);
+        // The display has no window manager to grant full screen; the window covers the screen all the same.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(full->geometry(), screen);
+        // Each frame is painted as it arrives.
+        for (uint64_t i = 10; i < 15; ++i) {
+            QByteArray frame = SimVideoFrame::make(640, 480, i);
+            emit main.room->postimagedata(reinterpret_cast<quint8 *>(frame.data()), uint(frame.size()), 640, 480);
+        }
+        QTest::mouseMove(full, QPoint(full->width() / 2, full->height() - 10));
+        // The frame fills the screen's width, kept in shape, upright; the bands are whole rows of the screen.
+        const int top = (screen.height() - 480 * screen.width() / 640) / 2;
+        const int scaledBand = band * screen.width() / 640;
+        QImage fullShot;
+        QTRY_COMPARE(
+            (fullShot = screenShot(screen, QStringLiteral("video_fullscreen.png"))).pixelColor(0, top + scaledBand / 2),
+            bandColour(SimVideoFrame::kTopBand));
+        QCOMPARE(fullShot.pixelColor(screen.width() - 1, top + scaledBand / 2), bandColour(SimVideoFrame::kTopBand));
+        QCOMPARE(fullShot.pixelColor(screen.width() / 2, screen.height() - top - scaledBand / 2),
+            bandColour(SimVideoFrame::kBottomBand));
         QTest::keyClick(full, Qt::Key_Escape);
         QTRY_VERIFY(!full->isVisible());
         QCOMPARE(main.lastWindow(), proxy);

@@ -15,6 +15,7 @@
 #include <QPluginLoader>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QVariantMap>
 #include <QWebPage>
@@ -51,6 +52,16 @@ QVariantMap rect(int left, int top, int width, int height)
     return { { "nleft", left }, { "ntop", top }, { "nwidth", width }, { "nheight", height } };
 }
 
+// A proxy-mode video with its play bar on the host, shown over the page's rectangle.
+std::unique_ptr<QWidget> shownVideo(MainStub &main, const QVariantMap &pageRect = rect(0, 0, 320, 240))
+{
+    main.room->rect = pageRect;
+    auto video = createVideo();
+    setHost(video.get(), &main);
+    setVisible(video.get(), true);
+    return video;
+}
+
 // A frame in the engine's layout (rows bottom-up) of one colour, its first eighth of buffer rows in another.
 QByteArray frame(int width, int height, QRgb colour, QRgb firstRows)
 {
@@ -83,6 +94,19 @@ QList<QWidget *> fullscreenWindows()
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (widget->objectName() == QLatin1String("m_fullscreenPlayer"))
             found.append(widget);
+    }
+    return found;
+}
+
+// The rectangle of the picture's pixels that are not black.
+QRect pictureIn(const QImage &shot)
+{
+    QRect found;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if ((shot.pixel(x, y) & 0xffffff) != 0)
+                found |= QRect(x, y, 1, 1);
+        }
     }
     return found;
 }
@@ -229,10 +253,7 @@ private slots:
         QFETCH(QVariantMap, pageRect);
         QFETCH(QRect, picture);
         MainStub main;
-        main.room->rect = pageRect;
-        auto video = createVideo();
-        setHost(video.get(), &main);
-        setVisible(video.get(), true);
+        auto video = shownVideo(main, pageRect);
         QWidget *proxy = proxyOf(main);
         QCOMPARE(proxy->geometry(),
             QRect(pageRect.value("nleft").toInt(), pageRect.value("ntop").toInt(), pageRect.value("nwidth").toInt(),
@@ -283,10 +304,7 @@ private slots:
         QFETCH(int, height);
         QFETCH(int, length);
         MainStub main;
-        main.room->rect = rect(0, 0, 320, 240);
-        auto video = createVideo();
-        setHost(video.get(), &main);
-        setVisible(video.get(), true);
+        auto video = shownVideo(main);
         send(main.room, frame(32, 24, qRgb(9, 9, 9), qRgb(9, 9, 9)), 32, 24);
         QByteArray bytes(qMax(length, 0), char(0x7f));
         emit main.room->postimagedata(
@@ -314,10 +332,7 @@ private slots:
     void playbarPlacement()
     {
         MainStub main;
-        main.room->rect = rect(100, 50, 640, 480);
-        auto video = createVideo();
-        setHost(video.get(), &main);
-        setVisible(video.get(), true);
+        auto video = shownVideo(main, rect(100, 50, 640, 480));
         QWidget *proxy = proxyOf(main);
         QWidget *bar = barOf(main);
         QVERIFY(bar->isVisible());
@@ -380,13 +395,22 @@ private slots:
         QVERIFY(barOf(main)->isVisible());
     }
 
-    void fullScreenAndBack()
+    void leavingFullScreen_data()
     {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("double-click in the window") << "double-click";
+        QTest::newRow("restore button") << "restore";
+        QTest::newRow("the room asks") << "room";
+    }
+
+    // Two double-clicks on the proxy make one full-screen window; each way out hands the video back to the
+    // proxy, and the window is used again next time.
+    void leavingFullScreen()
+    {
+        QFETCH(QString, way);
         MainStub main;
-        main.room->rect = rect(0, 0, 320, 240);
-        auto video = createVideo();
-        setHost(video.get(), &main);
-        setVisible(video.get(), true);
+        auto video = shownVideo(main);
         QWidget *proxy = proxyOf(main);
         QCOMPARE(main.lastWindow(), proxy);
 
@@ -399,20 +423,78 @@ private slots:
         QVERIFY(!full->parentWidget());
         QCOMPARE(main.lastWindow(), full);
 
-        QTest::keyClick(full, Qt::Key_Escape);
+        // A move to where the pointer already is would be no move.
+        QTest::mouseMove(full->windowHandle(), QPoint(20, 20));
+        QTest::mouseMove(full->windowHandle(), QPoint(10, full->height() - 5));
+        auto *bottom = full->findChild<QWidget *>(QStringLiteral("m_bottomWidget"));
+        QVERIFY(bottom->isVisible());
+        if (way == QLatin1String("escape"))
+            QTest::keyClick(full, Qt::Key_Escape);
+        else if (way == QLatin1String("double-click"))
+            QTest::mouseDClick(full, Qt::LeftButton);
+        else if (way == QLatin1String("restore"))
+            QTest::mouseClick(bottom->findChild<QPushButton *>(QStringLiteral("m_btnFullSC")), Qt::LeftButton);
+        else
+            emit main.room->exit_fullscreen_player();
         QVERIFY(!full->isVisible());
+        QVERIFY(!bottom->isVisible());
         QCOMPARE(main.lastWindow(), proxy);
 
-        // The room asks to leave full screen; the window is used again next time.
         QTest::mouseDClick(proxy, Qt::LeftButton);
         QVERIFY(full->isVisible());
-        emit main.room->exit_fullscreen_player();
-        QVERIFY(!full->isVisible());
-        QCOMPARE(main.lastWindow(), proxy);
         QCOMPARE(fullscreenWindows().size(), 1);
+        QCOMPARE(main.lastWindow(), full);
     }
 
-    void fullScreenWithoutProxyGoesBackToTheWidget()
+    // The bottom bar of the full-screen window shows only while the pointer is in its bottom 41 rows.
+    void fullScreenBottomBar()
+    {
+        MainStub main;
+        auto video = shownVideo(main);
+        QTest::mouseDClick(proxyOf(main), Qt::LeftButton);
+        QWidget *full = fullscreenWindows().value(0);
+        QVERIFY(full);
+        auto *bottom = full->findChild<QWidget *>(QStringLiteral("m_bottomWidget"));
+        QTest::mouseMove(full->windowHandle(), QPoint(10, full->height() - 42));
+        QVERIFY(!bottom->isVisible());
+        QTest::mouseMove(full->windowHandle(), QPoint(10, full->height() - 41));
+        QVERIFY(bottom->isVisible());
+        const QPoint origin = full->mapToGlobal(QPoint(0, 0));
+        QCOMPARE(bottom->geometry(), QRect(origin.x(), origin.y() + full->height() - 40, full->width(), 40));
+        auto *restore = bottom->findChild<QPushButton *>(QStringLiteral("m_btnFullSC"));
+        QCOMPARE(restore->geometry().topLeft(), QPoint(full->width() - 28, 6));
+        QCOMPARE(restore->toolTip(), QStringLiteral("退出全屏"));
+        QTest::mouseMove(full->windowHandle(), QPoint(10, 10));
+        QVERIFY(!bottom->isVisible());
+        emit main.room->exit_fullscreen_player();
+    }
+
+    // In full screen the frames are painted in the full-screen window over its whole area: the last frame at
+    // once, then each new one.
+    void fullScreenPaintsTheFrames()
+    {
+        MainStub main;
+        auto video = shownVideo(main);
+        send(main.room, frame(64, 48, qRgb(0, 0, 255), qRgb(255, 0, 0)), 64, 48);
+        QTest::mouseDClick(proxyOf(main), Qt::LeftButton);
+        QWidget *full = fullscreenWindows().value(0);
+        QVERIFY(full);
+        QCOMPARE(full->geometry(), full->screen()->geometry());
+        QImage shot = full->grab().toImage();
+        const QRect picture = pictureIn(shot);
+        // The frame keeps its shape and touches two opposite edges of the screen.
+        QVERIFY(picture.width() == full->width() || picture.height() == full->height());
+        QVERIFY(qAbs(picture.width() * 48 - picture.height() * 64) <= 64);
+        QCOMPARE(QColor(shot.pixel(picture.center().x(), picture.top())), QColor(0, 0, 255));
+        QCOMPARE(QColor(shot.pixel(picture.center().x(), picture.bottom())), QColor(255, 0, 0));
+        send(main.room, frame(64, 48, qRgb(0, 200, 0), qRgb(0, 200, 0)), 64, 48);
+        shot = full->grab().toImage();
+        QCOMPARE(pictureIn(shot), picture);
+        QCOMPARE(QColor(shot.pixel(picture.center())), QColor(0, 200, 0));
+        emit main.room->exit_fullscreen_player();
+    }
+
+    void withoutProxyTheWidgetIsTheVideoWindow()
     {
         MainStub main;
         auto video = createVideo({}, {});
@@ -453,10 +535,7 @@ private slots:
     void deletingTheWidgetRemovesItsParts()
     {
         MainStub main;
-        main.room->rect = rect(0, 0, 320, 240);
-        auto video = createVideo();
-        setHost(video.get(), &main);
-        setVisible(video.get(), true);
+        auto video = shownVideo(main);
         QTest::mouseDClick(proxyOf(main), Qt::LeftButton);
         QPointer<QWidget> proxy = proxyOf(main);
         QPointer<QWidget> bar = barOf(main);
