@@ -11,10 +11,7 @@
 #include "tests/support/TestUserFolders.h"
 
 #include "app/AudioApplication.h"
-#include "engine/include/ChannelInfo.h"
 #include "engine/include/NoticeCodes.h"
-#include "engine/include/NoticeReader.h"
-#include "engine/include/ZelAudioClientApp.h"
 #include "engine/sim/SimControl.h"
 #include "engine/sim/SimNotices.h"
 #include "framework/SelfWnd.h"
@@ -23,9 +20,7 @@
 #include "room/roomWidget.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -35,8 +30,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <functional>
 
 namespace {
 

@@ -9,10 +9,7 @@
 #include "tests/support/TestUserFolders.h"
 
 #include "app/AudioApplication.h"
-#include "engine/include/ChannelInfo.h"
 #include "engine/include/NoticeCodes.h"
-#include "engine/include/NoticeReader.h"
-#include "engine/include/ZelAudioClientApp.h"
 #include "engine/sim/SimControl.h"
 #include "framework/SelfWnd.h"
 #include "framework/wndManager.h"
@@ -20,9 +17,7 @@
 #include "zelui/UIVTreeScene.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGraphicsView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,8 +25,6 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <cstring>
-#include <functional>
 #include <vector>
 
 namespace {
