@@ -58,6 +58,13 @@ QString ChatSanitizer::sanitizeForApp(const QString &body, Boundary boundary)
     return sanitizer.sanitize(body, boundary);
 }
 
+QString ChatSanitizer::linkAddresses(const QString &text, Boundary boundary)
+{
+    ChatSanitizer sanitizer(nullptr, QString());
+    sanitizer.m_jumpLinks = false;
+    return sanitizer.sanitize(text, boundary);
+}
+
 QString ChatSanitizer::sanitize(const QString &body, Boundary boundary) const
 {
     QString out;
@@ -68,7 +75,7 @@ QString ChatSanitizer::sanitize(const QString &body, Boundary boundary) const
         int used = 0;
         const QChar c = body.at(i);
         if (c == QLatin1Char('<')) {
-            used = readJumpLink(body, i, out);
+            used = m_jumpLinks ? readJumpLink(body, i, out) : 0;
             if (used == 0)
                 used = readPicture(body, i, out);
         }

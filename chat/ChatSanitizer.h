@@ -29,6 +29,9 @@ public:
 
     // The same with the application's emotion table and directory (none without an application object).
     static QString sanitizeForApp(const QString &body, Boundary boundary = Boundary::Chat);
+    // Links only: the web addresses of the text become links and every other character is escaped, chat
+    // markup (jump links, emoticons) included. For texts that are not chat, such as a group's notice.
+    static QString linkAddresses(const QString &text, Boundary boundary = Boundary::Chat);
 
 private:
     // Each returns the length of the markup it read at `index` (0 when none) and appends its output.
@@ -41,4 +44,5 @@ private:
 
     const EmotionTable *m_emotions;
     QString m_applicationDir;
+    bool m_jumpLinks = true;
 };

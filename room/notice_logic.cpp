@@ -2,6 +2,7 @@
 
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
+#include "chat/ChatSanitizer.h"
 #include "engine/include/CurRoomInfo.h"
 #include "engine/include/GroupRecord.h"
 #include "engine/include/NoticeReader.h"
@@ -9,7 +10,6 @@
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
-#include "framework/LinkText.h"
 #include "framework/cusWebCtrl.h"
 #include "zelui/TextEscapes.h"
 
@@ -19,26 +19,6 @@ namespace {
 
 // Identities from this one up edit the group's notice.
 constexpr uint32_t kEditorIdentity = 4;
-
-// The address prefixes that start a link, in the order they are tried.
-const char *const kAddressPrefixes[] = { "http://", "https://", "www." };
-
-int addressPrefixAt(const QString &text, int index)
-{
-    for (const char *prefix : kAddressPrefixes) {
-        const QLatin1String start(prefix);
-        if (text.midRef(index, start.size()).compare(start, Qt::CaseInsensitive) == 0)
-            return start.size();
-    }
-    return 0;
-}
-
-// The link's target: an address that begins with "www." is reached over http.
-QString completeUrl(const QString &address)
-{
-    return address.startsWith(QLatin1String("www."), Qt::CaseInsensitive) ? QStringLiteral("http://") + address
-                                                                          : address;
-}
 
 } // namespace
 
@@ -150,26 +130,8 @@ void notice_logic::save_notice_info()
 
 QVariant notice_logic::auto_detect_url(QString urls)
 {
-    QString out;
-    const int size = urls.size();
-    int i = 0;
-    while (i < size) {
-        if (addressPrefixAt(urls, i) == 0) {
-            // A blank stays one, so the text wraps between its words.
-            out += urls.at(i) == QLatin1Char(' ') ? QStringLiteral(" ") : htmlEscape(urls.mid(i, 1));
-            ++i;
-            continue;
-        }
-        int end = i;
-        while (!isLinkBoundary(urls, end))
-            ++end;
-        const QString address = urls.mid(i, end - i);
-        // The page shows the result as HTML: the address is text in the link and in its attribute alike.
-        out += QStringLiteral("<a target=\"_blank\" href=\"") + htmlEscape(completeUrl(address)) + QStringLiteral("\">")
-            + htmlEscape(address) + QStringLiteral("</a>");
-        i = end;
-    }
-    return out;
+    // The page shows the result as HTML: only the addresses become links, everything else is text.
+    return ChatSanitizer::linkAddresses(urls, ChatSanitizer::Boundary::Chat);
 }
 
 void notice_logic::pushNoticeInfo()

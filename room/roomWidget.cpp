@@ -162,8 +162,14 @@ void roomWidget::timerEvent(QTimerEvent *event)
         onDivertTimer();
         return;
     }
-    if (id != 0 && (id == m_micLevelTimer || id == m_speakerLevelTimer))
+    if (id != 0 && id == m_micLevelTimer) {
+        m_roomLogic.refreshDeviceLevel(roomLogic::kMicrophone);
         return;
+    }
+    if (id != 0 && id == m_speakerLevelTimer) {
+        m_roomLogic.refreshDeviceLevel(roomLogic::kSpeaker);
+        return;
+    }
     // An id the view does not hold belongs to nothing any more: it would repeat for ever.
     killTimer(id);
 }

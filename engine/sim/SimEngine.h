@@ -222,6 +222,7 @@ private:
         uint64_t speaker = 0;
         QHash<uint64_t, uint64_t> giftsReceived; // by receiver: flowers given in this room
         int speakTicks = 0;
+        uint64_t turn = 0; // counts the turns on the microphone: a turn's end acts only on its own turn
         uint64_t holder = 0; // the user who took control of the mic
         QHash<uint64_t, MicState> micStates; // by group
 
@@ -307,8 +308,12 @@ private:
     QList<SimNotice> liveStepLocked();
     // Takes a user out of the zone: the leave notice and, when the user spoke or waited, the mic changes.
     QList<SimNotice> removeUserLocked(uint64_t userId);
-    // The next speaker of the queue starts, when nobody speaks.
+    // The next speaker of the queue starts, when nobody speaks; a timed turn ends with the group's mic time.
     QList<SimNotice> nextSpeakerLocked();
+    // The speaker's turn ends: he leaves the microphone and the queue, and the next one starts.
+    QList<SimNotice> endTurnLocked();
+    // The mic time of the turn that began in that room ran out.
+    void micTimeOver(uint64_t epoch, uint64_t turn);
     SimNotice micQueueNotice() const;
     // The current group's mic record, and the notice that it changed; the session mutex is held.
     bool groupMicInfoLocked(GroupMicInfo *record) const;

@@ -53,16 +53,10 @@ QList<SimNotice> SimEngine::liveStepLocked()
     const uint64_t myId = m_session.userId;
     QList<SimNotice> notices;
 
-    // The speaker gives the microphone to the next in the queue after a few paces.
-    if (room.speaker != 0 && ++room.speakTicks >= kSpeakTicks) {
-        notices.append(stopSpeakNotice(room.zoneId, room.speaker, room.groupId));
-        notices.append(voiceNotice(false, room.zoneId, room.groupId, room.speaker));
-        room.micQueue.removeAll(room.speaker);
-        room.speaker = 0;
-        notices.append(micQueueNotice());
-        notices.append(nextSpeakerLocked());
-        return notices;
-    }
+    // A simulated speaker gives the microphone to the next in the queue after a few paces; the own user
+    // keeps it until his mic time is over or he leaves it.
+    if (room.speaker != 0 && room.speaker != myId && ++room.speakTicks >= kSpeakTicks)
+        return endTurnLocked();
 
     QList<uint64_t> others = room.groupUsers.value(room.groupId);
     others.removeAll(myId);

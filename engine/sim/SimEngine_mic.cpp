@@ -89,17 +89,45 @@ bool SimEngine::leaveMic()
     const uint64_t myId = m_session.userId;
     QList<SimNotice> notices;
     if (room.speaker == myId) {
-        notices.append(stopSpeakNotice(room.zoneId, myId, room.groupId));
-        room.speaker = 0;
-        room.speakTicks = 0;
+        notices = endTurnLocked();
+    } else {
+        room.micQueue.removeAll(myId);
+        notices.append(micQueueNotice());
+        notices.append(nextSpeakerLocked());
     }
-    room.micQueue.removeAll(myId);
-    notices.append(micQueueNotice());
-    notices.append(nextSpeakerLocked());
     const Guard guard = roomGuard();
     lock.unlock();
     answer(Owner::ClientApp, notices, guard);
     return true;
+}
+
+QList<SimNotice> SimEngine::endTurnLocked()
+{
+    Room &room = m_session.room;
+    QList<SimNotice> notices;
+    if (room.speaker == 0)
+        return notices;
+    notices.append(stopSpeakNotice(room.zoneId, room.speaker, room.groupId));
+    notices.append(voiceNotice(false, room.zoneId, room.groupId, room.speaker));
+    room.micQueue.removeAll(room.speaker);
+    room.speaker = 0;
+    room.speakTicks = 0;
+    notices.append(micQueueNotice());
+    notices.append(nextSpeakerLocked());
+    return notices;
+}
+
+void SimEngine::micTimeOver(uint64_t epoch, uint64_t turn)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const Room &room = m_session.room;
+    // A turn that already ended, or a room left since, has nothing to end.
+    if (m_roomEpoch.load() != epoch || room.zoneId == 0 || room.turn != turn || room.speaker == 0)
+        return;
+    const QList<SimNotice> notices = endTurnLocked();
+    const Guard guard = roomGuard();
+    lock.unlock();
+    answer(Owner::ClientApp, notices, guard);
 }
 
 bool SimEngine::chipMic(bool take)

@@ -25,6 +25,8 @@ enum PunishKind {
 
 constexpr uint32_t kSpeechBarred = UserRoomInfo::kRightSpeechBarred;
 constexpr uint32_t kTextBarred = UserRoomInfo::kRightTextBarred;
+// A timed turn ends at most a day after it began, so its end stays within a timer's milliseconds.
+constexpr uint32_t kLongestMicTime = 86400;
 
 } // namespace
 
@@ -192,8 +194,15 @@ QList<SimNotice> SimEngine::nextSpeakerLocked()
     const SimGroup *group = zone ? zone->group(room.groupId) : nullptr;
     room.speaker = room.micQueue.first();
     room.speakTicks = 0;
-    notices.append(startSpeakNotice(room.zoneId, room.speaker, room.groupId, 1, group ? int32_t(group->micTime) : 0));
+    const uint64_t turn = ++room.turn;
+    const uint32_t micTime = group ? qMin(group->micTime, kLongestMicTime) : 0;
+    notices.append(startSpeakNotice(room.zoneId, room.speaker, room.groupId, 1, int32_t(micTime)));
     notices.append(voiceNotice(true, room.zoneId, room.groupId, room.speaker));
+    if (micTime > 0) {
+        const uint64_t epoch = m_roomEpoch.load();
+        m_worker.post(
+            Owner::ClientApp, int(micTime) * 1000, [this, epoch, turn] { micTimeOver(epoch, turn); }, true);
+    }
     return notices;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
 #include <QTest>
 
 #include <algorithm>
@@ -33,6 +35,18 @@ int E2eSession::xtool(const QStringList &arguments)
 QString E2eSession::pidOf(const QProcess &process)
 {
     return QString::number(process.processId());
+}
+
+QRect E2eSession::windowRect(const QString &pid)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(HALVI_E2E_XTOOL), { QStringLiteral("where"), pid });
+    if (!tool.waitForFinished(15000) || tool.exitCode() != 0)
+        return QRect();
+    const QStringList parts = QString::fromLatin1(tool.readAllStandardOutput()).split(QLatin1Char(' '));
+    if (parts.size() != 4)
+        return QRect();
+    return QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
 }
 
 int E2eSession::clickLeaveRoom(const QString &pid)
@@ -103,6 +117,34 @@ bool E2eSession::logHasPrefix(const QString &log, const QString &prefix) const
     return std::any_of(messages.begin(), messages.end(), [&](const QString &m) { return m.startsWith(prefix); });
 }
 
+QImage E2eSession::windowPart(const QString &pid, const QRect &rect) const
+{
+    const QRect window = windowRect(pid);
+    const QString file = m_sandbox->root() + QStringLiteral("/part.png");
+    if (window.isEmpty() || xtool({ QStringLiteral("shot"), file }) != 0)
+        return QImage();
+    return QImage(file).copy(rect.translated(window.topLeft()));
+}
+
+bool E2eSession::plain(const QImage &picture)
+{
+    if (picture.isNull())
+        return false;
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        if (!std::all_of(line, line + image.width(), [first](QRgb pixel) { return pixel == first; }))
+            return false;
+    }
+    return true;
+}
+
+bool E2eSession::drawn(const QImage &picture)
+{
+    return !picture.isNull() && !plain(picture);
+}
+
 void E2eSession::saveScreen(const QString &file)
 {
     QVERIFY(QDir().mkpath(QStringLiteral(HALVI_SCREENSHOT_DIR)));
@@ -131,6 +173,27 @@ bool E2eSession::takeStillScreen(const QString &file)
             return same;
         },
         10000);
+}
+
+bool E2eSession::useWorld(const QJsonObject &changes)
+{
+    const QString data = m_sandbox->appDir() + QStringLiteral("/data");
+    const QString shipped = QFileInfo(data).symLinkTarget();
+    if (shipped.isEmpty() || !QFile::remove(data) || !QDir().mkpath(data))
+        return false;
+    for (const QFileInfo &entry : QDir(shipped).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (entry.fileName() != QLatin1String("simworld.json")
+            && !QFile::link(entry.absoluteFilePath(), data + QLatin1Char('/') + entry.fileName()))
+            return false;
+    }
+    QFile in(shipped + QStringLiteral("/simworld.json"));
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QJsonObject world = QJsonDocument::fromJson(in.readAll()).object();
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        world.insert(it.key(), it.value());
+    QFile out(data + QStringLiteral("/simworld.json"));
+    return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(world).toJson()) > 0;
 }
 
 QString E2eSession::signOnArgument() const

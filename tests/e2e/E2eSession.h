@@ -2,7 +2,10 @@
 
 #include "HalviSandbox.h"
 
+#include <QImage>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +30,8 @@ public:
     // Runs the test tool on the suite's display with the arguments; answers its exit code (-1: it did not end).
     static int xtool(const QStringList &arguments);
     static QString pidOf(const QProcess &process);
+    // The process's main window on the screen ("where" of the test tool); empty when it has none.
+    static QRect windowRect(const QString &pid);
     // Clicks the leave button of the room's head tool bar in the process's main window; the tool's exit code.
     static int clickLeaveRoom(const QString &pid);
 
@@ -44,12 +49,24 @@ public:
     bool logHas(const QString &log, const QString &message) const;
     bool logHasPrefix(const QString &log, const QString &prefix) const;
 
+    // The part of the process's main window at the rectangle (window coordinates) as the screen shows it now;
+    // a null picture when the screen or the window was not found.
+    QImage windowPart(const QString &pid, const QRect &rect) const;
+    // Whether the picture was taken and has one colour only (nothing drawn on a plain background), and whether
+    // it was taken with something drawn on it.
+    static bool plain(const QImage &picture);
+    static bool drawn(const QImage &picture);
+
     // Saves the screen as build/screenshots/<file>; the still form waits until two pictures in a row agree.
     void saveScreen(const QString &file);
     void saveStillScreen(const QString &file);
     // Takes screen pictures into the file until two in a row agree (at most 10 s); whether they did. The last
     // picture stays in the file either way (a live room may never stand still).
     bool takeStillScreen(const QString &file);
+
+    // The sandbox's data folder becomes a folder of its own: the shipped files linked, the world the shipped
+    // one with the given top-level keys set. For the clients started from now on; false when it failed.
+    bool useWorld(const QJsonObject &changes);
 
     // The launcher's sign-on file for the demo user, as the "/configpath=" argument that names it.
     QString signOnArgument() const;

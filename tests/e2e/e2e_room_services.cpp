@@ -37,6 +37,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_session->callLogLines().contains(request), kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(
             m_session->logHasPrefix(kLog, QStringLiteral("notice_logic::noticeinfo_notify")), kWaitMs);
+        // The notice pane shows the text at its top.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            E2eSession::drawn(m_session->windowPart(E2eSession::pidOf(*client), kNoticeText)), kWaitMs);
         m_session->saveStillScreen(QStringLiteral("room_services_notice.png"));
         client->kill();
         client->waitForFinished();
@@ -65,6 +68,8 @@ private:
     // The speaker button's place in the main window, as the room lays out its bottom bar.
     static constexpr int kSpeakerX = 44;
     static constexpr int kSpeakerY = 747;
+    // The first line of the notice pane's text, under its title.
+    static constexpr QRect kNoticeText { 262, 84, 300, 22 };
 
     std::unique_ptr<E2eSession> m_session;
 };

@@ -4,10 +4,7 @@
 #include "E2eSession.h"
 #include "support/TestMain.h"
 
-#include <QDir>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
 
@@ -34,29 +31,6 @@ private:
         return messages().filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(prefix)));
     }
 
-    // The sandbox's data folder becomes a folder of its own: the shipped files linked, the world replaced by
-    // the shipped one with a fast live room.
-    bool useFastWorld()
-    {
-        const QString data = m_sandbox->appDir() + QStringLiteral("/data");
-        const QString shipped = QFileInfo(data).symLinkTarget();
-        if (shipped.isEmpty() || !QFile::remove(data) || !QDir().mkpath(data))
-            return false;
-        for (const QFileInfo &entry : QDir(shipped).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-            if (entry.fileName() != QLatin1String("simworld.json")
-                && !QFile::link(entry.absoluteFilePath(), data + QLatin1Char('/') + entry.fileName()))
-                return false;
-        }
-        QFile in(shipped + QStringLiteral("/simworld.json"));
-        if (!in.open(QIODevice::ReadOnly))
-            return false;
-        QJsonObject world = QJsonDocument::fromJson(in.readAll()).object();
-        world.insert(QStringLiteral("livePaceMs"), 150);
-        world.insert(QStringLiteral("answerDelayMs"), 20);
-        QFile out(data + QStringLiteral("/simworld.json"));
-        return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(world).toJson()) > 0;
-    }
-
     // The last screen picture, still or not (a live room keeps changing), saved as the file.
     void saveStill(const QString &file)
     {
@@ -72,7 +46,9 @@ private slots:
         m_session = std::make_unique<E2eSession>();
         QVERIFY(m_session->isValid());
         m_sandbox = &m_session->sandbox();
-        QVERIFY(useFastWorld());
+        // A fast live room.
+        QVERIFY(
+            m_session->useWorld({ { QStringLiteral("livePaceMs"), 150 }, { QStringLiteral("answerDelayMs"), 20 } }));
     }
 
     void cleanup()

@@ -59,19 +59,6 @@ QString describe(const QRect &window, const Bands &bands)
         .arg(text(window), text(bands.top), text(bands.bottom));
 }
 
-// The main window of the process on the screen: "x y width height" from the test tool.
-QRect windowRect(const QString &pid)
-{
-    QProcess tool;
-    tool.start(QStringLiteral(HALVI_E2E_XTOOL), { QStringLiteral("where"), pid });
-    if (!tool.waitForFinished(15000) || tool.exitCode() != 0)
-        return QRect();
-    const QStringList parts = QString::fromLatin1(tool.readAllStandardOutput()).split(QLatin1Char(' '));
-    if (parts.size() != 4)
-        return QRect();
-    return QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
-}
-
 // The video window ids the client handed the engine, in order.
 QList<qulonglong> videoWindows(const QStringList &lines)
 {
@@ -133,7 +120,7 @@ private slots:
         QVERIFY(E2eSession::indexOfPrefix(lines, QStringLiteral("ZelAudioClientApp::setPreviewWindow(")) >= 0);
 
         // The frames are painted upright: the top band above the bottom one, inside the main window.
-        const QRect window = windowRect(pid);
+        const QRect window = E2eSession::windowRect(pid);
         QVERIFY(!window.isEmpty());
         const Bands inRoom = waitForBands([](const Bands &b) { return b.upright(); });
         QVERIFY2(inRoom.upright(), "the room never showed the video's bands, top above bottom");
@@ -146,7 +133,7 @@ private slots:
         QCOMPARE(E2eSession::xtool({ QStringLiteral("doubleclick"), pid, QString::number(onVideo.x()),
                      QString::number(onVideo.y()) }),
             0);
-        QTRY_COMPARE_WITH_TIMEOUT(windowRect(pid), inRoom.screen, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(E2eSession::windowRect(pid), inRoom.screen, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(videoWindows(m_session->callLogLines()).size(), 2, 10000);
         const qulonglong fullVideo = videoWindows(m_session->callLogLines()).constLast();
         QVERIFY(fullVideo != 0 && fullVideo != roomVideo);
@@ -160,7 +147,7 @@ private slots:
         QCOMPARE(
             E2eSession::xtool({ QStringLiteral("key"), pid, QStringLiteral("Escape"), QStringLiteral("down") }), 0);
         QCOMPARE(E2eSession::xtool({ QStringLiteral("key"), pid, QStringLiteral("Escape"), QStringLiteral("up") }), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(windowRect(pid), window, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(E2eSession::windowRect(pid), window, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(videoWindows(m_session->callLogLines()).size(), 3, 10000);
         QCOMPARE(videoWindows(m_session->callLogLines()).constLast(), roomVideo);
         const Bands back = waitForBands([&](const Bands &b) { return b.upright() && window.contains(b.video()); });

@@ -19,7 +19,7 @@ namespace {
 constexpr int kWait = 5000;
 
 // Zone 1: the demo user manages it (6), Kaito is a group manager (4); Mira has level 540.
-QString usersWorld(int livePaceMs = 0)
+QString usersWorld(int livePaceMs = 0, int micTime = 300)
 {
     return QStringLiteral(R"({
         "answerDelayMs": 0,
@@ -38,7 +38,8 @@ QString usersWorld(int livePaceMs = 0)
             {"zoneId": 1, "serverId": 11, "name": "Lobby",
              "managers": [{"userId": 10001, "identity": 6}, {"userId": 20003, "identity": 4}],
              "groups": [
-                {"groupId": 11, "name": "Lobby", "default": true, "users": [20001, 20002, 20003]},
+                {"groupId": 11, "name": "Lobby", "default": true, "micMode": 3, "micTime": %2,
+                 "users": [20001, 20002, 20003]},
                 {"groupId": 12, "name": "Side"},
                 {"groupId": 13, "name": "Parent"},
                 {"groupId": 131, "name": "Child", "parentId": 13}
@@ -46,7 +47,8 @@ QString usersWorld(int livePaceMs = 0)
             {"zoneId": 2, "serverId": 12, "name": "Other", "managers": [{"userId": 20001, "identity": 5}]}
         ]
     })")
-        .arg(livePaceMs);
+        .arg(livePaceMs)
+        .arg(micTime);
 }
 
 } // namespace
@@ -60,10 +62,10 @@ private:
     Recorder m_recorder;
     ZelAudioClientApp *m_client = nullptr;
 
-    void enter(const char16_t *account, const char *password, int passwordLength, int paceMs = 0)
+    void enter(const char16_t *account, const char *password, int passwordLength, int paceMs = 0, int micTime = 300)
     {
         QString error;
-        QVERIFY2(m_engine.control->loadWorld(usersWorld(paceMs), &error), qPrintable(error));
+        QVERIFY2(m_engine.control->loadWorld(usersWorld(paceMs, micTime), &error), qPrintable(error));
         m_client = m_engine.getClient();
         m_client->setEventFilter(&m_recorder);
         m_client->start();
@@ -256,6 +258,60 @@ private slots:
         const uint64_t speaker = on.reader().value<uint64_t>(VoiceNotice::kUserIdOffset);
         QCOMPARE(m_recorder.first(C_START_SPEAK_NOTIFY).reader().value<uint64_t>(SpeakNotice::kUserIdOffset), speaker);
         QVERIFY(m_recorder.codes().indexOf(C_START_SPEAK_NOTIFY) < m_recorder.codes().indexOf(C_USER_VOICE_ON_NOTIFY));
+    }
+
+    // The queue's first user speaks for the group's mic time; his turn ends when the time is over or when he
+    // leaves the mic: he stops, his voice goes off and the queue goes out without him.
+    void aTurnEnds_data()
+    {
+        QTest::addColumn<int>("micTime");
+        QTest::addColumn<bool>("leaves");
+        QTest::newRow("mic time over") << 1 << false;
+        QTest::newRow("left the mic") << 300 << true;
+    }
+
+    void aTurnEnds()
+    {
+        QFETCH(int, micTime);
+        QFETCH(bool, leaves);
+        enter(u"demo", "demo123", 7, 0, micTime);
+        QVERIFY(m_client->joinMicQueue());
+        QVERIFY(m_engine.control->waitIdle(kWait));
+        if (leaves)
+            QVERIFY(m_client->leaveMic());
+        QTRY_VERIFY_WITH_TIMEOUT(m_recorder.codes().contains(C_STOP_SPEAK_NOTIFY), kWait);
+        QVERIFY(m_engine.control->waitIdle(kWait));
+        const NoticeReader start = m_recorder.first(C_START_SPEAK_NOTIFY).reader();
+        QCOMPARE(start.value<uint64_t>(SpeakNotice::kUserIdOffset), quint64(10001));
+        QCOMPARE(start.value<uint32_t>(SpeakNotice::kTimedOffset), 1u);
+        QCOMPARE(start.value<int32_t>(SpeakNotice::kSecondsOffset), micTime);
+        QCOMPARE(
+            m_recorder.first(C_STOP_SPEAK_NOTIFY).reader().value<uint64_t>(SpeakNotice::kUserIdOffset), quint64(10001));
+        const QList<uint32_t> codes = m_recorder.codes();
+        const QList<uint32_t> afterStop = codes.mid(codes.indexOf(C_STOP_SPEAK_NOTIFY));
+        QCOMPARE(afterStop, (QList<uint32_t> { C_STOP_SPEAK_NOTIFY, C_USER_VOICE_OFF_NOTIFY, C_MIC_QUEUE_NOTIFY }));
+        QCOMPARE(m_recorder.notices().last().reader().length(), MicQueueNotice::kIdsOffset);
+    }
+
+    // The simulated speakers hand the mic on after a few paces of the live room; the own user keeps it
+    // while the others queue behind him.
+    void theOwnUserKeepsTheMicThroughThePaces()
+    {
+        enter(u"demo", "demo123", 7, 20);
+        QVERIFY(m_client->joinMicQueue());
+        const auto queueLength = [this] {
+            int longest = 0;
+            for (const Notice &notice : m_recorder.notices()) {
+                if (notice.code == C_MIC_QUEUE_NOTIFY)
+                    longest = qMax(
+                        longest, (notice.reader().length() - MicQueueNotice::kIdsOffset) / MicQueueNotice::kIdSize);
+            }
+            return longest;
+        };
+        // Three more in the queue took at least three paces, enough for any simulated speaker's turn.
+        QTRY_VERIFY_WITH_TIMEOUT(queueLength() >= 4, 20000);
+        QVERIFY(!m_recorder.codes().contains(C_STOP_SPEAK_NOTIFY));
+        QVERIFY(m_client->exitZone(1));
     }
 };
 

@@ -262,6 +262,35 @@ private slots:
         QCOMPARE(view.micLevelTimer(), 0);
     }
 
+    // While the view is shown its two polls read the engine's levels: the microphone's sizes the level bar,
+    // and the bottom page gets both.
+    void levelPollsReachBarAndPage()
+    {
+        enter(servicesWorld());
+        PageHarness bottom(room().widgets().bottomView);
+        QVERIFY(ready(bottom));
+        QVERIFY(bottom.record(QStringLiteral("on_refresh_device_dynamic_vol")));
+        // The engine reports a microphone level only while the own user speaks.
+        QVERIFY(client()->joinMicQueue());
+        QVERIFY(EngineFixture::waitIdle());
+        const auto lastLevel = [&bottom](const QString &type) {
+            int level = -1;
+            for (const QVariant &call : bottom.calls(QStringLiteral("on_refresh_device_dynamic_vol"))) {
+                if (call.toList().value(0).toString() == type)
+                    level = call.toList().value(1).toInt();
+            }
+            return level;
+        };
+        QCOMPARE(lastLevel(QStringLiteral("1")), -1);
+        room().setVisible(true);
+        QTRY_VERIFY_WITH_TIMEOUT(lastLevel(QStringLiteral("1")) > 0, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(lastLevel(QStringLiteral("0")) >= 0, kWait);
+        const auto *bar = room().findChild<QWidget *>(QStringLiteral("volRibbon"));
+        QVERIFY(bar);
+        QCOMPARE(bar->width(), lastLevel(QStringLiteral("1")) * roomLogic::kLevelBarWidth / 100);
+        room().setVisible(false);
+    }
+
     void micModeLabel_data()
     {
         QTest::addColumn<int>("mode");
@@ -457,6 +486,12 @@ private slots:
                                 << "&lt;script&gt;alert(1)&lt;/script&gt;";
         QTest::newRow("nbsp ends") << "www.a.org&nbsp;x"
                                    << "<a target=\"_blank\" href=\"http://www.a.org\">www.a.org</a>&amp;nbsp;x";
+        // The chat's own markup is not the notice's: a jump link shows as the text it is.
+        QTest::newRow("jump link is text")
+            << "<a gid=\"5\" type=\"jump\" zid=\"7\" href=\"ghop\">go</a>"
+            << "&lt;a gid=&quot;5&quot; type=&quot;jump&quot; zid=&quot;7&quot; href=&quot;ghop&quot;&gt;go&lt;/a&gt;";
+        QTest::newRow("no host is text") << "http:// x"
+                                         << "http:// x";
     }
 
     void autoDetectUrl()
