@@ -8,6 +8,7 @@
 //    1020 notices; the same numbers are also given to the page in one call.
 // Each run builds a new hall view on the real hall page and signs in again. Run it by hand:
 //   QT_QPA_PLATFORM=offscreen bin/hall [zones] [runs]   (defaults 5000 and 7)
+#include "BenchSupport.h"
 #include "tests/support/TestUserFolders.h"
 
 #include "app/AudioApplication.h"
@@ -135,15 +136,9 @@ private:
     hallWidget *m_hall;
 };
 
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = kWaitMs)
+bool waitUntil(const std::function<bool()> &done)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    return bench::waitUntil(done, kWaitMs);
 }
 
 QVariant eval(hallWidget &hall, const QString &script)

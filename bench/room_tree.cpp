@@ -5,13 +5,11 @@
 //    and timers running; the longest the GUI thread went without serving a 1 ms heartbeat timer;
 //  - memory: the process's resident size with the room filled.
 // Run it by hand:  QT_QPA_PLATFORM=offscreen bin/room_tree [users] [seconds]   (defaults 10000 and 10)
+#include "BenchSupport.h"
 #include "tests/support/TestUserFolders.h"
 
 #include "app/AudioApplication.h"
-#include "engine/include/ChannelInfo.h"
 #include "engine/include/NoticeCodes.h"
-#include "engine/include/NoticeReader.h"
-#include "engine/include/ZelAudioClientApp.h"
 #include "engine/sim/SimControl.h"
 #include "framework/SelfWnd.h"
 #include "framework/wndManager.h"
@@ -19,9 +17,7 @@
 #include "zelui/UIVTreeScene.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGraphicsView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,8 +25,6 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <cstring>
-#include <functional>
 #include <vector>
 
 namespace {
@@ -98,36 +92,11 @@ public:
     qint64 fillNs = 0;
 };
 
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 60000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-double residentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return -1;
-}
-
-int fail(const char *what)
-{
-    std::fprintf(stderr, "%s\n", what);
-    return 1;
-}
-
 } // namespace
+
+using bench::fail;
+using bench::residentMiB;
+using bench::waitUntil;
 
 int main(int argc, char **argv)
 {
@@ -135,27 +104,17 @@ int main(int argc, char **argv)
     AudioApplication app(argc, argv);
     const int users = argc > 1 ? std::max(10, atoi(argv[1])) : 10000;
     const int seconds = argc > 2 ? std::max(1, atoi(argv[2])) : 10;
-    if (!app.getAppLogic()->loadDll() || !app.initAppDll())
-        return fail("the simulated engine could not be loaded from the application directory");
-    ISimControl *engine = loadSimControl();
-    if (!engine || !engine->loadWorld(generatedWorld(users)))
-        return fail("the generated world was refused");
-    ZelAudioClientApp *client = app.getClientApp();
+    ISimControl *engine = bench::loadEngine(app, generatedWorld(users));
+    if (!engine)
+        return 1;
 
     auto *main = new MainStandIn;
     main->resize(1024, 720);
     main->room.resize(1024, 700);
     main->show();
     app.getWndManager()->registerWnd(QStringLiteral("benchMainStandIn"), main);
-    if (client->login(0, 4, u"demo", 7, "demo123", 0, 0) != 0 || !engine->waitIdle(60000))
-        return fail("the demo account could not sign in");
-    QCoreApplication::processEvents();
-    ChannelInfo zone;
-    std::memset(&zone, 0, sizeof zone);
-    if (!client->getZoneInfo(kZone, &zone))
-        return fail("the generated zone is unknown");
-    const uint32_t serverId = NoticeReader(&zone, int(sizeof zone)).value<uint32_t>(ChannelInfo::kServerIdOffset);
-    client->enterZone(serverId, kZone, kGroup, nullptr, 0);
+    if (!bench::signInAndEnter(app, engine, kZone, kGroup))
+        return 1;
     if (!waitUntil([&] { return main->listDone; }))
         return fail("the user list never came");
     const int shown = main->room.userTree()->getChildCount(main->room.findGroupItem(kGroup));

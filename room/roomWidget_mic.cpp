@@ -79,22 +79,23 @@ void roomWidget::onmsg_micmode_notify(DataHead *data)
 {
     Q_UNUSED(data)
     ZelAudioClientApp *engine = clientApp();
-    if (!engine)
-        return;
     GroupMicInfo info;
     std::memset(&info, 0, sizeof info);
-    if (!engine->getGroupMicInfo(&info))
-        return;
-    m_micQueue.setModeInfo(&info.modeInfo);
-    m_roomLogic.setMicModeBytes(&info);
-    if (isMicCardRoom())
-        m_micCard.setMicMode(&info.modeInfo);
-    const uint8_t mode
-        = NoticeReader(&info.modeInfo, int(sizeof info.modeInfo)).value<uint8_t>(MicModeInfo::kModeOffset);
-    m_roomLogic.evalBottomJs(QStringLiteral("notify_mic_mode(%1)").arg(mode));
-    updateMicModeLabel();
+    if (engine && engine->getGroupMicInfo(&info)) {
+        m_micQueue.setModeInfo(&info.modeInfo);
+        m_roomLogic.setMicModeBytes(&info);
+        if (isMicCardRoom())
+            m_micCard.setMicMode(&info.modeInfo);
+        const NoticeReader mode(&info.modeInfo, int(sizeof info.modeInfo));
+        m_roomLogic.evalBottomJs(
+            QStringLiteral("notify_mic_mode(%1)").arg(mode.value<uint8_t>(MicModeInfo::kModeOffset)));
+        updateMicModeLabel();
+        // The last change (2 opened, 3 forbidden) picks the mic-right line.
+        showMicRightTexts(mode.value<uint32_t>(MicModeInfo::kChangeKindOffset));
+        announceDivert();
+    }
+    // The panel follows the user's rights even when the group's mic record cannot be read.
     updateMicPanelForMode();
-    announceDivert();
 }
 
 void roomWidget::onmsg_chipin_res(DataHead *data)

@@ -104,6 +104,7 @@ void roomWidget::onmsg_identity_changed_notify(DataHead *data)
         return;
 
     updateUserBand(user);
+    updateMicPanelForMode();
     // The manager list follows the identity in the group the user's item stands in.
     const uint64_t itemGroup = groupIdForItem(findUserItem(user));
     if (current > 4 || (current == 4 && itemGroup != 0 && itemGroup == m_roomLogic.getGroupId()))
@@ -119,6 +120,9 @@ void roomWidget::onmsg_identity_changed_notify(DataHead *data)
             1, QLatin1String(kInfoColour));
     }
     if (user == m_roomLogic.getMyUserId()) {
+        // Editing the group notice needs identity 4 or above: tell the page when the change crossed that line.
+        if ((oldIdentity > 3 && newIdentity < 3) || (oldIdentity < 3 && newIdentity > 3))
+            m_notice.authchange_notify();
         if (m_activeChat) {
             m_activeChat->on_reset_font_info();
             m_activeChat->on_boardmsg_display();

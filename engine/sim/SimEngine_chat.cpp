@@ -212,9 +212,17 @@ void SimEngine::chatScriptStep(uint64_t epoch, int index)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     const Room &room = m_session.room;
-    if (m_roomEpoch.load() != epoch || room.zoneId == 0 || index >= m_world.chatScript.size())
+    const QList<SimChatScriptStep> &script = m_world.chatScript;
+    // The steps of other groups are passed over.
+    const auto nextHere = [&script, &room](int from) {
+        while (from < script.size() && script.at(from).groupId != 0 && script.at(from).groupId != room.groupId)
+            ++from;
+        return from;
+    };
+    const int at = nextHere(index);
+    if (m_roomEpoch.load() != epoch || room.zoneId == 0 || at >= script.size())
         return;
-    const SimChatScriptStep step = m_world.chatScript.at(index);
+    const SimChatScriptStep step = script.at(at);
     SimNotice notice(0);
     if (step.kind == SimChatScriptStep::Broadcast) {
         notice = broadcastCtrlNotice(
@@ -233,13 +241,14 @@ void SimEngine::chatScriptStep(uint64_t epoch, int index)
         notice = zelsim::chatNotice(chat);
     }
     const int pace = m_world.chatScriptPaceMs;
-    const bool more = index + 1 < m_world.chatScript.size();
+    const int next = nextHere(at + 1);
+    const bool more = next < script.size();
     const Guard guard = roomGuard();
     lock.unlock();
     answer(Owner::ClientApp, { notice }, guard);
     if (more)
         m_worker.post(
-            Owner::ClientApp, pace, [this, epoch, index] { chatScriptStep(epoch, index + 1); }, true);
+            Owner::ClientApp, pace, [this, epoch, next] { chatScriptStep(epoch, next); }, true);
 }
 
 } // namespace zelsim

@@ -319,6 +319,7 @@ bool SimWorld::parse(const QByteArray &json, SimWorld *world, QString *error)
             : (kind == QLatin1String("broadcast") ? SimChatScriptStep::Broadcast : SimChatScriptStep::Line);
         step.from = toId(o.value("from"));
         step.text = o.value("text").toString();
+        step.groupId = toId(o.value("group"));
         if (!step.text.isEmpty())
             w.chatScript.append(step);
     }

@@ -152,6 +152,7 @@ struct SimChatScriptStep
     Kind kind = Line;
     uint64_t from = 0;
     QString text;
+    uint64_t groupId = 0; // 0: every group
 };
 
 // Everything the simulated engine knows: read from data/simworld.json or given by a test. The JSON object:
@@ -171,9 +172,9 @@ struct SimChatScriptStep
 //       "video": {"fps", "width", "height"}, the frames of an app-mode-2 group);
 //   "gifts" ("giftId", "name", "count", "waitSeconds"), "anchors" ("userId", "zoneId", "groupId",
 //       "followers", "model"), "filteredWords" and the live room's "chatLines";
-//   "chatScript": [{"kind": "line", "tip" or "broadcast", "from": a user id, "text"}], played one step a
-//       "chatScriptPaceMs" (default 500) after each group entry; a group's "chatRules" is an array of its
-//       eleven chat rules in the group record's order;
+//   "chatScript": [{"kind": "line", "tip" or "broadcast", "from": a user id, "text", "group"}], played one step
+//       a "chatScriptPaceMs" (default 500) after each group entry; a step with a "group" plays only in that group; a
+//       group's "chatRules" is an array of its eleven chat rules in the group record's order;
 //   "update": {"version", "forced"}: the engine answers an update check (without it, it refuses);
 //   "sysPops": system pop-up messages sent after the first channel list of every session ("id", "type",
 //       "content" and "format", an object or its JSON text).

@@ -104,6 +104,11 @@ private slots:
         connect(&m_chat, &chatLogic::change_group, this, [&groups](uint64_t id) { groups.append(id); });
         m_page->eval(QStringLiteral("document.querySelector('#messages a[type=jump]').click()"));
         QCOMPARE(groups, QList<uint64_t> { 1001001 });
+        // The sender's name opens his user menu.
+        QList<quint64> menus;
+        connect(&m_chat, &chatLogic::Call_UserMenu, this, [&menus](quint64 id) { menus.append(id); });
+        QVERIFY(m_page->click(QStringLiteral("#messages .message .name")));
+        QCOMPARE(menus, QList<quint64> { 20001 });
         m_page->view()->resize(520, 420);
         QVERIFY(
             m_page->view()->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/../chat_page.png")));

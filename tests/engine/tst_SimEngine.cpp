@@ -1,5 +1,6 @@
 #include "support/TestMain.h"
 
+#include "engine/include/ChatMsgInfoEx.h"
 #include "engine/include/NoticeCodes.h"
 #include "tests/engine/SimEngineFixture.h"
 
@@ -698,6 +699,38 @@ private slots:
         QCOMPARE(chat.text16(152, 512), QStringLiteral("Hello!"));
         QCOMPARE(chat.value<uint32_t>(1176), 1u);
         QVERIFY(chat.value<uint64_t>(32) != 10001);
+        QVERIFY(m_client->exitZone(1));
+    }
+
+    // The world's chat script plays in the group just entered: the steps for every group and those of that
+    // group, in order, and none of another group's.
+    void chatScriptPlaysInTheEnteredGroup()
+    {
+        QString world = testWorld();
+        world.replace(QStringLiteral("\"chatLines\": [\"Hello!\"]"),
+            QStringLiteral("\"chatLines\": [], \"chatScriptPaceMs\": 1, \"chatScript\": ["
+                           "{\"kind\": \"line\", \"from\": 20001, \"text\": \"everywhere\"},"
+                           "{\"kind\": \"line\", \"from\": 20003, \"text\": \"locked only\", \"group\": 101},"
+                           "{\"kind\": \"tip\", \"text\": \"lobby tip\", \"group\": 1},"
+                           "{\"kind\": \"broadcast\", \"from\": 20001, \"text\": \"lobby news\", \"group\": 1}]"));
+        QVERIFY(m_engine.control->loadWorld(world));
+        m_engine.control->setAnswerDelay(0);
+        signIn();
+        const auto played = [this] {
+            QStringList texts;
+            for (const Notice &n : m_recorder.notices()) {
+                if (n.code == C_CHAT_MSG_NOTIFY)
+                    texts.append(n.reader().text16(ChatMsgInfoEx::kContentOffset, ChatMsgInfoEx::kContentUnits));
+                else if (n.code == C_BROADCAST_CTRL_NOTIFY)
+                    texts.append(QStringLiteral("broadcast"));
+            }
+            return texts;
+        };
+        enter(1);
+        QTRY_COMPARE_WITH_TIMEOUT(played(), (QStringList { "everywhere", "lobby tip", "broadcast" }), kWait);
+        m_recorder.clear();
+        QVERIFY(m_client->enterGroup(101, nullptr, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(played(), (QStringList { "everywhere", "locked only" }), kWait);
         QVERIFY(m_client->exitZone(1));
     }
 };

@@ -303,8 +303,11 @@ private slots:
         QTest::newRow("room-wide change from 4 of a guest is ignored") << 3 << QStringList {};
         QTest::newRow("new group, name as text")
             << 4 << QStringList { QStringLiteral("Kaito created the group <b>New</b>.") };
+        // The mode notice says what the group's mic allows, then shows the held line.
         QTest::newRow("kicked from the group: the line waits for the mic mode")
-            << 5 << QStringList { QStringLiteral("Kaito kicked you out of Lobby for 2 minutes. Reason: spam") };
+            << 5
+            << QStringList { QStringLiteral("Queue mode: each speaker has 300 seconds on the microphone."),
+                   QStringLiteral("Kaito kicked you out of Lobby for 2 minutes. Reason: spam") };
     }
 
     void operatorLines()

@@ -7,6 +7,7 @@
 #include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
 
+#include "ChatTipLines.h"
 #include "RoomTestWorld.h"
 
 #include "engine/include/GateResultCodes.h"
@@ -21,8 +22,6 @@
 #include "zelui/MaskWidget.h"
 #include "zelui/UIVTreeScene.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QtTest>
 
 #include <memory>
@@ -64,19 +63,6 @@ public:
     roomWidget room { nullptr };
     int halls = 0;
 };
-
-QStringList tipLines(PageHarness &chat)
-{
-    QStringList lines;
-    for (const QVariant &call : chat.calls(QStringLiteral("on_recv_msg"))) {
-        const QVariantList args = call.toList();
-        if (args.value(0).toString() != QLatin1String("1"))
-            continue;
-        const QByteArray json = QByteArray::fromPercentEncoding(args.value(1).toString().toLatin1());
-        lines << QJsonDocument::fromJson(json).object().value(QStringLiteral("content")).toString();
-    }
-    return lines;
-}
 
 QByteArray enterGroupBlock(int32_t result, uint64_t groupId, int length)
 {
@@ -123,13 +109,13 @@ private slots:
     // The zone entry shows the entry text, and each group entry the welcome line with the group's name.
     void entryAndWelcomeLines()
     {
-        const QStringList lines = tipLines(*m_chat);
+        const QStringList lines = chatTipLines(*m_chat);
         QCOMPARE(lines.count(QStringLiteral("Mind the step")), 1);
         QCOMPARE(lines.count(QStringLiteral("Welcome to Lobby.")), 1);
         QVERIFY(client()->enterGroup(kSide, nullptr, 0));
         QVERIFY(EngineFixture::waitIdle());
-        QTRY_COMPARE(tipLines(*m_chat).count(QStringLiteral("Welcome to Side.")), 1);
-        QCOMPARE(tipLines(*m_chat).count(QStringLiteral("Mind the step")), 1);
+        QTRY_COMPARE(chatTipLines(*m_chat).count(QStringLiteral("Welcome to Side.")), 1);
+        QCOMPARE(chatTipLines(*m_chat).count(QStringLiteral("Mind the step")), 1);
     }
 
     // An entry from a jump shows no welcome line, and the mark is cleared after it.
@@ -139,7 +125,7 @@ private slots:
         QVERIFY(client()->enterGroup(kSide, nullptr, 0));
         QVERIFY(EngineFixture::waitIdle());
         QTRY_COMPARE(room().in_groupid(), qulonglong(kSide));
-        QCOMPARE(tipLines(*m_chat).count(QStringLiteral("Welcome to Side.")), 0);
+        QCOMPARE(chatTipLines(*m_chat).count(QStringLiteral("Welcome to Side.")), 0);
         QCOMPARE(AudioApplication::instance()->enterGroupType, -1);
     }
 
@@ -187,13 +173,13 @@ private slots:
         room().queueTree()->insertItem(TVI_ROOT, TVI_LAST, list.data(), list.size());
         room().widgets().InterView->hide();
         AudioApplication::instance()->enterGroupType = 1;
-        const int welcomes = tipLines(*m_chat).size();
+        const int welcomes = chatTipLines(*m_chat).size();
         EngineFixture::inject(C_ENTER_GROUP_MSG, enterGroupBlock(0, kSide, 40));
         QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(AudioApplication::instance()->enterGroupType, -1);
         QCOMPARE(room().in_groupid(), qulonglong(kLobby));
         QVERIFY(room().widgets().InterView->isHidden());
-        QCOMPARE(tipLines(*m_chat).size(), welcomes);
+        QCOMPARE(chatTipLines(*m_chat).size(), welcomes);
         QVERIFY(room().queueTree()->findItem("u20001"));
     }
 
@@ -278,7 +264,7 @@ private slots:
         EngineFixture::inject(zelsim::changeGroupAnswer(GATE_ERROR_KICKED, kMira));
         QVERIFY(EngineFixture::waitIdle());
         QTRY_VERIFY(
-            tipLines(*m_chat).contains(QStringLiteral("You were put out of this group and cannot enter it now.")));
+            chatTipLines(*m_chat).contains(QStringLiteral("You were put out of this group and cannot enter it now.")));
         QCOMPARE(AudioApplication::instance()->enterGroupType, 2);
         AudioApplication::instance()->enterGroupType = -1;
     }
@@ -315,7 +301,7 @@ private slots:
         QVERIFY(EngineFixture::waitIdle());
         QTRY_VERIFY(!room().findGroupItem(kSide));
         QVERIFY(room().findGroupItem(kLobby));
-        QTRY_VERIFY(tipLines(*m_chat).contains(QStringLiteral("Demo deleted the group Side.")));
+        QTRY_VERIFY(chatTipLines(*m_chat).contains(QStringLiteral("Demo deleted the group Side.")));
     }
 
     // Moved by a manager: the item goes under the new group; the own user follows into it.

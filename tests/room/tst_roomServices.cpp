@@ -9,6 +9,7 @@
 #include "support/RoomServiceNotices.h"
 #include "support/TestClock.h"
 
+#include "ChatTipLines.h"
 #include "RoomTestWorld.h"
 
 #include "app/CLogManager.h"
@@ -20,8 +21,6 @@
 #include "room/roomWidget.h"
 
 #include <QGraphicsView>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -75,19 +74,6 @@ struct Line
     QString text;
     QString colour;
 };
-
-QStringList tipTexts(PageHarness &chat)
-{
-    QStringList lines;
-    for (const QVariant &call : chat.calls(QStringLiteral("on_recv_msg"))) {
-        const QVariantList args = call.toList();
-        if (args.value(0).toString() != QLatin1String("1"))
-            continue;
-        const QByteArray json = QByteArray::fromPercentEncoding(args.value(1).toString().toLatin1());
-        lines.append(QJsonDocument::fromJson(json).object().value(QStringLiteral("content")).toString());
-    }
-    return lines;
-}
 
 } // namespace
 
@@ -354,7 +340,7 @@ private slots:
         enter(servicesWorld(mode, 120));
         room().showMicRightTexts(permission);
         // The world's groups do not pace text chat: no interval line.
-        QCOMPARE(tipTexts(*m_chat), line.isEmpty() ? QStringList() : QStringList { line });
+        QCOMPARE(chatTipLines(*m_chat), line.isEmpty() ? QStringList() : QStringList { line });
     }
 
     void micRightTextsOutsideARoom()

@@ -8,6 +8,10 @@ var chatPage = {
     palette: ["#425354", "#DE5B21", "#F9A80B", "#F41D0C", "#FF0099", "#CB0CF4", "#0065FE", "#017F9F", "#09970C"],
     font: { size: 12, color: 0, bold: false, italic: false, underline: false, locked: false },
     lineCount: 0,
+    // The lines stand in blocks of this many: a new line lays out only its block and the short list of blocks,
+    // never every line the page holds.
+    blockSize: 200,
+    block: null,
 
     // Only a "#rrggbb" colour is taken from a line.
     colour: function (value, fallback) {
@@ -30,7 +34,12 @@ var chatPage = {
     push: function (line) {
         var list = chatPage.list;
         var atEnd = list.scrollTop + list.clientHeight >= list.scrollHeight - 24;
-        list.appendChild(line);
+        if (!chatPage.block || chatPage.block.childNodes.length >= chatPage.blockSize) {
+            chatPage.block = document.createElement("div");
+            chatPage.block.className = "lines";
+            list.appendChild(chatPage.block);
+        }
+        chatPage.block.appendChild(line);
         chatPage.lineCount++;
         if (atEnd)
             list.scrollTop = list.scrollHeight;
@@ -64,12 +73,10 @@ var chatPage = {
         var name = document.createElement("span");
         name.className = "name";
         bridge.setText(name, m.sendusername);
+        // The list's one click handler opens the menu: no handler of its own for each of many lines.
         var uid = bridge.number(m.senduserid, 0);
-        name.addEventListener("click", function () {
-            var chat = chatPage.chat();
-            if (chat && uid > 0)
-                chat.trigger_usermenu(uid);
-        });
+        if (uid > 0)
+            name.setAttribute("data-uid", String(uid));
         var time = document.createElement("span");
         time.className = "time";
         bridge.setText(time, chatPage.now());
@@ -250,9 +257,16 @@ function remaintimechange(seconds) {
 bridge.ready(function () {
     chatPage.list = document.getElementById("messages");
     chatPage.input = document.getElementById("inputbox");
-    // Jump links enter their group; every other link is the client's to open.
+    // A sender's name opens his user menu; jump links enter their group; every other link is the client's to open.
     chatPage.list.addEventListener("click", function (event) {
         var node = event.target;
+        if (node && node.className === "name" && node.hasAttribute("data-uid")) {
+            var sender = chatPage.chat();
+            var uid = bridge.number(node.getAttribute("data-uid"), 0);
+            if (sender && uid > 0)
+                sender.trigger_usermenu(uid);
+            return;
+        }
         while (node && node !== chatPage.list && node.tagName !== "A")
             node = node.parentNode;
         if (!node || node.tagName !== "A" || node.getAttribute("type") !== "jump")

@@ -1,0 +1,189 @@
+// The room chat under a steady stream of messages, along the whole road: chat notices injected into the
+// simulated engine (its thread), the application object's hand-off to the GUI thread, the main window's stand-in,
+// the room view's arrival and the real chat page "chat.html" in the room's chat pane.
+//  - fill: the page is first brought to many lines through the same road (not timed);
+//  - stream: 100 chat notices a second for 30 seconds; the longest gap between two turns of the GUI thread's event
+//    loop, seen by a 0 ms timer that runs on every turn;
+//  - memory: the process's resident size with the page empty, filled, and after the stream, and per 1,000 lines;
+//    the page keeps every line while it lives.
+// Run it by hand:  QT_QPA_PLATFORM=offscreen bin/chat [lines] [seconds] [per second]   (defaults 10000, 30, 100)
+#include "BenchSupport.h"
+#include "tests/support/TestUserFolders.h"
+
+#include "app/AudioApplication.h"
+#include "engine/include/NoticeCodes.h"
+#include "engine/sim/SimControl.h"
+#include "engine/sim/SimNotices.h"
+#include "framework/SelfWnd.h"
+#include "framework/cusWebCtrl.h"
+#include "framework/wndManager.h"
+#include "room/roomWidget.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <QWebFrame>
+#include <QWebPage>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr uint32_t kZone = 7;
+constexpr uint64_t kGroup = 701;
+constexpr uint64_t kFirstSender = 100000;
+constexpr int kSenders = 50;
+constexpr int kFillBatch = 200;
+
+QString benchWorld()
+{
+    QJsonArray people;
+    QJsonArray inGroup;
+    for (int i = 0; i < kSenders; ++i) {
+        const qint64 id = qint64(kFirstSender) + i;
+        people.append(QJsonObject { { QStringLiteral("userId"), id },
+            { QStringLiteral("nickname"), QStringLiteral("Sender %1").arg(i) }, { QStringLiteral("sex"), i % 2 } });
+        inGroup.append(id);
+    }
+    const QJsonObject group { { QStringLiteral("groupId"), qint64(kGroup) }, { QStringLiteral("name"), "Chatty" },
+        { QStringLiteral("appMode"), 1 }, { QStringLiteral("default"), true }, { QStringLiteral("users"), inGroup } };
+    const QJsonObject zone { { QStringLiteral("zoneId"), qint64(kZone) }, { QStringLiteral("serverId"), 17 },
+        { QStringLiteral("name"), "Chat room" }, { QStringLiteral("groups"), QJsonArray { group } } };
+    const QJsonObject demo { { QStringLiteral("account"), "demo" }, { QStringLiteral("password"), "demo123" },
+        { QStringLiteral("userId"), 10001 }, { QStringLiteral("nickname"), "Demo" }, { QStringLiteral("sex"), 1 } };
+    const QJsonObject world { { QStringLiteral("answerDelayMs"), 0 }, { QStringLiteral("livePaceMs"), 0 },
+        { QStringLiteral("accounts"), QJsonArray { demo } }, { QStringLiteral("users"), people },
+        { QStringLiteral("zones"), QJsonArray { zone } },
+        { QStringLiteral("filteredWords"), QJsonArray { QStringLiteral("badword") } } };
+    return QString::fromUtf8(QJsonDocument(world).toJson(QJsonDocument::Compact));
+}
+
+// Stands where the main window stands: hands every notice to the room view.
+class MainStandIn : public SelfWnd
+{
+public:
+    MainStandIn()
+    {
+        room.setParentWnd(this);
+        room.initWebViews();
+    }
+    void onServerMsg(uint code, DataHead *data) override { room.onServerMsg(code, data); }
+
+    roomWidget room { nullptr };
+};
+
+// One chat message of the group as the engine sends it: a sender of the group, a line of ordinary chat with a
+// link and an emoticon now and then.
+QByteArray chatBlock(int n)
+{
+    zelsim::ChatFields chat;
+    chat.senderId = kFirstSender + uint64_t(n % kSenders);
+    chat.senderName = QStringLiteral("Sender %1").arg(n % kSenders);
+    chat.colour = 0x00215BDE;
+    chat.zoneId = kZone;
+    chat.groupId = kGroup;
+    chat.text = n % 10 == 0 ? QStringLiteral("Line %1, see www.example.org/page%1 [smile]").arg(n)
+                            : QStringLiteral("Line %1 of the evening's chat, nothing special to say.").arg(n);
+    return zelsim::chatNotice(chat).toBlock();
+}
+
+} // namespace
+
+using bench::fail;
+using bench::residentMiB;
+using bench::waitUntil;
+
+int main(int argc, char **argv)
+{
+    halvi::test::TestUserFolders userFolders;
+    AudioApplication app(argc, argv);
+    const int fillLines = argc > 1 ? std::max(0, atoi(argv[1])) : 10000;
+    const int seconds = argc > 2 ? std::max(1, atoi(argv[2])) : 30;
+    const int perSecond = argc > 3 ? std::max(1, atoi(argv[3])) : 100;
+    ISimControl *engine = bench::loadEngine(app, benchWorld());
+    if (!engine)
+        return 1;
+
+    auto *main = new MainStandIn;
+    main->room.resize(1024, 700);
+    main->room.show();
+    app.getWndManager()->registerWnd(QStringLiteral("benchMainStandIn"), main);
+    if (!bench::signInAndEnter(app, engine, kZone, kGroup))
+        return 1;
+
+    QWebFrame *page = main->room.widgets().InterView->page()->mainFrame();
+    const auto lines = [page] { return page->evaluateJavaScript(QStringLiteral("chatPage.lineCount")).toInt(); };
+    if (!waitUntil([&] {
+            return main->room.in_groupid() == kGroup
+                && page->evaluateJavaScript(QStringLiteral("document.readyState === 'complete' && !!window.chatPage"))
+                       .toBool();
+        }))
+        return fail("the room's chat page never came up");
+    // The entry's own lines (welcome, mode) are on the page before the fill starts.
+    engine->waitIdle(60000);
+    QCoreApplication::processEvents();
+    const int entryLines = lines();
+    const double rssEmpty = residentMiB();
+
+    // Fill through the same road, a batch at a time so that the queues stay short.
+    int sent = 0;
+    while (sent < fillLines) {
+        const int batch = std::min(kFillBatch, fillLines - sent);
+        for (int i = 0; i < batch; ++i)
+            engine->injectNotice(C_CHAT_MSG_NOTIFY, chatBlock(sent + i));
+        sent += batch;
+        if (!waitUntil([&] { return lines() >= entryLines + sent; }))
+            return fail("the fill's lines never reached the page");
+    }
+    const int filled = lines();
+    const double rssFilled = residentMiB();
+
+    // The stream: one notice every 1000 / perSecond ms from the engine's side.
+    const int total = seconds * perSecond;
+    int streamed = 0;
+    QTimer stream;
+    stream.setTimerType(Qt::PreciseTimer);
+    stream.setInterval(std::max(1, 1000 / perSecond));
+    QObject::connect(&stream, &QTimer::timeout, [&] {
+        if (streamed < total)
+            engine->injectNotice(C_CHAT_MSG_NOTIFY, chatBlock(sent + streamed++));
+    });
+    QElapsedTimer turn;
+    qint64 longestTurnNs = 0;
+    QTimer everyTurn;
+    everyTurn.setInterval(0);
+    QObject::connect(&everyTurn, &QTimer::timeout, [&] {
+        longestTurnNs = std::max(longestTurnNs, turn.nsecsElapsed());
+        turn.restart();
+    });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    stream.start();
+    turn.start();
+    everyTurn.start();
+    const bool arrived
+        = waitUntil([&] { return streamed >= total && lines() >= filled + total; }, seconds * 1000 + 60000);
+    everyTurn.stop();
+    stream.stop();
+    const double streamSeconds = elapsed.elapsed() / 1000.0;
+    const int after = lines();
+    const double rssAfter = residentMiB();
+    const int added = after - entryLines;
+
+    std::printf("room chat on chat.html: %d lines filled, then %d notices 118 a second for %d s\n", fillLines,
+        perSecond, seconds);
+    std::printf("%-56s %10.1f   goal < 50 (ms)\n", "longest GUI-thread turn during the stream", longestTurnNs / 1e6);
+    std::printf("%-56s %10.1f   (s)\n", "time for the stream to be sent and shown", streamSeconds);
+    std::printf("%-56s %10.1f   (MiB)\n", "resident memory, page without chat lines", rssEmpty);
+    std::printf("%-56s %10.1f   (MiB)\n", "resident memory, page filled (before the stream)", rssFilled);
+    std::printf("%-56s %10.1f   (MiB)\n", "resident memory after the stream", rssAfter);
+    std::printf("%-56s %10.2f   (MiB)\n", "resident memory per 1,000 lines",
+        added > 0 ? (rssAfter - rssEmpty) * 1000.0 / added : 0.0);
+    std::printf("%-56s %10d\n", "lines on the page", after);
+    app.getWndManager()->removeWnd(QStringLiteral("benchMainStandIn"), true);
+    return arrived ? 0 : 1;
+}

@@ -1,0 +1,92 @@
+// The room chat in the real Halvi program: the demo user enters zone 1001, group "Music corner" by an action
+// link; the world's chat script sends lines, markup that tries to call the chat page's object, a tip and a room
+// broadcast; the user types a line into the chat input and sends it with Return. The engine's call log shows
+// the line sent and its echo arriving, and none of the operations the markup tried.
+#include "E2eSession.h"
+#include "support/TestMain.h"
+
+#include <QProcess>
+#include <QtTest>
+
+#include <memory>
+
+using halvi::test::E2eSession;
+
+namespace {
+
+const QString kLog = QStringLiteral("chat");
+constexpr int kWaitMs = 30000;
+const QString kChatEcho = QStringLiteral("notice 118 result 0");
+
+} // namespace
+
+class e2e_room_chat : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_session = std::make_unique<E2eSession>();
+        QVERIFY(m_session->isValid());
+    }
+
+    void typedLineAndScriptedMarkup()
+    {
+        std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001001, kLog);
+        QVERIFY(client);
+        const QString pid = E2eSession::pidOf(*client);
+        // The chat page is up once the script's first line has been handed to the room.
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->callLogLines().contains(kChatEcho), kWaitMs);
+
+        // Into the chat input, as a user's hand does: click it, type, press Return.
+        QCOMPARE(
+            E2eSession::xtool({ QStringLiteral("click"), pid, QString::number(kInputX), QString::number(kInputY) }), 0);
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("type"), pid, QStringLiteral("hello") }), 0);
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("key"), pid, QStringLiteral("space"), QStringLiteral("down") }), 0);
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("key"), pid, QStringLiteral("space"), QStringLiteral("up") }), 0);
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("type"), pid, QStringLiteral("room42") }), 0);
+        QCOMPARE(
+            E2eSession::xtool({ QStringLiteral("key"), pid, QStringLiteral("Return"), QStringLiteral("down") }), 0);
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("key"), pid, QStringLiteral("Return"), QStringLiteral("up") }), 0);
+
+        const QString sent = QStringLiteral("ZelAudioClientApp::sendChat(1001, 1001001, \"hello room42\")");
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->callLogLines().contains(sent), kWaitMs);
+        // The engine hands the line back to the whole group, the sender included.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_session->callLogLines().lastIndexOf(kChatEcho) > m_session->callLogLines().indexOf(sent), kWaitMs);
+
+        // The script's broadcast comes after its markup lines and its tip.
+        QTRY_VERIFY_WITH_TIMEOUT(E2eSession::indexOfPrefix(m_session->callLogLines(),
+                                     QStringLiteral("ZelAudioClientApp::decodeRoomBroadcast("))
+                >= 0,
+            kWaitMs);
+        // The line after the broadcast comes a script step later; by then the broadcast line is on the page.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_session->callLogLines().lastIndexOf(kChatEcho) > E2eSession::indexOfPrefix(
+                m_session->callLogLines(), QStringLiteral("ZelAudioClientApp::decodeRoomBroadcast(")),
+            kWaitMs);
+        // The room is live (users chat and come and go), so the picture is kept even when it never stands still.
+        m_session->takeStillScreen(m_session->sandbox().root() + QStringLiteral("/still.png"));
+        m_session->saveScreen(QStringLiteral("e2e_room_chat.png"));
+
+        // None of what the markup tried reached the engine.
+        for (const QString &line : m_session->callLogLines()) {
+            QVERIFY2(!line.startsWith(QStringLiteral("ZelAudioClientApp::sendBoardMessage(")), qPrintable(line));
+            QVERIFY2(!line.startsWith(QStringLiteral("ZelAudioClientApp::ignoreText(")), qPrintable(line));
+            QVERIFY2(!line.startsWith(QStringLiteral("ZelAudioClientApp::ignoreSpeak(")), qPrintable(line));
+        }
+        client->kill();
+        client->waitForFinished();
+    }
+
+private:
+    // The chat input's place in the main window, as the room lays out its chat pane on the test screen.
+    static constexpr int kInputX = 500;
+    static constexpr int kInputY = 700;
+
+    std::unique_ptr<E2eSession> m_session;
+};
+
+HALVI_TEST_MAIN(e2e_room_chat)
+#include "e2e_room_chat.moc"
