@@ -227,6 +227,10 @@ void ZelRichedit::set_parent(qulonglong parent)
     WebKitPluginHelpers::bindBySignature(
         this, SIGNAL(send_editptr(QString, QWidget *)), m_host, SLOT(richedit_ptrnotify(QString, QWidget *)));
     emit send_editptr(m_id, editctrl());
+    // A page usually names its host once the box is already in view: it takes the host's links and focus
+    // requests from now on, not only after it is hidden and shown again.
+    if (isVisible())
+        bindShownMembers(true);
 }
 
 qulonglong ZelRichedit::get_widget()

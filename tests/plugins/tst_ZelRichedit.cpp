@@ -380,6 +380,30 @@ private slots:
         QVERIFY(!text(box.get()).contains(QStringLiteral("Other")));
     }
 
+    // A page names the host of a box that is already in view: the host's links and focus requests reach it.
+    void hostNamedWhileShown()
+    {
+        BoxHost host;
+        host.resize(600, 60);
+        auto box = createBox();
+        box->setParent(&host);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        setHost(box.get(), handleOf(&host));
+        emit host.addlink(QStringLiteral("Lobby"), QStringLiteral("jump"), QVariant(qulonglong(7)));
+        QCOMPARE(
+            text(box.get()), QStringLiteral("<a gid=\"7\" type=\"jump\" href=\"ghop\">&gt;&gt;房间【Lobby】</a> "));
+        emit host.set_inputfocus();
+        QCOMPARE(host.focusWidget(), box.get());
+        // Still one binding each: hidden and shown again, a link arrives once.
+        box->hide();
+        box->show();
+        QMetaObject::invokeMethod(box.get(), "set_text", Q_ARG(QString, QString()));
+        QTRY_VERIFY(richEditor(box.get())->toPlainText().isEmpty());
+        emit host.addlink(QStringLiteral("Nook"), QStringLiteral("jump"), QVariant(qulonglong(8)));
+        QCOMPARE(richEditor(box.get())->toPlainText(), QStringLiteral(">>房间【Nook】"));
+    }
+
     // The id is the page's own text: it reaches the page's function as the same text, whatever it holds.
     void idReachesThePageIntact()
     {
