@@ -328,6 +328,9 @@ void roomWidget::setupUi()
     ui.chat_inputBox = inputBox(ui.InterView, "chat_inputBox", 256,
         "QWidget#chat_inputBox{background-color:white;border:1px solid rgb(180,180,180); }");
     ui.chat_inputBox->syn_font(true);
+    // The chat page takes its input in its own box; this one stays the page's "inputbox" object, out of sight,
+    // so that it never covers the chat lines.
+    ui.chat_inputBox->hide();
 
     // 15. The right pane's widget.
     ui.rightmainwidget = new QWidget(ui.Root);
@@ -355,6 +358,7 @@ void roomWidget::setupUi()
     ui.gameplay_inputBox = inputBox(ui.gameChatView, "gameplay_inputBox", 256,
         "QWidget#gameplay_inputBox{background-color:white;border:1px solid rgb(180,180,180); }");
     ui.gameplay_inputBox->syn_font(true);
+    ui.gameplay_inputBox->hide();
     ui.ClientLayoutH->addWidget(ui.gamePanel);
     ui.RightView->setSpacing(0);
 

@@ -19,11 +19,13 @@
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
 #include "room/roomWidget.h"
+#include "zelui/UIRichEdit.h"
 
 #include <QGraphicsView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextEdit>
 #include <QtTest>
 
 using namespace roomtest;
@@ -242,6 +244,40 @@ private slots:
         QCOMPARE(calls.size(), sent.size());
         if (!sent.isEmpty())
             QVERIFY2(calls.first().contains(sent.first().left(5)), qPrintable(calls.first()));
+    }
+
+    // The chat page takes its input in the client's box, hosted by the room view: a room link the room inserts
+    // lands in it, Return sends what it holds with the link as its jump markup, and the box empties. The
+    // native box stays out of sight and never covers the chat.
+    void chatInputTakesRoomLinksAndReturn()
+    {
+        enter(servicesWorld());
+        m_host->resize(1000, 700);
+        m_host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_host));
+        for (QWidget *w = room().widgets().InterView; w && w != m_host; w = w->parentWidget())
+            w->show();
+        QVERIFY(m_chat->waitFor(QStringLiteral("chatPage.inputBox() !== null")));
+        // The page names the box's host once the box exists; asking again is harmless.
+        m_chat->eval(QStringLiteral("chatPage.attachInput(0)"));
+        QWidget *box = room().widgets().InterView->findChild<QWidget *>(QStringLiteral("plugin-richedit"));
+        QVERIFY(box);
+        QTRY_VERIFY(box->isVisible());
+        auto *editor = box->findChild<QWidget *>(QStringLiteral("plugin.richedit"));
+        QVERIFY(editor);
+        QVERIFY(room().widgets().chat_inputBox->isHidden());
+
+        room().insertGroupLink(kSide);
+        auto *rich = qobject_cast<QTextEdit *>(editor);
+        QVERIFY(rich);
+        QCOMPARE(rich->toPlainText(), QStringLiteral(">>房间【Side】"));
+        QTest::keyClicks(editor, QStringLiteral(" hi"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(EngineFixture::waitIdle());
+        QCOMPARE(EngineFixture::calls(QStringLiteral("sendChat")),
+            QStringList { QStringLiteral(
+                "(7, 701, \"<a gid=\\\"702\\\" type=\\\"jump\\\" href=\\\"ghop\\\">&gt;&gt;房间【Side】</a>  hi\")") });
+        QTRY_COMPARE(m_chat->eval(QStringLiteral("document.getElementById('inputbox').text()")).toString(), QString());
     }
 
     void levelTimersFollowVisibility()

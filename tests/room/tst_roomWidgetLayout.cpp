@@ -127,6 +127,11 @@ private slots:
         QVERIFY(ui.expandStrip->isHidden());
         QVERIFY(ui.stage_vedio->isHidden());
         QVERIFY(ui.notice_inputBox->isHidden());
+        // The chat pages take input in their own box: the native ones stay out of sight over the chat lines.
+        QVERIFY(ui.chat_inputBox->isHidden());
+        QVERIFY(ui.gameplay_inputBox->isHidden());
+        QCOMPARE(ui.chat_inputBox->parentWidget(), ui.InterView);
+        QCOMPARE(ui.gameplay_inputBox->parentWidget(), ui.gameChatView);
         QVERIFY(ui.managerPanel->isHidden());
         QVERIFY(!ui.expand_gameview_btn->isHidden());
         QCOMPARE(ui.notice_inputBox->textLimit(), 3000);

@@ -30,6 +30,28 @@ var chatPage = {
         return bridge.object("chat");
     },
 
+    // The input is the client's rich-text box, embedded as a plug-in element; null until the client has
+    // made it (or outside the client).
+    inputBox: function () {
+        var box = chatPage.input;
+        return (box && typeof box.text === "function") ? box : null;
+    },
+
+    // The box talks to the room view: the view runs the box's scripts in this page, hands it the room links the
+    // user inserts and sends what it holds on Return. The box takes its first live host only, so asking again
+    // (a group entry) is harmless; the element is made when the page is laid out, so it is waited for a while.
+    attachInput: function (triesLeft) {
+        var box = chatPage.inputBox();
+        var chat = chatPage.chat();
+        if (box && chat) {
+            box.set_parent(chat.get_room_wnd());
+            chatPage.refreshFontBar();
+            return;
+        }
+        if (triesLeft > 0)
+            setTimeout(function () { chatPage.attachInput(triesLeft - 1); }, 50);
+    },
+
     // Keeps the newest line in view when the reader was at the bottom.
     push: function (line) {
         var list = chatPage.list;
@@ -127,10 +149,15 @@ var chatPage = {
         document.getElementById("font_italic").className = f.italic ? "on" : "";
         document.getElementById("font_underline").className = f.underline ? "on" : "";
         document.getElementById("font_color").style.background = chatPage.palette[f.color] || chatPage.palette[0];
-        chatPage.input.style.fontWeight = f.bold ? "bold" : "normal";
-        chatPage.input.style.fontStyle = f.italic ? "italic" : "normal";
-        chatPage.input.style.textDecoration = f.underline ? "underline" : "none";
-        chatPage.input.style.color = chatPage.palette[f.color] || chatPage.palette[0];
+        // The box shows what is typed in the font it will be sent with.
+        var box = chatPage.inputBox();
+        if (box) {
+            box.fbold = f.bold;
+            box.fitatic = f.italic;
+            box.funderline = f.underline;
+            box.fontsize = f.size;
+            box.fontcolor = chatPage.palette[f.color] || chatPage.palette[0];
+        }
     },
 
     setFont: function (type, value) {
@@ -154,21 +181,29 @@ function on_recv_msg(type, content) {
     chatPage.message(message);
 }
 
-// Sends what the input holds (Enter in the page, or the client's own Enter key).
+// Sends what the input holds, as the box gives it (room links as their jump markup, emoticons as their
+// shortcuts): Return in the box (the room view calls this) or the send button.
 function on_enter_send_msg() {
     var chat = chatPage.chat();
-    if (!chat || !chatPage.input)
+    var box = chatPage.inputBox();
+    if (!chat || !box)
         return;
-    var text = chatPage.input.value;
+    var text = String(box.text());
     if (text.replace(/\s+/g, "").length === 0)
         return;
     chat.send_msg(chatPage.properties(), text);
-    chatPage.input.value = "";
+    box.set_text("");
 }
 
 function on_page_close(flag) {
-    if (chatPage.input)
-        chatPage.input.value = "";
+    var box = chatPage.inputBox();
+    if (box)
+        box.set_text("");
+    chatPage.attachInput(0);
+}
+
+// The box reports each change of its text; the page keeps no copy of it.
+function on_textchanged(id) {
 }
 
 // The board line is offered to managers only.
@@ -208,14 +243,18 @@ function on_recv_broadcast(line) {
     });
 }
 
-// Pasted content: Base64 of markup the client has already sanitised; its text goes into the input.
+// Pasted content: Base64 of markup the client has already sanitised; its text goes into the input at the
+// cursor, after what the box holds.
 function insert_content_richedit(base64) {
     var chat = chatPage.chat();
-    if (!chat || !chatPage.input)
+    var box = chatPage.inputBox();
+    if (!chat || !box)
         return;
     var holder = document.createElement("div");
     holder.innerHTML = String(chat.base64_decode(String(base64)));
-    chatPage.input.value += holder.textContent;
+    var editor = box.editctrl();
+    if (editor && typeof editor.insertPlainText === "function")
+        editor.insertPlainText(holder.textContent);
 }
 
 function on_set_animate(value) {
@@ -277,12 +316,6 @@ bridge.ready(function () {
         if (chat && /^[0-9]+$/.test(gid))
             chat.enter_another_group(gid, 1);
     });
-    chatPage.input.addEventListener("keydown", function (event) {
-        if (event.keyCode === 13 && !event.shiftKey) {
-            event.preventDefault();
-            on_enter_send_msg();
-        }
-    });
     document.getElementById("sendbutton").addEventListener("click", on_enter_send_msg);
     document.getElementById("font_bold").addEventListener("click", function () {
         chatPage.setFont(2, chatPage.font.bold ? 0 : 1);
@@ -309,4 +342,5 @@ bridge.ready(function () {
     });
     on_reset_font_info();
     on_boardmsg_display();
+    chatPage.attachInput(100);
 });

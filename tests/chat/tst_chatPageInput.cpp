@@ -1,0 +1,146 @@
+// The chat page's input: the client's rich-text box embedded in the real chat pages. What the box holds is
+// sent as typed through the page object and the box empties; blank input is not sent; pasted content joins
+// what the box holds; the font bar's font shows in the box; a group change empties it.
+#include "support/AppTestMain.h"
+#include "support/PageHarness.h"
+
+#include "app/AudioApplication.h"
+#include "framework/WebPluginFactory.h"
+
+#include <QTextEdit>
+#include <QWebSettings>
+#include <QtTest>
+
+using halvi::test::PageHarness;
+
+// Stands for the room's chat page object: keeps what the page sends and answers the font it is given.
+class PageChat : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList sent;
+    QVariantMap font;
+
+    void reset()
+    {
+        sent.clear();
+        font = QVariantMap { { "fontSize", 15 }, { "fontColor", 0 }, { "fontBold", false }, { "fontItalic", false },
+            { "fontUnderline", false }, { "forbidAlter", false } };
+    }
+
+public slots:
+    void send_msg(QString propery, QString content)
+    {
+        Q_UNUSED(propery)
+        sent.append(content);
+    }
+    QVariant get_font_info() { return font; }
+    void set_font_info(uint type, uint value)
+    {
+        if (type == 2)
+            font.insert(QStringLiteral("fontBold"), value != 0);
+        else if (type == 1)
+            font.insert(QStringLiteral("fontColor"), value);
+    }
+    QVariant is_send_board_msg() { return false; }
+    qulonglong get_room_wnd() { return 0; }
+    QString auto_detect_url(QString urls) { return urls.toHtmlEscaped(); }
+    QVariant base64_decode(QString text) { return AudioApplication::base64Decode(text); }
+};
+
+class tst_chatPageInput : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<PageHarness> m_page;
+    PageChat m_chat;
+
+    QTextEdit *editor() const
+    {
+        QWidget *box = m_page->view()->findChild<QWidget *>(QStringLiteral("plugin-richedit"));
+        return box ? box->findChild<QTextEdit *>(QStringLiteral("plugin.richedit")) : nullptr;
+    }
+
+    QString boxText() { return m_page->eval(QStringLiteral("String(chatPage.inputBox().text())")).toString(); }
+
+private slots:
+    void initTestCase_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("room chat") << "chat";
+        QTest::newRow("live-video chat") << "gameVideoChat";
+    }
+
+    void init()
+    {
+        QFETCH_GLOBAL(QString, page);
+        m_chat.reset();
+        m_page = std::make_unique<PageHarness>();
+        m_page->view()->settings()->setAttribute(QWebSettings::PluginsEnabled, true);
+        m_page->view()->page()->setPluginFactory(WebPluginFactory::instance());
+        m_page->view()->addJsObject(QStringLiteral("chat"), &m_chat);
+        QVERIFY(m_page->load(page));
+        QVERIFY(m_page->waitFor(QStringLiteral("document.readyState === 'complete' && chatPage.inputBox() !== null")));
+        QVERIFY(editor());
+    }
+
+    void cleanup() { m_page.reset(); }
+
+    void sendButton_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("sent");
+        QTest::newRow("a line") << "hello room" << QStringList { "hello room" };
+        QTest::newRow("markup goes as typed") << "a <b>x</b> & \"q\"" << QStringList { "a <b>x</b> & \"q\"" };
+        QTest::newRow("blanks only") << " \t\u3000 " << QStringList();
+        QTest::newRow("nothing") << "" << QStringList();
+    }
+
+    void sendButton()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, sent);
+        editor()->insertPlainText(typed);
+        QCOMPARE(boxText(), typed);
+        QVERIFY(m_page->click(QStringLiteral("#sendbutton")));
+        QCOMPARE(m_chat.sent, sent);
+        // A sent line leaves the box; an unsent one stays for the user to finish.
+        if (sent.isEmpty())
+            QCOMPARE(boxText(), typed);
+        else
+            QTRY_COMPARE(editor()->toPlainText(), QString());
+    }
+
+    void pastedContentJoinsTheInput()
+    {
+        QTest::keyClicks(editor(), QStringLiteral("ab "));
+        const QString html = QStringLiteral("<b>one</b><br>two &lt;i&gt;");
+        m_page->eval(QStringLiteral("insert_content_richedit('%1')").arg(AudioApplication::base64Encode(html)));
+        QCOMPARE(boxText(), QStringLiteral("ab onetwo <i>"));
+        m_page->eval(QStringLiteral("on_enter_send_msg()"));
+        QCOMPARE(m_chat.sent, QStringList { QStringLiteral("ab onetwo <i>") });
+    }
+
+    void fontBarShowsInTheBox()
+    {
+        QVERIFY(!m_page->eval(QStringLiteral("chatPage.inputBox().fbold")).toBool());
+        QVERIFY(m_page->click(QStringLiteral("#font_bold")));
+        QVERIFY(m_page->click(QStringLiteral("#font_color")));
+        QVERIFY(m_page->eval(QStringLiteral("chatPage.inputBox().fbold")).toBool());
+        QCOMPARE(m_page->eval(QStringLiteral("chatPage.inputBox().fontcolor")).toString(), QStringLiteral("#DE5B21"));
+        QTest::keyClicks(editor(), QStringLiteral("x"));
+        QVERIFY(editor()->currentCharFormat().fontWeight() > QFont::Normal);
+    }
+
+    void groupChangeEmptiesTheInput()
+    {
+        QTest::keyClicks(editor(), QStringLiteral("left over"));
+        m_page->eval(QStringLiteral("on_page_close(\"1\")"));
+        QTRY_COMPARE(editor()->toPlainText(), QString());
+        QVERIFY(m_chat.sent.isEmpty());
+    }
+};
+
+HALVI_APP_TEST_MAIN(tst_chatPageInput)
+#include "tst_chatPageInput.moc"
