@@ -249,35 +249,61 @@ private slots:
     // The chat page takes its input in the client's box, hosted by the room view: a room link the room inserts
     // lands in it, Return sends what it holds with the link as its jump markup, and the box empties. The
     // native box stays out of sight and never covers the chat.
+    void chatInputTakesRoomLinksAndReturn_data()
+    {
+        QTest::addColumn<bool>("liveVideo");
+        QTest::newRow("room chat") << false;
+        QTest::newRow("live-video chat") << true;
+    }
+
     void chatInputTakesRoomLinksAndReturn()
     {
-        enter(servicesWorld());
+        QFETCH(bool, liveVideo);
+        QString worldText = servicesWorld();
+        worldText.replace(QStringLiteral("{\"groupId\": 702, \"name\": \"Side\", \"users\": [20004]}"),
+            QStringLiteral("{\"groupId\": 702, \"name\": \"Side\", \"users\": [20004]},"
+                           "{\"groupId\": 703, \"name\": \"Stage\", \"appMode\": 2, \"users\": []}"));
+        enter(worldText);
+        const RoomWidgets &ui = room().widgets();
+        cusWebCtrl *view = ui.InterView;
+        uint64_t group = kLobby;
+        if (liveVideo) {
+            group = 703;
+            view = ui.gameChatView;
+            QVERIFY(client()->enterGroup(group, nullptr, 0));
+            QVERIFY(EngineFixture::waitIdle());
+            QCOMPARE(room().in_groupid(), qulonglong(group));
+        }
+        PageHarness page(view);
+        QVERIFY(ready(page));
         m_host->resize(1000, 700);
         m_host->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_host));
-        for (QWidget *w = room().widgets().InterView; w && w != m_host; w = w->parentWidget())
+        for (QWidget *w = view; w && w != m_host; w = w->parentWidget())
             w->show();
-        QVERIFY(m_chat->waitFor(QStringLiteral("chatPage.inputBox() !== null")));
+        QVERIFY(page.waitFor(QStringLiteral("chatPage.inputBox() !== null")));
         // The page names the box's host once the box exists; asking again is harmless.
-        m_chat->eval(QStringLiteral("chatPage.attachInput(0)"));
-        QWidget *box = room().widgets().InterView->findChild<QWidget *>(QStringLiteral("plugin-richedit"));
+        page.eval(QStringLiteral("chatPage.attachInput(0)"));
+        QWidget *box = view->findChild<QWidget *>(QStringLiteral("plugin-richedit"));
         QVERIFY(box);
         QTRY_VERIFY(box->isVisible());
-        auto *editor = box->findChild<QWidget *>(QStringLiteral("plugin.richedit"));
+        auto *editor = box->findChild<QTextEdit *>(QStringLiteral("plugin.richedit"));
         QVERIFY(editor);
-        QVERIFY(room().widgets().chat_inputBox->isHidden());
+        QVERIFY(ui.chat_inputBox->isHidden());
+        QVERIFY(ui.gameplay_inputBox->isHidden());
+        EngineFixture::engine()->clearCallLog();
 
         room().insertGroupLink(kSide);
-        auto *rich = qobject_cast<QTextEdit *>(editor);
-        QVERIFY(rich);
-        QCOMPARE(rich->toPlainText(), QStringLiteral(">>房间【Side】"));
+        QCOMPARE(editor->toPlainText(), QStringLiteral(">>房间【Side】"));
         QTest::keyClicks(editor, QStringLiteral(" hi"));
         QTest::keyClick(editor, Qt::Key_Return);
         QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(EngineFixture::calls(QStringLiteral("sendChat")),
-            QStringList { QStringLiteral(
-                "(7, 701, \"<a gid=\\\"702\\\" type=\\\"jump\\\" href=\\\"ghop\\\">&gt;&gt;房间【Side】</a>  hi\")") });
-        QTRY_COMPARE(m_chat->eval(QStringLiteral("document.getElementById('inputbox').text()")).toString(), QString());
+            QStringList { QStringLiteral("(7, %1, \"<a gid=\\\"702\\\" type=\\\"jump\\\" href=\\\"ghop\\\">&gt;&gt;"
+                                         "房间【Side】</a>  hi\")")
+                              .arg(group) });
+        QTRY_COMPARE(editor->toPlainText(), QString());
+        QCOMPARE(page.eval(QStringLiteral("String(chatPage.inputBox().text())")).toString(), QString());
     }
 
     void levelTimersFollowVisibility()
