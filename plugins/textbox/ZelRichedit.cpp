@@ -268,6 +268,8 @@ void ZelRichedit::set_type(uint ustype)
         m_richEdit->show();
         m_lineEdit->hide();
     }
+    // Focus given to the box (the host's focus request) goes on to the editor the user types in.
+    setFocusProxy(editctrl());
 }
 
 void ZelRichedit::set_width(uint width)

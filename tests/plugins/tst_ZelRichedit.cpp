@@ -349,21 +349,37 @@ private slots:
         QCOMPARE(host.editors.size(), 1);
     }
 
+    void inputFocusOnlyWhileShown_data()
+    {
+        QTest::addColumn<QString>("ctrltype");
+        QTest::newRow("rich") << "richedit";
+        QTest::newRow("simple") << "simple";
+    }
+
     void inputFocusOnlyWhileShown()
     {
+        QFETCH(QString, ctrltype);
         BoxHost host;
         host.resize(600, 60);
-        auto box = createBox();
+        auto box = createBox({ "ctrltype" }, { ctrltype });
         box->setParent(&host);
+        QLineEdit other(&host);
+        other.move(0, 40);
         setHost(box.get(), handleOf(&host));
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         box->hide();
+        other.setFocus();
         emit host.set_inputfocus();
-        QVERIFY(host.focusWidget() != box.get());
+        QCOMPARE(host.focusWidget(), &other);
         box->show();
         emit host.set_inputfocus();
-        QCOMPARE(host.focusWidget(), box.get());
+        // The keyboard goes to the editor in use: what the user types next lands in the box.
+        QWidget *editor = ctrltype == QLatin1String("simple") ? static_cast<QWidget *>(lineEditor(box.get()))
+                                                              : richEditor(box.get());
+        QCOMPARE(host.focusWidget(), editor);
+        QTest::keyClicks(host.focusWidget(), QStringLiteral("hi"));
+        QCOMPARE(text(box.get()), QStringLiteral("hi"));
     }
 
     void hostSignalsWhileShown()
@@ -394,7 +410,7 @@ private slots:
         QCOMPARE(
             text(box.get()), QStringLiteral("<a gid=\"7\" type=\"jump\" href=\"ghop\">&gt;&gt;房间【Lobby】</a> "));
         emit host.set_inputfocus();
-        QCOMPARE(host.focusWidget(), box.get());
+        QCOMPARE(host.focusWidget(), richEditor(box.get()));
         // Still one binding each: hidden and shown again, a link arrives once.
         box->hide();
         box->show();
