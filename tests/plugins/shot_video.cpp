@@ -38,6 +38,19 @@ QWidget *fullscreenWindow()
     return nullptr;
 }
 
+bool playBarShown()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QLatin1String("m_bottomWidget") && top->isVisible())
+            return true;
+        for (QWidget *bar : top->findChildren<QWidget *>(QStringLiteral("m_bottomWidget"))) {
+            if (bar->isVisible())
+                return true;
+        }
+    }
+    return false;
+}
+
 QColor bandColour(uint32_t argb)
 {
     return QColor::fromRgb(QRgb(argb));
@@ -75,23 +88,28 @@ private slots:
         QVERIFY(proxy);
         QVERIFY(QTest::qWaitForWindowExposed(proxy));
 
+        // Each frame is awaited on the proxy's count of painted frames before the next one goes.
         for (uint64_t i = 0; i < 10; ++i) {
+            const qulonglong painted = proxy->property("framesPainted").toULongLong();
             QByteArray frame = SimVideoFrame::make(640, 480, i);
             emit main.room->postimagedata(reinterpret_cast<quint8 *>(frame.data()), uint(frame.size()), 640, 480);
-            QTest::qWait(33);
+            QTRY_VERIFY(proxy->property("framesPainted").toULongLong() > painted);
         }
         // The pointer on the video brings the play bar over its bottom.
         QCursor::setPos(proxy->mapToGlobal(QPoint(320, 240)));
         QEvent enter(QEvent::Enter);
         QApplication::sendEvent(proxy, &enter);
-        QTest::qWait(300);
+        QTRY_VERIFY(playBarShown());
 
         const QRect area(proxy->mapToGlobal(QPoint(0, 0)), proxy->size());
-        const QImage room = screenShot(area, QStringLiteral("video_room.png"));
         const int band = SimVideoFrame::bandRows(480);
-        QCOMPARE(room.pixelColor(320, band / 2), bandColour(SimVideoFrame::kTopBand));
-        // The bottom band shows above the play bar, which covers the last 40 rows.
-        QCOMPARE(room.pixelColor(100, 480 - 44), bandColour(SimVideoFrame::kBottomBand));
+        // The screen shows the last frame once the server has drawn it; the bottom band shows above the play
+        // bar, which covers the last 40 rows.
+        auto framed = [&](const QImage &shot) {
+            return shot.pixelColor(320, band / 2) == bandColour(SimVideoFrame::kTopBand)
+                && shot.pixelColor(100, 480 - 44) == bandColour(SimVideoFrame::kBottomBand);
+        };
+        QTRY_VERIFY(framed(screenShot(area, QStringLiteral("video_room.png"))));
 
         // The host hands the proxy's native window to the engine, so the proxy is a native child with a window
         // of its own: the double-click reaches that window, not the main one.
