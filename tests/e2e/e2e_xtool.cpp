@@ -188,7 +188,8 @@ int click(unsigned long pid, int x, int y, int times = 1, unsigned int button = 
         event.xmotion.is_hint = NotifyNormal;
         sendTo(display, target, event);
         event.xbutton.button = button;
-        const unsigned int buttonMask = button == Button3 ? Button3Mask : Button1Mask;
+        // The button masks stand in the buttons' order.
+        const unsigned int buttonMask = Button1Mask << (button - Button1);
         // Both clicks of a double-click carry the same time, well within any double-click interval.
         for (int i = 0; i < times; ++i) {
             event.type = ButtonPress;
@@ -217,45 +218,38 @@ void sendKey(Display *display, Window window, KeyCode code, bool press)
 // The pointer enters the window and moves to the point, as a user's hand does before a click.
 int move(unsigned long pid, int x, int y)
 {
-    Display *display = XOpenDisplay(nullptr);
-    if (!display)
-        return 2;
-    const Window window = firstShownWindow(display, pid);
-    if (window == None) {
-        XCloseDisplay(display);
-        return 1;
-    }
-    int rootX = 0;
-    int rootY = 0;
-    Window child = None;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
-    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, rootX, rootY);
-    XEvent event = {};
-    event.xcrossing.type = EnterNotify;
-    event.xcrossing.window = window;
-    event.xcrossing.root = DefaultRootWindow(display);
-    event.xcrossing.time = CurrentTime;
-    event.xcrossing.x = x;
-    event.xcrossing.y = y;
-    event.xcrossing.x_root = rootX;
-    event.xcrossing.y_root = rootY;
-    event.xcrossing.mode = NotifyNormal;
-    event.xcrossing.same_screen = True;
-    sendTo(display, window, event);
-    event = {};
-    event.xmotion.type = MotionNotify;
-    event.xmotion.window = window;
-    event.xmotion.root = DefaultRootWindow(display);
-    event.xmotion.time = CurrentTime;
-    event.xmotion.x = x;
-    event.xmotion.y = y;
-    event.xmotion.x_root = rootX;
-    event.xmotion.y_root = rootY;
-    event.xmotion.is_hint = NotifyNormal;
-    event.xmotion.same_screen = True;
-    sendTo(display, window, event);
-    XCloseDisplay(display);
-    return 0;
+    return onShownWindow(pid, [x, y](Display *display, Window window) {
+        int rootX = 0;
+        int rootY = 0;
+        Window child = None;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+        XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, rootX, rootY);
+        XEvent event = {};
+        event.xcrossing.type = EnterNotify;
+        event.xcrossing.window = window;
+        event.xcrossing.root = DefaultRootWindow(display);
+        event.xcrossing.time = CurrentTime;
+        event.xcrossing.x = x;
+        event.xcrossing.y = y;
+        event.xcrossing.x_root = rootX;
+        event.xcrossing.y_root = rootY;
+        event.xcrossing.mode = NotifyNormal;
+        event.xcrossing.same_screen = True;
+        sendTo(display, window, event);
+        event = {};
+        event.xmotion.type = MotionNotify;
+        event.xmotion.window = window;
+        event.xmotion.root = DefaultRootWindow(display);
+        event.xmotion.time = CurrentTime;
+        event.xmotion.x = x;
+        event.xmotion.y = y;
+        event.xmotion.x_root = rootX;
+        event.xmotion.y_root = rootY;
+        event.xmotion.is_hint = NotifyNormal;
+        event.xmotion.same_screen = True;
+        sendTo(display, window, event);
+        return 0;
+    });
 }
 
 int type(unsigned long pid, const QByteArray &text)
