@@ -59,6 +59,8 @@ private slots:
         m_session = std::make_unique<E2eSession>();
         QVERIFY(m_session->isValid());
         QVERIFY(storeHoldKeyMode());
+        // Nobody else queues or speaks, so no level bar or mic time keeps the room's pictures changing.
+        QVERIFY(m_session->useWorld({ { QStringLiteral("livePaceMs"), 0 } }));
         // Zone 1001 of the demo world, its group "Music corner".
         m_client = m_session->enterRoom(1001, 1001001, QStringLiteral("ptt"));
         QVERIFY(m_client);

@@ -21,11 +21,15 @@ class e2e_room_services : public QObject
 {
     Q_OBJECT
 
+    // Nobody else queues or speaks, so no level bar or mic time keeps the room's pictures changing.
+    bool stillRoom() const { return m_session->useWorld({ { QStringLiteral("livePaceMs"), 0 } }); }
+
 private slots:
     void initTestCase()
     {
         m_session = std::make_unique<E2eSession>();
         QVERIFY(m_session->isValid());
+        QVERIFY(stillRoom());
     }
 
     // The group's notice is asked for once the group is entered, and the answer reaches the page.
@@ -48,6 +52,7 @@ private slots:
     void volumePanelUnderThePointer()
     {
         m_session->reset();
+        QVERIFY(stillRoom());
         std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001, kLog);
         QVERIFY(client);
         m_session->saveStillScreen(QStringLiteral("room_services_room.png"));
