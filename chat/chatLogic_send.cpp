@@ -1,6 +1,7 @@
 // The chat message a page sends: the record built from the page's properties, and the room's chat rules.
 #include "chat/chatLogic.h"
 
+#include "app/AudioApplication.h"
 #include "chat/BundleLine.h"
 #include "chat/ChatRecordWriter.h"
 #include "engine/include/ChatMsgInfoEx.h"
@@ -9,6 +10,7 @@
 #include "engine/include/NoticeReader.h"
 #include "engine/include/UserRecord.h"
 #include "engine/include/UserRoomInfo.h"
+#include "engine/include/VoRstrctObj.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/AppClock.h"
@@ -19,6 +21,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -204,8 +207,21 @@ bool chatLogic::buildRecord(const QString &propery, const QString &content, Chat
     w.u64(ChatMsgInfoEx::kSendUserIdOffset, mine.value<uint64_t>(UserRecord::kUserIdOffset));
     w.text16(ChatMsgInfoEx::kSendUserNameOffset, mine.text16(UserRecord::kNicknameOffset, UserRecord::kNicknameUnits),
         ChatMsgInfoEx::kNameMaxChars);
-    w.u32(ChatMsgInfoEx::kSendTimeOffset, AppClock::tickCount());
     return true;
+}
+
+QString chatLogic::filter_text(const QString &text)
+{
+    const QString cut = text.left(kFilterTextUnits - 1);
+    AudioApplication *app = AudioApplication::instance();
+    VoRstrctObj *filter = app ? app->getRstrctObj() : nullptr;
+    if (!filter)
+        return cut;
+    std::array<char16_t, kFilterTextUnits> buffer {};
+    std::copy(cut.utf16(), cut.utf16() + cut.size(), buffer.begin());
+    filter->filterText(buffer.data());
+    buffer.back() = 0;
+    return QString::fromUtf16(buffer.data());
 }
 
 void chatLogic::send_msg(QString propery, QString content)
@@ -213,6 +229,7 @@ void chatLogic::send_msg(QString propery, QString content)
     ChatMsgInfoEx record;
     if (!buildRecord(propery, content, &record))
         return;
+    ChatRecordWriter(&record, int(sizeof record)).u32(ChatMsgInfoEx::kSendTimeOffset, AppClock::tickCount());
     const NoticeReader fields(&record, int(sizeof record));
     const QString body = fields.text16(ChatMsgInfoEx::kContentOffset, ChatMsgInfoEx::kContentUnits);
     if (body.isEmpty())

@@ -11,6 +11,7 @@
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/cusWebCtrl.h"
+#include "framework/Util.h"
 #include "framework/gateResultText.h"
 #include "framework/wndManager.h"
 #include "shell/hall/CZoneRecord.h"
@@ -272,15 +273,7 @@ QString hallLogic::zoneinfoJson() const
 
 bool hallLogic::isPictureExtension(const QString &extension)
 {
-    if (extension.isEmpty() || extension.size() > 8)
-        return false;
-    for (const QChar c : extension) {
-        const ushort u = c.unicode();
-        const bool ok = (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
-        if (!ok)
-            return false;
-    }
-    return true;
+    return Util::isPictureExtension(extension);
 }
 
 QString hallLogic::zonePicturePath(uint32_t zoneId)
@@ -473,8 +466,7 @@ uint hallLogic::window_height()
 
 void hallLogic::showunreadmsg(int height)
 {
-    CLogManager::Log_Main_Append(
-        0, u"hallLogic::showunreadmsg height=%d: the unread-message prompt is not part of this build.", height);
+    unreadmsgmgr::instance()->showunreadmsg(height);
 }
 
 void hallLogic::unreadmsgcome(int flag)

@@ -5,6 +5,7 @@
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
 #include "app/CPlatformConfig.h"
+#include "chat/privatechatmgr.h"
 #include "engine/include/GateResultCodes.h"
 #include "engine/include/NoticeCodes.h"
 #include "engine/include/NoticeLayouts.h"
@@ -374,6 +375,9 @@ void hallWidget::onmsg_user_image_ready(DataHead *data)
     }
     if (userId != 0 && emit roleId() == userId)
         emit changeRoleHeadPic(userId);
+    // An open private chat with the user takes the new picture as its icon.
+    if (userId != 0)
+        privatechatmgr::instance()->refresh_user_image(userId);
 }
 
 void hallWidget::onmsg_room_image_ready(DataHead *data)

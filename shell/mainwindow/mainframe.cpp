@@ -95,6 +95,9 @@ mainframe::mainframe(QWidget *parent)
 
 mainframe::~mainframe()
 {
+    // The unread manager outlives this window: it forgets it before anything of it goes.
+    if (unreadmsgmgr::instance()->mainwnd() == this)
+        unreadmsgmgr::instance()->setmainwnd(nullptr);
     delete m_trayMenu;
 }
 

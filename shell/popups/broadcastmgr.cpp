@@ -1,6 +1,7 @@
 #include "shell/popups/broadcastmgr.h"
 
 #include "chat/unreadmsgmgr.h"
+#include "engine/include/NoticeReader.h"
 #include "framework/AppClock.h"
 #include "shell/popups/BroadcastInfo.h"
 #include "shell/popups/broadcastinfo_widget.h"
@@ -144,4 +145,26 @@ void broadcastmgr::removeSender(uint64_t key)
 void broadcastmgr::removeAll()
 {
     pendingSenders.clear();
+}
+
+std::vector<unreadmsgmgr::Item> broadcastmgr::unreadItems() const
+{
+    std::vector<unreadmsgmgr::Item> items;
+    for (const BroadcastSender &entry : pendingSenders) {
+        if (entry.msgs.empty())
+            continue;
+        const int newest = int(entry.msgs.size()) - 1;
+        unreadmsgmgr::Item item;
+        item.id = entry.zoneId;
+        item.count = int(entry.msgs.size());
+        UserRoomInfo sender;
+        if (entry.senderInfo(newest, &sender))
+            item.name = NoticeReader(&sender, int(sizeof sender))
+                            .text16(UserRoomInfo::kNicknameOffset, UserRoomInfo::kNicknameUnits);
+        item.lastMsg = entry.msgs.back().text;
+        item.time = entry.newestTime();
+        item.newestTime = item.time;
+        items.push_back(item);
+    }
+    return items;
 }

@@ -15,7 +15,7 @@ class broadcastinfo_widget;
 // The single store of room broadcasts that the user has not opened yet, one entry per zone, kept in the order
 // of each entry's newest broadcast (oldest first, so the last entry holds the most recent one). It announces
 // every change through broadcastmsghappen and shows stored broadcasts in broadcast windows. GUI thread only.
-class broadcastmgr : public QObject, public unreadmsgmgr::Store
+class broadcastmgr : public QObject, public unreadmsgmgr::BroadcastStore
 {
     Q_OBJECT
 
@@ -41,8 +41,14 @@ public:
     void removeSender(uint64_t key);
     void removeAll();
 
-    int openFirst(int count) override { return showFirstSenders(count, true); }
+    // The unread store's side.
+    std::vector<unreadmsgmgr::Item> unreadItems() const override;
     int pendingCount() const override { return int(pendingSenders.size()); }
+    void showItem(uint64_t id) override { showSenderMsgs(id, false); }
+    void dropItem(uint64_t id) override { removeSender(id); }
+    void dropAll() override { removeAll(); }
+    void showAllItems() override { showAllMsgs(); }
+    int openFirst(int count) override { return showFirstSenders(count, true); }
 
 signals:
     // 2: a broadcast was stored, or shown while more remain in its entry; 0: the last message of the newest
