@@ -12,6 +12,7 @@
 #include "engine/sim/SimNotices.h"
 #include "framework/wndManager.h"
 #include "support/PageHarness.h"
+#include "app/CLogManager.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -97,5 +98,43 @@ inline bool pageReady(privatechat_widget *chat, PageHarness &page)
 }
 
 using ChatHost = roomtest::NoticeHost;
+
+// Opens a window with Mira through the user menu, waits for its page and records what the window calls there;
+// null when that failed.
+inline privatechat_widget *openMira(std::unique_ptr<PageHarness> &page)
+{
+    manager()->talkwith(kMira);
+    privatechat_widget *chat = manager()->window(kMira);
+    if (!chat)
+        return nullptr;
+    page = std::make_unique<PageHarness>(chat->webView());
+    if (!pageReady(chat, *page) || !page->record(QStringLiteral("on_recv_msg"))
+        || !page->record(QStringLiteral("on_enable_btn")))
+        return nullptr;
+    return chat;
+}
+
+// Each test starts signed in, in the lobby, with a room view that routes the engine's chat notices.
+inline ChatHost *enterRoom()
+{
+    if (!EngineFixture::loadWorld(pmWorld()) || !EngineFixture::signIn())
+        return nullptr;
+    auto *host = new ChatHost;
+    AudioApplication::instance()->getWndManager()->registerWnd(QStringLiteral("ChatHost"), host);
+    if (!enterZone())
+        return nullptr;
+    EngineFixture::engine()->clearCallLog();
+    return host;
+}
+
+// Closes the windows, drops what waits and lets the room view go.
+inline bool leaveRoom()
+{
+    closeChatWindows();
+    manager()->clearpending();
+    const bool idle = EngineFixture::waitIdle();
+    AudioApplication::instance()->getWndManager()->removeWnd(QStringLiteral("ChatHost"), true);
+    return idle;
+}
 
 } // namespace pmtest

@@ -80,17 +80,6 @@ private:
     ChatHost *m_host = nullptr;
     TestClock m_clock { QDateTime::fromSecsSinceEpoch(1700000000) };
 
-    // Opens a window with Mira through the user menu and waits for its page.
-    privatechat_widget *openMira(std::unique_ptr<PageHarness> &page)
-    {
-        manager()->talkwith(kMira);
-        privatechat_widget *chat = manager()->window(kMira);
-        if (!chat)
-            return nullptr;
-        page = std::make_unique<PageHarness>(chat->webView());
-        return pageReady(chat, *page) ? chat : nullptr;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -100,20 +89,14 @@ private slots:
 
     void init()
     {
-        QVERIFY(EngineFixture::loadWorld(pmWorld()));
-        QVERIFY(EngineFixture::signIn());
-        m_host = new ChatHost;
-        AudioApplication::instance()->getWndManager()->registerWnd(QStringLiteral("ChatHost"), m_host);
-        QVERIFY(enterZone());
+        m_host = enterRoom();
+        QVERIFY(m_host);
     }
 
     void cleanup()
     {
-        closeChatWindows();
-        manager()->clearpending();
         broadcastmgr::instance()->removeAll();
-        QVERIFY(EngineFixture::waitIdle());
-        AudioApplication::instance()->getWndManager()->removeWnd(QStringLiteral("ChatHost"), true);
+        QVERIFY(leaveRoom());
     }
 
     // No window: the message waits and is announced; the user menu's window shows it once and drops it.
@@ -162,7 +145,6 @@ private slots:
         std::unique_ptr<PageHarness> page;
         privatechat_widget *chat = openMira(page);
         QVERIFY(chat);
-        QVERIFY(page->record(QStringLiteral("on_recv_msg")));
         QSignalSpy happened(manager(), &privatechatmgr::privatechatmsghappen);
         EngineFixture::inject(privateNotice(kMira, QStringLiteral("Mira"), QStringLiteral("hi")));
         QVERIFY(EngineFixture::waitIdle());
@@ -193,7 +175,6 @@ private slots:
         std::unique_ptr<PageHarness> page;
         privatechat_widget *chat = openMira(page);
         QVERIFY(chat);
-        QVERIFY(page->record(QStringLiteral("on_recv_msg")));
         OnEvent during(chat, QEvent::Close, [] { arrive(kMira, QStringLiteral("while closing")); });
         chat->close();
         QCOMPARE(pendingOrder(), QList<uint64_t> { kMira });
