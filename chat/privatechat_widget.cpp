@@ -12,11 +12,9 @@
 #include "framework/AppAccess.h"
 #include "framework/AppClock.h"
 #include "framework/EmotionTable.h"
-#include "framework/IMainWnd.h"
 #include "framework/PageDialog.h"
 #include "framework/Util.h"
 #include "framework/cusWebCtrl.h"
-#include "framework/wndManager.h"
 #include "zelui/TextEscapes.h"
 #include "zelui/UIRichEdit.h"
 
@@ -47,6 +45,7 @@ constexpr const char *kWarnColour = "#de5b21";
 
 privatechat_widget::privatechat_widget(QWidget *parent)
     : QWnd(parent)
+    , m_entry(new GroupEntryRequest(this))
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("privatechat_widget"));
@@ -91,7 +90,6 @@ privatechat_widget::privatechat_widget(QWidget *parent)
 
 privatechat_widget::~privatechat_widget()
 {
-    stopTimer(m_enterTimer);
     stopTimer(m_alertTimer);
     privatechatmgr::instance()->leavewith(this);
 }
@@ -202,15 +200,7 @@ QString privatechat_widget::get_emofile_onshortcut(QString shortcut)
 
 void privatechat_widget::enter_another_group(QString zid, QString groupid, uint type)
 {
-    const qulonglong zone = zid.toULongLong();
-    // The main window keeps only the low 32 bits of a zone id: a wider one would enter another zone.
-    if (zone > 0xFFFFFFFFull)
-        return;
-    m_enterZone = zone;
-    m_enterGroup = groupid.toULongLong();
-    m_enterType = type;
-    stopTimer(m_enterTimer);
-    m_enterTimer = startTimer(AppClock::interval(kEnterDelayMs), Qt::CoarseTimer);
+    m_entry->request(zid, groupid, type);
 }
 
 QVariant privatechat_widget::auto_detect_url(QString urls)
@@ -400,16 +390,7 @@ void privatechat_widget::stopTimer(int &id)
 
 void privatechat_widget::timerEvent(QTimerEvent *e)
 {
-    if (m_enterTimer != 0 && e->timerId() == m_enterTimer) {
-        stopTimer(m_enterTimer);
-        AudioApplication *app = AudioApplication::instance();
-        if (app) {
-            if (m_enterType == 1)
-                app->enterGroupType = 2;
-            if (IMainWnd *main = app->getWndManager()->mainWnd())
-                main->entergroup(m_enterZone, m_enterGroup);
-        }
-    } else if (m_alertTimer != 0 && e->timerId() == m_alertTimer) {
+    if (m_alertTimer != 0 && e->timerId() == m_alertTimer) {
         if (!isActiveWindow())
             QApplication::alert(this, kAlertMs);
     }

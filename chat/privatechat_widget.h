@@ -3,6 +3,7 @@
 #include "chat/PrivateMsg.h"
 #include "chat/chatLogic.h"
 #include "chat/privatechat_logic.h"
+#include "framework/GroupEntryRequest.h"
 #include "zelui/QWnd.h"
 
 #include <QString>
@@ -24,8 +25,6 @@ class privatechat_widget : public QWnd
 public:
     static constexpr int kWidth = 432;
     static constexpr int kHeight = 377;
-    // The delay between the page's request to enter a group and the request to the main window.
-    static constexpr int kEnterDelayMs = 100;
     static constexpr int kAlertMs = 500;
 
     explicit privatechat_widget(QWidget *parent = nullptr);
@@ -107,11 +106,8 @@ private:
     privatechat_logic m_logic;
     cusWebCtrl *m_view = nullptr;
     UIRichEdit *m_input = nullptr;
-    int m_enterTimer = 0;
+    GroupEntryRequest *m_entry;
     int m_alertTimer = 0;
-    uint64_t m_enterZone = 0;
-    uint64_t m_enterGroup = 0;
-    uint32_t m_enterType = 0;
     bool m_online = true;
     uint64_t m_peerId = 0;
     bool m_closing = false;

@@ -97,9 +97,10 @@ bool SimEngine::sendBoardMessage(const QString &text, uint64_t target, int32_t c
         return true;
     }
     QList<SimNotice> notices { broadcastAnswer(0) };
-    // Target 0 is the own room; the listed identities (none listed: everybody) receive it.
-    const bool reached
-        = (target == 0 || target == room.zoneId) && (count <= 0 || identities.contains(char(uint8_t(myIdentity))));
+    // Target 0 is the own room, a group id that group; the listed identities (none listed: everybody) receive
+    // it. The sender hears it back when he is among them.
+    const bool reached = (target == 0 || target == room.zoneId || target == room.groupId)
+        && (count <= 0 || identities.contains(char(uint8_t(myIdentity))));
     if (reached)
         notices.append(
             broadcastCtrlNotice(BroadcastCtrlNotice::kRoomBroadcast, encodeRoomBroadcast(myId, room.zoneId, text)));

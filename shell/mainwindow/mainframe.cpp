@@ -19,6 +19,7 @@
 #include "live/HostMessageTypes.h"
 #include "live/gameplayProxy.h"
 #include "shell/mainwindow/GateLoginRecordBuilder.h"
+#include "shell/popups/broadcastmgr.h"
 #include "shell/small/exittipWidget.h"
 #include "zelui/ZelResourceManager.h"
 #include "zelui/ZelTheme.h"
@@ -84,6 +85,9 @@ mainframe::mainframe(QWidget *parent)
     m_roomView.setHeadBar(m_roomHead);
 
     connect(&m_roomView, &roomWidget::switch2room, this, &mainframe::showroom);
+    // Leaving the room closes the compose window of its broadcasts.
+    connect(&m_roomView, &roomWidget::close_room_broadcast, broadcastmgr::instance(),
+        &broadcastmgr::closeRoomBroadcastWnd);
     connect(&m_roomView, &roomWidget::switch2room, &m_hallView, &hallWidget::stop_mumplay);
 
     unreadmsgmgr::instance()->setmainwnd(this);

@@ -3,6 +3,7 @@
 #include "chat/unreadmsgmgr.h"
 #include "engine/include/NoticeReader.h"
 #include "framework/AppClock.h"
+#include "room/roombroadcast_widget.h"
 #include "shell/popups/BroadcastInfo.h"
 #include "shell/popups/broadcastinfo_widget.h"
 
@@ -167,4 +168,34 @@ std::vector<unreadmsgmgr::Item> broadcastmgr::unreadItems() const
         items.push_back(item);
     }
     return items;
+}
+
+void broadcastmgr::showRoomBroadcastWnd(uint32_t zoneId, uint64_t groupId, const QString &groupName)
+{
+    Q_UNUSED(zoneId)
+    if (!m_compose) {
+        m_compose = new roombroadcast_widget();
+        connect(m_compose, &roombroadcast_widget::broadcastwidgetclose, this, &broadcastmgr::broadcastwidgetcloseslot);
+    }
+    m_compose->show();
+    m_compose->setRoomInfo(groupId, groupName);
+}
+
+void broadcastmgr::closeRoomBroadcastWnd()
+{
+    if (m_compose)
+        m_compose->close();
+}
+
+roombroadcast_widget *broadcastmgr::composeWindow() const
+{
+    return m_compose;
+}
+
+void broadcastmgr::broadcastwidgetcloseslot()
+{
+    if (m_compose)
+        disconnect(m_compose, &roombroadcast_widget::broadcastwidgetclose, this,
+            &broadcastmgr::broadcastwidgetcloseslot);
+    m_compose = nullptr;
 }

@@ -5,12 +5,14 @@
 #include "shell/popups/BroadcastSender.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
 #include <vector>
 
 class broadcastinfo_widget;
+class roombroadcast_widget;
 
 // The single store of room broadcasts that the user has not opened yet, one entry per zone, kept in the order
 // of each entry's newest broadcast (oldest first, so the last entry holds the most recent one). It announces
@@ -50,10 +52,21 @@ public:
     void showAllItems() override { showAllMsgs(); }
     int openFirst(int count) override { return showFirstSenders(count, true); }
 
+    // The compose window for a group of the zone: made when none is open, then shown (an open one is raised)
+    // and given the group and its name.
+    void showRoomBroadcastWnd(uint32_t zoneId, uint64_t groupId, const QString &groupName);
+    // Closes the compose window when one is open (the room was left).
+    void closeRoomBroadcastWnd();
+    roombroadcast_widget *composeWindow() const;
+
 signals:
     // 2: a broadcast was stored, or shown while more remain in its entry; 0: the last message of the newest
     // entry was shown and the entry removed.
     void broadcastmsghappen(int flag);
+
+public slots:
+    // The compose window closed: the next request makes a new one.
+    void broadcastwidgetcloseslot();
 
 private:
     broadcastmgr();
@@ -64,4 +77,6 @@ private:
     void sortEntries();
     // Opens a window for message `index` of the entry.
     broadcastinfo_widget *openWindow(const BroadcastSender &entry, int index);
+
+    QPointer<roombroadcast_widget> m_compose;
 };

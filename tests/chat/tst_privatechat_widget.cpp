@@ -22,13 +22,6 @@ using halvi::test::TestClock;
 
 using Probe = halvi::test::ScriptProbe;
 
-// Records the main window's group entries.
-class EnteringMain : public halvi::test::FakeMainWnd
-{
-public:
-    QList<QPair<uint64_t, uint64_t>> entries;
-    void entergroup(uint64_t zid, uint64_t gid) override { entries.append({ zid, gid }); }
-};
 
 namespace {
 
@@ -274,7 +267,7 @@ private slots:
 
     void onlyTheLastGroupLinkEnters()
     {
-        EnteringMain main;
+        halvi::test::GroupEntryRecorder main;
         AudioApplication::instance()->getWndManager()->registerWnd(QStringLiteral("MainWidget"), &main);
         std::unique_ptr<PageHarness> page;
         privatechat_widget *chat = openMira(page);
@@ -282,10 +275,10 @@ private slots:
         AudioApplication::instance()->enterGroupType = -1;
         chat->enter_another_group(QStringLiteral("7"), QStringLiteral("701"), 0);
         chat->enter_another_group(QStringLiteral("7"), QStringLiteral("702"), 1);
-        QTRY_COMPARE(main.entries.size(), 1);
+        QTRY_COMPARE(main.entered.size(), 1);
         QTest::qWait(20);
-        QCOMPARE(main.entries.size(), 1);
-        QCOMPARE(main.entries.first(), qMakePair(uint64_t(7), uint64_t(702)));
+        QCOMPARE(main.entered.size(), 1);
+        QCOMPARE(main.entered.first(), qMakePair(quint64(7), quint64(702)));
         QCOMPARE(AudioApplication::instance()->enterGroupType, 2);
         AudioApplication::instance()->getWndManager()->removeWnd(QStringLiteral("MainWidget"), false);
     }
