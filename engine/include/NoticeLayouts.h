@@ -120,6 +120,13 @@ struct ZoneUserNumNotice
 };
 
 // C_QUERY_CREATE_ZONE_MSG: the room id offered for a new room, then how many rooms the user may still create.
+// C_USER_IMAGE_READY_MSG: a user's picture was fetched into the application directory's "img/user/".
+struct UserImageReadyNotice
+{
+    static constexpr int kUserIdOffset = 0; // uint64
+    static constexpr int kLength = 8;
+};
+
 struct QueryCreateZoneAnswer
 {
     static constexpr int kZoneIdOffset = 0; // uint32

@@ -536,6 +536,7 @@ ZELSIM_OPERATION(bool, chipOut, (), ({}), m_engine.chipMic(false))
 ZELSIM_OPERATION(bool, forbidMic, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId), ({ num(zoneId), num(groupId), num(operatorId) }), m_engine.setMicOpen(zoneId, groupId, operatorId, false))
 ZELSIM_OPERATION(bool, unforbidMic, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId), ({ num(zoneId), num(groupId), num(operatorId) }), m_engine.setMicOpen(zoneId, groupId, operatorId, true))
 ZELSIM_OPERATION(bool, reqUserInfo, (uint64_t userId), ({ num(userId) }), m_engine.reqUserInfo(userId))
+ZELSIM_OPERATION(bool, reqUserImage, (uint64_t userId, std::string extension, int32_t pictureId), ({ num(userId), quoted(QString::fromStdString(extension)), num(pictureId) }), m_engine.reqUserImage(userId))
 ZELSIM_OPERATION(uint8_t, sendGift, (uint64_t receiverId, uint64_t giftId, uint64_t count), ({ num(receiverId), num(giftId), num(count) }), m_engine.sendGift(receiverId, giftId, count))
 // clang-format on
 

@@ -363,9 +363,9 @@ void hallWidget::onmsg_room_image(DataHead *data)
 void hallWidget::onmsg_user_image_ready(DataHead *data)
 {
     const NoticeReader notice(data);
-    if (notice.result() != 0 || notice.length() < 8)
+    if (notice.result() != 0 || notice.length() < UserImageReadyNotice::kLength)
         return;
-    const uint64_t userId = notice.value<uint64_t>(0);
+    const uint64_t userId = notice.value<uint64_t>(UserImageReadyNotice::kUserIdOffset);
     if (userId != 0 && userId == m_logic.getMyUserId()) {
         UserRecord me;
         std::memset(&me, 0, sizeof me);

@@ -13,6 +13,8 @@
 //   e2e_xtool unfocus <pid>        takes the keyboard focus away from the process's windows to the screen's root,
 //                                  as when the user turns to another program.
 //   e2e_xtool move <pid> <x> <y>   moves the pointer onto a point of the main window, with no button down.
+// Wherever a command works on the main window, "<pid>@<width>x<height>" picks instead the process's shown
+// window of that size (a popup or a dialog of a known size), e.g. "click 4711@258x170 20 50".
 // Clicks and keys are sent as the X server's own events addressed to the window; the display has no
 // window manager, so the window's position is its place on the screen.
 #include <QGuiApplication>
@@ -112,8 +114,22 @@ int isShown(unsigned long pid)
     return shown ? 0 : 1;
 }
 
+// The size "<pid>@<width>x<height>" asked for; 0 x 0: the main window.
+int g_wantedWidth = 0;
+int g_wantedHeight = 0;
+
+// The process id of a "<pid>" or "<pid>@<width>x<height>" argument; the size, when given, is kept.
+unsigned long pidArgument(const char *text)
+{
+    char *end = nullptr;
+    const unsigned long pid = std::strtoul(text, &end, 10);
+    if (end && *end == '@')
+        std::sscanf(end + 1, "%dx%d", &g_wantedWidth, &g_wantedHeight);
+    return pid;
+}
+
 // The process's main window: the largest of its shown windows (a room also shows small floating panels; a
-// full-screen video window is the largest while it is up).
+// full-screen video window is the largest while it is up); with a size asked for, the window of that size.
 Window firstShownWindow(Display *display, unsigned long pid)
 {
     Window largest = None;
@@ -122,6 +138,11 @@ Window firstShownWindow(Display *display, unsigned long pid)
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display, window, &attributes))
             continue;
+        if (g_wantedWidth > 0 || g_wantedHeight > 0) {
+            if (attributes.width == g_wantedWidth && attributes.height == g_wantedHeight)
+                return window;
+            continue;
+        }
         const long area = long(attributes.width) * attributes.height;
         if (area > largestArea) {
             largest = window;
@@ -348,21 +369,21 @@ int main(int argc, char **argv)
 {
     const QByteArray command(argc > 1 ? argv[1] : "");
     if (command == "click" && argc == 5)
-        return click(std::strtoul(argv[2], nullptr, 10), atoi(argv[3]), atoi(argv[4]));
+        return click(pidArgument(argv[2]), atoi(argv[3]), atoi(argv[4]));
     if (command == "rclick" && argc == 5)
-        return click(std::strtoul(argv[2], nullptr, 10), atoi(argv[3]), atoi(argv[4]), 1, Button3);
+        return click(pidArgument(argv[2]), atoi(argv[3]), atoi(argv[4]), 1, Button3);
     if (command == "doubleclick" && argc == 5)
-        return click(std::strtoul(argv[2], nullptr, 10), atoi(argv[3]), atoi(argv[4]), 2);
+        return click(pidArgument(argv[2]), atoi(argv[3]), atoi(argv[4]), 2);
     if (command == "move" && argc == 5)
-        return move(std::strtoul(argv[2], nullptr, 10), atoi(argv[3]), atoi(argv[4]));
+        return move(pidArgument(argv[2]), atoi(argv[3]), atoi(argv[4]));
     if (command == "type" && argc == 4)
-        return type(std::strtoul(argv[2], nullptr, 10), QByteArray(argv[3]));
+        return type(pidArgument(argv[2]), QByteArray(argv[3]));
     if (command == "key" && argc == 5 && (QByteArray(argv[4]) == "down" || QByteArray(argv[4]) == "up"))
-        return key(std::strtoul(argv[2], nullptr, 10), argv[3], QByteArray(argv[4]) == "down");
+        return key(pidArgument(argv[2]), argv[3], QByteArray(argv[4]) == "down");
     if (command == "focus" && argc == 3)
-        return focus(std::strtoul(argv[2], nullptr, 10));
+        return focus(pidArgument(argv[2]));
     if (command == "unfocus" && argc == 3)
-        return unfocus(std::strtoul(argv[2], nullptr, 10));
+        return unfocus(pidArgument(argv[2]));
     if (argc != 3) {
         std::fprintf(stderr,
             "usage: e2e_xtool shot <file> | shown <pid> | close <pid> | click <pid> <x> <y> | "
@@ -371,13 +392,13 @@ int main(int argc, char **argv)
         return 2;
     }
     if (command == "where")
-        return where(std::strtoul(argv[2], nullptr, 10));
+        return where(pidArgument(argv[2]));
     if (command == "popup")
-        return popup(std::strtoul(argv[2], nullptr, 10));
+        return popup(pidArgument(argv[2]));
     if (command == "shown")
-        return isShown(std::strtoul(argv[2], nullptr, 10));
+        return isShown(pidArgument(argv[2]));
     if (command == "close")
-        return closeWindows(std::strtoul(argv[2], nullptr, 10));
+        return closeWindows(pidArgument(argv[2]));
     if (command != "shot")
         return 2;
     QGuiApplication app(argc, argv);
