@@ -37,7 +37,9 @@ roombroadcast_widget::roombroadcast_widget(QWidget *parent)
     m_input->setObjectName(QStringLiteral("chat_inputBox"));
     m_input->setGeometry(8, 150, 536, 140);
     m_input->set_height_rang(140, 140);
-    m_input->limit_text(256);
+    // The box takes what is typed whole: a text past the broadcast's limit is refused with a word when it is
+    // sent, never cut short while it is typed.
+    m_input->limit_text(0);
     m_input->setStyleSheet(
         QStringLiteral("QWidget#chat_inputBox{background-color:white;border:1px solid rgb(180,180,180); }"));
     m_view->addJsObject(QStringLiteral("inputbox"), m_input);

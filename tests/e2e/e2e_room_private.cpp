@@ -82,7 +82,9 @@ private slots:
         const QRect window = E2eSession::windowRect(pid);
         QVERIFY(window.isValid());
         QTRY_COMPARE_WITH_TIMEOUT(count(m_session->callLogLines(), kPrivate), 2, kWaitMs);
-        qWarning() << "WINDOW" << window;
+        // Her messages wait: the room bar's unread button lights.
+        const QRect button(kMessagesX - 30, kMessagesY - 8, 60, 16);
+        QTRY_VERIFY_WITH_TIMEOUT(orangeIn(m_session->windowPart(pid, button)) > 200, kWaitMs);
         m_session->saveStillScreen(QStringLiteral("e2e_room_private_badge.png"));
         const QString x = QString::number(kMessagesX);
         const QString y = QString::number(kMessagesY);
@@ -96,6 +98,8 @@ private slots:
         const QString chat = pid + QStringLiteral("@432x377");
         QTRY_COMPARE_WITH_TIMEOUT(E2eSession::xtool({ QStringLiteral("where"), chat }), 0, kWaitMs);
         m_session->saveStillScreen(QStringLiteral("e2e_room_private_window.png"));
+        // Nothing is left unread: the button goes dark.
+        QTRY_VERIFY_WITH_TIMEOUT(orangeIn(m_session->windowPart(pid, button)) == 0, kWaitMs);
 
         // A reply, typed into her window's input box and sent with its button.
         QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), chat, QStringLiteral("150"), QStringLiteral("350") }), 0);
@@ -110,6 +114,49 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(count(m_session->callLogLines(), kPrivate), 3, kWaitMs);
         m_session->saveStillScreen(QStringLiteral("e2e_room_private_reply.png"));
 
+        // The group's menu offers the room broadcast window.
+        const QString gx = QString::number(kGroupX);
+        const QString gy = QString::number(kGroupY);
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("move"), pid, gx, gy }), 0);
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("rclick"), pid, gx, gy }), 0);
+        QRect menu;
+        QTRY_VERIFY_WITH_TIMEOUT((menu = E2eSession::popupRect(pid)).isValid(), kWaitMs);
+        m_session->saveStillScreen(QStringLiteral("e2e_room_private_menu.png"));
+        const QPoint entry = menu.topLeft() - window.topLeft() + QPoint(40, kBroadcastEntryY);
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("move"), pid, QString::number(entry.x()), QString::number(entry.y()) }), 0);
+        QCOMPARE(
+            E2eSession::xtool({ QStringLiteral("click"), pid, QString::number(entry.x()), QString::number(entry.y()) }),
+            0);
+        const QString compose = pid + QStringLiteral("@554x377");
+        QTRY_COMPARE_WITH_TIMEOUT(E2eSession::xtool({ QStringLiteral("where"), compose }), 0, kWaitMs);
+
+        // A broadcast to the group, for every identity: the engine takes it and says so.
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), compose, QStringLiteral("100"), QStringLiteral("240") }), 0);
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("type"), compose, QStringLiteral("openmic") }), 0);
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("move"), compose, QStringLiteral("509"), QStringLiteral("350") }), 0);
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), compose, QStringLiteral("509"), QStringLiteral("350") }), 0);
+        const QString board = QStringLiteral("ZelAudioClientApp::sendBoardMessage(\"openmic\", 1001001, 8, [0,1,2,4,6,8,16,128])");
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->callLogLines().contains(board), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->callLogLines().contains(QStringLiteral("notice 5001 result 0")), kWaitMs);
+        m_session->saveStillScreen(QStringLiteral("e2e_room_private_broadcast.png"));
+
+        // 513 characters: the box says the limit, nothing is sent, the text stays in the input.
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), compose, QStringLiteral("100"), QStringLiteral("240") }), 0);
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("type"), compose, QString(513 - 7, QLatin1Char('b')) }), 0);
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("move"), compose, QStringLiteral("509"), QStringLiteral("350") }), 0);
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), compose, QStringLiteral("509"), QStringLiteral("350") }), 0);
+        // The message box: 318 x 143 inside its frame and title bar.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            E2eSession::xtool({ QStringLiteral("where"), pid + QStringLiteral("@320x174") }), 0, kWaitMs);
+        m_session->saveStillScreen(QStringLiteral("e2e_room_private_maxlen.png"));
+        int boards = 0;
+        for (const QString &line : m_session->callLogLines()) {
+            // Nothing the markup tried reached the engine.
+            QVERIFY2(!line.contains(QStringLiteral("hijack")) && !line.contains(QStringLiteral("'pm'")), qPrintable(line));
+            boards += line.startsWith(QStringLiteral("ZelAudioClientApp::sendBoardMessage(")) ? 1 : 0;
+        }
+        QCOMPARE(boards, 1);
+
         client->kill();
         client->waitForFinished();
     }
@@ -118,6 +165,11 @@ private:
     // The room bar's unread button in the main window, as the room lays out its bar on the test screen.
     static constexpr int kMessagesX = 655;
     static constexpr int kMessagesY = 747;
+    // The Music corner's row in the room's tree.
+    static constexpr int kGroupX = 88;
+    static constexpr int kGroupY = 238;
+    // The group menu's third entry, "Send a room broadcast", 25 pixels an entry.
+    static constexpr int kBroadcastEntryY = 62;
 
     std::unique_ptr<E2eSession> m_session;
 };
