@@ -8,6 +8,7 @@
 #include "PrivateChatFixture.h"
 #include "app/CLogManager.h"
 #include "chat/unreadmsg_widget.h"
+#include "shell/popups/broadcastmgr.h"
 #include "engine/include/NoticeReader.h"
 #include "zelui/UIRichEdit.h"
 
@@ -24,6 +25,12 @@ using Probe = halvi::test::ScriptProbe;
 
 
 namespace {
+
+void arrive(const QString &text)
+{
+    ChatMsgInfoEx record = privateRecord(kMira, QStringLiteral("Mira"), text);
+    manager()->msgcome(&record);
+}
 
 QJsonObject decoded(const QVariant &encoded)
 {
@@ -283,6 +290,26 @@ private slots:
         AudioApplication::instance()->getWndManager()->removeWnd(QStringLiteral("MainWidget"), false);
     }
 
+    void anInactiveWindowFlashesUntilActivated()
+    {
+        std::unique_ptr<PageHarness> page;
+        privatechat_widget *chat = openMira(page);
+        QVERIFY(chat);
+        // The user turns to another window.
+        QWidget other;
+        other.show();
+        QApplication::setActiveWindow(&other);
+        QTRY_VERIFY(!chat->isActiveWindow());
+        arrive(QStringLiteral("one"));
+        const int timer = chat->alertTimerId();
+        QVERIFY(timer != 0);
+        arrive(QStringLiteral("two"));
+        QCOMPARE(chat->alertTimerId(), timer);
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(chat, &activate);
+        QCOMPARE(chat->alertTimerId(), 0);
+    }
+
     void vectors_data()
     {
         QTest::addColumn<QString>("vector");
@@ -328,6 +355,7 @@ private slots:
         unreadmsgmgr::instance()->setmainwnd(&main);
         ChatMsgInfoEx waiting = privateRecord(kJonas, vector.left(15), vector);
         manager()->msgcome(&waiting);
+        broadcastmgr::instance()->addMsg(kZone, roomUser(kKaito, vector), vector);
         unreadmsgmgr::instance()->showunreadmsg(0);
         unreadmsg_widget *popup = unreadmsgmgr::instance()->popup();
         QVERIFY(popup);
@@ -336,15 +364,21 @@ private slots:
         list.view()->addJsObject(QStringLiteral("unreadmsg"), popup);
         list.view()->addJsObject(QStringLiteral("probe"), &probe);
         QVERIFY(list.load(QStringLiteral("messageNonRead")));
-        QVERIFY(list.waitFor(QStringLiteral("document.querySelectorAll('#list .item').length === 1")));
+        QVERIFY(list.waitFor(QStringLiteral("document.querySelectorAll('#list .item').length === 2")));
         list.eval(poke(QStringLiteral("#list .name")));
         list.eval(poke(QStringLiteral("#list .last")));
-        QCOMPARE(list.text(QStringLiteral("#list .name")), vector.left(15));
+        const QStringList names = list.eval(QStringLiteral("Array.prototype.map.call(document.querySelectorAll("
+                                                          "'#list .name'), function (e) { return e.textContent; })"))
+                                      .toStringList();
+        QCOMPARE(names.size(), 2);
+        QVERIFY(names.contains(vector.left(15)));
+        QVERIFY(names.contains(vector.left(UserRoomInfo::kNicknameUnits - 1)));
         QVERIFY(onlyWebAndJumpLinks(list, QStringLiteral("#list")));
         QCOMPARE(list.eval(QStringLiteral("document.querySelectorAll('#list a').length")).toInt(), 0);
         QTest::qWait(50);
         QCOMPARE(probe.hits, 0);
         unreadmsgmgr::instance()->setmainwnd(nullptr);
+        broadcastmgr::instance()->removeAll();
         delete popup;
     }
 };

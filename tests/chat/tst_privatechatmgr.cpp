@@ -413,6 +413,12 @@ private slots:
         QCOMPARE(popup->pos(), QPoint(699 - unreadmsg_widget::kWidth, 499 - unreadmsg_widget::kHeight - 20));
         QCOMPARE(unread.size(), 1);
         QCOMPARE(unread.at(0).at(0).toInt(), 1);
+        // Its title bar does not drag it: every point of it is client area.
+        const QPoint placed = popup->pos();
+        QTest::mousePress(popup, Qt::LeftButton, Qt::NoModifier, QPoint(40, 10));
+        QTest::mouseMove(popup, QPoint(90, 40));
+        QTest::mouseRelease(popup, Qt::LeftButton, Qt::NoModifier, QPoint(90, 40));
+        QCOMPARE(popup->pos(), placed);
         unreadmsgmgr::instance()->setmainwnd(nullptr);
         delete popup;
     }
