@@ -7,6 +7,7 @@
 #include "engine/include/GroupChatRules.h"
 #include "engine/include/GroupRecord.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/RecordReads.h"
 #include "engine/include/UserRecord.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
@@ -123,10 +124,8 @@ int chatLogic::has_jump_link(const QString &body)
 
 bool chatLogic::user_has_flag(uint64_t uid, uint32_t mask)
 {
-    ZelAudioClientApp *engine = clientApp();
     UserRoomInfo user;
-    std::memset(&user, 0, sizeof user);
-    if (!engine || !engine->getGroupUserInfo(uid, &user))
+    if (!readRoomUser(clientApp(), uid, &user))
         return false;
     return (NoticeReader(&user, int(sizeof user)).value<uint32_t>(UserRoomInfo::kRightsOffset) & mask) != 0;
 }
@@ -134,14 +133,11 @@ bool chatLogic::user_has_flag(uint64_t uid, uint32_t mask)
 void chatLogic::readMine(UserRecord *me, UserRoomInfo *mine, GroupRecord *group) const
 {
     std::memset(me, 0, sizeof *me);
-    std::memset(mine, 0, sizeof *mine);
-    std::memset(group, 0, sizeof *group);
     ZelAudioClientApp *engine = clientApp();
-    if (!engine)
-        return;
-    engine->getMyInfo(me);
-    engine->getGroupUserInfo(NoticeReader(me, int(sizeof *me)).value<uint64_t>(UserRecord::kUserIdOffset), mine);
-    engine->getGroupInfo(m_groupId, group);
+    if (engine)
+        engine->getMyInfo(me);
+    readRoomUser(engine, NoticeReader(me, int(sizeof *me)).value<uint64_t>(UserRecord::kUserIdOffset), mine);
+    readGroup(engine, m_groupId, group);
 }
 
 void chatLogic::refuse(const QString &text)

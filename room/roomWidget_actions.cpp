@@ -6,6 +6,7 @@
 
 #include "app/AudioApplication.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/RecordReads.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
@@ -74,9 +75,7 @@ int32_t punishKind(uint menuItem)
 QString roomWidget::roomUserName(uint64_t uid) const
 {
     UserRoomInfo record;
-    std::memset(&record, 0, sizeof record);
-    ZelAudioClientApp *engine = clientApp();
-    if (!engine || !engine->getGroupUserInfo(uid, &record))
+    if (!readRoomUser(clientApp(), uid, &record))
         return QString();
     return NoticeReader(&record, int(sizeof record))
         .text16(UserRoomInfo::kNicknameOffset, UserRoomInfo::kNicknameUnits);

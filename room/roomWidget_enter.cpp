@@ -10,6 +10,7 @@
 #include "engine/include/GroupRecord.h"
 #include "engine/include/NoticeLayouts.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/RecordReads.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
@@ -149,11 +150,8 @@ void roomWidget::onmsg_entergroup_msg(DataHead *data)
 
 void roomWidget::showWelcomeLine(uint64_t groupId)
 {
-    ZelAudioClientApp *engine = clientApp();
     GroupRecord group;
-    std::memset(&group, 0, sizeof group);
-    if (engine)
-        engine->getGroupInfo(groupId, &group);
+    readGroup(clientApp(), groupId, &group);
     const QString name
         = NoticeReader(&group, int(sizeof group)).text16(GroupRecord::kNameOffset, GroupRecord::kNameUnits);
     Chat_AppendText(formatRoomLine("IDS_WELCOME_ENTER_ROOM", kWelcomeUnits, name), 1, QLatin1String(kInfoColour));
@@ -382,9 +380,7 @@ void roomWidget::onmsg_del_group_notify(DataHead *data)
         return;
     removeGroupItem(notice.value<uint64_t>(DelGroupNotice::kGroupIdOffset));
     UserRoomInfo oper;
-    std::memset(&oper, 0, sizeof oper);
-    ZelAudioClientApp *engine = clientApp();
-    if (!engine || !engine->getGroupUserInfo(notice.value<uint64_t>(DelGroupNotice::kOperatorIdOffset), &oper))
+    if (!readRoomUser(clientApp(), notice.value<uint64_t>(DelGroupNotice::kOperatorIdOffset), &oper))
         return;
     const QString operatorName
         = NoticeReader(&oper, int(sizeof oper)).text16(UserRoomInfo::kNicknameOffset, UserRoomInfo::kNicknameUnits);

@@ -10,6 +10,7 @@
 #include "engine/include/NoticeCodes.h"
 #include "engine/include/NoticeLayouts.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/RecordReads.h"
 #include "engine/include/UsageReportKinds.h"
 #include "engine/include/UserRecord.h"
 #include "engine/include/UserRoomInfo.h"
@@ -64,12 +65,6 @@ void putText16(uint8_t *field, const QString &text, int maxUnits)
     for (int i = 0; i < units; ++i)
         qToLittleEndian<quint16>(text.at(i).unicode(), field + 2 * i);
     qToLittleEndian<quint16>(0, field + 2 * units);
-}
-
-bool readRoomUser(ZelAudioClientApp *engine, uint64_t uid, UserRoomInfo *record)
-{
-    std::memset(record, 0, sizeof *record);
-    return engine && engine->getGroupUserInfo(uid, record);
 }
 
 } // namespace

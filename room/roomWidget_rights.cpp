@@ -9,6 +9,7 @@
 #include "engine/include/GroupRecord.h"
 #include "engine/include/NoticeLayouts.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/RecordReads.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
@@ -33,13 +34,6 @@ constexpr uint32_t kForEver = 0xFFFFFFFFu;
 constexpr int32_t kTooMuchMember = 0x400001B;
 // A stored talk key name is at most this long.
 constexpr int32_t kHotkeyNameMaxBytes = 1024;
-
-bool readUser(uint64_t uid, UserRoomInfo *record)
-{
-    std::memset(record, 0, sizeof *record);
-    ZelAudioClientApp *engine = clientApp();
-    return engine && engine->getGroupUserInfo(uid, record);
-}
 
 QString nickOf(const UserRoomInfo &record)
 {
@@ -96,8 +90,8 @@ void roomWidget::onmsg_identity_changed_notify(DataHead *data)
 
     UserRoomInfo userInfo;
     UserRoomInfo operInfo;
-    const bool userRead = readUser(user, &userInfo);
-    const bool operRead = readUser(oper, &operInfo);
+    const bool userRead = readRoomUser(clientApp(), user, &userInfo);
+    const bool operRead = readRoomUser(clientApp(), oper, &operInfo);
     const uint32_t current = identityOf(userInfo);
     const bool roomWide = group == uint64_t(zone);
     if (roomWide && ((oldIdentity == 4 && current <= 2) || (current == 4 && oldIdentity <= 2)))
@@ -146,19 +140,17 @@ void roomWidget::onmsg_user_right_notify(DataHead *data)
     refreash_usrmicstate(target, false);
     ZelAudioClientApp *engine = clientApp();
     GroupRecord groupRecord;
+    readGroup(engine, group, &groupRecord);
     CurRoomInfo room;
-    std::memset(&groupRecord, 0, sizeof groupRecord);
     std::memset(&room, 0, sizeof room);
-    if (engine) {
-        engine->getGroupInfo(group, &groupRecord);
+    if (engine)
         engine->getCurRoomInfo(&room);
-    }
     const QString groupName
         = NoticeReader(&groupRecord, int(sizeof groupRecord)).text16(GroupRecord::kNameOffset, GroupRecord::kNameUnits);
     const QString roomName
         = NoticeReader(&room, int(sizeof room)).text16(CurRoomInfo::kNameOffset, CurRoomInfo::kNameUnits);
     UserRoomInfo operInfo;
-    const bool present = readUser(oper, &operInfo);
+    const bool present = readRoomUser(engine, oper, &operInfo);
     if (target == 0) {
         CLogManager::Log_Main_Append(0, u"dest_user_id error");
         return;
@@ -274,7 +266,7 @@ void roomWidget::onmsg_create_group_notify(DataHead *data)
         notice.value<uint64_t>(CreateGroupNotice::kAfterGroupIdOffset));
     refreshGroupCounts();
     UserRoomInfo creator;
-    if (!readUser(notice.value<uint64_t>(CreateGroupNotice::kCreatorIdOffset), &creator))
+    if (!readRoomUser(clientApp(), notice.value<uint64_t>(CreateGroupNotice::kCreatorIdOffset), &creator))
         return;
     const QString line = bundleLine("IDS_CREATE_GROUP_NOTICE", kLineUnits, nickOf(creator), name);
     if (!line.isEmpty())

@@ -13,6 +13,7 @@
 #include "engine/include/GroupRecord.h"
 #include "engine/include/NoticeLayouts.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/RecordReads.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/AppClock.h"
@@ -54,12 +55,6 @@ constexpr int kLineUnits = 256;
 const char *const kDivertGroup = "divert.group";
 const char *const kDivertOperator = "divert.oper";
 const char *const kDivertPassword = "divert.password";
-
-bool readGroup(ZelAudioClientApp *engine, uint64_t groupId, GroupRecord *record)
-{
-    std::memset(record, 0, sizeof *record);
-    return engine && engine->getGroupInfo(groupId, record);
-}
 
 } // namespace
 
