@@ -214,7 +214,7 @@ QVariant chatLogic::base64_decode(QString tmpstr)
 
 qulonglong chatLogic::get_room_wnd()
 {
-    QWidget *main = mainWnd();
+    QWidget *main = mainWidget();
     QWidget *room = main ? main->findChild<QWidget *>(QStringLiteral("room.view")) : nullptr;
     ObjectHandleMap *handles = ObjectHandleMap::instance();
     return room && handles ? handles->handleOf(room) : 0;

@@ -265,7 +265,7 @@ void chatLogic::send_msg(QString propery, QString content)
         if (now - m_lastSendTick < kFloodGuardMs)
             return;
     }
-    if (linkMessage && mainWnd() && (isUrlText(content) || Util::isJumpLink(content))) {
+    if (linkMessage && mainWidget() && (isUrlText(content) || Util::isJumpLink(content))) {
         const int32_t highest = int32_t(rule(group, GroupChatRules::kBlockLinkIdentityOffset));
         if (highest <= 0)
             refuse(GetString(QStringLiteral("IDS_LIMIT_GUEST_LINKTEXT")));

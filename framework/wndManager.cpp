@@ -144,18 +144,23 @@ int wndManager::broadcastServerMsg(uint code, DataHead *data)
 
 void wndManager::forwardImageData(uint unused1, uint unused2, const uchar *data, uint size, uint width, uint height)
 {
-    if (auto *main = qobject_cast<SelfWnd *>(getWnd(QStringLiteral("MainWidget"))))
+    if (auto *main = qobject_cast<SelfWnd *>(mainWidget()))
         main->onImageData(unused1, unused2, data, size, width, height);
 }
 
-IMainWnd *wndManager::mainWnd() const
+QWidget *wndManager::mainWidget() const
 {
-    return dynamic_cast<IMainWnd *>(getWnd(QStringLiteral("MainWidget")));
+    return getWnd(QLatin1String(kMainWndName));
+}
+
+IMainWnd *wndManager::mainWndInterface() const
+{
+    return dynamic_cast<IMainWnd *>(mainWidget());
 }
 
 int wndManager::handleProcessParam()
 {
-    IMainWnd *main = mainWnd();
+    IMainWnd *main = mainWndInterface();
     return main ? main->execWebProtocal() : 0;
 }
 

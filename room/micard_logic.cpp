@@ -470,8 +470,7 @@ void micard_logic::enter_another_group(QString zid, QString groupid, int type)
     bool ok = false;
     const uint64_t zone = zid.toULongLong(&ok);
     const uint64_t group = groupid.toULongLong(&ok);
-    wndManager *windows = registry();
-    if (IMainWnd *main = windows ? windows->mainWnd() : nullptr)
+    if (IMainWnd *main = mainWndInterface())
         main->entergroup(zone, group);
 }
 

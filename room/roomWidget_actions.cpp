@@ -201,7 +201,7 @@ void roomWidget::mi_trigger(uint menuitem, qulonglong lp, qulonglong rp)
             windows->showCreategroupWnd(lp, rp, zone);
         break;
     case 1005:
-        if (IMainWnd *main = windows ? windows->mainWnd() : nullptr)
+        if (IMainWnd *main = windows ? windows->mainWndInterface() : nullptr)
             main->showZoneInfo();
         break;
     case 1006:
@@ -306,7 +306,7 @@ void roomWidget::mi_trigger(uint menuitem, qulonglong lp, qulonglong rp)
         privatechatmgr::instance()->talkwith(lp);
         break;
     case 10004:
-        if (IMainWnd *main = windows && lp != 0 ? windows->mainWnd() : nullptr)
+        if (IMainWnd *main = windows && lp != 0 ? windows->mainWndInterface() : nullptr)
             main->showRoomBroadcastWnd(zone, lp, m_roomLogic.getGroupName(lp));
         break;
     case 10005:

@@ -313,7 +313,7 @@ void roomWidget::onUncollectAnswer(const NoticeReader &notice)
         return;
     wndManager *manager = registry();
     if (notice.result() != 0 && manager) {
-        QWidget *main = manager->getWnd(QStringLiteral("MainWidget"));
+        QWidget *main = manager->mainWidget();
         if (main && main->isActiveWindow())
             manager->showMainMessageBox(GetString(QStringLiteral("DEL_SUBSCRIBE_FAILURE")), QString(), 2, 0, false, 318,
                 143, QString(), QString());

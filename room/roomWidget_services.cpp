@@ -505,7 +505,7 @@ void roomWidget::askReEnter(uint32_t zoneId, uint64_t groupId)
             || self->m_roomLogic.getGroupId() != groupId)
             return;
         self->on_exit2hall();
-        if (IMainWnd *main = windows->mainWnd())
+        if (IMainWnd *main = windows->mainWndInterface())
             main->entergroup(zoneId, groupId);
     });
 }

@@ -214,9 +214,9 @@ void ManagerKeyMode::announce(uint32_t keyMode, uint32_t keyCode, const QString 
     emit updatekeymode(keyMode, keyCode, keyName);
     AudioApplication *app = AudioApplication::instance();
     wndManager *registry = app ? app->getWndManager() : nullptr;
-    if (!registry || !registry->getWnd(QStringLiteral("MainWidget")))
+    if (!registry || !registry->mainWidget())
         return;
-    if (IMainWnd *main = registry->mainWnd())
+    if (IMainWnd *main = registry->mainWndInterface())
         main->updatekeymode(keyMode, keyCode, keyName);
     else
         CLogManager::Log_Main_Append(0, u"ManagerKeyMode: the main window takes no talk-mode change.");
