@@ -15,6 +15,7 @@
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/AppClock.h"
+#include "framework/BundleLine.h"
 #include "framework/ExpandBtn.h"
 #include "framework/GetString.h"
 #include "framework/IMainWnd.h"
@@ -22,7 +23,6 @@
 #include "framework/gateResultText.h"
 #include "framework/wndManager.h"
 #include "live/vedioStageWidget.h"
-#include "room/RoomLines.h"
 #include "zelui/MaskWidget.h"
 #include "zelui/UIRichEdit.h"
 #include "zelui/UIVTreeScene.h"
@@ -154,7 +154,7 @@ void roomWidget::showWelcomeLine(uint64_t groupId)
     readGroup(clientApp(), groupId, &group);
     const QString name
         = NoticeReader(&group, int(sizeof group)).text16(GroupRecord::kNameOffset, GroupRecord::kNameUnits);
-    Chat_AppendText(formatRoomLine("IDS_WELCOME_ENTER_ROOM", kWelcomeUnits, name), 1, QLatin1String(kInfoColour));
+    Chat_AppendText(bundleLineWithin("IDS_WELCOME_ENTER_ROOM", kWelcomeUnits - 1, name), 1, QLatin1String(kInfoColour));
 }
 
 void roomWidget::readCurrentRoom()
@@ -386,7 +386,7 @@ void roomWidget::onmsg_del_group_notify(DataHead *data)
         = NoticeReader(&oper, int(sizeof oper)).text16(UserRoomInfo::kNicknameOffset, UserRoomInfo::kNicknameUnits);
     // The group's name is the notice's own field, never read past it.
     const QString groupName = notice.text16(DelGroupNotice::kNameOffset, DelGroupNotice::kNameUnits);
-    const QString line = formatRoomLine("IDS_DEL_GROUP_NOTICE", kNoticeLineUnits, operatorName, groupName);
+    const QString line = bundleLineWithin("IDS_DEL_GROUP_NOTICE", kNoticeLineUnits - 1, operatorName, groupName);
     if (!line.isEmpty())
         Chat_AppendText(line, 1, QLatin1String(kInfoColour));
 }

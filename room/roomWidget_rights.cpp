@@ -3,7 +3,6 @@
 #include "room/roomWidget.h"
 
 #include "app/CLogManager.h"
-#include "chat/BundleLine.h"
 #include "engine/include/CurRoomInfo.h"
 #include "engine/include/GroupMicInfo.h"
 #include "engine/include/GroupRecord.h"
@@ -14,6 +13,7 @@
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/AppClock.h"
+#include "framework/BundleLine.h"
 #include "framework/GetString.h"
 #include "framework/gateResultText.h"
 #include "framework/wndManager.h"
@@ -63,7 +63,7 @@ void roomWidget::announceDivert()
     } else {
         const uint64_t oper = property("divert.oper").toULongLong();
         if (oper != 0) {
-            Chat_AppendText(bundleLine("IDS_BEENDIVERT_MSG", kLineUnits, getUserName(oper),
+            Chat_AppendText(bundleLineWithin("IDS_BEENDIVERT_MSG", kLineUnits, getUserName(oper),
                                 m_roomLogic.getGroupName(m_roomLogic.getGroupId())),
                 1, QLatin1String(kInfoColour));
             const QString sound = QCoreApplication::applicationDirPath() + QStringLiteral("/wav/change.wav");
@@ -108,7 +108,7 @@ void roomWidget::onmsg_identity_changed_notify(DataHead *data)
 
     if (userRead && operRead && !roomWide && (group == m_roomLogic.getGroupId() || oper == m_roomLogic.getMyUserId())
         && oper != 1 && oldIdentity != newIdentity) {
-        Chat_AppendText(bundleLine("IDS_IDENTITY_CHANGED_NOTICE", kLineUnits, identityName(identityOf(operInfo)),
+        Chat_AppendText(bundleLineWithin("IDS_IDENTITY_CHANGED_NOTICE", kLineUnits, identityName(identityOf(operInfo)),
                             nickOf(operInfo), nickOf(userInfo), identityName(oldIdentity), identityName(newIdentity),
                             AppClock::now().toString(QStringLiteral("HH:mm:ss"))),
             1, QLatin1String(kInfoColour));
@@ -169,38 +169,40 @@ void roomWidget::onmsg_user_right_notify(DataHead *data)
     switch (kind) {
     case 1:
         if (present)
-            text = me ? bundleLine("IDS_KICK_FROM_GROUP_SELF", kLineUnits, on, groupName, minutes, reason)
-                      : bundleLine("IDS_KICK_FROM_GROUP", kLineUnits, targetName, on, groupName, reason);
+            text = me ? bundleLineWithin("IDS_KICK_FROM_GROUP_SELF", kLineUnits, on, groupName, minutes, reason)
+                      : bundleLineWithin("IDS_KICK_FROM_GROUP", kLineUnits, targetName, on, groupName, reason);
         else
-            text = me ? bundleLine("IDS_KICK_FROM_GROUP_SELF_MA", kLineUnits, targetName, groupName, minutes, reason)
-                      : bundleLine("IDS_KICK_FROM_GROUP_MA", kLineUnits, targetName, groupName, reason);
+            text = me
+                ? bundleLineWithin("IDS_KICK_FROM_GROUP_SELF_MA", kLineUnits, targetName, groupName, minutes, reason)
+                : bundleLineWithin("IDS_KICK_FROM_GROUP_MA", kLineUnits, targetName, groupName, reason);
         break;
     case 3:
         if (present)
-            text = me ? bundleLine("IDS_KICK_FROM_ZONE_SELF", kLineUnits, on, roomName, minutes, reason)
-                      : bundleLine("IDS_KICK_FROM_GROUP", kLineUnits, targetName, on, roomName, reason);
+            text = me ? bundleLineWithin("IDS_KICK_FROM_ZONE_SELF", kLineUnits, on, roomName, minutes, reason)
+                      : bundleLineWithin("IDS_KICK_FROM_GROUP", kLineUnits, targetName, on, roomName, reason);
         else
-            text = me ? bundleLine("IDS_KICK_FROM_ZONE_SELF_MA", kLineUnits, targetName, roomName, minutes, reason)
-                      : bundleLine("IDS_KICK_FROM_GROUP_MA", kLineUnits, targetName, roomName, reason);
+            text = me
+                ? bundleLineWithin("IDS_KICK_FROM_ZONE_SELF_MA", kLineUnits, targetName, roomName, minutes, reason)
+                : bundleLineWithin("IDS_KICK_FROM_GROUP_MA", kLineUnits, targetName, roomName, reason);
         break;
     case 2:
         if (!me)
-            text = present ? bundleLine("IDS_ADDBLACK", kLineUnits, targetName, on, reason)
-                           : bundleLine("IDS_ADDBLACK_MA", kLineUnits, targetName, reason);
+            text = present ? bundleLineWithin("IDS_ADDBLACK", kLineUnits, targetName, on, reason)
+                           : bundleLineWithin("IDS_ADDBLACK_MA", kLineUnits, targetName, reason);
         else if (seconds == kForEver)
-            text = bundleLine(
+            text = bundleLineWithin(
                 present ? "IDS_ADDBLACK_ID_TIP_EVER" : "IDS_ADDBLACK_ID_TIP_EVER_MA", kLineUnits, on, roomName, reason);
         else
-            text = bundleLine(
+            text = bundleLineWithin(
                 present ? "IDS_ADDBLACK_ID_TIP" : "IDS_ADDBLACK_ID_TIP_MA", kLineUnits, on, days, roomName, reason);
         break;
     case 8:
         if (!me)
-            text = present ? bundleLine("IDS_ADDBLACK", kLineUnits, targetName, on, reason)
-                           : bundleLine("IDS_ADDBLACK_MA", kLineUnits, targetName, reason);
+            text = present ? bundleLineWithin("IDS_ADDBLACK", kLineUnits, targetName, on, reason)
+                           : bundleLineWithin("IDS_ADDBLACK_MA", kLineUnits, targetName, reason);
         else
-            text = present ? bundleLine("IDS_ADDBLACK_IP_TIP", kLineUnits, on, roomName, reason)
-                           : bundleLine("IDS_ADDBLACK_IP_TIP_MA", kLineUnits, roomName, reason);
+            text = present ? bundleLineWithin("IDS_ADDBLACK_IP_TIP", kLineUnits, on, roomName, reason)
+                           : bundleLineWithin("IDS_ADDBLACK_IP_TIP_MA", kLineUnits, roomName, reason);
         break;
     case 4:
     case 5:
@@ -210,8 +212,8 @@ void roomWidget::onmsg_user_right_notify(DataHead *data)
             = { "IDS_CANNOT_SPEAK", "IDS_ALLOW_SPEAK_MSG", "IDS_CANNOT_TEXT", "IDS_ALLOW_TEXT_MSG" };
         static const char *const absentKeys[]
             = { "IDS_CANNOT_SPEAK_MA", "IDS_ALLOW_SPEAK_MSG_MA", "IDS_CANNOT_TEXT_MA", "IDS_ALLOW_TEXT_MSG_MA" };
-        text = present ? bundleLine(keys[kind - 4], kLineUnits, oi, on, targetName)
-                       : bundleLine(absentKeys[kind - 4], kLineUnits, targetName);
+        text = present ? bundleLineWithin(keys[kind - 4], kLineUnits, oi, on, targetName)
+                       : bundleLineWithin(absentKeys[kind - 4], kLineUnits, targetName);
         break;
     }
     default:
@@ -258,7 +260,7 @@ void roomWidget::onmsg_create_group_notify(DataHead *data)
     if (notice.isNull())
         return;
     if (notice.result() != 0 || notice.length() < CreateGroupNotice::kLength) {
-        showBox(bundleLine("IDS_CREATE_GROUP_FAILED", kBoxUnits, gateResultText(notice.result())));
+        showBox(bundleLineWithin("IDS_CREATE_GROUP_FAILED", kBoxUnits, gateResultText(notice.result())));
         return;
     }
     const QString name = notice.text16(CreateGroupNotice::kNameOffset, CreateGroupNotice::kNameUnits);
@@ -268,7 +270,7 @@ void roomWidget::onmsg_create_group_notify(DataHead *data)
     UserRoomInfo creator;
     if (!readRoomUser(clientApp(), notice.value<uint64_t>(CreateGroupNotice::kCreatorIdOffset), &creator))
         return;
-    const QString line = bundleLine("IDS_CREATE_GROUP_NOTICE", kLineUnits, nickOf(creator), name);
+    const QString line = bundleLineWithin("IDS_CREATE_GROUP_NOTICE", kLineUnits, nickOf(creator), name);
     if (!line.isEmpty())
         Chat_AppendText(line, 1, QLatin1String(kInfoColour));
 }
@@ -287,7 +289,7 @@ void roomWidget::onmsg_alter_identity_res(DataHead *data)
         showBox(text);
         return;
     }
-    showBox(bundleLine("IDS_ALTER_IDENTITY_FAILED", kBoxUnits, gateResultText(notice.result())));
+    showBox(bundleLineWithin("IDS_ALTER_IDENTITY_FAILED", kBoxUnits, gateResultText(notice.result())));
 }
 
 void roomWidget::onmsg_divert_res(DataHead *data)
@@ -296,5 +298,5 @@ void roomWidget::onmsg_divert_res(DataHead *data)
     if (notice.isNull() || notice.result() == 0)
         return;
     restoreDraggedUser();
-    showBox(bundleLine("IDS_DIVERT_FAILED", kBoxUnits, gateResultText(notice.result())));
+    showBox(bundleLineWithin("IDS_DIVERT_FAILED", kBoxUnits, gateResultText(notice.result())));
 }

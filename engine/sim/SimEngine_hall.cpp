@@ -18,7 +18,7 @@ constexpr int kOwnZoneLimit = 3;
 SimNotice errorText(uint32_t code, int32_t result, const QString &text)
 {
     SimNotice notice(code, result);
-    notice.data().text16(0, text, text.size() + 1);
+    notice.data().text16Field(0, text, text.size() + 1);
     return notice;
 }
 

@@ -45,8 +45,8 @@ bool SimEngine::curRoomInfo(CurRoomInfo *record)
     std::memset(record, 0, sizeof(CurRoomInfo));
     ByteWriter w(record, int(sizeof(CurRoomInfo)));
     w.u32(CurRoomInfo::kZoneIdOffset, zone->zoneId);
-    w.text16(CurRoomInfo::kNameOffset, zone->name, CurRoomInfo::kNameUnits);
-    w.text16(CurRoomInfo::kEntryTextOffset, zone->entryText, CurRoomInfo::kEntryTextUnits);
+    w.text16Field(CurRoomInfo::kNameOffset, zone->name, CurRoomInfo::kNameUnits);
+    w.text16Field(CurRoomInfo::kEntryTextOffset, zone->entryText, CurRoomInfo::kEntryTextUnits);
     w.u64(CurRoomInfo::kGroupIdOffset, room.groupId);
     w.u32(CurRoomInfo::kGroupCountOffset, uint32_t(zone->groups.size()));
     return true;

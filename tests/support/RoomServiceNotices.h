@@ -22,7 +22,7 @@ inline zelsim::SimNotice groupModifyNotice(
 {
     using N = GroupModifyNotice;
     zelsim::SimNotice notice(C_GROUP_MODIFY_NOTIFY, result);
-    zelsim::ByteWriter data = notice.data();
+    ByteWriter data = notice.data();
     data.u64(N::kGroupIdOffset, groupId);
     data.u32(N::kCountOffset, uint32_t(claimedCount < 0 ? items.size() : claimedCount));
     int offset = N::kItemsOffset;
@@ -41,7 +41,7 @@ inline zelsim::SimNotice divertNotice(
 {
     using N = DivertNotice;
     zelsim::SimNotice notice(C_DIVERT_NOTIFY, result);
-    zelsim::ByteWriter data = notice.data();
+    ByteWriter data = notice.data();
     data.u64(N::kGroupIdOffset, groupId);
     data.u64(N::kOperatorIdOffset, operatorId);
     data.text8(N::kPasswordOffset, password, N::kPasswordBytes);
@@ -53,7 +53,7 @@ inline zelsim::SimNotice divertNotice(
 inline zelsim::SimNotice updateZoneInfoNotice(uint32_t value, int32_t result = 0)
 {
     zelsim::SimNotice notice(UPDATE_ZONE_INFO_NOTIFY, result);
-    zelsim::ByteWriter data = notice.data();
+    ByteWriter data = notice.data();
     data.u32(UpdateZoneInfoNotice::kValueOffset, value);
     data.reach(UpdateZoneInfoNotice::kMinLength);
     return notice;
@@ -64,7 +64,7 @@ inline zelsim::SimNotice defaultMsgNotice(const QByteArray &text, int64_t claime
 {
     using N = DefaultMsgNotice;
     zelsim::SimNotice notice(C_DEFAULT_MSG_NOTIFY, result);
-    zelsim::ByteWriter data = notice.data();
+    ByteWriter data = notice.data();
     data.u32(N::kLengthOffset, uint32_t(claimedLength < 0 ? text.size() : claimedLength));
     data.text8(N::kTextOffset, text, N::kTextBytes);
     data.reach(N::kMinLength);
