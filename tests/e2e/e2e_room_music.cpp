@@ -4,9 +4,6 @@
 #include "E2eSession.h"
 #include "support/TestMain.h"
 
-#include <QDir>
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
@@ -43,24 +40,13 @@ private:
             { QLatin1String(what), pid(), QString::number(point.x()), QString::number(point.y()) });
     }
 
-    // The engine's per-user settings: the music comes from the player of id 2, not from all sound.
-    bool storePlayerChoice() const
-    {
-        const QString folder
-            = m_session->sandbox().environment().value(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/Tarvo");
-        if (!QDir().mkpath(folder))
-            return false;
-        QFile file(folder + QStringLiteral("/zelsim-options.json"));
-        const QJsonObject options { { QStringLiteral("musicPlayerId"), 2 } };
-        return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(options).toJson()) > 0;
-    }
-
 private slots:
     void initTestCase()
     {
         m_session = std::make_unique<E2eSession>();
         QVERIFY(m_session->isValid());
-        QVERIFY(storePlayerChoice());
+        // The stored music source: the player of id 2, not all sound.
+        QVERIFY(m_session->storeEngineOptions({ { QStringLiteral("musicPlayerId"), 2 } }));
         // Nobody else queues or speaks.
         QVERIFY(m_session->useWorld({ { QStringLiteral("livePaceMs"), 0 } }));
         m_client = m_session->enterRoom(1001, 1001, kLog);
