@@ -19,6 +19,7 @@
 #include "room/roomLogic.h"
 #include "zelui/UIMenu.h"
 
+#include <QDir>
 #include <QtTest>
 
 #include <memory>
@@ -160,6 +161,33 @@ private slots:
         m_clock->advance(5000);
         QVERIFY(logic()->btn_play_bgmusic_click().toBool());
         QCOMPARE(accompany.accompany(0, 0), -1);
+    }
+
+    // The player's process handles (the hook's and the room's) are closed when the music stops, also after a
+    // switch to another player.
+    void noHandleOutlivesTheMusic()
+    {
+        QVERIFY(runPlayer(QStringLiteral("Software\\Audacious"), QStringLiteral("audacious")) != 0);
+        QVERIFY(runPlayer(QStringLiteral("Software\\Rhythmbox"), QStringLiteral("rhythmbox")) != 0);
+        selectPlayer(kAudacious);
+        holdMic();
+        const int before = openDescriptors();
+        QVERIFY(logic()->btn_play_bgmusic_click().toBool());
+        QVERIFY(openDescriptors() > before);
+        m_clock->advance(6000);
+        UIMenu::setPicker([](UIMenu *menu, const QPoint &) -> QAction * {
+            for (QAction *action : menu->actions()) {
+                if (!action->isSeparator() && static_cast<ZelAction *>(action)->menuId() == kRhythmbox)
+                    return action;
+            }
+            return nullptr;
+        });
+        logic()->btn_play_device_click();
+        QCOMPARE(logic()->playingPlayerId(), int(kRhythmbox));
+        m_clock->advance(6000);
+        QVERIFY(logic()->btn_play_bgmusic_click().toBool());
+        QVERIFY(!logic()->musicPlaying());
+        QCOMPARE(openDescriptors(), before);
     }
 
     // A player that ends stops the music within about a second and tells the page.
@@ -424,6 +452,11 @@ private:
     {
         client()->saveMusicPlayerId(id);
         logic()->loadMusicPlayerChoice();
+    }
+
+    static int openDescriptors()
+    {
+        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size();
     }
 
     static void reloadPlayers()
