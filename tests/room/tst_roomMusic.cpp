@@ -20,6 +20,7 @@
 #include "zelui/UIMenu.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QtTest>
 
 #include <memory>
@@ -173,7 +174,7 @@ private slots:
         holdMic();
         const int before = openDescriptors();
         QVERIFY(logic()->btn_play_bgmusic_click().toBool());
-        QVERIFY(openDescriptors() > before);
+        QCOMPARE(openDescriptors(), before + 2);
         m_clock->advance(6000);
         UIMenu::setPicker([](UIMenu *menu, const QPoint &) -> QAction * {
             for (QAction *action : menu->actions()) {
@@ -454,9 +455,16 @@ private:
         logic()->loadMusicPlayerChoice();
     }
 
+    // The process descriptors this process holds open.
     static int openDescriptors()
     {
-        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size();
+        const QDir folder(QStringLiteral("/proc/self/fd"));
+        int count = 0;
+        for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+            if (entry.symLinkTarget().contains(QLatin1String("[pidfd]")))
+                ++count;
+        }
+        return count;
     }
 
     static void reloadPlayers()
