@@ -240,21 +240,6 @@ QVariant roomLogic::evalBottomJs(const QString &script)
     return m_bottomView ? m_bottomView->EnvalueJs(script) : QVariant();
 }
 
-void roomLogic::on_stop_playmusic()
-{
-    // The accompaniment player is not part of the room yet: nothing plays that could be stopped.
-    m_playingPlayerId = -1;
-    m_musicPlaying = false;
-}
-
-void roomLogic::stopAccompaniment()
-{
-    if (!m_musicPlaying)
-        return;
-    evalBottomJs(QStringLiteral("change_popup_music_status()"));
-    on_stop_playmusic();
-}
-
 void roomLogic::exit_room()
 {
     CLogManager::Log_Main_Append(0, u"roomLogic::exit_room.");
@@ -311,15 +296,6 @@ QVariant roomLogic::is_mute(uint type)
         return m_micOn;
     return true;
 }
-
-QVariant roomLogic::btn_play_bgmusic_click()
-{
-    // The accompaniment player is not part of the room yet: the state never changes here.
-    return false;
-}
-
-void roomLogic::btn_play_device_click()
-{ }
 
 bool roomLogic::maySpeakNow() const
 {
