@@ -1,10 +1,11 @@
 #include "chat/privatechat_logic.h"
 
 #include "app/AudioApplication.h"
-#include "chat/ChatRecordWriter.h"
 #include "chat/chatLogic.h"
+#include "engine/include/ByteWriter.h"
 #include "engine/include/ChatMsgInfoEx.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/RecordReads.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/AppClock.h"
@@ -76,9 +77,7 @@ QString privatechat_logic::msg_to_json(const ChatMsgInfoEx &record)
 {
     const NoticeReader fields(&record, int(sizeof record));
     UserRoomInfo sender;
-    std::memset(&sender, 0, sizeof sender);
-    if (ZelAudioClientApp *engine = clientApp())
-        engine->getGroupUserInfo(fields.value<uint64_t>(ChatMsgInfoEx::kSendUserIdOffset), &sender);
+    readRoomUser(clientApp(), fields.value<uint64_t>(ChatMsgInfoEx::kSendUserIdOffset), &sender);
     const NoticeReader senderFields(&sender, int(sizeof sender));
     const uint32_t colour = fields.value<uint32_t>(ChatMsgInfoEx::kFontColorOffset);
 
@@ -114,12 +113,10 @@ bool privatechat_logic::send_msg(const QString &content, const QString &text, Ch
     if (fields.text16(ChatMsgInfoEx::kContentOffset, ChatMsgInfoEx::kContentUnits).isEmpty())
         return false;
     UserRoomInfo peer;
-    std::memset(&peer, 0, sizeof peer);
     ZelAudioClientApp *engine = clientApp();
-    if (engine)
-        engine->getGroupUserInfo(m_peerId, &peer);
+    readRoomUser(engine, m_peerId, &peer);
     const uint32_t zone = NoticeReader(&peer, int(sizeof peer)).value<uint32_t>(UserRoomInfo::kZoneIdOffset);
-    ChatRecordWriter w(record, int(sizeof *record));
+    ByteWriter w(record, int(sizeof *record));
     w.u32(ChatMsgInfoEx::kSendTimeOffset, uint32_t(quint64(AppClock::secondsSinceEpoch()) & 0xFFFFFFFFu));
     w.u64(ChatMsgInfoEx::kRecvUserIdOffset, m_peerId);
     w.u32(ChatMsgInfoEx::kZoneOffset, zone);

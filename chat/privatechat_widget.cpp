@@ -2,15 +2,16 @@
 
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
-#include "chat/BundleLine.h"
 #include "chat/ChatSanitizer.h"
 #include "chat/privatechatmgr.h"
 #include "engine/include/ChatMsgInfoEx.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/RecordReads.h"
 #include "engine/include/UserRecord.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/AppClock.h"
+#include "framework/BundleLine.h"
 #include "framework/EmotionTable.h"
 #include "framework/PageDialog.h"
 #include "framework/Util.h"
@@ -109,9 +110,7 @@ void privatechat_widget::set_friend(const UserRoomInfo &record, uint64_t peerId)
 bool privatechat_widget::peerInGroup() const
 {
     UserRoomInfo peer;
-    std::memset(&peer, 0, sizeof peer);
-    ZelAudioClientApp *engine = clientApp();
-    return engine && engine->getGroupUserInfo(m_peerId, &peer);
+    return readRoomUser(clientApp(), m_peerId, &peer);
 }
 
 QVariant privatechat_widget::myselfisonLine()
@@ -336,7 +335,7 @@ void privatechat_widget::notify_state(uint state)
         if (!m_online)
             return;
         const char *key = state == privatechatmgr::PeerLeft ? "IDS_QUIT_NOTITY_FRIEND" : "IDS_QUIT_NOTITY_SELF";
-        append_tip(bundleLine(key, kTipUnits, AppClock::now().toString(QStringLiteral("h:mm:ss"))), 1,
+        append_tip(bundleLineWithin(key, kTipUnits, AppClock::now().toString(QStringLiteral("h:mm:ss"))), 1,
             QLatin1String(kWarnColour));
         enableSend(false);
         m_online = false;

@@ -4,6 +4,7 @@
 #include "chat/privatechat_widget.h"
 #include "engine/include/ChatMsgInfoEx.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/RecordReads.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/AppClock.h"
@@ -36,13 +37,6 @@ privatechatmgr *privatechatmgr::instance()
 privatechatmgr::~privatechatmgr()
 {
     clearpending();
-}
-
-bool privatechatmgr::readGroupUser(uint64_t uid, UserRoomInfo *record)
-{
-    std::memset(record, 0, sizeof *record);
-    ZelAudioClientApp *engine = clientApp();
-    return engine && engine->getGroupUserInfo(uid, record);
 }
 
 privatechat_widget *privatechatmgr::window(uint64_t uid) const
@@ -96,7 +90,7 @@ void privatechatmgr::queue(const PrivateMsg &msg)
     });
     if (!m_userRecords.contains(sender)) {
         UserRoomInfo record;
-        if (readGroupUser(sender, &record))
+        if (readRoomUser(clientApp(), sender, &record))
             m_userRecords.insert(recordUserId(record), record);
     }
     emit privatechatmsghappen(2);
@@ -110,7 +104,7 @@ void privatechatmgr::talkwith(uint64_t uid)
         return;
     }
     UserRoomInfo record;
-    if (!readGroupUser(uid, &record))
+    if (!readRoomUser(clientApp(), uid, &record))
         return;
     auto *chat = new privatechat_widget();
     CLogManager::Log_Main_Append(0, u"talkwith(0x%08x, uid = %I64d).", logAddress(chat), uid);

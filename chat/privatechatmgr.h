@@ -92,8 +92,6 @@ private:
     std::vector<PendingList>::iterator find_pending(uint64_t uid);
     // Puts the message into its sender's list, re-sorts, caches the sender's record and announces it.
     void queue(const PrivateMsg &msg);
-    // The user's record in the user's group, zero-filled first; false when the user is not there.
-    static bool readGroupUser(uint64_t uid, UserRoomInfo *record);
     // Tells every registered window (in user-id order) of the state.
     void notifyAll(int state);
 

@@ -7,8 +7,8 @@
 #include "engine/include/ChatMsgInfoEx.h"
 #include "engine/include/NoticeLayouts.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/RecordReads.h"
 #include "engine/include/UserRoomInfo.h"
-#include "engine/include/VoRstrctObj.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/AppClock.h"
@@ -23,38 +23,15 @@
 #include <QUrl>
 #include <QtEndian>
 
-#include <array>
 #include <cstring>
 #include <string>
-
-namespace {
-
-// The longest text of a chat line, with its NUL the word filter's buffer.
-constexpr int kLineMaxUnits = kFilterTextUnits - 1;
-
-// The text as the word filter leaves it; without a filter, the text cut to its bound.
-QString filtered(const QString &text)
-{
-    const QString cut = text.left(kLineMaxUnits);
-    AudioApplication *app = AudioApplication::instance();
-    VoRstrctObj *filter = app ? app->getRstrctObj() : nullptr;
-    if (!filter)
-        return cut;
-    std::array<char16_t, kLineMaxUnits + 1> buffer {};
-    std::copy(cut.utf16(), cut.utf16() + cut.size(), buffer.begin());
-    filter->filterText(buffer.data());
-    buffer.back() = 0;
-    return QString::fromUtf16(buffer.data());
-}
-
-} // namespace
 
 void roomWidget::Chat_AppendText(QString wstrText, quint32 iconindex, QString rgb)
 {
     QJsonObject line;
     line.insert(QStringLiteral("iconindex"), qint64(iconindex));
     line.insert(QStringLiteral("rgbvalue"), rgb);
-    line.insert(QStringLiteral("content"), filtered(wstrText));
+    line.insert(QStringLiteral("content"), chatLogic::filter_text(wstrText));
     const QByteArray json = QJsonDocument(line).toJson(QJsonDocument::Compact);
     show_room_msg(1, QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(json))));
 }
@@ -159,8 +136,12 @@ void roomWidget::onmsg_chat_notify(DataHead *data)
     const uint64_t group = fields.value<uint64_t>(ChatMsgInfoEx::kGroupOffset);
     if (group == 0 || group != m_roomLogic.getGroupId())
         return;
+    // The sender's record is read once: it gives his text right here and his badge below.
     const uint64_t sender = fields.value<uint64_t>(ChatMsgInfoEx::kSendUserIdOffset);
-    if (chatLogic::user_has_flag(sender, UserRoomInfo::kRightTextBarred))
+    UserRoomInfo senderInfo;
+    readRoomUser(clientApp(), sender, &senderInfo);
+    const NoticeReader senderFields(&senderInfo, int(sizeof senderInfo));
+    if ((senderFields.value<uint32_t>(UserRoomInfo::kRightsOffset) & UserRoomInfo::kRightTextBarred) != 0)
         return;
     const int32_t kind = fields.value<int32_t>(ChatMsgInfoEx::kMsgKindOffset);
     const QString content = fields.text16(ChatMsgInfoEx::kContentOffset, ChatMsgInfoEx::kContentUnits);
@@ -171,20 +152,7 @@ void roomWidget::onmsg_chat_notify(DataHead *data)
     if (kind != 0 && kind != 1)
         return;
 
-    UserRoomInfo senderInfo;
-    std::memset(&senderInfo, 0, sizeof senderInfo);
-    if (ZelAudioClientApp *engine = clientApp())
-        engine->getGroupUserInfo(sender, &senderInfo);
-    const NoticeReader senderFields(&senderInfo, int(sizeof senderInfo));
-
-    // The body goes through the word filter in a buffer of its own bound: 511 units and the NUL.
-    std::array<char16_t, kFilterTextUnits> body {};
-    std::copy(content.utf16(), content.utf16() + qMin(content.size(), kFilterTextUnits - 1), body.begin());
-    AudioApplication *app = AudioApplication::instance();
-    if (VoRstrctObj *filter = app ? app->getRstrctObj() : nullptr)
-        filter->filterText(body.data());
-    body.back() = 0;
-    const QString filteredBody = QString::fromUtf16(body.data());
+    const QString filteredBody = chatLogic::filter_text(content);
 
     const uint32_t now = AppClock::tickCount();
     const uint32_t colour = fields.value<uint32_t>(ChatMsgInfoEx::kFontColorOffset);
