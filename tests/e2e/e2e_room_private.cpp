@@ -152,7 +152,7 @@ private slots:
         int boards = 0;
         for (const QString &line : m_session->callLogLines()) {
             // Nothing the markup tried reached the engine.
-            QVERIFY2(!line.contains(QStringLiteral("hijack")) && !line.contains(QStringLiteral("'pm'")), qPrintable(line));
+            QVERIFY2(!line.contains(QStringLiteral("hijack")) && !line.contains(QStringLiteral("(\"pm\"")), qPrintable(line));
             boards += line.startsWith(QStringLiteral("ZelAudioClientApp::sendBoardMessage(")) ? 1 : 0;
         }
         QCOMPARE(boards, 1);
