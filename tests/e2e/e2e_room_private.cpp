@@ -6,6 +6,7 @@
 #include "E2eSession.h"
 #include "support/TestMain.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -98,6 +99,10 @@ private slots:
         const QString chat = pid + QStringLiteral("@432x377");
         QTRY_COMPARE_WITH_TIMEOUT(E2eSession::xtool({ QStringLiteral("where"), chat }), 0, kWaitMs);
         m_session->saveStillScreen(QStringLiteral("e2e_room_private_window.png"));
+        // Her picture was fetched into the sandbox's own picture folder, never the build's.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFileInfo::exists(m_session->sandbox().appDir() + QStringLiteral("/img/user/20006.png")), kWaitMs);
+        QVERIFY(!QFileInfo::exists(QStringLiteral(HALVI_BIN_DIR "/img/user/20006.png")));
         // Nothing is left unread: the button goes dark.
         QTRY_VERIFY_WITH_TIMEOUT(orangeIn(m_session->windowPart(pid, button)) == 0, kWaitMs);
 
