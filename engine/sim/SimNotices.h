@@ -8,6 +8,7 @@
 #include "engine/sim/SimNotice.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 
 #include <cstdint>
@@ -603,6 +604,53 @@ inline SimNotice createGroupNotice(
     data.u64(CreateGroupNotice::kCreatorIdOffset, creatorId);
     data.u64(CreateGroupNotice::kAfterGroupIdOffset, afterGroupId);
     data.reach(CreateGroupNotice::kLength);
+    return notice;
+}
+
+// C_GROUP_MODIFY_NOTIFY: the group and its (property, value) items. The head's count is the number of items
+// unless claimedCount is given.
+inline SimNotice groupModifyNotice(
+    uint64_t groupId, const QList<QPair<uint32_t, uint32_t>> &items, int64_t claimedCount = -1, int32_t result = 0)
+{
+    using N = GroupModifyNotice;
+    SimNotice notice(C_GROUP_MODIFY_NOTIFY, result);
+    ByteWriter data = notice.data();
+    data.u64(N::kGroupIdOffset, groupId);
+    data.u32(N::kCountOffset, uint32_t(claimedCount < 0 ? items.size() : claimedCount));
+    int offset = N::kItemsOffset;
+    for (const auto &item : items) {
+        data.u32(offset + N::kPropertyOffset, item.first);
+        data.u32(offset + N::kValueOffset, item.second);
+        offset += N::kItemSize;
+    }
+    data.reach(offset);
+    return notice;
+}
+
+// The answer to a change of the room's information (1019): its result only.
+inline SimNotice alterRoomInfoAnswer(int32_t result)
+{
+    return SimNotice(C_ALTER_ROOMINFO_MSG, result);
+}
+
+// The web sign-in answer (1030): the page kind, then the signed-in address filling the rest of the data, no
+// terminator.
+inline SimNotice webAutoLoginAnswer(int32_t result, uint32_t kind, const QString &address)
+{
+    SimNotice notice(C_WEB_AUTOLOGIN_MSG, result);
+    ByteWriter data = notice.data();
+    data.u32(WebAutoLoginAnswer::kKindOffset, kind);
+    for (int i = 0; i < address.size(); ++i)
+        data.u16(WebAutoLoginAnswer::kAddressOffset + 2 * i, address.at(i).unicode());
+    return notice;
+}
+
+// The create-room answer (1007): the new zone's id, or a refusal without data.
+inline SimNotice createZoneAnswer(int32_t result, uint32_t zoneId)
+{
+    SimNotice notice(C_CREATE_ZONE_MSG, result);
+    if (result == 0)
+        notice.data().u32(CreateZoneAnswer::kZoneIdOffset, zoneId);
     return notice;
 }
 

@@ -130,7 +130,7 @@ private slots:
         enter(servicesWorld());
 
         // The re-enter item comes second, behind a name item of another group's kind.
-        auto notice = halvi::test::groupModifyNotice(group, { { 11, 0 }, { 2, 0 } }, claimed);
+        auto notice = zelsim::groupModifyNotice(group, { { 11, 0 }, { 2, 0 } }, claimed);
         if (cutTo >= 0)
             notice.cut(cutTo);
         BoxAnswerer answerer(ok);
