@@ -71,7 +71,7 @@ bool SimEngine::setZoneInfo(uint32_t zoneId, uint32_t mask, const QString &name,
             zone->welcome = welcome.left(ChannelInfo::kWelcomeUnits - 1);
     }
     lock.unlock();
-    answer(Owner::ClientApp, { alterRoomInfoAnswer(result) }, loginGuard());
+    answer(Owner::ClientApp, { alterRoomInfoAnswer(result, zoneId) }, loginGuard());
     return true;
 }
 

@@ -627,10 +627,13 @@ inline SimNotice groupModifyNotice(
     return notice;
 }
 
-// The answer to a change of the room's information (1019): its result only.
-inline SimNotice alterRoomInfoAnswer(int32_t result)
+// The answer to a change of the room's information (1019): the changed zone, or a refusal without data.
+inline SimNotice alterRoomInfoAnswer(int32_t result, uint32_t zoneId)
 {
-    return SimNotice(C_ALTER_ROOMINFO_MSG, result);
+    SimNotice notice(C_ALTER_ROOMINFO_MSG, result);
+    if (result == 0)
+        notice.data().u32(AlterRoomInfoNotice::kZoneIdOffset, zoneId);
+    return notice;
 }
 
 // The web sign-in answer (1030): the page kind, then the signed-in address filling the rest of the data, no
