@@ -1,5 +1,7 @@
 #include "chat/ChatRecordWriter.h"
 
+#include "framework/TextCuts.h"
+
 #include <QtEndian>
 
 ChatRecordWriter::ChatRecordWriter(void *record, int size)
@@ -21,7 +23,7 @@ void ChatRecordWriter::u64(int offset, uint64_t value)
 
 void ChatRecordWriter::text16(int offset, const QString &text, int maxChars)
 {
-    const QString used = cut(text, maxChars);
+    const QString used = cutUnits(text, maxChars);
     if (offset < 0 || offset + 2 * (used.size() + 1) > m_size)
         return;
     for (int i = 0; i < used.size(); ++i)
@@ -29,14 +31,3 @@ void ChatRecordWriter::text16(int offset, const QString &text, int maxChars)
     qToLittleEndian<quint16>(0, m_bytes + offset + 2 * used.size());
 }
 
-QString ChatRecordWriter::cut(const QString &text, int maxChars)
-{
-    if (maxChars <= 0)
-        return QString();
-    if (text.size() <= maxChars)
-        return text;
-    int units = maxChars;
-    if (text.at(units - 1).isHighSurrogate())
-        --units;
-    return text.left(units);
-}

@@ -18,9 +18,6 @@ public:
     // At most maxChars units of the text, then a NUL.
     void text16(int offset, const QString &text, int maxChars);
 
-    // The text cut to at most maxChars units, a surrogate pair kept whole or dropped whole.
-    static QString cut(const QString &text, int maxChars);
-
 private:
     uint8_t *m_bytes;
     int m_size;

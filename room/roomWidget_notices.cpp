@@ -17,6 +17,7 @@
 #include "framework/AppAccess.h"
 #include "framework/AppClock.h"
 #include "framework/GetString.h"
+#include "framework/TextCuts.h"
 #include "framework/wndManager.h"
 #include "room/ICardPictureAnswers.h"
 #include "room/RoomLines.h"
@@ -58,11 +59,10 @@ int nextRandom()
 // a surrogate pair in half.
 void putText16(uint8_t *field, const QString &text, int maxUnits)
 {
-    int units = qMin(text.size(), maxUnits);
-    if (units > 0 && units < text.size() && text.at(units - 1).isHighSurrogate())
-        --units;
+    const QString cut = cutUnits(text, maxUnits);
+    const int units = cut.size();
     for (int i = 0; i < units; ++i)
-        qToLittleEndian<quint16>(text.at(i).unicode(), field + 2 * i);
+        qToLittleEndian<quint16>(cut.at(i).unicode(), field + 2 * i);
     qToLittleEndian<quint16>(0, field + 2 * units);
 }
 
