@@ -1,7 +1,7 @@
 #include "IniFile.h"
 
 #include "ProfileFile.h"
-#include "framework/TextCuts.h"
+#include "engine/include/ByteWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -119,7 +119,7 @@ int IniFile::GetString(
 {
     if (!buffer || size <= 0)
         return 0;
-    const QString text = cutUnits(readValue(section, key).value_or(defaultValue), size - 1);
+    const QString text = ByteWriter::cutUnits(readValue(section, key).value_or(defaultValue), size - 1);
     for (int i = 0; i < text.size(); ++i)
         buffer[i] = text.at(i).unicode();
     buffer[text.size()] = 0;
@@ -128,7 +128,7 @@ int IniFile::GetString(
 
 QString IniFile::GetWString(const QString &section, const QString &key, const QString &defaultValue) const
 {
-    return cutUnits(readValue(section, key).value_or(defaultValue), MaxWStringLength);
+    return ByteWriter::cutUnits(readValue(section, key).value_or(defaultValue), MaxWStringLength);
 }
 
 qint64 IniFile::GetInt64(const QString &section, const QString &key, qint64 defaultValue) const

@@ -2,11 +2,10 @@
 
 #include "engine/include/GroupChatRules.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/RecordReads.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/CZoneRecord.h"
-
-#include <cstring>
 
 namespace {
 
@@ -37,9 +36,7 @@ GroupPageFields::GroupPageFields(uint32_t zoneId, uint64_t groupId)
     : m_zoneId(zoneId)
     , m_groupId(groupId)
 {
-    std::memset(&m_record, 0, sizeof m_record);
-    if (ZelAudioClientApp *engine = clientApp())
-        engine->getGroupInfo(groupId, &m_record);
+    readGroup(clientApp(), groupId, &m_record);
 }
 
 QString GroupPageFields::name() const

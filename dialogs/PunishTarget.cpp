@@ -1,6 +1,7 @@
 #include "dialogs/PunishTarget.h"
 
 #include "engine/include/NoticeReader.h"
+#include "engine/include/RecordReads.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
@@ -11,11 +12,10 @@
 
 namespace {
 
-NoticeReader readRoomUser(uint64_t userId, UserRoomInfo &record)
+// The user's record in the current room, read through its one reader; zeroes when it cannot be read.
+NoticeReader roomUser(uint64_t userId, UserRoomInfo &record)
 {
-    std::memset(&record, 0, sizeof record);
-    if (ZelAudioClientApp *engine = clientApp())
-        engine->getGroupUserInfo(userId, &record);
+    readRoomUser(clientApp(), userId, &record);
     return NoticeReader(&record, int(sizeof record));
 }
 
@@ -45,11 +45,11 @@ void PunishTarget::punish(int32_t kind, uint32_t seconds, const QString &reason)
 uint32_t PunishTarget::identityOf(uint64_t userId)
 {
     UserRoomInfo record;
-    return readRoomUser(userId, record).value<uint32_t>(UserRoomInfo::kIdentityOffset);
+    return roomUser(userId, record).value<uint32_t>(UserRoomInfo::kIdentityOffset);
 }
 
 QString PunishTarget::nameOf(uint64_t userId)
 {
     UserRoomInfo record;
-    return readRoomUser(userId, record).text16(UserRoomInfo::kNicknameOffset, UserRoomInfo::kNicknameUnits);
+    return roomUser(userId, record).text16(UserRoomInfo::kNicknameOffset, UserRoomInfo::kNicknameUnits);
 }

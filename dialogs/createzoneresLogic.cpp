@@ -5,7 +5,6 @@
 #include "framework/AppAccess.h"
 #include "framework/CZoneRecord.h"
 #include "framework/IMainWnd.h"
-#include "framework/wndManager.h"
 
 createzoneresLogic::createzoneresLogic(uint32_t zoneId, const QString &zoneName, QObject *parent)
     : basic_logic(parent)
@@ -26,8 +25,7 @@ QVariant createzoneresLogic::get_zone_name()
 QVariant createzoneresLogic::btn_enter_zone_click()
 {
     const QString name = QStringLiteral("createzoneresWidget");
-    wndManager *windows = registry();
-    if (IMainWnd *main = windows ? windows->mainWnd() : nullptr) {
+    if (IMainWnd *main = mainWndInterface()) {
         main->entergroup(m_zoneId, 0);
         dialogs::closeRegisteredWnd(name);
         return true;

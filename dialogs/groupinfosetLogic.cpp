@@ -4,6 +4,7 @@
 #include "dialogs/DialogSupport.h"
 #include "dialogs/GroupPageFields.h"
 #include "dialogs/ZonePageActions.h"
+#include "engine/include/ByteWriter.h"
 #include "engine/include/GroupChatRules.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
@@ -94,13 +95,13 @@ void groupinfosetLogic::btn_apply_click()
     if (((flags & GroupRecord::kFlagPassword) != 0) != passwordWanted) {
         if (passwordGiven) {
             sendFlag(true, GroupRecord::kFlagPassword);
-            sendText(kPassword, cutUnits(password, kPasswordUnits));
+            sendText(kPassword, ByteWriter::cutUnits(password, kPasswordUnits));
         } else {
             // A password switched on without a text leaves the group open.
             sendFlag(false, GroupRecord::kFlagPassword);
         }
     } else if (passwordGiven) {
-        sendText(kPassword, cutUnits(password, kPasswordUnits));
+        sendText(kPassword, ByteWriter::cutUnits(password, kPasswordUnits));
     }
 
     GroupChatRules rules;

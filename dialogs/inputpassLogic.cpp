@@ -4,6 +4,7 @@
 #include "dialogs/DialogSupport.h"
 #include "engine/include/GroupRecord.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/RecordReads.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/CZoneRecord.h"
@@ -11,7 +12,6 @@
 
 #include <QVariantMap>
 
-#include <cstring>
 #include <string>
 
 inputpassLogic::inputpassLogic(uint32_t zoneId, uint64_t groupId, QObject *parent)
@@ -50,9 +50,7 @@ QVariant inputpassLogic::groupInfo()
         name = zone.name();
     } else if (m_groupId != 0) {
         GroupRecord group;
-        std::memset(&group, 0, sizeof group);
-        if (engine)
-            engine->getGroupInfo(m_groupId, &group);
+        readGroup(engine, m_groupId, &group);
         name = NoticeReader(&group, int(sizeof group)).text16(GroupRecord::kNameOffset, GroupRecord::kNameUnits);
     }
     QVariantMap map;

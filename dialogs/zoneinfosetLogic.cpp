@@ -3,6 +3,7 @@
 #include "app/AudioApplication.h"
 #include "dialogs/DialogSupport.h"
 #include "dialogs/ZonePageActions.h"
+#include "engine/include/ByteWriter.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/CZoneRecord.h"
@@ -101,7 +102,7 @@ void zoneinfosetLogic::btn_apply_click()
         mask |= 1;
     }
     if (pageCard != card) {
-        card = cutUnits(pageCard, kCardFormatUnits);
+        card = ByteWriter::cutUnits(pageCard, kCardFormatUnits);
         mask |= 2;
     }
     if (pageMode != mode) {

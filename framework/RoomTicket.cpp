@@ -1,7 +1,7 @@
 #include "framework/RoomTicket.h"
 
 #include "framework/GetString.h"
-#include "framework/TextCuts.h"
+#include "engine/include/ByteWriter.h"
 
 QString webBase(const QString &text)
 {
@@ -22,5 +22,5 @@ QString roomTicketText(uint64_t userId, uint32_t zoneId, uint64_t number)
         + webBase(GetString(QStringLiteral("IDS_OUTSIDE_ADDRESS"))) + QStringLiteral("/live/ticket-")
         + QString::number(userId) + QLatin1Char('-') + QString::number(zoneId) + QLatin1Char('-')
         + QString::number(number) + QStringLiteral(".html");
-    return cutUnits(text, 1023);
+    return ByteWriter::cutUnits(text, 1023);
 }

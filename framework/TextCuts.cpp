@@ -1,22 +1,11 @@
 #include "framework/TextCuts.h"
 
 #include "app/AudioApplication.h"
+#include "engine/include/ByteWriter.h"
 #include "engine/include/VoRstrctObj.h"
 
 #include <algorithm>
 #include <array>
-
-QString cutUnits(const QString &text, int maxUnits)
-{
-    if (maxUnits <= 0)
-        return QString();
-    if (text.size() <= maxUnits)
-        return text;
-    int units = maxUnits;
-    if (text.at(units - 1).isHighSurrogate())
-        --units;
-    return text.left(units);
-}
 
 QByteArray cutUtf8(const QString &text, int maxBytes)
 {
@@ -34,7 +23,7 @@ QByteArray cutUtf8(const QString &text, int maxBytes)
 QString filteredText(const QString &text, int maxUnits)
 {
     const int bound = qMin(maxUnits, kFilterTextUnits - 1);
-    const QString cut = cutUnits(text, bound);
+    const QString cut = ByteWriter::cutUnits(text, bound);
     AudioApplication *app = AudioApplication::instance();
     VoRstrctObj *filter = app ? app->getRstrctObj() : nullptr;
     if (!filter)
@@ -43,5 +32,5 @@ QString filteredText(const QString &text, int maxUnits)
     std::copy(cut.utf16(), cut.utf16() + cut.size(), buffer.begin());
     filter->filterText(buffer.data());
     buffer.back() = 0;
-    return cutUnits(QString::fromUtf16(buffer.data()), bound);
+    return ByteWriter::cutUnits(QString::fromUtf16(buffer.data()), bound);
 }

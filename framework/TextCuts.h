@@ -6,8 +6,6 @@
 // Texts cut to the fixed fields the engine takes, never inside a character, and texts passed through the word
 // filter in its own buffer.
 
-// At most maxUnits UTF-16 units of the text; a surrogate pair goes in whole or stays out whole.
-QString cutUnits(const QString &text, int maxUnits);
 // The text's UTF-8 bytes, at most maxBytes of them, ending on a whole character.
 QByteArray cutUtf8(const QString &text, int maxBytes);
 // The text as the word filter leaves it, cut to at most maxUnits units before and after the filter (the

@@ -21,7 +21,6 @@ namespace zelsim {
     X(void, pushToTalkUp, (), ({})) \
     X(void, ackSysPop, (uint32_t id, uint32_t type), ({ num(id), num(type) })) \
     X(bool, reqUserImage, (uint64_t userId, std::string extension, int32_t pictureId), ({ num(userId), quoted(QString::fromStdString(extension)), num(pictureId) })) \
-    X(void, setMusicSource, (int32_t source), ({ num(source) })) \
     X(void, appendOpertCode, (uint64_t userId, int32_t type, int32_t code), ({ num(userId), num(type), num(code) })) \
     X(void, putLiveChatText, (uint64_t senderId, uint32_t reserved, const char *text, int32_t length), ({ num(senderId), num(reserved), text8(text, qMax(0, length)), num(length) })) \
     X(bool, releaseMemberZone, (uint32_t zoneId, uint32_t identity), ({ num(zoneId), num(identity) })) \
@@ -33,8 +32,6 @@ namespace zelsim {
     X(void, stopGamePlay, (), ({})) \
     X(int32_t, getVideoPort, (), ({})) \
     X(uint32_t, getNetworkDelay, (), ({})) \
-    X(void, startRateTest, (), ({})) \
-    X(void, stopRateTest, (), ({})) \
     X(void, startAudioTest, (int32_t micIndex, int32_t speakerIndex), ({ num(micIndex), num(speakerIndex) })) \
     X(void, stopAudioTest, (), ({})) \
     X(uint16_t, getTestMicLevel, (), ({})) \
@@ -137,6 +134,9 @@ public:
     void setMusicVolume(int32_t value) override;
     // The window of the live video; while it is not 0 the user's live group sends its frames.
     void setVideoWindow(int32_t unused1, int32_t unused2, uint64_t windowId) override;
+    void setMusicSource(int32_t source) override;
+    void startRateTest() override;
+    void stopRateTest() override;
     uint16_t getMusicVolume() override;
     bool reqNoticeInfo(uint32_t zoneId, uint64_t groupId, uint32_t flag) override;
     bool operateMicQueue(

@@ -17,7 +17,7 @@ constexpr int kRecentLimit = 20;
 SimNotice errorText(uint32_t code, int32_t result, const QString &text)
 {
     SimNotice notice(code, result);
-    notice.data().text16(0, text, text.size() + 1);
+    notice.data().text16Field(0, text, text.size() + 1);
     return notice;
 }
 
@@ -261,6 +261,7 @@ bool SimEngine::enterZone(uint32_t serverId, uint32_t zoneId, uint64_t groupId, 
         groupUsersNotice(zoneId, group->groupId, uint32_t(room.groupUsers.value(group->groupId).size())) };
     notices << micModeNoticesLocked();
     notices.append(groupQueueNoticesLocked(*group));
+    notices.append(stageNotices(*group));
     startLiveRoomLocked();
     const Guard guard = roomGuard();
     const QString name = zone->name;

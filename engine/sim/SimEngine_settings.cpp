@@ -103,9 +103,8 @@ bool SimEngine::setGroupProperty(
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     SimGroup *group = m_world.group(m_session.room.zoneId, groupId);
-    if (!group || zoneId != m_session.room.zoneId)
+    if (!group || zoneId != m_session.room.zoneId || operatorId != m_session.userId)
         return false;
-    const int32_t refused = rightResultLocked(Right::Group, operatorId, groupId, 0);
     const uint32_t number = value.size() >= 4 ? qFromLittleEndian<quint32>(value.constData()) : 0;
     bool known = true;
     switch (propertyId) {
@@ -124,10 +123,12 @@ bool SimEngine::setGroupProperty(
     default:
         known = false;
     }
-    if (refused != 0 || !known) {
+    // A property the engine does not know, or one without its value, is not taken at all.
+    if (!known)
+        return false;
+    if (const int32_t refused = rightResultLocked(Right::Group, operatorId, groupId, 0)) {
         lock.unlock();
-        answer(Owner::ClientApp, { operateRefusal(refused != 0 ? refused : GATE_OPERATE_ERROR, zoneId, groupId, 0) },
-            roomGuard());
+        answer(Owner::ClientApp, { operateRefusal(refused, zoneId, groupId, 0) }, roomGuard());
         return true;
     }
     const bool on = propertyId == kSetFlag;
@@ -154,8 +155,9 @@ bool SimEngine::setGroupProperty(
         group->name = propertyText(value).left(GroupRecord::kNameUnits - 1);
         break;
     }
-    // The room hears of the change; a password's text never leaves the engine.
-    const SimNotice changed = groupModifyNotice(groupId, { { propertyId, propertyId == kPassword ? 0 : number } });
+    // The room hears of the change; a text's item carries no value (a password's text never leaves the engine).
+    const bool text = propertyId == kPassword || propertyId == kName;
+    const SimNotice changed = groupModifyNotice(groupId, { { propertyId, text ? 0 : number } });
     const Guard guard = roomGuard();
     lock.unlock();
     answer(Owner::ClientApp, { changed }, guard);

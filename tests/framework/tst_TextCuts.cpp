@@ -1,5 +1,5 @@
-// Texts cut to the engine's fixed fields never end inside a character, and the word filter works on its own
-// bounded buffer whatever the field's size.
+// UTF-8 texts cut to the engine's fixed fields never end inside a character, and the word filter works on its
+// own bounded buffer whatever the field's size.
 #include "support/AppTestMain.h"
 #include "support/EngineFixture.h"
 
@@ -20,27 +20,6 @@ class tst_TextCuts : public QObject
     Q_OBJECT
 
 private slots:
-    void units_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("bound");
-        QTest::addColumn<QString>("cut");
-        QTest::newRow("short") << "abc" << 127 << "abc";
-        QTest::newRow("exact") << QString(127, 'a') << 127 << QString(127, 'a');
-        QTest::newRow("long") << QString(300, 'a') << 255 << QString(255, 'a');
-        QTest::newRow("pair across the bound") << QString(126, 'a') + kSmile << 127 << QString(126, 'a');
-        QTest::newRow("pair within the bound") << QString(125, 'a') + kSmile + "b" << 127 << QString(125, 'a') + kSmile;
-        QTest::newRow("no room") << "abc" << 0 << "";
-    }
-
-    void units()
-    {
-        QFETCH(QString, text);
-        QFETCH(int, bound);
-        QFETCH(QString, cut);
-        QCOMPARE(cutUnits(text, bound), cut);
-    }
-
     void utf8_data()
     {
         QTest::addColumn<QString>("text");

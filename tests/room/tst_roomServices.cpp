@@ -202,7 +202,7 @@ private slots:
     {
         enter(servicesWorld());
         zelsim::SimNotice notice(C_DIVERT_NOTIFY, 0);
-        zelsim::ByteWriter data = notice.data();
+        ByteWriter data = notice.data();
         data.u64(DivertNotice::kGroupIdOffset, kSide);
         data.bytes(DivertNotice::kPasswordOffset, QByteArray(DivertNotice::kPasswordBytes, 'p').constData(),
             DivertNotice::kPasswordBytes);

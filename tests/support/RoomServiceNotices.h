@@ -1,7 +1,6 @@
 #pragma once
 
-// Notices the simulated engine never sends by itself (operators' group changes and moves, zone updates,
-// default messages), built the one way the room reads them, for suites to inject.
+// Notices the simulated engine never sends by itself (operators' moves, zone updates, default messages), built the one way the room reads them, for suites to inject.
 
 #include "engine/include/NoticeCodes.h"
 #include "engine/include/NoticeLayouts.h"
@@ -21,7 +20,7 @@ inline zelsim::SimNotice divertNotice(
 {
     using N = DivertNotice;
     zelsim::SimNotice notice(C_DIVERT_NOTIFY, result);
-    zelsim::ByteWriter data = notice.data();
+    ByteWriter data = notice.data();
     data.u64(N::kGroupIdOffset, groupId);
     data.u64(N::kOperatorIdOffset, operatorId);
     data.text8(N::kPasswordOffset, password, N::kPasswordBytes);
@@ -33,7 +32,7 @@ inline zelsim::SimNotice divertNotice(
 inline zelsim::SimNotice updateZoneInfoNotice(uint32_t value, int32_t result = 0)
 {
     zelsim::SimNotice notice(UPDATE_ZONE_INFO_NOTIFY, result);
-    zelsim::ByteWriter data = notice.data();
+    ByteWriter data = notice.data();
     data.u32(UpdateZoneInfoNotice::kValueOffset, value);
     data.reach(UpdateZoneInfoNotice::kMinLength);
     return notice;
@@ -44,7 +43,7 @@ inline zelsim::SimNotice defaultMsgNotice(const QByteArray &text, int64_t claime
 {
     using N = DefaultMsgNotice;
     zelsim::SimNotice notice(C_DEFAULT_MSG_NOTIFY, result);
-    zelsim::ByteWriter data = notice.data();
+    ByteWriter data = notice.data();
     data.u32(N::kLengthOffset, uint32_t(claimedLength < 0 ? text.size() : claimedLength));
     data.text8(N::kTextOffset, text, N::kTextBytes);
     data.reach(N::kMinLength);
