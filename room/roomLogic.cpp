@@ -273,6 +273,12 @@ void roomLogic::stopAccompaniment()
 
 void roomLogic::exit_room()
 {
+    // The bottom bar's exit button must leave the room view too, not only the zone; that road comes back here.
+    auto *view = qobject_cast<roomWidget *>(m_roomView);
+    if (view && !view->isLeaving()) {
+        view->leaveFromBottomBar();
+        return;
+    }
     CLogManager::Log_Main_Append(0, u"roomLogic::exit_room.");
     // A talk going on ends before the room it was in.
     if (AudioApplication *app = AudioApplication::instance())

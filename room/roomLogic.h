@@ -115,7 +115,7 @@ public:
 
 public slots:
     // Leaves the room: the engine leaves the zone, the room state is cleared and a stored hold-key mode is
-    // armed again.
+    // armed again. Called by the page outside a leave, it takes the room view's whole leave road instead.
     void exit_room();
     // {"keytype", "keycode", "keyname"} of the stored talk key; "F2" when no name is stored.
     QVariant get_audio_keymode();

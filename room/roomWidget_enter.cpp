@@ -29,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 #include <cstring>
 
@@ -412,6 +413,7 @@ void roomWidget::onmsg_kickout_notify(DataHead *data)
 
 void roomWidget::on_exit2hall()
 {
+    const QScopedValueRollback<bool> leaving(m_leaving, true);
     CLogManager::Log_Main_Append(0, u"roomWidget::on_exit2hall, zone=%u.", m_roomLogic.getZoneId());
     m_roomLogic.evalBottomJs(QStringLiteral("change_popup_music_status()"));
     privatechatmgr::instance()->clear_room();

@@ -74,6 +74,15 @@ void roomWidget::clearHeadBar()
     m_headBar->hide();
 }
 
+void roomWidget::leaveFromBottomBar()
+{
+    // The main window asks about the microphone first and hides its room parts; without one the view leaves.
+    if (auto *main = dynamic_cast<IMainWnd *>(parentWidget()))
+        main->on_logoutRoom();
+    else
+        on_exit2hall();
+}
+
 void roomWidget::showHallOfParent()
 {
     // The main window lives above the room; only a parent that is one is asked for the hall state.
