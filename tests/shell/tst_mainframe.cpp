@@ -404,7 +404,7 @@ private slots:
         UIMenu::setPicker([](UIMenu *menu, const QPoint &) { return findAction(menu, bundle("MITEM_CHANGE_USER")); });
         Answerer answer(yes);
         m_main->mainMenu()->exec(QPoint());
-        QCOMPARE(answer.texts, QStringList { bundle("IDS_QUERY_EXIT_RELOGIN") });
+        QCOMPARE(answer.texts, QStringList { QStringLiteral("Sign out and sign in as another user?") });
         QCOMPARE(app().bRelogin, yes);
         QCOMPARE(quitting.count(), yes ? 1 : 0);
         QCOMPARE(EngineFixture::calls(QStringLiteral("reportEvent")).contains(QStringLiteral("(4, 1, 0, 0)")), yes);
@@ -422,7 +422,7 @@ private slots:
         QVERIFY(EngineFixture::waitIdle());
         // A second question would be on screen by now: every box has been answered.
         QTRY_VERIFY_WITH_TIMEOUT(halvi::test::openBoxes().isEmpty(), kWait);
-        QCOMPARE(answer.texts, QStringList { bundle("IDS_QUERY_RELOGIN") });
+        QCOMPARE(answer.texts, QStringList { QStringLiteral("You have been signed out. Sign in again?") });
         QCOMPARE(quitting.count(), 1);
         QVERIFY(app().bRelogin);
     }
@@ -459,7 +459,8 @@ private slots:
         {
             Answerer answer(true);
             m_main->checkUpdate(0);
-            QTRY_COMPARE_WITH_TIMEOUT(answer.texts, QStringList { bundle("IDS_UPDATE_ERROR") }, kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                answer.texts, QStringList { QStringLiteral("The update could not be started.") }, kWait);
         }
         closeBoxes();
         m_control->failNextCall(QStringLiteral("startUpdate"), 1);
@@ -469,7 +470,8 @@ private slots:
             Answerer answer(true);
             m_main->checkUpdate(0);
             QTRY_VERIFY_WITH_TIMEOUT(!answer.texts.isEmpty(), kWait);
-            QTRY_COMPARE_WITH_TIMEOUT(answer.texts, QStringList { bundle("IDS_SYSTEM_BUSY_TIP") }, kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                answer.texts, QStringList { QStringLiteral("An update is already running. Please wait.") }, kWait);
         }
         closeBoxes();
         QCOMPARE(EngineFixture::calls(QStringLiteral("startUpdate")).size(), 2);
