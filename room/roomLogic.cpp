@@ -455,6 +455,13 @@ uint roomLogic::get_appmode()
     return NoticeReader(&record, int(sizeof record)).value<uint32_t>(GroupRecord::kAppModeOffset);
 }
 
+bool roomLogic::isGroupInZone(uint64_t groupId) const
+{
+    GroupRecord record;
+    return groupId != 0 && m_zoneId != 0 && readGroup(groupId, &record)
+        && NoticeReader(&record, int(sizeof record)).value<uint32_t>(GroupRecord::kZoneIdOffset) == m_zoneId;
+}
+
 QString roomLogic::getGroupName(uint64_t groupId) const
 {
     GroupRecord record;

@@ -52,6 +52,8 @@ public:
 
     // The current zone's name, empty when the engine does not know the zone.
     QString getZoneName() const;
+    // Whether the engine knows the group in the current zone (its record reads and names this zone).
+    bool isGroupInZone(uint64_t groupId) const;
     // The group's name, empty when the engine cannot read the group.
     QString getGroupName(uint64_t groupId) const;
     // The group above the group; 0 for a top-level group or when the engine cannot read it.
