@@ -54,7 +54,9 @@ void roomWidget::refreshZoneTitle()
     // A zone's name is the room owner's text: it is shown as typed, never read as markup.
     label->setTextFormat(Qt::PlainText);
     label->setText(metrics.elidedText(name, Qt::ElideRight, width, Qt::TextSingleLine | Qt::TextWrapAnywhere));
-    label->setToolTip(escapeAngleBrackets(name));
+    // Qt decides by itself whether a tool tip is markup; the name is escaped whole and marked as rich text so
+    // that it shows exactly as typed, character references included.
+    label->setToolTip(QStringLiteral("<qt>") + htmlEscape(name) + QStringLiteral("</qt>"));
 }
 
 void roomWidget::clearHeadBar()
