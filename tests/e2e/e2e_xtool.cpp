@@ -13,6 +13,8 @@
 //   e2e_xtool unfocus <pid>        takes the keyboard focus away from the process's windows to the screen's root,
 //                                  as when the user turns to another program.
 //   e2e_xtool move <pid> <x> <y>   moves the pointer onto a point of the main window, with no button down.
+//   e2e_xtool -box <command> ...   runs a window command (click, key, where, ...) on the process's modal window
+//                                  (an open message box) instead of its main window; 1 while none is open.
 // Where a command acts on the main window, "<pid>@<width>x<height>" names instead the process's shown window
 // of exactly that size (a dialog), so a dialog is clicked, typed into and found by its fixed size.
 // Clicks and keys are sent as the X server's own events addressed to the window; the display has no
@@ -114,6 +116,18 @@ int isShown(unsigned long pid)
     return shown ? 0 : 1;
 }
 
+// Whether the window commands act on the process's modal window ("-box") rather than its main window.
+bool g_modalWindow = false;
+
+// Whether the window's _NET_WM_STATE holds the state.
+bool hasWindowState(Display *display, Window window, const char *state)
+{
+    const Atom stateAtom = XInternAtom(display, "_NET_WM_STATE", True);
+    const Atom wanted = XInternAtom(display, state, True);
+    const std::vector<unsigned long> states = propertyItems(display, window, stateAtom, XA_ATOM);
+    return wanted != None && std::find(states.begin(), states.end(), wanted) != states.end();
+}
+
 // A process and, when given, the size of the window of it that a command means.
 struct Target
 {
@@ -136,14 +150,19 @@ Target parseTarget(const char *text)
     return target;
 }
 
-// The process's window the target means: the shown window of the target's size when it names one, else the
-// main window, the largest of its shown windows (a room also shows small floating panels; a full-screen video
-// window is the largest while it is up).
+// The process's window the target means: with "-box" its modal window; the shown window of the target's size
+// when it names one; else the main window, the largest of its shown windows (a room also shows small floating
+// panels; a full-screen video window is the largest while it is up).
 Window firstShownWindow(Display *display, const Target &target)
 {
     Window largest = None;
     long largestArea = -1;
     for (Window window : shownWindows(display, target.pid)) {
+        if (g_modalWindow) {
+            if (hasWindowState(display, window, "_NET_WM_STATE_MODAL"))
+                return window;
+            continue;
+        }
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display, window, &attributes))
             continue;
@@ -373,6 +392,11 @@ int unfocus(const Target &target)
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && QByteArray(argv[1]) == "-box") {
+        g_modalWindow = true;
+        --argc;
+        ++argv;
+    }
     const QByteArray command(argc > 1 ? argv[1] : "");
     if (command == "click" && argc == 5)
         return click(parseTarget(argv[2]), atoi(argv[3]), atoi(argv[4]));
