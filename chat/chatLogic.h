@@ -75,8 +75,6 @@ public:
     // Fills a zeroed record from the page's properties (percent-encoded JSON) and body, the signed-in user as
     // its sender; false when the properties are no JSON object. The send time is the caller's.
     static bool buildRecord(const QString &propery, const QString &content, ChatMsgInfoEx *record);
-    // The text as the word filter leaves it, cut to the filter's 511 units; without a filter, only cut.
-    static QString filter_text(const QString &text);
 
 signals:
     void refreash_usrmicstate(uint64_t usr, bool on);

@@ -1,7 +1,6 @@
 // The chat message a page sends: the record built from the page's properties, and the room's chat rules.
 #include "chat/chatLogic.h"
 
-#include "app/AudioApplication.h"
 #include "engine/include/ByteWriter.h"
 #include "engine/include/ChatMsgInfoEx.h"
 #include "engine/include/GroupChatRules.h"
@@ -10,7 +9,6 @@
 #include "engine/include/RecordReads.h"
 #include "engine/include/UserRecord.h"
 #include "engine/include/UserRoomInfo.h"
-#include "engine/include/VoRstrctObj.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/AppClock.h"
@@ -22,7 +20,6 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
-#include <array>
 #include <cstring>
 
 namespace {
@@ -204,20 +201,6 @@ bool chatLogic::buildRecord(const QString &propery, const QString &content, Chat
     w.text16Field(ChatMsgInfoEx::kSendUserNameOffset,
         mine.text16(UserRecord::kNicknameOffset, UserRecord::kNicknameUnits), ChatMsgInfoEx::kNameUnits);
     return true;
-}
-
-QString chatLogic::filter_text(const QString &text)
-{
-    const QString cut = text.left(kFilterTextUnits - 1);
-    AudioApplication *app = AudioApplication::instance();
-    VoRstrctObj *filter = app ? app->getRstrctObj() : nullptr;
-    if (!filter)
-        return cut;
-    std::array<char16_t, kFilterTextUnits> buffer {};
-    std::copy(cut.utf16(), cut.utf16() + cut.size(), buffer.begin());
-    filter->filterText(buffer.data());
-    buffer.back() = 0;
-    return QString::fromUtf16(buffer.data());
 }
 
 void chatLogic::send_msg(QString propery, QString content)

@@ -8,13 +8,15 @@
 #include "engine/include/NoticeReader.h"
 #include "engine/include/RecordReads.h"
 #include "engine/include/UserRecord.h"
+#include "engine/include/VoRstrctObj.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/AppClock.h"
 #include "framework/BundleLine.h"
+#include "framework/CZoneRecord.h"
 #include "framework/EmotionTable.h"
 #include "framework/PageDialog.h"
-#include "framework/Util.h"
+#include "framework/TextCuts.h"
 #include "framework/cusWebCtrl.h"
 #include "zelui/TextEscapes.h"
 #include "zelui/UIRichEdit.h"
@@ -289,7 +291,7 @@ void privatechat_widget::append_tip(const QString &text, uint iconIndex, const Q
     QJsonObject line;
     line.insert(QStringLiteral("iconindex"), qint64(iconIndex));
     line.insert(QStringLiteral("rgbvalue"), colour);
-    line.insert(QStringLiteral("content"), chatLogic::filter_text(text));
+    line.insert(QStringLiteral("content"), filteredText(text, kFilterTextUnits - 1));
     const QByteArray json = QJsonDocument(line).toJson(QJsonDocument::Compact);
     PageLine tip;
     tip.type = 1;
@@ -359,7 +361,7 @@ void privatechat_widget::update_head_image()
         const QByteArray raw = NoticeReader(detail, int(sizeof *detail)).bytes(UserRecord::kPictureExtOffset, 8);
         const QString given = QString::fromLatin1(raw.constData(), int(qstrnlen(raw.constData(), 8)));
         // Only a plain extension is joined to the path; anything else falls back to the default.
-        if (Util::isPictureExtension(given))
+        if (CZoneRecord::isPictureExtension(given))
             extension = given;
     }
     const QString path = appDir + QStringLiteral("//img//user//") + QString::number(m_peerId) + QLatin1Char('.')

@@ -47,16 +47,3 @@ bool Util::isJumpLink(const QString &text)
         QRegularExpression::DotMatchesEverythingOption);
     return pattern.match(text).hasMatch();
 }
-
-bool Util::isPictureExtension(const QString &extension)
-{
-    if (extension.isEmpty() || extension.size() > 8)
-        return false;
-    for (const QChar c : extension) {
-        const ushort u = c.unicode();
-        const bool ok = (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
-        if (!ok)
-            return false;
-    }
-    return true;
-}

@@ -20,10 +20,6 @@ public:
     // ^ *<a *gid=(.*)type="jump" *zid=(.*) href="ghop">(.*)</a> *$
     static bool isJumpLink(const QString &text);
 
-    // A picture file extension as the engine gives it: 1 to 8 ASCII letters and digits, so that a path joined
-    // with it stays in its picture folder.
-    static bool isPictureExtension(const QString &extension);
-
 private:
     Util() = delete;
 };

@@ -14,6 +14,7 @@
 #include "framework/AppClock.h"
 #include "framework/EmotionTable.h"
 #include "framework/GetString.h"
+#include "framework/TextCuts.h"
 #include "live/vedioStageWidget.h"
 #include "zelui/TextEscapes.h"
 
@@ -26,12 +27,19 @@
 #include <cstring>
 #include <string>
 
+namespace {
+
+// The longest text of a chat line, with its NUL the word filter's buffer.
+constexpr int kLineMaxUnits = kFilterTextUnits - 1;
+
+} // namespace
+
 void roomWidget::Chat_AppendText(QString wstrText, quint32 iconindex, QString rgb)
 {
     QJsonObject line;
     line.insert(QStringLiteral("iconindex"), qint64(iconindex));
     line.insert(QStringLiteral("rgbvalue"), rgb);
-    line.insert(QStringLiteral("content"), chatLogic::filter_text(wstrText));
+    line.insert(QStringLiteral("content"), filteredText(wstrText, kLineMaxUnits));
     const QByteArray json = QJsonDocument(line).toJson(QJsonDocument::Compact);
     show_room_msg(1, QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(json))));
 }
@@ -152,7 +160,8 @@ void roomWidget::onmsg_chat_notify(DataHead *data)
     if (kind != 0 && kind != 1)
         return;
 
-    const QString filteredBody = chatLogic::filter_text(content);
+    // The body goes through the word filter in a buffer of its own bound: 511 units and the NUL.
+    const QString filteredBody = filteredText(content, kFilterTextUnits - 1);
 
     const uint32_t now = AppClock::tickCount();
     const uint32_t colour = fields.value<uint32_t>(ChatMsgInfoEx::kFontColorOffset);

@@ -119,7 +119,6 @@ struct ZoneUserNumNotice
     static constexpr int kUserNumOffset = 4; // in a pair
 };
 
-// C_QUERY_CREATE_ZONE_MSG: the room id offered for a new room, then how many rooms the user may still create.
 // C_USER_IMAGE_READY_MSG: a user's picture was fetched into the application directory's "img/user/".
 struct UserImageReadyNotice
 {
@@ -127,6 +126,21 @@ struct UserImageReadyNotice
     static constexpr int kLength = 8;
 };
 
+// C_CREATE_ZONE_MSG: the new room.
+struct CreateZoneAnswer
+{
+    static constexpr int kZoneIdOffset = 0; // uint32
+};
+
+// C_WEB_AUTOLOGIN_MSG: the page kind (3 manager page, 4 dark-list page), then the address as UTF-16 filling the
+// rest of the data, without a terminator.
+struct WebAutoLoginAnswer
+{
+    static constexpr int kKindOffset = 0; // uint32
+    static constexpr int kAddressOffset = 4;
+};
+
+// C_QUERY_CREATE_ZONE_MSG: the room id offered for a new room, then how many rooms the user may still create.
 struct QueryCreateZoneAnswer
 {
     static constexpr int kZoneIdOffset = 0; // uint32

@@ -188,7 +188,7 @@ private slots:
         QVERIFY(page.waitFor(QStringLiteral("document.readyState === 'complete'")));
         url.setQuery(QStringLiteral("probe"));
         QVERIFY(page.loadUrl(url));
-        QCOMPARE(page.text(QStringLiteral("#groupname")), name);
+        QCOMPARE(page.eval(QStringLiteral("document.getElementById('groupname').textContent")).toString(), name);
         QCOMPARE(page.eval(QStringLiteral("document.querySelectorAll('#groupname *').length")).toInt(), 0);
         QTest::qWait(50);
         QCOMPARE(probe.hits, 0);
