@@ -168,8 +168,8 @@ private slots:
 
 private:
     // The room bar's unread button in the main window, as the room lays out its bar on the test screen.
-    static constexpr int kMessagesX = 655;
-    static constexpr int kMessagesY = 747;
+    static constexpr int kMessagesX = 725;
+    static constexpr int kMessagesY = 749;
     // The Music corner's row in the room's tree.
     static constexpr int kGroupX = 88;
     static constexpr int kGroupY = 238;
