@@ -1,6 +1,7 @@
 #include "support/AppTestMain.h"
 #include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
+#include "support/TestApp.h"
 
 #include "app/AudioApplication.h"
 #include "framework/GetString.h"
@@ -28,11 +29,6 @@ public:
     { }
     void onServerMsg(uint, DataHead *) override { }
 };
-
-wndManager *registry()
-{
-    return AudioApplication::instance()->getWndManager();
-}
 
 using halvi::test::openBoxes;
 
