@@ -175,12 +175,20 @@ void wndManager::applySkin(int value)
     theme->applySkin(name.c_str(), value);
 }
 
+void wndManager::notifyPasswordResult(int a, int b)
+{
+    QWidget *open = getWnd(createInputpassWnd.name());
+    if (!open || !open->isVisible())
+        return;
+    if (auto *dialog = dynamic_cast<IInputpassWnd *>(open))
+        dialog->on_pass_result(a, b);
+}
+
 void wndManager::showInputpassWnd(uint32_t zoneId, uint64_t groupId, int result)
 {
     QWidget *open = getWnd(createInputpassWnd.name());
     if (open && open->isVisible()) {
-        if (auto *dialog = dynamic_cast<IInputpassWnd *>(open))
-            dialog->on_pass_result(result, 0);
+        notifyPasswordResult(result, 0);
         return;
     }
     if (zoneId == 0 && groupId == 0)

@@ -127,6 +127,13 @@ public:
     const WndRequest<class groupinfosetWidget, uint32_t, uint64_t, uint64_t> showGroupinfosetWnd { m_factories,
         "groupinfosetWidget" };
 
+    // The group password dialog of the game plug-in (group name, group id, the plug-in's application object),
+    // registered under "inputpassWidget" over the old entry without deleting it, modal and shown.
+    const WndRequest<class inputpassWidget, const QString &, int, class IOstraApp *> showTeamPwdWnd { m_factories,
+        "inputpassWidget" };
+    // A visible "inputpassWidget" receives the answer through IInputpassWnd::on_pass_result; otherwise nothing.
+    void notifyPasswordResult(int a, int b);
+
     // The room-password dialog "inputpassWidget". A visible one only receives the answer (result, 0) through
     // IInputpassWnd::on_pass_result. Otherwise zone and group 0 do nothing, and any other pair asks for a new
     // dialog for that zone and group through createInputpassWnd.

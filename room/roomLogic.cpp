@@ -240,23 +240,14 @@ QVariant roomLogic::evalBottomJs(const QString &script)
     return m_bottomView ? m_bottomView->EnvalueJs(script) : QVariant();
 }
 
-void roomLogic::on_stop_playmusic()
-{
-    // The accompaniment player is not part of the room yet: nothing plays that could be stopped.
-    m_playingPlayerId = -1;
-    m_musicPlaying = false;
-}
-
-void roomLogic::stopAccompaniment()
-{
-    if (!m_musicPlaying)
-        return;
-    evalBottomJs(QStringLiteral("change_popup_music_status()"));
-    on_stop_playmusic();
-}
-
 void roomLogic::exit_room()
 {
+    // The bottom bar's exit button must leave the room view too, not only the zone; that road comes back here.
+    auto *view = qobject_cast<roomWidget *>(m_roomView);
+    if (view && !view->isLeaving()) {
+        view->leaveFromBottomBar();
+        return;
+    }
     CLogManager::Log_Main_Append(0, u"roomLogic::exit_room.");
     // A talk going on ends before the room it was in.
     if (AudioApplication *app = AudioApplication::instance())
@@ -311,15 +302,6 @@ QVariant roomLogic::is_mute(uint type)
         return m_micOn;
     return true;
 }
-
-QVariant roomLogic::btn_play_bgmusic_click()
-{
-    // The accompaniment player is not part of the room yet: the state never changes here.
-    return false;
-}
-
-void roomLogic::btn_play_device_click()
-{ }
 
 bool roomLogic::maySpeakNow() const
 {
@@ -431,6 +413,13 @@ uint roomLogic::get_appmode()
     if (!readGroup(clientApp(), m_groupId, &record))
         return 0;
     return NoticeReader(&record, int(sizeof record)).value<uint32_t>(GroupRecord::kAppModeOffset);
+}
+
+bool roomLogic::isGroupInZone(uint64_t groupId) const
+{
+    GroupRecord record;
+    return groupId != 0 && m_zoneId != 0 && readGroup(clientApp(), groupId, &record)
+        && NoticeReader(&record, int(sizeof record)).value<uint32_t>(GroupRecord::kZoneIdOffset) == m_zoneId;
 }
 
 QString roomLogic::getGroupName(uint64_t groupId) const

@@ -243,6 +243,7 @@ bool SimEngine::enterZone(uint32_t serverId, uint32_t zoneId, uint64_t groupId, 
         groupUsersNotice(zoneId, group->groupId, uint32_t(room.groupUsers.value(group->groupId).size())) };
     notices << micModeNoticesLocked();
     notices.append(groupQueueNoticesLocked(*group));
+    notices.append(stageNotices(*group));
     startLiveRoomLocked();
     const Guard guard = roomGuard();
     const QString name = zone->name;

@@ -9,6 +9,7 @@
 #include "engine/sim/SimNotice.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 
 #include <cstdint>
@@ -672,6 +673,47 @@ inline SimNotice createGroupNotice(
     data.u64(CreateGroupNotice::kCreatorIdOffset, creatorId);
     data.u64(CreateGroupNotice::kAfterGroupIdOffset, afterGroupId);
     data.reach(CreateGroupNotice::kLength);
+    return notice;
+}
+
+// C_GROUP_MODIFY_NOTIFY: the group and its (property, value) items. The head's count is the number of items
+// unless claimedCount is given.
+inline SimNotice groupModifyNotice(
+    uint64_t groupId, const QList<QPair<uint32_t, uint32_t>> &items, int64_t claimedCount = -1, int32_t result = 0)
+{
+    using N = GroupModifyNotice;
+    SimNotice notice(C_GROUP_MODIFY_NOTIFY, result);
+    ByteWriter data = notice.data();
+    data.u64(N::kGroupIdOffset, groupId);
+    data.u32(N::kCountOffset, uint32_t(claimedCount < 0 ? items.size() : claimedCount));
+    int offset = N::kItemsOffset;
+    for (const auto &item : items) {
+        data.u32(offset + N::kPropertyOffset, item.first);
+        data.u32(offset + N::kValueOffset, item.second);
+        offset += N::kItemSize;
+    }
+    data.reach(offset);
+    return notice;
+}
+
+// C_NETSPEED_RESULT_NOTIFY: the speeds and, after the fixed fields, the two texts at the offsets named there.
+inline SimNotice netSpeedNotice(
+    uint32_t advised, uint32_t download, uint32_t upload, const QByteArray &ip, const QByteArray &address)
+{
+    using N = NetSpeedNotice;
+    SimNotice notice(C_NETSPEED_RESULT_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    data.u32(N::kAdvisedOffset, advised);
+    data.u32(N::kDownloadOffset, download);
+    data.u32(N::kUploadOffset, upload);
+    const int ipBytes = qMin(ip.size(), N::kTextBytes - 1) + 1;
+    const int addressAt = N::kTextsOffset + ipBytes;
+    data.u32(N::kIpTextOffset, uint32_t(N::kTextsOffset));
+    data.u32(N::kAddressTextOffset, uint32_t(addressAt));
+    data.text8(N::kTextsOffset, ip, ipBytes);
+    const int addressBytes = qMin(address.size(), N::kTextBytes - 1) + 1;
+    data.text8(addressAt, address, addressBytes);
+    data.reach(addressAt + addressBytes);
     return notice;
 }
 

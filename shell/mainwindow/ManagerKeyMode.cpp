@@ -6,6 +6,7 @@
 #include "framework/IMainWnd.h"
 #include "framework/wndManager.h"
 #include "platform/VirtualKeyMap.h"
+#include "room/roomWidget.h"
 #include "shell/mainwindow/QAudioKeySequenceEdit.h"
 
 #include <QEvent>
@@ -33,6 +34,7 @@ static void loadPictures()
 {
     static std::once_flag once;
     std::call_once(once, [] { Q_INIT_RESOURCE(talkmode); });
+    roomWidget::loadPictures();
 }
 
 ManagerKeyMode::ManagerKeyMode(uint32_t keyMode, uint32_t keyCode, const QString &keyName, QWidget *parent)
