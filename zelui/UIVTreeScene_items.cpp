@@ -43,7 +43,7 @@ _ZELTREEITEM *UIVTreeScene::resolveParent(const _ZELTREEITEM *item) const
     return resolve(item);
 }
 
-void UIVTreeScene::link(_ZELTREEITEM *parent, _ZELTREEITEM *after, _ZELTREEITEM *item)
+void UIVTreeScene::link(_ZELTREEITEM *parent, _ZELTREEITEM *after, _ZELTREEITEM *item, bool keepOrder)
 {
     if (after != TVI_FIRST && (after == TVI_LAST || !contains(after) || after->parent != parent || after == item))
         after = parent->lastChild;
@@ -62,10 +62,13 @@ void UIVTreeScene::link(_ZELTREEITEM *parent, _ZELTREEITEM *after, _ZELTREEITEM 
         parent->lastChild = item;
     ++parent->childCount;
     addRows(parent, extent(item));
+    if (!keepOrder)
+        noteLinked(parent, item);
 }
 
 void UIVTreeScene::unlink(_ZELTREEITEM *item)
 {
+    noteUnlinked(item);
     _ZELTREEITEM *parent = item->parent;
     addRows(parent, -extent(item));
     if (item->prevSibling)
@@ -132,6 +135,7 @@ void UIVTreeScene::forgetSubtree(_ZELTREEITEM *item)
     for (_ZELTREEITEM *child = item->firstChild; child; child = child->nextSibling)
         forgetSubtree(child);
     removeKey(item);
+    m_orders.erase(item);
     m_live.erase(item);
 }
 
@@ -175,8 +179,13 @@ _ZELTREEITEM *UIVTreeScene::insertItem(_ZELTREEITEM *parent, _ZELTREEITEM *after
     if (elements && count > 0)
         item->elements.assign(elements, elements + count);
     item->level = under == &m_root ? 0 : under->level + 1;
-    link(under, after, item);
+    // Known before it is linked, so that the owner's comparison can read it through the tree's operations.
     m_live.insert(item);
+    ChildOrder *order = after == TVI_SORT ? orderOf(under) : nullptr;
+    if (order)
+        link(under, sortedPlace(under, *order, item), item, true);
+    else
+        link(under, after, item);
     addKey(item);
     changed();
     return item;
@@ -201,6 +210,10 @@ void UIVTreeScene::deleteAllItems()
     freeSubtree(&m_root);
     m_live.clear();
     m_keys.clear();
+    // Only the top's kept order outlives its children.
+    for (auto at = m_orders.begin(); at != m_orders.end();)
+        at = at->first == &m_root ? std::next(at) : m_orders.erase(at);
+    dropOrderIndex(&m_root);
     changed();
 }
 
@@ -305,9 +318,12 @@ bool UIVTreeScene::updateElement(_ZELTREEITEM *item, const char *name, const edB
     const bool rekey = (mask & UpdateName) && element == it->elements.begin();
     if (rekey)
         removeKey(it);
+    const bool indexed = leaveOrderIndex(it);
     if (mask & UpdateName)
         element->setName(from->name());
     element->update(*from, mask);
+    if (indexed)
+        reenterOrderIndex(it);
     if (rekey)
         addKey(it);
     rowChanged(it);
@@ -375,6 +391,20 @@ void UIVTreeScene::CollapseAll()
     changed();
 }
 
+void UIVTreeScene::relinkChildren(_ZELTREEITEM *parent, const std::vector<_ZELTREEITEM *> &children)
+{
+    _ZELTREEITEM *previous = nullptr;
+    for (_ZELTREEITEM *child : children) {
+        child->prevSibling = previous;
+        if (previous)
+            previous->nextSibling = child;
+        previous = child;
+    }
+    parent->firstChild = children.front();
+    parent->lastChild = children.back();
+    children.back()->nextSibling = nullptr;
+}
+
 void UIVTreeScene::sortChildren(_ZELTREEITEM *parent, const ItemLess &less)
 {
     _ZELTREEITEM *under = resolveParent(parent);
@@ -385,16 +415,8 @@ void UIVTreeScene::sortChildren(_ZELTREEITEM *parent, const ItemLess &less)
     for (_ZELTREEITEM *child = under->firstChild; child; child = child->nextSibling)
         children.push_back(child);
     std::stable_sort(children.begin(), children.end(), less);
-    _ZELTREEITEM *previous = nullptr;
-    for (_ZELTREEITEM *child : children) {
-        child->prevSibling = previous;
-        if (previous)
-            previous->nextSibling = child;
-        previous = child;
-    }
-    under->firstChild = children.front();
-    under->lastChild = children.back();
-    children.back()->nextSibling = nullptr;
+    relinkChildren(under, children);
+    dropOrderIndex(under);
     changed();
 }
 

@@ -10,11 +10,14 @@
 #include <QGraphicsSceneHelpEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QToolTip>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 Q_DECLARE_METATYPE(treeNotifyData *)
 
@@ -119,6 +122,16 @@ void send(UIVTreeScene &scene, QGraphicsSceneMouseEvent *event)
     delete event;
 }
 
+// A view ten rows of 26 high, scrolling when needed, shown.
+void showTenRows(UIVTreeScene &scene, QGraphicsView &view)
+{
+    view.resize(240, 26 * 10);
+    scene.SetView(&view);
+    scene.SetScrollPlicy(1);
+    scene.setItemHeight(26);
+    view.show();
+}
+
 // The centre of the item's row.
 QPointF centreOf(UIVTreeScene &scene, _ZELTREEITEM *item)
 {
@@ -194,6 +207,23 @@ private slots:
                                                << "g5 .u1" << QStringList { "g1", "u2", "g11", "u3" };
         QTest::newRow("equal keys: the first is found") << "add u1 g2 last; del u1"
                                                         << "g1 .u2 .g11 ..u3 g2 .u4 .u1" << QStringList();
+        QTest::newRow("kept order: sorted first, then arrivals take their place")
+            << "keep g1 groupsfirst; sorted u5 g1; sorted g12 g1"
+            << "g1 .g11 ..u3 .g12 .u1 .u2 .u5 g2 .u4" << QStringList();
+        QTest::newRow("kept order: an insert out of order waits for the next sorted one")
+            << "keep g1 groupsfirst; sorted u5 g1; add g13 g1 last; check; sorted u6 g1"
+            << "g1 .g11 ..u3 .g13 .u1 .u2 .u5 .u6 g2 .u4" << QStringList();
+        QTest::newRow("kept order at the top") << "keep top descending; sorted g3 top; sorted g0 top"
+                                               << "g3 g2 .u4 g1 .u1 .u2 .g11 ..u3 g0" << QStringList();
+        QTest::newRow("kept order: deletes and a move in")
+            << "keep g1 descending; sorted u0 g1; del u2; move u4 g1 last; sorted u9 g1"
+            << "g1 .u9 .u4 .u1 .u0 .g11 ..u3 g2" << QStringList { "u2" };
+        QTest::newRow("kept order: a rename out of order, then ordered")
+            << "keep g1 descending; sorted u0 g1; rename u1 u8; order g1"
+            << "g1 .u8 .u2 .u0 .g11 ..u3 g2 .u4" << QStringList { "u1" };
+        QTest::newRow("kept order outlives a clear at the top") << "keep top descending; clear; sorted g1 top; "
+                                                                   "sorted g3 top; sorted g2 top"
+                                                                << "g3 g2 g1" << QStringList { "u1" };
     }
 
     void operations()
@@ -222,6 +252,9 @@ private slots:
                                   : scene.getItemName(a) < scene.getItemName(b);
             };
         };
+        const UITreeView::ItemLess groupsFirst = [&scene](const _ZELTREEITEM *a, const _ZELTREEITEM *b) {
+            return scene.getItemName(a)[0] == 'g' && scene.getItemName(b)[0] != 'g';
+        };
         for (const QString &command : script.split(';', Qt::SkipEmptyParts)) {
             const QStringList w = command.split(' ', Qt::SkipEmptyParts);
             const QString op = w.value(0);
@@ -245,9 +278,17 @@ private slots:
                 const edBase renamed = named(w[2].toLatin1().constData());
                 QVERIFY(scene.updateElement(item(w[1]), w[1].toLatin1().constData(), &renamed, UITreeView::UpdateName));
             } else if (op == "groupsfirst") {
-                scene.sortChildren(item(w[1]), [&scene](const _ZELTREEITEM *a, const _ZELTREEITEM *b) {
-                    return scene.getItemName(a)[0] == 'g' && scene.getItemName(b)[0] != 'g';
-                });
+                scene.sortChildren(item(w[1]), groupsFirst);
+            } else if (op == "keep") {
+                if (w[2] == "groupsfirst")
+                    scene.setChildOrder(item(w[1]), groupsFirst);
+                else
+                    scene.setChildOrder(item(w[1]), byKey(true));
+            } else if (op == "sorted") {
+                if (_ZELTREEITEM *added = add(scene, item(w[2]), TVI_SORT, w[1]))
+                    made[w[1]] = added;
+            } else if (op == "order") {
+                scene.orderChildren(item(w[1]));
             } else if (op == "descending") {
                 scene.sortChildren(item(w[1]), byKey(true));
             } else if (op == "clear") {
@@ -389,11 +430,7 @@ private slots:
     {
         UIVTreeScene scene;
         QGraphicsView view;
-        view.resize(240, 26 * 10);
-        scene.SetView(&view);
-        scene.SetScrollPlicy(1);
-        scene.setItemHeight(26);
-        view.show();
+        showTenRows(scene, view);
 
         scene.beginUpdate();
         const int layoutsBefore = scene.layoutCount();
@@ -467,6 +504,129 @@ private slots:
         scene.setItemState(scene.findItem("u301"), UITreeView::StateMarked);
         QVERIFY(!view.grab().isNull());
         QCOMPARE(scene.layoutCount(), layouts + 1);
+    }
+
+    // Arrivals into a group kept in order take their place by a search, not a walk: a thousand of them into a
+    // group of 10,000, in random order and with some leaving, give the children a single stable sort of all of
+    // them in arrival order gives, in each of the room's orders.
+    void keptOrderMatchesOneSort_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::newRow("role, then experience") << 0;
+        QTest::newRow("role only") << 1;
+        QTest::newRow("role and gender") << 2;
+    }
+
+    void keptOrderMatchesOneSort()
+    {
+        QFETCH(int, order);
+        UIVTreeScene scene;
+        // Items: the key, the role badge at 1 (a gender pair is two neighbouring indexes) and the experience
+        // in the flags of the element at 2; groups ("g...") have no badge and come first.
+        int compares = 0;
+        const UITreeView::ItemLess less = [&compares, order](const _ZELTREEITEM *a, const _ZELTREEITEM *b) {
+            ++compares;
+            const bool groupA = a->elements.size() < 3;
+            const bool groupB = b->elements.size() < 3;
+            if (groupA || groupB)
+                return groupA && !groupB;
+            const int bandA = a->elements[1].value();
+            const int bandB = b->elements[1].value();
+            const int roleA = bandA % 2 == 0 ? bandA + 1 : bandA;
+            const int roleB = bandB % 2 == 0 ? bandB + 1 : bandB;
+            if (order == 2)
+                return bandA < bandB;
+            if (roleA != roleB || order == 1)
+                return roleA < roleB;
+            return a->elements[2].flags() > b->elements[2].flags();
+        };
+        _ZELTREEITEM *group = add(scene, nullptr, TVI_LAST, "g1");
+        scene.setChildOrder(group, less);
+        QRandomGenerator random(33);
+        QStringList arrivals;
+        auto arrive = [&](int id) {
+            const QString key = QStringLiteral("u%1").arg(id);
+            edBase elements[3] = { named(key.toLatin1().constData()), named("band", edBase::TypeImage),
+                named("lev.bk", edBase::TypeImage) };
+            elements[1].setValue(int(random.bounded(14)));
+            elements[2].setFlags(random.bounded(50u));
+            QVERIFY(scene.insertItem(group, TVI_SORT, elements, 3));
+            arrivals << key;
+        };
+        for (int g = 0; g < 3; ++g)
+            add(scene, group, TVI_SORT, QStringLiteral("g1%1").arg(g));
+        QStringList ids;
+        for (int i = 0; i < 11000; ++i)
+            ids << QString::number(i);
+        std::shuffle(ids.begin(), ids.end(), random);
+        for (int i = 0; i < 10000; ++i)
+            arrive(ids[i].toInt());
+        for (int i = 0; i < 100; ++i) {
+            const QString key = arrivals.takeAt(int(random.bounded(arrivals.size())));
+            scene.deleteItem(scene.findItem(key.toLatin1().constData()));
+        }
+        compares = 0;
+        for (int i = 10000; i < 11000; ++i)
+            arrive(ids[i].toInt());
+        // A search costs a few comparisons a level of the index, which is under 28 levels deep for 11,000
+        // children; a walk from the end would cost thousands an arrival.
+        QVERIFY2(compares < 1000 * 2 * 28, qPrintable(QString::number(compares)));
+
+        std::vector<_ZELTREEITEM *> sorted;
+        for (const QString &key : arrivals)
+            sorted.push_back(scene.findItem(key.toLatin1().constData()));
+        std::stable_sort(sorted.begin(), sorted.end(), less);
+        QStringList expected { "g10", "g11", "g12" };
+        for (const _ZELTREEITEM *item : sorted)
+            expected << keyOf(scene, item);
+        QStringList children;
+        for (_ZELTREEITEM *child = scene.getChild(group); child; child = scene.getNextSibling(child))
+            children << keyOf(scene, child);
+        QCOMPARE(children, expected);
+
+        // Known to be in order, the group is not checked again.
+        compares = 0;
+        scene.orderChildren(group);
+        QCOMPARE(compares, 0);
+    }
+
+    // Changes gathered from many batches in one turn are painted once, and the paint lays out and draws only the
+    // rows the view shows.
+    void paintAfterBatchesDrawsOnlyRowsInView()
+    {
+        UIVTreeScene scene;
+        QGraphicsView view;
+        showTenRows(scene, view);
+        _ZELTREEITEM *group = add(scene, nullptr, TVI_LAST, "g1");
+        scene.beginUpdate();
+        for (int i = 0; i < 10000; ++i)
+            add(scene, group, TVI_LAST, QStringLiteral("u%1").arg(i));
+        scene.endUpdate();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY(scene.paintCount() > 0);
+        QTest::qWait(50);
+
+        const int paints = scene.paintCount();
+        const std::int64_t painted = scene.paintedRows();
+        const std::int64_t laidOut = scene.laidOutRows();
+        for (int batch = 0; batch < 20; ++batch) {
+            scene.beginUpdate();
+            for (int i = 0; i < 10; ++i)
+                add(scene, group, TVI_FIRST, QStringLiteral("n%1").arg(batch * 10 + i));
+            scene.deleteItem(scene.findItem(qPrintable(QStringLiteral("u%1").arg(batch * 100))));
+            scene.endUpdate();
+        }
+        QTRY_VERIFY(scene.paintCount() > paints);
+        QTest::qWait(50);
+        QCOMPARE(scene.paintCount(), paints + 1);
+        const std::int64_t rowsInView = 10 + 1;
+        QVERIFY2(scene.paintedRows() - painted <= rowsInView, qPrintable(QString::number(scene.paintedRows() - painted)));
+        QVERIFY2(scene.laidOutRows() - laidOut <= rowsInView, qPrintable(QString::number(scene.laidOutRows() - laidOut)));
+        QCOMPARE(scene.itemAt(QPointF(5, 26 + 5)), scene.findItem("n199"));
+        // A row far below the view is still found and placed, without laying out the rows above it.
+        QCOMPARE(scene.rowTop(scene.findItem("u5000")), 26 * (1 + 200 + 5000 - 20));
+        QCOMPARE(scene.itemAt(QPointF(5, 26 * (1 + 200 + 5000 - 20) + 3)), scene.findItem("u5000"));
+        QVERIFY(scene.laidOutRows() - laidOut <= rowsInView);
     }
 
     // Nested batches end with the outermost; an end without a begin does nothing.

@@ -1,0 +1,124 @@
+// Kept orders: a parent whose children stay in an order of the owner's, with an ordered index beside the
+// children so a new child's place is found by a search rather than a walk, and the knowledge that the
+// children are in order so nobody has to check it again.
+#include "zelui/UIVTreeScene.h"
+
+#include <algorithm>
+
+UIVTreeScene::ChildOrder *UIVTreeScene::orderOf(const _ZELTREEITEM *parent) const
+{
+    if (!parent)
+        return nullptr;
+    const auto found = m_orders.find(parent);
+    return found == m_orders.end() ? nullptr : found->second.get();
+}
+
+void UIVTreeScene::setChildOrder(_ZELTREEITEM *parent, const ItemLess &less)
+{
+    _ZELTREEITEM *under = resolveParent(parent);
+    if (!under)
+        return;
+    if (less)
+        m_orders[under] = std::make_unique<ChildOrder>(less);
+    else
+        m_orders.erase(under);
+}
+
+void UIVTreeScene::dropOrderIndex(_ZELTREEITEM *parent)
+{
+    if (ChildOrder *order = orderOf(parent)) {
+        order->valid = false;
+        order->index.clear();
+    }
+}
+
+bool UIVTreeScene::restoreOrder(_ZELTREEITEM *parent, ChildOrder &order)
+{
+    std::vector<_ZELTREEITEM *> children;
+    children.reserve(std::size_t(parent->childCount));
+    for (_ZELTREEITEM *child = parent->firstChild; child; child = child->nextSibling)
+        children.push_back(child);
+    const bool sorted = std::is_sorted(children.begin(), children.end(), order.less);
+    if (!sorted) {
+        std::stable_sort(children.begin(), children.end(), order.less);
+        relinkChildren(parent, children);
+    }
+    order.index.clear();
+    order.nextSeq = 1;
+    for (_ZELTREEITEM *child : children) {
+        child->orderSeq = order.nextSeq++;
+        order.index.emplace_hint(order.index.end(), child);
+    }
+    order.valid = true;
+    return !sorted;
+}
+
+void UIVTreeScene::orderChildren(_ZELTREEITEM *parent)
+{
+    _ZELTREEITEM *under = resolveParent(parent);
+    ChildOrder *order = orderOf(under);
+    if (!order || order->valid)
+        return;
+    if (restoreOrder(under, *order))
+        changed();
+}
+
+_ZELTREEITEM *UIVTreeScene::sortedPlace(_ZELTREEITEM *parent, ChildOrder &order, _ZELTREEITEM *item)
+{
+    if (!order.valid && restoreOrder(parent, order))
+        changed();
+    // The newest of equals comes last among them.
+    item->orderSeq = order.nextSeq++;
+    const auto at = order.index.insert(item).first;
+    const auto next = std::next(at);
+    if (next == order.index.end())
+        return TVI_LAST;
+    return (*next)->prevSibling ? (*next)->prevSibling : TVI_FIRST;
+}
+
+void UIVTreeScene::noteLinked(_ZELTREEITEM *parent, _ZELTREEITEM *item)
+{
+    ChildOrder *order = orderOf(parent);
+    if (!order || !order->valid)
+        return;
+    if (!item->nextSibling && (!item->prevSibling || !order->less(item, item->prevSibling))) {
+        item->orderSeq = order->nextSeq++;
+        order->index.emplace_hint(order->index.end(), item);
+        return;
+    }
+    dropOrderIndex(parent);
+}
+
+void UIVTreeScene::noteUnlinked(_ZELTREEITEM *item)
+{
+    ChildOrder *order = orderOf(item->parent);
+    if (order && order->valid)
+        order->index.erase(item);
+}
+
+bool UIVTreeScene::leaveOrderIndex(_ZELTREEITEM *item)
+{
+    ChildOrder *order = orderOf(item->parent);
+    if (!order || !order->valid)
+        return false;
+    order->index.erase(item);
+    return true;
+}
+
+void UIVTreeScene::reenterOrderIndex(_ZELTREEITEM *item)
+{
+    ChildOrder *order = orderOf(item->parent);
+    if (!order || !order->valid)
+        return;
+    _ZELTREEITEM *previous = item->prevSibling;
+    _ZELTREEITEM *next = item->nextSibling;
+    if ((!previous || !order->less(item, previous)) && (!next || !order->less(next, item))) {
+        // Still in order where it stands; the index must agree on its neighbours too, or it is rebuilt later.
+        const auto at = order->index.insert(item).first;
+        const bool before = at == order->index.begin() ? !previous : *std::prev(at) == previous;
+        const bool after = std::next(at) == order->index.end() ? !next : *std::next(at) == next;
+        if (before && after)
+            return;
+    }
+    dropOrderIndex(item->parent);
+}
