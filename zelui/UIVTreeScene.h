@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zelui/UITreeView.h"
+#include "zelui/edBasePool.h"
 #include "zelui/treeNotifyData.h"
 
 #include <QGraphicsScene>
@@ -232,7 +233,11 @@ private:
     // Every item of the tree, to tell live pointers from stale ones.
     std::unordered_set<const _ZELTREEITEM *> m_live;
     // Items by key (the first element's name, ASCII lower case); the first of equal keys is found.
-    std::unordered_map<std::string, std::vector<_ZELTREEITEM *>> m_keys;
+    std::unordered_map<std::string, _ZELTREEITEM *> m_keys;
+    // The later items of a key held by another, in the order they came (rare: keys are unique in use).
+    std::unordered_map<std::string, std::vector<_ZELTREEITEM *>> m_laterKeys;
+    // The items' element bytes, each distinct record held once.
+    edBasePool m_elementBytes;
     // Parents' kept orders.
     std::unordered_map<const _ZELTREEITEM *, std::unique_ptr<ChildOrder>> m_orders;
     // The rows of the last layout, from row m_rowsFirst on; valid while m_rowsValid.

@@ -106,21 +106,37 @@ int UIVTreeScene::recountRows(_ZELTREEITEM *item)
 
 void UIVTreeScene::addKey(_ZELTREEITEM *item)
 {
-    if (!item->elements.empty())
-        m_keys[foldedKey(item->elements.front().name())].push_back(item);
+    if (item->elements.empty())
+        return;
+    std::string key = foldedKey(item->elements.front().name());
+    const auto placed = m_keys.emplace(key, item);
+    if (!placed.second)
+        m_laterKeys[std::move(key)].push_back(item);
 }
 
 void UIVTreeScene::removeKey(_ZELTREEITEM *item)
 {
     if (item->elements.empty())
         return;
-    const auto found = m_keys.find(foldedKey(item->elements.front().name()));
+    const std::string key = foldedKey(item->elements.front().name());
+    const auto found = m_keys.find(key);
     if (found == m_keys.end())
         return;
-    std::vector<_ZELTREEITEM *> &items = found->second;
-    items.erase(std::remove(items.begin(), items.end(), item), items.end());
-    if (items.empty())
-        m_keys.erase(found);
+    const auto later = m_laterKeys.find(key);
+    if (found->second == item) {
+        // The next of equal keys is found from now on.
+        if (later == m_laterKeys.end()) {
+            m_keys.erase(found);
+            return;
+        }
+        found->second = later->second.front();
+        later->second.erase(later->second.begin());
+    } else if (later != m_laterKeys.end()) {
+        std::vector<_ZELTREEITEM *> &items = later->second;
+        items.erase(std::remove(items.begin(), items.end(), item), items.end());
+    }
+    if (later != m_laterKeys.end() && later->second.empty())
+        m_laterKeys.erase(later);
 }
 
 void UIVTreeScene::setLevels(_ZELTREEITEM *item, int level)
@@ -178,6 +194,9 @@ _ZELTREEITEM *UIVTreeScene::insertItem(_ZELTREEITEM *parent, _ZELTREEITEM *after
     auto *item = new _ZELTREEITEM;
     if (elements && count > 0)
         item->elements.assign(elements, elements + count);
+    // The first element names the item and is its own; the others are mostly like those of other items.
+    for (std::size_t i = 1; i < item->elements.size(); ++i)
+        m_elementBytes.share(item->elements[i]);
     item->level = under == &m_root ? 0 : under->level + 1;
     // Known before it is linked, so that the owner's comparison can read it through the tree's operations.
     m_live.insert(item);
@@ -210,6 +229,7 @@ void UIVTreeScene::deleteAllItems()
     freeSubtree(&m_root);
     m_live.clear();
     m_keys.clear();
+    m_laterKeys.clear();
     // Only the top's kept order outlives its children.
     for (auto at = m_orders.begin(); at != m_orders.end();)
         at = at->first == &m_root ? std::next(at) : m_orders.erase(at);
@@ -222,7 +242,7 @@ _ZELTREEITEM *UIVTreeScene::findItem(const char *name) const
     if (!name)
         return nullptr;
     const auto found = m_keys.find(foldedKey(name));
-    return found == m_keys.end() ? nullptr : found->second.front();
+    return found == m_keys.end() ? nullptr : found->second;
 }
 
 std::string UIVTreeScene::getItemName(const _ZELTREEITEM *item) const
@@ -322,6 +342,8 @@ bool UIVTreeScene::updateElement(_ZELTREEITEM *item, const char *name, const edB
     if (mask & UpdateName)
         element->setName(from->name());
     element->update(*from, mask);
+    if (element != it->elements.begin())
+        m_elementBytes.share(*element);
     if (indexed)
         reenterOrderIndex(it);
     if (rekey)

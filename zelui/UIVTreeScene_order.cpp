@@ -69,6 +69,11 @@ _ZELTREEITEM *UIVTreeScene::sortedPlace(_ZELTREEITEM *parent, ChildOrder &order,
         changed();
     // The newest of equals comes last among them.
     item->orderSeq = order.nextSeq++;
+    // Children that come in order, as a sorted list does, go last without a search.
+    if (order.index.empty() || !order.less(item, *order.index.rbegin())) {
+        order.index.emplace_hint(order.index.end(), item);
+        return TVI_LAST;
+    }
     const auto at = order.index.insert(item).first;
     const auto next = std::next(at);
     if (next == order.index.end())

@@ -590,6 +590,32 @@ private slots:
         QCOMPARE(compares, 0);
     }
 
+    // Items of one kind hold the bytes their elements have in common once; an update gives the changed element
+    // its own value without touching the others'.
+    void itemsOfOneKindShareTheirElements()
+    {
+        UIVTreeScene scene;
+        std::vector<_ZELTREEITEM *> items;
+        for (int i = 0; i < 100; ++i) {
+            edBase elements[3] = { named(qPrintable(QStringLiteral("u%1").arg(i))), named("mic", edBase::TypeImage),
+                named("band", edBase::TypeImage) };
+            elements[1].setValue(33);
+            elements[2].setValue(i % 2);
+            items.push_back(scene.insertItem(nullptr, TVI_LAST, elements, 3));
+        }
+        auto bytesOf = [&](int item, const char *name) { return scene.getElement(items[std::size_t(item)], name)->bytes(); };
+        QCOMPARE(bytesOf(0, "mic"), bytesOf(99, "mic"));
+        QCOMPARE(bytesOf(0, "band"), bytesOf(98, "band"));
+        QVERIFY(bytesOf(0, "band") != bytesOf(1, "band"));
+
+        edBase on = named("mic", edBase::TypeImage);
+        on.setValue(34);
+        QVERIFY(scene.updateElement(items[5], &on, edBase::UpdateValue));
+        QCOMPARE(scene.getElement(items[5], "mic")->value(), 34);
+        QCOMPARE(scene.getElement(items[6], "mic")->value(), 33);
+        QCOMPARE(bytesOf(6, "mic"), bytesOf(7, "mic"));
+    }
+
     // Changes gathered from many batches in one turn are painted once, and the paint lays out and draws only the
     // rows the view shows.
     void paintAfterBatchesDrawsOnlyRowsInView()
