@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-// What the core, the room and the pop-ups ask of the main window ("MainWidget"), whose class lives above
-// them: the registry hands it out (wndManager::mainWnd), a room view asks its parent.
+// What the core, the room and the pop-ups ask of the main window (kMainWndName), whose class lives above
+// them: the registry hands it out (wndManager::mainWndInterface), a room view asks its parent.
 class IMainWnd
 {
 public:
@@ -25,4 +25,9 @@ public:
     virtual void showZoneInfo() = 0;
     // The room broadcast window for a group of the zone, titled with the group's name.
     virtual void showRoomBroadcastWnd(uint32_t zoneId, uint64_t groupId, const QString &groupName) = 0;
+    // Starts an online update (origin 0 from the menu, 1 from the hall); a second request while one runs only
+    // tells the user so.
+    virtual void checkUpdate(int origin) = 0;
+    // The hall's version check was answered (false) or asked again (true).
+    virtual void setUpdating(bool updating) = 0;
 };

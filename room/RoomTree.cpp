@@ -6,6 +6,7 @@
 #include "app/CLogManager.h"
 #include "engine/include/GroupRecord.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/RecordReads.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/ElementHelpers.h"
@@ -142,13 +143,6 @@ uint64_t keyId(const edBase &element, char letter)
     return i > 1 ? id : 0;
 }
 
-bool readRoomUser(uint64_t userId, UserRoomInfo *record)
-{
-    std::memset(record, 0, sizeof *record);
-    ZelAudioClientApp *engine = AudioApplication::instance() ? AudioApplication::instance()->getClientApp() : nullptr;
-    return engine && userId != 0 && engine->getGroupUserInfo(userId, record);
-}
-
 } // namespace
 
 RoomTree::User RoomTree::decode(const UserRoomInfo &record)
@@ -168,7 +162,8 @@ RoomTree::User RoomTree::decode(const UserRoomInfo &record)
 bool RoomTree::read(uint64_t userId, User *user)
 {
     UserRoomInfo record;
-    const bool known = readRoomUser(userId, &record);
+    AudioApplication *app = AudioApplication::instance();
+    const bool known = readRoomUser(app ? app->getClientApp() : nullptr, userId, &record);
     *user = known ? decode(record) : User();
     return known;
 }

@@ -299,6 +299,10 @@ public slots:
     // The same with the opposite of the panel's visibility.
     void showUserInfoList();
 
+    // Registers the room's pictures (":/client/..."), which the room library compiles in; the talk-mode
+    // dialog's style sheet uses one of them too.
+    static void loadPictures();
+
     // Script calls of the plug-ins and pages: an invalid value while the view does not exist.
     QVariant call_js(QString jscode);
     QVariant envalue_js(QString funcode);

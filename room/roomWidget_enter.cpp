@@ -10,10 +10,12 @@
 #include "engine/include/GroupRecord.h"
 #include "engine/include/NoticeLayouts.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/RecordReads.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/AppClock.h"
+#include "framework/BundleLine.h"
 #include "framework/ExpandBtn.h"
 #include "framework/GetString.h"
 #include "framework/IMainWnd.h"
@@ -21,7 +23,6 @@
 #include "framework/gateResultText.h"
 #include "framework/wndManager.h"
 #include "live/vedioStageWidget.h"
-#include "room/RoomLines.h"
 #include "zelui/MaskWidget.h"
 #include "zelui/UIRichEdit.h"
 #include "zelui/UIVTreeScene.h"
@@ -149,14 +150,11 @@ void roomWidget::onmsg_entergroup_msg(DataHead *data)
 
 void roomWidget::showWelcomeLine(uint64_t groupId)
 {
-    ZelAudioClientApp *engine = clientApp();
     GroupRecord group;
-    std::memset(&group, 0, sizeof group);
-    if (engine)
-        engine->getGroupInfo(groupId, &group);
+    readGroup(clientApp(), groupId, &group);
     const QString name
         = NoticeReader(&group, int(sizeof group)).text16(GroupRecord::kNameOffset, GroupRecord::kNameUnits);
-    Chat_AppendText(formatRoomLine("IDS_WELCOME_ENTER_ROOM", kWelcomeUnits, name), 1, QLatin1String(kInfoColour));
+    Chat_AppendText(bundleLineWithin("IDS_WELCOME_ENTER_ROOM", kWelcomeUnits - 1, name), 1, QLatin1String(kInfoColour));
 }
 
 void roomWidget::readCurrentRoom()
@@ -382,15 +380,13 @@ void roomWidget::onmsg_del_group_notify(DataHead *data)
         return;
     removeGroupItem(notice.value<uint64_t>(DelGroupNotice::kGroupIdOffset));
     UserRoomInfo oper;
-    std::memset(&oper, 0, sizeof oper);
-    ZelAudioClientApp *engine = clientApp();
-    if (!engine || !engine->getGroupUserInfo(notice.value<uint64_t>(DelGroupNotice::kOperatorIdOffset), &oper))
+    if (!readRoomUser(clientApp(), notice.value<uint64_t>(DelGroupNotice::kOperatorIdOffset), &oper))
         return;
     const QString operatorName
         = NoticeReader(&oper, int(sizeof oper)).text16(UserRoomInfo::kNicknameOffset, UserRoomInfo::kNicknameUnits);
     // The group's name is the notice's own field, never read past it.
     const QString groupName = notice.text16(DelGroupNotice::kNameOffset, DelGroupNotice::kNameUnits);
-    const QString line = formatRoomLine("IDS_DEL_GROUP_NOTICE", kNoticeLineUnits, operatorName, groupName);
+    const QString line = bundleLineWithin("IDS_DEL_GROUP_NOTICE", kNoticeLineUnits - 1, operatorName, groupName);
     if (!line.isEmpty())
         Chat_AppendText(line, 1, QLatin1String(kInfoColour));
 }

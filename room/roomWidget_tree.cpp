@@ -10,6 +10,7 @@
 #include "engine/include/GroupRecord.h"
 #include "engine/include/NoticeLayouts.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/RecordReads.h"
 #include "engine/include/UserRecord.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
@@ -43,13 +44,6 @@ constexpr int kVoiceBarred = 35;
 
 // What the mic element takes on an update: its picture and its hint.
 constexpr uint32_t kMicMask = edBase::UpdateAltText | edBase::UpdateValue;
-
-bool readGroup(uint64_t groupId, GroupRecord *record)
-{
-    std::memset(record, 0, sizeof *record);
-    ZelAudioClientApp *engine = clientApp();
-    return engine && engine->getGroupInfo(groupId, record);
-}
 
 } // namespace
 
@@ -100,14 +94,14 @@ uint32_t roomWidget::countGroupUsers(_ZELTREEITEM *groupItem) const
 bool roomWidget::groupHasFlag8(uint64_t groupId)
 {
     GroupRecord record;
-    return readGroup(groupId, &record)
+    return readGroup(clientApp(), groupId, &record)
         && (NoticeReader(&record, int(sizeof record)).value<uint8_t>(GroupRecord::kFlagsOffset) & 8) != 0;
 }
 
 bool roomWidget::isGroupPasswordProtected(uint64_t groupId)
 {
     GroupRecord record;
-    return readGroup(groupId, &record)
+    return readGroup(clientApp(), groupId, &record)
         && (NoticeReader(&record, int(sizeof record)).value<uint8_t>(GroupRecord::kFlagsOffset) & 16) != 0;
 }
 
@@ -274,7 +268,7 @@ void roomWidget::loadGroupTree()
 _ZELTREEITEM *roomWidget::addGroupItem(uint64_t groupId, uint64_t insertAfterGroupId)
 {
     GroupRecord record;
-    if (!m_userTree || !readGroup(groupId, &record) || findGroupItem(groupId))
+    if (!m_userTree || !readGroup(clientApp(), groupId, &record) || findGroupItem(groupId))
         return nullptr;
     const NoticeReader r(&record, int(sizeof record));
     _ZELTREEITEM *parent = findGroupItem(r.value<uint64_t>(GroupRecord::kParentIdOffset));
@@ -410,7 +404,7 @@ void roomWidget::updateGroupItemImages(_ZELTREEITEM *item)
 {
     const uint64_t groupId = groupIdOfItem(item);
     GroupRecord record;
-    if (!item || !m_userTree || groupId == 0 || !readGroup(groupId, &record))
+    if (!item || !m_userTree || groupId == 0 || !readGroup(clientApp(), groupId, &record))
         return;
     const NoticeReader r(&record, int(sizeof record));
     const uint32_t mode = r.value<uint32_t>(GroupRecord::kAppModeOffset);
@@ -463,13 +457,13 @@ void roomWidget::onmsg_group_list_notify()
     for (_ZELTREEITEM *top = m_userTree->getChild(root); top && isGroupItem(top);
          top = m_userTree->getNextSibling(top)) {
         GroupRecord record;
-        if (readGroup(groupIdOfItem(top), &record))
+        if (readGroup(clientApp(), groupIdOfItem(top), &record))
             setGroupLabelStyle(
                 top, NoticeReader(&record, int(sizeof record)).value<uint8_t>(GroupRecord::kFlagsOffset));
         for (_ZELTREEITEM *child = m_userTree->getChild(top); child && isGroupItem(child);
              child = m_userTree->getNextSibling(child)) {
             // A child whose record cannot be read shows the plain style.
-            const bool read = readGroup(groupIdOfItem(child), &record);
+            const bool read = readGroup(clientApp(), groupIdOfItem(child), &record);
             setGroupLabelStyle(
                 child, read ? NoticeReader(&record, int(sizeof record)).value<uint8_t>(GroupRecord::kFlagsOffset) : 0);
         }

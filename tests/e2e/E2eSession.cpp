@@ -185,6 +185,15 @@ bool E2eSession::takeStillScreen(const QString &file)
         10000);
 }
 
+bool E2eSession::storeEngineOptions(const QJsonObject &options) const
+{
+    const QString folder = m_sandbox->environment().value(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/Tarvo");
+    if (!QDir().mkpath(folder))
+        return false;
+    QFile file(folder + QStringLiteral("/zelsim-options.json"));
+    return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(options).toJson()) > 0;
+}
+
 bool E2eSession::useWorld(const QJsonObject &changes)
 {
     return changeWorld([&changes](QJsonObject &world) {

@@ -73,6 +73,10 @@ public:
     // The same with the shipped world as the change leaves it, for changes below the top level.
     bool changeWorld(const std::function<void(QJsonObject &world)> &change);
 
+    // The per-user settings the simulated engine keeps (talk key, music player, ...), as the clients started
+    // from now on find them; false when they could not be written.
+    bool storeEngineOptions(const QJsonObject &options) const;
+
     // The launcher's sign-on file for the demo user, as the "/configpath=" argument that names it.
     QString signOnArgument() const;
     // Starts a client signed on as the demo user with the action link into the zone and group, logging into

@@ -13,10 +13,10 @@
 #include "engine/include/GroupMicInfo.h"
 #include "engine/include/GroupRecord.h"
 #include "engine/include/NoticeCodes.h"
+#include "framework/BundleLine.h"
 #include "framework/GetString.h"
 #include "framework/fades_widget.h"
 #include "framework/gateResultText.h"
-#include "room/RoomLines.h"
 #include "zelui/treeNotifyData.h"
 
 #include <QApplication>
@@ -624,7 +624,7 @@ private slots:
         QTest::addColumn<QString>("box");
         const QString menu = QStringLiteral("menu");
         const QString chatLine;
-        auto refusal = [](const char *key) { return formatRoomLine(key, 128, gateResultText(GATE_NO_PERMISSIONS)); };
+        auto refusal = [](const char *key) { return bundleLineWithin(key, 127, gateResultText(GATE_NO_PERMISSIONS)); };
         for (uint bar : { 1022u, 1023u, 1024u, 1025u })
             QTest::newRow(qPrintable(QString::number(bar)))
                 << menu << bar << qulonglong(kMira) << qulonglong(kLobby) << "punishUser(7, 701, 10003, 20001, "

@@ -9,7 +9,7 @@
 
 #include "engine/include/ChatMsgInfoEx.h"
 #include "engine/include/NoticeCodes.h"
-#include "engine/sim/ByteWriter.h"
+#include "engine/include/ByteWriter.h"
 #include "framework/SelfWnd.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
@@ -108,7 +108,7 @@ int shownTopLevels()
 // A field of a notice's data, little-endian; one past the data is dropped.
 template <typename T> void put(QByteArray &data, int offset, T value)
 {
-    zelsim::ByteWriter(data.data(), data.size()).put<T>(offset, value);
+    ByteWriter(data.data(), data.size()).put<T>(offset, value);
 }
 
 QByteArray block(int32_t result, const QByteArray &data)

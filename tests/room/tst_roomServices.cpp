@@ -130,7 +130,7 @@ private slots:
         enter(servicesWorld());
 
         // The re-enter item comes second, behind a name item of another group's kind.
-        auto notice = halvi::test::groupModifyNotice(group, { { 11, 0 }, { 2, 0 } }, claimed);
+        auto notice = zelsim::groupModifyNotice(group, { { 11, 0 }, { 2, 0 } }, claimed);
         if (cutTo >= 0)
             notice.cut(cutTo);
         BoxAnswerer answerer(ok);
@@ -202,7 +202,7 @@ private slots:
     {
         enter(servicesWorld());
         zelsim::SimNotice notice(C_DIVERT_NOTIFY, 0);
-        zelsim::ByteWriter data = notice.data();
+        ByteWriter data = notice.data();
         data.u64(DivertNotice::kGroupIdOffset, kSide);
         data.bytes(DivertNotice::kPasswordOffset, QByteArray(DivertNotice::kPasswordBytes, 'p').constData(),
             DivertNotice::kPasswordBytes);

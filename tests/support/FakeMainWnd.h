@@ -23,6 +23,8 @@ public:
     void entergroup(uint64_t, uint64_t) override { }
     void showZoneInfo() override { }
     void showRoomBroadcastWnd(uint32_t, uint64_t, const QString &) override { }
+    void checkUpdate(int) override { }
+    void setUpdating(bool) override { }
 };
 
 } // namespace halvi::test
