@@ -314,13 +314,14 @@ bool RoomTree::userBefore(const _ZELTREEITEM *a, const _ZELTREEITEM *b)
     return ka.role < kb.role;
 }
 
-bool RoomTree::childBefore(const _ZELTREEITEM *a, const _ZELTREEITEM *b)
+uint64_t RoomTree::childKey(const _ZELTREEITEM *item)
 {
-    const bool groupA = isGroupItem(a);
-    const bool groupB = isGroupItem(b);
-    if (groupA || groupB)
-        return groupA && !groupB;
-    return userBefore(a, b);
+    if (isGroupItem(item))
+        return 0;
+    // Above every group: the role, then the experience from the most down.
+    const UserKey key = userKeyOf(item);
+    const uint64_t role = uint64_t(std::max(key.role, 0)) + 1;
+    return (role << 32) | uint64_t(0xFFFFFFFFu - key.experience);
 }
 
 // ---- Groups ----
@@ -334,7 +335,7 @@ _ZELTREEITEM *RoomTree::addRoot(const QString &name)
     list.setName(0, QStringLiteral("root"));
     list.setWideText("default.label", name);
     _ZELTREEITEM *item = m_users->insertItem(TVI_ROOT, TVI_LAST, list.data(), list.size());
-    m_users->setChildOrder(item, &RoomTree::childBefore);
+    m_users->setChildOrder(item, &RoomTree::childKey);
     return item;
 }
 
@@ -352,7 +353,7 @@ _ZELTREEITEM *RoomTree::addGroup(const GroupRecord &record, _ZELTREEITEM *parent
         list.setText("default.label", "red.group");
     _ZELTREEITEM *item = m_users->insertItem(parent, after, list.data(), list.size());
     if (item)
-        m_users->setChildOrder(item, &RoomTree::childBefore);
+        m_users->setChildOrder(item, &RoomTree::childKey);
     return item;
 }
 

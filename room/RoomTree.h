@@ -63,8 +63,9 @@ public:
 
     // The user order: higher role first (the two genders of a role equal), then more experience.
     static bool userBefore(const _ZELTREEITEM *a, const _ZELTREEITEM *b);
-    // The order of a group's children: its sub-groups first, as they came, then its users in the user order.
-    static bool childBefore(const _ZELTREEITEM *a, const _ZELTREEITEM *b);
+    // The key of a group's children in their kept order: its sub-groups first, as they came, then its users in
+    // the user order.
+    static uint64_t childKey(const _ZELTREEITEM *item);
 
     // Groups: the zone's own group at the top, and a group under its parent; each keeps its children's order.
     _ZELTREEITEM *addRoot(const QString &name);

@@ -84,7 +84,7 @@ public:
     bool expand(_ZELTREEITEM *item, int code) override;
     bool isExpanded(const _ZELTREEITEM *item) const override;
     void sortChildren(_ZELTREEITEM *parent, const ItemLess &less) override;
-    void setChildOrder(_ZELTREEITEM *parent, const ItemLess &less) override;
+    void setChildOrder(_ZELTREEITEM *parent, const ItemKey &key) override;
     void orderChildren(_ZELTREEITEM *parent) override;
     bool moveItem(_ZELTREEITEM *item, _ZELTREEITEM *newParent, _ZELTREEITEM *after) override;
 
@@ -134,35 +134,21 @@ private:
     // A parent's kept order and its index.
     struct ChildOrder
     {
-        explicit ChildOrder(const ItemLess &order)
-            : less(order)
-            , index(Before { this })
-        {
-        }
-        ChildOrder(const ChildOrder &) = delete;
-        ChildOrder &operator=(const ChildOrder &) = delete;
-
-        // The owner's order, and among equals the order they were placed in.
+        // By key, and among equal keys in the order the children were placed in.
         struct Before
         {
-            const ChildOrder *order;
             bool operator()(const _ZELTREEITEM *a, const _ZELTREEITEM *b) const
             {
-                if (order->less(a, b))
-                    return true;
-                if (order->less(b, a))
-                    return false;
-                return a->orderSeq < b->orderSeq;
+                return a->orderKey < b->orderKey || (a->orderKey == b->orderKey && a->orderSeq < b->orderSeq);
             }
         };
 
-        ItemLess less;
+        ItemKey key;
         // Every child, in the children's own order while valid.
         std::set<_ZELTREEITEM *, Before> index;
         bool valid = false;
         std::uint32_t nextSeq = 1;
     };
-
 
     // Items (UIVTreeScene_items.cpp)
     _ZELTREEITEM *resolve(const _ZELTREEITEM *item) const;
@@ -190,9 +176,8 @@ private:
     // A child linked at a fixed place stays in the index when it came last in order, else the index goes.
     void noteLinked(_ZELTREEITEM *parent, _ZELTREEITEM *item);
     void noteUnlinked(_ZELTREEITEM *item);
-    // Around an element change of a child: out of the index before, back in after while still in order.
-    bool leaveOrderIndex(_ZELTREEITEM *item);
-    void reenterOrderIndex(_ZELTREEITEM *item);
+    // After an element change of a child: its new key, and its new place in the index while still in order.
+    void rekeyInOrder(_ZELTREEITEM *item);
 
     // Layout (UIVTreeScene.cpp)
     void changed();

@@ -338,14 +338,12 @@ bool UIVTreeScene::updateElement(_ZELTREEITEM *item, const char *name, const edB
     const bool rekey = (mask & UpdateName) && element == it->elements.begin();
     if (rekey)
         removeKey(it);
-    const bool indexed = leaveOrderIndex(it);
     if (mask & UpdateName)
         element->setName(from->name());
     element->update(*from, mask);
     if (element != it->elements.begin())
         m_elementBytes.share(*element);
-    if (indexed)
-        reenterOrderIndex(it);
+    rekeyInOrder(it);
     if (rekey)
         addKey(it);
     rowChanged(it);

@@ -255,6 +255,16 @@ private slots:
         const UITreeView::ItemLess groupsFirst = [&scene](const _ZELTREEITEM *a, const _ZELTREEITEM *b) {
             return scene.getItemName(a)[0] == 'g' && scene.getItemName(b)[0] != 'g';
         };
+        // Kept orders: groups first; keys descending (their first eight letters, which is all they have here).
+        const UITreeView::ItemKey groupKeysFirst
+            = [&scene](const _ZELTREEITEM *item) { return scene.getItemName(item)[0] == 'g' ? 0u : 1u; };
+        const UITreeView::ItemKey keysDescending = [&scene](const _ZELTREEITEM *item) {
+            const std::string name = scene.getItemName(item);
+            std::uint64_t key = 0;
+            for (std::size_t i = 0; i < 8; ++i)
+                key = (key << 8) | (i < name.size() ? std::uint8_t(name[i]) : 0);
+            return ~key;
+        };
         for (const QString &command : script.split(';', Qt::SkipEmptyParts)) {
             const QStringList w = command.split(' ', Qt::SkipEmptyParts);
             const QString op = w.value(0);
@@ -280,10 +290,7 @@ private slots:
             } else if (op == "groupsfirst") {
                 scene.sortChildren(item(w[1]), groupsFirst);
             } else if (op == "keep") {
-                if (w[2] == "groupsfirst")
-                    scene.setChildOrder(item(w[1]), groupsFirst);
-                else
-                    scene.setChildOrder(item(w[1]), byKey(true));
+                scene.setChildOrder(item(w[1]), w[2] == "groupsfirst" ? groupKeysFirst : keysDescending);
             } else if (op == "sorted") {
                 if (_ZELTREEITEM *added = add(scene, item(w[2]), TVI_SORT, w[1]))
                     made[w[1]] = added;
@@ -523,35 +530,31 @@ private slots:
         UIVTreeScene scene;
         // Items: the key, the role badge at 1 (a gender pair is two neighbouring indexes) and the experience
         // in the flags of the element at 2; groups ("g...") have no badge and come first.
-        int compares = 0;
-        const UITreeView::ItemLess less = [&compares, order](const _ZELTREEITEM *a, const _ZELTREEITEM *b) {
-            ++compares;
-            const bool groupA = a->elements.size() < 3;
-            const bool groupB = b->elements.size() < 3;
-            if (groupA || groupB)
-                return groupA && !groupB;
-            const int bandA = a->elements[1].value();
-            const int bandB = b->elements[1].value();
-            const int roleA = bandA % 2 == 0 ? bandA + 1 : bandA;
-            const int roleB = bandB % 2 == 0 ? bandB + 1 : bandB;
+        int keys = 0;
+        const UITreeView::ItemKey key = [&keys, order](const _ZELTREEITEM *item) -> std::uint64_t {
+            ++keys;
+            if (item->elements.size() < 3)
+                return 0;
+            const int band = item->elements[1].value();
+            const int role = band % 2 == 0 ? band + 1 : band;
             if (order == 2)
-                return bandA < bandB;
-            if (roleA != roleB || order == 1)
-                return roleA < roleB;
-            return a->elements[2].flags() > b->elements[2].flags();
+                return std::uint64_t(band + 1) << 32;
+            if (order == 1)
+                return std::uint64_t(role + 1) << 32;
+            return (std::uint64_t(role + 1) << 32) | (0xFFFFFFFFu - item->elements[2].flags());
         };
         _ZELTREEITEM *group = add(scene, nullptr, TVI_LAST, "g1");
-        scene.setChildOrder(group, less);
+        scene.setChildOrder(group, key);
         QRandomGenerator random(33);
         QStringList arrivals;
         auto arrive = [&](int id) {
-            const QString key = QStringLiteral("u%1").arg(id);
-            edBase elements[3] = { named(key.toLatin1().constData()), named("band", edBase::TypeImage),
+            const QString name = QStringLiteral("u%1").arg(id);
+            edBase elements[3] = { named(name.toLatin1().constData()), named("band", edBase::TypeImage),
                 named("lev.bk", edBase::TypeImage) };
             elements[1].setValue(int(random.bounded(14)));
             elements[2].setFlags(random.bounded(50u));
             QVERIFY(scene.insertItem(group, TVI_SORT, elements, 3));
-            arrivals << key;
+            arrivals << name;
         };
         for (int g = 0; g < 3; ++g)
             add(scene, group, TVI_SORT, QStringLiteral("g1%1").arg(g));
@@ -562,20 +565,20 @@ private slots:
         for (int i = 0; i < 10000; ++i)
             arrive(ids[i].toInt());
         for (int i = 0; i < 100; ++i) {
-            const QString key = arrivals.takeAt(int(random.bounded(arrivals.size())));
-            scene.deleteItem(scene.findItem(key.toLatin1().constData()));
+            const QString name = arrivals.takeAt(int(random.bounded(arrivals.size())));
+            scene.deleteItem(scene.findItem(name.toLatin1().constData()));
         }
-        compares = 0;
+        // Each arrival's key is taken once; its place is found among the kept keys.
+        keys = 0;
         for (int i = 10000; i < 11000; ++i)
             arrive(ids[i].toInt());
-        // A search costs a few comparisons a level of the index, which is under 28 levels deep for 11,000
-        // children; a walk from the end would cost thousands an arrival.
-        QVERIFY2(compares < 1000 * 2 * 28, qPrintable(QString::number(compares)));
+        QCOMPARE(keys, 1000);
 
         std::vector<_ZELTREEITEM *> sorted;
-        for (const QString &key : arrivals)
-            sorted.push_back(scene.findItem(key.toLatin1().constData()));
-        std::stable_sort(sorted.begin(), sorted.end(), less);
+        for (const QString &name : arrivals)
+            sorted.push_back(scene.findItem(name.toLatin1().constData()));
+        std::stable_sort(sorted.begin(), sorted.end(),
+            [&key](const _ZELTREEITEM *a, const _ZELTREEITEM *b) { return key(a) < key(b); });
         QStringList expected { "g10", "g11", "g12" };
         for (const _ZELTREEITEM *item : sorted)
             expected << keyOf(scene, item);
@@ -584,10 +587,27 @@ private slots:
             children << keyOf(scene, child);
         QCOMPARE(children, expected);
 
-        // Known to be in order, the group is not checked again.
-        compares = 0;
+        // Known to be in order, the group is not looked at again; a change that keeps an item's key costs nothing.
+        keys = 0;
         scene.orderChildren(group);
-        QCOMPARE(compares, 0);
+        QCOMPARE(keys, 0);
+        edBase band = named("band", edBase::TypeImage);
+        band.setValue(scene.getElement(sorted[500], "band")->value());
+        QVERIFY(scene.updateElement(sorted[500], &band, edBase::UpdateValue));
+        QCOMPARE(keys, 1);
+        // A change that breaks the order is mended by the next ordering, as a sort of all would.
+        band.setValue(0);
+        QVERIFY(scene.updateElement(sorted[5000], &band, edBase::UpdateValue));
+        scene.orderChildren(group);
+        std::stable_sort(sorted.begin(), sorted.end(),
+            [&key](const _ZELTREEITEM *a, const _ZELTREEITEM *b) { return key(a) < key(b); });
+        expected = QStringList { "g10", "g11", "g12" };
+        for (const _ZELTREEITEM *item : sorted)
+            expected << keyOf(scene, item);
+        children.clear();
+        for (_ZELTREEITEM *child = scene.getChild(group); child; child = scene.getNextSibling(child))
+            children << keyOf(scene, child);
+        QCOMPARE(children, expected);
     }
 
     // Items of one kind hold the bytes their elements have in common once; an update gives the changed element
