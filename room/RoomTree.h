@@ -92,7 +92,6 @@ public:
     // user's entry did not change.
     bool noteUser(const User &user);
     bool forgetManager(uint64_t userId);
-    bool isListedManager(uint64_t userId) const { return m_managers.contains(userId); }
     // Writes the manager tree from the entries, higher identity first, in the order they were noted.
     void rebuildManagerTree();
     void clearManagers();
