@@ -242,6 +242,12 @@ QVariant roomLogic::evalBottomJs(const QString &script)
 
 void roomLogic::exit_room()
 {
+    // The bottom bar's exit button must leave the room view too, not only the zone; that road comes back here.
+    auto *view = qobject_cast<roomWidget *>(m_roomView);
+    if (view && !view->isLeaving()) {
+        view->leaveFromBottomBar();
+        return;
+    }
     CLogManager::Log_Main_Append(0, u"roomLogic::exit_room.");
     // A talk going on ends before the room it was in.
     if (AudioApplication *app = AudioApplication::instance())
@@ -407,6 +413,13 @@ uint roomLogic::get_appmode()
     if (!readGroup(clientApp(), m_groupId, &record))
         return 0;
     return NoticeReader(&record, int(sizeof record)).value<uint32_t>(GroupRecord::kAppModeOffset);
+}
+
+bool roomLogic::isGroupInZone(uint64_t groupId) const
+{
+    GroupRecord record;
+    return groupId != 0 && m_zoneId != 0 && readGroup(clientApp(), groupId, &record)
+        && NoticeReader(&record, int(sizeof record)).value<uint32_t>(GroupRecord::kZoneIdOffset) == m_zoneId;
 }
 
 QString roomLogic::getGroupName(uint64_t groupId) const

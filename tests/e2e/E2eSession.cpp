@@ -155,8 +155,30 @@ bool E2eSession::drawn(const QImage &picture)
     return !picture.isNull() && !plain(picture);
 }
 
+QStringList E2eSession::emptyTips() const
+{
+    QStringList found;
+    const QDir logs(m_sandbox->root() + QStringLiteral("/logs"));
+    for (const QString &name : logs.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        for (const QString &message : logMessages(name)) {
+            if (message.startsWith(QLatin1String("tip window without text")))
+                found << name + QStringLiteral(": ") + message;
+        }
+    }
+    return found;
+}
+
+void E2eSession::verifyNoEmptyTips() const
+{
+    const QStringList found = emptyTips();
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+}
+
 void E2eSession::saveScreen(const QString &file)
 {
+    verifyNoEmptyTips();
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(QDir().mkpath(QStringLiteral(HALVI_SCREENSHOT_DIR)));
     QCOMPARE(xtool({ QStringLiteral("shot"), QStringLiteral(HALVI_SCREENSHOT_DIR "/") + file }), 0);
 }
