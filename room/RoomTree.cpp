@@ -170,8 +170,7 @@ bool RoomTree::read(uint64_t userId, User *user)
 
 RoomTree::RoomTree(const roomLogic &logic)
     : m_logic(logic)
-{
-}
+{ }
 
 void RoomTree::setScenes(UIVTreeScene *users, UIVTreeScene *managers)
 {

@@ -4,9 +4,9 @@
 #include "zelui/edBasePool.h"
 #include "zelui/treeNotifyData.h"
 
+#include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QGraphicsView>
-#include <QElapsedTimer>
 #include <QPointF>
 #include <QPointer>
 #include <QTimer>
@@ -25,9 +25,9 @@ class QHelpEvent;
 // plain structs found by key through an index; every change costs only the items it touches, and the rows
 // are laid out at most once per update batch, lazily, when they are next needed, and then only the rows the
 // view shows. Repaints are gathered into at most one a frame; painting draws only the rows inside the exposed
-// area. A parent may keep its children in an order of the owner's, with an index to find a new child's place. Mouse actions become TreeNotify notifications to the owner: "rclick" and
-// "click" (kind 6), a double click (kind 7) and the drag queries "dragable", "acceptable" and "candrop"
-// (kind 14).
+// area. A parent may keep its children in an order of the owner's, with an index to find a new child's place. Mouse
+// actions become TreeNotify notifications to the owner: "rclick" and "click" (kind 6), a double click (kind 7) and the
+// drag queries "dragable", "acceptable" and "candrop" (kind 14).
 class UIVTreeScene : public QGraphicsScene, public UITreeView
 {
     Q_OBJECT

@@ -30,8 +30,7 @@ const std::shared_ptr<edBase::Block> &zeroBlock()
 
 edBase::edBase()
     : m_block(zeroBlock())
-{
-}
+{ }
 
 std::uint8_t *edBase::writable()
 {

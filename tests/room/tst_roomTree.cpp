@@ -7,9 +7,9 @@
 
 #include "RoomTestWorld.h"
 
+#include "engine/include/ByteWriter.h"
 #include "engine/include/GroupRecord.h"
 #include "engine/include/NoticeCodes.h"
-#include "engine/include/ByteWriter.h"
 #include "engine/sim/SimNotices.h"
 #include "framework/SelfWnd.h"
 #include "framework/edBaseList.h"

@@ -623,7 +623,8 @@ private slots:
             elements[2].setValue(i % 2);
             items.push_back(scene.insertItem(nullptr, TVI_LAST, elements, 3));
         }
-        auto bytesOf = [&](int item, const char *name) { return scene.getElement(items[std::size_t(item)], name)->bytes(); };
+        auto bytesOf
+            = [&](int item, const char *name) { return scene.getElement(items[std::size_t(item)], name)->bytes(); };
         QCOMPARE(bytesOf(0, "mic"), bytesOf(99, "mic"));
         QCOMPARE(bytesOf(0, "band"), bytesOf(98, "band"));
         QVERIFY(bytesOf(0, "band") != bytesOf(1, "band"));
@@ -666,8 +667,10 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(scene.paintCount(), paints + 1);
         const std::int64_t rowsInView = 10 + 1;
-        QVERIFY2(scene.paintedRows() - painted <= rowsInView, qPrintable(QString::number(scene.paintedRows() - painted)));
-        QVERIFY2(scene.laidOutRows() - laidOut <= rowsInView, qPrintable(QString::number(scene.laidOutRows() - laidOut)));
+        QVERIFY2(
+            scene.paintedRows() - painted <= rowsInView, qPrintable(QString::number(scene.paintedRows() - painted)));
+        QVERIFY2(
+            scene.laidOutRows() - laidOut <= rowsInView, qPrintable(QString::number(scene.laidOutRows() - laidOut)));
         QCOMPARE(scene.itemAt(QPointF(5, 26 + 5)), scene.findItem("n199"));
         // A row far below the view is still found and placed, without laying out the rows above it.
         QCOMPARE(scene.rowTop(scene.findItem("u5000")), 26 * (1 + 200 + 5000 - 20));
