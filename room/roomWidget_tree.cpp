@@ -1,6 +1,6 @@
-// The room's three trees: the user tree with the zone's groups and the group's users, the manager list and
-// the microphone queue; their item layouts, look-ups, counts, badges and orders, and the notices and timers
-// that keep them current.
+// The room view's members for its three trees: the user tree with the zone's groups and the group's users, the
+// manager list and the microphone queue, and the notices and timers that keep them current. The bookkeeping they
+// share (layouts, keys, order, counts, manager entries, waiting batches) is the room tree's (RoomTree).
 #include "room/roomWidget.h"
 
 #include "app/AudioApplication.h"
