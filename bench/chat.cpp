@@ -3,7 +3,8 @@
 // the room view's arrival and the real chat page "chat.html" in the room's chat pane.
 //  - fill: the page is first brought to many lines through the same road (not timed);
 //  - stream: 100 chat notices a second for 30 seconds; the longest gap between two turns of the GUI thread's event
-//    loop, seen by a 0 ms timer that runs on every turn;
+//    loop, seen by a 0 ms timer that runs on every turn, and the most processor time the GUI thread spent in one
+//    turn (on a busy machine a turn may also wait for a processor);
 //  - memory: the process's resident size with the page empty, filled, and after the stream, and per 1,000 lines,
 //    each read once no notice waits in the application object's queue; then the same once the page's script
 //    engine has collected its garbage (it collects by its own measure, which leaves out much of what each
@@ -35,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -94,6 +96,14 @@ QByteArray chatBlock(int n)
     chat.text = n % 10 == 0 ? QStringLiteral("Line %1, see www.example.org/page%1 [smile]").arg(n)
                             : QStringLiteral("Line %1 of the evening's chat, nothing special to say.").arg(n);
     return zelsim::chatNotice(chat).toBlock();
+}
+
+// The processor time the calling thread has used.
+qint64 threadCpuNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 } // namespace
@@ -170,11 +180,16 @@ int main(int argc, char **argv)
     });
     QElapsedTimer turn;
     qint64 longestTurnNs = 0;
+    qint64 turnStartCpuNs = threadCpuNs();
+    qint64 mostTurnCpuNs = 0;
     int mostWaiting = 0;
     QTimer everyTurn;
     everyTurn.setInterval(0);
     QObject::connect(&everyTurn, &QTimer::timeout, [&] {
         longestTurnNs = std::max(longestTurnNs, turn.nsecsElapsed());
+        const qint64 cpuNs = threadCpuNs();
+        mostTurnCpuNs = std::max(mostTurnCpuNs, cpuNs - turnStartCpuNs);
+        turnStartCpuNs = cpuNs;
         mostWaiting = std::max(mostWaiting, app.serverMsgQueueSize());
         turn.restart();
     });
@@ -182,6 +197,7 @@ int main(int argc, char **argv)
     elapsed.start();
     stream.start();
     turn.start();
+    turnStartCpuNs = threadCpuNs();
     everyTurn.start();
     const bool arrived
         = waitUntil([&] { return streamed >= total && lines() >= filled + total; }, seconds * 1000 + 60000);
@@ -202,6 +218,7 @@ int main(int argc, char **argv)
     std::printf("room chat on chat.html: %d lines filled, then %d notices 118 a second for %d s\n", fillLines,
         perSecond, seconds);
     std::printf("%-56s %10.1f   goal < 16.7 (ms)\n", "longest GUI-thread turn during the stream", longestTurnNs / 1e6);
+    std::printf("%-56s %10.1f   goal < 16.7 (ms)\n", "most GUI-thread processor time in one turn", mostTurnCpuNs / 1e6);
     std::printf("%-56s %10d\n", "most notices waiting during the stream", mostWaiting);
     std::printf("%-56s %10.1f   (s)\n", "time for the stream to be sent and shown", streamSeconds);
     std::printf("%-56s %10.1f   (MiB)\n", "resident memory, page without chat lines", rssEmpty);
