@@ -27,7 +27,7 @@ public:
     void refresh_group_num(int count);
 
 public slots:
-    // The handle of the main window ("MainWidget"), the host the page hands to the video plug-in; 0 when none.
+    // The handle of the main window (kMainWndName), the host the page hands to the video plug-in; 0 when none.
     qulonglong get_main_wnd();
 
 signals:

@@ -1,12 +1,12 @@
 #include "gameplayProxy.h"
 
-#include "HostMessageTypes.h"
 #include "framework/AppAccess.h"
 #include "gameplayProxyPrivate.h"
 
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
 #include "engine/include/CustomEvents.h"
+#include "platform/HostMessageTypes.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "gameplayProxyPrivate.h"
+#include "platform/HostMessageTypes.h"
 
-#include "HostMessageTypes.h"
 #include "app/CLogManager.h"
 
 #include <QDataStream>

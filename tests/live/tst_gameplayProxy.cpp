@@ -2,9 +2,9 @@
 #include "support/TestMain.h"
 
 #include "app/CLogManager.h"
-#include "live/HostMessageTypes.h"
 #include "live/gameplayProxy.h"
 #include "platform/HostMessageClient.h"
+#include "platform/HostMessageTypes.h"
 #include "tests/platform/HostMessagePeerProcess.h"
 
 #include "engine/include/CustomEvents.h"
