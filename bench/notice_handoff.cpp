@@ -249,7 +249,7 @@ int main(int argc, char **argv)
     const size_t frameBytes = size_t(kWidth) * kHeight * 4;
 
     auto *window
-        = app.getWndManager()->replaceWnd<ReadingWindow>(QStringLiteral("MainWidget"), wndManager::Showing::Hidden);
+        = app.getWndManager()->replaceWnd<ReadingWindow>(QLatin1String(kMainWndName), wndManager::Showing::Hidden);
 
     // A full block, and a notice of one user record (as an arrival carries).
     for (int length : { kNoticeDataMax, 1020 }) {
