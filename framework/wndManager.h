@@ -122,6 +122,10 @@ public:
     const WndRequest<class groupinfosetWidget, uint32_t, uint64_t, uint64_t> showGroupinfosetWnd { m_factories,
         "groupinfosetWidget" };
 
+    // The live-video speed test: the open one raised, else a new one shown and activated.
+    const WndRequest<class onLiveVideoNetWorkSpeedTest> showLiveSpeedTestWnd { m_factories,
+        "onLiveVideoNetWorkSpeedTest" };
+
     // The room-password dialog "inputpassWidget". A visible one only receives the answer (result, 0) through
     // IInputpassWnd::on_pass_result. Otherwise zone and group 0 do nothing, and any other pair asks for a new
     // dialog for that zone and group through createInputpassWnd.
