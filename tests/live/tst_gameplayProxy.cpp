@@ -37,6 +37,7 @@ QString gateWorld()
     return QStringLiteral(R"({
         "answerDelayMs": 0,
         "gate": {"hosts": ["127.0.0.1", "10.0.0.2"], "ports": [9101, 9102]},
+        "videoPort": 9311,
         "accounts": [{"account": "demo", "password": "demo123", "userId": 10001, "nickname": "Demo"}],
         "zones": [{"zoneId": 1, "serverId": 11, "name": "Lobby",
                    "groups": [{"groupId": 1, "name": "Stage", "default": true}]}]
@@ -316,7 +317,7 @@ private slots:
             QStringLiteral("flashparentwnd=%1").arg(windows.pane->winId()), QStringLiteral("userid=10001"),
             QStringLiteral("zid=1"), QStringLiteral("gid=1"),
             QStringLiteral("logdir=%1").arg(CLogManager::GetLogPath(false)), QStringLiteral("testflash=0"),
-            QStringLiteral("videoport=0"), QStringLiteral("flashid=%1").arg(first) };
+            QStringLiteral("videoport=9311"), QStringLiteral("flashid=%1").arg(first) };
         QCOMPARE(arguments, expected);
         QCOMPARE(proxy.hostCount(), 1);
         QVERIFY(windows.pane->testAttribute(Qt::WA_NativeWindow));
