@@ -238,14 +238,14 @@ bool AudioApplication::onNativeMessage(quint32 message, const QString &text)
 void AudioApplication::handleNativeMessage(const GuardMessage &message)
 {
     if (message.message == kActivateAppMessage) {
-        QWidget *main = m_wndManager->getWnd(QStringLiteral("MainWidget"));
+        QWidget *main = m_wndManager->mainWidget();
         if (!main)
             return;
         if (main->isVisible()) {
             activateWnd(main);
             return;
         }
-        IMainWnd *opener = m_wndManager->mainWnd();
+        IMainWnd *opener = m_wndManager->mainWndInterface();
         if (opener && opener->open_mainwnd())
             forceForegroundWnd(main);
         return;

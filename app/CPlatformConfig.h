@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AudioAccompany.h"
 #include "engine/include/SsoLoginRecord.h"
 #include "engine/include/StartParam.h"
 
@@ -65,6 +66,8 @@ public:
     int32_t flashMajor = 0;
     int32_t flashMinor = 0;
     QString lastlogpath;
+    // The accompaniment source handed to the engine while music from a player plays; lives for the whole run.
+    AudioAccompany audioAccompany;
 
 private:
     QString m_cmdLine;

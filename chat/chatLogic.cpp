@@ -4,6 +4,7 @@
 #include "chat/ChatSanitizer.h"
 #include "chat/unreadmsgmgr.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/RecordReads.h"
 #include "engine/include/UserRecord.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
@@ -213,7 +214,7 @@ QVariant chatLogic::base64_decode(QString tmpstr)
 
 qulonglong chatLogic::get_room_wnd()
 {
-    QWidget *main = mainWnd();
+    QWidget *main = mainWidget();
     QWidget *room = main ? main->findChild<QWidget *>(QStringLiteral("room.view")) : nullptr;
     ObjectHandleMap *handles = ObjectHandleMap::instance();
     return room && handles ? handles->handleOf(room) : 0;
@@ -228,8 +229,7 @@ QVariant chatLogic::is_send_board_msg()
 {
     ZelAudioClientApp *engine = clientApp();
     UserRoomInfo mine;
-    std::memset(&mine, 0, sizeof mine);
-    if (!engine || !engine->getGroupUserInfo(myUserId(engine), &mine))
+    if (!engine || !readRoomUser(engine, myUserId(engine), &mine))
         return false;
     return NoticeReader(&mine, int(sizeof mine)).value<uint32_t>(UserRoomInfo::kIdentityOffset) > 4;
 }

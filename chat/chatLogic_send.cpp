@@ -1,17 +1,18 @@
 // The chat message a page sends: the record built from the page's properties, and the room's chat rules.
 #include "chat/chatLogic.h"
 
-#include "chat/BundleLine.h"
-#include "chat/ChatRecordWriter.h"
+#include "engine/include/ByteWriter.h"
 #include "engine/include/ChatMsgInfoEx.h"
 #include "engine/include/GroupChatRules.h"
 #include "engine/include/GroupRecord.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/RecordReads.h"
 #include "engine/include/UserRecord.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/AppClock.h"
+#include "framework/BundleLine.h"
 #include "framework/LinkText.h"
 #include "framework/Util.h"
 
@@ -123,10 +124,8 @@ int chatLogic::has_jump_link(const QString &body)
 
 bool chatLogic::user_has_flag(uint64_t uid, uint32_t mask)
 {
-    ZelAudioClientApp *engine = clientApp();
     UserRoomInfo user;
-    std::memset(&user, 0, sizeof user);
-    if (!engine || !engine->getGroupUserInfo(uid, &user))
+    if (!readRoomUser(clientApp(), uid, &user))
         return false;
     return (NoticeReader(&user, int(sizeof user)).value<uint32_t>(UserRoomInfo::kRightsOffset) & mask) != 0;
 }
@@ -134,14 +133,11 @@ bool chatLogic::user_has_flag(uint64_t uid, uint32_t mask)
 void chatLogic::readMine(UserRecord *me, UserRoomInfo *mine, GroupRecord *group) const
 {
     std::memset(me, 0, sizeof *me);
-    std::memset(mine, 0, sizeof *mine);
-    std::memset(group, 0, sizeof *group);
     ZelAudioClientApp *engine = clientApp();
-    if (!engine)
-        return;
-    engine->getMyInfo(me);
-    engine->getGroupUserInfo(NoticeReader(me, int(sizeof *me)).value<uint64_t>(UserRecord::kUserIdOffset), mine);
-    engine->getGroupInfo(m_groupId, group);
+    if (engine)
+        engine->getMyInfo(me);
+    readRoomUser(engine, NoticeReader(me, int(sizeof *me)).value<uint64_t>(UserRecord::kUserIdOffset), mine);
+    readGroup(engine, m_groupId, group);
 }
 
 void chatLogic::refuse(const QString &text)
@@ -152,7 +148,7 @@ void chatLogic::refuse(const QString &text)
 bool chatLogic::buildRecord(const QString &propery, const QString &content, ChatMsgInfoEx *record)
 {
     std::memset(record, 0, sizeof *record);
-    ChatRecordWriter w(record, int(sizeof *record));
+    ByteWriter w(record, int(sizeof *record));
     // The properties are percent-encoded UTF-8 JSON; anything else sends nothing.
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromPercentEncoding(propery.toUtf8()));
     if (!doc.isObject())
@@ -164,20 +160,20 @@ bool chatLogic::buildRecord(const QString &propery, const QString &content, Chat
     };
     int32_t msgtype = 0;
     if (props.value(QLatin1String("sendusername")).isString())
-        w.text16(ChatMsgInfoEx::kSendUserNameOffset, props.value(QLatin1String("sendusername")).toString(),
-            ChatMsgInfoEx::kNameMaxChars);
+        w.text16Field(ChatMsgInfoEx::kSendUserNameOffset, props.value(QLatin1String("sendusername")).toString(),
+            ChatMsgInfoEx::kNameUnits);
     if (present("senduserid"))
         w.u64(ChatMsgInfoEx::kSendUserIdOffset, idValue(props.value(QLatin1String("senduserid"))));
     if (props.value(QLatin1String("recvusername")).isString())
-        w.text16(ChatMsgInfoEx::kRecvUserNameOffset, props.value(QLatin1String("recvusername")).toString(),
-            ChatMsgInfoEx::kNameMaxChars);
+        w.text16Field(ChatMsgInfoEx::kRecvUserNameOffset, props.value(QLatin1String("recvusername")).toString(),
+            ChatMsgInfoEx::kNameUnits);
     if (present("recvuserid"))
         w.u64(ChatMsgInfoEx::kRecvUserIdOffset, idValue(props.value(QLatin1String("recvuserid"))));
     if (present("fontsize"))
         w.i32(ChatMsgInfoEx::kFontSizeOffset, intValue(props.value(QLatin1String("fontsize"))));
     if (props.value(QLatin1String("fontname")).isString())
-        w.text16(ChatMsgInfoEx::kFontNameOffset, props.value(QLatin1String("fontname")).toString(),
-            ChatMsgInfoEx::kFontNameMaxChars);
+        w.text16Field(ChatMsgInfoEx::kFontNameOffset, props.value(QLatin1String("fontname")).toString(),
+            ChatMsgInfoEx::kFontNameUnits);
     if (present("fontcolor"))
         w.u32(ChatMsgInfoEx::kFontColorOffset,
             palette_color(uint32_t(intValue(props.value(QLatin1String("fontcolor"))))));
@@ -191,7 +187,7 @@ bool chatLogic::buildRecord(const QString &propery, const QString &content, Chat
         if (msgtype == 1)
             body.replace(QLatin1String("\\\""), QLatin1String("\""));
         msgtype = has_jump_link(content);
-        w.text16(ChatMsgInfoEx::kContentOffset, body, ChatMsgInfoEx::kContentMaxChars);
+        w.text16Field(ChatMsgInfoEx::kContentOffset, body, ChatMsgInfoEx::kContentUnits);
     }
     w.i32(ChatMsgInfoEx::kMsgTypeOffset, msgtype);
 
@@ -202,8 +198,8 @@ bool chatLogic::buildRecord(const QString &propery, const QString &content, Chat
         engine->getMyInfo(&me);
     const NoticeReader mine(&me, int(sizeof me));
     w.u64(ChatMsgInfoEx::kSendUserIdOffset, mine.value<uint64_t>(UserRecord::kUserIdOffset));
-    w.text16(ChatMsgInfoEx::kSendUserNameOffset, mine.text16(UserRecord::kNicknameOffset, UserRecord::kNicknameUnits),
-        ChatMsgInfoEx::kNameMaxChars);
+    w.text16Field(ChatMsgInfoEx::kSendUserNameOffset,
+        mine.text16(UserRecord::kNicknameOffset, UserRecord::kNicknameUnits), ChatMsgInfoEx::kNameUnits);
     w.u32(ChatMsgInfoEx::kSendTimeOffset, AppClock::tickCount());
     return true;
 }
@@ -249,12 +245,12 @@ void chatLogic::send_msg(QString propery, QString content)
     if (guestRules) {
         const uint32_t wait = rule(group, GroupChatRules::kGuestWaitTimeOffset);
         if (rule(group, GroupChatRules::kGuestWaitAfterEnterOffset) != 0 && (now - m_enterTick) / 1000 < wait) {
-            refuse(bundleLine("IDS_GUEST_CHATTIME", kRefusalUnits, int32_t(wait)));
+            refuse(bundleLineWithin("IDS_GUEST_CHATTIME", kRefusalUnits, int32_t(wait)));
             return;
         }
         const uint32_t limit = rule(group, GroupChatRules::kGuestLengthOffset);
         if (rule(group, GroupChatRules::kLimitGuestLengthOffset) != 0 && uint32_t(body.size()) > limit) {
-            refuse(bundleLine("IDS_GUEST_CHATLEN", kRefusalUnits, int32_t(limit)));
+            refuse(bundleLineWithin("IDS_GUEST_CHATLEN", kRefusalUnits, int32_t(limit)));
             return;
         }
     }
@@ -263,13 +259,13 @@ void chatLogic::send_msg(QString propery, QString content)
         // Tick differences are unsigned, so a wrap of the counter between two sends still measures right.
         if (identity < 4 && rule(group, GroupChatRules::kLimitTextSendOffset) != 0
             && (now - m_lastSendTick) / 1000 < interval) {
-            refuse(bundleLine("IDS_LIMIT_TEXTSEND", kRefusalUnits, int32_t(interval)));
+            refuse(bundleLineWithin("IDS_LIMIT_TEXTSEND", kRefusalUnits, int32_t(interval)));
             return;
         }
         if (now - m_lastSendTick < kFloodGuardMs)
             return;
     }
-    if (linkMessage && mainWnd() && (isUrlText(content) || Util::isJumpLink(content))) {
+    if (linkMessage && mainWidget() && (isUrlText(content) || Util::isJumpLink(content))) {
         const int32_t highest = int32_t(rule(group, GroupChatRules::kBlockLinkIdentityOffset));
         if (highest <= 0)
             refuse(GetString(QStringLiteral("IDS_LIMIT_GUEST_LINKTEXT")));

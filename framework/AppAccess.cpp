@@ -21,8 +21,14 @@ wndManager *registry()
     return app ? app->getWndManager() : nullptr;
 }
 
-QWidget *mainWnd()
+QWidget *mainWidget()
 {
     wndManager *windows = registry();
-    return windows ? windows->getWnd(QStringLiteral("MainWidget")) : nullptr;
+    return windows ? windows->mainWidget() : nullptr;
+}
+
+IMainWnd *mainWndInterface()
+{
+    wndManager *windows = registry();
+    return windows ? windows->mainWndInterface() : nullptr;
 }

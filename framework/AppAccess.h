@@ -1,5 +1,6 @@
 #pragma once
 
+class IMainWnd;
 class QWidget;
 class ZelAudioApp;
 class ZelAudioClientApp;
@@ -15,5 +16,7 @@ ZelAudioClientApp *clientApp();
 ZelAudioApp *audioApp();
 // The window registry.
 wndManager *registry();
-// The main window, as registered under "MainWidget".
-QWidget *mainWnd();
+// The registered main window as a widget (wndManager::mainWidget).
+QWidget *mainWidget();
+// The main window as the core and the room call it (wndManager::mainWndInterface).
+IMainWnd *mainWndInterface();

@@ -24,12 +24,10 @@ ClockState &state()
 
 uint32_t monotonicTicks()
 {
-    static const QElapsedTimer timer = [] {
-        QElapsedTimer started;
-        started.start();
-        return started;
-    }();
-    return uint32_t(timer.elapsed());
+    // Counted from the system's start like the system tick, so a moment long ago (0) is never near now.
+    QElapsedTimer timer;
+    timer.start();
+    return uint32_t(timer.msecsSinceReference());
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-// What the core, the room and the pop-ups ask of the main window ("MainWidget"), whose class lives above
-// them: the registry hands it out (wndManager::mainWnd), a room view asks its parent.
+// What the core, the room and the pop-ups ask of the main window (kMainWndName), whose class lives above
+// them: the registry hands it out (wndManager::mainWndInterface), a room view asks its parent.
 class IMainWnd
 {
 public:
@@ -17,6 +17,8 @@ public:
     virtual int execWebProtocal() = 0;
     // The hall state: the room view hidden, the hall shown.
     virtual void showhall() = 0;
+    // Leaves the room as the head bar's leave button does: the microphone question, then the room view's leave.
+    virtual void on_logoutRoom() = 0;
     // A talk-mode change from the talk-mode dialog.
     virtual void updatekeymode(uint32_t keytype, uint32_t keycode, QString keyname) = 0;
     // Enters the zone and group (a broadcast's link).
@@ -25,4 +27,9 @@ public:
     virtual void showZoneInfo() = 0;
     // The room broadcast window for a group of the zone, titled with the group's name.
     virtual void showRoomBroadcastWnd(uint32_t zoneId, uint64_t groupId, const QString &groupName) = 0;
+    // Starts an online update (origin 0 from the menu, 1 from the hall); a second request while one runs only
+    // tells the user so.
+    virtual void checkUpdate(int origin) = 0;
+    // The hall's version check was answered (false) or asked again (true).
+    virtual void setUpdating(bool updating) = 0;
 };

@@ -144,18 +144,23 @@ int wndManager::broadcastServerMsg(uint code, DataHead *data)
 
 void wndManager::forwardImageData(uint unused1, uint unused2, const uchar *data, uint size, uint width, uint height)
 {
-    if (auto *main = qobject_cast<SelfWnd *>(getWnd(QStringLiteral("MainWidget"))))
+    if (auto *main = qobject_cast<SelfWnd *>(mainWidget()))
         main->onImageData(unused1, unused2, data, size, width, height);
 }
 
-IMainWnd *wndManager::mainWnd() const
+QWidget *wndManager::mainWidget() const
 {
-    return dynamic_cast<IMainWnd *>(getWnd(QStringLiteral("MainWidget")));
+    return getWnd(QLatin1String(kMainWndName));
+}
+
+IMainWnd *wndManager::mainWndInterface() const
+{
+    return dynamic_cast<IMainWnd *>(mainWidget());
 }
 
 int wndManager::handleProcessParam()
 {
-    IMainWnd *main = mainWnd();
+    IMainWnd *main = mainWndInterface();
     return main ? main->execWebProtocal() : 0;
 }
 
@@ -170,12 +175,20 @@ void wndManager::applySkin(int value)
     theme->applySkin(name.c_str(), value);
 }
 
+void wndManager::notifyPasswordResult(int a, int b)
+{
+    QWidget *open = getWnd(createInputpassWnd.name());
+    if (!open || !open->isVisible())
+        return;
+    if (auto *dialog = dynamic_cast<IInputpassWnd *>(open))
+        dialog->on_pass_result(a, b);
+}
+
 void wndManager::showInputpassWnd(uint32_t zoneId, uint64_t groupId, int result)
 {
     QWidget *open = getWnd(createInputpassWnd.name());
     if (open && open->isVisible()) {
-        if (auto *dialog = dynamic_cast<IInputpassWnd *>(open))
-            dialog->on_pass_result(result, 0);
+        notifyPasswordResult(result, 0);
         return;
     }
     if (zoneId == 0 && groupId == 0)

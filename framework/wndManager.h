@@ -14,6 +14,9 @@
 
 class IMainWnd;
 
+// The main window's registry name.
+constexpr char kMainWndName[] = "MainWidget";
+
 // Brings a visible window to the front: a minimised one is restored first. False, and nothing changes, for a
 // null or hidden window; otherwise true once the window system was asked to activate it (it answers later).
 bool activateWnd(QWidget *window);
@@ -83,9 +86,11 @@ public:
     int showMainMessageBox(const QString &text, const QString &caption, int tipsType, int btnType, bool neverShow,
         int width, int height, const QString &btnOkName, const QString &btnCancelName);
 
+    // The registered main window as a widget (a parent, a handle); null without one.
+    QWidget *mainWidget() const;
     // The main window as the core and the room call it; null without a main window or when the registered one
     // does not offer it.
-    IMainWnd *mainWnd() const;
+    IMainWnd *mainWndInterface() const;
 
     // The window requests, one line each: the window's class (`class name` declares it; it lives above this
     // library), the request's arguments and the window's registry name. The window's library registers the
@@ -94,7 +99,7 @@ public:
     // The login window, new and hidden (a previous one is deleted).
     const WndRequest<class loginWidget> createLoginWnd { m_factories, "loginWidget" };
     // The main window, new and hidden; when one is registered already, that one is shown instead.
-    const WndRequest<class mainframe> createMainWnd { m_factories, "MainWidget" };
+    const WndRequest<class mainframe> createMainWnd { m_factories, kMainWndName };
     // The sign-in window, new and left hidden for its caller to load and show.
     const WndRequest<class singinWidget> createSinginWnd { m_factories, "singinWidget" };
     // The about window, new and shown.
@@ -125,6 +130,12 @@ public:
     // The live-video speed test: the open one raised, else a new one shown and activated.
     const WndRequest<class onLiveVideoNetWorkSpeedTest> showLiveSpeedTestWnd { m_factories,
         "onLiveVideoNetWorkSpeedTest" };
+    // The group password dialog of the game plug-in (group name, group id, the plug-in's application object),
+    // registered under "inputpassWidget" over the old entry without deleting it, modal and shown.
+    const WndRequest<class inputpassWidget, const QString &, int, class IOstraApp *> showTeamPwdWnd { m_factories,
+        "inputpassWidget" };
+    // A visible "inputpassWidget" receives the answer through IInputpassWnd::on_pass_result; otherwise nothing.
+    void notifyPasswordResult(int a, int b);
 
     // The room-password dialog "inputpassWidget". A visible one only receives the answer (result, 0) through
     // IInputpassWnd::on_pass_result. Otherwise zone and group 0 do nothing, and any other pair asks for a new

@@ -8,7 +8,7 @@ int wndManager::showMessageBox(QWidget *parent, const QString &text, const QStri
     bool neverShow, int width, int height, const QString &btnOkName, const QString &btnCancelName, int second)
 {
     if (!parent)
-        parent = getWnd(QStringLiteral("MainWidget"));
+        parent = mainWidget();
     QPointer<tipsWidget> box = new tipsWidget(
         text.trimmed(), caption, tipsType, btnType, width, height, parent, neverShow, btnOkName, btnCancelName, second);
 
@@ -30,6 +30,6 @@ int wndManager::showMessageBox(QWidget *parent, const QString &text, const QStri
 int wndManager::showMainMessageBox(const QString &text, const QString &caption, int tipsType, int btnType,
     bool neverShow, int width, int height, const QString &btnOkName, const QString &btnCancelName)
 {
-    return showMessageBox(getWnd(QStringLiteral("MainWidget")), text, caption, tipsType, btnType, neverShow, width,
+    return showMessageBox(mainWidget(), text, caption, tipsType, btnType, neverShow, width,
         height, btnOkName, btnCancelName, 0);
 }

@@ -2,7 +2,7 @@
 
 #include "gameVideoFlashLogic.h"
 
-#include "live/HostMessageTypes.h"
+#include "platform/HostMessageTypes.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -5,8 +5,8 @@
 #include "gameVideoFlashLogic.h"
 #include "ipcHanderWnd.h"
 
-#include "live/HostMessageTypes.h"
 #include "platform/HostMessageClient.h"
+#include "platform/HostMessageTypes.h"
 #include "platform/NativeWindows.h"
 
 #include <QApplication>

@@ -440,5 +440,5 @@ qulonglong gameplayLogic::get_main_wnd()
     wndManager *windows = app ? app->getWndManager() : nullptr;
     if (!windows || !handles)
         return 0;
-    return handles->handleOf(windows->getWnd(QStringLiteral("MainWidget")));
+    return handles->handleOf(windows->mainWidget());
 }

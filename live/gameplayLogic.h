@@ -48,7 +48,7 @@ public:
     static QString snapshotPath();
 
 public slots:
-    // The handle of the main window ("MainWidget"), the host the page hands to the video plug-in; 0 when none.
+    // The handle of the main window (kMainWndName), the host the page hands to the video plug-in; 0 when none.
     qulonglong get_main_wnd();
     void OnGamePlayPreView();
     void OnStopGamePlayPreView();

@@ -1,6 +1,5 @@
 #include "gameplayProxy.h"
 
-#include "HostMessageTypes.h"
 #include "gameplayProxyPrivate.h"
 
 #include "app/CLogManager.h"
@@ -13,6 +12,7 @@
 #include "framework/AppClock.h"
 #include "framework/GetString.h"
 #include "framework/wndManager.h"
+#include "platform/HostMessageTypes.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,6 +1,5 @@
 #include "gameplayProxyPrivate.h"
 
-#include "HostMessageTypes.h"
 #include "gameplayProxy.h"
 
 #include "app/CLogManager.h"
@@ -12,6 +11,7 @@
 #include "framework/AppAccess.h"
 #include "framework/AppClock.h"
 #include "framework/wndManager.h"
+#include "platform/HostMessageTypes.h"
 #include "platform/NativeWindows.h"
 
 #include <QProcess>

@@ -6,6 +6,13 @@
 #include <QSoundEffect>
 #include <QUrl>
 
+namespace {
+
+// The name of the effects playAsync starts, by which stopAll finds them.
+const char kEffectName[] = "SoundPlayer.effect";
+
+} // namespace
+
 bool SoundPlayer::playAsync(const QString &path)
 {
     if (!QCoreApplication::instance() || !QFileInfo(path).isFile())
@@ -14,6 +21,7 @@ bool SoundPlayer::playAsync(const QString &path)
         return false;
     // The effect belongs to the application and goes once it has played (or could not load).
     auto *effect = new QSoundEffect(QCoreApplication::instance());
+    effect->setObjectName(QLatin1String(kEffectName));
     QObject::connect(effect, &QSoundEffect::playingChanged, effect, [effect] {
         if (!effect->isPlaying())
             effect->deleteLater();
@@ -25,4 +33,17 @@ bool SoundPlayer::playAsync(const QString &path)
     effect->setSource(QUrl::fromLocalFile(path));
     effect->play();
     return true;
+}
+
+void SoundPlayer::stopAll()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    const auto effects
+        = app->findChildren<QSoundEffect *>(QLatin1String(kEffectName), Qt::FindDirectChildrenOnly);
+    for (QSoundEffect *effect : effects) {
+        effect->stop();
+        effect->deleteLater();
+    }
 }

@@ -6,6 +6,7 @@
 #include "chat/report_widget.h"
 #include "engine/include/NoticeLayouts.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/RecordReads.h"
 #include "engine/include/UserAward.h"
 #include "engine/include/UserRecord.h"
 #include "engine/include/UserRoomInfo.h"
@@ -219,8 +220,7 @@ void micard_logic::loadUserInfo(uint64_t uid)
         return;
     }
     UserRoomInfo other;
-    std::memset(&other, 0, sizeof other);
-    engine->getGroupUserInfo(uid, &other);
+    readRoomUser(engine, uid, &other);
     // Each text is read within its own field of the record.
     const NoticeReader user(&other, int(sizeof other));
     m_nick = user.text16(UserRoomInfo::kNicknameOffset, UserRoomInfo::kNicknameUnits).left(kNickChars);
@@ -352,9 +352,8 @@ void micard_logic::refresh(int kind, bool force)
     }
     case Flowers: {
         UserRoomInfo user;
-        std::memset(&user, 0, sizeof user);
         uint64_t flowers = 0;
-        if (engine->getGroupUserInfo(m_userId, &user))
+        if (readRoomUser(engine, m_userId, &user))
             flowers = NoticeReader(&user, int(sizeof user)).value<uint64_t>(UserRoomInfo::kFlowersOffset);
         setFlowers(m_userId, flowers);
         return;
@@ -471,8 +470,7 @@ void micard_logic::enter_another_group(QString zid, QString groupid, int type)
     bool ok = false;
     const uint64_t zone = zid.toULongLong(&ok);
     const uint64_t group = groupid.toULongLong(&ok);
-    wndManager *windows = registry();
-    if (IMainWnd *main = windows ? windows->mainWnd() : nullptr)
+    if (IMainWnd *main = mainWndInterface())
         main->entergroup(zone, group);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/include/CurRoomInfo.h"
 #include "engine/include/GroupRecord.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/RecordReads.h"
 #include "engine/include/UserRecord.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
@@ -83,8 +84,7 @@ bool notice_logic::canedit()
     engine->getMyInfo(&me);
     const uint64_t myId = NoticeReader(&me, int(sizeof me)).value<uint64_t>(UserRecord::kUserIdOffset);
     UserRoomInfo room;
-    std::memset(&room, 0, sizeof room);
-    engine->getGroupUserInfo(myId, &room);
+    readRoomUser(engine, myId, &room);
     const uint32_t identity = NoticeReader(&room, int(sizeof room)).value<uint32_t>(UserRoomInfo::kIdentityOffset);
     CLogManager::Log_Main_Append(1, u"notice_logic::canedit=%u.", identity);
     return identity >= kEditorIdentity;
@@ -121,8 +121,7 @@ void notice_logic::save_notice_info()
     const uint32_t zoneId = roomRecord.value<uint32_t>(CurRoomInfo::kZoneIdOffset);
     const uint64_t groupId = roomRecord.value<uint64_t>(CurRoomInfo::kGroupIdOffset);
     GroupRecord group;
-    std::memset(&group, 0, sizeof group);
-    engine->getGroupInfo(groupId, &group);
+    readGroup(engine, groupId, &group);
     const uint64_t parentId = NoticeReader(&group, int(sizeof group)).value<uint64_t>(GroupRecord::kParentIdOffset);
     // The kept text stays as it is: the saved one comes back with the next notice.
     engine->saveNoticeInfo(zoneId, groupId, parentId, text.toUtf8().toStdString());

@@ -8,6 +8,7 @@
 #include "engine/include/GroupMicInfo.h"
 #include "engine/include/GroupRecord.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/RecordReads.h"
 #include "engine/include/UserRecord.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
@@ -52,23 +53,6 @@ bool isPictureExtension(const QString &extension)
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
     return pattern.match(extension).hasMatch();
-}
-
-// The user's record in the current room, zero-filled first; false without an engine or when it cannot read
-// the user.
-bool readRoomUser(uint64_t userId, UserRoomInfo *record)
-{
-    std::memset(record, 0, sizeof *record);
-    ZelAudioClientApp *engine = clientApp();
-    return engine && userId != 0 && engine->getGroupUserInfo(userId, record);
-}
-
-// The group's record, zero-filled first; false without an engine or when it cannot read the group.
-bool readGroup(uint64_t groupId, GroupRecord *record)
-{
-    std::memset(record, 0, sizeof *record);
-    ZelAudioClientApp *engine = clientApp();
-    return engine && engine->getGroupInfo(groupId, record);
 }
 
 } // namespace
@@ -156,7 +140,7 @@ uint32_t roomLogic::getIdentity(uint64_t userId) const
 uint64_t roomLogic::getUserGroupId(uint64_t userId) const
 {
     UserRoomInfo record;
-    if (!readRoomUser(userId, &record))
+    if (!readRoomUser(clientApp(), userId, &record))
         return 0;
     return NoticeReader(&record, int(sizeof record)).value<uint64_t>(UserRoomInfo::kGroupIdOffset);
 }
@@ -180,7 +164,7 @@ bool roomLogic::isManager(uint64_t userId) const
 bool roomLogic::hasUserFlags(uint64_t userId, uint32_t mask) const
 {
     UserRoomInfo record;
-    if (!readRoomUser(userId, &record))
+    if (!readRoomUser(clientApp(), userId, &record))
         return false;
     return (NoticeReader(&record, int(sizeof record)).value<uint32_t>(UserRoomInfo::kRightsOffset) & mask) != 0;
 }
@@ -256,23 +240,14 @@ QVariant roomLogic::evalBottomJs(const QString &script)
     return m_bottomView ? m_bottomView->EnvalueJs(script) : QVariant();
 }
 
-void roomLogic::on_stop_playmusic()
-{
-    // The accompaniment player is not part of the room yet: nothing plays that could be stopped.
-    m_playingPlayerId = -1;
-    m_musicPlaying = false;
-}
-
-void roomLogic::stopAccompaniment()
-{
-    if (!m_musicPlaying)
-        return;
-    evalBottomJs(QStringLiteral("change_popup_music_status()"));
-    on_stop_playmusic();
-}
-
 void roomLogic::exit_room()
 {
+    // The bottom bar's exit button must leave the room view too, not only the zone; that road comes back here.
+    auto *view = qobject_cast<roomWidget *>(m_roomView);
+    if (view && !view->isLeaving()) {
+        view->leaveFromBottomBar();
+        return;
+    }
     CLogManager::Log_Main_Append(0, u"roomLogic::exit_room.");
     // A talk going on ends before the room it was in.
     if (AudioApplication *app = AudioApplication::instance())
@@ -327,15 +302,6 @@ QVariant roomLogic::is_mute(uint type)
         return m_micOn;
     return true;
 }
-
-QVariant roomLogic::btn_play_bgmusic_click()
-{
-    // The accompaniment player is not part of the room yet: the state never changes here.
-    return false;
-}
-
-void roomLogic::btn_play_device_click()
-{ }
 
 bool roomLogic::maySpeakNow() const
 {
@@ -436,7 +402,7 @@ uint32_t roomLogic::groupUserCount() const
 bool roomLogic::identityOf(uint64_t userId, uint32_t *identity) const
 {
     UserRoomInfo record;
-    if (!readRoomUser(userId, &record))
+    if (!readRoomUser(clientApp(), userId, &record))
         return false;
     return NoticeReader(&record, int(sizeof record)).read(UserRoomInfo::kIdentityOffset, *identity);
 }
@@ -444,15 +410,22 @@ bool roomLogic::identityOf(uint64_t userId, uint32_t *identity) const
 uint roomLogic::get_appmode()
 {
     GroupRecord record;
-    if (!readGroup(m_groupId, &record))
+    if (!readGroup(clientApp(), m_groupId, &record))
         return 0;
     return NoticeReader(&record, int(sizeof record)).value<uint32_t>(GroupRecord::kAppModeOffset);
+}
+
+bool roomLogic::isGroupInZone(uint64_t groupId) const
+{
+    GroupRecord record;
+    return groupId != 0 && m_zoneId != 0 && readGroup(clientApp(), groupId, &record)
+        && NoticeReader(&record, int(sizeof record)).value<uint32_t>(GroupRecord::kZoneIdOffset) == m_zoneId;
 }
 
 QString roomLogic::getGroupName(uint64_t groupId) const
 {
     GroupRecord record;
-    if (!readGroup(groupId, &record))
+    if (!readGroup(clientApp(), groupId, &record))
         return QString();
     return NoticeReader(&record, int(sizeof record)).text16(GroupRecord::kNameOffset, GroupRecord::kNameUnits);
 }
@@ -460,7 +433,7 @@ QString roomLogic::getGroupName(uint64_t groupId) const
 uint64_t roomLogic::getParentGroupId(uint64_t groupId) const
 {
     GroupRecord record;
-    if (!readGroup(groupId, &record))
+    if (!readGroup(clientApp(), groupId, &record))
         return 0;
     return NoticeReader(&record, int(sizeof record)).value<uint64_t>(GroupRecord::kParentIdOffset);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/basic_logic.h"
+#include "platform/ProcessHandle.h"
 
 #include <QPointer>
 #include <QString>
@@ -8,8 +9,10 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <map>
 
 struct GroupMicInfo;
+struct PlayerPath;
 class SliderWidget;
 class cusWebCtrl;
 class ZelAudioClientApp;
@@ -52,6 +55,8 @@ public:
 
     // The current zone's name, empty when the engine does not know the zone.
     QString getZoneName() const;
+    // Whether the engine knows the group in the current zone (its record reads and names this zone).
+    bool isGroupInZone(uint64_t groupId) const;
     // The group's name, empty when the engine cannot read the group.
     QString getGroupName(uint64_t groupId) const;
     // The group above the group; 0 for a top-level group or when the engine cannot read it.
@@ -108,16 +113,24 @@ public:
     void setBottomView(cusWebCtrl *bottom) { m_bottomView = bottom; }
     // The script's result in the bottom bar page; invalid while no bottom bar view is set.
     QVariant evalBottomJs(const QString &script);
-    // Stops the accompaniment music when it plays.
+    // Accompaniment music (roomLogic_music.cpp).
+    // The installed players by id; false, with the text to show, when none is installed.
+    bool getMusicPlayers(std::map<int, QString> &players, QString &errorText);
+    // Restarts the music with the newly selected source.
+    void switchMusicSource();
+    // Stops the accompaniment music when it plays, and tells the page.
     void stopAccompaniment();
     // Stops the accompaniment; the player choice stays.
     void on_stop_playmusic();
+    // The player the music comes from: 0 all sound, -1 none.
+    int playingPlayerId() const { return m_playingPlayerId; }
+    bool allSoundMode() const { return m_allSoundMode; }
     // The talk-mode dialog, once it was opened.
     QWidget *keyModeDialog() const { return m_keyModeDialog; }
 
 public slots:
     // Leaves the room: the engine leaves the zone, the room state is cleared and a stored hold-key mode is
-    // armed again.
+    // armed again. Called by the page outside a leave, it takes the room view's whole leave road instead.
     void exit_room();
     // {"keytype", "keycode", "keyname"} of the stored talk key; "F2" when no name is stored.
     QVariant get_audio_keymode();
@@ -125,7 +138,9 @@ public slots:
     void change_device_vol(uint type, uint vol);
     // The channel's on state: off whenever its volume is 0.
     QVariant is_mute(uint type);
+    // Starts the music when it does not play and stops it when it plays; true when the state changed now.
     QVariant btn_play_bgmusic_click();
+    // The music-source menu above the bar.
     void btn_play_device_click();
     // The menu of the microphone test and the audio settings, above the bar.
     void btn_audio_check_click();
@@ -153,6 +168,10 @@ public:
     // The volume pop-up; null until first shown.
     SliderWidget *slider() const { return m_slider; }
 
+protected:
+    // The music's poll of the player process.
+    void timerEvent(QTimerEvent *event) override;
+
 private:
     static constexpr uint32_t kSpeechForbidden = 2;
     static constexpr uint32_t kTextForbidden = 4;
@@ -165,6 +184,22 @@ private:
     // The own user holds the mic or is next in the queue: the music and talk-mode controls apply.
     bool maySpeakNow() const;
 
+    // Music helpers (roomLogic_music.cpp).
+    void showMusicText(const QString &text);
+    // Milliseconds since the last click of the music controls.
+    uint32_t sinceLastMusicClick() const;
+    // A start refused for want of the right to speak: the reason, or "TAKE_IT_EASY" after a quick click.
+    void refuseMusicStart();
+    // The text telling that no player is installed.
+    QString noPlayerText() const;
+    // Hooks the player and makes it the engine's source; false when the player does not run.
+    bool attachMusicPlayer(const PlayerPath &player);
+    // Makes all sound of the computer the engine's source.
+    void takeAllSound();
+    // What every start does once the source is set, up to the poll.
+    void beginMusic();
+    void restartMusicPoll();
+
     uint32_t m_zoneId = 0;
     uint64_t m_groupId = 0;
     uint8_t m_micMode = 0;
@@ -173,6 +208,11 @@ private:
     cusWebCtrl *m_bottomView = nullptr;
     bool m_musicPlaying = false;
     int m_playingPlayerId = -1;
+    bool m_allSoundMode = false;
+    int m_musicPollTimer = 0;
+    ProcessHandle m_playerProcess;
+    uint32_t m_lastMusicClick = 0;
+    uint32_t m_musicStart = 0;
     QPointer<QWidget> m_keyModeDialog;
     bool m_micOn = true;
     bool m_speakerOn = true;

@@ -4,26 +4,16 @@
 
 #include "engine/include/GroupRecord.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/RecordReads.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 
 #include <cstring>
 
-namespace {
-
-bool readGroup(uint64_t groupId, GroupRecord *record)
-{
-    std::memset(record, 0, sizeof *record);
-    ZelAudioClientApp *engine = clientApp();
-    return engine && groupId != 0 && engine->getGroupInfo(groupId, record);
-}
-
-} // namespace
-
 bool roomLogic::isDefaultGroup(uint64_t groupId) const
 {
     GroupRecord record;
-    if (!readGroup(groupId, &record))
+    if (!readGroup(clientApp(), groupId, &record))
         return false;
     return (NoticeReader(&record, int(sizeof record)).value<uint32_t>(GroupRecord::kFlagsOffset)
                & GroupRecord::kFlagDefaultGroup)

@@ -4,6 +4,7 @@
 #include "app/CLogManager.h"
 #include "app/StoredHotkey.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/RecordReads.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
@@ -101,10 +102,8 @@ void roomWidget::subscribe(uint64_t uid, bool on)
 
 QString roomWidget::getUserName(uint64_t uid) const
 {
-    ZelAudioClientApp *engine = clientApp();
     UserRoomInfo record;
-    std::memset(&record, 0, sizeof record);
-    if (!engine || !engine->getGroupUserInfo(uid, &record))
+    if (!readRoomUser(clientApp(), uid, &record))
         return QString::number(uid);
     const QString name
         = NoticeReader(&record, int(sizeof record)).text16(UserRoomInfo::kNicknameOffset, UserRoomInfo::kNicknameUnits);

@@ -290,6 +290,11 @@ public slots:
     void changeRoleHeadPic(quint64 anchorId);
     // Leaves the current room and returns the main window to the hall.
     void on_exit2hall();
+    // The bottom bar's exit: leaves the way the head bar's button does, through the main window's question when
+    // there is one.
+    void leaveFromBottomBar();
+    // True while on_exit2hall runs.
+    bool isLeaving() const { return m_leaving; }
     // The room clean-up: the user list and the mic queue are emptied.
     void before_exit_release();
     void updatekeymode(uint32_t keytype, uint32_t keycode, QString keyname);
@@ -297,6 +302,10 @@ public slots:
     void showUserInfoList(bool show);
     // The same with the opposite of the panel's visibility.
     void showUserInfoList();
+
+    // Registers the room's pictures (":/client/..."), which the room library compiles in; the talk-mode
+    // dialog's style sheet uses one of them too.
+    static void loadPictures();
 
     // Script calls of the plug-ins and pages: an invalid value while the view does not exist.
     QVariant call_js(QString jscode);
@@ -561,4 +570,5 @@ private:
     UIVTreeScene *m_managerTree = nullptr;
     bool m_enterStarted = false;
     bool m_webViewsReady = false;
+    bool m_leaving = false;
 };

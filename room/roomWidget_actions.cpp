@@ -6,6 +6,7 @@
 
 #include "app/AudioApplication.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/RecordReads.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
@@ -74,9 +75,7 @@ int32_t punishKind(uint menuItem)
 QString roomWidget::roomUserName(uint64_t uid) const
 {
     UserRoomInfo record;
-    std::memset(&record, 0, sizeof record);
-    ZelAudioClientApp *engine = clientApp();
-    if (!engine || !engine->getGroupUserInfo(uid, &record))
+    if (!readRoomUser(clientApp(), uid, &record))
         return QString();
     return NoticeReader(&record, int(sizeof record))
         .text16(UserRoomInfo::kNicknameOffset, UserRoomInfo::kNicknameUnits);
@@ -202,7 +201,7 @@ void roomWidget::mi_trigger(uint menuitem, qulonglong lp, qulonglong rp)
             windows->showCreategroupWnd(lp, rp, zone);
         break;
     case 1005:
-        if (IMainWnd *main = windows ? windows->mainWnd() : nullptr)
+        if (IMainWnd *main = windows ? windows->mainWndInterface() : nullptr)
             main->showZoneInfo();
         break;
     case 1006:
@@ -307,7 +306,7 @@ void roomWidget::mi_trigger(uint menuitem, qulonglong lp, qulonglong rp)
         privatechatmgr::instance()->talkwith(lp);
         break;
     case 10004:
-        if (IMainWnd *main = windows && lp != 0 ? windows->mainWnd() : nullptr)
+        if (IMainWnd *main = windows && lp != 0 ? windows->mainWndInterface() : nullptr)
             main->showRoomBroadcastWnd(zone, lp, m_roomLogic.getGroupName(lp));
         break;
     case 10005:

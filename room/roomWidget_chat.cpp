@@ -7,6 +7,7 @@
 #include "engine/include/ChatMsgInfoEx.h"
 #include "engine/include/NoticeLayouts.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/RecordReads.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/VoRstrctObj.h"
 #include "engine/include/ZelAudioClientApp.h"
@@ -159,8 +160,12 @@ void roomWidget::onmsg_chat_notify(DataHead *data)
     const uint64_t group = fields.value<uint64_t>(ChatMsgInfoEx::kGroupOffset);
     if (group == 0 || group != m_roomLogic.getGroupId())
         return;
+    // The sender's record is read once: it gives his text right here and his badge below.
     const uint64_t sender = fields.value<uint64_t>(ChatMsgInfoEx::kSendUserIdOffset);
-    if (chatLogic::user_has_flag(sender, UserRoomInfo::kRightTextBarred))
+    UserRoomInfo senderInfo;
+    readRoomUser(clientApp(), sender, &senderInfo);
+    const NoticeReader senderFields(&senderInfo, int(sizeof senderInfo));
+    if ((senderFields.value<uint32_t>(UserRoomInfo::kRightsOffset) & UserRoomInfo::kRightTextBarred) != 0)
         return;
     const int32_t kind = fields.value<int32_t>(ChatMsgInfoEx::kMsgKindOffset);
     const QString content = fields.text16(ChatMsgInfoEx::kContentOffset, ChatMsgInfoEx::kContentUnits);
@@ -171,20 +176,7 @@ void roomWidget::onmsg_chat_notify(DataHead *data)
     if (kind != 0 && kind != 1)
         return;
 
-    UserRoomInfo senderInfo;
-    std::memset(&senderInfo, 0, sizeof senderInfo);
-    if (ZelAudioClientApp *engine = clientApp())
-        engine->getGroupUserInfo(sender, &senderInfo);
-    const NoticeReader senderFields(&senderInfo, int(sizeof senderInfo));
-
-    // The body goes through the word filter in a buffer of its own bound: 511 units and the NUL.
-    std::array<char16_t, kFilterTextUnits> body {};
-    std::copy(content.utf16(), content.utf16() + qMin(content.size(), kFilterTextUnits - 1), body.begin());
-    AudioApplication *app = AudioApplication::instance();
-    if (VoRstrctObj *filter = app ? app->getRstrctObj() : nullptr)
-        filter->filterText(body.data());
-    body.back() = 0;
-    const QString filteredBody = QString::fromUtf16(body.data());
+    const QString filteredBody = filtered(content);
 
     const uint32_t now = AppClock::tickCount();
     const uint32_t colour = fields.value<uint32_t>(ChatMsgInfoEx::kFontColorOffset);

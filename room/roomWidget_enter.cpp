@@ -10,10 +10,12 @@
 #include "engine/include/GroupRecord.h"
 #include "engine/include/NoticeLayouts.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/RecordReads.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/AppClock.h"
+#include "framework/BundleLine.h"
 #include "framework/ExpandBtn.h"
 #include "framework/GetString.h"
 #include "framework/IMainWnd.h"
@@ -22,7 +24,6 @@
 #include "framework/wndManager.h"
 #include "live/usePageVideo.h"
 #include "live/vedioStageWidget.h"
-#include "room/RoomLines.h"
 #include "zelui/MaskWidget.h"
 #include "zelui/UIRichEdit.h"
 #include "zelui/UIVTreeScene.h"
@@ -30,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 #include <cstring>
 
@@ -121,8 +123,14 @@ void roomWidget::onmsg_entergroup_msg(DataHead *data)
         if (wndManager *manager = registry())
             manager->showInputpassWnd(0, 0, 0);
 
-        if (notice.length() >= EnterGroupNotice::kMinLength) {
-            const uint64_t groupId = notice.value<uint64_t>(EnterGroupNotice::kGroupIdOffset);
+        const uint64_t groupId = notice.length() >= EnterGroupNotice::kMinLength
+            ? notice.value<uint64_t>(EnterGroupNotice::kGroupIdOffset)
+            : 0;
+        if (notice.length() >= EnterGroupNotice::kMinLength && !m_roomLogic.isGroupInZone(groupId)) {
+            // A group the zone does not have would become the room's group and every later request's.
+            CLogManager::Log_Main_Append(0, u"enter group notice names group %I64u outside zone %u; kept group %I64u.",
+                groupId, m_roomLogic.getZoneId(), m_roomLogic.getGroupId());
+        } else if (notice.length() >= EnterGroupNotice::kMinLength) {
             const uint32_t zoneId = m_roomLogic.getZoneId();
             m_roomLogic.setGroupId(groupId);
             enterGroupDone();
@@ -150,14 +158,11 @@ void roomWidget::onmsg_entergroup_msg(DataHead *data)
 
 void roomWidget::showWelcomeLine(uint64_t groupId)
 {
-    ZelAudioClientApp *engine = clientApp();
     GroupRecord group;
-    std::memset(&group, 0, sizeof group);
-    if (engine)
-        engine->getGroupInfo(groupId, &group);
+    readGroup(clientApp(), groupId, &group);
     const QString name
         = NoticeReader(&group, int(sizeof group)).text16(GroupRecord::kNameOffset, GroupRecord::kNameUnits);
-    Chat_AppendText(formatRoomLine("IDS_WELCOME_ENTER_ROOM", kWelcomeUnits, name), 1, QLatin1String(kInfoColour));
+    Chat_AppendText(bundleLineWithin("IDS_WELCOME_ENTER_ROOM", kWelcomeUnits - 1, name), 1, QLatin1String(kInfoColour));
 }
 
 void roomWidget::readCurrentRoom()
@@ -362,6 +367,13 @@ void roomWidget::onmsg_change_group_notify(DataHead *data)
         return;
     const uint64_t userId = notice.value<uint64_t>(MovedUserNotice::kUserIdOffset);
     const uint64_t newGroup = notice.value<uint64_t>(MovedUserNotice::kToGroupOffset);
+    if (userId != 0 && userId == m_roomLogic.getMyUserId() && !m_roomLogic.isGroupInZone(newGroup)) {
+        // The own user's group must be one of the zone's; an unknown one leaves the user where he is.
+        CLogManager::Log_Main_Append(0,
+            u"change group notice moves me to group %I64u outside zone %u; kept group %I64u.", newGroup,
+            m_roomLogic.getZoneId(), m_roomLogic.getGroupId());
+        return;
+    }
     moveUserInTree(userId, newGroup);
 
     const QVariant hop = property("drag.hop");
@@ -398,15 +410,13 @@ void roomWidget::onmsg_del_group_notify(DataHead *data)
         return;
     removeGroupItem(notice.value<uint64_t>(DelGroupNotice::kGroupIdOffset));
     UserRoomInfo oper;
-    std::memset(&oper, 0, sizeof oper);
-    ZelAudioClientApp *engine = clientApp();
-    if (!engine || !engine->getGroupUserInfo(notice.value<uint64_t>(DelGroupNotice::kOperatorIdOffset), &oper))
+    if (!readRoomUser(clientApp(), notice.value<uint64_t>(DelGroupNotice::kOperatorIdOffset), &oper))
         return;
     const QString operatorName
         = NoticeReader(&oper, int(sizeof oper)).text16(UserRoomInfo::kNicknameOffset, UserRoomInfo::kNicknameUnits);
     // The group's name is the notice's own field, never read past it.
     const QString groupName = notice.text16(DelGroupNotice::kNameOffset, DelGroupNotice::kNameUnits);
-    const QString line = formatRoomLine("IDS_DEL_GROUP_NOTICE", kNoticeLineUnits, operatorName, groupName);
+    const QString line = bundleLineWithin("IDS_DEL_GROUP_NOTICE", kNoticeLineUnits - 1, operatorName, groupName);
     if (!line.isEmpty())
         Chat_AppendText(line, 1, QLatin1String(kInfoColour));
 }
@@ -428,6 +438,7 @@ void roomWidget::onmsg_kickout_notify(DataHead *data)
 
 void roomWidget::on_exit2hall()
 {
+    const QScopedValueRollback<bool> leaving(m_leaving, true);
     CLogManager::Log_Main_Append(0, u"roomWidget::on_exit2hall, zone=%u.", m_roomLogic.getZoneId());
     m_roomLogic.evalBottomJs(QStringLiteral("change_popup_music_status()"));
     privatechatmgr::instance()->clear_room();

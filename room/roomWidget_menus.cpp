@@ -2,6 +2,7 @@
 // or a chat name, and the openers that run a menu and hand the chosen entry on.
 #include "room/roomWidget.h"
 
+#include "engine/include/RecordReads.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/GetString.h"
@@ -353,9 +354,7 @@ void roomWidget::Trigger_UserMenu(quint64 uid)
 {
     // The user must still be in the group and already have an item in the tree: the item gives his group.
     UserRoomInfo record;
-    std::memset(&record, 0, sizeof record);
-    ZelAudioClientApp *engine = clientApp();
-    if (!engine || !m_userTree || !engine->getGroupUserInfo(uid, &record))
+    if (!m_userTree || !readRoomUser(clientApp(), uid, &record))
         return;
     _ZELTREEITEM *item = m_userTree->findItem(("u" + std::to_string(uid)).c_str());
     if (!item)

@@ -4,22 +4,24 @@
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
 #include "app/LogFormatter.h"
+#include "engine/include/ByteWriter.h"
 #include "engine/include/ChatMsgInfoEx.h"
 #include "engine/include/CurRoomInfo.h"
 #include "engine/include/GateResultCodes.h"
 #include "engine/include/NoticeCodes.h"
 #include "engine/include/NoticeLayouts.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/RecordReads.h"
 #include "engine/include/UsageReportKinds.h"
 #include "engine/include/UserRecord.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/AppClock.h"
+#include "framework/BundleLine.h"
 #include "framework/GetString.h"
 #include "framework/wndManager.h"
 #include "room/ICardPictureAnswers.h"
-#include "room/RoomLines.h"
 #include "zelui/UIVTreeScene.h"
 
 #include <QDateTime>
@@ -52,24 +54,6 @@ int nextRandom()
 {
     const std::function<int()> &source = randomSource();
     return (source ? source() : std::rand()) & 0x7fff;
-}
-
-// Writes at most maxUnits units of the text and a NUL into a UTF-16 field of a zeroed record, never cutting
-// a surrogate pair in half.
-void putText16(uint8_t *field, const QString &text, int maxUnits)
-{
-    int units = qMin(text.size(), maxUnits);
-    if (units > 0 && units < text.size() && text.at(units - 1).isHighSurrogate())
-        --units;
-    for (int i = 0; i < units; ++i)
-        qToLittleEndian<quint16>(text.at(i).unicode(), field + 2 * i);
-    qToLittleEndian<quint16>(0, field + 2 * units);
-}
-
-bool readRoomUser(ZelAudioClientApp *engine, uint64_t uid, UserRoomInfo *record)
-{
-    std::memset(record, 0, sizeof *record);
-    return engine && engine->getGroupUserInfo(uid, record);
 }
 
 } // namespace
@@ -356,7 +340,7 @@ void roomWidget::onUncollectAnswer(const NoticeReader &notice)
         return;
     wndManager *manager = registry();
     if (notice.result() != 0 && manager) {
-        QWidget *main = manager->getWnd(QStringLiteral("MainWidget"));
+        QWidget *main = manager->mainWidget();
         if (main && main->isActiveWindow())
             manager->showMainMessageBox(GetString(QStringLiteral("DEL_SUBSCRIBE_FAILURE")), QString(), 2, 0, false, 318,
                 143, QString(), QString());
@@ -501,7 +485,7 @@ void roomWidget::onSendGiftAnswer(const NoticeReader &notice)
         line = GetString(QStringLiteral("IDS_GIFT_ANCHOR_ERR"));
         break;
     default:
-        line = formatRoomLine("IDS_GIFT_SEND_ERR", kGiftLineUnits, code);
+        line = bundleLineWithin("IDS_GIFT_SEND_ERR", kGiftLineUnits - 1, code);
         break;
     }
     Chat_AppendText(line, 1, QLatin1String(kWarnColour));
@@ -595,36 +579,36 @@ void roomWidget::onMicQueueOperation(const NoticeReader &notice)
     switch (operation) {
     case 1:
         m_micQueue.addMicTime();
-        line = operatorKnown ? formatRoomLine("IDS_ADD_MICTIME", kLineUnits, idn, op, tgt)
-                             : formatRoomLine("IDS_ADD_MICTIME_MA", kLineUnits, tgt);
+        line = operatorKnown ? bundleLineWithin("IDS_ADD_MICTIME", kLineUnits - 1, idn, op, tgt)
+                             : bundleLineWithin("IDS_ADD_MICTIME_MA", kLineUnits - 1, tgt);
         break;
     case 2:
-        line = operatorKnown ? formatRoomLine("IDS_REMOVE_MICSERIES", kLineUnits, idn, op, tgt)
-                             : formatRoomLine("IDS_REMOVE_MICSERIES_MA", kLineUnits, tgt);
+        line = operatorKnown ? bundleLineWithin("IDS_REMOVE_MICSERIES", kLineUnits - 1, idn, op, tgt)
+                             : bundleLineWithin("IDS_REMOVE_MICSERIES_MA", kLineUnits - 1, tgt);
         break;
     case 3:
         if (operatorKnown)
-            line = formatRoomLine("IDS_CLEAR_MICSERIEST", kLineUnits, idn, op);
+            line = bundleLineWithin("IDS_CLEAR_MICSERIEST", kLineUnits - 1, idn, op);
         break;
     case 4:
-        line = operatorKnown ? formatRoomLine("IDS_UP_MICSERIEST", kLineUnits, idn, op, tgt)
-                             : formatRoomLine("IDS_UP_MICSERIEST_MA", kLineUnits, tgt);
+        line = operatorKnown ? bundleLineWithin("IDS_UP_MICSERIEST", kLineUnits - 1, idn, op, tgt)
+                             : bundleLineWithin("IDS_UP_MICSERIEST_MA", kLineUnits - 1, tgt);
         break;
     case 5:
-        line = operatorKnown ? formatRoomLine("IDS_DOWN_MICSERIEST", kLineUnits, idn, op, tgt)
-                             : formatRoomLine("IDS_DOWN_MICSERIEST_MA", kLineUnits, tgt);
+        line = operatorKnown ? bundleLineWithin("IDS_DOWN_MICSERIEST", kLineUnits - 1, idn, op, tgt)
+                             : bundleLineWithin("IDS_DOWN_MICSERIEST_MA", kLineUnits - 1, tgt);
         break;
     case 6:
-        line = operatorKnown ? formatRoomLine("IDS_SET_MICSERIEST_2", kLineUnits, idn, op, tgt)
-                             : formatRoomLine("IDS_SET_MICSERIEST_2_MA", kLineUnits, tgt);
+        line = operatorKnown ? bundleLineWithin("IDS_SET_MICSERIEST_2", kLineUnits - 1, idn, op, tgt)
+                             : bundleLineWithin("IDS_SET_MICSERIEST_2_MA", kLineUnits - 1, tgt);
         break;
     case 7:
         if (targetId == m_roomLogic.getMyUserId())
-            line = operatorKnown ? formatRoomLine("IDS_ADD_TOMICSELF", kLineUnits, idn, op)
-                                 : formatRoomLine("IDS_ADD_TOMICSELF_MA", kLineUnits);
+            line = operatorKnown ? bundleLineWithin("IDS_ADD_TOMICSELF", kLineUnits - 1, idn, op)
+                                 : bundleLineWithin("IDS_ADD_TOMICSELF_MA", kLineUnits - 1);
         else
-            line = operatorKnown ? formatRoomLine("IDS_ADD_TOMIC", kLineUnits, idn, op, tgt)
-                                 : formatRoomLine("IDS_ADD_TOMIC_MA", kLineUnits, tgt);
+            line = operatorKnown ? bundleLineWithin("IDS_ADD_TOMIC", kLineUnits - 1, idn, op, tgt)
+                                 : bundleLineWithin("IDS_ADD_TOMIC_MA", kLineUnits - 1, tgt);
         break;
     default:
         break;
@@ -663,16 +647,17 @@ void roomWidget::fillMediaChatRecord(
     ChatMsgInfoEx *record, const QString &nick, uint64_t uid, uint32_t tick, const QString &text)
 {
     std::memset(record, 0, sizeof *record);
-    putText16(record->bytes + ChatMsgInfoEx::kSendUserNameOffset, nick, ChatMsgInfoEx::kNameMaxChars);
-    qToLittleEndian<quint64>(uid, record->bytes + ChatMsgInfoEx::kSendUserIdOffset);
-    qToLittleEndian<qint32>(ChatMsgInfoEx::kMsgKindTip, record->bytes + ChatMsgInfoEx::kMsgKindOffset);
-    qToLittleEndian<quint32>(tick, record->bytes + ChatMsgInfoEx::kSendTimeOffset);
-    putText16(record->bytes + ChatMsgInfoEx::kContentOffset, text, ChatMsgInfoEx::kContentMaxChars);
+    ByteWriter w(record, int(sizeof *record));
+    w.text16Field(ChatMsgInfoEx::kSendUserNameOffset, nick, ChatMsgInfoEx::kNameUnits);
+    w.u64(ChatMsgInfoEx::kSendUserIdOffset, uid);
+    w.i32(ChatMsgInfoEx::kMsgKindOffset, ChatMsgInfoEx::kMsgKindTip);
+    w.u32(ChatMsgInfoEx::kSendTimeOffset, tick);
+    w.text16Field(ChatMsgInfoEx::kContentOffset, text, ChatMsgInfoEx::kContentUnits);
 }
 
 void roomWidget::onBroadcastAnswer(const NoticeReader &notice)
 {
     const QString now = AppClock::now().time().toString(QStringLiteral("h:mm:s"));
     const char *key = notice.result() == 0 ? "IDS_BROADCAST_OK" : "IDS_BROADCAST_FAIL";
-    Chat_AppendText(formatRoomLine(key, kLineUnits, now), 1, QLatin1String(kInfoColour));
+    Chat_AppendText(bundleLineWithin(key, kLineUnits - 1, now), 1, QLatin1String(kInfoColour));
 }

@@ -67,10 +67,15 @@ UIVTreeScene *roomWidget::makeTree(QGraphicsView *view, int marginTop, int margi
     return scene;
 }
 
-void roomWidget::initTreeViews()
+void roomWidget::loadPictures()
 {
     static std::once_flag resources;
     std::call_once(resources, [] { Q_INIT_RESOURCE(roomview); });
+}
+
+void roomWidget::initTreeViews()
+{
+    loadPictures();
     RoomWidgets &ui = m_ui;
 
     ui.currentZoneClients->setText(GetString(QStringLiteral("CURRENT_ZONE_CLIENTS")));

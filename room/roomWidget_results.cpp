@@ -9,10 +9,10 @@
 #include "engine/include/UserRecord.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
+#include "framework/BundleLine.h"
 #include "framework/GetString.h"
 #include "framework/gateResultText.h"
 #include "framework/wndManager.h"
-#include "room/RoomLines.h"
 #include "zelui/TextEscapes.h"
 
 #include <cstring>
@@ -53,7 +53,7 @@ void roomWidget::onmsg_require_speak_res(DataHead *data)
         reason = GetString(QStringLiteral("IDS_FREE_MIC"));
     else
         reason = gateResultText(notice.result());
-    showHallBox(formatRoomLine("IDS_REQUIRE_SPEAK_FAILED", kBoxLineUnits, reason));
+    showHallBox(bundleLineWithin("IDS_REQUIRE_SPEAK_FAILED", kBoxLineUnits - 1, reason));
 }
 
 void roomWidget::onmsg_create_child_room_res(DataHead *data)
@@ -69,7 +69,7 @@ void roomWidget::onmsg_del_group_res(DataHead *data)
     const NoticeReader notice(data);
     if (notice.isNull() || notice.result() == 0)
         return;
-    showHallBox(formatRoomLine("IDS_DEL_GROUP_FAILED", kBoxLineUnits, gateResultText(notice.result())));
+    showHallBox(bundleLineWithin("IDS_DEL_GROUP_FAILED", kBoxLineUnits - 1, gateResultText(notice.result())));
 }
 
 void roomWidget::onmsg_set_default_group_res(DataHead *data)
@@ -77,7 +77,7 @@ void roomWidget::onmsg_set_default_group_res(DataHead *data)
     const NoticeReader notice(data);
     if (notice.isNull() || notice.result() == 0)
         return;
-    showHallBox(formatRoomLine("IDS_SET_DEFAULT_GROUP_FAILED", kBoxLineUnits, gateResultText(notice.result())));
+    showHallBox(bundleLineWithin("IDS_SET_DEFAULT_GROUP_FAILED", kBoxLineUnits - 1, gateResultText(notice.result())));
 }
 
 void roomWidget::onmsg_user_info_res(DataHead *data)

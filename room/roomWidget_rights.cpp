@@ -3,16 +3,17 @@
 #include "room/roomWidget.h"
 
 #include "app/CLogManager.h"
-#include "chat/BundleLine.h"
 #include "engine/include/CurRoomInfo.h"
 #include "engine/include/GroupMicInfo.h"
 #include "engine/include/GroupRecord.h"
 #include "engine/include/NoticeLayouts.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/RecordReads.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/AppClock.h"
+#include "framework/BundleLine.h"
 #include "framework/GetString.h"
 #include "framework/gateResultText.h"
 #include "framework/wndManager.h"
@@ -33,13 +34,6 @@ constexpr uint32_t kForEver = 0xFFFFFFFFu;
 constexpr int32_t kTooMuchMember = 0x400001B;
 // A stored talk key name is at most this long.
 constexpr int32_t kHotkeyNameMaxBytes = 1024;
-
-bool readUser(uint64_t uid, UserRoomInfo *record)
-{
-    std::memset(record, 0, sizeof *record);
-    ZelAudioClientApp *engine = clientApp();
-    return engine && engine->getGroupUserInfo(uid, record);
-}
 
 QString nickOf(const UserRoomInfo &record)
 {
@@ -69,7 +63,7 @@ void roomWidget::announceDivert()
     } else {
         const uint64_t oper = property("divert.oper").toULongLong();
         if (oper != 0) {
-            Chat_AppendText(bundleLine("IDS_BEENDIVERT_MSG", kLineUnits, getUserName(oper),
+            Chat_AppendText(bundleLineWithin("IDS_BEENDIVERT_MSG", kLineUnits, getUserName(oper),
                                 m_roomLogic.getGroupName(m_roomLogic.getGroupId())),
                 1, QLatin1String(kInfoColour));
             const QString sound = QCoreApplication::applicationDirPath() + QStringLiteral("/wav/change.wav");
@@ -96,8 +90,8 @@ void roomWidget::onmsg_identity_changed_notify(DataHead *data)
 
     UserRoomInfo userInfo;
     UserRoomInfo operInfo;
-    const bool userRead = readUser(user, &userInfo);
-    const bool operRead = readUser(oper, &operInfo);
+    const bool userRead = readRoomUser(clientApp(), user, &userInfo);
+    const bool operRead = readRoomUser(clientApp(), oper, &operInfo);
     const uint32_t current = identityOf(userInfo);
     const bool roomWide = group == uint64_t(zone);
     if (roomWide && ((oldIdentity == 4 && current <= 2) || (current == 4 && oldIdentity <= 2)))
@@ -114,7 +108,7 @@ void roomWidget::onmsg_identity_changed_notify(DataHead *data)
 
     if (userRead && operRead && !roomWide && (group == m_roomLogic.getGroupId() || oper == m_roomLogic.getMyUserId())
         && oper != 1 && oldIdentity != newIdentity) {
-        Chat_AppendText(bundleLine("IDS_IDENTITY_CHANGED_NOTICE", kLineUnits, identityName(identityOf(operInfo)),
+        Chat_AppendText(bundleLineWithin("IDS_IDENTITY_CHANGED_NOTICE", kLineUnits, identityName(identityOf(operInfo)),
                             nickOf(operInfo), nickOf(userInfo), identityName(oldIdentity), identityName(newIdentity),
                             AppClock::now().toString(QStringLiteral("HH:mm:ss"))),
             1, QLatin1String(kInfoColour));
@@ -146,19 +140,17 @@ void roomWidget::onmsg_user_right_notify(DataHead *data)
     refreash_usrmicstate(target, false);
     ZelAudioClientApp *engine = clientApp();
     GroupRecord groupRecord;
+    readGroup(engine, group, &groupRecord);
     CurRoomInfo room;
-    std::memset(&groupRecord, 0, sizeof groupRecord);
     std::memset(&room, 0, sizeof room);
-    if (engine) {
-        engine->getGroupInfo(group, &groupRecord);
+    if (engine)
         engine->getCurRoomInfo(&room);
-    }
     const QString groupName
         = NoticeReader(&groupRecord, int(sizeof groupRecord)).text16(GroupRecord::kNameOffset, GroupRecord::kNameUnits);
     const QString roomName
         = NoticeReader(&room, int(sizeof room)).text16(CurRoomInfo::kNameOffset, CurRoomInfo::kNameUnits);
     UserRoomInfo operInfo;
-    const bool present = readUser(oper, &operInfo);
+    const bool present = readRoomUser(engine, oper, &operInfo);
     if (target == 0) {
         CLogManager::Log_Main_Append(0, u"dest_user_id error");
         return;
@@ -177,38 +169,40 @@ void roomWidget::onmsg_user_right_notify(DataHead *data)
     switch (kind) {
     case 1:
         if (present)
-            text = me ? bundleLine("IDS_KICK_FROM_GROUP_SELF", kLineUnits, on, groupName, minutes, reason)
-                      : bundleLine("IDS_KICK_FROM_GROUP", kLineUnits, targetName, on, groupName, reason);
+            text = me ? bundleLineWithin("IDS_KICK_FROM_GROUP_SELF", kLineUnits, on, groupName, minutes, reason)
+                      : bundleLineWithin("IDS_KICK_FROM_GROUP", kLineUnits, targetName, on, groupName, reason);
         else
-            text = me ? bundleLine("IDS_KICK_FROM_GROUP_SELF_MA", kLineUnits, targetName, groupName, minutes, reason)
-                      : bundleLine("IDS_KICK_FROM_GROUP_MA", kLineUnits, targetName, groupName, reason);
+            text = me
+                ? bundleLineWithin("IDS_KICK_FROM_GROUP_SELF_MA", kLineUnits, targetName, groupName, minutes, reason)
+                : bundleLineWithin("IDS_KICK_FROM_GROUP_MA", kLineUnits, targetName, groupName, reason);
         break;
     case 3:
         if (present)
-            text = me ? bundleLine("IDS_KICK_FROM_ZONE_SELF", kLineUnits, on, roomName, minutes, reason)
-                      : bundleLine("IDS_KICK_FROM_GROUP", kLineUnits, targetName, on, roomName, reason);
+            text = me ? bundleLineWithin("IDS_KICK_FROM_ZONE_SELF", kLineUnits, on, roomName, minutes, reason)
+                      : bundleLineWithin("IDS_KICK_FROM_GROUP", kLineUnits, targetName, on, roomName, reason);
         else
-            text = me ? bundleLine("IDS_KICK_FROM_ZONE_SELF_MA", kLineUnits, targetName, roomName, minutes, reason)
-                      : bundleLine("IDS_KICK_FROM_GROUP_MA", kLineUnits, targetName, roomName, reason);
+            text = me
+                ? bundleLineWithin("IDS_KICK_FROM_ZONE_SELF_MA", kLineUnits, targetName, roomName, minutes, reason)
+                : bundleLineWithin("IDS_KICK_FROM_GROUP_MA", kLineUnits, targetName, roomName, reason);
         break;
     case 2:
         if (!me)
-            text = present ? bundleLine("IDS_ADDBLACK", kLineUnits, targetName, on, reason)
-                           : bundleLine("IDS_ADDBLACK_MA", kLineUnits, targetName, reason);
+            text = present ? bundleLineWithin("IDS_ADDBLACK", kLineUnits, targetName, on, reason)
+                           : bundleLineWithin("IDS_ADDBLACK_MA", kLineUnits, targetName, reason);
         else if (seconds == kForEver)
-            text = bundleLine(
+            text = bundleLineWithin(
                 present ? "IDS_ADDBLACK_ID_TIP_EVER" : "IDS_ADDBLACK_ID_TIP_EVER_MA", kLineUnits, on, roomName, reason);
         else
-            text = bundleLine(
+            text = bundleLineWithin(
                 present ? "IDS_ADDBLACK_ID_TIP" : "IDS_ADDBLACK_ID_TIP_MA", kLineUnits, on, days, roomName, reason);
         break;
     case 8:
         if (!me)
-            text = present ? bundleLine("IDS_ADDBLACK", kLineUnits, targetName, on, reason)
-                           : bundleLine("IDS_ADDBLACK_MA", kLineUnits, targetName, reason);
+            text = present ? bundleLineWithin("IDS_ADDBLACK", kLineUnits, targetName, on, reason)
+                           : bundleLineWithin("IDS_ADDBLACK_MA", kLineUnits, targetName, reason);
         else
-            text = present ? bundleLine("IDS_ADDBLACK_IP_TIP", kLineUnits, on, roomName, reason)
-                           : bundleLine("IDS_ADDBLACK_IP_TIP_MA", kLineUnits, roomName, reason);
+            text = present ? bundleLineWithin("IDS_ADDBLACK_IP_TIP", kLineUnits, on, roomName, reason)
+                           : bundleLineWithin("IDS_ADDBLACK_IP_TIP_MA", kLineUnits, roomName, reason);
         break;
     case 4:
     case 5:
@@ -218,8 +212,8 @@ void roomWidget::onmsg_user_right_notify(DataHead *data)
             = { "IDS_CANNOT_SPEAK", "IDS_ALLOW_SPEAK_MSG", "IDS_CANNOT_TEXT", "IDS_ALLOW_TEXT_MSG" };
         static const char *const absentKeys[]
             = { "IDS_CANNOT_SPEAK_MA", "IDS_ALLOW_SPEAK_MSG_MA", "IDS_CANNOT_TEXT_MA", "IDS_ALLOW_TEXT_MSG_MA" };
-        text = present ? bundleLine(keys[kind - 4], kLineUnits, oi, on, targetName)
-                       : bundleLine(absentKeys[kind - 4], kLineUnits, targetName);
+        text = present ? bundleLineWithin(keys[kind - 4], kLineUnits, oi, on, targetName)
+                       : bundleLineWithin(absentKeys[kind - 4], kLineUnits, targetName);
         break;
     }
     default:
@@ -266,7 +260,7 @@ void roomWidget::onmsg_create_group_notify(DataHead *data)
     if (notice.isNull())
         return;
     if (notice.result() != 0 || notice.length() < CreateGroupNotice::kLength) {
-        showBox(bundleLine("IDS_CREATE_GROUP_FAILED", kBoxUnits, gateResultText(notice.result())));
+        showBox(bundleLineWithin("IDS_CREATE_GROUP_FAILED", kBoxUnits, gateResultText(notice.result())));
         return;
     }
     const QString name = notice.text16(CreateGroupNotice::kNameOffset, CreateGroupNotice::kNameUnits);
@@ -274,9 +268,9 @@ void roomWidget::onmsg_create_group_notify(DataHead *data)
         notice.value<uint64_t>(CreateGroupNotice::kAfterGroupIdOffset));
     refreshGroupCounts();
     UserRoomInfo creator;
-    if (!readUser(notice.value<uint64_t>(CreateGroupNotice::kCreatorIdOffset), &creator))
+    if (!readRoomUser(clientApp(), notice.value<uint64_t>(CreateGroupNotice::kCreatorIdOffset), &creator))
         return;
-    const QString line = bundleLine("IDS_CREATE_GROUP_NOTICE", kLineUnits, nickOf(creator), name);
+    const QString line = bundleLineWithin("IDS_CREATE_GROUP_NOTICE", kLineUnits, nickOf(creator), name);
     if (!line.isEmpty())
         Chat_AppendText(line, 1, QLatin1String(kInfoColour));
 }
@@ -295,7 +289,7 @@ void roomWidget::onmsg_alter_identity_res(DataHead *data)
         showBox(text);
         return;
     }
-    showBox(bundleLine("IDS_ALTER_IDENTITY_FAILED", kBoxUnits, gateResultText(notice.result())));
+    showBox(bundleLineWithin("IDS_ALTER_IDENTITY_FAILED", kBoxUnits, gateResultText(notice.result())));
 }
 
 void roomWidget::onmsg_divert_res(DataHead *data)
@@ -304,5 +298,5 @@ void roomWidget::onmsg_divert_res(DataHead *data)
     if (notice.isNull() || notice.result() == 0)
         return;
     restoreDraggedUser();
-    showBox(bundleLine("IDS_DIVERT_FAILED", kBoxUnits, gateResultText(notice.result())));
+    showBox(bundleLineWithin("IDS_DIVERT_FAILED", kBoxUnits, gateResultText(notice.result())));
 }

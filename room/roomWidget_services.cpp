@@ -3,8 +3,6 @@
 // after login, and the notices of group changes, operators' moves and default messages.
 #include "room/roomWidget.h"
 
-#include "room/RoomLines.h"
-
 #include "app/CLogManager.h"
 #include "app/LogFormatter.h"
 #include "app/StoredHotkey.h"
@@ -13,9 +11,11 @@
 #include "engine/include/GroupRecord.h"
 #include "engine/include/NoticeLayouts.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/RecordReads.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/AppClock.h"
+#include "framework/BundleLine.h"
 #include "framework/ExpandBtn.h"
 #include "framework/GetString.h"
 #include "framework/IMainWnd.h"
@@ -54,12 +54,6 @@ constexpr int kLineUnits = 256;
 const char *const kDivertGroup = "divert.group";
 const char *const kDivertOperator = "divert.oper";
 const char *const kDivertPassword = "divert.password";
-
-bool readGroup(ZelAudioClientApp *engine, uint64_t groupId, GroupRecord *record)
-{
-    std::memset(record, 0, sizeof *record);
-    return engine && engine->getGroupInfo(groupId, record);
-}
 
 } // namespace
 
@@ -428,8 +422,8 @@ void roomWidget::showMicRightTexts(uint32_t permission)
             line = GetString(QStringLiteral("IDS_CHAIRMAN_MIC"));
             break;
         case 3:
-            line = formatRoomLine(
-                "IDS_SERIES_MIC", kLineUnits, micRecord.value<uint32_t>(modeInfo + MicModeInfo::kMicTimeOffset));
+            line = bundleLineWithin(
+                "IDS_SERIES_MIC", kLineUnits - 1, micRecord.value<uint32_t>(modeInfo + MicModeInfo::kMicTimeOffset));
             break;
         default:
             break;
@@ -442,7 +436,8 @@ void roomWidget::showMicRightTexts(uint32_t permission)
     const uint32_t limited = groupRecord.value<uint32_t>(GroupRecord::kLimitTextSendOffset);
     const uint32_t interval = groupRecord.value<uint32_t>(GroupRecord::kLimitTextSendTimeOffset);
     if (limited != 0 && interval != 0)
-        Chat_AppendText(formatRoomLine("IDS_CHATLIMIT_INFO", kLineUnits, interval), 1, QLatin1String(kInfoColour));
+        Chat_AppendText(
+            bundleLineWithin("IDS_CHATLIMIT_INFO", kLineUnits - 1, interval), 1, QLatin1String(kInfoColour));
 }
 
 void roomWidget::onmsg_group_modify_notify(DataHead *data)
@@ -510,7 +505,7 @@ void roomWidget::askReEnter(uint32_t zoneId, uint64_t groupId)
             || self->m_roomLogic.getGroupId() != groupId)
             return;
         self->on_exit2hall();
-        if (IMainWnd *main = windows->mainWnd())
+        if (IMainWnd *main = windows->mainWndInterface())
             main->entergroup(zoneId, groupId);
     });
 }

@@ -10,6 +10,7 @@
 #include "engine/include/GroupRecord.h"
 #include "engine/include/NoticeLayouts.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/RecordReads.h"
 #include "engine/include/UserRecord.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
@@ -151,20 +152,6 @@ uint64_t keyId(const std::string &key, char letter)
     return id;
 }
 
-bool readRoomUser(uint64_t userId, UserRoomInfo *record)
-{
-    std::memset(record, 0, sizeof *record);
-    ZelAudioClientApp *engine = clientApp();
-    return engine && userId != 0 && engine->getGroupUserInfo(userId, record);
-}
-
-bool readGroup(uint64_t groupId, GroupRecord *record)
-{
-    std::memset(record, 0, sizeof *record);
-    ZelAudioClientApp *engine = clientApp();
-    return engine && engine->getGroupInfo(groupId, record);
-}
-
 struct RoomUser
 {
     uint64_t userId;
@@ -288,14 +275,14 @@ uint32_t roomWidget::countGroupUsers(_ZELTREEITEM *groupItem) const
 bool roomWidget::groupHasFlag8(uint64_t groupId)
 {
     GroupRecord record;
-    return readGroup(groupId, &record)
+    return readGroup(clientApp(), groupId, &record)
         && (NoticeReader(&record, int(sizeof record)).value<uint8_t>(GroupRecord::kFlagsOffset) & 8) != 0;
 }
 
 bool roomWidget::isGroupPasswordProtected(uint64_t groupId)
 {
     GroupRecord record;
-    return readGroup(groupId, &record)
+    return readGroup(clientApp(), groupId, &record)
         && (NoticeReader(&record, int(sizeof record)).value<uint8_t>(GroupRecord::kFlagsOffset) & 16) != 0;
 }
 
@@ -335,7 +322,7 @@ QString roomWidget::MapIdFromIdenty(uint nIndentity, uint nGender)
 QString roomWidget::userStatusText(uint64_t userId)
 {
     UserRoomInfo record;
-    const uint32_t rights = readRoomUser(userId, &record) ? roomUser(record).rights : 0;
+    const uint32_t rights = readRoomUser(clientApp(), userId, &record) ? roomUser(record).rights : 0;
     QStringList lines;
     if (rights & UserRoomInfo::kRightSpeechBarred)
         lines << GetString(QStringLiteral("IDS_STATUE_BEENFORBID_SPEAK"));
@@ -482,7 +469,7 @@ void roomWidget::loadGroupTree()
 _ZELTREEITEM *roomWidget::addGroupItem(uint64_t groupId, uint64_t insertAfterGroupId)
 {
     GroupRecord record;
-    if (!m_userTree || !readGroup(groupId, &record) || findGroupItem(groupId))
+    if (!m_userTree || !readGroup(clientApp(), groupId, &record) || findGroupItem(groupId))
         return nullptr;
     const NoticeReader r(&record, int(sizeof record));
     _ZELTREEITEM *parent = findGroupItem(r.value<uint64_t>(GroupRecord::kParentIdOffset));
@@ -590,7 +577,7 @@ _ZELTREEITEM *roomWidget::addgroupusr(const UserRoomInfo &record, bool placeSort
 bool roomWidget::addUserById(uint64_t userId)
 {
     UserRoomInfo record;
-    if (!readRoomUser(userId, &record))
+    if (!readRoomUser(clientApp(), userId, &record))
         return false;
     m_pendingLeavers.remove(userId);
     addgroupusr(record, true);
@@ -698,7 +685,7 @@ void roomWidget::updateGroupItemImages(_ZELTREEITEM *item)
 {
     const uint64_t groupId = groupIdOfItem(item);
     GroupRecord record;
-    if (!item || !m_userTree || groupId == 0 || !readGroup(groupId, &record))
+    if (!item || !m_userTree || groupId == 0 || !readGroup(clientApp(), groupId, &record))
         return;
     const NoticeReader r(&record, int(sizeof record));
     const uint32_t mode = r.value<uint32_t>(GroupRecord::kAppModeOffset);
@@ -755,13 +742,13 @@ void roomWidget::onmsg_group_list_notify()
     for (_ZELTREEITEM *top = m_userTree->getChild(root); top && isGroupItem(top);
          top = m_userTree->getNextSibling(top)) {
         GroupRecord record;
-        if (readGroup(groupIdOfItem(top), &record))
+        if (readGroup(clientApp(), groupIdOfItem(top), &record))
             setGroupLabelStyle(
                 top, NoticeReader(&record, int(sizeof record)).value<uint8_t>(GroupRecord::kFlagsOffset));
         for (_ZELTREEITEM *child = m_userTree->getChild(top); child && isGroupItem(child);
              child = m_userTree->getNextSibling(child)) {
             // A child whose record cannot be read shows the plain style.
-            const bool read = readGroup(groupIdOfItem(child), &record);
+            const bool read = readGroup(clientApp(), groupIdOfItem(child), &record);
             setGroupLabelStyle(
                 child, read ? NoticeReader(&record, int(sizeof record)).value<uint8_t>(GroupRecord::kFlagsOffset) : 0);
         }
@@ -806,7 +793,7 @@ void roomWidget::ModifyGroupItem(const GroupRecord *record)
 void roomWidget::updateUserBand(uint64_t userId)
 {
     UserRoomInfo record;
-    if (!readRoomUser(userId, &record))
+    if (!readRoomUser(clientApp(), userId, &record))
         return;
     const RoomUser user = roomUser(record);
     edBase band;
@@ -825,7 +812,7 @@ void roomWidget::updateUserLevel(uint64_t userId, uint64_t experience)
     uint32_t raw = uint32_t(experience);
     if (experience == 0) {
         UserRoomInfo record;
-        if (!readRoomUser(userId, &record))
+        if (!readRoomUser(clientApp(), userId, &record))
             return;
         raw = roomUser(record).level;
     }
@@ -926,7 +913,7 @@ void roomWidget::onmsg_voice_off_notify(DataHead *data)
 void roomWidget::refreash_usrmicstate(uint64_t uid, bool on)
 {
     UserRoomInfo record;
-    const bool known = readRoomUser(uid, &record);
+    const bool known = readRoomUser(clientApp(), uid, &record);
     const uint32_t rights = known ? roomUser(record).rights : 0;
     ZelAudioClientApp *engine = clientApp();
     const bool held = (rights & (UserRoomInfo::kRightSpeechBarred | UserRoomInfo::kRightTextBarred)) != 0
@@ -978,14 +965,14 @@ void roomWidget::rebuildManagerList()
     std::vector<UserRoomInfo> records;
     for (quint64 id : qAsConst(m_managerIds)) {
         UserRoomInfo record;
-        if (readRoomUser(id, &record))
+        if (readRoomUser(clientApp(), id, &record))
             records.push_back(record);
     }
     if (_ZELTREEITEM *group = findGroupItem(m_roomLogic.getGroupId())) {
         for (_ZELTREEITEM *child = m_userTree->getChild(group); child; child = m_userTree->getNextSibling(child)) {
             const uint64_t id = userIdOfItem(child);
             UserRoomInfo record;
-            if (id == 0 || m_managerIds.contains(id) || !readRoomUser(id, &record))
+            if (id == 0 || m_managerIds.contains(id) || !readRoomUser(clientApp(), id, &record))
                 continue;
             const uint32_t identity = roomUser(record).identity;
             if (identity == 4 || identity == 5)
@@ -1031,7 +1018,7 @@ void roomWidget::rebuildMicQueueView()
     for (int i = 0; i < size; ++i) {
         const uint64_t id = m_micQueue.at(uint32_t(i));
         UserRoomInfo record;
-        if (!readRoomUser(id, &record)) {
+        if (!readRoomUser(clientApp(), id, &record)) {
             m_treeFlags |= kTreeQueueIncomplete;
             continue;
         }

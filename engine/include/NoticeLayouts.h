@@ -452,3 +452,17 @@ struct CreateGroupNotice
     static constexpr int kAfterGroupIdOffset = 144; // uint64, the group the new one is listed after
     static constexpr int kLength = 152;
 };
+
+// C_NETSPEED_RESULT_NOTIFY: the network speed test's result. Its two texts (the tested IP address and the
+// test server's address) are NUL-terminated UTF-8 inside the data, each found at the offset its field holds.
+struct NetSpeedNotice
+{
+    static constexpr int kAdvisedOffset = 8; // uint32, the advised speed
+    static constexpr int kDownloadOffset = 32; // uint32, bytes a second
+    static constexpr int kUploadOffset = 36; // uint32, bytes a second
+    static constexpr int kIpTextOffset = 40; // uint32, where the IP address text starts in the data
+    static constexpr int kAddressTextOffset = 48; // uint32, where the address text starts in the data
+    static constexpr int kTextsOffset = 56; // where the engine puts the two texts
+    static constexpr int kTextBytes = 256; // the most of one text, its NUL included
+    static constexpr int kMinLength = 56;
+};

@@ -199,8 +199,9 @@ int32_t SimClientApp::getVolume(int32_t type)
 
 void SimClientApp::setAccompany(IAccompany *accompany)
 {
-    // The simulated engine takes no music from the object, so it never calls it.
-    call("setAccompany", { pointer(accompany) });
+    if (call("setAccompany", { pointer(accompany) }))
+        return;
+    m_engine.setAccompany(accompany);
 }
 
 void SimClientApp::getDeviceIndexes(int32_t *micIndex, int32_t *speakerIndex, int32_t *videoIndex)
@@ -507,6 +508,10 @@ ZELSIM_OPERATION(bool, getTipShownFlag, (), ({}), m_engine.optionFlag(kTipShown,
 ZELSIM_OPERATION(void, setTipShownFlag, (bool shown), ({ num(shown) }), m_engine.setOptionFlag(kTipShown, shown))
 ZELSIM_OPERATION(uint64_t, getGiftCount, (uint64_t giftId), ({ num(giftId) }), m_engine.giftCount(giftId))
 ZELSIM_OPERATION(uint64_t, getGiftWaitTime, (uint64_t giftId), ({ num(giftId) }), m_engine.giftWaitTime(giftId))
+ZELSIM_OPERATION(bool, setGroupProperty, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint32_t propertyId, const void *value, int32_t length), ({ num(zoneId), num(groupId), num(operatorId), num(propertyId), pointer(value), num(length) }), m_engine.setGroupProperty(zoneId, groupId, operatorId, propertyId, value, length))
+ZELSIM_OPERATION(void, startRateTest, (), ({}), m_engine.startRateTest())
+ZELSIM_OPERATION(void, stopRateTest, (), ({}), m_engine.stopRateTest())
+ZELSIM_OPERATION(void, setMusicSource, (int32_t source), ({ num(source) }), m_engine.setMusicSource(source))
 ZELSIM_OPERATION(void, setVideoWindow, (int32_t unused1, int32_t unused2, uint64_t windowId), ({ num(unused1), num(unused2), num(windowId) }), m_engine.setVideoWindow(windowId))
 ZELSIM_OPERATION(void, setMusicVolume, (int32_t value), ({ num(value) }), m_engine.setOptionInteger(kMusicVolume, qBound(0, value, 100)))
 ZELSIM_OPERATION(uint16_t, getMusicVolume, (), ({}), uint16_t(qBound(0, m_engine.optionInteger(kMusicVolume, kDefaultMusicVolume), 100)))

@@ -21,19 +21,15 @@ namespace zelsim {
     X(void, ackSysPop, (uint32_t id, uint32_t type), ({ num(id), num(type) })) \
     X(bool, reqWebAutoLogin, (int32_t kind, std::u16string address), ({ num(kind), quoted(QString::fromStdU16String(address)) })) \
     X(bool, reqUserImage, (uint64_t userId, std::string extension, int32_t pictureId), ({ num(userId), quoted(QString::fromStdString(extension)), num(pictureId) })) \
-    X(void, setMusicSource, (int32_t source), ({ num(source) })) \
     X(void, appendOpertCode, (uint64_t userId, int32_t type, int32_t code), ({ num(userId), num(type), num(code) })) \
     X(void, putLiveChatText, (uint64_t senderId, uint32_t reserved, const char *text, int32_t length), ({ num(senderId), num(reserved), text8(text, qMax(0, length)), num(length) })) \
     X(bool, createZone, (const char16_t *name, int32_t reserved, const char16_t *text1, const char16_t *text2, uint32_t offeredZoneId), ({ text16(name), num(reserved), text16(text1), text16(text2), num(offeredZoneId) })) \
     X(bool, setZoneInfo, (uint32_t zoneId, uint32_t mask, int32_t reserved, const char16_t *name, const char16_t *cardFormat, uint32_t roomMode, const char16_t *welcome), ({ num(zoneId), num(mask), num(reserved), text16(name), text16(cardFormat), num(roomMode), text16(welcome) })) \
-    X(bool, setGroupProperty, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint32_t propertyId, const void *value, int32_t length), ({ num(zoneId), num(groupId), num(operatorId), num(propertyId), pointer(value), num(length) })) \
     X(bool, setGroupSettings, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId, const GroupChatRules *rules), ({ num(zoneId), num(groupId), num(operatorId), pointer(rules) })) \
     X(bool, releaseMemberZone, (uint32_t zoneId, uint32_t identity), ({ num(zoneId), num(identity) })) \
     X(bool, setUserInfo, (uint32_t mask, int32_t reserved, uint32_t sex, const char16_t *signature, const char16_t *birthDate, const char16_t *nickname, const char16_t *location), ({ num(mask), num(reserved), num(sex), text16(signature), text16(birthDate), text16(nickname), text16(location) })) \
     X(void, stopVideoCapture, (), ({})) \
     X(void, setVideoHwnd, (uint64_t windowId), ({ num(windowId) })) \
-    X(void, startRateTest, (), ({})) \
-    X(void, stopRateTest, (), ({})) \
     X(void, startAudioTest, (int32_t micIndex, int32_t speakerIndex), ({ num(micIndex), num(speakerIndex) })) \
     X(void, stopAudioTest, (), ({})) \
     X(uint16_t, getTestMicLevel, (), ({})) \
@@ -136,6 +132,11 @@ public:
     void setMusicVolume(int32_t value) override;
     // The window of the live video; while it is not 0 the user's live group sends its frames.
     void setVideoWindow(int32_t unused1, int32_t unused2, uint64_t windowId) override;
+    void setMusicSource(int32_t source) override;
+    void startRateTest() override;
+    void stopRateTest() override;
+    bool setGroupProperty(uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint32_t propertyId,
+        const void *value, int32_t length) override;
     uint16_t getMusicVolume() override;
     bool reqNoticeInfo(uint32_t zoneId, uint64_t groupId, uint32_t flag) override;
     bool operateMicQueue(

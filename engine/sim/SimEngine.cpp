@@ -86,14 +86,21 @@ void SimEngine::detach(Owner owner)
         last = !m_attached[0] && !m_attached[1];
     }
     if (owner == Owner::ClientApp) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        resetSessionLocked();
-        m_session.initialised = false;
-        m_session.started = false;
-        m_appLog = nullptr;
-        // A released engine draws into no window.
-        m_videoWindow = 0;
-        ++m_videoRun;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            resetSessionLocked();
+            m_session.initialised = false;
+            m_session.started = false;
+            m_appLog = nullptr;
+            // A released engine draws into no window.
+            m_videoWindow = 0;
+            ++m_videoRun;
+        }
+        // Nor does it take music from an object the client may free now; a transfer in progress ends first.
+        std::lock_guard<std::mutex> lock(m_accompanyMutex);
+        m_accompany = nullptr;
+        m_musicSource = 0;
+        ++m_accompanyRun;
     } else {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_session.gateLoggedIn = false;

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+class IAccompany;
 class IEventFilter;
 
 namespace zelsim {
@@ -185,6 +186,10 @@ public:
     bool decodeRoomBroadcast(const QByteArray &raw, UserRoomInfo *sender, std::u16string *text);
     bool setUserIdentity(uint32_t zoneId, uint64_t scope, uint64_t operatorId, uint64_t targetId, uint32_t identity);
     bool setMicMode(uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint32_t newMode);
+    // A group's property; only the name (12, UTF-16 of length units) is kept, reported by 117 or refused in
+    // 4009 for want of the group right.
+    bool setGroupProperty(uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint32_t propertyId,
+        const void *value, int32_t length);
     bool createGroup(const QString &name, uint32_t zoneId, uint64_t firstGroupId, uint64_t secondGroupId);
     // The encoding of a room broadcast that decodeRoomBroadcast reads.
     static QByteArray encodeRoomBroadcast(uint64_t senderId, uint32_t zoneId, const QString &text);
@@ -209,6 +214,17 @@ public:
     QByteArray liveStartText();
     int32_t videoPort();
     uint32_t networkDelay();
+
+    // The network speed test (SimEngine_network.cpp): its result (4024) about a second after the start, unless
+    // the test was stopped or started again meanwhile.
+    void startRateTest();
+    void stopRateTest();
+
+    // The accompaniment (SimEngine_music.cpp): while the music source is 0 (the given object) and an object
+    // is set, the worker takes a transfer from it every 100 ms. Setting another object or none returns only
+    // after a transfer in progress, so the client may destroy what the old object used.
+    void setMusicSource(int32_t source);
+    void setAccompany(IAccompany *accompany);
 
 private:
     SimEngine();
@@ -346,6 +362,8 @@ private:
     int32_t rightResultLocked(Right right, uint64_t operatorId, uint64_t groupId, uint64_t targetId) const;
     // The group's waiting queue as the world starts it, and its notice when anybody waits.
     QList<SimNotice> groupQueueNoticesLocked(const SimGroup &group);
+    // A stage group's (app mode 6) sign-on cookie notice, which its web stage waits for after the entry.
+    static QList<SimNotice> stageNotices(const SimGroup &group);
 
     // Anchors (SimEngine_anchors.cpp); the session mutex is held.
     SimNotice anchorIdsNoticeLocked() const;
@@ -365,6 +383,10 @@ private:
     const SimGroup *liveGroupLocked() const;
     // Hands one frame to the client engine's callback on the worker thread.
     void deliverFrame(const QByteArray &frame, int32_t width, int32_t height);
+
+    // Starts a new run of transfers when the source and the object allow one; m_accompanyMutex is held.
+    void startAccompanyLocked();
+    void accompanyTick(uint64_t run, int32_t index);
 
     void loadDefaultWorld();
     void loadSettings();
@@ -388,6 +410,13 @@ private:
     QByteArray m_lastFrame; // m_mutex, with its size
     int32_t m_lastFrameWidth = 0;
     int32_t m_lastFrameHeight = 0;
+
+    std::atomic<uint64_t> m_rateTestRun { 0 };
+
+    std::mutex m_accompanyMutex; // held while a transfer runs
+    IAccompany *m_accompany = nullptr; // m_accompanyMutex
+    int32_t m_musicSource = 0; // m_accompanyMutex
+    std::atomic<uint64_t> m_accompanyRun { 0 };
 
     std::recursive_mutex m_sinkMutex; // held while a callback runs, so a release can wait for it
     IEventFilter *m_sinks[2] = { nullptr, nullptr };

@@ -167,6 +167,31 @@ bool SimEngine::setMicMode(uint32_t zoneId, uint64_t groupId, uint64_t operatorI
     return true;
 }
 
+bool SimEngine::setGroupProperty(
+    uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint32_t propertyId, const void *value, int32_t length)
+{
+    // A name is at most 1023 units; a longer length is not trusted.
+    constexpr int kMaxNameUnits = 1023;
+    if (propertyId != GroupModifyNotice::kPropertyName || !value || length < 0)
+        return false;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    SimGroup *group = m_world.group(m_session.room.zoneId, groupId);
+    if (!group || zoneId != m_session.room.zoneId || operatorId != m_session.userId)
+        return false;
+    if (const int32_t refused = rightResultLocked(Right::Group, operatorId, groupId, 0)) {
+        lock.unlock();
+        answer(Owner::ClientApp, { operateRefusal(refused, zoneId, groupId, 0) }, roomGuard());
+        return true;
+    }
+    QString name = QString::fromUtf16(static_cast<const char16_t *>(value), qMin(int(length), kMaxNameUnits));
+    name.truncate(name.indexOf(QChar(0)) < 0 ? name.size() : name.indexOf(QChar(0)));
+    group->name = name;
+    const Guard guard = roomGuard();
+    lock.unlock();
+    answer(Owner::ClientApp, { groupModifyNotice(groupId, { { GroupModifyNotice::kPropertyName, 0 } }) }, guard);
+    return true;
+}
+
 bool SimEngine::createGroup(const QString &name, uint32_t zoneId, uint64_t firstGroupId, uint64_t secondGroupId)
 {
     std::unique_lock<std::mutex> lock(m_mutex);

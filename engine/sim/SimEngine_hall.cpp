@@ -18,7 +18,7 @@ constexpr int kOwnZoneLimit = 3;
 SimNotice errorText(uint32_t code, int32_t result, const QString &text)
 {
     SimNotice notice(code, result);
-    notice.data().text16(0, text, text.size() + 1);
+    notice.data().text16Field(0, text, text.size() + 1);
     return notice;
 }
 
@@ -262,6 +262,7 @@ bool SimEngine::enterZone(uint32_t serverId, uint32_t zoneId, uint64_t groupId, 
         groupUsersNotice(zoneId, group->groupId, uint32_t(room.groupUsers.value(group->groupId).size())) };
     notices << micModeNoticesLocked();
     notices.append(groupQueueNoticesLocked(*group));
+    notices.append(stageNotices(*group));
     startLiveRoomLocked();
     const Guard guard = roomGuard();
     const QString name = zone->name;

@@ -22,14 +22,14 @@ void SimEngine::fillUser(UserRecord *record, const SimUser &user) const
     using R = UserRecord;
     ByteWriter w(record, int(sizeof(UserRecord)));
     w.u64(R::kUserIdOffset, user.userId);
-    w.text16(R::kAccountOffset, user.account, R::kAccountUnits);
-    w.text16(R::kNicknameOffset, user.nickname, R::kNicknameUnits);
-    w.text16(R::kSignatureOffset, user.signature, R::kSignatureUnits);
+    w.text16Field(R::kAccountOffset, user.account, R::kAccountUnits);
+    w.text16Field(R::kNicknameOffset, user.nickname, R::kNicknameUnits);
+    w.text16Field(R::kSignatureOffset, user.signature, R::kSignatureUnits);
     w.text8(R::kBirthDateOffset, user.birthDate, R::kBirthDateBytes);
     w.u32(R::kAgeOffset, user.age);
     w.u32(R::kSexOffset, user.sex);
     w.u32(R::kExperienceOffset, user.experience);
-    w.text16(R::kLocationOffset, user.location, R::kLocationUnits);
+    w.text16Field(R::kLocationOffset, user.location, R::kLocationUnits);
     w.u64(R::kPopularityOffset, user.popularity);
     w.u64(R::kCharmOffset, user.charm);
     w.text8(R::kPictureExtOffset, user.pictureExtension, R::kPictureExtBytes);
@@ -64,14 +64,14 @@ void SimEngine::fillZone(ChannelInfo *record, const SimZone &zone) const
     using R = ChannelInfo;
     ByteWriter w(record, int(sizeof(ChannelInfo)));
     w.u32(R::kZoneIdOffset, zone.zoneId);
-    w.text16(R::kNameOffset, zone.name, R::kNameUnits);
+    w.text16Field(R::kNameOffset, zone.name, R::kNameUnits);
     w.u32(R::kServerIdOffset, m_session.knownServers.value(zone.zoneId, 0));
     w.u32(R::kModeOffset, zone.mode);
     w.u32(R::kRoleOffset, m_session.state == Session::SignedIn ? zone.identityOf(m_session.userId) : 0);
-    w.text16(R::kDescriptionOffset, zone.description, R::kDescriptionUnits);
-    w.text16(R::kPictureExtOffset, zone.pictureExtension, R::kPictureExtUnits);
-    w.text16(R::kCardFormatOffset, zone.cardFormat, R::kCardFormatUnits);
-    w.text16(R::kWelcomeOffset, zone.welcome, R::kWelcomeUnits);
+    w.text16Field(R::kDescriptionOffset, zone.description, R::kDescriptionUnits);
+    w.text16Field(R::kPictureExtOffset, zone.pictureExtension, R::kPictureExtUnits);
+    w.text16Field(R::kCardFormatOffset, zone.cardFormat, R::kCardFormatUnits);
+    w.text16Field(R::kWelcomeOffset, zone.welcome, R::kWelcomeUnits);
     w.u32(R::kMembersOffset, membersLocked(zone));
     w.u64(R::kExperienceOffset, zone.experience);
 }
@@ -84,7 +84,7 @@ void SimEngine::fillGroup(GroupRecord *record, const SimZone &zone, const SimGro
     w.u32(R::kZoneIdOffset, zone.zoneId);
     w.u64(R::kGroupIdOffset, group.groupId);
     w.u64(R::kParentIdOffset, group.parentId);
-    w.text16(R::kNameOffset, group.name, R::kNameUnits);
+    w.text16Field(R::kNameOffset, group.name, R::kNameUnits);
     w.u32(R::kAppModeOffset, group.appMode);
     uint32_t flags = 0;
     if (group.membersOnly)
@@ -113,9 +113,9 @@ void SimEngine::fillRoomUser(UserRoomInfo *record, uint64_t userId, uint64_t gro
     ByteWriter w(record, int(sizeof(UserRoomInfo)));
     w.u32(R::kZoneIdOffset, room.zoneId);
     w.u64(R::kGroupIdOffset, groupId);
-    w.text16(R::kSignatureOffset, user->signature, R::kSignatureUnits);
+    w.text16Field(R::kSignatureOffset, user->signature, R::kSignatureUnits);
     w.u64(R::kUserIdOffset, userId);
-    w.text16(R::kNicknameOffset, user->nickname, R::kNicknameUnits);
+    w.text16Field(R::kNicknameOffset, user->nickname, R::kNicknameUnits);
     w.u32(R::kIdentityOffset, identityIn(room.zoneId, userId));
     const SimZone *zone = m_world.zone(room.zoneId);
     const uint32_t barred = zone && zone->textBarred.contains(userId) ? UserRoomInfo::kRightTextBarred : 0;
@@ -126,7 +126,7 @@ void SimEngine::fillRoomUser(UserRoomInfo *record, uint64_t userId, uint64_t gro
     const SimGroup *group = zone ? zone->group(groupId) : nullptr;
     w.u64(R::kLivePermissionOffset, group && group->liveUsers.contains(userId) ? 1 : 0);
     w.u32(R::kPictureIdOffset, user->pictureId);
-    w.text16(R::kLocationOffset, user->location, R::kLocationUnits);
+    w.text16Field(R::kLocationOffset, user->location, R::kLocationUnits);
 }
 
 } // namespace zelsim

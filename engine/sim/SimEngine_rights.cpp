@@ -2,7 +2,7 @@
 #include "engine/sim/SimEngine.h"
 
 #include "engine/include/GateResultCodes.h"
-#include "engine/sim/ByteWriter.h"
+#include "engine/include/ByteWriter.h"
 #include "engine/sim/SimNotices.h"
 
 #include <QFile>

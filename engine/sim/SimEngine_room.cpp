@@ -45,8 +45,8 @@ bool SimEngine::curRoomInfo(CurRoomInfo *record)
     std::memset(record, 0, sizeof(CurRoomInfo));
     ByteWriter w(record, int(sizeof(CurRoomInfo)));
     w.u32(CurRoomInfo::kZoneIdOffset, zone->zoneId);
-    w.text16(CurRoomInfo::kNameOffset, zone->name, CurRoomInfo::kNameUnits);
-    w.text16(CurRoomInfo::kEntryTextOffset, zone->entryText, CurRoomInfo::kEntryTextUnits);
+    w.text16Field(CurRoomInfo::kNameOffset, zone->name, CurRoomInfo::kNameUnits);
+    w.text16Field(CurRoomInfo::kEntryTextOffset, zone->entryText, CurRoomInfo::kEntryTextUnits);
     w.u64(CurRoomInfo::kGroupIdOffset, room.groupId);
     w.u32(CurRoomInfo::kGroupCountOffset, uint32_t(zone->groups.size()));
     return true;
@@ -152,11 +152,21 @@ bool SimEngine::enterGroup(uint64_t groupId, const QByteArray &password, bool pa
             << groupUsersNotice(room.zoneId, groupId, uint32_t(room.groupUsers.value(groupId).size()));
     notices << micModeNoticesLocked();
     notices.append(groupQueueNoticesLocked(*group));
+    notices.append(stageNotices(*group));
     startLiveRoomLocked();
     const Guard guard = roomGuard();
     lock.unlock();
     answer(Owner::ClientApp, notices, guard);
     return true;
+}
+
+QList<SimNotice> SimEngine::stageNotices(const SimGroup &group)
+{
+    // The cookie itself is in the user's record; the notice only says it is there.
+    constexpr uint32_t kStageAppMode = 6;
+    if (group.appMode != kStageAppMode)
+        return {};
+    return { SimNotice(C_COOKIE_NOTIFY, 0) };
 }
 
 QList<SimNotice> SimEngine::removeUserLocked(uint64_t userId)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/include/DataHead.h"
-#include "engine/sim/ByteWriter.h"
+#include "engine/include/ByteWriter.h"
 
 #include <QByteArray>
 #include <QtEndian>

@@ -8,6 +8,7 @@
 #include "engine/sim/SimNotice.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 
 #include <cstdint>
@@ -179,7 +180,7 @@ inline SimNotice userRightNotice(const UserRightFields &fields)
     data.u64(UserRightNotice::kGroupIdOffset, fields.groupId);
     data.u64(UserRightNotice::kOperatorIdOffset, fields.operatorId);
     data.u64(UserRightNotice::kTargetIdOffset, fields.targetId);
-    data.text16(UserRightNotice::kTargetNameOffset, fields.targetName, UserRightNotice::kTargetNameUnits);
+    data.text16Field(UserRightNotice::kTargetNameOffset, fields.targetName, UserRightNotice::kTargetNameUnits);
     data.u8(UserRightNotice::kKindOffset, fields.kind);
     data.u32(UserRightNotice::kSecondsOffset, fields.seconds);
     data.text8(UserRightNotice::kReasonOffset, fields.reason, UserRightNotice::kReasonBytes);
@@ -206,14 +207,14 @@ inline SimNotice chatNotice(const ChatFields &fields)
 {
     SimNotice notice(C_CHAT_MSG_NOTIFY, 0);
     ByteWriter data = notice.data();
-    data.text16(ChatMsgInfoEx::kSendUserNameOffset, fields.senderName, ChatMsgInfoEx::kNameUnits);
+    data.text16Field(ChatMsgInfoEx::kSendUserNameOffset, fields.senderName, ChatMsgInfoEx::kNameUnits);
     data.u64(ChatMsgInfoEx::kSendUserIdOffset, fields.senderId);
     data.u64(ChatMsgInfoEx::kRecvUserIdOffset, fields.receiverId);
     data.i32(ChatMsgInfoEx::kMsgKindOffset, fields.kind);
     data.i32(ChatMsgInfoEx::kFontSizeOffset, fields.fontSize);
     data.u32(ChatMsgInfoEx::kFontColorOffset, fields.colour);
     data.u32(ChatMsgInfoEx::kSendTimeOffset, fields.time);
-    data.text16(ChatMsgInfoEx::kContentOffset, fields.text, ChatMsgInfoEx::kContentUnits);
+    data.text16Field(ChatMsgInfoEx::kContentOffset, fields.text, ChatMsgInfoEx::kContentUnits);
     data.u32(ChatMsgInfoEx::kZoneOffset, fields.zoneId);
     data.u64(ChatMsgInfoEx::kGroupOffset, fields.groupId);
     data.u32(ChatMsgInfoEx::kExtraLengthOffset, 0);
@@ -269,11 +270,12 @@ inline SimNotice anchorRoomListNotice(const QList<AnchorRoomFields> &rooms)
         if (offset + AnchorRoomRecord::kSize > kNoticeDataMax)
             break;
         data.u64(offset + AnchorRoomRecord::kAnchorIdOffset, room.anchorId);
-        data.text16(offset + AnchorRoomRecord::kNickOffset, room.nick, AnchorRoomRecord::kNickUnits);
+        data.text16Field(offset + AnchorRoomRecord::kNickOffset, room.nick, AnchorRoomRecord::kNickUnits);
         data.u32(offset + AnchorRoomRecord::kUserNumOffset, room.userNum);
         data.u32(offset + AnchorRoomRecord::kZoneIdOffset, room.zoneId);
         data.u64(offset + AnchorRoomRecord::kGroupIdOffset, room.groupId);
-        data.text16(offset + AnchorRoomRecord::kGroupNameOffset, room.groupName, AnchorRoomRecord::kGroupNameUnits);
+        data.text16Field(
+            offset + AnchorRoomRecord::kGroupNameOffset, room.groupName, AnchorRoomRecord::kGroupNameUnits);
         data.u32(offset + AnchorRoomRecord::kModelOffset, room.model);
         offset += AnchorRoomRecord::kSize;
     }
@@ -305,7 +307,7 @@ inline SimNotice noticeInfoNotice(uint32_t kind, uint32_t zoneId, uint64_t group
     data.u32(NoticeInfoNotice::kKindOffset, kind);
     data.u32(NoticeInfoNotice::kZoneIdOffset, zoneId);
     data.u64(NoticeInfoNotice::kGroupIdOffset, groupId);
-    data.text16(NoticeInfoNotice::kTextOffset, text, NoticeInfoNotice::kTextUnits);
+    data.text16Field(NoticeInfoNotice::kTextOffset, text, NoticeInfoNotice::kTextUnits);
     data.reach(NoticeInfoNotice::kLength);
     return notice;
 }
@@ -350,7 +352,7 @@ inline SimNotice userInfoAnswer(const UserRecord &record)
 inline SimNotice userInfoRefusal(int32_t result, const QString &reason)
 {
     SimNotice notice(C_USER_INFO_MSG, result);
-    notice.data().text16(0, reason, reason.size() + 1);
+    notice.data().text16Field(0, reason, reason.size() + 1);
     return notice;
 }
 
@@ -388,7 +390,7 @@ inline SimNotice delGroupNotice(uint64_t groupId, const QString &name, uint64_t 
     SimNotice notice(C_DEL_GROUP_NOTIFY, 0);
     ByteWriter data = notice.data();
     data.u64(DelGroupNotice::kGroupIdOffset, groupId);
-    data.text16(DelGroupNotice::kNameOffset, name, DelGroupNotice::kNameUnits);
+    data.text16Field(DelGroupNotice::kNameOffset, name, DelGroupNotice::kNameUnits);
     data.u64(DelGroupNotice::kOperatorIdOffset, operatorId);
     data.reach(DelGroupNotice::kMinLength);
     return notice;
@@ -427,7 +429,7 @@ inline SimNotice userInfoListRefusal(int32_t result, const QString &text)
     SimNotice notice(C_USER_INFO_LIST_MSG, result);
     ByteWriter data = notice.data();
     const int units = kNoticeDataMax / 2;
-    data.text16(0, text, units);
+    data.text16Field(0, text, units);
     data.reach(2 * (qMin(int(text.size()), units - 1) + 1));
     return notice;
 }
@@ -663,10 +665,51 @@ inline SimNotice createGroupNotice(
         return notice;
     ByteWriter data = notice.data();
     data.u64(CreateGroupNotice::kGroupIdOffset, groupId);
-    data.text16(CreateGroupNotice::kNameOffset, name, CreateGroupNotice::kNameUnits);
+    data.text16Field(CreateGroupNotice::kNameOffset, name, CreateGroupNotice::kNameUnits);
     data.u64(CreateGroupNotice::kCreatorIdOffset, creatorId);
     data.u64(CreateGroupNotice::kAfterGroupIdOffset, afterGroupId);
     data.reach(CreateGroupNotice::kLength);
+    return notice;
+}
+
+// C_GROUP_MODIFY_NOTIFY: the group and its (property, value) items. The head's count is the number of items
+// unless claimedCount is given.
+inline SimNotice groupModifyNotice(
+    uint64_t groupId, const QList<QPair<uint32_t, uint32_t>> &items, int64_t claimedCount = -1, int32_t result = 0)
+{
+    using N = GroupModifyNotice;
+    SimNotice notice(C_GROUP_MODIFY_NOTIFY, result);
+    ByteWriter data = notice.data();
+    data.u64(N::kGroupIdOffset, groupId);
+    data.u32(N::kCountOffset, uint32_t(claimedCount < 0 ? items.size() : claimedCount));
+    int offset = N::kItemsOffset;
+    for (const auto &item : items) {
+        data.u32(offset + N::kPropertyOffset, item.first);
+        data.u32(offset + N::kValueOffset, item.second);
+        offset += N::kItemSize;
+    }
+    data.reach(offset);
+    return notice;
+}
+
+// C_NETSPEED_RESULT_NOTIFY: the speeds and, after the fixed fields, the two texts at the offsets named there.
+inline SimNotice netSpeedNotice(
+    uint32_t advised, uint32_t download, uint32_t upload, const QByteArray &ip, const QByteArray &address)
+{
+    using N = NetSpeedNotice;
+    SimNotice notice(C_NETSPEED_RESULT_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    data.u32(N::kAdvisedOffset, advised);
+    data.u32(N::kDownloadOffset, download);
+    data.u32(N::kUploadOffset, upload);
+    const int ipBytes = qMin(ip.size(), N::kTextBytes - 1) + 1;
+    const int addressAt = N::kTextsOffset + ipBytes;
+    data.u32(N::kIpTextOffset, uint32_t(N::kTextsOffset));
+    data.u32(N::kAddressTextOffset, uint32_t(addressAt));
+    data.text8(N::kTextsOffset, ip, ipBytes);
+    const int addressBytes = qMin(address.size(), N::kTextBytes - 1) + 1;
+    data.text8(addressAt, address, addressBytes);
+    data.reach(addressAt + addressBytes);
     return notice;
 }
 

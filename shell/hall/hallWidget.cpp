@@ -276,7 +276,7 @@ void hallWidget::showTimeoutBox(QPointer<tipsWidget> &box, const QString &text)
     // Built as the registry builds a notice box, but kept, so that a late success can close it again.
     closeBox(box);
     wndManager *windows = registry();
-    QWidget *parent = windows ? windows->getWnd(QStringLiteral("MainWidget")) : nullptr;
+    QWidget *parent = windows ? windows->mainWidget() : nullptr;
     auto *notice = new tipsWidget(text.trimmed(), QString(), 2, 0, 318, 143, parent, false, QString(), QString(), 0);
     notice->setAttribute(Qt::WA_DeleteOnClose);
     notice->open();

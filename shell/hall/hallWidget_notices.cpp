@@ -13,10 +13,10 @@
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/GetString.h"
+#include "framework/IMainWnd.h"
 #include "framework/gateResultText.h"
 #include "framework/wndManager.h"
 #include "shell/hall/CZoneRecord.h"
-#include "shell/mainwindow/mainframe.h"
 #include "shell/popups/pop_Mgr.h"
 #include "zelui/TextEscapes.h"
 
@@ -177,7 +177,7 @@ void hallWidget::onmsg_enter_zone_res(DataHead *data)
         break;
     case IDS_ENTERROOM_VERSION_ERR:
         if (showBox(gateResultText(result), GetString(QStringLiteral("IDS_TIPS")), 0, 1) == 1) {
-            if (auto *main = qobject_cast<mainframe *>(mainWnd()))
+            if (IMainWnd *main = mainWndInterface())
                 main->checkUpdate(1);
         }
         break;
@@ -397,7 +397,7 @@ void hallWidget::onmsg_room_cover_ready(DataHead *data)
 
 void hallWidget::onmsg_version_res(DataHead *data)
 {
-    if (auto *main = qobject_cast<mainframe *>(mainWnd()))
+    if (IMainWnd *main = mainWndInterface())
         main->setUpdating(false);
     const NoticeReader notice(data);
     // For this notice a result that is not 0 means the check was answered.
@@ -484,10 +484,10 @@ void hallWidget::onmsg_follow_enter(DataHead *data)
     const NoticeReader notice(data);
     if (notice.isNull() || notice.result() != 0 || notice.length() < FollowEnterNotice::kMinLength)
         return;
-    if (QWidget *main = mainWnd()) {
+    if (QWidget *main = mainWidget()) {
         if (main->isVisible()) {
             activateWnd(main);
-        } else if (auto *frame = qobject_cast<mainframe *>(main); frame && frame->open_mainwnd()) {
+        } else if (IMainWnd *frame = mainWndInterface(); frame && frame->open_mainwnd()) {
             forceForegroundWnd(main);
         }
     }

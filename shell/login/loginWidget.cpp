@@ -353,9 +353,9 @@ void loginWidget::handOver()
     wndManager *registry = application()->getWndManager();
     // The main window is made at start-up; should it be missing, one is made now rather than leaving the
     // user without any window.
-    if (!registry->getWnd(QStringLiteral("MainWidget")))
+    if (!registry->mainWidget())
         registry->createMainWnd();
-    auto *main = qobject_cast<mainframe *>(registry->getWnd(QStringLiteral("MainWidget")));
+    auto *main = qobject_cast<mainframe *>(registry->mainWidget());
     if (!main)
         return;
     main->loadHallInfo();

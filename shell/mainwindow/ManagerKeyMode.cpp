@@ -6,6 +6,7 @@
 #include "framework/IMainWnd.h"
 #include "framework/wndManager.h"
 #include "platform/VirtualKeyMap.h"
+#include "room/roomWidget.h"
 #include "shell/mainwindow/QAudioKeySequenceEdit.h"
 
 #include <QEvent>
@@ -33,6 +34,7 @@ static void loadPictures()
 {
     static std::once_flag once;
     std::call_once(once, [] { Q_INIT_RESOURCE(talkmode); });
+    roomWidget::loadPictures();
 }
 
 ManagerKeyMode::ManagerKeyMode(uint32_t keyMode, uint32_t keyCode, const QString &keyName, QWidget *parent)
@@ -214,9 +216,9 @@ void ManagerKeyMode::announce(uint32_t keyMode, uint32_t keyCode, const QString 
     emit updatekeymode(keyMode, keyCode, keyName);
     AudioApplication *app = AudioApplication::instance();
     wndManager *registry = app ? app->getWndManager() : nullptr;
-    if (!registry || !registry->getWnd(QStringLiteral("MainWidget")))
+    if (!registry || !registry->mainWidget())
         return;
-    if (IMainWnd *main = registry->mainWnd())
+    if (IMainWnd *main = registry->mainWndInterface())
         main->updatekeymode(keyMode, keyCode, keyName);
     else
         CLogManager::Log_Main_Append(0, u"ManagerKeyMode: the main window takes no talk-mode change.");

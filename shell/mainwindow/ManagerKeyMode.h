@@ -10,7 +10,7 @@ class QRadioButton;
 
 // The talk-mode pop-up the room shows under its talk-mode control: automatic talking, or talking while a
 // key is held. It closes as soon as it loses activation and only then stores a changed choice in the engine
-// and announces it: to the main window ("MainWidget", IMainWnd::updatekeymode with the same arguments) and
+// and announces it: to the main window (kMainWndName, IMainWnd::updatekeymode with the same arguments) and
 // through the signal updatekeymode.
 //
 // Key codes take the stored form: bits 0-15 the Windows virtual-key code of the key, bits 16-23 the code of

@@ -26,7 +26,7 @@ class QKeyEvent;
 class QResizeEvent;
 class QTimerEvent;
 
-// The client's main window, registered as "MainWidget": created hidden at start-up, shown by the login window
+// The client's main window, registered as kMainWndName: created hidden at start-up, shown by the login window
 // once the user is signed in. It starts in the hall state; the hall and room views it will hold are reached
 // through the hall and room requests below until they exist.
 class mainframe : public SelfWnd, public IMainWnd
@@ -50,13 +50,11 @@ public:
     hallWidget *hallView() { return &m_hallView; }
     roomWidget *roomView() { return &m_roomView; }
 
-    // Starts an online update (origin 0 from the menu, 1 from the hall); a second request while one runs
-    // only tells the user so.
-    void checkUpdate(int origin);
+    void checkUpdate(int origin) override;
     headToolBar *toolBar() { return &m_headToolBar; }
     // Whether the desktop offers a tray; tests of the tray roads replace the check.
     static void setTrayCheck(bool (*check)()) { s_trayAvailable = check; }
-    void setUpdating(bool updating) { m_updating = updating; }
+    void setUpdating(bool updating) override { m_updating = updating; }
 
     UIMenu *mainMenu() { return &m_mainMenu; }
     UIMenu *trayMenu() const { return m_trayMenu; }
@@ -71,7 +69,7 @@ public slots:
     // The hall state: the room view hidden, the hall shown; "return2room" stays while a room is still joined.
     void showhall() override;
     // Leaves the room, asking first while the user holds the microphone or waits for it.
-    void on_logoutRoom();
+    void on_logoutRoom() override;
     // The unread-message manager has news: the tray icon flashes while the window is hidden in the tray.
     void flashmsg();
     // Shows the window normally and raises it once the hall is ready; false, and nothing happens, before.

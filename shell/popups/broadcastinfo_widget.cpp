@@ -104,7 +104,7 @@ void broadcastinfo_widget::timerEvent(QTimerEvent *e)
         return;
     if (m_info.targetType == 1)
         app->enterGroupType = 2;
-    if (IMainWnd *main = app->getWndManager()->mainWnd())
+    if (IMainWnd *main = app->getWndManager()->mainWndInterface())
         main->entergroup(m_info.targetZone, m_info.targetGroup);
 }
 

@@ -155,8 +155,30 @@ bool E2eSession::drawn(const QImage &picture)
     return !picture.isNull() && !plain(picture);
 }
 
+QStringList E2eSession::emptyTips() const
+{
+    QStringList found;
+    const QDir logs(m_sandbox->root() + QStringLiteral("/logs"));
+    for (const QString &name : logs.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        for (const QString &message : logMessages(name)) {
+            if (message.startsWith(QLatin1String("tip window without text")))
+                found << name + QStringLiteral(": ") + message;
+        }
+    }
+    return found;
+}
+
+void E2eSession::verifyNoEmptyTips() const
+{
+    const QStringList found = emptyTips();
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+}
+
 void E2eSession::saveScreen(const QString &file)
 {
+    verifyNoEmptyTips();
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(QDir().mkpath(QStringLiteral(HALVI_SCREENSHOT_DIR)));
     QCOMPARE(xtool({ QStringLiteral("shot"), QStringLiteral(HALVI_SCREENSHOT_DIR "/") + file }), 0);
 }
@@ -183,6 +205,15 @@ bool E2eSession::takeStillScreen(const QString &file)
             return same;
         },
         10000);
+}
+
+bool E2eSession::storeEngineOptions(const QJsonObject &options) const
+{
+    const QString folder = m_sandbox->environment().value(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/Tarvo");
+    if (!QDir().mkpath(folder))
+        return false;
+    QFile file(folder + QStringLiteral("/zelsim-options.json"));
+    return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(options).toJson()) > 0;
 }
 
 bool E2eSession::useWorld(const QJsonObject &changes)

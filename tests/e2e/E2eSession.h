@@ -60,7 +60,13 @@ public:
     static bool plain(const QImage &picture);
     static bool drawn(const QImage &picture);
 
+    // The messages of every main log of the sandbox that tell of a message box or tip shown without text.
+    QStringList emptyTips() const;
+    // Fails the running test when any client of the sandbox showed a box or tip without text.
+    void verifyNoEmptyTips() const;
+
     // Saves the screen as build/screenshots/<file>; the still form waits until two pictures in a row agree.
+    // A run whose clients showed a box or tip without text fails here.
     void saveScreen(const QString &file);
     void saveStillScreen(const QString &file);
     // Takes screen pictures into the file until two in a row agree (at most 10 s); whether they did. The last
@@ -72,6 +78,10 @@ public:
     bool useWorld(const QJsonObject &changes);
     // The same with the shipped world as the change leaves it, for changes below the top level.
     bool changeWorld(const std::function<void(QJsonObject &world)> &change);
+
+    // The per-user settings the simulated engine keeps (talk key, music player, ...), as the clients started
+    // from now on find them; false when they could not be written.
+    bool storeEngineOptions(const QJsonObject &options) const;
 
     // The launcher's sign-on file for the demo user, as the "/configpath=" argument that names it.
     QString signOnArgument() const;

@@ -1,6 +1,6 @@
 // End to end under Xvfb: the real HalviLive, started by a stand-in client (e2e_live_client) that owns the channel,
 // a main window and a video pane. The suite drives the client, watches the X windows and reads the host's log.
-#include "live/HostMessageTypes.h"
+#include "platform/HostMessageTypes.h"
 #include "platform/NativeWindows.h"
 #include "support/TestUserFolders.h"
 #include "tests/platform/ReportingProcess.h"

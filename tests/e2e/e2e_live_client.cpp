@@ -10,8 +10,8 @@
 // Commands on stdin: "send <type> <hex payload>" (answers "SENT <type>" or "SENDFAIL <type>"), "quit".
 // Started as: e2e_live_client <HalviLive> [--no-hwnd] [--no-parent] [host arguments...]; the two options leave
 // out the client's window and the pane from the host's command line.
-#include "live/HostMessageTypes.h"
 #include "platform/HostMessageServer.h"
+#include "platform/HostMessageTypes.h"
 #include "platform/NativeWindows.h"
 #include "tests/platform/ReportLine.h"
 

@@ -5,9 +5,6 @@
 #include "E2eSession.h"
 #include "support/TestMain.h"
 
-#include <QDir>
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <memory>
@@ -40,25 +37,14 @@ private:
         return E2eSession::xtool({ QStringLiteral("key"), pid(), QStringLiteral("F2"), QLatin1String(direction) });
     }
 
-    // The engine's per-user settings as the simulated engine keeps them: hold-key talking with F2.
-    bool storeHoldKeyMode() const
-    {
-        const QString folder
-            = m_session->sandbox().environment().value(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/Tarvo");
-        if (!QDir().mkpath(folder))
-            return false;
-        QFile file(folder + QStringLiteral("/zelsim-options.json"));
-        const QJsonObject options { { QStringLiteral("hotkeyMode"), 1 }, { QStringLiteral("hotkeyCode"), 0x71 },
-            { QStringLiteral("hotkeyName"), QStringLiteral("F2") } };
-        return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(options).toJson()) > 0;
-    }
-
 private slots:
     void initTestCase()
     {
         m_session = std::make_unique<E2eSession>();
         QVERIFY(m_session->isValid());
-        QVERIFY(storeHoldKeyMode());
+        // The stored talk mode: hold-key talking with F2.
+        QVERIFY(m_session->storeEngineOptions({ { QStringLiteral("hotkeyMode"), 1 },
+            { QStringLiteral("hotkeyCode"), 0x71 }, { QStringLiteral("hotkeyName"), QStringLiteral("F2") } }));
         // Nobody else queues or speaks, so no level bar or mic time keeps the room's pictures changing.
         QVERIFY(m_session->useWorld({ { QStringLiteral("livePaceMs"), 0 } }));
         // Zone 1001 of the demo world, its group "Music corner".

@@ -13,6 +13,8 @@
 //   e2e_xtool unfocus <pid>        takes the keyboard focus away from the process's windows to the screen's root,
 //                                  as when the user turns to another program.
 //   e2e_xtool move <pid> <x> <y>   moves the pointer onto a point of the main window, with no button down.
+//   e2e_xtool -box <command> ...   runs a window command (click, key, where, ...) on the process's modal window
+//                                  (an open message box) instead of its main window; 1 while none is open.
 // Clicks and keys are sent as the X server's own events addressed to the window; the display has no
 // window manager, so the window's position is its place on the screen.
 #include <QGuiApplication>
@@ -112,13 +114,30 @@ int isShown(unsigned long pid)
     return shown ? 0 : 1;
 }
 
+// Whether the window commands act on the process's modal window ("-box") rather than its main window.
+bool g_modalWindow = false;
+
+// Whether the window's _NET_WM_STATE holds the state.
+bool hasWindowState(Display *display, Window window, const char *state)
+{
+    const Atom stateAtom = XInternAtom(display, "_NET_WM_STATE", True);
+    const Atom wanted = XInternAtom(display, state, True);
+    const std::vector<unsigned long> states = propertyItems(display, window, stateAtom, XA_ATOM);
+    return wanted != None && std::find(states.begin(), states.end(), wanted) != states.end();
+}
+
 // The process's main window: the largest of its shown windows (a room also shows small floating panels; a
-// full-screen video window is the largest while it is up).
+// full-screen video window is the largest while it is up); with "-box", its modal window.
 Window firstShownWindow(Display *display, unsigned long pid)
 {
     Window largest = None;
     long largestArea = -1;
     for (Window window : shownWindows(display, pid)) {
+        if (g_modalWindow) {
+            if (hasWindowState(display, window, "_NET_WM_STATE_MODAL"))
+                return window;
+            continue;
+        }
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display, window, &attributes))
             continue;
@@ -346,6 +365,11 @@ int unfocus(unsigned long pid)
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && QByteArray(argv[1]) == "-box") {
+        g_modalWindow = true;
+        --argc;
+        ++argv;
+    }
     const QByteArray command(argc > 1 ? argv[1] : "");
     if (command == "click" && argc == 5)
         return click(std::strtoul(argv[2], nullptr, 10), atoi(argv[3]), atoi(argv[4]));

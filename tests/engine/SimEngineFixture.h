@@ -207,4 +207,15 @@ template <typename Record> Record zeroed()
     return record;
 }
 
+// The client engine object, started and initialised as the client does it, reporting to the filter; null when
+// the initialisation failed.
+inline ZelAudioClientApp *startClient(Engine &engine, IEventFilter *filter)
+{
+    ZelAudioClientApp *client = engine.getClient();
+    client->setEventFilter(filter);
+    client->start();
+    StartParam param = zeroed<StartParam>();
+    return client->initApp(0, "", u"/tmp/log/", &recordEngineLog, 2010120, &param, 0, 1) ? client : nullptr;
+}
+
 } // namespace simtest

@@ -72,11 +72,8 @@ private:
     {
         QString error;
         QVERIFY2(m_engine.control->loadWorld(usersWorld(paceMs, micTime, demoIdentity), &error), qPrintable(error));
-        m_client = m_engine.getClient();
-        m_client->setEventFilter(&m_recorder);
-        m_client->start();
-        StartParam param = zeroed<StartParam>();
-        QVERIFY(m_client->initApp(0, "", u"/tmp/log/", &recordEngineLog, 2010120, &param, 0, 1));
+        m_client = startClient(m_engine, &m_recorder);
+        QVERIFY(m_client);
         const std::u16string name = account;
         QCOMPARE(m_client->login(0, int32_t(name.size()), name.c_str(), passwordLength, password, 0, 0), 0);
         QVERIFY(m_engine.control->waitIdle(kWait));

@@ -1,4 +1,4 @@
-#include "live/HostMessageTypes.h"
+#include "platform/HostMessageTypes.h"
 
 #include <QtTest>
 

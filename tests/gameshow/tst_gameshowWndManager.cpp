@@ -6,9 +6,9 @@
 #include "gameshow/gameVideoFlashLogic.h"
 #include "gameshow/ipcHanderWnd.h"
 #include "gameshow/wndManager.h"
+#include "platform/HostMessageTypes.h"
 
 #include "flash/FlashInvoke.h"
-#include "live/HostMessageTypes.h"
 #include "platform/HostMessageClient.h"
 #include "platform/NativeWindows.h"
 #include "support/TestUserFolders.h"

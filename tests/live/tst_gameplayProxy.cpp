@@ -7,10 +7,10 @@
 #include "app/CLogManager.h"
 #include "framework/GetString.h"
 #include "framework/wndManager.h"
-#include "live/HostMessageTypes.h"
 #include "live/gameplayProxy.h"
 #include "live/onLiveVideoNetWorkSpeedTest.h"
 #include "platform/HostMessageClient.h"
+#include "platform/HostMessageTypes.h"
 #include "platform/NativeWindows.h"
 #include "tests/platform/HostMessagePeerProcess.h"
 

@@ -15,7 +15,7 @@
 // HALVI_PEER_BEAT: "once" sends one heartbeat after the window message, a number of ms beats at that pace.
 // HALVI_PEER_CONNECT=1 answers IPS_INIT with IPM_VIDEO_CONNECTED. IPS_CLOSEFLASH_WINDOW ends it with code 0.
 #include "ReportLine.h"
-#include "live/HostMessageTypes.h"
+#include "platform/HostMessageTypes.h"
 #include "platform/HostMessageClient.h"
 
 #include <QCoreApplication>

@@ -13,10 +13,10 @@
 #include "engine/include/GroupMicInfo.h"
 #include "engine/include/GroupRecord.h"
 #include "engine/include/NoticeCodes.h"
+#include "framework/BundleLine.h"
 #include "framework/GetString.h"
 #include "framework/fades_widget.h"
 #include "framework/gateResultText.h"
-#include "room/RoomLines.h"
 #include "zelui/treeNotifyData.h"
 
 #include <QApplication>
@@ -267,7 +267,7 @@ private slots:
         BoxAnswerer answerer(true);
         room->mi_trigger(1008, kLobby, 0);
         QTRY_VERIFY(answerer.answered());
-        QCOMPARE(answerer.texts, QStringList { GetString(QStringLiteral("IDS_CANCEL_DEFAULT_ROOM")) });
+        QCOMPARE(answerer.texts, QStringList { QStringLiteral("The default group cannot be deleted.") });
         QVERIFY(callsOf({ "deleteGroup" }).isEmpty());
     }
 
@@ -287,7 +287,7 @@ private slots:
         QVERIFY(room);
         BoxAnswerer answerer(ok);
         room->mi_trigger(1008, kSide, 0);
-        QCOMPARE(answerer.texts, QStringList { GetString(QStringLiteral("IDS_QUERY_DEL_GROUP")) });
+        QCOMPARE(answerer.texts, QStringList { QStringLiteral("Delete this group?") });
         QCOMPARE(callsOf({ "deleteGroup" }), calls);
         // The engine's answers to a deletion are handled here, not in the next case.
         QVERIFY(EngineFixture::waitIdle());
@@ -624,7 +624,7 @@ private slots:
         QTest::addColumn<QString>("box");
         const QString menu = QStringLiteral("menu");
         const QString chatLine;
-        auto refusal = [](const char *key) { return formatRoomLine(key, 128, gateResultText(GATE_NO_PERMISSIONS)); };
+        auto refusal = [](const char *key) { return bundleLineWithin(key, 127, gateResultText(GATE_NO_PERMISSIONS)); };
         for (uint bar : { 1022u, 1023u, 1024u, 1025u })
             QTest::newRow(qPrintable(QString::number(bar)))
                 << menu << bar << qulonglong(kMira) << qulonglong(kLobby) << "punishUser(7, 701, 10003, 20001, "

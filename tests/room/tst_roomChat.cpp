@@ -11,7 +11,7 @@
 #include "engine/include/ChatMsgInfoEx.h"
 #include "engine/include/NoticeCodes.h"
 #include "engine/include/NoticeLayouts.h"
-#include "engine/sim/ByteWriter.h"
+#include "engine/include/ByteWriter.h"
 #include "framework/SelfWnd.h"
 #include "framework/wndManager.h"
 #include "room/roomWidget.h"
@@ -77,7 +77,7 @@ QByteArray chatBlock(const Row &row)
     chat.zoneId = row.zone;
     chat.groupId = row.group;
     QByteArray block = zelsim::chatNotice(chat).toBlock();
-    zelsim::ByteWriter(block.data(), block.size()).put<quint32>(8 + ChatMsgInfoEx::kExtraLengthOffset, row.extra);
+    ByteWriter(block.data(), block.size()).put<quint32>(8 + ChatMsgInfoEx::kExtraLengthOffset, row.extra);
     return block;
 }
 

@@ -12,7 +12,7 @@
 
 #include "engine/include/GateResultCodes.h"
 #include "engine/include/NoticeCodes.h"
-#include "engine/sim/ByteWriter.h"
+#include "engine/include/ByteWriter.h"
 #include "engine/sim/SimNotices.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/edBaseList.h"

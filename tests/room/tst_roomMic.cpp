@@ -15,7 +15,7 @@
 #include "engine/include/NoticeCodes.h"
 #include "engine/include/NoticeLayouts.h"
 #include "engine/include/UserRecord.h"
-#include "engine/sim/ByteWriter.h"
+#include "engine/include/ByteWriter.h"
 #include "engine/sim/SimNotices.h"
 #include "framework/GetString.h"
 #include "framework/gateResultText.h"
@@ -46,7 +46,7 @@ QString formatted(const char *key, const QString &argument)
 QByteArray userRecordBlock(uint64_t uid, int length)
 {
     QByteArray data(length, '\0');
-    zelsim::ByteWriter(data.data(), data.size()).u64(UserRecord::kUserIdOffset, uid);
+    ByteWriter(data.data(), data.size()).u64(UserRecord::kUserIdOffset, uid);
     return simNoticeBlock(0, data);
 }
 
@@ -330,7 +330,7 @@ private slots:
     void userRecordWithoutABlockShowsTheBusyBox()
     {
         room().onServerMsg(C_USER_INFO_MSG, nullptr);
-        QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("IDS_SYSTEM_BUSY_TIP")) });
+        QCOMPARE(halvi::test::boxTexts(), QStringList { QStringLiteral("An update is already running. Please wait.") });
     }
 
     void userRecordThroughTheEngine()
@@ -488,7 +488,7 @@ private slots:
         QFETCH(bool, timeCleared);
 
         QByteArray data(length, '\0');
-        zelsim::ByteWriter writer(data.data(), data.size());
+        ByteWriter writer(data.data(), data.size());
         for (int i = 0; MicQueueNotice::kIdsOffset + 8 * (i + 1) <= length; ++i)
             writer.u64(MicQueueNotice::kIdsOffset + 8 * i, 30000 + uint64_t(i));
         QByteArray block = simNoticeBlock(0, data);

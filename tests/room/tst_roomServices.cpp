@@ -130,7 +130,7 @@ private slots:
         enter(servicesWorld());
 
         // The re-enter item comes second, behind a name item of another group's kind.
-        auto notice = halvi::test::groupModifyNotice(group, { { 11, 0 }, { 2, 0 } }, claimed);
+        auto notice = zelsim::groupModifyNotice(group, { { 11, 0 }, { 2, 0 } }, claimed);
         if (cutTo >= 0)
             notice.cut(cutTo);
         BoxAnswerer answerer(ok);
@@ -142,7 +142,7 @@ private slots:
             QTest::qWait(100);
         QCOMPARE(answerer.texts.size(), asked ? 1 : 0);
         if (asked)
-            QCOMPARE(answerer.texts.first(), GetString(QStringLiteral("IDS_QUERY_RE_ENTER_ZONE")));
+            QCOMPARE(answerer.texts.first(), QStringLiteral("The room's settings changed. Enter the room again now?"));
         QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(EngineFixture::calls(QStringLiteral("exitZone")).size(), reentered ? 1 : 0);
         QCOMPARE(m_host->entered,
@@ -202,7 +202,7 @@ private slots:
     {
         enter(servicesWorld());
         zelsim::SimNotice notice(C_DIVERT_NOTIFY, 0);
-        zelsim::ByteWriter data = notice.data();
+        ByteWriter data = notice.data();
         data.u64(DivertNotice::kGroupIdOffset, kSide);
         data.bytes(DivertNotice::kPasswordOffset, QByteArray(DivertNotice::kPasswordBytes, 'p').constData(),
             DivertNotice::kPasswordBytes);
@@ -627,7 +627,7 @@ private slots:
         QVERIFY(AudioApplication::instance()->getClientApp()->saveNoticeInfo(kZone, kLobby, kZone, "hijacked"));
         QVERIFY(EngineFixture::waitIdle());
         QTRY_VERIFY(answerer.answered());
-        QCOMPARE(answerer.texts, QStringList { GetString(QStringLiteral("IDS_MODIFY_NOTICE_FAIL")) });
+        QCOMPARE(answerer.texts, QStringList { QStringLiteral("The room notice could not be saved.") });
         room().roomNotice()->reqnoticeinfo(0, kZone, kLobby);
         QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(room().roomNotice()->noticeText(), before);

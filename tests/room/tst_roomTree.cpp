@@ -9,7 +9,7 @@
 
 #include "engine/include/GroupRecord.h"
 #include "engine/include/NoticeCodes.h"
-#include "engine/sim/ByteWriter.h"
+#include "engine/include/ByteWriter.h"
 #include "engine/sim/SimNotices.h"
 #include "framework/SelfWnd.h"
 #include "framework/edBaseList.h"
@@ -68,7 +68,7 @@ UserRoomInfo userRecord(uint32_t identity, uint32_t gender)
 {
     UserRoomInfo record;
     std::memset(&record, 0, sizeof record);
-    zelsim::ByteWriter w(&record, int(sizeof record));
+    ByteWriter w(&record, int(sizeof record));
     w.u32(UserRoomInfo::kIdentityOffset, identity);
     w.u32(UserRoomInfo::kGenderOffset, gender);
     return record;
@@ -418,9 +418,9 @@ private slots:
         UIVTreeScene *tree = room().userTree();
         GroupRecord record;
         std::memset(&record, 0, sizeof record);
-        zelsim::ByteWriter w(&record, int(sizeof record));
+        ByteWriter w(&record, int(sizeof record));
         w.u64(GroupRecord::kGroupIdOffset, kZone);
-        w.text16(GroupRecord::kNameOffset, QStringLiteral("Renamed"), GroupRecord::kNameUnits);
+        w.text16Field(GroupRecord::kNameOffset, QStringLiteral("Renamed"), GroupRecord::kNameUnits);
         room().ModifyGroupItem(&record);
         QCOMPARE(text(tree->getElement(tree->findItem("root"), "default.label")), QStringLiteral("Seventh"));
         QVERIFY(

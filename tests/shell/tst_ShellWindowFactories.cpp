@@ -85,7 +85,7 @@ private slots:
         QVERIFY(main);
         QCOMPARE(registry().getWnd(QStringLiteral("MainWidget")), main);
         QVERIFY(!main->isVisible());
-        QCOMPARE(registry().mainWnd(), static_cast<IMainWnd *>(main));
+        QCOMPARE(registry().mainWndInterface(), static_cast<IMainWnd *>(main));
 
         QCOMPARE(registry().createMainWnd(), main);
         QVERIFY(main->isVisible());

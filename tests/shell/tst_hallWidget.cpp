@@ -255,7 +255,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(view.hall.webView()->hasFocus(), kWait);
         view.hall.logic()->save_zone(501);
         EngineFixture::waitIdle();
-        QTRY_COMPARE_WITH_TIMEOUT(boxTexts(), QStringList { GetString("ADD_SUBSCRIBELIST_FAILURE") }, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            boxTexts(), QStringList { QStringLiteral("The room could not be added to your saved rooms.") }, kWait);
     }
 
     void createRoomAnswers_data()
@@ -302,7 +303,10 @@ private slots:
         QVERIFY(view.load());
         m_engine->failNextCall("queryCreateZone", 1);
         view.hall.logic()->query_create_zone();
-        QTRY_COMPARE_WITH_TIMEOUT(boxTexts(), QStringList { GetString("QUERY_CREATECHANNEL_TIMEOUT") }, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(boxTexts(),
+            QStringList {
+                QStringLiteral("The server did not answer whether you may create a room. Please try again later.") },
+            kWait);
         QVERIFY(!view.hall.logic()->createQuestionPending());
         QCOMPARE(view.take(), (QStringList { "on_show_loading(1)", "on_show_loading(0)" }));
     }
@@ -393,16 +397,21 @@ private slots:
         QTest::addColumn<QStringList>("runs");
 
         const QByteArray version = QByteArray("0.1").leftJustified(20, '\0');
-        QTest::newRow("no data") << 1 << QByteArray() << true << QStringList { GetString("IDS_UPDATE_ERROR") }
+        QTest::newRow("no data") << 1 << QByteArray() << true
+                                 << QStringList { QStringLiteral("The update could not be started.") }
                                  << QStringList {};
-        QTest::newRow("result 0") << 0 << u32(1) + version << true << QStringList { GetString("IDS_UPDATE_ERROR") }
+        QTest::newRow("result 0") << 0 << u32(1) + version << true
+                                  << QStringList { QStringLiteral("The update could not be started.") }
                                   << QStringList {};
         QTest::newRow("newest") << 1 << u32(0) + QByteArray("0").leftJustified(20, '\0') << true
-                                << QStringList { GetString("IDS_NEWEST_VERSION") } << QStringList {};
+                                << QStringList { QStringLiteral("You already have the newest version.") }
+                                << QStringList {};
         QTest::newRow("forced") << 1 << u32(1) + version << true << QStringList {} << QStringList { "0.1.000" };
-        QTest::newRow("asked, yes") << 1 << u32(0) + version << true << QStringList { GetString("IDS_QUERY_UPDATE") }
+        QTest::newRow("asked, yes") << 1 << u32(0) + version << true
+                                    << QStringList { QStringLiteral("A new version is available. Update now?") }
                                     << QStringList { "0.1.000" };
-        QTest::newRow("asked, no") << 1 << u32(0) + version << false << QStringList { GetString("IDS_QUERY_UPDATE") }
+        QTest::newRow("asked, no") << 1 << u32(0) + version << false
+                                   << QStringList { QStringLiteral("A new version is available. Update now?") }
                                    << QStringList {};
         // At most 19 characters of the version are read.
         QTest::newRow("long version") << 1 << u32(1) + QByteArray(24, '9') << true << QStringList {}
@@ -453,7 +462,8 @@ private slots:
         EngineFixture::waitIdle();
         HallOnPage view;
         QVERIFY(client()->startUpdate(u"2.1.2.0120", 0, 0));
-        QTRY_COMPARE_WITH_TIMEOUT(boxTexts(), QStringList { GetString("IDS_NEWEST_VERSION") }, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            boxTexts(), QStringList { QStringLiteral("You already have the newest version.") }, kWait);
     }
 
     void messageServerLogin()

@@ -86,7 +86,7 @@ QByteArray noticeData(int length, uint32_t id, uint32_t type, uint32_t contentLe
     uint32_t formatLength, const QByteArray &format)
 {
     zelsim::SimNotice notice = zelsim::sysPopNotice(id, type, content, format);
-    zelsim::ByteWriter data = notice.data();
+    ByteWriter data = notice.data();
     data.u32(SysPopNotice::kContentLengthOffset, contentLength);
     data.u32(SysPopNotice::kFormatLengthOffset, formatLength);
     return notice.toBlock().mid(int(sizeof(DataHead)), length);

@@ -19,10 +19,13 @@ public:
     bool open_mainwnd() override { return false; }
     int execWebProtocal() override { return 0; }
     void showhall() override { }
+    void on_logoutRoom() override { }
     void updatekeymode(uint32_t, uint32_t, QString) override { }
     void entergroup(uint64_t, uint64_t) override { }
     void showZoneInfo() override { }
     void showRoomBroadcastWnd(uint32_t, uint64_t, const QString &) override { }
+    void checkUpdate(int) override { }
+    void setUpdating(bool) override { }
 };
 
 } // namespace halvi::test

@@ -1,7 +1,6 @@
 #pragma once
 
-// Notices the simulated engine never sends by itself (operators' group changes and moves, zone updates,
-// default messages), built the one way the room reads them, for suites to inject.
+// Notices the simulated engine never sends by itself (operators' moves, zone updates, default messages), built the one way the room reads them, for suites to inject.
 
 #include "engine/include/NoticeCodes.h"
 #include "engine/include/NoticeLayouts.h"
@@ -15,33 +14,13 @@
 
 namespace halvi::test {
 
-// C_GROUP_MODIFY_NOTIFY: the group and its (property, value) items. The head's count is the number of items
-// unless claimedCount is given.
-inline zelsim::SimNotice groupModifyNotice(
-    uint64_t groupId, const QList<QPair<uint32_t, uint32_t>> &items, int64_t claimedCount = -1, int32_t result = 0)
-{
-    using N = GroupModifyNotice;
-    zelsim::SimNotice notice(C_GROUP_MODIFY_NOTIFY, result);
-    zelsim::ByteWriter data = notice.data();
-    data.u64(N::kGroupIdOffset, groupId);
-    data.u32(N::kCountOffset, uint32_t(claimedCount < 0 ? items.size() : claimedCount));
-    int offset = N::kItemsOffset;
-    for (const auto &item : items) {
-        data.u32(offset + N::kPropertyOffset, item.first);
-        data.u32(offset + N::kValueOffset, item.second);
-        offset += N::kItemSize;
-    }
-    data.reach(offset);
-    return notice;
-}
-
 // C_DIVERT_NOTIFY: the user is moved to the group by the operator; an empty password for an open group.
 inline zelsim::SimNotice divertNotice(
     uint64_t groupId, uint64_t operatorId, const QByteArray &password, int32_t result = 0)
 {
     using N = DivertNotice;
     zelsim::SimNotice notice(C_DIVERT_NOTIFY, result);
-    zelsim::ByteWriter data = notice.data();
+    ByteWriter data = notice.data();
     data.u64(N::kGroupIdOffset, groupId);
     data.u64(N::kOperatorIdOffset, operatorId);
     data.text8(N::kPasswordOffset, password, N::kPasswordBytes);
@@ -53,7 +32,7 @@ inline zelsim::SimNotice divertNotice(
 inline zelsim::SimNotice updateZoneInfoNotice(uint32_t value, int32_t result = 0)
 {
     zelsim::SimNotice notice(UPDATE_ZONE_INFO_NOTIFY, result);
-    zelsim::ByteWriter data = notice.data();
+    ByteWriter data = notice.data();
     data.u32(UpdateZoneInfoNotice::kValueOffset, value);
     data.reach(UpdateZoneInfoNotice::kMinLength);
     return notice;
@@ -64,7 +43,7 @@ inline zelsim::SimNotice defaultMsgNotice(const QByteArray &text, int64_t claime
 {
     using N = DefaultMsgNotice;
     zelsim::SimNotice notice(C_DEFAULT_MSG_NOTIFY, result);
-    zelsim::ByteWriter data = notice.data();
+    ByteWriter data = notice.data();
     data.u32(N::kLengthOffset, uint32_t(claimedLength < 0 ? text.size() : claimedLength));
     data.text8(N::kTextOffset, text, N::kTextBytes);
     data.reach(N::kMinLength);

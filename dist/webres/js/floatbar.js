@@ -144,7 +144,8 @@ function on_update_keymode(type, code, name) { floatbar.setKeyMode(type, code, n
 function change_popup_music_status() { floatbar.setMusicPlaying(false); }
 function change_music_button_state(type, on) { floatbar.setMusicButton(type, on); }
 function on_stop_playmusic() { floatbar.setMusicPlaying(false); }
-function reset_play_music_stauts(flag) { floatbar.setMusicPlaying(bridge.number(flag, 0) === 0); }
+// Called with 1 once a change of the music source has started the music again.
+function reset_play_music_stauts(flag) { floatbar.setMusicPlaying(bridge.number(flag, 0) === 1); }
 function msgflash(flag) { floatbar.flash(flag); }
 // The group's mic mode (1 free, 2 chain, 3 timed); the bar shows nothing of it, the room's label does.
 function notify_mic_mode(mode) { floatbar.micMode = bridge.number(mode, 0); }

@@ -7,11 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
-namespace zelsim {
-
-// Writes little-endian fields and bounded texts at byte offsets into a fixed buffer (a record or a notice's
-// data). A write that would pass the end of the buffer is dropped whole, so no field spills into the next.
-// The writer remembers the end of the furthest field written: a notice's data length.
+// Writes little-endian fields and bounded texts at byte offsets into a fixed buffer (a record the client fills
+// for the engine, or a notice's data the simulated engine builds). A write that would pass the end of the
+// buffer is dropped whole, so no field spills into the next. The writer remembers the end of the furthest
+// field written: a notice's data length.
 class ByteWriter
 {
 public:
@@ -35,15 +34,26 @@ public:
     void i32(int offset, int32_t value) { put<int32_t>(offset, value); }
     void u64(int offset, uint64_t value) { put<uint64_t>(offset, value); }
 
-    // A zero-terminated UTF-16 text in a field of fieldUnits units: at most fieldUnits - 1 units are kept.
-    void text16(int offset, const QString &text, int fieldUnits)
+    // A zero-terminated UTF-16 text in a field of fieldUnits units, the NUL counted: at most fieldUnits - 1
+    // units of text are kept, a surrogate pair kept whole or dropped whole.
+    void text16Field(int offset, const QString &text, int fieldUnits)
     {
         if (fieldUnits <= 0 || !fits(offset, 2 * fieldUnits))
             return;
-        const int units = qMin(text.size(), fieldUnits - 1);
-        for (int i = 0; i < units; ++i)
-            qToLittleEndian<quint16>(text.at(i).unicode(), m_data + offset + 2 * i);
-        qToLittleEndian<quint16>(0, m_data + offset + 2 * units);
+        const QString kept = cutUnits(text, fieldUnits - 1);
+        for (int i = 0; i < kept.size(); ++i)
+            qToLittleEndian<quint16>(kept.at(i).unicode(), m_data + offset + 2 * i);
+        qToLittleEndian<quint16>(0, m_data + offset + 2 * kept.size());
+    }
+
+    // The text cut to at most maxUnits UTF-16 units, never inside a surrogate pair.
+    static QString cutUnits(const QString &text, int maxUnits)
+    {
+        if (maxUnits <= 0)
+            return QString();
+        if (text.size() <= maxUnits)
+            return text;
+        return text.left(text.at(maxUnits - 1).isHighSurrogate() ? maxUnits - 1 : maxUnits);
     }
 
     // A zero-terminated 8-bit text in a field of fieldBytes bytes: at most fieldBytes - 1 bytes are kept.
@@ -87,5 +97,3 @@ private:
     int m_end = 0;
     int *m_endRef;
 };
-
-} // namespace zelsim
