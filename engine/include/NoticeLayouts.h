@@ -6,6 +6,24 @@
 // least data length a reader needs. The engine writes these fields and the client reads them; both take
 // them from here. Integers are little-endian; texts are zero-terminated when shorter than their field.
 
+// C_LOGIN_MSG, C_SSO_LOGIN_MSG and C_GATE_LOGIN_MSG: an accepted sign-in names the user.
+struct SignInAnswer
+{
+    static constexpr int kUserIdOffset = 0; // uint64
+};
+
+// C_CHANNEL_GETLIST_MSG: the channel list is there; it holds this many public zones.
+struct ChannelListAnswer
+{
+    static constexpr int kPublicCountOffset = 0; // uint32
+};
+
+// C_COLLECT_ZONE_MSG, C_UNCOLLECT_ZONE_MSG and C_FIND_ZONE_MSG: the zone the answer is about.
+struct ZoneIdAnswer
+{
+    static constexpr int kZoneIdOffset = 0; // uint32
+};
+
 // C_START_SPEAK_NOTIFY and C_STOP_SPEAK_NOTIFY: a speaker took or left the microphone.
 struct SpeakNotice
 {
@@ -120,6 +138,20 @@ struct ZoneUserNumNotice
 };
 
 // C_QUERY_CREATE_ZONE_MSG: the room id offered for a new room, then how many rooms the user may still create.
+// C_CREATE_ZONE_MSG: the new room.
+struct CreateZoneAnswer
+{
+    static constexpr int kZoneIdOffset = 0; // uint32
+};
+
+// C_WEB_AUTOLOGIN_MSG: the page kind (3 manager page, 4 dark-list page), then the address as UTF-16 filling the
+// rest of the data, without a terminator.
+struct WebAutoLoginAnswer
+{
+    static constexpr int kKindOffset = 0; // uint32
+    static constexpr int kAddressOffset = 4;
+};
+
 struct QueryCreateZoneAnswer
 {
     static constexpr int kZoneIdOffset = 0; // uint32
@@ -273,6 +305,7 @@ struct MicardInfoNotice
 };
 struct MicardAwardNotice
 {
+    static constexpr int kUserIdOffset = 0; // uint64, the user whose card changed
     static constexpr int kMinLength = 12;
 };
 struct MicUserAwardNotice

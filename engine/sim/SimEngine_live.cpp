@@ -129,7 +129,7 @@ QList<SimNotice> SimEngine::anchorStepLocked()
             room.liveAnchor = anchor.userId;
             room.videoPaused = false;
             notices << micQueueNotice() << liveMicNotice(C_OPEN_MODEL_MIC_NOTIFY, anchor.userId)
-                    << SimNotice(C_VIDEO_DATA_START, 0) << orderStatusNotice(anchor.userId, 0, anchor.followers);
+                    << SimNotice(C_VIDEO_DATA_START, 0) << anchorOrderStatusNotice(anchor.userId, 0, anchor.followers);
             return notices;
         }
         return notices;

@@ -12,11 +12,11 @@
 #include "engine/include/ZelAudioApp.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
+#include "framework/CZoneRecord.h"
 #include "framework/GetString.h"
 #include "framework/IMainWnd.h"
 #include "framework/gateResultText.h"
 #include "framework/wndManager.h"
-#include "shell/hall/CZoneRecord.h"
 #include "shell/popups/pop_Mgr.h"
 #include "zelui/TextEscapes.h"
 
@@ -216,8 +216,8 @@ void hallWidget::onmsg_find_zone_res(DataHead *data)
         showNoticeBox(errorText(notice));
         return;
     }
-    const uint32_t found = notice.value<uint32_t>(0);
-    if (notice.length() < 4 || found == 0)
+    const uint32_t found = notice.value<uint32_t>(ZoneIdAnswer::kZoneIdOffset);
+    if (found == 0)
         return;
     const uint64_t group = found == m_tryEnterZone ? m_tryEnterGroup : 0;
     m_logic.enterFoundZone(found, group);
@@ -236,10 +236,8 @@ void hallWidget::onmsg_create_zone_res(DataHead *data)
         const bool fetched = client && client->getMyZoneById(zoneId, zone.record());
         if (fetched)
             m_logic.on_update_myroom_list(zone.constRecord());
-        CLogManager::Log_Main_Append(0,
-            u"hallWidget::onmsg_create_zone_res zone=%u, name=%s: the room-created dialog "
-            u"is not part of this build.",
-            zoneId, fetched ? zone.name() : QString());
+        if (wndManager *windows = registry())
+            windows->showCreatezoneresWnd(zoneId, fetched ? zone.name() : QString());
         return;
     }
     const QString text = errorText(notice);
@@ -255,10 +253,11 @@ void hallWidget::onmsg_save_zone_res(DataHead *data, bool save)
     if (notice.isNull())
         return;
     if (notice.result() == 0) {
-        if (notice.length() >= 4) {
+        uint32_t zoneId = 0;
+        if (notice.read(ZoneIdAnswer::kZoneIdOffset, zoneId)) {
             m_logic.call_js(QStringLiteral("%1(%2)")
                                 .arg(save ? QStringLiteral("on_zone_saved") : QStringLiteral("on_zone_unsaved"))
-                                .arg(notice.value<uint32_t>(0)));
+                                .arg(zoneId));
         }
         return;
     }
@@ -330,10 +329,8 @@ void hallWidget::onmsg_query_create_zone_res(DataHead *data)
     const uint32_t offeredZone = notice.value<uint32_t>(QueryCreateZoneAnswer::kZoneIdOffset);
     const uint32_t allowed = notice.value<uint32_t>(QueryCreateZoneAnswer::kAllowedOffset);
     if (allowed > 0) {
-        CLogManager::Log_Main_Append(0,
-            u"hallWidget::onmsg_query_create_zone_res allowed=%u, zone=%u: the create-room "
-            u"dialog is not part of this build.",
-            allowed, offeredZone);
+        if (wndManager *windows = registry())
+            windows->showCreatezoneWnd(int(qMin<uint32_t>(allowed, INT32_MAX)), offeredZone);
         return;
     }
     showBox(GetString(QStringLiteral("PRESENT_CANNOT_CREATE_ROOM")), QString(), 0, 0);

@@ -9,6 +9,7 @@
 #include "engine/include/NoticeCodes.h"
 #include "engine/include/NoticeLayouts.h"
 #include "engine/sim/SimNotices.h"
+#include "framework/AppAccess.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
 #include "live/gameplayLogic.h"
@@ -307,10 +308,10 @@ private slots:
                 count += qobject_cast<netTestNotifyWidget *>(widget) && widget->isVisible() ? 1 : 0;
             return count;
         };
-        client()->setNeverShowFlag(0, true);
+        clientApp()->setNeverShowFlag(0, true);
         inject(zelsim::SimNotice(C_VIDEO_FRAME_LOST_NOTIFY, 0));
         QCOMPARE(offers(), 0);
-        client()->setNeverShowFlag(0, false);
+        clientApp()->setNeverShowFlag(0, false);
         inject(zelsim::SimNotice(C_VIDEO_FRAME_LOST_NOTIFY, 0));
         QCOMPARE(offers(), 1);
         QCOMPARE(room().getProxy()->m_frameLostNotice, 1u);
@@ -337,18 +338,18 @@ private slots:
         QVERIFY(ready(ticker));
         QVERIFY(ticker.record(QStringLiteral("setSelfOrderStatus")));
         QVERIFY(ticker.record(QStringLiteral("setAnchorOrderNums")));
-        inject(zelsim::orderNotice(C_ORDER_STATUS_NOTIFY, 41));
+        inject(zelsim::orderStatusNotice(true, 41));
         QCOMPARE(ticker.calls(QStringLiteral("setSelfOrderStatus")).last().toList(), QVariantList({ "1" }));
         QCOMPARE(ticker.calls(QStringLiteral("setAnchorOrderNums")).last().toList(), QVariantList({ "41" }));
-        inject(zelsim::orderNotice(C_ORDER_CANCEL_NOTIFY, 40));
+        inject(zelsim::orderStatusNotice(false, 40));
         QCOMPARE(ticker.calls(QStringLiteral("setSelfOrderStatus")).last().toList(), QVariantList({ "0" }));
 
         // 6105 counts only for the current anchor.
         inject(zelsim::liveMicNotice(C_OPEN_MODEL_MIC_NOTIFY, kMira));
         const int before = ticker.calls(QStringLiteral("setAnchorOrderNums")).size();
-        inject(zelsim::orderStatusNotice(kJonas, 1, 99));
+        inject(zelsim::anchorOrderStatusNotice(kJonas, 1, 99));
         QCOMPARE(ticker.calls(QStringLiteral("setAnchorOrderNums")).size(), before);
-        inject(zelsim::orderStatusNotice(kMira, 1, 12));
+        inject(zelsim::anchorOrderStatusNotice(kMira, 1, 12));
         QCOMPARE(ticker.calls(QStringLiteral("setAnchorOrderNums")).last().toList(), QVariantList({ "12" }));
         QCOMPARE(ticker.calls(QStringLiteral("setSelfOrderStatus")).last().toList(), QVariantList({ "1" }));
     }

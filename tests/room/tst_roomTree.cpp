@@ -200,7 +200,7 @@ private slots:
     void barredTextShowsBarred()
     {
         start(world());
-        QVERIFY(client()->punishUser(kZone, kLobby, kMe, kMira, 6, 0, 0, ""));
+        QVERIFY(clientApp()->punishUser(kZone, kLobby, kMe, kMira, 6, 0, 0, ""));
         QVERIFY(EngineFixture::waitIdle());
         for (bool on : { true, false }) {
             EngineFixture::inject(zelsim::voiceNotice(on, kZone, kLobby, kMira));

@@ -6,6 +6,7 @@
 
 #include "engine/include/NoticeCodes.h"
 #include "engine/sim/SimNotices.h"
+#include "framework/CZoneRecord.h"
 #include "framework/GetString.h"
 #include "shell/hall/hallLogic.h"
 
@@ -105,7 +106,7 @@ private slots:
         }
         QVERIFY(EngineFixture::loadWorld(QString::fromUtf8(json)));
         m_engine->setAnswerDelay(0);
-        QCOMPARE(client()->login(0, 4, u"demo", 7, "demo123", 0, 0), 0);
+        QCOMPARE(clientApp()->login(0, 4, u"demo", 7, "demo123", 0, 0), 0);
         EngineFixture::waitIdle();
 
         hallLogic logic;
@@ -219,7 +220,7 @@ private slots:
     {
         QFETCH(QString, extension);
         QFETCH(bool, accepted);
-        QCOMPARE(hallLogic::isPictureExtension(extension), accepted);
+        QCOMPARE(CZoneRecord::isPictureExtension(extension), accepted);
     }
 
     void ownInformation_data()
@@ -243,7 +244,7 @@ private slots:
             QStringLiteral("\"sex\": %1, \"pictureExtension\": \"jpg\", \"pictureId\": 3,").arg(sex));
         QVERIFY(EngineFixture::loadWorld(text));
         m_engine->setAnswerDelay(0);
-        QCOMPARE(client()->login(0, 4, u"demo", 7, "demo123", 0, 0), 0);
+        QCOMPARE(clientApp()->login(0, 4, u"demo", 7, "demo123", 0, 0), 0);
         EngineFixture::waitIdle();
         std::unique_ptr<TempFile> file;
         if (pictureFile)

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+using halvi::test::app;
 using namespace halltest;
 
 namespace {
@@ -236,7 +237,7 @@ private slots:
         view.page->eval("hall.unsave_zone(502)");
         QCOMPARE(view.takeWhenThere(1), QStringList { "on_zone_unsaved(502)" });
         QCOMPARE(view.page->eval("hall.delete_zone_from_recent(503)").toInt(), 0);
-        QCOMPARE(client()->getRecentZoneCount(), 1u);
+        QCOMPARE(clientApp()->getRecentZoneCount(), 1u);
     }
 
     // A refused save is told only to a user who is looking at the hall.
@@ -264,11 +265,13 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QStringList>("dialogs");
         QTest::newRow("no more rooms") << 0 << u32(1000) + u32(0)
-                                       << QStringList { GetString("PRESENT_CANNOT_CREATE_ROOM") };
-        QTest::newRow("allowed") << 0 << u32(1000) + u32(2) << QStringList {};
-        QTest::newRow("refused with a text") << 0x4000002 << text16("Not now", 8) << QStringList { "Not now" };
-        QTest::newRow("no data") << 0 << QByteArray() << QStringList { "" };
+                                       << QStringList { GetString("PRESENT_CANNOT_CREATE_ROOM") } << QStringList {};
+        QTest::newRow("allowed") << 0 << u32(1000) + u32(2) << QStringList {} << QStringList { "2 1000" };
+        QTest::newRow("refused with a text") << 0x4000002 << text16("Not now", 8) << QStringList { "Not now" }
+                                             << QStringList {};
+        QTest::newRow("no data") << 0 << QByteArray() << QStringList { "" } << QStringList {};
     }
 
     // The answer ends the question: loading off, the question may be asked again, and what the user may do
@@ -278,7 +281,15 @@ private slots:
         QFETCH(int, result);
         QFETCH(QByteArray, data);
         QFETCH(QStringList, boxes);
+        QFETCH(QStringList, dialogs);
 
+        // The create-room dialog is asked for with the rooms left and the offered room id.
+        QStringList asked;
+        wndManager *windows = AudioApplication::instance()->getWndManager();
+        windows->showCreatezoneWnd.setFactory([&asked](int count, uint32_t zone) -> createzoneWidget * {
+            asked << QStringLiteral("%1 %2").arg(count).arg(zone);
+            return nullptr;
+        });
         HallOnPage view;
         QVERIFY(view.load());
         m_engine->failNextCall("queryCreateZone", 1);
@@ -287,6 +298,8 @@ private slots:
         QByteArray storage;
         view.hall.onServerMsg(C_QUERY_CREATE_ZONE_MSG, block(storage, result, data));
         QVERIFY(!view.hall.logic()->createQuestionPending());
+        windows->showCreatezoneWnd.setFactory({});
+        QCOMPARE(asked, dialogs);
         QCOMPARE(view.take(), (QStringList { "on_show_loading(1)", "on_show_loading(0)" }));
         if (boxes.isEmpty()) {
             settleWindows();
@@ -315,15 +328,25 @@ private slots:
     // the engine's text.
     void roomCreated()
     {
+        // The room-created dialog is asked for with the new room and its name.
+        QStringList asked;
+        wndManager *windows = AudioApplication::instance()->getWndManager();
+        windows->showCreatezoneresWnd.setFactory([&asked](uint32_t zone, const QString &name) -> createzoneresWidget * {
+            asked << QStringLiteral("%1 %2").arg(zone).arg(name);
+            return nullptr;
+        });
         HallOnPage view;
         QVERIFY(view.load());
         QByteArray storage;
         view.hall.onServerMsg(C_CREATE_ZONE_MSG, block(storage, 0, u32(504)));
+        QCOMPARE(asked, QStringList { "504 Mine" });
         QCOMPARE(view.take(),
             QStringList {
                 QStringLiteral("on_update_myroom_list(504,%1,,1,%2)")
                     .arg(AudioApplication::base64Encode("Mine"), appDir() + "/webres/images/hall/zoneiconbig.png") });
         view.hall.onServerMsg(C_CREATE_ZONE_MSG, block(storage, 0, u32(501)));
+        windows->showCreatezoneresWnd.setFactory({});
+        QCOMPARE(asked, (QStringList { "504 Mine", "501 " }));
         QVERIFY(view.take().isEmpty());
         QCOMPARE(openBoxes().size(), 0);
         view.hall.onServerMsg(C_CREATE_ZONE_MSG, block(storage, 0x400000c, text16("Name taken", 11)));
@@ -458,10 +481,10 @@ private slots:
             QStringLiteral("\"answerDelayMs\": 0, \"update\": {\"version\": \"0\"},"));
         QVERIFY(EngineFixture::loadWorld(text));
         m_engine->setAnswerDelay(0);
-        QCOMPARE(client()->login(0, 4, u"demo", 7, "demo123", 0, 0), 0);
+        QCOMPARE(clientApp()->login(0, 4, u"demo", 7, "demo123", 0, 0), 0);
         EngineFixture::waitIdle();
         HallOnPage view;
-        QVERIFY(client()->startUpdate(u"2.1.2.0120", 0, 0));
+        QVERIFY(clientApp()->startUpdate(u"2.1.2.0120", 0, 0));
         QTRY_COMPARE_WITH_TIMEOUT(
             boxTexts(), QStringList { QStringLiteral("You already have the newest version.") }, kWait);
     }
@@ -488,7 +511,7 @@ private slots:
             QStringLiteral("\"sex\": 1, \"pictureExtension\": \"jpg\", \"pictureId\": 2,"));
         QVERIFY(EngineFixture::loadWorld(text));
         m_engine->setAnswerDelay(0);
-        QCOMPARE(client()->login(0, 4, u"demo", 7, "demo123", 0, 0), 0);
+        QCOMPARE(clientApp()->login(0, 4, u"demo", 7, "demo123", 0, 0), 0);
         EngineFixture::waitIdle();
 
         HallOnPage view;
