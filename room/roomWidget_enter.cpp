@@ -236,18 +236,20 @@ void roomWidget::enterGroupDone()
         m_videoChat.set_room(m_roomLogic.getZoneId(), m_roomLogic.getGroupId());
         if (m_videoContainer)
             m_videoContainer->show();
-        m_videoLogic.bindVideoWnd();
         if (usePageVideo(groupId)) {
-            // The video shows in the page: the video pane takes the room's right column.
+            // The video shows in the page: the video pane takes the room's right column. The page's video window
+            // is bound once the page is the video area's again, so a loaded page keeps its window.
             if (m_videoPane) {
                 m_videoPane->show();
                 m_videoLogic.view = m_videoPane;
             }
+            m_videoLogic.bindVideoWnd();
             m_videoLogic.InitGameSurface(1, false);
             m_videoLogic.refresh_group_name(m_roomLogic.getGroupName(groupId));
             m_videoLogic.refresh_group_num(countGroupUsers(findGroupItem(groupId)));
         } else {
             // The host program shows the video: the first state builds its pane, where a new host starts.
+            m_videoLogic.bindVideoWnd();
             m_videoLogic.InitGameSurface(1, false);
             if (m_proxyView) {
                 m_proxy.closeProxyWnd();
