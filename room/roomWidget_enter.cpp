@@ -495,7 +495,7 @@ void roomWidget::before_exit_release()
         m_videoContainer->hide();
     m_proxy.closeProxyWnd();
     m_proxy.m_bNoRestart = true;
-    m_pendingLeavers.clear();
+    m_tree.clearPendingLeavers();
     m_ui.expandStrip->hide();
     m_ui.collpase_gameview_btn->hide();
 }
@@ -511,14 +511,14 @@ void roomWidget::leaveGroupCleanup()
     m_micQueue.reset();
     m_proxy.closeProxyWnd();
     m_proxy.m_bNoRestart = true;
-    m_pendingLeavers.clear();
+    m_tree.clearPendingLeavers();
     m_ui.expandStrip->hide();
     m_ui.collpase_gameview_btn->hide();
 }
 
 void roomWidget::clearManagerList()
 {
-    m_managerIds.clear();
+    m_tree.clearManagers();
     if (!m_managerTree)
         return;
     m_managerTree->deleteAllItems();
@@ -527,8 +527,6 @@ void roomWidget::clearManagerList()
 
 void roomWidget::forgetManager(uint64_t userId, bool known)
 {
-    if (!known && !m_managerIds.contains(userId))
-        return;
-    m_managerIds.remove(userId);
-    m_treeFlags |= kTreeManagersStale;
+    if (m_tree.forgetManager(userId) || known)
+        m_treeFlags |= kTreeManagersStale;
 }
