@@ -480,6 +480,30 @@ private slots:
         QVERIFY(!proxy.isRestartPending());
     }
 
+    // A program that cannot be started counts as one failure, is no clean exit and is restarted like a crash.
+    void failedStartCountsOnce()
+    {
+        Windows windows;
+        const QString unstartable = m_dir.filePath(QStringLiteral("unstartable"));
+        QFile file(unstartable);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a program\n");
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        gameplayProxy proxy;
+        attach(proxy, windows);
+        proxy.setHostProgram(unstartable);
+        proxy.m_bNoRestart = false;
+        proxy.creatProxyWnd();
+        QTRY_COMPARE(proxy.errortimes, 1u);
+        QTRY_VERIFY(proxy.heartBeatTimerId() != 0);
+        QTest::qWait(50);
+        QCOMPARE(proxy.errortimes, 1u);
+        QCOMPARE(proxy.hostCount(), 0);
+        QVERIFY(proxy.isRestartPending());
+        proxy.closeProxyWnd();
+    }
+
     // Once the video connects, failures are counted from 0 again: a host that crashes now and then is always
     // restarted.
     void connectedVideoForgetsFailures()
