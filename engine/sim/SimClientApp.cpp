@@ -417,16 +417,21 @@ void SimClientApp::setAVSettings(const AudioVideoSetting *settings)
 
 uint8_t *SimClientApp::getVideoSnapshot(int32_t *length)
 {
-    call("getVideoSnapshot", { pointer(length) });
-    if (length)
-        *length = 0;
-    return nullptr;
+    if (call("getVideoSnapshot", { pointer(length) }) || !length)
+        return nullptr;
+    const QByteArray png = m_engine.videoSnapshot();
+    *length = png.size();
+    if (png.isEmpty())
+        return nullptr;
+    auto *data = new uint8_t[size_t(png.size())];
+    std::memcpy(data, png.constData(), size_t(png.size()));
+    return data;
 }
 
 void SimClientApp::releaseVideoSnapshot(uint8_t *data)
 {
-    // The simulated engine hands out no snapshot, so there is nothing to free.
     call("releaseVideoSnapshot", { pointer(data) });
+    delete[] data;
 }
 
 bool SimClientApp::uploadVideoSnapshot(uint32_t zoneId, uint64_t groupId, uint64_t userId, std::u16string path)
@@ -434,7 +439,19 @@ bool SimClientApp::uploadVideoSnapshot(uint32_t zoneId, uint64_t groupId, uint64
     if (auto f = call(
             "uploadVideoSnapshot", { num(zoneId), num(groupId), num(userId), quoted(QString::fromStdU16String(path)) }))
         return failed<bool>(*f);
-    return false;
+    return m_engine.isInGroup(zoneId, groupId);
+}
+
+bool SimClientApp::getLiveStartText(char *buffer)
+{
+    if (auto f = call("getLiveStartText", { pointer(buffer) }))
+        return failed<bool>(*f);
+    if (!buffer)
+        return false;
+    const QByteArray text = m_engine.liveStartText();
+    std::memset(buffer, 0, size_t(kLiveStartTextSize));
+    std::memcpy(buffer, text.constData(), size_t(qMin(text.size(), kLiveStartTextSize - 1)));
+    return !text.isEmpty();
 }
 
 void SimClientApp::setVolume(int32_t type, int32_t value)
@@ -556,6 +573,11 @@ ZELSIM_OPERATION(bool, setZoneInfo, (uint32_t zoneId, uint32_t mask, int32_t res
 ZELSIM_OPERATION(bool, getAutoRun, (), ({}), m_engine.optionFlag(kAutoRun, false))
 ZELSIM_OPERATION(void, setAutoRun, (bool on), ({ num(on) }), m_engine.setOptionFlag(kAutoRun, on))
 ZELSIM_OPERATION(bool, getObsTipFlag, (), ({}), m_engine.optionFlag(kObsTip, false))
+ZELSIM_OPERATION(bool, startGamePlay, (), ({}), m_engine.startGamePlay())
+ZELSIM_OPERATION(void, stopGamePlay, (), ({}), m_engine.stopGamePlay())
+ZELSIM_OPERATION(int32_t, getVideoPort, (), ({}), m_engine.videoPort())
+ZELSIM_OPERATION(uint32_t, getNetworkDelay, (), ({}), m_engine.networkDelay())
+ZELSIM_OPERATION(bool, startVideoCapture, (int32_t device, int32_t rate, uint64_t windowId), ({ num(device), num(rate), num(windowId) }), m_engine.startVideoCapture(device))
 ZELSIM_OPERATION(void, setObsTipFlag, (bool on), ({ num(on) }), m_engine.setOptionFlag(kObsTip, on))
 ZELSIM_OPERATION(bool, deleteGroup, (uint32_t zoneId, uint64_t groupId, int32_t reserved), ({ num(zoneId), num(groupId), num(reserved) }), m_engine.deleteGroup(zoneId, groupId))
 ZELSIM_OPERATION(bool, moveUsers, (uint32_t zoneId, uint64_t fromGroup, uint64_t toGroup, uint64_t operatorId, uint64_t userId, uint32_t kind), ({ num(zoneId), num(fromGroup), num(toGroup), num(operatorId), num(userId), num(kind) }), m_engine.moveUsers(zoneId, fromGroup, toGroup, operatorId, userId))

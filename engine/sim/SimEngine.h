@@ -218,6 +218,15 @@ public:
 
     // The live video (SimEngine_video.cpp): the window the client names for it; 0 stops the frames.
     void setVideoWindow(uint64_t windowId);
+    // The live stage (SimEngine_video.cpp): going live, the last frame as PNG and the stage's values.
+    bool startGamePlay();
+    void stopGamePlay();
+    bool startVideoCapture(int32_t device);
+    QByteArray videoSnapshot();
+    bool isInGroup(uint32_t zoneId, uint64_t groupId);
+    QByteArray liveStartText();
+    int32_t videoPort();
+    uint32_t networkDelay();
 
     // The network speed test (SimEngine_network.cpp): its result (4024) about a second after the start, unless
     // the test was stopped or started again meanwhile.
@@ -254,6 +263,8 @@ private:
         int speakTicks = 0;
         uint64_t turn = 0; // counts the turns on the microphone: a turn's end acts only on its own turn
         uint64_t holder = 0; // the user who took control of the mic
+        uint64_t liveAnchor = 0; // who is live on the stage of the group, 0 nobody
+        bool videoPaused = false; // the live video's data stopped until it starts again
         QHash<uint64_t, MicState> micStates; // by group
 
         // Puts the user into the group (out of the one he was in).
@@ -336,6 +347,8 @@ private:
     void chatScriptStep(uint64_t epoch, int index);
     void liveTick(uint64_t epoch);
     QList<SimNotice> liveStepLocked();
+    // The anchor of a live group goes live, is given flowers, and now and then its video data stops and starts.
+    QList<SimNotice> anchorStepLocked();
     // Takes a user out of the zone: the leave notice and, when the user spoke or waited, the mic changes.
     QList<SimNotice> removeUserLocked(uint64_t userId);
     // The next speaker of the queue starts, when nobody speaks; a timed turn ends with the group's mic time.
@@ -384,6 +397,8 @@ private:
     // change of either starts a new run, which ends the old one.
     void startVideoLocked();
     void videoTick(uint64_t run, uint64_t index);
+    // The group's live stage as the own user sees it: app mode 2 with frames.
+    const SimGroup *liveGroupLocked() const;
     // Hands one frame to the client engine's callback on the worker thread.
     void deliverFrame(const QByteArray &frame, int32_t width, int32_t height);
 
@@ -411,6 +426,9 @@ private:
     std::atomic<uint64_t> m_roomEpoch { 0 };
     std::atomic<uint64_t> m_videoRun { 0 };
     uint64_t m_videoWindow = 0; // m_mutex
+    QByteArray m_lastFrame; // m_mutex, with its size
+    int32_t m_lastFrameWidth = 0;
+    int32_t m_lastFrameHeight = 0;
 
     std::atomic<uint64_t> m_rateTestRun { 0 };
 

@@ -104,6 +104,7 @@ SimGroup readGroup(const QJsonObject &o, uint32_t zoneId)
         if (group.users.contains(waiting))
             group.micQueue.append(waiting);
     }
+    group.liveUsers = idList<uint64_t>(o.value("liveUsers"));
     const QJsonObject video = o.value("video").toObject();
     group.video.fps = qMin<uint32_t>(toU32(video.value("fps")), SimVideo::kMaxFps);
     group.video.width = qMin<uint32_t>(toU32(video.value("width")), SimVideo::kMaxSide);
@@ -206,6 +207,9 @@ bool SimWorld::parse(const QByteArray &json, SimWorld *world, QString *error)
     SimWorld w;
     w.answerDelayMs = qBound(0, root.value("answerDelayMs").toInt(w.answerDelayMs), 60000);
     w.livePaceMs = qBound(0, root.value("livePaceMs").toInt(0), 3600000);
+    w.networkDelayMs = qBound(0, root.value("networkDelayMs").toInt(w.networkDelayMs), 60000);
+    w.videoPort = qBound(0, root.value("videoPort").toInt(w.videoPort), 65535);
+    w.liveStartText = root.value("liveStartText").toString().toUtf8().left(259);
     const QJsonObject gate = root.value("gate").toObject();
     const QJsonArray hosts = gate.value("hosts").toArray();
     const QJsonArray ports = gate.value("ports").toArray();

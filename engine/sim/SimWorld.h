@@ -73,6 +73,7 @@ struct SimGroup
     bool membersOnly = false;
     QList<uint64_t> users; // who is in the group when the session starts
     QList<uint64_t> micQueue; // who waits for the microphone when the session starts, among the users
+    QList<uint64_t> liveUsers; // who may go live in the group (app mode 2)
     SimVideo video;
     // The eleven chat rules, in the order of the group record (GroupChatRules); all 0: none.
     std::array<uint32_t, 11> chatRules {};
@@ -161,6 +162,7 @@ struct SimChatScriptStep
 
 // Everything the simulated engine knows: read from data/simworld.json or given by a test. The JSON object:
 //   "answerDelayMs", "livePaceMs": the answer delay and the live room's pace (0: still);
+//   "networkDelayMs", "videoPort", "liveStartText": what the live-video operations answer;
 //   "gate": {"hosts": [two texts], "ports": [two numbers]}: the gate addresses of the own user record;
 //   "accounts": people who can sign in ("account", "password", "userId", "nickname", "sex", "age", "level",
 //       "experience", "signature", "location", "birthDate", "popularity", "charm", "flowers",
@@ -175,7 +177,8 @@ struct SimChatScriptStep
 //       "blockedUsers", "addressBlockedUsers", "kickedUsers" (user ids) and "minPlatformVersion", and
 //       "groups" ("groupId" (the zone's own group has the zone id), "parentId", "name", "password",
 //       "notice", "appMode", "micMode", "micTime", "userLimit", "default", "membersOnly", "users", "micQueue", and
-//       "video": {"fps", "width", "height"}, the frames of an app-mode-2 group);
+//       "video": {"fps", "width", "height"}, the frames of an app-mode-2 group; "liveUsers", who may go live there; an anchor of the world's "anchors" in such a group goes live there at
+//       the world's pace);
 //   "gifts" ("giftId", "name", "count", "waitSeconds"), "anchors" ("userId", "zoneId", "groupId",
 //       "followers", "model"), "filteredWords" and the live room's "chatLines";
 //   "chatScript": [{"kind": "line", "tip", "broadcast" or "private", "from": a user id, "text", "group"}], played one step
@@ -188,6 +191,9 @@ struct SimWorld
 {
     int answerDelayMs = 100;
     int livePaceMs = 0; // 0: the rooms stay still
+    int networkDelayMs = 40; // the live video's network delay, give or take a little
+    int32_t videoPort = 9200;
+    QByteArray liveStartText; // the text a started live broadcast hands the clipboard
     QByteArray gateHosts[2] = { QByteArrayLiteral("127.0.0.1"), QByteArrayLiteral("127.0.0.1") };
     uint16_t gatePorts[2] = { 9101, 9102 };
     QList<SimUser> users;

@@ -424,11 +424,7 @@ void mainframe::onImageData(uint unused1, uint unused2, const uchar *bytes, uint
 bool mainframe::event(QEvent *event)
 {
     if (event->type() == QEvent::WinIdChange) {
-        QByteArray payload;
-        QDataStream out(&payload, QIODevice::WriteOnly);
-        out.setVersion(kHostMessageStreamVersion);
-        out << qint64(internalWinId());
-        m_roomView.getProxy()->send_ipcmsg(IPS_CLIENTWIND_CHANGED, payload);
+        m_roomView.getProxy()->send_ipcmsg(IPS_CLIENTWIND_CHANGED, HostMessage::encodeWindowId(qint64(internalWinId())));
     }
     return SelfWnd::event(event);
 }

@@ -242,7 +242,7 @@ private slots:
         QVERIFY(clientApp()->enterGroup(kStage, nullptr, 0));
         QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(room().in_groupid(), qulonglong(kStage));
-        room().videoLogic()->setPlayState(state);
+        room().videoLogic()->InitGameSurface(int(state), true);
         EngineFixture::engine()->clearCallLog();
         Row row;
         row.group = kStage;
@@ -253,7 +253,7 @@ private slots:
         QCOMPARE(put.size(), handed.isEmpty() ? 0 : 1);
         if (!handed.isEmpty())
             QVERIFY2(put.first().contains(QLatin1Char('"') + handed + QLatin1Char('"')), qPrintable(put.first()));
-        room().videoLogic()->setPlayState(0);
+        room().videoLogic()->ClearGamePlayState(0);
     }
 
     void broadcastControl()
