@@ -102,7 +102,10 @@ private slots:
         // Her picture was fetched into the sandbox's own picture folder, never the build's.
         QTRY_VERIFY_WITH_TIMEOUT(
             QFileInfo::exists(m_session->sandbox().appDir() + QStringLiteral("/img/user/20006.png")), kWaitMs);
-        QVERIFY(!QFileInfo::exists(QStringLiteral(HALVI_BIN_DIR "/img/user/20006.png")));
+        // Other suites fetch pictures into the build's folder while this one runs, so the check is on the place,
+        // not on the build's files: the sandbox's folder resolves outside the build.
+        const QString sandboxImg = QFileInfo(m_session->sandbox().appDir() + QStringLiteral("/img/user")).canonicalFilePath();
+        QVERIFY(!sandboxImg.startsWith(QFileInfo(QStringLiteral(HALVI_BIN_DIR)).canonicalFilePath() + QLatin1Char('/')));
         // Nothing is left unread: the button goes dark.
         QTRY_VERIFY_WITH_TIMEOUT(orangeIn(m_session->windowPart(pid, button)) == 0, kWaitMs);
 
