@@ -27,22 +27,11 @@ namespace zelsim {
     X(bool, createZone, (const char16_t *name, int32_t reserved, const char16_t *text1, const char16_t *text2, uint32_t offeredZoneId), ({ text16(name), num(reserved), text16(text1), text16(text2), num(offeredZoneId) })) \
     X(bool, setZoneInfo, (uint32_t zoneId, uint32_t mask, int32_t reserved, const char16_t *name, const char16_t *cardFormat, uint32_t roomMode, const char16_t *welcome), ({ num(zoneId), num(mask), num(reserved), text16(name), text16(cardFormat), num(roomMode), text16(welcome) })) \
     X(bool, setGroupSettings, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId, const GroupChatRules *rules), ({ num(zoneId), num(groupId), num(operatorId), pointer(rules) })) \
-    X(bool, releaseMemberZone, (uint32_t zoneId, uint32_t identity), ({ num(zoneId), num(identity) })) \
-    X(bool, setUserInfo, (uint32_t mask, int32_t reserved, uint32_t sex, const char16_t *signature, const char16_t *birthDate, const char16_t *nickname, const char16_t *location), ({ num(mask), num(reserved), num(sex), text16(signature), text16(birthDate), text16(nickname), text16(location) })) \
-    X(bool, startVideoCapture, (int32_t device, int32_t rate, uint64_t windowId), ({ num(device), num(rate), num(windowId) })) \
-    X(void, stopVideoCapture, (), ({})) \
     X(void, setVideoHwnd, (uint64_t windowId), ({ num(windowId) })) \
     X(bool, startGamePlay, (), ({})) \
     X(void, stopGamePlay, (), ({})) \
     X(int32_t, getVideoPort, (), ({})) \
-    X(uint32_t, getNetworkDelay, (), ({})) \
-    X(void, startAudioTest, (int32_t micIndex, int32_t speakerIndex), ({ num(micIndex), num(speakerIndex) })) \
-    X(void, stopAudioTest, (), ({})) \
-    X(uint16_t, getTestMicLevel, (), ({})) \
-    X(bool, sendReport, (uint64_t userId, uint32_t pictureIndex, int32_t type, uint32_t zoneId, uint64_t groupId, std::string description, const char16_t *path), ({ num(userId), num(pictureIndex), num(type), num(zoneId), num(groupId), quoted(QString::fromStdString(description)), text16(path) })) \
-    X(bool, deleteMicCardImage, (int32_t pictureId), ({ num(pictureId) })) \
-    X(bool, uploadUserImage, (const char16_t *path), ({ text16(path) })) \
-    X(bool, uploadRoomImage, (uint32_t zoneId, const char16_t *path), ({ num(zoneId), text16(path) }))
+    X(uint32_t, getNetworkDelay, (), ({}))
 // clang-format on
 
 class SimEngine;
@@ -179,6 +168,19 @@ public:
     bool getObsTipFlag() override;
     void setObsTipFlag(bool on) override;
     int32_t uploadMicCardImage(int32_t pictureId, const char16_t *path) override;
+    bool deleteMicCardImage(int32_t pictureId) override;
+    bool uploadUserImage(const char16_t *path) override;
+    bool uploadRoomImage(uint32_t zoneId, const char16_t *path) override;
+    bool sendReport(uint64_t userId, uint32_t pictureIndex, int32_t type, uint32_t zoneId, uint64_t groupId,
+        std::string description, const char16_t *path) override;
+    bool releaseMemberZone(uint32_t zoneId, uint32_t identity) override;
+    bool setUserInfo(uint32_t mask, int32_t reserved, uint32_t sex, const char16_t *signature,
+        const char16_t *birthDate, const char16_t *nickname, const char16_t *location) override;
+    bool startVideoCapture(int32_t device, int32_t rate, uint64_t windowId) override;
+    void stopVideoCapture() override;
+    void startAudioTest(int32_t micIndex, int32_t speakerIndex) override;
+    void stopAudioTest() override;
+    uint16_t getTestMicLevel() override;
     bool setDefaultGroup(uint32_t zoneId, uint64_t groupId, uint64_t operatorId) override;
     bool joinMicQueue() override;
     bool leaveMic() override;
