@@ -12,6 +12,7 @@
 #include "framework/wndManager.h"
 #include "platform/CrashHandler.h"
 #include "platform/DesktopShell.h"
+#include "chat/ChatWindowFactories.h"
 #include "shell/ShellWindowFactories.h"
 
 #include <QAbstractEventDispatcher>
@@ -68,6 +69,7 @@ int startClient(AudioApplication &app, CPlatformConfig &config)
     }
 
     registerShellWindowFactories(*app.getWndManager());
+    registerChatWindowFactories(*app.getWndManager());
     CLogManager::Log_Main_Append(0, u"show login wnd.");
     app.getWndManager()->createLoginWnd();
     app.getWndManager()->createMainWnd();
