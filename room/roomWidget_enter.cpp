@@ -335,10 +335,15 @@ void roomWidget::onmsg_change_group_res(DataHead *data)
 void roomWidget::enterGroup(uint64_t groupId, bool askPassword)
 {
     setProperty("try.groupid", QVariant::fromValue<qulonglong>(groupId));
-    const bool locked = isGroupPasswordProtected(groupId) && !m_roomLogic.isManager();
+    // Members and guests must give a protected group's password; a group manager only when the engine asked.
+    // An engine that asks although the group's record shows no password gets the dialog too, so the answer
+    // cannot start the same refused entry over and over.
+    const bool locked
+        = isGroupPasswordProtected(groupId) && !m_roomLogic.isManager() && !m_roomLogic.isAboveMember();
     if (askPassword || locked) {
+        // Without the zone the dialog enters the group; an open dialog takes askPassword as "wrong password".
         if (wndManager *manager = registry())
-            manager->showInputpassWnd(m_roomLogic.getZoneId(), groupId, 0);
+            manager->showInputpassWnd(0, groupId, askPassword ? 1 : 0);
         return;
     }
     if (ZelAudioClientApp *engine = clientApp())

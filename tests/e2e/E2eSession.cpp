@@ -255,7 +255,7 @@ QString E2eSession::signOnArgument() const
     return QStringLiteral("/configpath=") + QString::fromLatin1(ini.toUtf8().toBase64());
 }
 
-std::unique_ptr<QProcess> E2eSession::enterRoom(
+std::unique_ptr<QProcess> E2eSession::startWithLink(
     uint32_t zone, uint64_t group, const QString &log, const QStringList &more)
 {
     const QString signOn = signOnArgument();
@@ -265,6 +265,15 @@ std::unique_ptr<QProcess> E2eSession::enterRoom(
     auto client = m_sandbox->start(
         QStringList { QStringLiteral("-entranceApp"), signOn, link, m_sandbox->logDirArgument(log) } + more);
     if (!client->waitForStarted())
+        return nullptr;
+    return client;
+}
+
+std::unique_ptr<QProcess> E2eSession::enterRoom(
+    uint32_t zone, uint64_t group, const QString &log, const QStringList &more)
+{
+    auto client = startWithLink(zone, group, log, more);
+    if (!client)
         return nullptr;
     // The group's complete user list (2007) is the last step into the room: its handler reads the list.
     const QStringList entered { QStringLiteral("ZelAudioClientApp::enterZone("),

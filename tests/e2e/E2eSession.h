@@ -90,6 +90,10 @@ public:
     // Null when it did not get there.
     std::unique_ptr<QProcess> enterRoom(
         uint32_t zone, uint64_t group, const QString &log, const QStringList &more = {});
+    // Starts a client signed on as the demo user with the action link into the zone and group, logging into
+    // the named main log, without waiting for anything; null when it did not start.
+    std::unique_ptr<QProcess> startWithLink(
+        uint32_t zone, uint64_t group, const QString &log, const QStringList &more = {});
 
 private:
     // Runs the test tool's command that prints a window's "x y width height"; empty when it printed none.
