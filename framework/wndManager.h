@@ -144,6 +144,9 @@ public:
     const WndRequest<class changeimgWidget, int, uint32_t, uint64_t> showChangeimgWnd { m_factories,
         "changeimgWidget" };
 
+    // The live-video speed test: the open one raised, else a new one shown and activated.
+    const WndRequest<class onLiveVideoNetWorkSpeedTest> showLiveSpeedTestWnd { m_factories,
+        "onLiveVideoNetWorkSpeedTest" };
     // The group password dialog of the game plug-in (group name, group id, the plug-in's application object),
     // registered under "inputpassWidget" over the old entry without deleting it, modal and shown.
     const WndRequest<class inputpassWidget, const QString &, int, class IOstraApp *> showTeamPwdWnd { m_factories,

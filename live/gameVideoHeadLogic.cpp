@@ -1,5 +1,7 @@
 #include "live/gameVideoHeadLogic.h"
 
+#include "engine/include/ZelAudioClientApp.h"
+#include "framework/AppAccess.h"
 #include "framework/cusWebCtrl.h"
 #include "zelui/TextEscapes.h"
 
@@ -8,7 +10,18 @@ gameVideoHeadLogic::gameVideoHeadLogic(QObject *parent)
 { }
 
 void gameVideoHeadLogic::reset_network_delay()
-{ }
+{
+    if (view)
+        view->EnvalueJs(QStringLiteral("refresh_network_delay(0)"));
+}
+
+void gameVideoHeadLogic::refresh_network_delay()
+{
+    ZelAudioClientApp *client = clientApp();
+    const uint32_t delay = client ? client->getNetworkDelay() : 0;
+    if (view)
+        view->EnvalueJs(QStringLiteral("refresh_network_delay(%1)").arg(delay));
+}
 
 void gameVideoHeadLogic::loadFinished(bool ok)
 {

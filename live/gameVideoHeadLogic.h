@@ -16,6 +16,8 @@ public:
 
     // The measured network delay starts over (a group was entered).
     void reset_network_delay();
+    // The engine's current network delay for the title page.
+    void refresh_network_delay();
     // The current group's name for the title page.
     void refresh_group_name(const QString &name);
     QString groupName() const { return m_groupName; }

@@ -377,7 +377,7 @@ void roomWidget::resortUserTree()
     refreshGroupCounts();
     m_userTree->relayout();
     if (m_roomLogic.get_appmode() == 2 && group)
-        m_videoLogic.refresh_group_num(int(countGroupUsers(group)));
+        m_videoLogic.refresh_group_num(countGroupUsers(group));
 }
 
 void roomWidget::updateGroupUserCount(_ZELTREEITEM *groupItem)

@@ -14,20 +14,14 @@ namespace zelsim {
 // clang-format off
 #define ZELSIM_REFUSED_OPERATIONS(X) \
     X(void, setPreviewWindow, (uint64_t windowId), ({ num(windowId) })) \
-    X(bool, getLiveStartText, (char *buffer), ({ pointer(buffer) })) \
     X(void, reportEvent, (int32_t kind, int32_t value1, int32_t value2, int32_t value3), ({ num(kind), num(value1), num(value2), num(value3) })) \
     X(void, applyHotkey, (int32_t talkMode, int32_t keyCode), ({ num(talkMode), num(keyCode) })) \
     X(void, pushToTalkDown, (), ({})) \
     X(void, pushToTalkUp, (), ({})) \
     X(void, ackSysPop, (uint32_t id, uint32_t type), ({ num(id), num(type) })) \
-    X(bool, reqUserImage, (uint64_t userId, std::string extension, int32_t pictureId), ({ num(userId), quoted(QString::fromStdString(extension)), num(pictureId) })) \
     X(void, appendOpertCode, (uint64_t userId, int32_t type, int32_t code), ({ num(userId), num(type), num(code) })) \
     X(void, putLiveChatText, (uint64_t senderId, uint32_t reserved, const char *text, int32_t length), ({ num(senderId), num(reserved), text8(text, qMax(0, length)), num(length) })) \
-    X(void, setVideoHwnd, (uint64_t windowId), ({ num(windowId) })) \
-    X(bool, startGamePlay, (), ({})) \
-    X(void, stopGamePlay, (), ({})) \
-    X(int32_t, getVideoPort, (), ({})) \
-    X(uint32_t, getNetworkDelay, (), ({}))
+    X(void, setVideoHwnd, (uint64_t windowId), ({ num(windowId) }))
 // clang-format on
 
 class SimEngine;
@@ -157,6 +151,11 @@ public:
     void releaseAVSettings(AudioVideoSetting *settings) override;
     void setAVSettings(const AudioVideoSetting *settings) override;
     uint8_t *getVideoSnapshot(int32_t *length) override;
+    bool getLiveStartText(char *buffer) override;
+    bool startGamePlay() override;
+    void stopGamePlay() override;
+    int32_t getVideoPort() override;
+    uint32_t getNetworkDelay() override;
     void releaseVideoSnapshot(uint8_t *data) override;
     bool uploadVideoSnapshot(uint32_t zoneId, uint64_t groupId, uint64_t userId, std::u16string path) override;
     bool getObsTipFlag() override;
@@ -183,6 +182,7 @@ public:
     bool forbidMic(uint32_t zoneId, uint64_t groupId, uint64_t operatorId) override;
     bool unforbidMic(uint32_t zoneId, uint64_t groupId, uint64_t operatorId) override;
     bool reqUserInfo(uint64_t userId) override;
+    bool reqUserImage(uint64_t userId, std::string extension, int32_t pictureId) override;
     uint8_t sendGift(uint64_t receiverId, uint64_t giftId, uint64_t count) override;
     bool setUserIdentity(
         uint32_t zoneId, uint64_t scope, uint64_t operatorId, uint64_t targetId, uint32_t identity) override;

@@ -17,10 +17,14 @@ bool SimEngine::startVideoCapture(int32_t device, uint64_t windowId)
     std::lock_guard<std::mutex> lock(m_mutex);
     // Every start ends the capture before it, whether or not a new one begins.
     const uint64_t run = ++m_captureRun;
-    if (device < 0 || device >= m_world.devices.cameras.size() || windowId == 0)
+    // A camera of the list, or any camera (255): the first.
+    if (device == 255)
+        device = 0;
+    if (m_session.state != Session::SignedIn || device < 0 || device >= m_world.devices.cameras.size())
         return false;
+    // Frames go out only while a window shows them.
     const SimVideo video = m_world.devices.cameras.at(device).video;
-    if (video.isOn())
+    if (windowId != 0 && video.isOn())
         m_worker.post(
             Owner::ClientApp, 0, [this, run, video] { captureTick(run, video, 0); }, true);
     return true;

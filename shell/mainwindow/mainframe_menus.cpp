@@ -30,10 +30,10 @@ void mainframe::initMenu()
         [this] { m_hallView.logic()->ShowUserInfoSet(0); });
     connect(add(&m_mainMenu, GetString(QStringLiteral("MITEM_SYS_SETTING")), "set.png"), &QAction::triggered, this,
         [this] { m_hallView.logic()->ShowUserInfoSet(2); });
-    // The network test opens a window of the live stage; until then its entry is shown disabled.
     connect(add(&m_mainMenu, GetString(QStringLiteral("MITEM_ONLINE_UPDATE")), "promotion.png"), &QAction::triggered,
         this, &mainframe::open_update);
-    add(&m_mainMenu, GetString(QStringLiteral("LIVE_VIDEO_NETSPEED_TEST")), nullptr)->setEnabled(false);
+    connect(add(&m_mainMenu, GetString(QStringLiteral("LIVE_VIDEO_NETSPEED_TEST")), nullptr), &QAction::triggered,
+        this, &mainframe::open_livespeedtest);
     auto *help = new UIMenu(&m_mainMenu);
     help->setTitle(GetString(QStringLiteral("MITEM_HELP")));
     help->setIcon(QIcon(icons + QStringLiteral("help.png")));
@@ -81,6 +81,12 @@ void mainframe::open_officialweb()
 void mainframe::open_staff()
 {
     DesktopShell::openUrl(QUrl(GetString(QStringLiteral("IDS_CUSTOM_SERVICE"))));
+}
+
+void mainframe::open_livespeedtest()
+{
+    if (wndManager *windows = registry())
+        windows->showLiveSpeedTestWnd();
 }
 
 void mainframe::open_about()

@@ -124,6 +124,15 @@ private slots:
 
     void cleanupTestCase() { m_engine.releaseClient(); }
 
+    // The engine keeps pictures in the shared application directory: other suites must not find this one's.
+    void cleanup()
+    {
+        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/img/");
+        for (const QString &file : { QStringLiteral("user/10001.jpg"),
+                 QStringLiteral("room/1.png"), QStringLiteral("mic/10001_11.png"), QStringLiteral("mic/10001_12.png") })
+            QFile::remove(dir + file);
+    }
+
     void devicesComeFromTheWorld()
     {
         std::vector<std::string> *mics = m_client->getCaptureDeviceList();
