@@ -8,6 +8,7 @@
 #include "app/LauncherRestart.h"
 #include "app/QMfcAppEventFilter.h"
 #include "app/applicationLogic.h"
+#include "chat/ChatWindowFactories.h"
 #include "dialogs/DialogWindowFactories.h"
 #include "framework/WebPluginFactory.h"
 #include "framework/wndManager.h"
@@ -69,6 +70,7 @@ int startClient(AudioApplication &app, CPlatformConfig &config)
     }
 
     registerShellWindowFactories(*app.getWndManager());
+    registerChatWindowFactories(*app.getWndManager());
     registerDialogWindowFactories(*app.getWndManager());
     CLogManager::Log_Main_Append(0, u"show login wnd.");
     app.getWndManager()->createLoginWnd();

@@ -8,6 +8,8 @@
 #include "dialogs/groupinfosetWidget.h"
 #include "dialogs/inputpassWidget.h"
 #include "dialogs/kickuserWidget.h"
+#include "dialogs/trymicoWidget.h"
+#include "dialogs/userinfoWidget.h"
 #include "dialogs/zoneinfoWidget.h"
 #include "dialogs/zoneinfosetWidget.h"
 #include "framework/wndManager.h"
@@ -26,5 +28,7 @@ void registerDialogWindowFactories(wndManager &registry)
     registry.setReplacingFactory(registry.showCreatezoneresWnd, Showing::Modal);
     registry.setReplacingFactory(registry.showKickuserWnd, Showing::Modal);
     registry.setReplacingFactory(registry.showAddblackWnd, Showing::Modal);
+    registry.setReplacingFactory(registry.createUserinfoWnd, Showing::Hidden);
+    registry.setReplacingFactory(registry.showTrymicoWnd, Showing::Shown);
     // clang-format on
 }

@@ -111,13 +111,6 @@ void SimEngine::stopGamePlay()
     answer(Owner::ClientApp, notices, guard);
 }
 
-bool SimEngine::startVideoCapture(int32_t device)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    // A camera of the list, or any camera (255).
-    return m_session.state == Session::SignedIn && (device == 255 || (device >= 0 && device < 4));
-}
-
 QByteArray SimEngine::videoSnapshot()
 {
     QByteArray frame;

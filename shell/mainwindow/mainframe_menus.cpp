@@ -25,10 +25,11 @@ void mainframe::initMenu()
             action->setIcon(QIcon(icons + QLatin1String(icon)));
         return action;
     };
-    // Profile and settings open windows that come with the account dialogs; until then their entries are shown
-    // disabled.
-    add(&m_mainMenu, GetString(QStringLiteral("MITEM_PERSONAL_INFO")), "data.png")->setEnabled(false);
-    add(&m_mainMenu, GetString(QStringLiteral("MITEM_SYS_SETTING")), "set.png")->setEnabled(false);
+    // The own account dialog, on its information page or its settings page.
+    connect(add(&m_mainMenu, GetString(QStringLiteral("MITEM_PERSONAL_INFO")), "data.png"), &QAction::triggered, this,
+        [this] { m_hallView.logic()->ShowUserInfoSet(0); });
+    connect(add(&m_mainMenu, GetString(QStringLiteral("MITEM_SYS_SETTING")), "set.png"), &QAction::triggered, this,
+        [this] { m_hallView.logic()->ShowUserInfoSet(2); });
     connect(add(&m_mainMenu, GetString(QStringLiteral("MITEM_ONLINE_UPDATE")), "promotion.png"), &QAction::triggered,
         this, &mainframe::open_update);
     connect(add(&m_mainMenu, GetString(QStringLiteral("LIVE_VIDEO_NETSPEED_TEST")), nullptr), &QAction::triggered,

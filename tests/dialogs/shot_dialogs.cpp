@@ -59,6 +59,16 @@ private slots:
         QTest::newRow("kickAlert") << "kickuserWidget" << QSize(324, 215) << Opener([] {
             registry().showKickuserWnd(kManaged, kManaged, kMe, kMira, QStringLiteral("Mira"));
         });
+        QTest::newRow("userSet") << "userinfoWidget" << QSize(564, 383)
+                                 << Opener([] { registry().createUserinfoWnd(0, kMe); });
+        QTest::newRow("userSetDevices") << "userinfoWidget" << QSize(564, 383)
+                                        << Opener([] { registry().createUserinfoWnd(3, kMe); });
+        QTest::newRow("userSetSystem") << "userinfoWidget" << QSize(564, 383)
+                                       << Opener([] { registry().createUserinfoWnd(2, kMe); });
+        QTest::newRow("TaSettings") << "userinfoWidget" << QSize(564, 383)
+                                    << Opener([] { registry().createUserinfoWnd(0, kMira); });
+        QTest::newRow("testMic") << "trymicoWidget" << QSize(389, 303)
+                                 << Opener([] { registry().showTrymicoWnd(0, 0); });
         QTest::newRow("blackAlert") << "addblackWidget" << QSize(324, 213) << Opener([] {
             registry().showAddblackWnd(kManaged, kManaged, kMe, kMira, QString());
         });
@@ -75,6 +85,9 @@ private slots:
         auto *view = dialog->findChild<cusWebCtrl *>(QStringLiteral("webView"));
         QVERIFY(view);
         QVERIFY(loadedPage(view));
+        // A dialog that shows itself once its page is ready is shown by now.
+        QTRY_VERIFY(dialog->isVisible());
+        QTest::qWait(300);
         QSize shot;
         const QString error = halvi::test::saveWindowShot(
             dialog, QStringLiteral(HALVI_SCREENSHOT_DIR "/dialog_%1.png").arg(QTest::currentDataTag()), &shot);
