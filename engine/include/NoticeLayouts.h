@@ -255,6 +255,24 @@ struct MicardPictureAnswer
     static constexpr int kMinLength = 4;
 };
 
+// C_DELETE_ZONE_MSG: the member room the user left.
+struct DeleteZoneAnswer
+{
+    static constexpr int kZoneIdOffset = 0; // uint32
+};
+
+// C_USER_IMAGE_MSG: the user whose picture changed.
+struct UserImageAnswer
+{
+    static constexpr int kUserIdOffset = 0; // uint64
+};
+
+// C_ROOM_IMAGE_MSG: the room whose picture changed.
+struct RoomImageAnswer
+{
+    static constexpr int kZoneIdOffset = 0; // uint32
+};
+
 // UPDATE_ZONE_INFO_NOTIFY: a zone's information changed.
 struct UpdateZoneInfoNotice
 {

@@ -94,9 +94,6 @@ constexpr int kDefaultMusicVolume = 50;
 constexpr int kDefaultHotkeyCode = 0x71; // F2
 constexpr int kMaxDeviceName = 127;
 
-const char *const kMicrophones[] = { "Simulated microphone" };
-const char *const kSpeakers[] = { "Simulated speakers" };
-const char *const kCameras[] = { "Simulated camera" };
 
 const char *volumeKey(int32_t type)
 {
@@ -315,14 +312,20 @@ std::vector<std::string> *SimClientApp::getCaptureDeviceList()
 {
     if (call("getCaptureDeviceList"))
         return nullptr;
-    return new std::vector<std::string>(std::begin(kMicrophones), std::end(kMicrophones));
+    auto *list = new std::vector<std::string>;
+    for (const SimMicrophone &mic : m_engine.devices().microphones)
+        list->push_back(mic.name.toStdString());
+    return list;
 }
 
 std::vector<std::string> *SimClientApp::getPlaybackDeviceList()
 {
     if (call("getPlaybackDeviceList"))
         return nullptr;
-    return new std::vector<std::string>(std::begin(kSpeakers), std::end(kSpeakers));
+    auto *list = new std::vector<std::string>;
+    for (const QString &speaker : m_engine.devices().speakers)
+        list->push_back(speaker.toStdString());
+    return list;
 }
 
 void SimClientApp::releaseAudioDeviceList(std::vector<std::string> *list)
@@ -337,10 +340,10 @@ std::vector<VideoDeviceRecord *> *SimClientApp::getVideoDeviceList()
         return nullptr;
     auto *list = new std::vector<VideoDeviceRecord *>;
     uint32_t id = 0;
-    for (const char *name : kCameras) {
+    for (const SimCamera &camera : m_engine.devices().cameras) {
         auto *device = new VideoDeviceRecord {};
         device->id = id++;
-        std::strncpy(device->name, name, sizeof device->name - 1);
+        std::strncpy(device->name, camera.name.toUtf8().constData(), sizeof device->name - 1);
         list->push_back(device);
     }
     return list;
@@ -358,7 +361,8 @@ void SimClientApp::releaseVideoDeviceList(std::vector<VideoDeviceRecord *> *list
 
 void SimClientApp::setMicDevice(int32_t index, const char *name)
 {
-    if (call("setMicDevice", { num(index), text8(name) }))
+    if (call("setMicDevice", { num(index), text8(name) }) || index < 0
+        || index >= m_engine.devices().microphones.size())
         return;
     m_engine.setOptionInteger(kMicIndex, index);
     m_engine.setOptionText(kMicName, name ? QString::fromUtf8(name, int(strnlen(name, kMaxDeviceName))) : QString());
@@ -366,7 +370,8 @@ void SimClientApp::setMicDevice(int32_t index, const char *name)
 
 void SimClientApp::setSpeakerDevice(int32_t index, const char *name)
 {
-    if (call("setSpeakerDevice", { num(index), text8(name) }))
+    if (call("setSpeakerDevice", { num(index), text8(name) }) || index < 0
+        || index >= m_engine.devices().speakers.size())
         return;
     m_engine.setOptionInteger(kSpeakerIndex, index);
     m_engine.setOptionText(
@@ -383,12 +388,16 @@ AudioVideoSetting *SimClientApp::getAVSettings(bool *ok)
     auto *settings = new AudioVideoSetting;
     settings->micoVolume = qBound(0, m_engine.optionInteger(kMicVolume, kDefaultVolume), 100);
     settings->speakVolume = qBound(0, m_engine.optionInteger(kSpeakerVolume, kDefaultVolume), 100);
+    const SimDevices devices = m_engine.devices();
+    const auto first = [](const QStringList &names) { return names.isEmpty() ? QString() : names.first(); };
     const QString mic = m_engine.optionText(kMicName);
     const QString speaker = m_engine.optionText(kSpeakerName);
     const QString video = m_engine.optionText(kVideoName);
-    settings->micName = (mic.isEmpty() ? QString::fromLatin1(kMicrophones[0]) : mic).toStdString();
-    settings->speakerName = (speaker.isEmpty() ? QString::fromLatin1(kSpeakers[0]) : speaker).toStdString();
-    settings->videoName = (video.isEmpty() ? QString::fromLatin1(kCameras[0]) : video).toStdString();
+    settings->micName
+        = (mic.isEmpty() && !devices.microphones.isEmpty() ? devices.microphones.first().name : mic).toStdString();
+    settings->speakerName = (speaker.isEmpty() ? first(devices.speakers) : speaker).toStdString();
+    settings->videoName
+        = (video.isEmpty() && !devices.cameras.isEmpty() ? devices.cameras.first().name : video).toStdString();
     if (ok)
         *ok = true;
     return settings;
@@ -453,7 +462,7 @@ void SimClientApp::selectVideoDevice(int32_t index)
 {
     if (call("selectVideoDevice", { num(index) }))
         return;
-    if (index >= 0 && index < int32_t(std::size(kCameras)))
+    if (index >= 0 && index < m_engine.devices().cameras.size())
         m_engine.setOptionInteger(kVideoIndex, index);
 }
 
@@ -561,7 +570,18 @@ ZELSIM_OPERATION(bool, reqSysInfo, (uint64_t userId), ({ num(userId) }), m_engin
 ZELSIM_OPERATION(bool, getUserLevel, (uint64_t userId, MicCardRecord *card), ({ num(userId), pointer(card) }), m_engine.userLevel(userId, card))
 ZELSIM_OPERATION(bool, getUserAwards, (uint64_t userId, std::vector<UserAward> *awards), ({ num(userId), pointer(awards) }), m_engine.userAwards(userId, awards))
 ZELSIM_OPERATION(uint32_t, getFileCrc, (const char16_t *path), ({ text16(path) }), SimEngine::fileCrc(wide(path)))
-ZELSIM_OPERATION(int32_t, uploadMicCardImage, (int32_t pictureId, const char16_t *path), ({ num(pictureId), text16(path) }), -1)
+ZELSIM_OPERATION(int32_t, uploadMicCardImage, (int32_t pictureId, const char16_t *path), ({ num(pictureId), text16(path) }), m_engine.uploadMicCardImage(pictureId, wide(path)))
+ZELSIM_OPERATION(bool, deleteMicCardImage, (int32_t pictureId), ({ num(pictureId) }), m_engine.deleteMicCardImage(pictureId))
+ZELSIM_OPERATION(bool, uploadUserImage, (const char16_t *path), ({ text16(path) }), m_engine.uploadUserImage(wide(path)))
+ZELSIM_OPERATION(bool, uploadRoomImage, (uint32_t zoneId, const char16_t *path), ({ num(zoneId), text16(path) }), m_engine.uploadRoomImage(zoneId, wide(path)))
+ZELSIM_OPERATION(bool, sendReport, (uint64_t userId, uint32_t pictureIndex, int32_t type, uint32_t zoneId, uint64_t groupId, std::string description, const char16_t *path), ({ num(userId), num(pictureIndex), num(type), num(zoneId), num(groupId), quoted(QString::fromStdString(description)), text16(path) }), m_engine.sendReport(userId, zoneId, wide(path)))
+ZELSIM_OPERATION(bool, releaseMemberZone, (uint32_t zoneId, uint32_t identity), ({ num(zoneId), num(identity) }), m_engine.releaseMemberZone(zoneId))
+ZELSIM_OPERATION(bool, setUserInfo, (uint32_t mask, int32_t reserved, uint32_t sex, const char16_t *signature, const char16_t *birthDate, const char16_t *nickname, const char16_t *location), ({ num(mask), num(reserved), num(sex), text16(signature), text16(birthDate), text16(nickname), text16(location) }), m_engine.setUserInfo(mask, sex, wide(signature), wide(birthDate).toUtf8(), wide(nickname), wide(location)))
+ZELSIM_OPERATION(bool, startVideoCapture, (int32_t device, int32_t rate, uint64_t windowId), ({ num(device), num(rate), num(windowId) }), m_engine.startVideoCapture(device, windowId))
+ZELSIM_OPERATION(void, stopVideoCapture, (), ({}), m_engine.stopVideoCapture())
+ZELSIM_OPERATION(void, startAudioTest, (int32_t micIndex, int32_t speakerIndex), ({ num(micIndex), num(speakerIndex) }), (void)m_engine.startAudioTest(micIndex, speakerIndex))
+ZELSIM_OPERATION(void, stopAudioTest, (), ({}), m_engine.stopAudioTest())
+ZELSIM_OPERATION(uint16_t, getTestMicLevel, (), ({}), m_engine.testMicLevel())
 ZELSIM_OPERATION(bool, setDefaultGroup, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId), ({ num(zoneId), num(groupId), num(operatorId) }), m_engine.setDefaultGroup(zoneId, groupId, operatorId))
 ZELSIM_OPERATION(bool, joinMicQueue, (), ({}), m_engine.joinMicQueue())
 ZELSIM_OPERATION(bool, leaveMic, (), ({}), m_engine.leaveMic())

@@ -23,22 +23,11 @@ namespace zelsim {
     X(bool, reqUserImage, (uint64_t userId, std::string extension, int32_t pictureId), ({ num(userId), quoted(QString::fromStdString(extension)), num(pictureId) })) \
     X(void, appendOpertCode, (uint64_t userId, int32_t type, int32_t code), ({ num(userId), num(type), num(code) })) \
     X(void, putLiveChatText, (uint64_t senderId, uint32_t reserved, const char *text, int32_t length), ({ num(senderId), num(reserved), text8(text, qMax(0, length)), num(length) })) \
-    X(bool, releaseMemberZone, (uint32_t zoneId, uint32_t identity), ({ num(zoneId), num(identity) })) \
-    X(bool, setUserInfo, (uint32_t mask, int32_t reserved, uint32_t sex, const char16_t *signature, const char16_t *birthDate, const char16_t *nickname, const char16_t *location), ({ num(mask), num(reserved), num(sex), text16(signature), text16(birthDate), text16(nickname), text16(location) })) \
-    X(bool, startVideoCapture, (int32_t device, int32_t rate, uint64_t windowId), ({ num(device), num(rate), num(windowId) })) \
-    X(void, stopVideoCapture, (), ({})) \
     X(void, setVideoHwnd, (uint64_t windowId), ({ num(windowId) })) \
     X(bool, startGamePlay, (), ({})) \
     X(void, stopGamePlay, (), ({})) \
     X(int32_t, getVideoPort, (), ({})) \
-    X(uint32_t, getNetworkDelay, (), ({})) \
-    X(void, startAudioTest, (int32_t micIndex, int32_t speakerIndex), ({ num(micIndex), num(speakerIndex) })) \
-    X(void, stopAudioTest, (), ({})) \
-    X(uint16_t, getTestMicLevel, (), ({})) \
-    X(bool, sendReport, (uint64_t userId, uint32_t pictureIndex, int32_t type, uint32_t zoneId, uint64_t groupId, std::string description, const char16_t *path), ({ num(userId), num(pictureIndex), num(type), num(zoneId), num(groupId), quoted(QString::fromStdString(description)), text16(path) })) \
-    X(bool, deleteMicCardImage, (int32_t pictureId), ({ num(pictureId) })) \
-    X(bool, uploadUserImage, (const char16_t *path), ({ text16(path) })) \
-    X(bool, uploadRoomImage, (uint32_t zoneId, const char16_t *path), ({ num(zoneId), text16(path) }))
+    X(uint32_t, getNetworkDelay, (), ({}))
 // clang-format on
 
 class SimEngine;
@@ -173,6 +162,19 @@ public:
     bool getObsTipFlag() override;
     void setObsTipFlag(bool on) override;
     int32_t uploadMicCardImage(int32_t pictureId, const char16_t *path) override;
+    bool deleteMicCardImage(int32_t pictureId) override;
+    bool uploadUserImage(const char16_t *path) override;
+    bool uploadRoomImage(uint32_t zoneId, const char16_t *path) override;
+    bool sendReport(uint64_t userId, uint32_t pictureIndex, int32_t type, uint32_t zoneId, uint64_t groupId,
+        std::string description, const char16_t *path) override;
+    bool releaseMemberZone(uint32_t zoneId, uint32_t identity) override;
+    bool setUserInfo(uint32_t mask, int32_t reserved, uint32_t sex, const char16_t *signature,
+        const char16_t *birthDate, const char16_t *nickname, const char16_t *location) override;
+    bool startVideoCapture(int32_t device, int32_t rate, uint64_t windowId) override;
+    void stopVideoCapture() override;
+    void startAudioTest(int32_t micIndex, int32_t speakerIndex) override;
+    void stopAudioTest() override;
+    uint16_t getTestMicLevel() override;
     bool setDefaultGroup(uint32_t zoneId, uint64_t groupId, uint64_t operatorId) override;
     bool joinMicQueue() override;
     bool leaveMic() override;

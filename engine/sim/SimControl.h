@@ -53,6 +53,10 @@ public:
     // The own user is put out of the zone (5004 with the kind); false while in no zone.
     virtual bool simKickout(uint64_t kind) = 0;
 
+    // The level the audio test measures from now on (0 to 100), whichever microphone is tested; -1: each
+    // microphone's own from the world.
+    virtual void setTestMicLevel(int level) = 0;
+
     static constexpr int kCallLogLimit = 20000;
 
 protected:

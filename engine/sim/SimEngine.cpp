@@ -207,7 +207,10 @@ bool SimEngine::loadWorld(const QString &pathOrJson, QString *error)
         // The fresh session takes the new world's server ids, so the world goes in first.
         m_world = world;
         resetSessionLocked();
+        m_testMic = -1;
+        m_testMicLevel = -1;
     }
+    ++m_captureRun;
     m_delayMs = world.answerDelayMs;
     return true;
 }

@@ -215,6 +215,32 @@ public:
     // The live video (SimEngine_video.cpp): the window the client names for it; 0 stops the frames.
     void setVideoWindow(uint64_t windowId);
 
+    // The account (SimEngine_profile.cpp): the own profile (1016), leaving a member room (1018), the user's and a
+    // room's picture (1022, 1023), the mic-card pictures (1037, 1038) and reports (1039). A picture is taken only
+    // from a regular PNG or JPEG file of at most kMaxImageBytes and kept below "img/" of the application directory.
+    static constexpr qint64 kMaxImageBytes = 3 * 1024 * 1024;
+    bool setUserInfo(uint32_t mask, uint32_t sex, const QString &signature, const QByteArray &birthDate,
+        const QString &nickname, const QString &location);
+    bool releaseMemberZone(uint32_t zoneId);
+    bool uploadUserImage(const QString &path);
+    bool uploadRoomImage(uint32_t zoneId, const QString &path);
+    // 0 when the answer (1038) will come, -1 when refused at once.
+    int32_t uploadMicCardImage(int32_t pictureId, const QString &path);
+    bool deleteMicCardImage(int32_t pictureId);
+    bool sendReport(uint64_t userId, uint32_t zoneId, const QString &path);
+    // "png" or "jpg" for a file the engine takes as a picture, else empty.
+    static QByteArray imageKind(const QString &path);
+
+    // Devices (SimEngine_devices.cpp): the world's lists, the camera preview (frames of the camera while a
+    // capture runs) and the audio test (the microphone's level while the test runs).
+    SimDevices devices() const;
+    bool startVideoCapture(int32_t device, uint64_t windowId);
+    void stopVideoCapture();
+    bool startAudioTest(int32_t micIndex, int32_t speakerIndex);
+    void stopAudioTest();
+    uint16_t testMicLevel();
+    void setTestMicLevel(int level) override;
+
     // The network speed test (SimEngine_network.cpp): its result (4024) about a second after the start, unless
     // the test was stopped or started again meanwhile.
     void startRateTest();
@@ -377,6 +403,7 @@ private:
     // change of either starts a new run, which ends the old one.
     void startVideoLocked();
     void videoTick(uint64_t run, uint64_t index);
+    void captureTick(uint64_t run, const SimVideo &video, uint64_t index);
     // Hands one frame to the client engine's callback on the worker thread.
     void deliverFrame(const QByteArray &frame, int32_t width, int32_t height);
 
@@ -403,6 +430,9 @@ private:
     std::atomic<uint64_t> m_roomEpoch { 0 };
     std::atomic<uint64_t> m_videoRun { 0 };
     uint64_t m_videoWindow = 0; // m_mutex
+    std::atomic<uint64_t> m_captureRun { 0 };
+    int m_testMic = -1; // m_mutex; the microphone under test, -1: no test runs
+    int m_testMicLevel = -1; // m_mutex; set by a test, -1: the world's
 
     std::atomic<uint64_t> m_rateTestRun { 0 };
 

@@ -206,6 +206,7 @@ bool SimEngine::userLevel(uint64_t userId, MicCardRecord *card)
     if (!card || !user)
         return false;
     const QList<uint32_t> pictures = user->cardPictures;
+    const QList<uint32_t> deleted = user->deletedCardPictures;
     const uint64_t level = user->micLevel;
     const uint64_t level2 = user->micLevel2;
     lock.unlock();
@@ -219,6 +220,8 @@ bool SimEngine::userLevel(uint64_t userId, MicCardRecord *card)
         if (picture == 0)
             continue;
         w.u32(MicCardRecord::kPictureOffset + 4 * slot, picture);
+        if (deleted.contains(picture))
+            continue;
         // A picture the client has not fetched yet still has its checksum on the server: that of its name.
         const QString name = QStringLiteral("%1_%2.png").arg(userId).arg(picture);
         uint32_t checksum = fileCrc(folder + name);

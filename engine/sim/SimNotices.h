@@ -679,4 +679,50 @@ inline SimNotice netSpeedNotice(
     return notice;
 }
 
+// The answer to a change of the own profile (1016): only its result.
+inline SimNotice saveUserDataAnswer(int32_t result)
+{
+    return SimNotice(C_SAVE_USER_DATA_MSG, result);
+}
+
+// The answer to leaving a member room (1018): the zone.
+inline SimNotice deleteZoneAnswer(int32_t result, uint32_t zoneId)
+{
+    SimNotice notice(C_DELETE_ZONE_MSG, result);
+    notice.data().u32(DeleteZoneAnswer::kZoneIdOffset, zoneId);
+    return notice;
+}
+
+// The answer to a user's picture upload (1022): the user.
+inline SimNotice userImageAnswer(int32_t result, uint64_t userId)
+{
+    SimNotice notice(C_USER_IMAGE_MSG, result);
+    notice.data().u64(UserImageAnswer::kUserIdOffset, userId);
+    return notice;
+}
+
+// The answer to a room's picture upload (1023): the zone.
+inline SimNotice roomImageAnswer(int32_t result, uint32_t zoneId)
+{
+    SimNotice notice(C_ROOM_IMAGE_MSG, result);
+    notice.data().u32(RoomImageAnswer::kZoneIdOffset, zoneId);
+    return notice;
+}
+
+// The answer about one mic-card picture: code C_MICARD_DELETE_MSG or C_MICARD_UPLOAD_MSG.
+inline SimNotice micardPictureAnswer(uint32_t code, int32_t result, uint32_t pictureId)
+{
+    SimNotice notice(code, result);
+    ByteWriter data = notice.data();
+    data.u32(MicardPictureAnswer::kPictureOffset, pictureId);
+    data.reach(MicardPictureAnswer::kMinLength);
+    return notice;
+}
+
+// The answer to a report (1039): only its result.
+inline SimNotice reportAnswer(int32_t result)
+{
+    return SimNotice(C_REPORT_MSG, result);
+}
+
 } // namespace zelsim

@@ -78,6 +78,42 @@ SimUser readUser(const QJsonObject &o)
     return user;
 }
 
+SimVideo readVideo(const QJsonObject &video)
+{
+    SimVideo result;
+    result.fps = qMin<uint32_t>(toU32(video.value("fps")), SimVideo::kMaxFps);
+    result.width = qMin<uint32_t>(toU32(video.value("width")), SimVideo::kMaxSide);
+    result.height = qMin<uint32_t>(toU32(video.value("height")), SimVideo::kMaxSide);
+    return result;
+}
+
+// The devices of the world; a list the world leaves out keeps the one default device.
+SimDevices readDevices(const QJsonObject &o)
+{
+    SimDevices devices;
+    if (o.value("microphones").isArray()) {
+        devices.microphones.clear();
+        for (const QJsonValue &item : o.value("microphones").toArray()) {
+            const QJsonObject mic = item.toObject();
+            devices.microphones.append(
+                { mic.value("name").toString(), uint16_t(qMin<uint32_t>(toU32(mic.value("testLevel")), 100)) });
+        }
+    }
+    if (o.value("speakers").isArray()) {
+        devices.speakers.clear();
+        for (const QJsonValue &item : o.value("speakers").toArray())
+            devices.speakers.append(item.toString());
+    }
+    if (o.value("cameras").isArray()) {
+        devices.cameras.clear();
+        for (const QJsonValue &item : o.value("cameras").toArray()) {
+            const QJsonObject camera = item.toObject();
+            devices.cameras.append({ camera.value("name").toString(), readVideo(camera.value("video").toObject()) });
+        }
+    }
+    return devices;
+}
+
 SimGroup readGroup(const QJsonObject &o, uint32_t zoneId)
 {
     SimGroup group;
@@ -100,10 +136,7 @@ SimGroup readGroup(const QJsonObject &o, uint32_t zoneId)
         if (group.users.contains(waiting))
             group.micQueue.append(waiting);
     }
-    const QJsonObject video = o.value("video").toObject();
-    group.video.fps = qMin<uint32_t>(toU32(video.value("fps")), SimVideo::kMaxFps);
-    group.video.width = qMin<uint32_t>(toU32(video.value("width")), SimVideo::kMaxSide);
-    group.video.height = qMin<uint32_t>(toU32(video.value("height")), SimVideo::kMaxSide);
+    group.video = readVideo(o.value("video").toObject());
     const QJsonArray rules = o.value("chatRules").toArray();
     for (int i = 0; i < rules.size() && i < int(group.chatRules.size()); ++i)
         group.chatRules[size_t(i)] = toU32(rules.at(i));
@@ -325,6 +358,7 @@ bool SimWorld::parse(const QByteArray &json, SimWorld *world, QString *error)
             w.chatScript.append(step);
     }
     w.chatScriptPaceMs = qBound(1, int(toU32(root.value("chatScriptPaceMs"), 500)), 60000);
+    w.devices = readDevices(root.value("devices").toObject());
     for (const QJsonValue &item : root.value("sysPops").toArray()) {
         const QJsonObject o = item.toObject();
         SimSysPop pop;

@@ -36,6 +36,7 @@ struct SimUser
     // The mic card: up to five picture numbers (slot 0 to 4; 0 an empty slot), the mic level and its
     // second value; and the awards, each an award id and its kind (1 badge, 2 background).
     QList<uint32_t> cardPictures;
+    QList<uint32_t> deletedCardPictures; // pictures the user deleted in this session: their places show none
     uint64_t micLevel = 0;
     uint64_t micLevel2 = 0;
     QList<QPair<uint32_t, uint32_t>> awards;
@@ -136,6 +137,27 @@ struct SimAnchor
     uint32_t model = 0; // the anchor room's model; the group's app mode unless the world says otherwise
 };
 
+// The devices the engine reports: microphones (each with the level its audio test measures, 0 to 100),
+// speakers and cameras (each with the frames a capture from it sends; all 0: none).
+struct SimMicrophone
+{
+    QString name;
+    uint16_t testLevel = 0;
+};
+
+struct SimCamera
+{
+    QString name;
+    SimVideo video;
+};
+
+struct SimDevices
+{
+    QList<SimMicrophone> microphones { { QStringLiteral("Simulated microphone"), 40 } };
+    QStringList speakers { QStringLiteral("Simulated speakers") };
+    QList<SimCamera> cameras { { QStringLiteral("Simulated camera"), SimVideo() } };
+};
+
 // The answer of the online update check: the newest version ("0": the client is up to date) and whether the
 // update is forced.
 struct SimUpdate
@@ -177,6 +199,8 @@ struct SimChatScriptStep
 //       a "chatScriptPaceMs" (default 500) after each group entry; a step with a "group" plays only in that group; a
 //       group's "chatRules" is an array of its eleven chat rules in the group record's order;
 //   "update": {"version", "forced"}: the engine answers an update check (without it, it refuses);
+//   "devices": {"microphones": [{"name", "testLevel"}], "speakers": [names], "cameras": [{"name", "video":
+//       {"fps", "width", "height"}}]}: the devices the engine lists (without it, one of each, no camera frames);
 //   "sysPops": system pop-up messages sent after the first channel list of every session ("id", "type",
 //       "content" and "format", an object or its JSON text).
 struct SimWorld
@@ -195,6 +219,7 @@ struct SimWorld
     QList<SimChatScriptStep> chatScript;
     int chatScriptPaceMs = 500;
     QList<SimSysPop> sysPops;
+    SimDevices devices;
     // Positions in `zones`, kept by parse, so that a zone is found by its id, and the public list by its
     // index, in constant time whatever the size of the world.
     QHash<uint32_t, int> zoneAt;
