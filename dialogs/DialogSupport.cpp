@@ -33,7 +33,15 @@ QVariant evalPage(const basic_logic &logic, const QString &script)
 
 QString scriptCall(const QString &function, const QString &value)
 {
-    return function + QStringLiteral("(\"") + jsString(value) + QStringLiteral("\")");
+    return scriptCall(function, QStringList { value });
+}
+
+QString scriptCall(const QString &function, const QStringList &values)
+{
+    QStringList quoted;
+    for (const QString &value : values)
+        quoted.append(QLatin1Char('"') + jsString(value) + QLatin1Char('"'));
+    return function + QLatin1Char('(') + quoted.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 uint64_t ownUserId()

@@ -1,6 +1,8 @@
 #include "dialogs/DialogWindowFactories.h"
 
 #include "dialogs/addblackWidget.h"
+#include "dialogs/changeClothesWidget.h"
+#include "dialogs/changeimgWidget.h"
 #include "dialogs/creategroupWidget.h"
 #include "dialogs/createzoneWidget.h"
 #include "dialogs/createzoneresWidget.h"
@@ -8,6 +10,7 @@
 #include "dialogs/groupinfosetWidget.h"
 #include "dialogs/inputpassWidget.h"
 #include "dialogs/kickuserWidget.h"
+#include "dialogs/trymicoWidget.h"
 #include "dialogs/zoneinfoWidget.h"
 #include "dialogs/zoneinfosetWidget.h"
 #include "framework/wndManager.h"
@@ -26,5 +29,8 @@ void registerDialogWindowFactories(wndManager &registry)
     registry.setReplacingFactory(registry.showCreatezoneresWnd, Showing::Modal);
     registry.setReplacingFactory(registry.showKickuserWnd, Showing::Modal);
     registry.setReplacingFactory(registry.showAddblackWnd, Showing::Modal);
+    registry.setReplacingFactory(registry.showTrymicoWnd, Showing::Shown);
+    registry.setReactivatingFactory(registry.showChangeimgWnd, Showing::Shown, &changeimgWidget::isOpenedFor);
+    registry.createClothesWnd.setFactory([] { return new changeClothesWidget; });
     // clang-format on
 }

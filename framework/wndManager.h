@@ -142,6 +142,9 @@ public:
     const WndRequest<class changeimgWidget, int, uint32_t, uint64_t> showChangeimgWnd { m_factories,
         "changeimgWidget" };
 
+    // The skin dialog, new, hidden and not registered: the main window keeps it for the rest of the run.
+    const WndRequest<SelfWnd> createClothesWnd { m_factories, "changeClothesWidget" };
+
     // The group password dialog of the game plug-in (group name, group id, the plug-in's application object),
     // registered under "inputpassWidget" over the old entry without deleting it, modal and shown.
     const WndRequest<class inputpassWidget, const QString &, int, class IOstraApp *> showTeamPwdWnd { m_factories,
