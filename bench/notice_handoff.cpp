@@ -237,7 +237,7 @@ int main(int argc, char **argv)
     const size_t frameBytes = size_t(kWidth) * kHeight * 4;
 
     auto *window
-        = app.getWndManager()->replaceWnd<ReadingWindow>(QStringLiteral("MainWidget"), wndManager::Showing::Hidden);
+        = app.getWndManager()->replaceWnd<ReadingWindow>(QLatin1String(kMainWndName), wndManager::Showing::Hidden);
 
     std::printf("notice hand-off, %d notices of %d bytes, each record read on the GUI thread\n", notices,
         int(sizeof(ServerMsgRecord)));
