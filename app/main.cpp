@@ -13,6 +13,7 @@
 #include "framework/wndManager.h"
 #include "platform/CrashHandler.h"
 #include "platform/DesktopShell.h"
+#include "chat/ChatWindowFactories.h"
 #include "shell/ShellWindowFactories.h"
 
 #include <QAbstractEventDispatcher>
@@ -69,6 +70,7 @@ int startClient(AudioApplication &app, CPlatformConfig &config)
     }
 
     registerShellWindowFactories(*app.getWndManager());
+    registerChatWindowFactories(*app.getWndManager());
     registerDialogWindowFactories(*app.getWndManager());
     CLogManager::Log_Main_Append(0, u"show login wnd.");
     app.getWndManager()->createLoginWnd();

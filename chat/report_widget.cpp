@@ -1,32 +1,51 @@
 #include "chat/report_widget.h"
 
 #include "chat/report_logic.h"
-#include "framework/GetString.h"
+#include "framework/PageDialog.h"
+#include "framework/cusWebCtrl.h"
 
-report_widget::report_widget(report_logic *data, QWidget *parent)
-    : SelfWnd(parent)
-    , m_data(data)
+report_widget::report_widget(report_logic *logic, QWidget *parent)
+    : QWnd(parent)
+    , m_logic(logic)
 {
-    setObjectName(QStringLiteral("report_widget"));
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("report_widget"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(553, 409);
-    const QString title = GetString(QStringLiteral("IDS_REPORT"));
-    setWindowTitle(title);
-    setCapital(title);
-    if (data)
-        data->setParent(this);
+    if (logic)
+        logic->setParent(this);
+    PageDialogSettings settings;
+    settings.captionKey = QStringLiteral("IDS_REPORT");
+    settings.size = QSize(553, 409);
+    settings.plugins = true;
+    m_view = PageDialog::setup(this, nullptr, settings);
+    m_view->setStyleSheet(QStringLiteral("background-color:#FFFFFF"));
+    m_view->addJsObject(QStringLiteral("report"), this);
+    m_view->addJsObject(objectName(), this);
+    connect(m_view, &cusWebCtrl::webPrepared, this, &report_widget::on_webcompleted);
+    m_view->loadUrl(PageDialog::pageUrl(QStringLiteral("reportAlert")), false);
 }
 
-void report_widget::onServerMsg(uint code, DataHead *data)
+report_widget::~report_widget()
 {
-    Q_UNUSED(code)
-    Q_UNUSED(data)
+    delete m_logic.data();
 }
 
-void report_widget::confirm(int type, const QString &description)
+void report_widget::setCaption(QString caption)
 {
-    if (!m_data || !m_data->send(type, description))
-        return;
-    emit sendreport();
+    setCapital(caption);
+}
+
+void report_widget::on_webcompleted() { }
+
+void report_widget::btn_ok_click()
+{
+    const QString text = m_view->EnvalueJs(QStringLiteral("get_reportinfo()")).toString();
+    if (m_logic && m_logic->send_report(text))
+        emit sendreport();
     close();
+}
+
+QVariant report_widget::getimg()
+{
+    return m_logic ? QVariant(m_logic->picture()) : QVariant(QString());
 }

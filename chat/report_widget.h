@@ -1,32 +1,42 @@
 #pragma once
 
-#include "framework/SelfWnd.h"
+#include "zelui/QWnd.h"
 
 #include <QPointer>
+#include <QVariant>
 
+class cusWebCtrl;
 #include "chat/report_logic.h"
 
-// The report dialog about a user's mic-card picture: 553 x 409, titled with "IDS_REPORT", deleting itself when
-// closed (QDialog::finished tells its opener). Confirming hands the report to the engine; only a report the
-// engine took emits sendreport() and closes the dialog.
-class report_widget : public SelfWnd
+// The report dialog about a user's mic-card picture: 553 x 409, titled with "IDS_REPORT", deleting itself (and its
+// report_logic) when closed; QDialog::finished tells its opener. The window is the page object "report" of the page
+// "reportAlert". Confirming hands the report to the engine, emits sendreport() when the engine took it and closes
+// the window in every case.
+class report_widget : public QWnd
 {
     Q_OBJECT
 
 public:
-    // The dialog takes the data object as its child.
-    explicit report_widget(report_logic *data, QWidget *parent = nullptr);
+    // The window owns the data object.
+    explicit report_widget(report_logic *logic, QWidget *parent = nullptr);
+    ~report_widget() override;
 
-    void onServerMsg(uint code, DataHead *data) override;
-    report_logic *data() const { return m_data; }
+    report_logic *data() const { return m_logic; }
+    cusWebCtrl *view() const { return m_view; }
 
 signals:
+    // The engine took the report.
     void sendreport();
 
 public slots:
-    // The user confirms a report of the kind with the description.
-    void confirm(int type, const QString &description);
+    void setCaption(QString caption);
+    void on_webcompleted();
+    // Reads the page's report (get_reportinfo()), sends it and closes.
+    void btn_ok_click();
+    // The picture path as the opener passed it; empty without a data object.
+    QVariant getimg();
 
 private:
-    QPointer<report_logic> m_data;
+    cusWebCtrl *m_view = nullptr;
+    QPointer<report_logic> m_logic;
 };

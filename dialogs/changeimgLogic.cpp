@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QtDebug>
 
 #include <cmath>
@@ -114,7 +115,12 @@ void changeimgLogic::btn_ok_click(
         return;
     }
     // Only the file the user chose here, and only a picture the gate lets through, is read at all.
-    const QImage image = m_gate.read(fileName);
+    QImage image;
+    if (m_gate.admits(fileName)) {
+        QImageReader reader(fileName);
+        reader.setDecideFormatFromContent(true);
+        image = reader.read();
+    }
     if (image.isNull()) {
         qDebug() << "load image failed!";
         refuse();

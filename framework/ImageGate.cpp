@@ -1,68 +1,60 @@
 #include "framework/ImageGate.h"
 
-#include <QFile>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
 
 namespace {
 
-ImageGate::Chooser &injectedChooser()
+ImageGate::Dialog &injectedDialog()
 {
-    static ImageGate::Chooser chooser;
-    return chooser;
+    static ImageGate::Dialog dialog;
+    return dialog;
 }
 
 } // namespace
 
-void ImageGate::injectChooser(Chooser chooser)
+void ImageGate::setDialog(Dialog dialog)
 {
-    injectedChooser() = std::move(chooser);
+    injectedDialog() = std::move(dialog);
 }
 
-QString ImageGate::choose(QWidget *parent, const QString &title, const QString &filter)
+QString ImageGate::choose(QWidget *parent, const QString &caption, const QString &filter)
 {
-    const Chooser &chooser = injectedChooser();
-    const QString path = chooser ? chooser(parent, title, filter)
-                                 : QFileDialog::getOpenFileName(parent, title, QString(), filter);
-    if (!path.isEmpty())
-        m_chosen = path;
+    const QString path = injectedDialog() ? injectedDialog()(parent, caption, filter)
+                                          : QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+    if (!path.isEmpty() && !m_chosen.contains(path))
+        m_chosen.append(path);
     return path;
 }
 
-QImage ImageGate::read(const QString &path) const
+bool ImageGate::wasChosen(const QString &path) const
 {
-    if (m_chosen.isEmpty() || path != m_chosen)
-        return QImage();
-    const QByteArray format = pictureFormat(path);
-    if (format.isEmpty())
-        return QImage();
-    QImageReader reader(path, format);
-    reader.setDecideFormatFromContent(false);
-    return reader.read();
+    return !path.isEmpty() && m_chosen.contains(path);
 }
 
-QByteArray ImageGate::pictureFormat(const QString &path)
+bool ImageGate::isAcceptable(const QString &path)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile() || info.size() <= 0 || info.size() > kMaxBytes)
-        return QByteArray();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    const QByteArray head = file.read(8);
-    QByteArray format;
-    if (head == QByteArray("\x89PNG\r\n\x1a\n", 8))
-        format = QByteArrayLiteral("png");
-    else if (head.startsWith(QByteArray("\xFF\xD8\xFF", 3)))
-        format = QByteArrayLiteral("jpeg");
-    else
-        return QByteArray();
-    // The size from the header only: a picture too big to hold is refused before it is decoded.
-    QImageReader reader(path, format);
-    reader.setDecideFormatFromContent(false);
+        return false;
+    // The content decides, not the name: a text file called ".png" is no picture.
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const QByteArray format = reader.format();
+    if (format != "png" && format != "jpeg")
+        return false;
     const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty() || size.width() > kMaxSide || size.height() > kMaxSide)
-        return QByteArray();
-    return format;
+    return size.isValid() && size.width() > 0 && size.height() > 0 && size.width() <= kMaxSide
+        && size.height() <= kMaxSide;
+}
+
+bool ImageGate::isAcceptableIn(const QString &path, const QString &folder)
+{
+    const QString file = QFileInfo(path).canonicalFilePath();
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    if (file.isEmpty() || root.isEmpty() || !file.startsWith(root + QLatin1Char('/')))
+        return false;
+    return isAcceptable(file);
 }

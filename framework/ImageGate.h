@@ -1,41 +1,39 @@
 #pragma once
 
-#include <QByteArray>
-#include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 class QWidget;
 
-// The one check a picture passes before the client reads or uploads it: only a file the user picked in this
-// dialog's file chooser, a regular file of at most kMaxBytes, a PNG or JPEG by its content (not its name), at
-// most kMaxSide pixels each way. A page hands back any path it likes; the gate makes sure it is the chosen one.
+// The one check of a picture a dialog reads or hands to the engine (an upload, a card picture, a report): only a
+// file the dialog's own chooser returned (or one of the folder a caller names), a regular file of at most
+// kMaxBytes, PNG or JPEG by its content, at most kMaxSide on each side. Anything else is never read further.
+// GUI thread only.
 class ImageGate
 {
 public:
     static constexpr qint64 kMaxBytes = 3 * 1024 * 1024;
     static constexpr int kMaxSide = 4096;
 
-    // The file chooser: (parent, title, filter) → the chosen path, empty when the user chose nothing.
-    using Chooser = std::function<QString(QWidget *parent, const QString &title, const QString &filter)>;
+    // How the chooser asks the user: (parent, caption, filter) -> the chosen path, empty when cancelled.
+    using Dialog = std::function<QString(QWidget *, const QString &, const QString &)>;
+    // Replaces the file dialog of every chooser (tests); an empty one restores it.
+    static void setDialog(Dialog dialog);
 
-    // Asks the user for a picture (QFileDialog::getOpenFileName unless a chooser is injected) and remembers
-    // the answer as the one path the gate lets through; empty when nothing was chosen (the last choice stays).
-    QString choose(QWidget *parent, const QString &title, const QString &filter);
-    // The chosen path, empty before a choice.
-    QString chosen() const { return m_chosen; }
-    // The picture of the path when it is the chosen one and passes the checks; a null image otherwise (nothing
-    // beyond the file's head is read then).
-    QImage read(const QString &path) const;
+    // Asks the user for a file and remembers the answer as chosen.
+    QString choose(QWidget *parent, const QString &caption, const QString &filter);
+    // The path is one this gate's chooser returned.
+    bool wasChosen(const QString &path) const;
 
-    // "png" or "jpeg" for a regular file of at most kMaxBytes starting like one, within kMaxSide each way;
-    // empty otherwise. Reads only the file's head.
-    static QByteArray pictureFormat(const QString &path);
-
-    // Replaces the file chooser of every gate (tests); an empty one restores the desktop's.
-    static void injectChooser(Chooser chooser);
+    // The file is a picture the client takes: regular, small enough, PNG or JPEG by content, within the sides.
+    static bool isAcceptable(const QString &path);
+    // The file lies in the folder (after resolving links and "..") and is acceptable.
+    static bool isAcceptableIn(const QString &path, const QString &folder);
+    // wasChosen and isAcceptable.
+    bool admits(const QString &path) const { return wasChosen(path) && isAcceptable(path); }
 
 private:
-    QString m_chosen;
+    QStringList m_chosen;
 };

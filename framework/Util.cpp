@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRect>
 #include <QRegularExpression>
 
 namespace {
@@ -28,7 +29,11 @@ QString Util::cropImageToTemp(const QString &path, int x, int y, int w, int h)
     QImage image;
     if (!image.load(path))
         return QString();
-    QImage cut = image.copy(x, y, w, h);
+    // Only what lies inside the picture is cut: a rectangle partly outside is clipped, one wholly outside is empty.
+    const QRect inside = QRect(x, y, w, h).intersected(image.rect());
+    if (w <= 0 || h <= 0 || inside.isEmpty())
+        return QString();
+    QImage cut = image.copy(inside);
     if (cut.isNull())
         return QString();
     if (cut.width() != kCardWidth || cut.height() != kCardHeight)

@@ -9,7 +9,7 @@ class Util : public QObject
     Q_OBJECT
 
 public:
-    // Cuts the rectangle out of the picture file, fits it into 284 x 170 keeping its aspect ratio (unless
+    // Cuts the rectangle (clipped to the picture) out of the picture file, fits it into 284 x 170 keeping its aspect ratio (unless
     // it is exactly that size) and saves it as "temp.png" in the folder "img/temp/" of the application
     // directory, overwriting the last one; returns that file's path. An empty path comes back unchanged;
     // a picture that cannot be read, an empty cut or a failed save gives an empty text and leaves no

@@ -113,6 +113,8 @@ public:
     const WndRequest<class userinfoWidget, int, uint64_t> createUserinfoWnd { m_factories, "userinfoWidget" };
     // The microphone and speaker test (microphone index, speaker index), new and shown, not modal.
     const WndRequest<class trymicoWidget, int, int> showTrymicoWnd { m_factories, "trymicoWidget" };
+    // The mic-card picture dialog (none of the values is used), modal; its library is the chat's.
+    const WndRequest<class card_widget, int, int, uint64_t, int> showCardWnd { m_factories, "card_widget" };
     // The kick and black-list dialogs (zone, the user's group, the own user, the user, the user's name), modal.
     const WndRequest<class kickuserWidget, uint32_t, uint64_t, uint64_t, uint64_t, const QString &> showKickuserWnd {
         m_factories, "kickuserWidget"

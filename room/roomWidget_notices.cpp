@@ -21,7 +21,7 @@
 #include "framework/BundleLine.h"
 #include "framework/GetString.h"
 #include "framework/wndManager.h"
-#include "room/ICardPictureAnswers.h"
+#include "framework/ICardPictureAnswers.h"
 #include "zelui/UIVTreeScene.h"
 
 #include <QDateTime>

@@ -77,7 +77,7 @@ private slots:
     {
         QVERIFY(CLogManager::Init(QString()));
         QVERIFY(m_files.isValid());
-        ImageGate::injectChooser([this](QWidget *, const QString &, const QString &) { return m_chosen; });
+        ImageGate::setDialog([this](QWidget *, const QString &, const QString &) { return m_chosen; });
         writePicture(file("wide.png"), 300, 200);
         writePicture(file("photo.jpg"), 300, 200, "JPEG");
         writePicture(file("tall.png"), 10, 5000);

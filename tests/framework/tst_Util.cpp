@@ -85,6 +85,8 @@ void TestUtil::cropFitsTheCard_data()
     QTest::newRow("wide") << QRect(0, 0, 568, 170) << QSize(284, 85);
     QTest::newRow("tall") << QRect(0, 0, 100, 340) << QSize(50, 170);
     QTest::newRow("small is enlarged") << QRect(0, 0, 142, 85) << QSize(284, 170);
+    // Only the part inside the picture is cut: 142 x 85 of this one, then enlarged.
+    QTest::newRow("partly outside is clipped") << QRect(458, 315, 284, 170) << QSize(284, 170);
 }
 
 void TestUtil::cropFitsTheCard()
@@ -133,6 +135,8 @@ void TestUtil::emptyCutGivesEmpty()
     const QString good = Util::cropImageToTemp(picture(300, 200), 0, 0, 284, 170);
     QVERIFY(QFile::exists(good));
     QCOMPARE(Util::cropImageToTemp(picture(300, 200), 0, 0, 0, 10), QString());
+    QCOMPARE(Util::cropImageToTemp(picture(300, 200), 300, 0, 10, 10), QString());
+    QCOMPARE(Util::cropImageToTemp(picture(300, 200), -20, -20, 10, 10), QString());
     // The picture of the earlier call is gone, so nothing can upload it by mistake.
     QVERIFY(!QFile::exists(good));
 }

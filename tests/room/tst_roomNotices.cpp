@@ -13,7 +13,7 @@
 #include "framework/SelfWnd.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
-#include "room/ICardPictureAnswers.h"
+#include "framework/ICardPictureAnswers.h"
 #include "room/roomWidget.h"
 
 #include <QApplication>

@@ -1,0 +1,236 @@
+// The mic-card picture dialog on its page: which places are open, the batch of changes in the engine's order, its
+// answers and its time limit on the test clock, and the pictures it refuses to read.
+#include "support/AppTestMain.h"
+#include "support/EngineFixture.h"
+#include "support/PageHarness.h"
+#include "support/TestClock.h"
+
+#include "chat/ChatWindowFactories.h"
+#include "chat/card_widget.h"
+#include "framework/AppAccess.h"
+#include "framework/ImageGate.h"
+#include "framework/wndManager.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using halvi::test::EngineFixture;
+using halvi::test::PageHarness;
+using halvi::test::TestClock;
+
+namespace {
+
+QString cardWorld()
+{
+    return QStringLiteral(R"({
+        "answerDelayMs": 0, "livePaceMs": 0,
+        "accounts": [{"account": "demo", "password": "demo123", "userId": 10001, "nickname": "Demo",
+                      "micCard": {"pictures": [11, 12, 13], "level": 7}}]
+    })");
+}
+
+} // namespace
+
+class tst_card_widget : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<card_widget> m_card;
+    std::unique_ptr<PageHarness> m_page;
+    QTemporaryDir m_files;
+    QString m_chooserAnswer;
+
+    QString picture(const QString &name, int width, int height)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString path = m_files.filePath(name);
+        image.save(path, "PNG");
+        return path;
+    }
+    // The user picks the file with the dialog's own chooser.
+    void choose(const QString &path)
+    {
+        m_chooserAnswer = path;
+        QCOMPARE(m_card->btn_select_file().toString(), path);
+    }
+    QStringList results()
+    {
+        QStringList list;
+        for (const QVariant &call : m_page->calls(QStringLiteral("on_opt_result")))
+            list.append(call.toStringList().join(QLatin1Char(',')));
+        return list;
+    }
+    static QString upload(int id, const QString &file)
+    {
+        return QStringLiteral(R"({"type": 1, "index": %1, "img": "%2", "left": 0, "top": 0, "width": 50, "height": 30})")
+            .arg(id)
+            .arg(file);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ImageGate::setDialog([this](QWidget *, const QString &, const QString &) { return m_chooserAnswer; });
+    }
+    void cleanupTestCase() { ImageGate::setDialog(ImageGate::Dialog()); }
+
+    void init()
+    {
+        QVERIFY(EngineFixture::signedIn(cardWorld()));
+        m_card.reset(new card_widget(0, 0, 0, 0));
+        m_page.reset(new PageHarness(m_card->view()));
+        QVERIFY(m_page->waitLoaded());
+        QVERIFY(m_page->waitFor(QStringLiteral("document.querySelectorAll('.place').length === 5")));
+        QVERIFY(m_page->record(QStringLiteral("on_opt_result")));
+        m_chooserAnswer.clear();
+    }
+    void cleanup()
+    {
+        m_page.reset();
+        m_card.reset();
+    }
+
+    // Level 7 opens places 0 and 1; the page shows only the pictures of open places.
+    void openPlaces()
+    {
+        const QVariantList places = m_card->getcardinfo().toList();
+        QCOMPARE(places.size(), 5);
+        QCOMPARE(places.at(0).toMap().value(QStringLiteral("index")).toUInt(), 11u);
+        QVERIFY(places.at(0).toMap().value(QStringLiteral("img")).toString().endsWith(QStringLiteral("/img/mic/10001_11.png")));
+        QVERIFY(places.at(2).toMap().value(QStringLiteral("img")).toString().isEmpty());
+        QCOMPARE(m_card->getuserinfo().toMap().value(QStringLiteral("level")).toULongLong(), 7ull);
+        QCOMPARE(m_page->eval(QStringLiteral("document.querySelectorAll('.place.closed').length")).toInt(), 3);
+    }
+
+    // The array runs from its end, one task per picture, closed places skipped; each answer starts the next.
+    void batchRunsReversedOnePerPicture()
+    {
+        const QString file = picture(QStringLiteral("a.png"), 120, 80);
+        choose(file);
+        m_card->commitask(QStringLiteral("[%1, {\"type\": 2, \"index\": 12}, {\"type\": 2, \"index\": 11},"
+                                         " {\"type\": 2, \"index\": 13}]")
+                              .arg(upload(11, file)));
+        QVERIFY(m_card->batchRunning());
+        QCOMPARE(EngineFixture::calls(QStringLiteral("deleteMicCardImage")), QStringList { QStringLiteral("(11)") });
+        m_card->on_delete_result(11, true);
+        QCOMPARE(EngineFixture::calls(QStringLiteral("deleteMicCardImage")).size(), 2);
+        QCOMPARE(EngineFixture::calls(QStringLiteral("deleteMicCardImage")).last(), QStringLiteral("(12)"));
+        QVERIFY(EngineFixture::calls(QStringLiteral("uploadMicCardImage")).isEmpty());
+        // A batch runs: a second one is ignored.
+        m_card->commitask(QStringLiteral("[{\"type\": 2, \"index\": 12}]"));
+        QCOMPARE(EngineFixture::calls(QStringLiteral("deleteMicCardImage")).size(), 2);
+        m_card->on_delete_result(12, true);
+        // The upload of place 11 came before its delete in the array: only the delete ran.
+        QCOMPARE(results(), QStringList { QStringLiteral("2,2,1") });
+        QVERIFY(EngineFixture::calls(QStringLiteral("uploadMicCardImage")).isEmpty());
+        QVERIFY(!m_card->batchRunning());
+    }
+
+    void uploadDoneAtOnce()
+    {
+        const QString file = picture(QStringLiteral("b.png"), 300, 200);
+        choose(file);
+        loadSimControl()->failNextCall(QStringLiteral("uploadMicCardImage"), 1);
+        m_card->commitask(QStringLiteral("[%1]").arg(upload(12, file)));
+        QCOMPARE(results(), QStringList { QStringLiteral("1,1,1") });
+        // The cut, not the chosen file, is what goes up.
+        QVERIFY(EngineFixture::calls(QStringLiteral("uploadMicCardImage")).first().contains(QStringLiteral("temp.png")));
+    }
+
+    void unansweredBatchTimesOut()
+    {
+        TestClock clock;
+        clock.setSpeedUp(1000);
+        m_card->commitask(QStringLiteral("[{\"type\": 2, \"index\": 11}]"));
+        QVERIFY(m_card->batchRunning());
+        QTRY_COMPARE(results(), QStringList { QStringLiteral("2,0,2") });
+        QVERIFY(!m_card->batchRunning());
+    }
+
+    void failedAnswerEndsTheBatch()
+    {
+        m_card->commitask(QStringLiteral("[{\"type\": 2, \"index\": 12}, {\"type\": 2, \"index\": 11}]"));
+        m_card->on_delete_result(11, false);
+        QCOMPARE(results(), QStringList { QStringLiteral("2,0,0") });
+        QCOMPARE(EngineFixture::calls(QStringLiteral("deleteMicCardImage")).size(), 1);
+    }
+
+    // A picture the dialog may not read ends the batch at once as a refusal, and nothing is uploaded.
+    void refusedPictures_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("not chosen") << "unchosen";
+        QTest::newRow("4 MiB") << "big";
+        QTest::newRow("text named .png") << "text";
+        QTest::newRow("too many pixels") << "huge";
+        QTest::newRow("empty cut") << "cut";
+    }
+    void refusedPictures()
+    {
+        QFETCH(QString, kind);
+        QString file = picture(QStringLiteral("ok.png"), 100, 100);
+        QString json = upload(11, file);
+        if (kind == QLatin1String("big")) {
+            QFile big(m_files.filePath(QStringLiteral("big.png")));
+            QVERIFY(big.open(QIODevice::WriteOnly));
+            QFile source(file);
+            QVERIFY(source.open(QIODevice::ReadOnly));
+            big.write(source.readAll() + QByteArray(4 * 1024 * 1024, '\0'));
+            big.close();
+            file = big.fileName();
+            m_chooserAnswer = file;
+            m_card->btn_select_file();
+            json = upload(11, file);
+        } else if (kind == QLatin1String("text")) {
+            file = m_files.filePath(QStringLiteral("text.png"));
+            QFile text(file);
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("not a picture");
+            text.close();
+            choose(file);
+            json = upload(11, file);
+        } else if (kind == QLatin1String("huge")) {
+            file = picture(QStringLiteral("huge.png"), 4097, 10);
+            choose(file);
+            json = upload(11, file);
+        } else if (kind == QLatin1String("cut")) {
+            choose(file);
+            json = QStringLiteral(R"({"type": 1, "index": 11, "img": "%1", "left": 500, "top": 500, "width": 10, "height": 10})")
+                       .arg(file);
+        }
+        m_card->commitask(QStringLiteral("[%1]").arg(json));
+        QCOMPARE(results(), QStringList { QStringLiteral("1,0,0") });
+        QVERIFY(!m_card->batchRunning());
+        QVERIFY(EngineFixture::calls(QStringLiteral("uploadMicCardImage")).isEmpty());
+    }
+
+    void tooLargeChoiceIsCleared()
+    {
+        QFile big(m_files.filePath(QStringLiteral("large.png")));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        big.write(QByteArray(3 * 1024 * 1024 + 1, 'x'));
+        big.close();
+        m_chooserAnswer = big.fileName();
+        QCOMPARE(m_card->btn_select_file().toString(), QString());
+    }
+
+    void registryOpensIt()
+    {
+        registerChatWindowFactories(*registry());
+        card_widget *window = registry()->showCardWnd(0, 0, 0, 0);
+        QVERIFY(window);
+        QCOMPARE(registry()->getWnd(QStringLiteral("card_widget")), window);
+        QVERIFY(window->isModal() || window->windowModality() != Qt::NonModal);
+        window->close();
+        QVERIFY(!window->testAttribute(Qt::WA_DeleteOnClose));
+    }
+};
+
+HALVI_APP_TEST_MAIN(tst_card_widget)
+#include "tst_card_widget.moc"

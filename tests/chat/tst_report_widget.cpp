@@ -1,0 +1,186 @@
+// The report dialog on its page: what the page's report sends, the picture copy each report sends, and the closes
+// that send nothing.
+#include "support/AppTestMain.h"
+#include "support/EngineFixture.h"
+#include "support/PageHarness.h"
+
+#include "chat/report_logic.h"
+#include "chat/report_widget.h"
+#include "engine/include/ZelAudioClientApp.h"
+#include "framework/AppAccess.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using halvi::test::EngineFixture;
+using halvi::test::PageHarness;
+
+namespace {
+
+constexpr uint64_t kSofia = 20006;
+
+QString reportWorld()
+{
+    return QStringLiteral(R"({
+        "answerDelayMs": 0, "livePaceMs": 0,
+        "accounts": [{"account": "demo", "password": "demo123", "userId": 10001, "nickname": "Demo"}],
+        "users": [{"userId": 20006, "nickname": "Sofia", "micCard": {"pictures": [1, 2], "level": 12}}],
+        "zones": [{"zoneId": 7, "serverId": 17, "name": "Cards",
+            "groups": [{"groupId": 701, "name": "Cards", "default": true, "users": [20006]}]}]
+    })");
+}
+
+// A card picture the client ships: "img/mic/20006_<n>.png".
+QString cardPicture(int n)
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/img/mic/20006_%1.png").arg(n);
+}
+
+QByteArray digest(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+class tst_report_widget : public QObject
+{
+    Q_OBJECT
+
+    // A dialog on its loaded page, as the mic card opens it.
+    report_widget *open(int index, const QString &picture)
+    {
+        auto *window = new report_widget(new report_logic(kSofia, uint32_t(index), 7, 701, picture));
+        window->show();
+        PageHarness page(window->view());
+        [&] {
+            QVERIFY(page.waitLoaded());
+            QVERIFY(page.waitFor(QStringLiteral("typeof get_reportinfo === 'function'")));
+        }();
+        return window;
+    }
+
+    // Sets the page's report fields and confirms; the sendReport calls it caused.
+    QStringList confirm(report_widget *window, const QString &script, bool *accepted = nullptr)
+    {
+        PageHarness page(window->view());
+        page.eval(script);
+        QSignalSpy sent(window, &report_widget::sendreport);
+        QPointer<report_widget> alive(window);
+        window->btn_ok_click();
+        // The window closes in every case.
+        [&] { QTRY_VERIFY(!alive); }();
+        if (accepted)
+            *accepted = sent.count() == 1;
+        return EngineFixture::calls(QStringLiteral("sendReport"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(EngineFixture::signedIn(reportWorld()));
+        QVERIFY(clientApp()->enterZone(17, 7, 0, nullptr, 0));
+        QVERIFY(EngineFixture::waitIdle());
+    }
+
+    void init() { loadSimControl()->clearCallLog(); }
+
+    void sendsThePageReport_data()
+    {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("type as text") << "{\"type\": \"3\", \"desc\": \"spam\"}" << "3, 7, 701, \"spam\"";
+        QTest::newRow("type as number, no desc") << "{\"type\": 3}" << "0, 7, 701, \"\"";
+        QTest::newRow("type not a number") << "{\"type\": \"x\", \"desc\": \"a <b> text\"}" << "0, 7, 701, \"a <b> text\"";
+        QTest::newRow("no object") << "[1, 2]" << "";
+        QTest::newRow("not JSON") << "nonsense" << "";
+        QTest::newRow("nothing") << "" << "";
+    }
+    void sendsThePageReport()
+    {
+        QFETCH(QString, report);
+        QFETCH(QString, sent);
+        report_widget *window = open(2, cardPicture(2));
+        bool accepted = false;
+        const QString script = QStringLiteral("window.get_reportinfo = function () { return %1; }; 0")
+                                   .arg(report.isEmpty() ? QStringLiteral("\"\"") : QStringLiteral("'%1'").arg(report));
+        const QStringList calls = confirm(window, script, &accepted);
+        if (sent.isEmpty()) {
+            QVERIFY(calls.isEmpty());
+            QVERIFY(!accepted);
+            return;
+        }
+        QCOMPARE(calls.size(), 1);
+        QVERIFY2(calls.first().startsWith(QStringLiteral("(20006, 2, ") + sent), qPrintable(calls.first()));
+        QVERIFY(calls.first().contains(QStringLiteral("temp_report.png")));
+        QVERIFY(accepted);
+    }
+
+    void thePagesOwnChoicesAreSent()
+    {
+        report_widget *window = open(1, cardPicture(1));
+        const QStringList calls = confirm(window,
+            QStringLiteral("document.querySelector('input[value=\"4\"]').checked = true;"
+                           "document.getElementById('desc').value = 'why'; 0"));
+        QCOMPARE(calls.size(), 1);
+        QVERIFY2(calls.first().startsWith(QStringLiteral("(20006, 1, 4, 7, 701, \"why\"")), qPrintable(calls.first()));
+    }
+
+    // Each report sends its own picture, never the last one's.
+    void eachReportSendsItsOwnPicture()
+    {
+        report_widget *first = open(1, cardPicture(1));
+        QCOMPARE(digest(report_logic::reportFile()), digest(cardPicture(1)));
+        confirm(first, QStringLiteral("0"));
+        report_widget *second = open(2, QStringLiteral("file:///") + cardPicture(2).mid(1));
+        QCOMPARE(digest(report_logic::reportFile()), digest(cardPicture(2)));
+        QCOMPARE(second->getimg().toString(), QStringLiteral("file:///") + cardPicture(2).mid(1));
+        QCOMPARE(confirm(second, QStringLiteral("0")).size(), 2);
+    }
+
+    // Only a card picture of the client is read: anything else leaves no copy, and nothing is sent.
+    void picturesOutsideTheCardFolderAreNotRead_data()
+    {
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("elsewhere") << QStringLiteral("OUTSIDE");
+        QTest::newRow("climbing out") << QCoreApplication::applicationDirPath() + QStringLiteral("/img/mic/../../webres/images/msgtitle.png");
+        QTest::newRow("missing") << QCoreApplication::applicationDirPath() + QStringLiteral("/img/mic/none.png");
+        QTest::newRow("empty") << QString();
+    }
+    void picturesOutsideTheCardFolderAreNotRead()
+    {
+        QFETCH(QString, picture);
+        QTemporaryDir dir;
+        if (picture == QLatin1String("OUTSIDE")) {
+            picture = dir.filePath(QStringLiteral("x.png"));
+            QVERIFY(QFile::copy(cardPicture(1), picture));
+        }
+        open(1, cardPicture(1))->close();
+        QVERIFY(QFile::exists(report_logic::reportFile()));
+        report_widget *window = open(1, picture);
+        QVERIFY(!QFile::exists(report_logic::reportFile()));
+        QVERIFY(confirm(window, QStringLiteral("0")).isEmpty());
+    }
+
+    void theFramesCloseSendsNothing()
+    {
+        report_widget *window = open(1, cardPicture(1));
+        QSignalSpy sent(window, &report_widget::sendreport);
+        QPointer<report_widget> alive(window);
+        window->close();
+        QTRY_VERIFY(!alive);
+        QCOMPARE(sent.count(), 0);
+        QVERIFY(EngineFixture::calls(QStringLiteral("sendReport")).isEmpty());
+    }
+};
+
+HALVI_APP_TEST_MAIN(tst_report_widget)
+#include "tst_report_widget.moc"
