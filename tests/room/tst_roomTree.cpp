@@ -183,7 +183,7 @@ private slots:
         room().rebuildManagerList();
         QCOMPARE(managers(), (QStringList { "u10001", "u20003", "u20002" }));
 
-        QVERIFY(client()->setUserIdentity(kZone, kLobby, kMe, kMira, 5));
+        QVERIFY(clientApp()->setUserIdentity(kZone, kLobby, kMe, kMira, 5));
         QVERIFY(EngineFixture::waitIdle());
         QCoreApplication::processEvents();
         room().rebuildManagerList();
