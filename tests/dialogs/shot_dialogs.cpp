@@ -6,6 +6,9 @@
 #include "support/WindowShot.h"
 
 #include "app/CLogManager.h"
+#include "dialogs/changeClothesWidget.h"
+#include "framework/ImageGate.h"
+#include "media/Lirra.h"
 #include "framework/cusWebCtrl.h"
 
 #include <QGuiApplication>
@@ -29,6 +32,10 @@ private slots:
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         QVERIFY(CLogManager::Init(QString()));
         QVERIFY(enterZone(kManaged));
+        Lirra::injectLevel(0);
+        ImageGate::setDialog([](QWidget *, const QString &, const QString &) {
+            return QCoreApplication::applicationDirPath() + QStringLiteral("/img/room/1001_cover.png");
+        });
     }
 
     void dialogs_data()
@@ -59,6 +66,11 @@ private slots:
         QTest::newRow("kickAlert") << "kickuserWidget" << QSize(324, 215) << Opener([] {
             registry().showKickuserWnd(kManaged, kManaged, kMe, kMira, QStringLiteral("Mira"));
         });
+        QTest::newRow("testMic") << "trymicoWidget" << QSize(389, 303) << Opener([] { registry().showTrymicoWnd(0, 0); });
+        QTest::newRow("changeRoomHead") << "changeimgWidget" << QSize(562, 383)
+                                        << Opener([] { registry().showChangeimgWnd(1, kManaged, 0); });
+        QTest::newRow("changeMyHead") << "changeimgWidget" << QSize(562, 383)
+                                      << Opener([] { registry().showChangeimgWnd(0, 0, kMe); });
         QTest::newRow("blackAlert") << "addblackWidget" << QSize(324, 213) << Opener([] {
             registry().showAddblackWnd(kManaged, kManaged, kMe, kMira, QString());
         });
@@ -74,13 +86,33 @@ private slots:
         QVERIFY(dialog);
         auto *view = dialog->findChild<cusWebCtrl *>(QStringLiteral("webView"));
         QVERIFY(view);
-        QVERIFY(loadedPage(view));
+        const auto page = loadedPage(view);
+        QVERIFY(page);
+        // The picture pages show a chosen picture with the square over it.
+        if (name == QStringLiteral("changeimgWidget")) {
+            QVERIFY(page->click(QStringLiteral("#btnChoose")));
+            QVERIFY(page->waitFor(QStringLiteral("document.getElementById('frame').style.display === ''")));
+        }
         QSize shot;
         const QString error = halvi::test::saveWindowShot(
             dialog, QStringLiteral(HALVI_SCREENSHOT_DIR "/dialog_%1.png").arg(QTest::currentDataTag()), &shot);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(shot, size);
         dialog->close();
+    }
+
+    // The skin dialog, as the main window sizes it.
+    void skin()
+    {
+        changeClothesWidget dialog;
+        dialog.setFixedSize(463, 373);
+        dialog.show();
+        QVERIFY(loadedPage(dialog.webView()));
+        QSize shot;
+        const QString error
+            = halvi::test::saveWindowShot(&dialog, QStringLiteral(HALVI_SCREENSHOT_DIR "/dialog_skin.png"), &shot);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(shot, QSize(463, 373));
     }
 };
 

@@ -77,6 +77,8 @@ private slots:
     {
         QVERIFY(CLogManager::Init(QString()));
         QVERIFY(m_files.isValid());
+        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/img/room/1001.png"),
+            m_files.filePath(QStringLiteral("room1001.png"))));
         ImageGate::setDialog([this](QWidget *, const QString &, const QString &) { return m_chosen; });
         writePicture(file("wide.png"), 300, 200);
         writePicture(file("photo.jpg"), 300, 200, "JPEG");
@@ -88,6 +90,15 @@ private slots:
         big.write(halvi::test::readBytes(file("wide.png")));
         big.write(QByteArray(4 * 1024 * 1024, '\0'));
         big.close();
+    }
+
+    // The engine keeps uploaded pictures in the application directory: what this suite uploads is put back.
+    void cleanupTestCase()
+    {
+        const QString folder = QCoreApplication::applicationDirPath();
+        QFile::remove(folder + QStringLiteral("/img/user/10001.png"));
+        QFile::remove(folder + QStringLiteral("/img/room/1001.png"));
+        QFile::copy(m_files.filePath(QStringLiteral("room1001.png")), folder + QStringLiteral("/img/room/1001.png"));
     }
 
     void init()
