@@ -8,12 +8,12 @@
 #include "app/LauncherRestart.h"
 #include "app/QMfcAppEventFilter.h"
 #include "app/applicationLogic.h"
+#include "chat/ChatWindowFactories.h"
 #include "dialogs/DialogWindowFactories.h"
 #include "framework/WebPluginFactory.h"
 #include "framework/wndManager.h"
 #include "platform/CrashHandler.h"
 #include "platform/DesktopShell.h"
-#include "chat/ChatWindowFactories.h"
 #include "shell/ShellWindowFactories.h"
 
 #include <QAbstractEventDispatcher>

@@ -215,7 +215,7 @@ void card_widget::finishBatch(const QString &kind, const QString &result)
     if (m_taskTimer != 0)
         killTimer(m_taskTimer);
     m_taskTimer = 0;
-    m_view->EnvalueJs(QStringLiteral("on_opt_result(%1,%2,%3)")
+    m_view->EnvalueJs(QStringLiteral("on_opt_result(\"%1\", \"%2\", \"%3\")")
                           .arg(jsString(kind), jsString(QString::number(m_doneCount)), jsString(result)));
     m_doneCount = 0;
 }

@@ -14,6 +14,7 @@
 #include "framework/GetString.h"
 #include "framework/ObjectHandleMap.h"
 #include "framework/cusWebCtrl.h"
+#include "framework/wndManager.h"
 #include "zelui/TextEscapes.h"
 
 #include <QVariantMap>
@@ -141,7 +142,9 @@ void chatLogic::show_userinfo_wnd(qulonglong userid)
     if (!engine)
         return;
     if (myUserId(engine) == userid && userid != 0) {
-        // The own settings window belongs to the user-information dialogs, which open it themselves.
+        // The own record is at hand: the own account dialog opens at once.
+        if (wndManager *windows = registry())
+            windows->createUserinfoWnd(0, userid);
         return;
     }
     engine->reqUserInfo(userid);

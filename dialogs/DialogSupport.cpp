@@ -33,15 +33,7 @@ QVariant evalPage(const basic_logic &logic, const QString &script)
 
 QString scriptCall(const QString &function, const QString &value)
 {
-    return scriptCall(function, QStringList { value });
-}
-
-QString scriptCall(const QString &function, const QStringList &values)
-{
-    QStringList quoted;
-    for (const QString &value : values)
-        quoted.append(QLatin1Char('"') + jsString(value) + QLatin1Char('"'));
-    return function + QLatin1Char('(') + quoted.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return function + QStringLiteral("(\"") + jsString(value) + QStringLiteral("\")");
 }
 
 uint64_t ownUserId()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <QVariant>
 
 #include <cstdint>
@@ -21,8 +20,6 @@ void showFailureBox(QWidget *parent, const QString &text);
 QVariant evalPage(const basic_logic &logic, const QString &script);
 // "name("value")": a call with one string argument made safe for the script text.
 QString scriptCall(const QString &function, const QString &value);
-// "name("a", "b", ...)": the same with several string arguments.
-QString scriptCall(const QString &function, const QStringList &values);
 // The own user id from the engine's record; 0 without an engine.
 uint64_t ownUserId();
 

@@ -11,6 +11,7 @@
 #include "dialogs/inputpassWidget.h"
 #include "dialogs/kickuserWidget.h"
 #include "dialogs/trymicoWidget.h"
+#include "dialogs/userinfoWidget.h"
 #include "dialogs/zoneinfoWidget.h"
 #include "dialogs/zoneinfosetWidget.h"
 #include "framework/wndManager.h"
@@ -29,6 +30,7 @@ void registerDialogWindowFactories(wndManager &registry)
     registry.setReplacingFactory(registry.showCreatezoneresWnd, Showing::Modal);
     registry.setReplacingFactory(registry.showKickuserWnd, Showing::Modal);
     registry.setReplacingFactory(registry.showAddblackWnd, Showing::Modal);
+    registry.setReplacingFactory(registry.createUserinfoWnd, Showing::Hidden);
     registry.setReplacingFactory(registry.showTrymicoWnd, Showing::Shown);
     registry.setReactivatingFactory(registry.showChangeimgWnd, Showing::Shown, &changeimgWidget::isOpenedFor);
     registry.createClothesWnd.setFactory([] { return new changeClothesWidget; });

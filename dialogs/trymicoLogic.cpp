@@ -2,179 +2,155 @@
 
 #include "app/AudioApplication.h"
 #include "dialogs/DialogSupport.h"
+#include "dialogs/userinfoWidget.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/GetString.h"
-#include "framework/IAudioDevWnd.h"
 #include "framework/wndManager.h"
+#include "zelui/TextEscapes.h"
 
 #include <QCoreApplication>
 
-#include <string>
-#include <vector>
-
 namespace {
 
-using DeviceList = std::vector<std::string> *(ZelAudioClientApp::*)();
-
-// The length of one of the engine's device lists; 0 without an engine or a list.
-int32_t deviceCount(DeviceList list)
+// The number of devices in a list the engine hands out; the list goes back to it.
+int32_t deviceCount(ZelAudioClientApp *engine, std::vector<std::string> *list)
 {
-    ZelAudioClientApp *engine = clientApp();
-    if (!engine)
-        return 0;
-    std::vector<std::string> *devices = (engine->*list)();
-    const int32_t count = devices ? int32_t(devices->size()) : 0;
-    engine->releaseAudioDeviceList(devices);
+    const int32_t count = list ? int32_t(list->size()) : 0;
+    engine->releaseAudioDeviceList(list);
     return count;
 }
 
-// The device's name from the engine's list, or the text that stands for the system's default device.
-QString deviceName(DeviceList list, int32_t index)
+QString deviceName(ZelAudioClientApp *engine, std::vector<std::string> *list, int index)
 {
     QString name = GetString(QStringLiteral("MASTER_DIRVER_CAPTURE"));
-    ZelAudioClientApp *engine = clientApp();
-    if (!engine)
-        return name;
-    std::vector<std::string> *devices = (engine->*list)();
-    if (devices && index >= 0 && size_t(index) < devices->size())
-        name = QString::fromStdString(devices->at(size_t(index)));
-    engine->releaseAudioDeviceList(devices);
+    if (list && index >= 0 && index < int(list->size()))
+        name = QString::fromStdString(list->at(size_t(index)));
+    if (engine)
+        engine->releaseAudioDeviceList(list);
     return name;
 }
 
 } // namespace
 
-trymicoLogic::trymicoLogic(int micIndex, int speakIndex, QObject *parent)
+trymicoLogic::trymicoLogic(QObject *parent)
     : basic_logic(parent)
-    , m_mic(micIndex)
-    , m_speaker(speakIndex)
 {
-    m_micCount = deviceCount(&ZelAudioClientApp::getCaptureDeviceList);
-    m_speakerCount = deviceCount(&ZelAudioClientApp::getPlaybackDeviceList);
-
-    // The account dialog open at this moment hears of the confirmed devices; one opened later does not.
+    if (ZelAudioClientApp *engine = clientApp()) {
+        m_micCount = deviceCount(engine, engine->getCaptureDeviceList());
+        m_speakerCount = deviceCount(engine, engine->getPlaybackDeviceList());
+    }
+    // The account dialog open now hears of a confirmed pair; one opened later does not.
     wndManager *windows = registry();
-    QWidget *account = windows ? windows->getWnd(QStringLiteral("userinfoWidget")) : nullptr;
-    if (auto *target = dynamic_cast<IAudioDevWnd *>(account)) {
+    if (auto *account = qobject_cast<userinfoWidget *>(windows ? windows->getWnd(QStringLiteral("userinfoWidget")) : nullptr)) {
         connect(this, qOverload<QString, QString>(&trymicoLogic::update_audio_dev), account,
-            [target](const QString &in, const QString &out) { target->update_audio_dev(in, out); });
-        connect(this, qOverload<qint32, qint32>(&trymicoLogic::update_audio_dev), account,
-            [target](qint32 in, qint32 out) { target->update_audio_dev(in, out); });
+            qOverload<QString, QString>(&userinfoWidget::update_audio_dev));
+        connect(this, qOverload<int, int>(&trymicoLogic::update_audio_dev), account,
+            qOverload<int, int>(&userinfoWidget::update_audio_dev));
     }
 }
 
 trymicoLogic::~trymicoLogic() = default;
 
+void trymicoLogic::select(int micIndex, int speakerIndex)
+{
+    m_micIndex = micIndex;
+    m_speakerIndex = speakerIndex;
+}
+
+void trymicoLogic::micPassed()
+{
+    m_phase = 1;
+    m_attempts = 0;
+    m_speakerPending = true;
+    call(QStringLiteral("on_display_mico_input_tips()"));
+}
+
 QString trymicoLogic::micDeviceName() const
 {
-    return deviceName(&ZelAudioClientApp::getCaptureDeviceList, m_mic);
+    ZelAudioClientApp *engine = clientApp();
+    return deviceName(engine, engine ? engine->getCaptureDeviceList() : nullptr, m_micIndex);
 }
 
 QString trymicoLogic::speakerDeviceName() const
 {
-    return deviceName(&ZelAudioClientApp::getPlaybackDeviceList, m_speaker);
-}
-
-void trymicoLogic::callPage(const QString &function, const QStringList &values) const
-{
-    dialogs::evalPage(*this, values.isEmpty() ? function + QStringLiteral("()") : dialogs::scriptCall(function, values));
-}
-
-void trymicoLogic::micLevelTick()
-{
     ZelAudioClientApp *engine = clientApp();
-    if (m_closed || !engine)
-        return;
-    const uint16_t level = engine->getTestMicLevel();
-    if (level > kMicPassLevel && m_phase == 0) {
-        m_phase = 1;
-        m_attempts = 0;
-        callPage(QStringLiteral("on_display_mico_input_tips"));
-        m_speakerPending = true;
-    }
-    callPage(QStringLiteral("on_refresh_mico_vol"), { QString::number(level) });
-}
-
-void trymicoLogic::speakLevelTick()
-{
-    if (m_closed)
-        return;
-    callPage(QStringLiteral("on_refresh_speak_vol"), { QString::number(m_player.GetVolume()) });
+    return deviceName(engine, engine ? engine->getPlaybackDeviceList() : nullptr, m_speakerIndex);
 }
 
 void trymicoLogic::btn_voice_failed_click()
 {
     ZelAudioClientApp *engine = clientApp();
-    if (m_closed || !engine)
-        return;
     m_success = false;
     const int n = ++m_attempts;
     if (m_phase == 0 && n <= m_micCount) {
-        m_mic = n - 1;
-        engine->stopAudioTest();
-        engine->startAudioTest(m_mic, m_speaker);
-        callPage(QStringLiteral("on_refresh_mico_device"),
-            { GetString(QStringLiteral("CHGED_MIC")) + QString::number(n + 1), micDeviceName() });
-    } else if (m_phase == 0) {
-        // Every microphone was tried: on to the speakers.
+        m_micIndex = n - 1;
+        if (engine) {
+            engine->stopAudioTest();
+            engine->startAudioTest(m_micIndex, m_speakerIndex);
+        }
+        call(QStringLiteral("on_refresh_mico_device(\"%1\", \"%2\")")
+                 .arg(jsString(GetString(QStringLiteral("CHGED_MIC")) + QString::number(n + 1)), jsString(micDeviceName())));
+        return;
+    }
+    if (m_phase == 0) {
         emit start_speak_timer();
         m_phase = 1;
         m_attempts = 1;
-        callPage(QStringLiteral("on_display_speak_check"));
+        call(QStringLiteral("on_display_speak_check()"));
         m_speakerPending = false;
         startSpeakerTest();
-    } else if (n > m_speakerCount) {
-        m_player.Stop();
-        callPage(QStringLiteral("on_display_check_audio_failed"));
-    } else {
-        if (m_speakerPending) {
-            emit start_speak_timer();
-            callPage(QStringLiteral("on_display_speak_check"));
-            m_attempts = 1;
-            m_speakerPending = false;
-        }
-        startSpeakerTest();
+        return;
     }
+    if (n > m_speakerCount) {
+        m_player.Stop();
+        call(QStringLiteral("on_display_check_audio_failed()"));
+        return;
+    }
+    if (m_speakerPending) {
+        emit start_speak_timer();
+        call(QStringLiteral("on_display_speak_check()"));
+        m_attempts = 1;
+        m_speakerPending = false;
+    }
+    startSpeakerTest();
 }
 
 void trymicoLogic::startSpeakerTest()
 {
-    ZelAudioClientApp *engine = clientApp();
-    if (!engine)
-        return;
-    m_speaker = m_attempts - 1;
-    engine->stopAudioTest();
+    m_speakerIndex = m_attempts - 1;
+    if (ZelAudioClientApp *engine = clientApp())
+        engine->stopAudioTest();
     m_player.Stop();
-    const QByteArray file = (QCoreApplication::applicationDirPath() + QStringLiteral("/test.mp3")).toUtf8();
-    m_player.Play(file.constData(), m_speaker, true);
-    callPage(QStringLiteral("on_refresh_speak_device"),
-        { GetString(QStringLiteral("CHGED_SPK")) + QString::number(m_attempts + 1), speakerDeviceName() });
+    m_player.Play((QCoreApplication::applicationDirPath() + QStringLiteral("/test.mp3")).toUtf8().constData(),
+        m_speakerIndex, true);
+    call(QStringLiteral("on_refresh_speak_device(\"%1\", \"%2\")")
+             .arg(jsString(GetString(QStringLiteral("CHGED_SPK")) + QString::number(m_attempts + 1)),
+                 jsString(speakerDeviceName())));
 }
 
 void trymicoLogic::btn_voice_success_click()
 {
-    if (m_closed)
-        return;
     m_player.Stop();
     m_success = true;
-    callPage(QStringLiteral("on_display_check_audio_success"));
+    call(QStringLiteral("on_display_check_audio_success()"));
 }
 
 void trymicoLogic::btn_close_click()
 {
-    // The close event runs this too, while the dialog closes from here.
-    if (m_closed)
-        return;
-    m_closed = true;
     if (m_success) {
         m_success = false;
-        const AudioApplication *app = AudioApplication::instance();
-        if (app && (m_mic != app->micoIndex || m_speaker != app->speakIndex))
-            emit update_audio_dev(qint32(m_mic), qint32(m_speaker));
+        AudioApplication *app = AudioApplication::instance();
+        if (app && (m_micIndex != app->micoIndex || m_speakerIndex != app->speakIndex))
+            emit update_audio_dev(m_micIndex, m_speakerIndex);
     }
     m_player.Stop();
     if (ZelAudioClientApp *engine = clientApp())
         engine->stopAudioTest();
     dialogs::closeRegisteredWnd(QStringLiteral("trymicoWidget"));
+}
+
+void trymicoLogic::call(const QString &script)
+{
+    dialogs::evalPage(*this, script);
 }

@@ -1,5 +1,6 @@
 #include "dialogs/trymicoWidget.h"
 
+#include "dialogs/DialogSupport.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/AppClock.h"
@@ -10,7 +11,7 @@
 
 trymicoWidget::trymicoWidget(int micIndex, int speakIndex, QWidget *parent)
     : SelfWnd(parent)
-    , m_logic(micIndex, speakIndex)
+    , m_logic(this)
 {
     PageDialogSettings settings;
     settings.page = QStringLiteral("testMic");
@@ -19,7 +20,7 @@ trymicoWidget::trymicoWidget(int micIndex, int speakIndex, QWidget *parent)
     settings.size = QSize(389, 303);
     settings.flags = Qt::WindowFlags(PageDialog::kDialogWithMinimise);
     m_webView = PageDialog::setup(this, &m_logic, settings);
-
+    m_logic.select(micIndex, speakIndex);
     if (ZelAudioClientApp *engine = clientApp()) {
         engine->stopAudioTest();
         engine->startAudioTest(micIndex, speakIndex);
@@ -33,56 +34,57 @@ trymicoWidget::~trymicoWidget()
     stopTimers();
 }
 
-void trymicoWidget::onServerMsg(uint, DataHead *)
-{ }
+void trymicoWidget::onServerMsg(uint, DataHead *) { }
 
 void trymicoWidget::start_speak_timer()
 {
-    if (m_micTimer != 0) {
+    if (m_micTimer != 0)
         killTimer(m_micTimer);
-        m_micTimer = 0;
+    m_micTimer = 0;
+    if (m_speakerTimer == 0)
+        m_speakerTimer = startTimer(AppClock::interval(kLevelMs), Qt::CoarseTimer);
+}
+
+void trymicoWidget::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_micTimer && m_micTimer != 0) {
+        ZelAudioClientApp *engine = clientApp();
+        const uint16_t level = engine ? engine->getTestMicLevel() : 0;
+        if (level > kPassLevel && m_logic.phase() == 0)
+            m_logic.micPassed();
+        dialogs::evalPage(m_logic, dialogs::scriptCall(QStringLiteral("on_refresh_mico_vol"), QString::number(level)));
+    } else if (event->timerId() == m_speakerTimer && m_speakerTimer != 0) {
+        dialogs::evalPage(m_logic,
+            dialogs::scriptCall(QStringLiteral("on_refresh_speak_vol"), QString::number(m_logic.player().GetVolume())));
     }
-    if (m_speakTimer == 0 && !m_logic.isClosed())
-        m_speakTimer = startTimer(AppClock::interval(kLevelMs), Qt::CoarseTimer);
+    SelfWnd::timerEvent(event);
 }
 
 bool trymicoWidget::close()
 {
     m_logic.btn_close_click();
-    // The test may have closed already without this window being the registered one.
-    stopTimers();
-    hide();
     return true;
+}
+
+void trymicoWidget::closeEvent(QCloseEvent *event)
+{
+    m_logic.btn_close_click();
+    event->accept();
+}
+
+void trymicoWidget::hideEvent(QHideEvent *event)
+{
+    // A closed test asks the engine nothing more.
+    stopTimers();
+    SelfWnd::hideEvent(event);
 }
 
 void trymicoWidget::stopTimers()
 {
     if (m_micTimer != 0)
         killTimer(m_micTimer);
-    if (m_speakTimer != 0)
-        killTimer(m_speakTimer);
+    if (m_speakerTimer != 0)
+        killTimer(m_speakerTimer);
     m_micTimer = 0;
-    m_speakTimer = 0;
-}
-
-void trymicoWidget::timerEvent(QTimerEvent *event)
-{
-    // A closed test polls nothing: its level timers end with it.
-    if (m_logic.isClosed() && (event->timerId() == m_micTimer || event->timerId() == m_speakTimer)) {
-        stopTimers();
-        return;
-    }
-    if (event->timerId() == m_micTimer)
-        m_logic.micLevelTick();
-    else if (event->timerId() == m_speakTimer)
-        m_logic.speakLevelTick();
-    SelfWnd::timerEvent(event);
-}
-
-void trymicoWidget::closeEvent(QCloseEvent *event)
-{
-    m_logic.btn_close_click();
-    stopTimers();
-    event->accept();
-    SelfWnd::closeEvent(event);
+    m_speakerTimer = 0;
 }

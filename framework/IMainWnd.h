@@ -23,6 +23,8 @@ public:
     virtual void updatekeymode(uint32_t keytype, uint32_t keycode, QString keyname) = 0;
     // Enters the zone and group (a broadcast's link).
     virtual void entergroup(uint64_t zid, uint64_t gid) = 0;
+    // A volume changed elsewhere (type 0 speakers, 1 microphone): the room's volume display follows.
+    virtual void change_audio_volume(int type, int value) = 0;
     // The room head bar's zone-name click: the zone's information.
     virtual void showZoneInfo() = 0;
     // The room broadcast window for a group of the zone, titled with the group's name.

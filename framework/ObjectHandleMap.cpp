@@ -1,5 +1,7 @@
 #include "framework/ObjectHandleMap.h"
 
+#include <QWidget>
+
 #include "plugins/WebKitPluginInterface.h"
 
 #include <QCoreApplication>
@@ -48,4 +50,11 @@ void ObjectHandleMap::forget(QObject *object)
 {
     const qulonglong handle = m_handles.take(object);
     m_objects.remove(handle);
+}
+
+uint64_t ObjectHandleMap::nativeWindowOf(qulonglong handle)
+{
+    ObjectHandleMap *handles = instance();
+    auto *widget = qobject_cast<QWidget *>(handles && handle != 0 ? handles->objectOf(handle) : nullptr);
+    return widget ? uint64_t(widget->winId()) : 0;
 }

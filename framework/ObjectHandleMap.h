@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <cstdint>
+
 // The one map between live objects and the opaque numbers that pages and plug-ins hold in their place: a raw
 // object address never leaves the client. A number is non-zero, below 2^53 (exact in a script's number), never
 // reused, and held by a guarded pointer, so a number whose object is gone resolves to nothing.
@@ -25,6 +27,9 @@ public:
     Q_INVOKABLE qulonglong handleOf(QObject *object);
     // The live object of the number; null for 0, an unknown number or one whose object is gone.
     Q_INVOKABLE QObject *objectOf(qulonglong handle) const;
+    // The native window id of the live widget the handle names; 0 for an unknown or stale handle, or an object
+    // that is no widget.
+    static uint64_t nativeWindowOf(qulonglong handle);
 
     // The largest number handed out, exclusive.
     static constexpr qulonglong kLimit = qulonglong(1) << 53;

@@ -146,6 +146,9 @@ void wndManager::forwardImageData(uint unused1, uint unused2, const uchar *data,
 {
     if (auto *main = qobject_cast<SelfWnd *>(mainWidget()))
         main->onImageData(unused1, unused2, data, size, width, height);
+    // The account dialog's camera preview paints the same frames while it is open.
+    if (auto *account = qobject_cast<SelfWnd *>(getWnd(QStringLiteral("userinfoWidget"))); account && account->isVisible())
+        account->onImageData(unused1, unused2, data, size, width, height);
 }
 
 QWidget *wndManager::mainWidget() const

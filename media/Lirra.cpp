@@ -9,12 +9,15 @@
 #include <QMediaService>
 #include <QUrl>
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace {
 
-int g_injectedLevel = -1;
+std::function<uint()> &levelSource()
+{
+    static std::function<uint()> source;
+    return source;
+}
 
 } // namespace
 
@@ -22,62 +25,57 @@ Lirra::Lirra(QObject *parent)
     : QObject(parent)
 { }
 
-Lirra::~Lirra() = default;
-
-void Lirra::injectLevel(int level)
-{
-    g_injectedLevel = level < 0 ? -1 : std::min(level, 100);
-}
-
-int Lirra::Play(const char *path, int outputIndex, bool repeat)
+Lirra::~Lirra()
 {
     Stop();
-    const QString file = QString::fromUtf8(path ? path : "");
-    const QFileInfo info(file);
-    if (file.isEmpty() || !info.isFile() || !info.isReadable())
-        return -1;
-    m_playing = true;
-    m_repeat = repeat;
-    const QList<QAudioDeviceInfo> outputs = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
-    // Without an output there is nothing to hear: the level is the injected one.
-    if (g_injectedLevel >= 0 || outputs.isEmpty())
-        return 0;
+}
 
-    m_player = std::make_unique<QMediaPlayer>();
-    const QAudioDeviceInfo output =
-        outputIndex >= 0 && outputIndex < outputs.size() ? outputs.at(outputIndex) : QAudioDeviceInfo::defaultOutputDevice();
-    m_outputName = output.deviceName();
+void Lirra::setLevelSource(std::function<uint()> source)
+{
+    levelSource() = std::move(source);
+}
+
+int Lirra::Play(const char *path, int outputDevice, bool loop)
+{
+    Stop();
+    const QString file = path ? QString::fromUtf8(path) : QString();
+    m_loop = loop;
+    m_playing = true;
+    const QList<QAudioDeviceInfo> outputs = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
+    // No output, or no file: the test plays in silence.
+    if (outputs.isEmpty() || file.isEmpty() || !QFileInfo(file).isFile())
+        return -1;
+    if (!m_player) {
+        m_player = new QMediaPlayer(this);
+        m_probe = new QAudioProbe(this);
+        m_probe->setSource(m_player);
+        connect(m_probe, &QAudioProbe::audioBufferProbed, this, &Lirra::measure);
+        connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+            if (status == QMediaPlayer::EndOfMedia && m_loop && m_playing)
+                m_player->play();
+        });
+    }
     if (QMediaService *service = m_player->service()) {
-        if (auto *selector = service->requestControl<QAudioOutputSelectorControl *>()) {
-            if (selector->availableOutputs().contains(m_outputName))
-                selector->setActiveOutput(m_outputName);
+        auto *selector = qobject_cast<QAudioOutputSelectorControl *>(
+            service->requestControl(QAudioOutputSelectorControl_iid));
+        if (selector) {
+            const QList<QString> names = selector->availableOutputs();
+            selector->setActiveOutput(outputDevice >= 0 && outputDevice < names.size() ? names.at(outputDevice)
+                                                                                      : selector->defaultOutput());
             service->releaseControl(selector);
         }
     }
-    auto *probe = new QAudioProbe(m_player.get());
-    probe->setSource(m_player.get());
-    connect(probe, &QAudioProbe::audioBufferProbed, this, &Lirra::measure);
-    connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::EndOfMedia && m_repeat && m_player) {
-            m_player->setPosition(0);
-            m_player->play();
-        }
-    });
-    m_player->setMedia(QUrl::fromLocalFile(info.absoluteFilePath()));
+    m_player->setMedia(QUrl::fromLocalFile(file));
     m_player->play();
     return 0;
 }
 
 int Lirra::Stop()
 {
-    if (m_player) {
-        m_player->stop();
-        // Deleted later: a probe may still be inside its signal.
-        m_player.release()->deleteLater();
-    }
     m_playing = false;
     m_level = 0;
-    m_outputName.clear();
+    if (m_player)
+        m_player->stop();
     return 0;
 }
 
@@ -85,20 +83,21 @@ uint Lirra::GetVolume() const
 {
     if (!m_playing)
         return 0;
-    if (!m_player)
-        return uint(std::max(g_injectedLevel, 0));
+    if (levelSource())
+        return qMin(100u, levelSource()());
     return m_level;
 }
 
 void Lirra::measure(const QAudioBuffer &buffer)
 {
-    const QAudioFormat format = buffer.format();
-    int peak = 0;
-    // The decoder hands 16-bit samples on every platform this runs on; other formats keep the last level.
-    if (format.sampleSize() != 16 || format.sampleType() != QAudioFormat::SignedInt)
+    // The peak of 16-bit samples as a share of full scale; other formats count as silence.
+    if (buffer.format().sampleSize() != 16 || buffer.format().sampleType() != QAudioFormat::SignedInt) {
+        m_level = 0;
         return;
+    }
     const auto *samples = buffer.constData<qint16>();
+    int peak = 0;
     for (int i = 0; i < buffer.sampleCount(); ++i)
-        peak = std::max(peak, std::abs(int(samples[i])));
+        peak = qMax(peak, std::abs(int(samples[i])));
     m_level = uint(peak * 100 / 32768);
 }

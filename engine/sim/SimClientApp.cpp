@@ -406,7 +406,13 @@ void SimClientApp::releaseAVSettings(AudioVideoSetting *settings)
 
 void SimClientApp::setAVSettings(const AudioVideoSetting *settings)
 {
-    if (call("setAVSettings", { pointer(settings) }) || !settings)
+    // The record's values are logged, so a test can tell which names and volumes were stored.
+    const QStringList shown = settings
+        ? QStringList { num(settings->micoVolume), num(settings->speakVolume),
+              quoted(QString::fromStdString(settings->micName)), quoted(QString::fromStdString(settings->speakerName)),
+              quoted(QString::fromStdString(settings->videoName)) }
+        : QStringList { pointer(nullptr) };
+    if (call("setAVSettings", shown) || !settings)
         return;
     m_engine.setOptionInteger(kMicVolume, qBound(0, settings->micoVolume, 100));
     m_engine.setOptionInteger(kSpeakerVolume, qBound(0, settings->speakVolume, 100));

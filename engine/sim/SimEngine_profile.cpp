@@ -21,8 +21,6 @@ constexpr uint32_t kSignatureBit = 2;
 constexpr uint32_t kBirthDateBit = 4;
 constexpr uint32_t kNicknameBit = 8;
 constexpr uint32_t kLocationBit = 16;
-// A room's picture is the room managers' (above a group manager).
-constexpr uint32_t kGroupManager = 4;
 // Mic-card position p is open from level 5 * p.
 constexpr uint64_t kLevelsPerPosition = 5;
 
@@ -130,14 +128,11 @@ bool SimEngine::uploadRoomImage(uint32_t zoneId, const QString &path)
     if (m_session.state != Session::SignedIn || kind.isEmpty())
         return false;
     SimZone *zone = m_world.zone(zoneId);
-    int32_t result = 0;
-    if (!zone)
-        result = IDS_ROOM_NOEXISTED;
-    else if (zone->identityOf(m_session.userId) <= kGroupManager)
-        result = GATE_NO_PERMISSIONS;
-    else if (!keepPicture(path, QStringLiteral("room"), QStringLiteral("%1.%2").arg(zoneId).arg(QString::fromLatin1(kind))))
+    // A room's picture is the room managers' (the zone right).
+    int32_t result = zone ? rightResultLocked(Right::Zone, zoneId, m_session.userId, 0, 0) : IDS_ROOM_NOEXISTED;
+    if (result == 0 && !keepPicture(path, QStringLiteral("room"), QStringLiteral("%1.%2").arg(zoneId).arg(QString::fromLatin1(kind))))
         result = GATE_OPERATE_ERROR;
-    else
+    if (result == 0)
         zone->pictureExtension = QString::fromLatin1(kind);
     lock.unlock();
     answer(Owner::ClientApp, { roomImageAnswer(result, zoneId) }, loginGuard());

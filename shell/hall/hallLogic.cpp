@@ -413,10 +413,8 @@ void hallLogic::show_view_roominfo(uint zid, qulonglong groupid)
 
 void hallLogic::ShowUserInfoSet(uint indexPage)
 {
-    CLogManager::Log_Main_Append(0,
-        u"hallLogic::ShowUserInfoSet page=%u, user=%llu: the user dialog is not part of "
-        u"this build.",
-        indexPage, getMyUserId());
+    if (wndManager *windows = registry())
+        windows->createUserinfoWnd(int(indexPage), getMyUserId());
 }
 
 uint hallLogic::create_zone()

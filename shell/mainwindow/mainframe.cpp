@@ -168,6 +168,11 @@ void mainframe::enter_zone(uint zid, qulonglong gid)
     m_hallView.enter_zone(zid, gid, false);
 }
 
+void mainframe::change_audio_volume(int type, int value)
+{
+    m_roomView.getRoomLogic()->change_audio_volume(type, value);
+}
+
 void mainframe::entergroup(uint64_t zid, uint64_t gid)
 {
     if (zid > std::numeric_limits<uint32_t>::max())
@@ -388,11 +393,9 @@ void mainframe::setplayer_qwidget(qulonglong widget)
         return;
     // The video plug-in names its window by handle: only a live widget of this process is taken (the
     // parentless full-screen window counts); an address or a stale handle names nothing.
-    ObjectHandleMap *handles = ObjectHandleMap::instance();
-    auto *target = qobject_cast<QWidget *>(handles ? handles->objectOf(widget) : nullptr);
-    if (!target)
+    const uint64_t id = ObjectHandleMap::nativeWindowOf(widget);
+    if (id == 0)
         return;
-    const uint64_t id = uint64_t(target->winId());
     client->setVideoWindow(0, 0, id);
     client->setPreviewWindow(id);
 }

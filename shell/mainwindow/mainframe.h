@@ -111,6 +111,7 @@ public slots:
     void setplayer_qwidget(qulonglong widget);
     // A zone id that does not fit 32 bits names no zone and is refused.
     void entergroup(uint64_t zid, uint64_t gid) override;
+    void change_audio_volume(int type, int value) override;
     // The room head bar's zone information (mainframe_views.cpp).
     void showZoneInfo() override;
     // The room broadcast compose window is not part of this build yet: the request is logged.

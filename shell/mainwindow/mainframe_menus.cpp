@@ -25,10 +25,12 @@ void mainframe::initMenu()
             action->setIcon(QIcon(icons + QLatin1String(icon)));
         return action;
     };
-    // Profile, settings and the network test open windows that come with the account dialogs and the live
-    // stage; until then their entries are shown disabled.
-    add(&m_mainMenu, GetString(QStringLiteral("MITEM_PERSONAL_INFO")), "data.png")->setEnabled(false);
-    add(&m_mainMenu, GetString(QStringLiteral("MITEM_SYS_SETTING")), "set.png")->setEnabled(false);
+    // The own account dialog, on its information page or its settings page.
+    connect(add(&m_mainMenu, GetString(QStringLiteral("MITEM_PERSONAL_INFO")), "data.png"), &QAction::triggered, this,
+        [this] { m_hallView.logic()->ShowUserInfoSet(0); });
+    connect(add(&m_mainMenu, GetString(QStringLiteral("MITEM_SYS_SETTING")), "set.png"), &QAction::triggered, this,
+        [this] { m_hallView.logic()->ShowUserInfoSet(2); });
+    // The network test opens a window of the live stage; until then its entry is shown disabled.
     connect(add(&m_mainMenu, GetString(QStringLiteral("MITEM_ONLINE_UPDATE")), "promotion.png"), &QAction::triggered,
         this, &mainframe::open_update);
     add(&m_mainMenu, GetString(QStringLiteral("LIVE_VIDEO_NETSPEED_TEST")), nullptr)->setEnabled(false);

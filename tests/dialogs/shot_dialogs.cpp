@@ -8,7 +8,6 @@
 #include "app/CLogManager.h"
 #include "dialogs/changeClothesWidget.h"
 #include "framework/ImageGate.h"
-#include "media/Lirra.h"
 #include "framework/cusWebCtrl.h"
 
 #include <QGuiApplication>
@@ -32,7 +31,6 @@ private slots:
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         QVERIFY(CLogManager::Init(QString()));
         QVERIFY(enterZone(kManaged));
-        Lirra::injectLevel(0);
         ImageGate::setDialog([](QWidget *, const QString &, const QString &) {
             return QCoreApplication::applicationDirPath() + QStringLiteral("/img/room/1001_cover.png");
         });
@@ -66,11 +64,20 @@ private slots:
         QTest::newRow("kickAlert") << "kickuserWidget" << QSize(324, 215) << Opener([] {
             registry().showKickuserWnd(kManaged, kManaged, kMe, kMira, QStringLiteral("Mira"));
         });
-        QTest::newRow("testMic") << "trymicoWidget" << QSize(389, 303) << Opener([] { registry().showTrymicoWnd(0, 0); });
         QTest::newRow("changeRoomHead") << "changeimgWidget" << QSize(562, 383)
                                         << Opener([] { registry().showChangeimgWnd(1, kManaged, 0); });
         QTest::newRow("changeMyHead") << "changeimgWidget" << QSize(562, 383)
                                       << Opener([] { registry().showChangeimgWnd(0, 0, kMe); });
+        QTest::newRow("userSet") << "userinfoWidget" << QSize(564, 383)
+                                 << Opener([] { registry().createUserinfoWnd(0, kMe); });
+        QTest::newRow("userSetDevices") << "userinfoWidget" << QSize(564, 383)
+                                        << Opener([] { registry().createUserinfoWnd(3, kMe); });
+        QTest::newRow("userSetSystem") << "userinfoWidget" << QSize(564, 383)
+                                       << Opener([] { registry().createUserinfoWnd(2, kMe); });
+        QTest::newRow("TaSettings") << "userinfoWidget" << QSize(564, 383)
+                                    << Opener([] { registry().createUserinfoWnd(0, kMira); });
+        QTest::newRow("testMic") << "trymicoWidget" << QSize(389, 303)
+                                 << Opener([] { registry().showTrymicoWnd(0, 0); });
         QTest::newRow("blackAlert") << "addblackWidget" << QSize(324, 213) << Opener([] {
             registry().showAddblackWnd(kManaged, kManaged, kMe, kMira, QString());
         });
@@ -93,6 +100,9 @@ private slots:
             QVERIFY(page->click(QStringLiteral("#btnChoose")));
             QVERIFY(page->waitFor(QStringLiteral("document.getElementById('frame').style.display === ''")));
         }
+        // A dialog that shows itself once its page is ready is shown by now.
+        QTRY_VERIFY(dialog->isVisible());
+        QTest::qWait(300);
         QSize shot;
         const QString error = halvi::test::saveWindowShot(
             dialog, QStringLiteral(HALVI_SCREENSHOT_DIR "/dialog_%1.png").arg(QTest::currentDataTag()), &shot);

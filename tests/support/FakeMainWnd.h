@@ -22,6 +22,7 @@ public:
     void on_logoutRoom() override { }
     void updatekeymode(uint32_t, uint32_t, QString) override { }
     void entergroup(uint64_t, uint64_t) override { }
+    void change_audio_volume(int, int) override { }
     void showZoneInfo() override { }
     void showRoomBroadcastWnd(uint32_t, uint64_t, const QString &) override { }
     void checkUpdate(int) override { }

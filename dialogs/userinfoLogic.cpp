@@ -1,0 +1,555 @@
+#include "dialogs/userinfoLogic.h"
+
+#include "app/AudioApplication.h"
+#include "dialogs/DialogSupport.h"
+#include "dialogs/ZonePageActions.h"
+#include "app/CPlatformConfig.h"
+#include "engine/include/AudioVideoSetting.h"
+#include "engine/include/ChannelInfo.h"
+#include "engine/include/NoticeReader.h"
+#include "engine/include/UserAward.h"
+#include "engine/include/UserRecord.h"
+#include "engine/include/ZelAudioClientApp.h"
+#include "framework/AppAccess.h"
+#include "framework/IMainWnd.h"
+#include "framework/ObjectHandleMap.h"
+#include "framework/TextCuts.h"
+#include "framework/cusWebCtrl.h"
+#include "framework/wndManager.h"
+
+#include <QCoreApplication>
+#include <QVariantList>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The largest device name the engine's device calls take, in UTF-8 bytes, before their terminator.
+constexpr int kDeviceNameBytes = 127;
+// Bits of the profile change mask.
+constexpr uint32_t kSexChanged = 1;
+constexpr uint32_t kSignatureChanged = 2;
+constexpr uint32_t kBirthDateChanged = 4;
+constexpr uint32_t kLocationChanged = 16;
+
+UserRecord myRecord(ZelAudioClientApp *engine)
+{
+    UserRecord record;
+    std::memset(&record, 0, sizeof record);
+    if (engine)
+        engine->getMyInfo(&record);
+    return record;
+}
+
+NoticeReader readerOf(const UserRecord &record)
+{
+    return NoticeReader(&record, int(sizeof record));
+}
+
+ChannelInfo zoneRecord()
+{
+    ChannelInfo record;
+    std::memset(&record, 0, sizeof record);
+    return record;
+}
+
+QVariantList audioNames(ZelAudioClientApp *engine, std::vector<std::string> *list)
+{
+    QVariantList names;
+    if (!list)
+        return names;
+    for (const std::string &name : *list)
+        names.append(QString::fromStdString(name));
+    engine->releaseAudioDeviceList(list);
+    return names;
+}
+
+} // namespace
+
+userinfoLogic::userinfoLogic(QObject *parent)
+    : basic_logic(parent)
+{
+    const UserRecord me = myRecord(clientApp());
+    m_userId = readerOf(me).value<uint64_t>(UserRecord::kUserIdOffset);
+    // Another user's rooms come in the order of his role in them.
+    if (AudioApplication *app = AudioApplication::instance())
+        std::stable_sort(app->userZoneIds.begin(), app->userZoneIds.end(), &userinfoLogic::compareMemberZones);
+}
+
+void userinfoLogic::setUser(uint64_t userId)
+{
+    const uint64_t myId = readerOf(myRecord(clientApp())).value<uint64_t>(UserRecord::kUserIdOffset);
+    m_userId = userId;
+    m_isSelf = userId != 0 && userId == myId;
+}
+
+bool userinfoLogic::compareMemberZones(uint32_t a, uint32_t b)
+{
+    ZelAudioClientApp *engine = clientApp();
+    ChannelInfo first = zoneRecord();
+    ChannelInfo second = zoneRecord();
+    if (engine) {
+        engine->getMemberZoneById(a, &first);
+        engine->getMemberZoneById(b, &second);
+    }
+    const uint32_t roleA = NoticeReader(&first, int(sizeof first)).value<uint32_t>(ChannelInfo::kRoleOffset);
+    const uint32_t roleB = NoticeReader(&second, int(sizeof second)).value<uint32_t>(ChannelInfo::kRoleOffset);
+    return roleA > roleB;
+}
+
+QString userinfoLogic::identityIcon(uint32_t identity, uint32_t sex)
+{
+    struct Icon
+    {
+        uint32_t identity;
+        const char *male;
+        const char *female;
+    };
+    static const Icon icons[] = { { 0, "1_19.png", "1_20.png" }, { 1, "1_13.png", "1_14.png" },
+        { 4, "1_09.png", "1_10.png" }, { 6, "1_07.png", "1_08.png" }, { 8, "1_05.png", "1_06.png" },
+        { 16, "1_03.png", "1_04.png" }, { 128, "1_01.png", "1_02.png" } };
+    for (const Icon &icon : icons) {
+        if (icon.identity == identity)
+            return QString::fromLatin1(sex != 0 ? icon.male : icon.female);
+    }
+    return QString();
+}
+
+QVariant userinfoLogic::is_self_userinfo_wnd()
+{
+    return m_isSelf;
+}
+
+QVariant userinfoLogic::get_user_info()
+{
+    ZelAudioClientApp *engine = clientApp();
+    UserRecord record;
+    std::memset(&record, 0, sizeof record);
+    AudioApplication *app = AudioApplication::instance();
+    if (m_isSelf)
+        record = myRecord(engine);
+    else if (app && app->curUserInfo)
+        std::memcpy(&record, app->curUserInfo, sizeof record);
+    const NoticeReader r = readerOf(record);
+    using R = UserRecord;
+    const uint64_t userId = r.value<uint64_t>(R::kUserIdOffset);
+    QVariantMap map;
+    map.insert(QStringLiteral("wszUserName"), r.text16(R::kAccountOffset, R::kAccountUnits));
+    map.insert(QStringLiteral("wszNickName"), r.text16(R::kNicknameOffset, R::kNicknameUnits));
+    map.insert(QStringLiteral("sign"), r.text16(R::kSignatureOffset, R::kSignatureUnits));
+    map.insert(QStringLiteral("szBirthDate"), r.utf8(R::kBirthDateOffset, R::kBirthDateBytes));
+    map.insert(QStringLiteral("uAge"), r.value<uint32_t>(R::kAgeOffset));
+    map.insert(QStringLiteral("bUserSex"), r.value<uint32_t>(R::kSexOffset));
+    map.insert(QStringLiteral("uExperience"), r.value<uint32_t>(R::kExperienceOffset));
+    map.insert(QStringLiteral("location"), r.text16(R::kLocationOffset, R::kLocationUnits));
+    map.insert(QStringLiteral("popularity"), qulonglong(r.value<uint64_t>(R::kPopularityOffset)));
+    map.insert(QStringLiteral("charm"), qulonglong(r.value<uint64_t>(R::kCharmOffset)));
+    map.insert(QStringLiteral("szImgExt"),
+        QCoreApplication::applicationDirPath() + QStringLiteral("//img//user//") + QString::number(userId)
+            + QLatin1Char('.') + QString::fromLatin1(r.text8(R::kPictureExtOffset, R::kPictureExtBytes)));
+    QStringList awards;
+    QStringList tips;
+    std::vector<UserAward> entries;
+    if (engine && app && engine->getUserAwards(userId, &entries)) {
+        for (const UserAward &award : entries) {
+            if (award.kind != 1)
+                continue;
+            const AwardInfo info = app->getAwardInfo(QString::number(award.id), QString::number(award.kind));
+            if (info.file.isEmpty())
+                continue;
+            awards.append(QCoreApplication::applicationDirPath() + QStringLiteral("/award/") + info.file);
+            tips.append(info.tooltip);
+        }
+    }
+    map.insert(QStringLiteral("award"), awards);
+    map.insert(QStringLiteral("awardtips"), tips);
+    return map;
+}
+
+QVariant userinfoLogic::get_myroom_count()
+{
+    ZelAudioClientApp *engine = clientApp();
+    if (m_isSelf)
+        return engine ? uint(engine->getMyZoneCount()) : 0u;
+    AudioApplication *app = AudioApplication::instance();
+    return app ? uint(app->userZoneIds.size()) : 0u;
+}
+
+QVariant userinfoLogic::get_myroominfo_by_index(uint idx)
+{
+    ZelAudioClientApp *engine = clientApp();
+    AudioApplication *app = AudioApplication::instance();
+    if (!engine || !app)
+        return QVariantMap();
+    ChannelInfo zone = zoneRecord();
+    uint32_t sex = 0;
+    if (m_isSelf) {
+        if (idx >= engine->getMyZoneCount() || !engine->getMyZoneByIndex(idx, &zone))
+            return QVariantMap();
+        sex = readerOf(myRecord(engine)).value<uint32_t>(UserRecord::kSexOffset);
+    } else {
+        if (idx >= app->userZoneIds.size())
+            return QVariantMap();
+        engine->getMemberZoneById(app->userZoneIds.at(idx), &zone);
+        if (app->curUserInfo)
+            sex = NoticeReader(app->curUserInfo, int(sizeof(UserRecord))).value<uint32_t>(UserRecord::kSexOffset);
+    }
+    const NoticeReader r(&zone, int(sizeof zone));
+    const uint32_t role = r.value<uint32_t>(ChannelInfo::kRoleOffset);
+    QVariantMap map;
+    map.insert(QStringLiteral("zoneid"), r.value<uint32_t>(ChannelInfo::kZoneIdOffset));
+    map.insert(QStringLiteral("zonename"), r.text16(ChannelInfo::kNameOffset, ChannelInfo::kNameUnits));
+    map.insert(QStringLiteral("idtimage"), identityIcon(role, sex));
+    map.insert(QStringLiteral("indentity"), role);
+    map.insert(QStringLiteral("zone_exp"), qulonglong(r.value<uint64_t>(ChannelInfo::kExperienceOffset)));
+    return map;
+}
+
+void userinfoLogic::enter_room(uint zoneid)
+{
+    if (IMainWnd *main = mainWndInterface())
+        main->entergroup(zoneid, 0);
+}
+
+void userinfoLogic::view_room(uint zoneid)
+{
+    wndManager *windows = registry();
+    ZelAudioClientApp *engine = clientApp();
+    if (!windows || !engine)
+        return;
+    ChannelInfo zone = zoneRecord();
+    engine->getZoneInfo(zoneid, &zone);
+    const uint32_t role = NoticeReader(&zone, int(sizeof zone)).value<uint32_t>(ChannelInfo::kRoleOffset);
+    if (m_isSelf && role > 4)
+        windows->showZoneinfosetWnd(zoneid, uint64_t(zoneid));
+    else
+        windows->showZoneinfoWnd(zoneid, uint64_t(zoneid));
+}
+
+void userinfoLogic::collect_room(uint zoneid)
+{
+    // Rooms are saved in the own list whoever's dialog it is.
+    ZonePageActions::collect(zoneid, true);
+}
+
+void userinfoLogic::uncollect_room(uint zoneid)
+{
+    ZonePageActions::collect(zoneid, false);
+}
+
+QVariant userinfoLogic::is_collected_room(uint zoneid)
+{
+    return ZonePageActions::isCollected(zoneid);
+}
+
+void userinfoLogic::release_member_room(uint zoneid, uint identity)
+{
+    ZelAudioClientApp *engine = clientApp();
+    if (engine && m_isSelf)
+        engine->releaseMemberZone(zoneid, identity);
+}
+
+void userinfoLogic::btn_ok_click(uint needUpdate)
+{
+    if (needUpdate == 1 || m_micVolumeChanged || m_speakerVolumeChanged)
+        btn_apply_click();
+    if (ZelAudioClientApp *engine = clientApp())
+        engine->stopVideoCapture();
+    closeDialog();
+}
+
+void userinfoLogic::btn_cancel_click()
+{
+    ZelAudioClientApp *engine = clientApp();
+    if (m_isSelf && engine) {
+        IMainWnd *main = mainWndInterface();
+        if (m_speakerVolumeChanged) {
+            engine->setVolume(0, m_speakerVolume);
+            if (main)
+                main->change_audio_volume(0, m_speakerVolume);
+        }
+        if (m_micVolumeChanged) {
+            engine->setVolume(1, m_micVolume);
+            if (main)
+                main->change_audio_volume(1, m_micVolume);
+        }
+        m_micVolumeChanged = false;
+        m_speakerVolumeChanged = false;
+        engine->stopVideoCapture();
+    }
+    closeDialog();
+}
+
+void userinfoLogic::btn_apply_click()
+{
+    // Another user's dialog holds his data: applying it would rewrite the own profile and devices.
+    if (!m_isSelf)
+        return;
+    saveAudioVideoSettings();
+    m_micVolumeChanged = false;
+    m_speakerVolumeChanged = false;
+    storeSystemSettings();
+    const QVariantMap page = evalMap(QStringLiteral("send_user_info()"));
+    const uint32_t sex = page.value(QStringLiteral("bUserSex")).toUInt();
+    const QString sign = page.value(QStringLiteral("sign")).toString();
+    const QString birthDate = page.value(QStringLiteral("szBirthDate")).toString();
+    const QString nickname = page.value(QStringLiteral("wszNickName")).toString();
+    const QString location = page.value(QStringLiteral("location")).toString();
+    ZelAudioClientApp *engine = clientApp();
+    const UserRecord record = myRecord(engine);
+    const NoticeReader r = readerOf(record);
+    using R = UserRecord;
+    uint32_t mask = 0;
+    if (sex != r.value<uint32_t>(R::kSexOffset))
+        mask |= kSexChanged;
+    if (sign != r.text16(R::kSignatureOffset, R::kSignatureUnits))
+        mask |= kSignatureChanged;
+    if (QString::fromUtf8(r.text8(R::kBirthDateOffset, R::kBirthDateBytes)).compare(birthDate, Qt::CaseInsensitive) != 0)
+        mask |= kBirthDateChanged;
+    if (location != r.text16(R::kLocationOffset, R::kLocationUnits))
+        mask |= kLocationChanged;
+    if (mask == 0 || !engine)
+        return;
+    dialogs::evalPage(*this, dialogs::scriptCall(QStringLiteral("on_show_loading"), QStringLiteral("1")));
+    engine->setUserInfo(mask, 0, sex, sign.toStdU16String().c_str(), birthDate.toStdU16String().c_str(),
+        nickname.toStdU16String().c_str(), location.toStdU16String().c_str());
+}
+
+void userinfoLogic::btn_alter_image_click()
+{
+    if (!m_isSelf)
+        return;
+    if (wndManager *windows = registry())
+        windows->showChangeimgWnd(0, 0, m_userId);
+}
+
+QVariant userinfoLogic::get_mico_device_list()
+{
+    ZelAudioClientApp *engine = clientApp();
+    return engine ? audioNames(engine, engine->getCaptureDeviceList()) : QVariantList();
+}
+
+QVariant userinfoLogic::get_speak_device_list()
+{
+    ZelAudioClientApp *engine = clientApp();
+    return engine ? audioNames(engine, engine->getPlaybackDeviceList()) : QVariantList();
+}
+
+QVariant userinfoLogic::get_vedio_device_list()
+{
+    QVariantList names;
+    ZelAudioClientApp *engine = clientApp();
+    std::vector<VideoDeviceRecord *> *list = engine ? engine->getVideoDeviceList() : nullptr;
+    if (!list)
+        return names;
+    for (const VideoDeviceRecord *device : *list) {
+        if (device)
+            names.append(QString::fromUtf8(device->name, int(strnlen(device->name, sizeof device->name))));
+    }
+    engine->releaseVideoDeviceList(list);
+    return names;
+}
+
+void userinfoLogic::set_video_hwnd(qulonglong handle)
+{
+    ZelAudioClientApp *engine = clientApp();
+    if (!m_isSelf || !engine)
+        return;
+    // The page names the preview's widget by its handle; the engine gets that widget's own window.
+    const uint64_t window = ObjectHandleMap::nativeWindowOf(handle);
+    if (window == 0)
+        return;
+    m_videoWindow = window;
+    engine->setVideoHwnd(window);
+    engine->setPreviewWindow(window);
+}
+
+void userinfoLogic::on_change_mic_vol(uint volume)
+{
+    ZelAudioClientApp *engine = clientApp();
+    if (!m_isSelf || !engine)
+        return;
+    engine->setVolume(1, int(volume));
+    if (IMainWnd *main = mainWndInterface())
+        main->change_audio_volume(1, int(volume));
+    m_micVolumeChanged = true;
+}
+
+void userinfoLogic::on_change_spk_vol(uint volume)
+{
+    ZelAudioClientApp *engine = clientApp();
+    if (!m_isSelf || !engine)
+        return;
+    engine->setVolume(0, int(volume));
+    if (IMainWnd *main = mainWndInterface())
+        main->change_audio_volume(0, int(volume));
+    m_speakerVolumeChanged = true;
+}
+
+void userinfoLogic::btn_check_audio_click()
+{
+    AudioApplication *app = AudioApplication::instance();
+    if (wndManager *windows = registry(); windows && app && m_isSelf)
+        windows->showTrymicoWnd(app->micoIndex, app->speakIndex);
+}
+
+void userinfoLogic::showVideoWnd(uint bShow, int indexdev)
+{
+    ZelAudioClientApp *engine = clientApp();
+    AudioApplication *app = AudioApplication::instance();
+    if (bShow != 1 || !m_isSelf || !engine || !app)
+        return;
+    engine->stopVideoCapture();
+    app->videoIndex = indexdev;
+    engine->startVideoCapture(app->videoIndex, 200, m_videoWindow);
+}
+
+QVariant userinfoLogic::get_show_index()
+{
+    return uint(m_showIndex);
+}
+
+QVariant userinfoLogic::is_display_video_set()
+{
+    return int(CPlatformConfig::instance().GetStartParam()->testvideo);
+}
+
+qulonglong userinfoLogic::get_mainwnd()
+{
+    ObjectHandleMap *handles = ObjectHandleMap::instance();
+    QObject *dialog = parent();
+    return handles && dialog && dialog->isWidgetType() ? handles->handleOf(dialog) : 0;
+}
+
+QString userinfoLogic::base64decode_string(QString info)
+{
+    return AudioApplication::base64Decode(info);
+}
+
+void userinfoLogic::btn_alter_card_click()
+{
+    if (!m_isSelf)
+        return;
+    if (wndManager *windows = registry())
+        windows->showCardWnd(0, 0, m_userId, 0);
+}
+
+QVariant userinfoLogic::get_audio_video_info()
+{
+    m_micVolume = 100;
+    m_speakerVolume = 100;
+    QString mic;
+    QString speaker;
+    QString video;
+    if (ZelAudioClientApp *engine = clientApp()) {
+        bool ok = false;
+        AudioVideoSetting *settings = engine->getAVSettings(&ok);
+        if (ok && settings) {
+            m_micVolume = settings->micoVolume;
+            m_speakerVolume = settings->speakVolume;
+            mic = QString::fromStdString(settings->micName);
+            speaker = QString::fromStdString(settings->speakerName);
+            video = QString::fromStdString(settings->videoName);
+        }
+        if (settings)
+            engine->releaseAVSettings(settings);
+    }
+    AudioApplication *app = AudioApplication::instance();
+    QVariantMap map;
+    map.insert(QStringLiteral("currentMicoName"), mic);
+    map.insert(QStringLiteral("currentSpeakName"), speaker);
+    map.insert(QStringLiteral("currentVideoName"), video);
+    map.insert(QStringLiteral("micoVolume"), m_micVolume);
+    map.insert(QStringLiteral("speakVolume"), m_speakerVolume);
+    map.insert(QStringLiteral("micoIndex"), app ? app->micoIndex : -1);
+    map.insert(QStringLiteral("speakIndex"), app ? app->speakIndex : -1);
+    map.insert(QStringLiteral("videoIndex"), app ? app->videoIndex : -1);
+    return map;
+}
+
+QVariant userinfoLogic::get_system_set_info()
+{
+    QVariantMap map;
+    if (ZelAudioClientApp *engine = clientApp()) {
+        map.insert(QStringLiteral("autoRun"), int(engine->getAutoRun()));
+        map.insert(QStringLiteral("autoLogin"), int(engine->getAutoLogin()));
+        map.insert(QStringLiteral("closeMode"), int(engine->getExitOption() & 0xFF));
+    }
+    return map;
+}
+
+void userinfoLogic::saveAudioVideoSettings()
+{
+    ZelAudioClientApp *engine = clientApp();
+    if (!m_isSelf || !engine)
+        return;
+    const QVariantMap page = evalMap(QStringLiteral("send_audio_audio_info()"));
+    if (page.isEmpty())
+        return;
+    const QString mic = page.value(QStringLiteral("currentMicoName")).toString();
+    const QString speaker = page.value(QStringLiteral("currentSpeakName")).toString();
+    const QString video = page.value(QStringLiteral("currentVideoName")).toString();
+    const int micVolume = page.value(QStringLiteral("micoVolume")).toInt();
+    const int speakerVolume = page.value(QStringLiteral("speakVolume")).toInt();
+    const int micIndex = page.value(QStringLiteral("micoIndex")).toInt();
+    const int speakerIndex = page.value(QStringLiteral("speakIndex")).toInt();
+    const int videoIndex = page.value(QStringLiteral("videoIndex")).toInt();
+    AudioVideoSetting settings;
+    settings.micoVolume = micVolume;
+    settings.speakVolume = speakerVolume;
+    settings.micName = mic.toStdString();
+    settings.speakerName = speaker.toStdString();
+    settings.videoName = video.toStdString();
+    engine->setAVSettings(&settings);
+    engine->setMicDevice(micIndex, cutUtf8(mic, kDeviceNameBytes).constData());
+    engine->setSpeakerDevice(speakerIndex, cutUtf8(speaker, kDeviceNameBytes).constData());
+    engine->selectVideoDevice(videoIndex);
+    if (AudioApplication *app = AudioApplication::instance()) {
+        app->micoIndex = micIndex;
+        app->speakIndex = speakerIndex;
+        app->videoIndex = videoIndex;
+    }
+    if (m_micVolumeChanged)
+        engine->setVolume(1, micVolume);
+    if (m_speakerVolumeChanged)
+        engine->setVolume(0, speakerVolume);
+}
+
+void userinfoLogic::storeSystemSettings()
+{
+    ZelAudioClientApp *engine = clientApp();
+    const QVariantMap page = evalMap(QStringLiteral("send_system_info()"));
+    if (!engine || page.isEmpty())
+        return;
+    engine->setAutoRun(page.value(QStringLiteral("autoRun")).toInt() != 0);
+    engine->setAutoLogin(page.value(QStringLiteral("autoLogin")).toInt() != 0);
+    engine->setExitOption(uint8_t(page.value(QStringLiteral("closeMode")).toInt()));
+}
+
+void userinfoLogic::refreshUserImage()
+{
+    const UserRecord record = myRecord(clientApp());
+    const NoticeReader r = readerOf(record);
+    const QByteArray extension = r.text8(UserRecord::kPictureExtOffset, UserRecord::kPictureExtBytes);
+    if (extension.isEmpty() || r.value<uint32_t>(UserRecord::kPictureIdOffset) == 0 || !view)
+        return;
+    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("//img//user//")
+        + QString::number(m_userId) + QLatin1Char('.') + QString::fromLatin1(extension);
+    dialogs::evalPage(*this, dialogs::scriptCall(QStringLiteral("on_refresh_userimage"), path));
+}
+
+void userinfoLogic::closeDialog()
+{
+    // The window's close runs cancel in its turn: once is enough.
+    m_closing = true;
+    dialogs::closeRegisteredWnd(QStringLiteral("userinfoWidget"));
+    m_closing = false;
+}
+
+QVariantMap userinfoLogic::evalMap(const QString &script)
+{
+    return dialogs::evalPage(*this, script).toMap();
+}

@@ -1,0 +1,90 @@
+// The account dialog's pages: the tabs, the profile, the rooms list and, on the own page, the settings. Every text
+// from the client goes in as text.
+var account = {
+    info: null,
+
+    object: function () { return bridge.object("userinfo"); },
+
+    showTab: function (index) {
+        var tabs = document.querySelectorAll("#tabs div");
+        for (var i = 0; i < tabs.length; ++i) {
+            var on = Number(tabs[i].getAttribute("data-tab")) === index;
+            tabs[i].className = on ? "current" : "";
+            document.getElementById(tabs[i].getAttribute("data-panel")).className = "panel" + (on ? " current" : "");
+        }
+    },
+
+    initTabs: function (start) {
+        var tabs = document.querySelectorAll("#tabs div");
+        for (var i = 0; i < tabs.length; ++i)
+            tabs[i].addEventListener("click", account.showTab.bind(null, Number(tabs[i].getAttribute("data-tab"))));
+        var found = document.querySelector("#tabs div[data-tab='" + start + "']");
+        account.showTab(found ? start : 0);
+    },
+
+    setText: function (id, text) {
+        var element = document.getElementById(id);
+        if (element)
+            bridge.setText(element, text);
+    },
+
+    setHead: function (path) {
+        document.getElementById("head").style.backgroundImage = path ? "url(" + JSON.stringify("file://" + path) + ")" : "none";
+    },
+
+    // The user's rooms, each with enter, view and save; the own page also offers leaving a member room.
+    fillRooms: function (self) {
+        var logic = account.object();
+        var table = document.getElementById("rooms");
+        while (table.firstChild)
+            table.removeChild(table.firstChild);
+        var count = bridge.number(logic.get_myroom_count(), 0);
+        for (var i = 0; i < count; ++i) {
+            var room = logic.get_myroominfo_by_index(i) || {};
+            if (room.zoneid === undefined)
+                continue;
+            var zone = bridge.number(room.zoneid, 0);
+            var row = table.insertRow(-1);
+            row.id = "room" + zone;
+            var name = row.insertCell(-1);
+            if (room.idtimage) {
+                var icon = document.createElement("img");
+                icon.src = "images/identity/" + room.idtimage;
+                name.appendChild(icon);
+            }
+            name.appendChild(document.createTextNode(String(room.zonename)));
+            bridge.setText(row.insertCell(-1), "ID " + zone);
+            var actions = row.insertCell(-1);
+            account.button(actions, "Enter", function (z) { logic.enter_room(z); }.bind(null, zone));
+            account.button(actions, "View", function (z) { logic.view_room(z); }.bind(null, zone));
+            var collected = logic.is_collected_room(zone);
+            account.button(actions, collected ? "Unsave" : "Save", function (z, c) {
+                if (c) logic.uncollect_room(z); else logic.collect_room(z);
+            }.bind(null, zone, collected));
+            if (self && bridge.number(room.indentity, 0) > 0 && bridge.number(room.indentity, 0) < 16)
+                account.button(actions, "Leave", function (z, id) { logic.release_member_room(z, id); }.bind(null, zone, bridge.number(room.indentity, 0)));
+        }
+        account.setText("roomCount", count + " room(s)");
+    },
+
+    button: function (cell, caption, onClick) {
+        var b = document.createElement("button");
+        b.type = "button";
+        b.className = "secondary";
+        bridge.setText(b, caption);
+        b.addEventListener("click", onClick);
+        cell.appendChild(b);
+    },
+
+    fillProfile: function () {
+        var info = account.object().get_user_info() || {};
+        account.info = info;
+        account.setText("account", info.wszUserName);
+        account.setText("age", info.uAge);
+        account.setText("experience", info.uExperience);
+        account.setText("popularity", info.popularity);
+        account.setText("charm", info.charm);
+        account.setHead(info.szImgExt);
+        return info;
+    }
+};

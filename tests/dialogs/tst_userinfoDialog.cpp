@@ -1,0 +1,298 @@
+// The account dialog: which page it shows for whom, applying the profile (only what changed), the answers of the
+// engine, the device and system settings, the camera preview and what another user's dialog must never send.
+#include "DialogTestMain.h"
+#include "DialogTestWorld.h"
+
+#include "support/OpenBoxes.h"
+#include "support/PageHarness.h"
+
+#include "app/AudioApplication.h"
+#include "app/CLogManager.h"
+#include "dialogs/userinfoWidget.h"
+#include "engine/include/NoticeCodes.h"
+#include "engine/include/UserRecord.h"
+#include "engine/sim/SimNotices.h"
+#include "framework/GetString.h"
+#include "framework/cusWebCtrl.h"
+
+#include <QtTest>
+
+#include <cstring>
+#include <memory>
+
+using namespace dialogtest;
+using halvi::test::PageHarness;
+
+namespace {
+
+constexpr uint64_t kOther = kMira;
+
+QStringList calls(const char *operation)
+{
+    return EngineFixture::calls(QLatin1String(operation));
+}
+
+} // namespace
+
+class tst_userinfoDialog : public QObject
+{
+    Q_OBJECT
+
+    userinfoWidget *m_dialog = nullptr;
+    std::unique_ptr<PageHarness> m_page;
+
+    // Opens the dialog as the registry does and waits for its page.
+    void open(uint64_t userId, int page = 0)
+    {
+        m_dialog = registry().createUserinfoWnd(page, userId);
+        QVERIFY(m_dialog);
+        m_page = loadedPage(m_dialog->webView(),
+            { QStringLiteral("on_save_userinfo"), QStringLiteral("on_delete_myroom"), QStringLiteral("on_show_loading") });
+        QVERIFY(m_page);
+        QVERIFY(m_page->waitFor(QStringLiteral("document.getElementById('roomCount').textContent !== ''")));
+        QTRY_VERIFY(m_dialog->isVisible());
+        loadSimControl()->clearCallLog();
+    }
+    void setField(const char *id, const QString &value)
+    {
+        m_page->eval(QStringLiteral("document.getElementById('%1').value = %2; 0")
+                         .arg(QLatin1String(id), QStringLiteral("\"") + value + QStringLiteral("\"")));
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(CLogManager::Init(QString())); }
+
+    void init()
+    {
+        QVERIFY(EngineFixture::signedIn(world()));
+        AudioApplication *app = AudioApplication::instance();
+        app->micoIndex = app->speakIndex = app->videoIndex = -1;
+    }
+
+    void cleanup()
+    {
+        m_page.reset();
+        QVERIFY(closeEverything());
+        m_dialog = nullptr;
+    }
+
+    void ownAndOtherPages_data()
+    {
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("own") << true << "userSet" << "MY_POS";
+        QTest::newRow("other") << false << "TaSettings" << "TA_POS";
+    }
+    void ownAndOtherPages()
+    {
+        QFETCH(bool, own);
+        QFETCH(QString, page);
+        QFETCH(QString, caption);
+        open(own ? kMe : kOther);
+        QVERIFY(m_dialog->webView()->currentUrl().path().endsWith(QStringLiteral("/webres/") + page + ".html"));
+        QCOMPARE(m_dialog->capital(), GetString(caption));
+        QCOMPARE(m_dialog->logic()->is_self_userinfo_wnd().toBool(), own);
+        QCOMPARE(m_dialog->size(), QSize(564, 383));
+    }
+
+    // Only a change of sex, signature, birth date or location is sent, with all five values and the mask of what
+    // changed; the nickname alone and a birth date in other letter case count as unchanged.
+    void applySendsWhatChanged_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("mask");
+        QTest::newRow("nickname only") << "nickname" << "Newname" << 0;
+        QTest::newRow("sex") << "sex" << "0" << 1;
+        QTest::newRow("signature") << "sign" << "Hello there" << 2;
+        QTest::newRow("birth date") << "birthDate" << "2000-01-02" << 4;
+        QTest::newRow("location") << "location" << "Faro" << 16;
+    }
+    void applySendsWhatChanged()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(int, mask);
+        open(kMe);
+        setField("nickname", QStringLiteral("Newname"));
+        setField(field.toLatin1().constData(), value);
+        m_dialog->logic()->btn_apply_click();
+        const QStringList sent = calls("setUserInfo");
+        if (mask == 0) {
+            QVERIFY(sent.isEmpty());
+            return;
+        }
+        QCOMPARE(sent.size(), 1);
+        QVERIFY2(sent.first().startsWith(QStringLiteral("(%1, 0, ").arg(mask)), qPrintable(sent.first()));
+        QVERIFY2(sent.first().contains(QStringLiteral("\"Newname\"")), qPrintable(sent.first()));
+        QCOMPARE(m_page->calls(QStringLiteral("on_show_loading")).size(), 1);
+    }
+
+    void birthDateInOtherCaseIsUnchanged()
+    {
+        QVERIFY(EngineFixture::signedIn(world().replace(
+            QStringLiteral("\"nickname\": \"Demo\""), QStringLiteral("\"nickname\": \"Demo\", \"birthDate\": \"1997-Apr-12\""))));
+        open(kMe);
+        setField("birthDate", QStringLiteral("1997-APR-12"));
+        m_dialog->logic()->btn_apply_click();
+        QVERIFY(calls("setUserInfo").isEmpty());
+    }
+
+    // Another user's dialog holds his data: apply and OK send nothing of it, and no device or volume changes.
+    void otherUsersDialogSendsNothing()
+    {
+        open(kOther);
+        m_dialog->logic()->btn_apply_click();
+        m_dialog->logic()->btn_ok_click(1);
+        m_dialog->logic()->on_change_mic_vol(20);
+        m_dialog->logic()->showVideoWnd(1, 0);
+        m_dialog->logic()->release_member_room(kManaged, 5);
+        for (const char *operation : { "setUserInfo", "setAVSettings", "setMicDevice", "setVolume", "startVideoCapture",
+                 "releaseMemberZone", "setAutoRun" })
+            QVERIFY2(calls(operation).isEmpty(), operation);
+    }
+
+    void saveAnswers_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("saved") << 0 << "-1" << "";
+        QTest::newRow("refused") << 0x4000005 << QString::number(0x4000005) << "SAVE_USR_DATA_FAILURE";
+    }
+    void saveAnswers()
+    {
+        QFETCH(int, result);
+        QFETCH(QString, code);
+        QFETCH(QString, box);
+        open(kMe);
+        EngineFixture::inject(zelsim::saveUserDataAnswer(result));
+        QVERIFY(EngineFixture::waitIdle());
+        QTRY_COMPARE(m_page->calls(QStringLiteral("on_save_userinfo")).size(), 1);
+        QCOMPARE(m_page->calls(QStringLiteral("on_save_userinfo")).first().toList().first().toString(), code);
+        QCOMPARE(halvi::test::boxTexts(), box.isEmpty() ? QStringList() : QStringList { GetString(box) });
+    }
+
+    void leavingARoomRemovesIt()
+    {
+        open(kMe);
+        EngineFixture::inject(zelsim::deleteZoneAnswer(0, 1005));
+        QVERIFY(EngineFixture::waitIdle());
+        QTRY_COMPARE(m_page->calls(QStringLiteral("on_delete_myroom")).size(), 1);
+        QCOMPARE(m_page->calls(QStringLiteral("on_delete_myroom")).first().toList().first().toString(), QStringLiteral("1005"));
+        QVERIFY(halvi::test::boxTexts().isEmpty());
+    }
+
+    // The engine refuses a birth date that is no date: the box, the typed values stay, the record is unchanged.
+    void refusedBirthDateKeepsTheTypedValues()
+    {
+        open(kMe);
+        setField("birthDate", QStringLiteral("abc"));
+        setField("location", QStringLiteral("Faro"));
+        m_dialog->logic()->btn_apply_click();
+        QVERIFY(EngineFixture::waitIdle());
+        QTRY_COMPARE(m_page->calls(QStringLiteral("on_save_userinfo")).size(), 1);
+        QTRY_COMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("SAVE_USR_DATA_FAILURE")) });
+        QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('birthDate').value")).toString(), QStringLiteral("abc"));
+        UserRecord me;
+        std::memset(&me, 0, sizeof me);
+        client()->getMyInfo(&me);
+        QVERIFY(NoticeReader(&me, int(sizeof me)).text16(UserRecord::kLocationOffset, 64) != QStringLiteral("Faro"));
+    }
+
+    // Cancel puts the volumes back in the own dialog only.
+    void cancelRestoresVolumes()
+    {
+        open(kMe);
+        m_dialog->logic()->get_audio_video_info();
+        m_dialog->logic()->on_change_mic_vol(20);
+        loadSimControl()->clearCallLog();
+        m_dialog->logic()->btn_cancel_click();
+        QCOMPARE(calls("setVolume"), QStringList { QStringLiteral("(1, 80)") });
+        QCOMPARE(calls("stopVideoCapture").size(), 1);
+        QVERIFY(!m_dialog->isVisible());
+        // The frame's close is a cancel too; nothing is left to put back.
+        m_dialog->show();
+        loadSimControl()->clearCallLog();
+        m_dialog->QWidget::close();
+        QVERIFY(calls("setVolume").isEmpty());
+        QCOMPARE(calls("stopVideoCapture").size(), 1);
+    }
+
+    void failedSettingsReadGivesFullVolumes()
+    {
+        open(kMe);
+        loadSimControl()->failNextCall(QStringLiteral("getAVSettings"), 0);
+        const QVariantMap settings = m_dialog->logic()->get_audio_video_info().toMap();
+        QCOMPARE(settings.value(QStringLiteral("micoVolume")).toInt(), 100);
+        QCOMPARE(settings.value(QStringLiteral("speakVolume")).toInt(), 100);
+        QCOMPARE(settings.value(QStringLiteral("currentMicoName")).toString(), QString());
+    }
+
+    // A device name longer than the device calls take is cut on a whole character; the settings keep it whole.
+    void longDeviceNames()
+    {
+        open(kMe);
+        const QString name = QString(99, QLatin1Char('a')) + QString(50, QChar(0x00e9));
+        m_page->eval(QStringLiteral("send_audio_audio_info = function () { return {currentMicoName: '%1', "
+                                    "currentSpeakName: 'Speakers', currentVideoName: '', micoVolume: 50, speakVolume: 60, "
+                                    "micoIndex: 0, speakIndex: 0, videoIndex: 0}; }; 0")
+                         .arg(name));
+        m_dialog->logic()->saveAudioVideoSettings();
+        const QStringList mic = calls("setMicDevice");
+        QCOMPARE(mic.size(), 1);
+        // 99 one-byte and 14 two-byte characters: 127 bytes; the next would not fit whole.
+        QCOMPARE(mic.first(), QStringLiteral("(0, \"%1\")").arg(name.left(113)));
+        QCOMPARE(calls("setAVSettings"), QStringList { QStringLiteral("(50, 60, \"%1\", \"Speakers\", \"\")").arg(name) });
+    }
+
+    void preview()
+    {
+        open(kMe);
+        m_dialog->logic()->showVideoWnd(0, 0);
+        QVERIFY(calls("stopVideoCapture").isEmpty());
+        QVERIFY(calls("startVideoCapture").isEmpty());
+        m_dialog->logic()->showVideoWnd(1, 0);
+        QCOMPARE(calls("stopVideoCapture").size(), 1);
+        QCOMPARE(calls("startVideoCapture").size(), 1);
+        QVERIFY(calls("startVideoCapture").first().startsWith(QStringLiteral("(0, 200, ")));
+        QCOMPARE(AudioApplication::instance()->videoIndex, 0);
+    }
+
+    // The page's plug-in names its window by handle; a raw number that is no handle names nothing.
+    void videoWindowTakesHandlesOnly()
+    {
+        open(kMe);
+        m_dialog->logic()->set_video_hwnd(qulonglong(m_dialog->winId()));
+        QVERIFY(calls("setVideoHwnd").isEmpty());
+        const qulonglong handle = m_dialog->logic()->get_mainwnd();
+        QVERIFY(handle != 0);
+        QVERIFY(handle != qulonglong(quintptr(m_dialog)));
+        m_dialog->setplayer_qwidget(handle);
+        QCOMPARE(calls("setVideoHwnd"), QStringList { QStringLiteral("(%1)").arg(qulonglong(m_dialog->winId())) });
+    }
+
+    void systemSettingsAreStored()
+    {
+        open(kMe, 2);
+        QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('system').className")).toString(),
+            QStringLiteral("panel current"));
+        m_page->eval(QStringLiteral("document.getElementById('autoRun').checked = true;"
+                                    "document.querySelector('input[name=closeMode][value=\"2\"]').checked = true; 0"));
+        m_dialog->logic()->btn_apply_click();
+        QCOMPARE(calls("setAutoRun"), QStringList { QStringLiteral("(true)") });
+        QCOMPARE(calls("setExitOption"), QStringList { QStringLiteral("(2)") });
+    }
+
+    void ownRoomsAreListed()
+    {
+        open(kMe);
+        const int count = m_dialog->logic()->get_myroom_count().toInt();
+        QCOMPARE(m_page->eval(QStringLiteral("document.querySelectorAll('#rooms tr').length")).toInt(), count);
+        QVERIFY(m_dialog->logic()->get_myroominfo_by_index(uint(count)).toMap().isEmpty());
+    }
+};
+
+HALVI_DIALOG_TEST_MAIN(tst_userinfoDialog)
+#include "tst_userinfoDialog.moc"
