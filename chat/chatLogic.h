@@ -72,6 +72,9 @@ public:
     bool is_font_locked();
     // The user's record in the group has a flag of the mask.
     static bool user_has_flag(uint64_t uid, uint32_t mask);
+    // Fills a zeroed record from the page's properties (percent-encoded JSON) and body, the signed-in user as
+    // its sender; false when the properties are no JSON object. The send time is the caller's.
+    static bool buildRecord(const QString &propery, const QString &content, ChatMsgInfoEx *record);
 
 signals:
     void refreash_usrmicstate(uint64_t usr, bool on);
@@ -120,8 +123,6 @@ private:
     void readMine(UserRecord *me, UserRoomInfo *mine, GroupRecord *group) const;
     // Shows a refusal as one information tip.
     void refuse(const QString &text);
-    // Fills the record from the page's properties and body (steps 1 to 6); false when nothing can be sent.
-    bool buildRecord(const QString &propery, const QString &content, ChatMsgInfoEx *record);
 
     uint32_t m_zoneId = 0;
     uint64_t m_groupId = 0;

@@ -200,7 +200,6 @@ bool chatLogic::buildRecord(const QString &propery, const QString &content, Chat
     w.u64(ChatMsgInfoEx::kSendUserIdOffset, mine.value<uint64_t>(UserRecord::kUserIdOffset));
     w.text16Field(ChatMsgInfoEx::kSendUserNameOffset,
         mine.text16(UserRecord::kNicknameOffset, UserRecord::kNicknameUnits), ChatMsgInfoEx::kNameUnits);
-    w.u32(ChatMsgInfoEx::kSendTimeOffset, AppClock::tickCount());
     return true;
 }
 
@@ -209,6 +208,7 @@ void chatLogic::send_msg(QString propery, QString content)
     ChatMsgInfoEx record;
     if (!buildRecord(propery, content, &record))
         return;
+    ByteWriter(&record, int(sizeof record)).u32(ChatMsgInfoEx::kSendTimeOffset, AppClock::tickCount());
     const NoticeReader fields(&record, int(sizeof record));
     const QString body = fields.text16(ChatMsgInfoEx::kContentOffset, ChatMsgInfoEx::kContentUnits);
     if (body.isEmpty())

@@ -143,7 +143,13 @@ struct ZoneUserNumNotice
     static constexpr int kUserNumOffset = 4; // in a pair
 };
 
-// C_QUERY_CREATE_ZONE_MSG: the room id offered for a new room, then how many rooms the user may still create.
+// C_USER_IMAGE_READY_MSG: a user's picture was fetched into the application directory's "img/user/".
+struct UserImageReadyNotice
+{
+    static constexpr int kUserIdOffset = 0; // uint64
+    static constexpr int kLength = 8;
+};
+
 // C_CREATE_ZONE_MSG: the new room.
 struct CreateZoneAnswer
 {
@@ -158,6 +164,7 @@ struct WebAutoLoginAnswer
     static constexpr int kAddressOffset = 4;
 };
 
+// C_QUERY_CREATE_ZONE_MSG: the room id offered for a new room, then how many rooms the user may still create.
 struct QueryCreateZoneAnswer
 {
     static constexpr int kZoneIdOffset = 0; // uint32

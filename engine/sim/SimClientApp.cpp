@@ -63,6 +63,15 @@ QByteArray identityList(int32_t count, const char *identities)
     return identities && count > 0 ? QByteArray(identities, qMin(count, 16)) : QByteArray();
 }
 
+// The identity bytes as the log shows them: "[2,4,128]".
+QString byteValues(const QByteArray &bytes)
+{
+    QStringList values;
+    for (const char byte : bytes)
+        values.append(QString::number(uint8_t(byte)));
+    return QLatin1Char('[') + values.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
 // Options the engine keeps for the user.
 constexpr char kAutoLogin[] = "autoLogin";
 constexpr char kSavePassword[] = "savePassword";
@@ -551,7 +560,7 @@ ZELSIM_OPERATION(bool, getNeverShowFlag, (int32_t which), ({ num(which) }), m_en
 ZELSIM_OPERATION(void, setNeverShowFlag, (int32_t which, bool on), ({ num(which), num(on) }), m_engine.setOptionFlag(QByteArray("neverShow" + QByteArray::number(which)).constData(), on))
 ZELSIM_OPERATION(bool, getMemberZoneById, (uint32_t zoneId, ChannelInfo *zone), ({ num(zoneId), pointer(zone) }), m_engine.zoneInfo(zoneId, zone))
 ZELSIM_OPERATION(bool, sendChat, (uint32_t zoneId, uint64_t target, const ChatMsgInfoEx *record), ({ num(zoneId), num(target), quoted(chatBody(record)) }), m_engine.sendChat(zoneId, target, record))
-ZELSIM_OPERATION(bool, sendBoardMessage, (std::u16string text, uint64_t target, int32_t count, const char *identities), ({ quoted(QString::fromStdU16String(text)), num(target), num(count), pointer(identities) }), m_engine.sendBoardMessage(QString::fromStdU16String(text), target, count, identityList(count, identities)))
+ZELSIM_OPERATION(bool, sendBoardMessage, (std::u16string text, uint64_t target, int32_t count, const char *identities), ({ quoted(QString::fromStdU16String(text)), num(target), num(count), byteValues(identityList(count, identities)) }), m_engine.sendBoardMessage(QString::fromStdU16String(text), target, count, identityList(count, identities)))
 ZELSIM_OPERATION(bool, decodeRoomBroadcast, (std::string raw, UserRoomInfo *sender, std::u16string *text), ({ num(raw.size()), pointer(sender), pointer(text) }), m_engine.decodeRoomBroadcast(QByteArray(raw.data(), int(raw.size())), sender, text))
 ZELSIM_OPERATION(bool, setUserIdentity, (uint32_t zoneId, uint64_t scope, uint64_t operatorId, uint64_t targetId, uint32_t identity), ({ num(zoneId), num(scope), num(operatorId), num(targetId), num(identity) }), m_engine.setUserIdentity(zoneId, scope, operatorId, targetId, identity))
 ZELSIM_OPERATION(bool, setMicMode, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint32_t currentMode, uint32_t newMode), ({ num(zoneId), num(groupId), num(operatorId), num(currentMode), num(newMode) }), m_engine.setMicMode(zoneId, groupId, operatorId, newMode))
@@ -591,6 +600,7 @@ ZELSIM_OPERATION(bool, chipOut, (), ({}), m_engine.chipMic(false))
 ZELSIM_OPERATION(bool, forbidMic, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId), ({ num(zoneId), num(groupId), num(operatorId) }), m_engine.setMicOpen(zoneId, groupId, operatorId, false))
 ZELSIM_OPERATION(bool, unforbidMic, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId), ({ num(zoneId), num(groupId), num(operatorId) }), m_engine.setMicOpen(zoneId, groupId, operatorId, true))
 ZELSIM_OPERATION(bool, reqUserInfo, (uint64_t userId), ({ num(userId) }), m_engine.reqUserInfo(userId))
+ZELSIM_OPERATION(bool, reqUserImage, (uint64_t userId, std::string extension, int32_t pictureId), ({ num(userId), quoted(QString::fromStdString(extension)), num(pictureId) }), m_engine.reqUserImage(userId))
 ZELSIM_OPERATION(uint8_t, sendGift, (uint64_t receiverId, uint64_t giftId, uint64_t count), ({ num(receiverId), num(giftId), num(count) }), m_engine.sendGift(receiverId, giftId, count))
 // clang-format on
 

@@ -20,7 +20,6 @@ namespace zelsim {
     X(void, pushToTalkDown, (), ({})) \
     X(void, pushToTalkUp, (), ({})) \
     X(void, ackSysPop, (uint32_t id, uint32_t type), ({ num(id), num(type) })) \
-    X(bool, reqUserImage, (uint64_t userId, std::string extension, int32_t pictureId), ({ num(userId), quoted(QString::fromStdString(extension)), num(pictureId) })) \
     X(void, appendOpertCode, (uint64_t userId, int32_t type, int32_t code), ({ num(userId), num(type), num(code) })) \
     X(void, putLiveChatText, (uint64_t senderId, uint32_t reserved, const char *text, int32_t length), ({ num(senderId), num(reserved), text8(text, qMax(0, length)), num(length) })) \
     X(void, setVideoHwnd, (uint64_t windowId), ({ num(windowId) })) \
@@ -183,6 +182,7 @@ public:
     bool forbidMic(uint32_t zoneId, uint64_t groupId, uint64_t operatorId) override;
     bool unforbidMic(uint32_t zoneId, uint64_t groupId, uint64_t operatorId) override;
     bool reqUserInfo(uint64_t userId) override;
+    bool reqUserImage(uint64_t userId, std::string extension, int32_t pictureId) override;
     uint8_t sendGift(uint64_t receiverId, uint64_t giftId, uint64_t count) override;
     bool setUserIdentity(
         uint32_t zoneId, uint64_t scope, uint64_t operatorId, uint64_t targetId, uint32_t identity) override;

@@ -182,7 +182,11 @@ public:
     static uint32_t fileCrc(const QString &path);
 
     // Chat, broadcasts, identities, mic modes and new groups (SimEngine_chat.cpp).
+    // To the user's group, or privately to a user of the room (the target): a private message is not handed
+    // to the group; its receiver answers with his next private reply, if he has any.
     bool sendChat(uint32_t zoneId, uint64_t target, const ChatMsgInfoEx *record);
+    // Copies the user's picture into the application directory's "img/user/" and says it is ready (1026).
+    bool reqUserImage(uint64_t userId);
     bool sendBoardMessage(const QString &text, uint64_t target, int32_t count, const QByteArray &identities);
     // A room broadcast in the engine's own encoding back into its sender and text; false when malformed.
     bool decodeRoomBroadcast(const QByteArray &raw, UserRoomInfo *sender, std::u16string *text);
@@ -371,6 +375,9 @@ private:
     bool groupMicInfoLocked(GroupMicInfo *record) const;
     QList<SimNotice> micModeNoticesLocked() const;
     SimNotice chatNotice(uint64_t userId, const QString &text) const;
+    // A private message of the user to the signed-in user, in the current room; the session mutex is held.
+    SimNotice privateNoticeLocked(uint64_t fromId, const QString &text) const;
+    void privateReply(uint64_t epoch, uint64_t fromId);
     uint64_t groupOfLocked(uint64_t userId) const;
 
     // The one check of the room's rights; the session mutex is held. The operator must be the signed-in user,
@@ -424,6 +431,7 @@ private:
     EngineLogCallback m_appLog = nullptr;
     EngineLogCallback m_propLog = nullptr;
     QByteArray m_gateLoginRecord; // m_mutex
+    QHash<uint64_t, int> m_replyTurn; // m_mutex: the next private reply of each user
 
     std::atomic<int> m_delayMs { 100 };
     std::atomic<uint64_t> m_loginEpoch { 0 };

@@ -441,6 +441,16 @@ inline SimNotice noticeChangeNotice(uint32_t zoneId, uint64_t groupId, uint32_t 
     return notice;
 }
 
+// A user's picture is ready in the client's picture folder.
+inline SimNotice userImageReadyNotice(uint64_t userId)
+{
+    SimNotice notice(C_USER_IMAGE_READY_MSG, 0);
+    ByteWriter data = notice.data();
+    data.u64(UserImageReadyNotice::kUserIdOffset, userId);
+    data.reach(UserImageReadyNotice::kLength);
+    return notice;
+}
+
 // A user's voice started (on) or stopped.
 inline SimNotice voiceNotice(bool on, uint32_t zoneId, uint64_t groupId, uint64_t userId)
 {

@@ -54,6 +54,10 @@ SimUser readUser(const QJsonObject &o)
     user.birthDate = o.value("birthDate").toString().toUtf8();
     user.pictureExtension = o.value("pictureExtension").toString().toLatin1();
     user.pictureId = toU32(o.value("pictureId"));
+    for (const QJsonValue &reply : o.value("privateReplies").toArray()) {
+        if (!reply.toString().isEmpty())
+            user.privateReplies.append(reply.toString());
+    }
     user.age = toU32(o.value("age"));
     user.sex = toU32(o.value("sex"), 1);
     user.experience = toU32(o.value("experience"));
@@ -348,9 +352,14 @@ bool SimWorld::parse(const QByteArray &json, SimWorld *world, QString *error)
         const QJsonObject o = item.toObject();
         SimChatScriptStep step;
         const QString kind = o.value("kind").toString();
-        step.kind = kind == QLatin1String("tip")
-            ? SimChatScriptStep::Tip
-            : (kind == QLatin1String("broadcast") ? SimChatScriptStep::Broadcast : SimChatScriptStep::Line);
+        if (kind == QLatin1String("tip"))
+            step.kind = SimChatScriptStep::Tip;
+        else if (kind == QLatin1String("broadcast"))
+            step.kind = SimChatScriptStep::Broadcast;
+        else if (kind == QLatin1String("private"))
+            step.kind = SimChatScriptStep::Private;
+        else
+            step.kind = SimChatScriptStep::Line;
         step.from = toId(o.value("from"));
         step.text = o.value("text").toString();
         step.groupId = toId(o.value("group"));

@@ -40,6 +40,8 @@ struct SimUser
     uint64_t micLevel = 0;
     uint64_t micLevel2 = 0;
     QList<QPair<uint32_t, uint32_t>> awards;
+    // What the user answers, in turn, to each private message of the signed-in user; empty: nothing.
+    QStringList privateReplies;
 
     bool canSignIn() const { return !account.isEmpty(); }
 };
@@ -168,10 +170,11 @@ struct SimUpdate
 };
 
 // One step of the chat script the engine plays in the user's group after every group entry: a chat line of a
-// user of the world, a system tip, or a room broadcast of a user.
+// user of the world, a system tip, a room broadcast of a user, or a private message of a user to the signed-in
+// user.
 struct SimChatScriptStep
 {
-    enum Kind { Line, Tip, Broadcast };
+    enum Kind { Line, Tip, Broadcast, Private };
     Kind kind = Line;
     uint64_t from = 0;
     QString text;
@@ -185,7 +188,9 @@ struct SimChatScriptStep
 //       "experience", "signature", "location", "birthDate", "popularity", "charm", "flowers",
 //       "pictureExtension", "pictureId", "savedZones", "recentZones", "micCard" ({"pictures": [up to five
 //       picture numbers], "level", "level2"}), "awards" ([[award id, kind]]));
-//   "users": the simulated people, with the same fields except account, password and zone lists;
+//   "users": the simulated people, with the same fields except account, password and zone lists, and
+//       "privateReplies" (texts the user answers private messages with, in turn, a "chatScriptPaceMs" later);
+//       a user's picture is the application directory's "data/userimg/<user id>.<pictureExtension>";
 //   "zones": "zoneId", "serverId" (0: found by a search, then "foundServerId"), "name", "description",
 //       "welcome", "entryText", "cardFormat", "password", "pictureExtension", "mode", "members",
 //       "experience", "owner", "public", "managers" ([{"userId", "identity"}]), the enter refusals
@@ -195,7 +200,7 @@ struct SimChatScriptStep
 //       "video": {"fps", "width", "height"}, the frames of an app-mode-2 group);
 //   "gifts" ("giftId", "name", "count", "waitSeconds"), "anchors" ("userId", "zoneId", "groupId",
 //       "followers", "model"), "filteredWords" and the live room's "chatLines";
-//   "chatScript": [{"kind": "line", "tip" or "broadcast", "from": a user id, "text", "group"}], played one step
+//   "chatScript": [{"kind": "line", "tip", "broadcast" or "private", "from": a user id, "text", "group"}], played one step
 //       a "chatScriptPaceMs" (default 500) after each group entry; a step with a "group" plays only in that group; a
 //       group's "chatRules" is an array of its eleven chat rules in the group record's order;
 //   "update": {"version", "forced"}: the engine answers an update check (without it, it refuses);

@@ -20,6 +20,7 @@
 #include "live/gameplayProxy.h"
 #include "platform/HostMessageTypes.h"
 #include "shell/mainwindow/GateLoginRecordBuilder.h"
+#include "shell/popups/broadcastmgr.h"
 #include "shell/small/exittipWidget.h"
 #include "zelui/ZelResourceManager.h"
 #include "zelui/ZelTheme.h"
@@ -85,6 +86,9 @@ mainframe::mainframe(QWidget *parent)
     m_roomView.setHeadBar(m_roomHead);
 
     connect(&m_roomView, &roomWidget::switch2room, this, &mainframe::showroom);
+    // Leaving the room closes the compose window of its broadcasts.
+    connect(&m_roomView, &roomWidget::close_room_broadcast, broadcastmgr::instance(),
+        &broadcastmgr::closeRoomBroadcastWnd);
     connect(&m_roomView, &roomWidget::switch2room, &m_hallView, &hallWidget::stop_mumplay);
 
     unreadmsgmgr::instance()->setmainwnd(this);
@@ -96,6 +100,9 @@ mainframe::mainframe(QWidget *parent)
 
 mainframe::~mainframe()
 {
+    // The unread manager outlives this window: it forgets it before anything of it goes.
+    if (unreadmsgmgr::instance()->mainwnd() == this)
+        unreadmsgmgr::instance()->setmainwnd(nullptr);
     delete m_trayMenu;
 }
 
