@@ -122,7 +122,13 @@ private slots:
         m_recorder.clear();
     }
 
-    void cleanupTestCase() { m_engine.releaseClient(); }
+    void cleanupTestCase()
+    {
+        m_engine.releaseClient();
+        // The own pictures uploaded here would stand for the demo account's picture in later suites.
+        for (const char *kind : { "png", "jpg" })
+            QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/img/user/10001.") + QLatin1String(kind));
+    }
 
     void devicesComeFromTheWorld()
     {
