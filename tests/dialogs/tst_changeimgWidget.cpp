@@ -77,8 +77,10 @@ private slots:
     {
         QVERIFY(CLogManager::Init(QString()));
         QVERIFY(m_files.isValid());
-        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/img/room/1001.png"),
-            m_files.filePath(QStringLiteral("room1001.png"))));
+        for (const QString &picture : { QStringLiteral("user/10001.png"), QStringLiteral("room/1001.png") }) {
+            QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/img/") + picture,
+                m_files.filePath(QString(picture).replace(QLatin1Char('/'), QLatin1Char('_')))));
+        }
         ImageGate::setDialog([this](QWidget *, const QString &, const QString &) { return m_chosen; });
         writePicture(file("wide.png"), 300, 200);
         writePicture(file("photo.jpg"), 300, 200, "JPEG");
@@ -96,9 +98,11 @@ private slots:
     void cleanupTestCase()
     {
         const QString folder = QCoreApplication::applicationDirPath();
-        QFile::remove(folder + QStringLiteral("/img/user/10001.png"));
-        QFile::remove(folder + QStringLiteral("/img/room/1001.png"));
-        QFile::copy(m_files.filePath(QStringLiteral("room1001.png")), folder + QStringLiteral("/img/room/1001.png"));
+        for (const QString &picture : { QStringLiteral("user/10001.png"), QStringLiteral("room/1001.png") }) {
+            QFile::remove(folder + QStringLiteral("/img/") + picture);
+            QFile::copy(m_files.filePath(QString(picture).replace(QLatin1Char('/'), QLatin1Char('_'))),
+                folder + QStringLiteral("/img/") + picture);
+        }
     }
 
     void init()

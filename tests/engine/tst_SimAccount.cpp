@@ -125,9 +125,8 @@ private slots:
     void cleanupTestCase()
     {
         m_engine.releaseClient();
-        // The own pictures uploaded here would stand for the demo account's picture in later suites.
-        for (const char *kind : { "png", "jpg" })
-            QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/img/user/10001.") + QLatin1String(kind));
+        // A JPEG own picture uploaded here would stand for the demo account's picture in later suites.
+        QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/img/user/10001.jpg"));
     }
 
     void devicesComeFromTheWorld()
