@@ -1,6 +1,8 @@
 #include "dialogs/DialogWindowFactories.h"
 
 #include "dialogs/addblackWidget.h"
+#include "dialogs/changeClothesWidget.h"
+#include "dialogs/changeimgWidget.h"
 #include "dialogs/creategroupWidget.h"
 #include "dialogs/createzoneWidget.h"
 #include "dialogs/createzoneresWidget.h"
@@ -30,5 +32,7 @@ void registerDialogWindowFactories(wndManager &registry)
     registry.setReplacingFactory(registry.showAddblackWnd, Showing::Modal);
     registry.setReplacingFactory(registry.createUserinfoWnd, Showing::Hidden);
     registry.setReplacingFactory(registry.showTrymicoWnd, Showing::Shown);
+    registry.setReactivatingFactory(registry.showChangeimgWnd, Showing::Shown, &changeimgWidget::isOpenedFor);
+    registry.createClothesWnd.setFactory([] { return new changeClothesWidget; });
     // clang-format on
 }

@@ -147,6 +147,10 @@ public:
     // The live-video speed test: the open one raised, else a new one shown and activated.
     const WndRequest<class onLiveVideoNetWorkSpeedTest> showLiveSpeedTestWnd { m_factories,
         "onLiveVideoNetWorkSpeedTest" };
+
+    // The skin dialog, new, hidden and not registered: the main window keeps it for the rest of the run.
+    const WndRequest<SelfWnd> createClothesWnd { m_factories, "changeClothesWidget" };
+
     // The group password dialog of the game plug-in (group name, group id, the plug-in's application object),
     // registered under "inputpassWidget" over the old entry without deleting it, modal and shown.
     const WndRequest<class inputpassWidget, const QString &, int, class IOstraApp *> showTeamPwdWnd { m_factories,

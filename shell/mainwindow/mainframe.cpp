@@ -16,6 +16,7 @@
 #include "framework/GetString.h"
 #include "framework/ObjectHandleMap.h"
 #include "framework/PageDialog.h"
+#include "framework/SkinNames.h"
 #include "live/gameplayProxy.h"
 #include "platform/HostMessageTypes.h"
 #include "shell/mainwindow/GateLoginRecordBuilder.h"
@@ -126,22 +127,9 @@ void mainframe::setupUi()
 
 void mainframe::initSkin()
 {
-    QString name = QStringLiteral("green");
-    if (ZelAudioClientApp *client = clientApp()) {
-        switch (client->getSkin()) {
-        case 2:
-            name = QStringLiteral("blue");
-            break;
-        case 3:
-            name = QStringLiteral("black");
-            break;
-        case 4:
-            name = QStringLiteral("brown");
-            break;
-        default:
-            break;
-        }
-    }
+    QString name = clientApp() ? skinNameOf(clientApp()->getSkin()) : QString();
+    if (name.isEmpty())
+        name = skinNameOf(1);
     if (ZelTheme *theme = GetResourceManager()->theme()) {
         const std::u16string wide = name.toStdU16String();
         theme->setSkinName(wide.c_str());

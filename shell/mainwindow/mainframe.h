@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 class QPushButton;
 class headWidget;
@@ -82,6 +83,8 @@ public slots:
     int execWebProtocal() override;
 
     void onclick_feedback();
+    // The skin dialog: made on first use (463 x 373) and kept, then shown in front.
+    void on_audioKemClothes();
     void onclick_dropdown();
     void tray_active(QSystemTrayIcon::ActivationReason reason);
     void open_update();
@@ -163,6 +166,8 @@ private:
     int m_displayChangeTimer = 0;
     int m_trayFlashTimer = 0;
     bool m_updating = false;
+    // The skin dialog, null until first opened.
+    std::unique_ptr<SelfWnd> m_clothesWnd;
     // Ticks of the tray flash, shared by every main window of the run.
     static int s_trayFlashCount;
     static bool (*s_trayAvailable)();

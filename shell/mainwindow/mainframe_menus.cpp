@@ -95,6 +95,19 @@ void mainframe::open_about()
         app->getWndManager()->showAboutWnd();
 }
 
+void mainframe::on_audioKemClothes()
+{
+    if (!m_clothesWnd) {
+        wndManager *windows = registry();
+        m_clothesWnd.reset(windows ? windows->createClothesWnd() : nullptr);
+        if (!m_clothesWnd)
+            return;
+        m_clothesWnd->setFixedSize(463, 373);
+    }
+    m_clothesWnd->show();
+    activateWnd(m_clothesWnd.get());
+}
+
 void mainframe::openlogpath()
 {
     const QString folder = CLogManager::GetLogPath(true);

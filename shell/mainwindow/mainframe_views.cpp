@@ -48,8 +48,7 @@ void mainframe::initTitleBar()
     connect(
         m_headToolBar.settingButton(), &QPushButton::clicked, this, &mainframe::onclick_dropdown, Qt::QueuedConnection);
     connect(m_headToolBar.logoutButton(), &QPushButton::clicked, this, &mainframe::on_logoutRoom);
-    // The skin dialog comes with the account dialogs; until then its button waits, disabled.
-    m_headToolBar.clothesButton()->setEnabled(false);
+    connect(m_headToolBar.clothesButton(), &QPushButton::clicked, this, &mainframe::on_audioKemClothes);
     connect(m_return2hall, &QPushButton::clicked, this, &mainframe::onclick_2hall);
     connect(return2room, &UIButton::clicked, this, &mainframe::onclick_2room);
     connect(return2room, &UIButton::triggerNotify, this, &mainframe::on_backroom_notify);

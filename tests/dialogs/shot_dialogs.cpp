@@ -6,6 +6,8 @@
 #include "support/WindowShot.h"
 
 #include "app/CLogManager.h"
+#include "dialogs/changeClothesWidget.h"
+#include "framework/ImageGate.h"
 #include "framework/cusWebCtrl.h"
 
 #include <QGuiApplication>
@@ -29,6 +31,9 @@ private slots:
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         QVERIFY(CLogManager::Init(QString()));
         QVERIFY(enterZone(kManaged));
+        ImageGate::setDialog([](QWidget *, const QString &, const QString &) {
+            return QCoreApplication::applicationDirPath() + QStringLiteral("/img/room/1001_cover.png");
+        });
     }
 
     void dialogs_data()
@@ -59,6 +64,10 @@ private slots:
         QTest::newRow("kickAlert") << "kickuserWidget" << QSize(324, 215) << Opener([] {
             registry().showKickuserWnd(kManaged, kManaged, kMe, kMira, QStringLiteral("Mira"));
         });
+        QTest::newRow("changeRoomHead") << "changeimgWidget" << QSize(562, 383)
+                                        << Opener([] { registry().showChangeimgWnd(1, kManaged, 0); });
+        QTest::newRow("changeMyHead") << "changeimgWidget" << QSize(562, 383)
+                                      << Opener([] { registry().showChangeimgWnd(0, 0, kMe); });
         QTest::newRow("userSet") << "userinfoWidget" << QSize(564, 383)
                                  << Opener([] { registry().createUserinfoWnd(0, kMe); });
         QTest::newRow("userSetDevices") << "userinfoWidget" << QSize(564, 383)
@@ -84,7 +93,13 @@ private slots:
         QVERIFY(dialog);
         auto *view = dialog->findChild<cusWebCtrl *>(QStringLiteral("webView"));
         QVERIFY(view);
-        QVERIFY(loadedPage(view));
+        const auto page = loadedPage(view);
+        QVERIFY(page);
+        // The picture pages show a chosen picture with the square over it.
+        if (name == QStringLiteral("changeimgWidget")) {
+            QVERIFY(page->click(QStringLiteral("#btnChoose")));
+            QVERIFY(page->waitFor(QStringLiteral("document.getElementById('frame').style.display === ''")));
+        }
         // A dialog that shows itself once its page is ready is shown by now.
         QTRY_VERIFY(dialog->isVisible());
         QTest::qWait(300);
@@ -94,6 +109,20 @@ private slots:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(shot, size);
         dialog->close();
+    }
+
+    // The skin dialog, as the main window sizes it.
+    void skin()
+    {
+        changeClothesWidget dialog;
+        dialog.setFixedSize(463, 373);
+        dialog.show();
+        QVERIFY(loadedPage(dialog.webView()));
+        QSize shot;
+        const QString error
+            = halvi::test::saveWindowShot(&dialog, QStringLiteral(HALVI_SCREENSHOT_DIR "/dialog_skin.png"), &shot);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(shot, QSize(463, 373));
     }
 };
 

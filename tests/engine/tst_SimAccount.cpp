@@ -122,7 +122,12 @@ private slots:
         m_recorder.clear();
     }
 
-    void cleanupTestCase() { m_engine.releaseClient(); }
+    void cleanupTestCase()
+    {
+        m_engine.releaseClient();
+        // A JPEG own picture uploaded here would stand for the demo account's picture in later suites.
+        QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/img/user/10001.jpg"));
+    }
 
     // The engine keeps pictures in the shared application directory: other suites must not find this one's.
     void cleanup()

@@ -1,0 +1,155 @@
+#include "dialogs/changeimgLogic.h"
+
+#include "dialogs/DialogSupport.h"
+#include "engine/include/NoticeReader.h"
+#include "engine/include/UserRecord.h"
+#include "engine/include/ZelAudioClientApp.h"
+#include "framework/AppAccess.h"
+#include "framework/CZoneRecord.h"
+#include "framework/GetString.h"
+#include "framework/wndManager.h"
+#include "platform/DesktopShell.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QtDebug>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+const QString kWndName = QStringLiteral("changeimgWidget");
+
+} // namespace
+
+changeimgLogic::changeimgLogic(int type, uint32_t zoneId, quint64 userId, QObject *parent)
+    : basic_logic(parent)
+    , m_type(type)
+    , m_zoneId(zoneId)
+    , m_userId(userId)
+{ }
+
+QString changeimgLogic::uploadFile()
+{
+    // A per-user file: the working and the application directory may be shared or read-only.
+    return DesktopShell::userDataFolder() + QStringLiteral("img/temp/new_image.png");
+}
+
+QVariant changeimgLogic::get_img_type()
+{
+    if (m_type == 1)
+        return 0;
+    ZelAudioClientApp *engine = clientApp();
+    if (!engine)
+        return 0u;
+    UserRecord me;
+    std::memset(&me, 0, sizeof me);
+    engine->getMyInfo(&me);
+    return NoticeReader(&me, int(sizeof me)).value<uint32_t>(UserRecord::kSexOffset);
+}
+
+QVariant changeimgLogic::getimagepath()
+{
+    ZelAudioClientApp *engine = clientApp();
+    if (!engine)
+        return QString();
+    QString folder;
+    QString name;
+    QString extension;
+    if (m_type == 1) {
+        CZoneRecord zone;
+        zone.fetch(engine, m_zoneId);
+        folder = QStringLiteral("/img/room/");
+        name = QString::number(m_zoneId);
+        extension = zone.pictureExtension();
+    } else {
+        UserRecord me;
+        std::memset(&me, 0, sizeof me);
+        engine->getMyInfo(&me);
+        folder = QStringLiteral("/img/user/");
+        name = QString::number(m_userId);
+        extension = QString::fromLatin1(
+            NoticeReader(&me, int(sizeof me)).text8(UserRecord::kPictureExtOffset, UserRecord::kPictureExtBytes));
+    }
+    // An extension from the engine goes into a path only when it is a plain picture extension.
+    if (!CZoneRecord::isPictureExtension(extension))
+        return QString();
+    return QCoreApplication::applicationDirPath() + folder + name + QLatin1Char('.') + extension;
+}
+
+QVariant changeimgLogic::btn_select_file()
+{
+    wndManager *windows = registry();
+    const QString path = m_gate.choose(windows ? windows->getWnd(kWndName) : nullptr, QStringLiteral("Open File"),
+        QStringLiteral("Image Files(*.jpg *.png)"));
+    return path.isEmpty() ? QVariant() : QVariant(path);
+}
+
+void changeimgLogic::btn_cancel_click()
+{
+    dialogs::closeRegisteredWnd(kWndName);
+}
+
+void changeimgLogic::refuse()
+{
+    wndManager *windows = registry();
+    dialogs::showFailureBox(windows ? windows->getWnd(kWndName) : nullptr, GetString(QStringLiteral("UPLOAD_IMG_FAILURE")));
+}
+
+void changeimgLogic::btn_ok_click(
+    uint needUpdate, QString fileName, int x, int y, int width, int height, float scaled)
+{
+    if (fileName.isEmpty() || width < 1 || height < 1) {
+        dialogs::closeRegisteredWnd(kWndName);
+        return;
+    }
+    if (needUpdate != 1)
+        return;
+    // A scale the page got wrong would divide by zero or make a cut of any size.
+    if (!std::isfinite(scaled) || scaled <= 0.0f) {
+        refuse();
+        return;
+    }
+    // Only the file the user chose here, and only a picture the gate lets through, is read at all.
+    QImage image;
+    if (m_gate.admits(fileName)) {
+        QImageReader reader(fileName);
+        reader.setDecideFormatFromContent(true);
+        image = reader.read();
+    }
+    if (image.isNull()) {
+        qDebug() << "load image failed!";
+        refuse();
+        return;
+    }
+    dialogs::evalPage(*this, dialogs::scriptCall(QStringLiteral("on_show_loading"), QStringLiteral("1")));
+    const float left = float(x) / scaled;
+    const float top = float(y) / scaled;
+    const float cutWidth = float(width) / scaled;
+    const float cutHeight = float(height) / scaled;
+    // The cut is kept inside the picture; a cut that misses it entirely uploads nothing.
+    const QRect cut = QRect(int(left), int(top), int(cutWidth), int(cutHeight)).intersected(image.rect());
+    const QString target = uploadFile();
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    // An upload after a failure must never pick up the picture of an earlier one.
+    QFile::remove(target);
+    QImage picture = cut.isEmpty() ? QImage() : image.copy(cut);
+    const int side = pictureSide();
+    if (!picture.isNull() && (cutWidth != float(side) || cutHeight != float(side)))
+        picture = picture.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (picture.isNull() || !picture.save(target, "PNG")) {
+        dialogs::evalPage(*this, dialogs::scriptCall(QStringLiteral("on_show_loading"), QStringLiteral("0")));
+        refuse();
+        return;
+    }
+    ZelAudioClientApp *engine = clientApp();
+    const std::u16string path = target.toStdU16String();
+    const bool started = engine
+        && (m_type == 1 ? engine->uploadRoomImage(m_zoneId, path.c_str()) : engine->uploadUserImage(path.c_str()));
+    if (!started)
+        dialogs::closeRegisteredWnd(kWndName);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "framework/ImageGate.h"
+#include "framework/basic_logic.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+
+// The page object "changeimage" of the picture dialog: the user picks a picture, cuts a square out of it in
+// the page, and the client scales it and uploads it as the own head picture (type 0) or a room's picture
+// (type 1).
+class changeimgLogic : public basic_logic
+{
+    Q_OBJECT
+
+public:
+    changeimgLogic(int type, uint32_t zoneId, quint64 userId, QObject *parent = nullptr);
+
+    int type() const { return m_type; }
+    uint32_t zoneId() const { return m_zoneId; }
+    quint64 userId() const { return m_userId; }
+    // The side of the square picture of this type: 100 for a room, 68 for a head picture.
+    int pictureSide() const { return m_type == 1 ? 100 : 68; }
+    // The picture saved for the upload: "new_image.png" in the per-user folder.
+    static QString uploadFile();
+
+public slots:
+    QVariant get_img_type();
+    void btn_ok_click(uint needUpdate, QString fileName, int x, int y, int width, int height, float scaled);
+    void btn_cancel_click();
+    QVariant getimagepath();
+    QVariant btn_select_file();
+
+private:
+    // The failure box; the dialog stays.
+    void refuse();
+
+    int32_t m_type = 0;
+    uint32_t m_zoneId = 0;
+    quint64 m_userId = 0;
+    ImageGate m_gate;
+};

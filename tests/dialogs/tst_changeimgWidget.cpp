@@ -1,0 +1,421 @@
+// The picture and skin dialogs: the cut is taken from the chosen picture at the page's scale, fitted into the
+// square of its kind and uploaded from the per-user "new_image.png"; anything the image gate refuses, a scale
+// that makes no sense or a picture that cannot be saved shows the failure box and uploads nothing; the upload's
+// answer counts only for its own user or room. The skin dialog stores and applies skins 1 to 4.
+#include "DialogTestMain.h"
+#include "DialogTestWorld.h"
+
+#include "app/CLogManager.h"
+#include "dialogs/changeClothesWidget.h"
+#include "dialogs/changeimgWidget.h"
+#include "engine/include/NoticeCodes.h"
+#include "shell/mainwindow/ImageButton.h"
+#include "shell/mainwindow/mainframe.h"
+#include "framework/GetString.h"
+#include "framework/ImageGate.h"
+#include "support/TestFiles.h"
+#include "zelui/ZelResourceManager.h"
+#include "zelui/ZelTheme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <limits>
+
+using namespace dialogtest;
+
+namespace {
+
+// A picture whose pixel (x, y) has red x and green y (each modulo 256), so a cut's edges can be read back.
+QString writePicture(const QString &path, int width, int height, const char *format = "PNG")
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x % 256, y % 256, 0));
+    }
+    image.save(path, format);
+    return path;
+}
+
+QStringList uploads()
+{
+    return EngineFixture::calls(QStringLiteral("uploadRoomImage")) + EngineFixture::calls(QStringLiteral("uploadUserImage"));
+}
+
+zelsim::SimNotice answer(uint32_t code, int32_t result, qulonglong id)
+{
+    return code == C_USER_IMAGE_MSG ? zelsim::userImageAnswer(result, id) : zelsim::roomImageAnswer(result, uint32_t(id));
+}
+
+} // namespace
+
+class tst_changeimgWidget : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_files;
+    QString m_chosen;
+
+    changeimgWidget *open(int type)
+    {
+        if (type == 1)
+            registry().showChangeimgWnd(1, kManaged, 0);
+        else
+            registry().showChangeimgWnd(0, 0, kMe);
+        return registered<changeimgWidget>("changeimgWidget");
+    }
+
+    QString file(const QString &name) const { return m_files.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(CLogManager::Init(QString()));
+        QVERIFY(m_files.isValid());
+        for (const QString &picture : { QStringLiteral("user/10001.png"), QStringLiteral("room/1001.png") }) {
+            QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/img/") + picture,
+                m_files.filePath(QString(picture).replace(QLatin1Char('/'), QLatin1Char('_')))));
+        }
+        ImageGate::setDialog([this](QWidget *, const QString &, const QString &) { return m_chosen; });
+        writePicture(file("wide.png"), 300, 200);
+        writePicture(file("photo.jpg"), 300, 200, "JPEG");
+        writePicture(file("tall.png"), 10, 5000);
+        halvi::test::writeBytes(file("text.png"), "just some text, not a picture");
+        // A real PNG head followed by more than 3 MiB.
+        QFile big(file("big.png"));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        big.write(halvi::test::readBytes(file("wide.png")));
+        big.write(QByteArray(4 * 1024 * 1024, '\0'));
+        big.close();
+    }
+
+    // The engine keeps uploaded pictures in the application directory: what this suite uploads is put back.
+    void cleanupTestCase()
+    {
+        const QString folder = QCoreApplication::applicationDirPath();
+        for (const QString &picture : { QStringLiteral("user/10001.png"), QStringLiteral("room/1001.png") }) {
+            QFile::remove(folder + QStringLiteral("/img/") + picture);
+            QFile::copy(m_files.filePath(QString(picture).replace(QLatin1Char('/'), QLatin1Char('_'))),
+                folder + QStringLiteral("/img/") + picture);
+        }
+    }
+
+    void init()
+    {
+        QVERIFY(EngineFixture::signedIn(world()));
+        QDir(QFileInfo(changeimgLogic::uploadFile()).absolutePath()).removeRecursively();
+        m_chosen.clear();
+    }
+
+    void cleanup() { QVERIFY(closeEverything()); }
+
+    void pages_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<uint>("imgType");
+        QTest::addColumn<QString>("current");
+        QTest::newRow("room") << 1 << "changeRoomHead" << 0u << "/img/room/1001.png";
+        // The own sex; the account has no picture of its own yet.
+        QTest::newRow("own") << 0 << "changeMyHead" << 1u << "";
+    }
+
+    void pages()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, page);
+        QFETCH(uint, imgType);
+        QFETCH(QString, current);
+        changeimgWidget *dialog = open(type);
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->size(), QSize(562, 383));
+        QVERIFY(loadedPage(dialog->webView()));
+        QVERIFY(dialog->webView()->url().toString().endsWith(page + QStringLiteral(".html")));
+        QCOMPARE(dialog->logic()->get_img_type().toUInt(), imgType);
+        const QString path = dialog->logic()->getimagepath().toString();
+        if (current.isEmpty())
+            QCOMPARE(path, QString());
+        else
+            QCOMPARE(path, QCoreApplication::applicationDirPath() + current);
+        // The same dialog comes to the front for the same values.
+        QCOMPARE(open(type), dialog);
+    }
+
+    void chooser()
+    {
+        changeimgWidget *dialog = open(1);
+        QVERIFY(!dialog->logic()->btn_select_file().isValid());
+        m_chosen = file("wide.png");
+        QCOMPARE(dialog->logic()->btn_select_file().toString(), m_chosen);
+    }
+
+    void crop_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QRect>("cut");
+        QTest::addColumn<float>("scaled");
+        QTest::addColumn<QSize>("saved");
+        QTest::addColumn<QPoint>("topLeft"); // red and green of the saved picture's first pixel
+        QTest::newRow("room 100 x 100 unscaled") << 1 << "wide.png" << QRect(10, 20, 100, 100) << 1.0f << QSize(100, 100) << QPoint(10, 20);
+        QTest::newRow("own 68 x 68 unscaled") << 0 << "wide.png" << QRect(5, 6, 68, 68) << 1.0f << QSize(68, 68) << QPoint(5, 6);
+        QTest::newRow("non-square fits") << 1 << "wide.png" << QRect(0, 0, 200, 100) << 1.0f << QSize(100, 50) << QPoint(0, 0);
+        QTest::newRow("scaled 2.0, x 3 gives left 1") << 1 << "wide.png" << QRect(3, 0, 200, 200) << 2.0f << QSize(100, 100) << QPoint(1, 0);
+        QTest::newRow("a cut past the edge is clipped") << 1 << "wide.png" << QRect(250, 150, 100, 100) << 1.0f << QSize(50, 50) << QPoint(250, 150);
+        QTest::newRow("jpeg") << 0 << "photo.jpg" << QRect(0, 0, 68, 68) << 1.0f << QSize(68, 68) << QPoint(-1, -1);
+    }
+
+    void crop()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, picture);
+        QFETCH(QRect, cut);
+        QFETCH(float, scaled);
+        QFETCH(QSize, saved);
+        QFETCH(QPoint, topLeft);
+        // The last upload's picture is never sent again.
+        QVERIFY(QDir().mkpath(QFileInfo(changeimgLogic::uploadFile()).absolutePath()));
+        halvi::test::writeBytes(changeimgLogic::uploadFile(), "old");
+        changeimgWidget *dialog = open(type);
+        m_chosen = file(picture);
+        dialog->logic()->btn_select_file();
+        dialog->logic()->btn_ok_click(1, m_chosen, cut.x(), cut.y(), cut.width(), cut.height(), scaled);
+        QVERIFY(EngineFixture::waitIdle());
+        const QImage image(changeimgLogic::uploadFile());
+        QCOMPARE(image.size(), saved);
+        if (topLeft.x() >= 0 && saved == QSize(cut.width(), cut.height()) / int(scaled))
+            QCOMPARE(QPoint(qRed(image.pixel(0, 0)), qGreen(image.pixel(0, 0))), topLeft);
+        const QString path = QStringLiteral("\"%1\")").arg(changeimgLogic::uploadFile());
+        QCOMPARE(uploads(), QStringList { type == 1 ? QStringLiteral("(1001, ") + path : QStringLiteral("(") + path });
+        // The engine took it: the answer closes the dialog.
+        QTRY_VERIFY(!dialog->isVisible());
+        QVERIFY(halvi::test::boxTexts().isEmpty());
+    }
+
+    // Refused before anything is read or sent: the box, the dialog stays.
+    void refused_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<float>("scaled");
+        QTest::newRow("a path not chosen") << "wide.png" << "photo.jpg" << 1.0f;
+        QTest::newRow("nothing chosen") << "" << "wide.png" << 1.0f;
+        QTest::newRow("4 MiB") << "big.png" << "big.png" << 1.0f;
+        QTest::newRow("a text file named .png") << "text.png" << "text.png" << 1.0f;
+        QTest::newRow("5000 pixels high") << "tall.png" << "tall.png" << 1.0f;
+        QTest::newRow("scaled 0") << "wide.png" << "wide.png" << 0.0f;
+        QTest::newRow("scaled negative") << "wide.png" << "wide.png" << -1.0f;
+        QTest::newRow("scaled not a number") << "wide.png" << "wide.png" << std::numeric_limits<float>::quiet_NaN();
+        QTest::newRow("scaled infinite") << "wide.png" << "wide.png" << std::numeric_limits<float>::infinity();
+        QTest::newRow("a cut outside the picture") << "wide.png" << "wide.png" << 0.01f;
+    }
+
+    void refused()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, sent);
+        QFETCH(float, scaled);
+        changeimgWidget *dialog = open(1);
+        m_chosen = chosen.isEmpty() ? QString() : file(chosen);
+        dialog->logic()->btn_select_file();
+        dialog->logic()->btn_ok_click(1, file(sent), 10, 10, 100, 100, scaled);
+        QVERIFY(EngineFixture::waitIdle());
+        QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("UPLOAD_IMG_FAILURE")) });
+        QVERIFY(uploads().isEmpty());
+        QVERIFY(dialog->isVisible());
+    }
+
+    void nothingToDo_data()
+    {
+        QTest::addColumn<uint>("needUpdate");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("stays");
+        QTest::newRow("needUpdate 0") << 0u << "wide.png" << 100 << true;
+        QTest::newRow("no file") << 1u << "" << 100 << false;
+        QTest::newRow("no width") << 1u << "wide.png" << 0 << false;
+    }
+
+    void nothingToDo()
+    {
+        QFETCH(uint, needUpdate);
+        QFETCH(QString, fileName);
+        QFETCH(int, width);
+        QFETCH(bool, stays);
+        changeimgWidget *dialog = open(1);
+        m_chosen = file("wide.png");
+        dialog->logic()->btn_select_file();
+        dialog->logic()->btn_ok_click(needUpdate, fileName.isEmpty() ? QString() : file(fileName), 0, 0, width, 100, 1.0f);
+        QVERIFY(EngineFixture::waitIdle());
+        QVERIFY(uploads().isEmpty());
+        QVERIFY(halvi::test::boxTexts().isEmpty());
+        QCOMPARE(dialog->isVisible(), stays);
+    }
+
+    void failedSave()
+    {
+        // A folder where the picture would go: it cannot be written.
+        QVERIFY(QDir().mkpath(changeimgLogic::uploadFile() + QStringLiteral("/blocked")));
+        changeimgWidget *dialog = open(0);
+        m_chosen = file("wide.png");
+        dialog->logic()->btn_select_file();
+        dialog->logic()->btn_ok_click(1, m_chosen, 0, 0, 68, 68, 1.0f);
+        QVERIFY(EngineFixture::waitIdle());
+        QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("UPLOAD_IMG_FAILURE")) });
+        QVERIFY(uploads().isEmpty());
+        QVERIFY(dialog->isVisible());
+    }
+
+    // The engine refuses a visitor's room picture: the answer shows the box and the dialog stays.
+    void refusedByTheEngine()
+    {
+        registry().showChangeimgWnd(1, kVisited, 0);
+        auto *dialog = registered<changeimgWidget>("changeimgWidget");
+        m_chosen = file("wide.png");
+        dialog->logic()->btn_select_file();
+        dialog->logic()->btn_ok_click(1, m_chosen, 0, 0, 100, 100, 1.0f);
+        QVERIFY(EngineFixture::waitIdle());
+        QCOMPARE(uploads().size(), 1);
+        QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("UPLOAD_IMG_FAILURE")) });
+        QVERIFY(dialog->isVisible());
+    }
+
+    void answers_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<uint>("code");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<qulonglong>("id");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("box");
+        const qulonglong me = kMe;
+        const qulonglong other = kMira;
+        const qulonglong room = kManaged;
+        const qulonglong otherRoom = kVisited;
+        QTest::newRow("own picture taken") << 0 << C_USER_IMAGE_MSG << 0 << me << true << false;
+        QTest::newRow("own picture refused") << 0 << C_USER_IMAGE_MSG << 5 << me << false << true;
+        QTest::newRow("another user's picture") << 0 << C_USER_IMAGE_MSG << 5 << other << false << false;
+        QTest::newRow("a room's answer to the own dialog") << 0 << C_ROOM_IMAGE_MSG << 0 << room << false << false;
+        QTest::newRow("room picture taken") << 1 << C_ROOM_IMAGE_MSG << 0 << room << true << false;
+        QTest::newRow("room picture refused") << 1 << C_ROOM_IMAGE_MSG << 5 << room << false << true;
+        QTest::newRow("another room's answer") << 1 << C_ROOM_IMAGE_MSG << 0 << otherRoom << false << false;
+        QTest::newRow("the own answer to a room dialog") << 1 << C_USER_IMAGE_MSG << 0 << me << false << false;
+    }
+
+    void answers()
+    {
+        QFETCH(int, type);
+        QFETCH(uint, code);
+        QFETCH(int, result);
+        QFETCH(qulonglong, id);
+        QFETCH(bool, closes);
+        QFETCH(bool, box);
+        changeimgWidget *dialog = open(type);
+        EngineFixture::inject(answer(code, result, id));
+        QVERIFY(EngineFixture::waitIdle());
+        QCOMPARE(dialog->isVisible(), !closes);
+        QCOMPARE(!halvi::test::boxTexts().isEmpty(), box);
+    }
+
+    // A hidden dialog still answers its own room's refusal.
+    void hiddenDialogAnswers()
+    {
+        changeimgWidget *dialog = open(1);
+        dialog->logic()->btn_cancel_click();
+        QVERIFY(!dialog->isVisible());
+        EngineFixture::inject(answer(C_ROOM_IMAGE_MSG, 5, kManaged));
+        QVERIFY(EngineFixture::waitIdle());
+        QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("UPLOAD_IMG_FAILURE")) });
+    }
+
+    void setClothes_data()
+    {
+        QTest::addColumn<uint>("index");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("blue") << 2u << QStringList { "(2)" } << "blue";
+        QTest::newRow("brown") << 4u << QStringList { "(4)" } << "brown";
+        QTest::newRow("5 does nothing") << 5u << QStringList() << "green";
+        QTest::newRow("0 does nothing") << 0u << QStringList() << "green";
+    }
+
+    void setClothes()
+    {
+        QFETCH(uint, index);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, theme);
+        const QString green = QStringLiteral("green");
+        GetResourceManager()->theme()->setSkinName(reinterpret_cast<const char16_t *>(green.utf16()));
+        changeClothesWidget dialog;
+        QVERIFY(basic_logic::findLogic(QStringLiteral("changeClothesLogic")) == dialog.logic());
+        dialog.logic()->setClothes(index);
+        QCOMPARE(EngineFixture::calls(QStringLiteral("setSkin")), stored);
+        QCOMPARE(GetResourceManager()->theme()->skinName(), theme);
+    }
+
+    void getClothes_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<uint>("answer");
+        QTest::newRow("0") << 0 << 1u;
+        QTest::newRow("7") << 7 << 1u;
+        QTest::newRow("3") << 3 << 3u;
+    }
+
+    void getClothes()
+    {
+        QFETCH(int, stored);
+        QFETCH(uint, answer);
+        changeClothesWidget dialog;
+        // The engine answers the next getSkin with the stored value.
+        EngineFixture::engine()->failNextCall(QStringLiteral("getSkin"), stored);
+        QCOMPARE(dialog.logic()->getClothes(), answer);
+    }
+
+    // The main window's skin button makes the dialog once and shows it again afterwards.
+    void skinButton()
+    {
+        auto *main = registry().replaceWnd<mainframe>(QStringLiteral("MainWidget"), wndManager::Showing::Hidden);
+        QPushButton *button = main->toolBar()->clothesButton();
+        QVERIFY(button->isEnabled());
+        button->click();
+        const auto dialogs = [] {
+            QList<changeClothesWidget *> found;
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (auto *dialog = qobject_cast<changeClothesWidget *>(window))
+                    found.append(dialog);
+            }
+            return found;
+        };
+        QCOMPARE(dialogs().size(), 1);
+        changeClothesWidget *dialog = dialogs().first();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->size(), QSize(463, 373));
+        dialog->hide();
+        button->click();
+        QCOMPARE(dialogs(), QList<changeClothesWidget *> { dialog });
+        QVERIFY(dialog->isVisible());
+    }
+
+    // The page's tiles reach the page object.
+    void skinPage()
+    {
+        changeClothesWidget dialog;
+        dialog.show();
+        const auto page = loadedPage(dialog.webView());
+        QVERIFY(page);
+        QVERIFY(page->click(QStringLiteral("#skin2")));
+        QTRY_COMPARE(EngineFixture::calls(QStringLiteral("setSkin")), QStringList { "(2)" });
+        QCOMPARE(page->eval(QStringLiteral("document.getElementById('skin2').className")).toString(),
+            QStringLiteral("skin chosen"));
+    }
+};
+
+HALVI_DIALOG_TEST_MAIN(tst_changeimgWidget)
+#include "tst_changeimgWidget.moc"
