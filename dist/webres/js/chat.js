@@ -13,19 +13,6 @@ var chatPage = {
     blockSize: 200,
     block: null,
 
-    // Only a "#rrggbb" colour is taken from a line.
-    colour: function (value, fallback) {
-        return (typeof value === "string" && /^#[0-9a-fA-F]{6}$/.test(value)) ? value : fallback;
-    },
-
-    decode: function (content) {
-        try {
-            return JSON.parse(decodeURIComponent(String(content)));
-        } catch (e) {
-            return null;
-        }
-    },
-
     chat: function () {
         return bridge.object("chat");
     },
@@ -77,15 +64,6 @@ var chatPage = {
         return chatPage.push(line);
     },
 
-    two: function (n) {
-        return (n < 10 ? "0" : "") + n;
-    },
-
-    now: function () {
-        var d = new Date();
-        return chatPage.two(d.getHours()) + ":" + chatPage.two(d.getMinutes()) + ":" + chatPage.two(d.getSeconds());
-    },
-
     // A chat message: the sender's name (opens the user menu), the time, and the sanitised body.
     message: function (m) {
         var line = document.createElement("div");
@@ -101,7 +79,7 @@ var chatPage = {
             name.setAttribute("data-uid", String(uid));
         var time = document.createElement("span");
         time.className = "time";
-        bridge.setText(time, chatPage.now());
+        bridge.setText(time, bridge.clock());
         head.appendChild(name);
         head.appendChild(time);
         var body = document.createElement("div");
@@ -119,13 +97,7 @@ var chatPage = {
             body.style.fontFamily = m.fontname;
         var index = bridge.number(m.fontcolor, 0);
         body.style.color = chatPage.palette[(index >= 0 && index < 9) ? index : 0];
-        var style = bridge.number(m.fontstyle, 0);
-        if (style & 1)
-            body.style.fontWeight = "bold";
-        if (style & 2)
-            body.style.fontStyle = "italic";
-        if (style & 4)
-            body.style.textDecoration = "underline";
+        bridge.fontStyle(body, m.fontstyle);
         line.appendChild(head);
         line.appendChild(body);
         return chatPage.push(line);
@@ -171,11 +143,11 @@ var chatPage = {
 
 // type 0: a chat message; type 1: a tip line {"iconindex", "rgbvalue", "content"}.
 function on_recv_msg(type, content) {
-    var message = chatPage.decode(content);
+    var message = bridge.decode(content);
     if (!message || typeof message !== "object" || !chatPage.list)
         return;
     if (String(type) === "1") {
-        chatPage.append("tip", message.content, chatPage.colour(message.rgbvalue, "#6d9495"));
+        chatPage.append("tip", message.content, bridge.colour(message.rgbvalue, "#6d9495"));
         return;
     }
     chatPage.message(message);
@@ -280,7 +252,7 @@ function sendFlowerResultNotice(code) {
 }
 
 function anchorRecvFlowerNumsChanged(info) {
-    var gift = chatPage.decode(info);
+    var gift = bridge.decode(info);
     if (!gift || typeof gift !== "object" || !chatPage.list)
         return;
     chatPage.append("gift", String(gift.username || "") + " " + String(gift.text || "") + " x"
