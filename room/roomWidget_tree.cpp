@@ -641,8 +641,11 @@ void roomWidget::resortUserTree()
     }
     refreshGroupCounts();
     m_userTree->relayout();
-    if (m_roomLogic.get_appmode() == 2 && group)
-        m_videoLogic.refresh_group_num(int(countGroupUsers(group)));
+    if (m_roomLogic.get_appmode() == 2 && group) {
+        const uint32_t count = countGroupUsers(group);
+        m_videoLogic.refresh_group_num(int(count));
+        m_videoTitle.refresh_online_fens(count);
+    }
 }
 
 void roomWidget::updateGroupUserCount(_ZELTREEITEM *groupItem)
