@@ -1,6 +1,7 @@
 #include "IniFile.h"
 
 #include "ProfileFile.h"
+#include "engine/include/ByteWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,16 +15,6 @@ namespace {
 QString sectionOrDefault(const QString &section)
 {
     return section.isEmpty() ? QStringLiteral("Setting") : section;
-}
-
-// Cuts the text to at most the given units without leaving half of a surrogate pair at the end.
-QString cutText(const QString &text, int units)
-{
-    if (text.size() <= units)
-        return text;
-    if (units > 0 && text.at(units - 1).isHighSurrogate())
-        --units;
-    return text.left(units);
 }
 
 // Reads an optional sign and the decimal digits that follow, stopping at the first other character, and
@@ -128,7 +119,7 @@ int IniFile::GetString(
 {
     if (!buffer || size <= 0)
         return 0;
-    const QString text = cutText(readValue(section, key).value_or(defaultValue), size - 1);
+    const QString text = ByteWriter::cutUnits(readValue(section, key).value_or(defaultValue), size - 1);
     for (int i = 0; i < text.size(); ++i)
         buffer[i] = text.at(i).unicode();
     buffer[text.size()] = 0;
@@ -137,7 +128,7 @@ int IniFile::GetString(
 
 QString IniFile::GetWString(const QString &section, const QString &key, const QString &defaultValue) const
 {
-    return cutText(readValue(section, key).value_or(defaultValue), MaxWStringLength);
+    return ByteWriter::cutUnits(readValue(section, key).value_or(defaultValue), MaxWStringLength);
 }
 
 qint64 IniFile::GetInt64(const QString &section, const QString &key, qint64 defaultValue) const

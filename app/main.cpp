@@ -8,6 +8,7 @@
 #include "app/LauncherRestart.h"
 #include "app/QMfcAppEventFilter.h"
 #include "app/applicationLogic.h"
+#include "dialogs/DialogWindowFactories.h"
 #include "framework/WebPluginFactory.h"
 #include "framework/wndManager.h"
 #include "platform/CrashHandler.h"
@@ -68,6 +69,7 @@ int startClient(AudioApplication &app, CPlatformConfig &config)
     }
 
     registerShellWindowFactories(*app.getWndManager());
+    registerDialogWindowFactories(*app.getWndManager());
     CLogManager::Log_Main_Append(0, u"show login wnd.");
     app.getWndManager()->createLoginWnd();
     app.getWndManager()->createMainWnd();

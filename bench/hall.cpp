@@ -20,7 +20,7 @@
 #include "framework/SelfWnd.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
-#include "shell/hall/CZoneRecord.h"
+#include "framework/CZoneRecord.h"
 #include "shell/hall/hallWidget.h"
 
 #include <QCoreApplication>

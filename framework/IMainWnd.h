@@ -17,6 +17,8 @@ public:
     virtual int execWebProtocal() = 0;
     // The hall state: the room view hidden, the hall shown.
     virtual void showhall() = 0;
+    // Leaves the room as the head bar's leave button does: the microphone question, then the room view's leave.
+    virtual void on_logoutRoom() = 0;
     // A talk-mode change from the talk-mode dialog.
     virtual void updatekeymode(uint32_t keytype, uint32_t keycode, QString keyname) = 0;
     // Enters the zone and group (a broadcast's link).

@@ -1,5 +1,7 @@
 #include "framework/fades_widget.h"
 
+#include "app/CLogManager.h"
+
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
@@ -13,6 +15,9 @@ fades_widget::fades_widget(const QString &text, const QRect &rect, int seconds, 
     , m_seconds(std::max(0, seconds))
 {
     setStyleSheet(QStringLiteral("background-color:#2B2B2B;color:white"));
+    // A tip without a body is a text missing from the bundle; the log names it so a run can catch it.
+    if (text.trimmed().isEmpty())
+        CLogManager::Log_Main_Append(0, u"tip window without text.");
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("fades_widget"));
     setFixedSize(rect.width(), rect.height());

@@ -1,5 +1,7 @@
 #include "framework/tipsWidget.h"
 
+#include "app/CLogManager.h"
+
 #include "framework/GetString.h"
 #include "framework/PageDialog.h"
 #include "framework/cusWebCtrl.h"
@@ -8,6 +10,9 @@ tipsWidget::tipsWidget(const QString &text, const QString &caption, int tipsType
     QWidget *parent, bool neverShow, const QString &btnOkName, const QString &btnCancelName, int second)
     : SelfWnd(parent)
 {
+    // A box without a body is a text missing from the bundle; the log names it so a run can catch it.
+    if (text.trimmed().isEmpty())
+        CLogManager::Log_Main_Append(0, u"tip window without text, caption=%s.", caption);
     PageDialogSettings settings;
     settings.page = QStringLiteral("roomAlert");
     settings.scriptName = QStringLiteral("tipswnd");

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <type_traits>
 #include <utility>
 
@@ -126,6 +127,20 @@ public:
     const WndRequest<class groupinfoWidget, uint32_t, uint64_t> showGroupinfoWnd { m_factories, "groupinfoWidget" };
     const WndRequest<class groupinfosetWidget, uint32_t, uint64_t, uint64_t> showGroupinfosetWnd { m_factories,
         "groupinfosetWidget" };
+    // The room information and room settings dialogs (zone, group); a visible one of the same zone comes to the
+    // front instead.
+    const WndRequest<class zoneinfoWidget, uint32_t, uint64_t> showZoneinfoWnd { m_factories, "zoneinfoWidget" };
+    const WndRequest<class zoneinfosetWidget, uint32_t, uint64_t> showZoneinfosetWnd { m_factories,
+        "zoneinfosetWidget" };
+    // The create-room dialog (rooms the user may still create, the offered room id) and the room-created dialog
+    // (zone, its name), modal.
+    const WndRequest<class createzoneWidget, int, uint32_t> showCreatezoneWnd { m_factories, "createzoneWidget" };
+    const WndRequest<class createzoneresWidget, uint32_t, const QString &> showCreatezoneresWnd { m_factories,
+        "createzoneresWidget" };
+    // The picture dialog (kind: 1 a room's picture; zone; user), shown; a visible one for the same values comes
+    // to the front instead.
+    const WndRequest<class changeimgWidget, int, uint32_t, uint64_t> showChangeimgWnd { m_factories,
+        "changeimgWidget" };
 
     // The group password dialog of the game plug-in (group name, group id, the plug-in's application object),
     // registered under "inputpassWidget" over the old entry without deleting it, modal and shown.
@@ -176,6 +191,21 @@ public:
     {
         const QString name = request.name();
         request.setFactory([this, name, showing](Args... args) {
+            return replaceWnd<Window>(name, showing, std::forward<Args>(args)...);
+        });
+    }
+
+    // The factory of a request whose open window is re-used: a visible Window registered under the name for
+    // which opened(window, arguments...) holds comes to the front (reactivateWnd); otherwise as
+    // setReplacingFactory. opened is typically a const member function of the window.
+    template <typename Window, typename... Args, typename Opened>
+    void setReactivatingFactory(const WndRequest<Window, Args...> &request, Showing showing, Opened opened)
+    {
+        const QString name = request.name();
+        request.setFactory([this, name, showing, opened](Args... args) -> Window * {
+            auto same = [&](const Window &window) { return std::invoke(opened, window, args...); };
+            if (Window *open = reactivateWnd<Window>(name, same))
+                return open;
             return replaceWnd<Window>(name, showing, std::forward<Args>(args)...);
         });
     }

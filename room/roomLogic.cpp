@@ -13,6 +13,7 @@
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
+#include "framework/CZoneRecord.h"
 #include "framework/GetString.h"
 #include "framework/KeyModeDialogHook.h"
 #include "framework/ZelAction.h"
@@ -47,29 +48,16 @@ constexpr int kAudioMenuHeight = 58;
 // The user information window's page of the audio settings.
 constexpr int kAudioSettingsPage = 3;
 
-// A room picture's extension as the engine gives it: 1 to 8 letters and digits, nothing that could reach
-// outside the picture folder.
-bool isPictureExtension(const QString &extension)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
-    return pattern.match(extension).hasMatch();
-}
-
 } // namespace
 
 QString zoneIconPath(uint32_t zoneId)
 {
     const QString base = QCoreApplication::applicationDirPath();
     const QString fallback = base + QStringLiteral("/webres/images/hall/zoneiconbig.png");
-    ZelAudioClientApp *engine = clientApp();
-    ChannelInfo zone;
-    std::memset(&zone, 0, sizeof zone);
-    if (!engine || !engine->getZoneInfo(zoneId, &zone))
+    CZoneRecord zone;
+    if (!zone.fetch(clientApp(), zoneId) || !CZoneRecord::isPictureExtension(zone.pictureExtension()))
         return fallback;
-    const QString extension
-        = NoticeReader(&zone, int(sizeof zone)).text16(ChannelInfo::kPictureExtOffset, ChannelInfo::kPictureExtUnits);
-    if (!isPictureExtension(extension))
-        return fallback;
+    const QString extension = zone.pictureExtension();
     const QString candidate = base + QStringLiteral("/img/room/%1.%2").arg(zoneId).arg(extension);
     return QFileInfo::exists(candidate) ? candidate : fallback;
 }
@@ -242,6 +230,12 @@ QVariant roomLogic::evalBottomJs(const QString &script)
 
 void roomLogic::exit_room()
 {
+    // The bottom bar's exit button must leave the room view too, not only the zone; that road comes back here.
+    auto *view = qobject_cast<roomWidget *>(m_roomView);
+    if (view && !view->isLeaving()) {
+        view->leaveFromBottomBar();
+        return;
+    }
     CLogManager::Log_Main_Append(0, u"roomLogic::exit_room.");
     // A talk going on ends before the room it was in.
     if (AudioApplication *app = AudioApplication::instance())
@@ -407,6 +401,13 @@ uint roomLogic::get_appmode()
     if (!readGroup(clientApp(), m_groupId, &record))
         return 0;
     return NoticeReader(&record, int(sizeof record)).value<uint32_t>(GroupRecord::kAppModeOffset);
+}
+
+bool roomLogic::isGroupInZone(uint64_t groupId) const
+{
+    GroupRecord record;
+    return groupId != 0 && m_zoneId != 0 && readGroup(clientApp(), groupId, &record)
+        && NoticeReader(&record, int(sizeof record)).value<uint32_t>(GroupRecord::kZoneIdOffset) == m_zoneId;
 }
 
 QString roomLogic::getGroupName(uint64_t groupId) const

@@ -55,6 +55,8 @@ public:
 
     // The current zone's name, empty when the engine does not know the zone.
     QString getZoneName() const;
+    // Whether the engine knows the group in the current zone (its record reads and names this zone).
+    bool isGroupInZone(uint64_t groupId) const;
     // The group's name, empty when the engine cannot read the group.
     QString getGroupName(uint64_t groupId) const;
     // The group above the group; 0 for a top-level group or when the engine cannot read it.
@@ -126,7 +128,7 @@ public:
 
 public slots:
     // Leaves the room: the engine leaves the zone, the room state is cleared and a stored hold-key mode is
-    // armed again.
+    // armed again. Called by the page outside a leave, it takes the room view's whole leave road instead.
     void exit_room();
     // {"keytype", "keycode", "keyname"} of the stored talk key; "F2" when no name is stored.
     QVariant get_audio_keymode();

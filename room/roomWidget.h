@@ -291,6 +291,11 @@ public slots:
     void changeRoleHeadPic(quint64 anchorId);
     // Leaves the current room and returns the main window to the hall.
     void on_exit2hall();
+    // The bottom bar's exit: leaves the way the head bar's button does, through the main window's question when
+    // there is one.
+    void leaveFromBottomBar();
+    // True while on_exit2hall runs.
+    bool isLeaving() const { return m_leaving; }
     // The room clean-up: the user list and the mic queue are emptied.
     void before_exit_release();
     void updatekeymode(uint32_t keytype, uint32_t keycode, QString keyname);
@@ -559,4 +564,5 @@ private:
     UIVTreeScene *m_managerTree = nullptr;
     bool m_enterStarted = false;
     bool m_webViewsReady = false;
+    bool m_leaving = false;
 };

@@ -15,6 +15,7 @@
 #include "framework/AppClock.h"
 #include "framework/EmotionTable.h"
 #include "framework/GetString.h"
+#include "framework/TextCuts.h"
 #include "live/vedioStageWidget.h"
 #include "zelui/TextEscapes.h"
 
@@ -33,21 +34,6 @@ namespace {
 // The longest text of a chat line, with its NUL the word filter's buffer.
 constexpr int kLineMaxUnits = kFilterTextUnits - 1;
 
-// The text as the word filter leaves it; without a filter, the text cut to its bound.
-QString filtered(const QString &text)
-{
-    const QString cut = text.left(kLineMaxUnits);
-    AudioApplication *app = AudioApplication::instance();
-    VoRstrctObj *filter = app ? app->getRstrctObj() : nullptr;
-    if (!filter)
-        return cut;
-    std::array<char16_t, kLineMaxUnits + 1> buffer {};
-    std::copy(cut.utf16(), cut.utf16() + cut.size(), buffer.begin());
-    filter->filterText(buffer.data());
-    buffer.back() = 0;
-    return QString::fromUtf16(buffer.data());
-}
-
 } // namespace
 
 void roomWidget::Chat_AppendText(QString wstrText, quint32 iconindex, QString rgb)
@@ -55,7 +41,7 @@ void roomWidget::Chat_AppendText(QString wstrText, quint32 iconindex, QString rg
     QJsonObject line;
     line.insert(QStringLiteral("iconindex"), qint64(iconindex));
     line.insert(QStringLiteral("rgbvalue"), rgb);
-    line.insert(QStringLiteral("content"), filtered(wstrText));
+    line.insert(QStringLiteral("content"), filteredText(wstrText, kLineMaxUnits));
     const QByteArray json = QJsonDocument(line).toJson(QJsonDocument::Compact);
     show_room_msg(1, QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(json))));
 }
@@ -176,7 +162,8 @@ void roomWidget::onmsg_chat_notify(DataHead *data)
     if (kind != 0 && kind != 1)
         return;
 
-    const QString filteredBody = filtered(content);
+    // The body goes through the word filter in a buffer of its own bound: 511 units and the NUL.
+    const QString filteredBody = filteredText(content, kFilterTextUnits - 1);
 
     const uint32_t now = AppClock::tickCount();
     const uint32_t colour = fields.value<uint32_t>(ChatMsgInfoEx::kFontColorOffset);

@@ -30,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QUrl>
 
 #include <cstring>
@@ -117,8 +118,14 @@ void roomWidget::onmsg_entergroup_msg(DataHead *data)
         if (wndManager *manager = registry())
             manager->showInputpassWnd(0, 0, 0);
 
-        if (notice.length() >= EnterGroupNotice::kMinLength) {
-            const uint64_t groupId = notice.value<uint64_t>(EnterGroupNotice::kGroupIdOffset);
+        const uint64_t groupId = notice.length() >= EnterGroupNotice::kMinLength
+            ? notice.value<uint64_t>(EnterGroupNotice::kGroupIdOffset)
+            : 0;
+        if (notice.length() >= EnterGroupNotice::kMinLength && !m_roomLogic.isGroupInZone(groupId)) {
+            // A group the zone does not have would become the room's group and every later request's.
+            CLogManager::Log_Main_Append(0, u"enter group notice names group %I64u outside zone %u; kept group %I64u.",
+                groupId, m_roomLogic.getZoneId(), m_roomLogic.getGroupId());
+        } else if (notice.length() >= EnterGroupNotice::kMinLength) {
             const uint32_t zoneId = m_roomLogic.getZoneId();
             m_roomLogic.setGroupId(groupId);
             enterGroupDone();
@@ -327,10 +334,15 @@ void roomWidget::onmsg_change_group_res(DataHead *data)
 void roomWidget::enterGroup(uint64_t groupId, bool askPassword)
 {
     setProperty("try.groupid", QVariant::fromValue<qulonglong>(groupId));
-    const bool locked = isGroupPasswordProtected(groupId) && !m_roomLogic.isManager();
+    // Members and guests must give a protected group's password; a group manager only when the engine asked.
+    // An engine that asks although the group's record shows no password gets the dialog too, so the answer
+    // cannot start the same refused entry over and over.
+    const bool locked
+        = isGroupPasswordProtected(groupId) && !m_roomLogic.isManager() && !m_roomLogic.isAboveMember();
     if (askPassword || locked) {
+        // Without the zone the dialog enters the group; an open dialog takes askPassword as "wrong password".
         if (wndManager *manager = registry())
-            manager->showInputpassWnd(m_roomLogic.getZoneId(), groupId, 0);
+            manager->showInputpassWnd(0, groupId, askPassword ? 1 : 0);
         return;
     }
     if (ZelAudioClientApp *engine = clientApp())
@@ -344,6 +356,13 @@ void roomWidget::onmsg_change_group_notify(DataHead *data)
         return;
     const uint64_t userId = notice.value<uint64_t>(MovedUserNotice::kUserIdOffset);
     const uint64_t newGroup = notice.value<uint64_t>(MovedUserNotice::kToGroupOffset);
+    if (userId != 0 && userId == m_roomLogic.getMyUserId() && !m_roomLogic.isGroupInZone(newGroup)) {
+        // The own user's group must be one of the zone's; an unknown one leaves the user where he is.
+        CLogManager::Log_Main_Append(0,
+            u"change group notice moves me to group %I64u outside zone %u; kept group %I64u.", newGroup,
+            m_roomLogic.getZoneId(), m_roomLogic.getGroupId());
+        return;
+    }
     moveUserInTree(userId, newGroup);
 
     const QVariant hop = property("drag.hop");
@@ -407,6 +426,7 @@ void roomWidget::onmsg_kickout_notify(DataHead *data)
 
 void roomWidget::on_exit2hall()
 {
+    const QScopedValueRollback<bool> leaving(m_leaving, true);
     CLogManager::Log_Main_Append(0, u"roomWidget::on_exit2hall, zone=%u.", m_roomLogic.getZoneId());
     m_roomLogic.evalBottomJs(QStringLiteral("change_popup_music_status()"));
     privatechatmgr::instance()->clear_room();

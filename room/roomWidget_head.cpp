@@ -54,7 +54,9 @@ void roomWidget::refreshZoneTitle()
     // A zone's name is the room owner's text: it is shown as typed, never read as markup.
     label->setTextFormat(Qt::PlainText);
     label->setText(metrics.elidedText(name, Qt::ElideRight, width, Qt::TextSingleLine | Qt::TextWrapAnywhere));
-    label->setToolTip(escapeAngleBrackets(name));
+    // Qt decides by itself whether a tool tip is markup; the name is escaped whole and marked as rich text so
+    // that it shows exactly as typed, character references included.
+    label->setToolTip(QStringLiteral("<qt>") + htmlEscape(name) + QStringLiteral("</qt>"));
 }
 
 void roomWidget::clearHeadBar()
@@ -72,6 +74,15 @@ void roomWidget::clearHeadBar()
     if (auto *save = m_headBar->findChild<QWidget *>(QStringLiteral("savezone")))
         save->show();
     m_headBar->hide();
+}
+
+void roomWidget::leaveFromBottomBar()
+{
+    // The main window asks about the microphone first and hides its room parts; without one the view leaves.
+    if (auto *main = dynamic_cast<IMainWnd *>(parentWidget()))
+        main->on_logoutRoom();
+    else
+        on_exit2hall();
 }
 
 void roomWidget::showHallOfParent()

@@ -67,8 +67,10 @@ QVector<QRect> ElementPainter::layout(
         const int left = e.i32(edBase::AtLeft);
         const int right = e.i32(edBase::AtRight);
         int width = std::max(0, e.i32(edBase::AtWidth));
-        // Rounded up: a fitted text measured a fraction short would be cut when it is drawn.
-        if (isTextType(e) && (layoutBits & kFitText))
+        // Measured in the font and weight it is drawn in, rounded up: a fitted text measured a fraction short
+        // would be cut when it is drawn.
+        const bool fitted = isTextType(e) && (layoutBits & kFitText);
+        if (fitted)
             width = int(std::ceil(QFontMetricsF(textFont(e, bold)).horizontalAdvance(wideTextOf(e))));
         const int height
             = isSet(e.i32(edBase::AtHeight)) && e.i32(edBase::AtHeight) > 0 ? e.i32(edBase::AtHeight) : row.height();
@@ -89,9 +91,13 @@ QVector<QRect> ElementPainter::layout(
         const int y = isSet(top) ? row.top() + top : row.top() + (row.height() - height) / 2;
 
         QRect rect(x, y, width, height);
+        const int shift = isSet(e.i32(edBase::AtShift)) ? e.i32(edBase::AtShift) : 0;
+        // A fitted text is as wide as its text, so what follows it (a level badge after a name) follows the
+        // text where it is drawn; any other element's shift leaves the flow where it was.
+        if (fitted)
+            rect.translate(shift, 0);
         flow = rect.right() + 1;
-        const int shift = e.i32(edBase::AtShift);
-        if (isSet(shift))
+        if (!fitted)
             rect.translate(shift, 0);
         rects.append(rect);
     }
@@ -104,11 +110,11 @@ int ElementPainter::buttonImage(const edBase &element, State state, bool alterna
     return element.u16(group + 2 * static_cast<int>(state));
 }
 
-QFont ElementPainter::textFont(const edBase &element, bool bold)
+QFont ElementPainter::textFont(const edBase &element, bool bold, State state)
 {
     QString style;
     QString colour;
-    textLook(element, Normal, style, colour);
+    textLook(element, state, style, colour);
     QFont font = GetResourceManager()->textStyle(style).font;
     if (bold)
         font.setBold(true);
@@ -139,10 +145,7 @@ void ElementPainter::paint(QPainter &painter, const edBase &element, const QRect
         if (!colour.isValid())
             colour = style.color;
         painter.save();
-        QFont font = style.font;
-        if (bold)
-            font.setBold(true);
-        painter.setFont(font);
+        painter.setFont(textFont(element, bold, state));
         painter.setPen(colour);
         const QString text = painter.fontMetrics().elidedText(wideTextOf(element), Qt::ElideRight, rect.width());
         painter.drawText(rect, static_cast<int>(style.alignment), text);

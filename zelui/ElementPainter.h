@@ -20,7 +20,8 @@ class ZelImageList;
 //   top     the int at 52 from the row's top, or centred in the row when not set
 //   right   the int at 56: with no left gap the element sits that far from the row's right edge; with
 //           both it ends there at the latest
-//   shift   the int at 60 moves the element sideways without moving the ones after it
+//   shift   the int at 60 moves the element sideways without moving the ones after it, except after a
+//           fitted text, whose followers keep their gap from the text as drawn
 // -1000 means "not set". Drawing: type 2 draws image value(); type 3 draws wideText() in the text
 // style named by text(); type 4 draws one of four image indexes (normal, hover, down, disabled) of the
 // group at 74, or of the group at 84 for the alternate state; type 5 draws like type 3, taking the
@@ -43,8 +44,8 @@ public:
     static void paint(QPainter &painter, const edBase &element, const QRect &rect, const ZelImageList *images,
         State state, bool alternate = false, bool bold = false);
 
-    // The font a text element is drawn in, in the normal state.
-    static QFont textFont(const edBase &element, bool bold = false);
+    // The font a text element is drawn in, in the state; layout measures fitted texts in the normal state's.
+    static QFont textFont(const edBase &element, bool bold = false, State state = Normal);
 
     // The image index a button element shows in that state.
     static int buttonImage(const edBase &element, State state, bool alternate);

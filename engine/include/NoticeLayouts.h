@@ -120,6 +120,20 @@ struct ZoneUserNumNotice
 };
 
 // C_QUERY_CREATE_ZONE_MSG: the room id offered for a new room, then how many rooms the user may still create.
+// C_CREATE_ZONE_MSG: the new room.
+struct CreateZoneAnswer
+{
+    static constexpr int kZoneIdOffset = 0; // uint32
+};
+
+// C_WEB_AUTOLOGIN_MSG: the page kind (3 manager page, 4 dark-list page), then the address as UTF-16 filling the
+// rest of the data, without a terminator.
+struct WebAutoLoginAnswer
+{
+    static constexpr int kKindOffset = 0; // uint32
+    static constexpr int kAddressOffset = 4;
+};
+
 struct QueryCreateZoneAnswer
 {
     static constexpr int kZoneIdOffset = 0; // uint32

@@ -189,6 +189,42 @@ bool SimClientApp::punishUser(uint32_t zoneId, uint64_t groupId, uint64_t operat
         zoneId, groupId, operatorId, targetId, kind, seconds, length > 0 ? QByteArray(reason, length) : QByteArray());
 }
 
+bool SimClientApp::setGroupProperty(
+    uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint32_t propertyId, const void *value, int32_t length)
+{
+    // Numbers are 4 bytes; texts (8 the password, 12 the name) are UTF-16 of length units, at most 1023.
+    const bool text = propertyId == 8 || propertyId == 12;
+    const int bytes = !value ? 0 : (text ? 2 * qBound(0, length, 1023) : (length >= 4 ? 4 : 0));
+    const QByteArray given = bytes > 0 ? QByteArray(static_cast<const char *>(value), bytes) : QByteArray();
+    QString shown;
+    if (!value)
+        shown = pointer(nullptr);
+    else if (propertyId == 8)
+        shown = secret();
+    else if (text)
+        shown = text16(reinterpret_cast<const char16_t *>(value), qBound(0, length, 1023));
+    else
+        shown = num(given.size() == 4 ? qFromLittleEndian<qint32>(given.constData()) : 0);
+    if (auto f = call("setGroupProperty",
+            { num(zoneId), num(groupId), num(operatorId), num(propertyId), shown, num(length) }))
+        return failed<bool>(*f);
+    return m_engine.setGroupProperty(zoneId, groupId, operatorId, propertyId, given);
+}
+
+bool SimClientApp::setGroupSettings(uint32_t zoneId, uint64_t groupId, uint64_t operatorId, const GroupChatRules *rules)
+{
+    std::array<uint32_t, 11> values {};
+    QStringList shown;
+    for (size_t i = 0; rules && i < values.size(); ++i) {
+        values[i] = qFromLittleEndian<quint32>(rules->bytes + 4 * i);
+        shown.append(QString::number(int32_t(values[i])));
+    }
+    if (auto f = call("setGroupSettings",
+            { num(zoneId), num(groupId), num(operatorId), rules ? quoted(shown.join(QLatin1Char(' '))) : pointer(nullptr) }))
+        return failed<bool>(*f);
+    return rules && m_engine.setGroupSettings(zoneId, groupId, operatorId, values);
+}
+
 int32_t SimClientApp::getVolume(int32_t type)
 {
     if (auto f = call("getVolume", { num(type) }))
@@ -491,7 +527,6 @@ ZELSIM_OPERATION(bool, getTipShownFlag, (), ({}), m_engine.optionFlag(kTipShown,
 ZELSIM_OPERATION(void, setTipShownFlag, (bool shown), ({ num(shown) }), m_engine.setOptionFlag(kTipShown, shown))
 ZELSIM_OPERATION(uint64_t, getGiftCount, (uint64_t giftId), ({ num(giftId) }), m_engine.giftCount(giftId))
 ZELSIM_OPERATION(uint64_t, getGiftWaitTime, (uint64_t giftId), ({ num(giftId) }), m_engine.giftWaitTime(giftId))
-ZELSIM_OPERATION(bool, setGroupProperty, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint32_t propertyId, const void *value, int32_t length), ({ num(zoneId), num(groupId), num(operatorId), num(propertyId), pointer(value), num(length) }), m_engine.setGroupProperty(zoneId, groupId, operatorId, propertyId, value, length))
 ZELSIM_OPERATION(void, startRateTest, (), ({}), m_engine.startRateTest())
 ZELSIM_OPERATION(void, stopRateTest, (), ({}), m_engine.stopRateTest())
 ZELSIM_OPERATION(void, setMusicSource, (int32_t source), ({ num(source) }), m_engine.setMusicSource(source))
@@ -510,7 +545,10 @@ ZELSIM_OPERATION(bool, sendBoardMessage, (std::u16string text, uint64_t target, 
 ZELSIM_OPERATION(bool, decodeRoomBroadcast, (std::string raw, UserRoomInfo *sender, std::u16string *text), ({ num(raw.size()), pointer(sender), pointer(text) }), m_engine.decodeRoomBroadcast(QByteArray(raw.data(), int(raw.size())), sender, text))
 ZELSIM_OPERATION(bool, setUserIdentity, (uint32_t zoneId, uint64_t scope, uint64_t operatorId, uint64_t targetId, uint32_t identity), ({ num(zoneId), num(scope), num(operatorId), num(targetId), num(identity) }), m_engine.setUserIdentity(zoneId, scope, operatorId, targetId, identity))
 ZELSIM_OPERATION(bool, setMicMode, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint32_t currentMode, uint32_t newMode), ({ num(zoneId), num(groupId), num(operatorId), num(currentMode), num(newMode) }), m_engine.setMicMode(zoneId, groupId, operatorId, newMode))
-ZELSIM_OPERATION(bool, createGroup, (const char16_t *name, uint32_t zoneId, uint64_t firstGroupId, uint64_t secondGroupId, int32_t groupType, const char *password, int32_t reserved), ({ text16(name), num(zoneId), num(firstGroupId), num(secondGroupId), num(groupType), password && *password ? secret() : text8(password), num(reserved) }), m_engine.createGroup(wide(name).left(63), zoneId, firstGroupId, secondGroupId))
+ZELSIM_OPERATION(bool, createGroup, (const char16_t *name, uint32_t zoneId, uint64_t firstGroupId, uint64_t secondGroupId, int32_t groupType, const char *password, int32_t reserved), ({ text16(name), num(zoneId), num(firstGroupId), num(secondGroupId), num(groupType), password && *password ? secret() : text8(password), num(reserved) }), m_engine.createGroup(wide(name).left(63), zoneId, firstGroupId, secondGroupId, groupType, password ? QString::fromUtf8(password) : QString()))
+ZELSIM_OPERATION(bool, reqWebAutoLogin, (int32_t kind, std::u16string address), ({ num(kind), quoted(QString::fromStdU16String(address)) }), m_engine.reqWebAutoLogin(kind, QString::fromStdU16String(address)))
+ZELSIM_OPERATION(bool, createZone, (const char16_t *name, int32_t reserved, const char16_t *text1, const char16_t *text2, uint32_t offeredZoneId), ({ text16(name), num(reserved), text16(text1), text16(text2), num(offeredZoneId) }), m_engine.createZone(wide(name), offeredZoneId))
+ZELSIM_OPERATION(bool, setZoneInfo, (uint32_t zoneId, uint32_t mask, int32_t reserved, const char16_t *name, const char16_t *cardFormat, uint32_t roomMode, const char16_t *welcome), ({ num(zoneId), num(mask), num(reserved), text16(name), text16(cardFormat), num(roomMode), text16(welcome) }), m_engine.setZoneInfo(zoneId, mask, wide(name), wide(cardFormat), roomMode, wide(welcome)))
 ZELSIM_OPERATION(bool, getAutoRun, (), ({}), m_engine.optionFlag(kAutoRun, false))
 ZELSIM_OPERATION(void, setAutoRun, (bool on), ({ num(on) }), m_engine.setOptionFlag(kAutoRun, on))
 ZELSIM_OPERATION(bool, getObsTipFlag, (), ({}), m_engine.optionFlag(kObsTip, false))

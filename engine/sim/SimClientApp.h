@@ -20,13 +20,9 @@ namespace zelsim {
     X(void, pushToTalkDown, (), ({})) \
     X(void, pushToTalkUp, (), ({})) \
     X(void, ackSysPop, (uint32_t id, uint32_t type), ({ num(id), num(type) })) \
-    X(bool, reqWebAutoLogin, (int32_t kind, std::u16string address), ({ num(kind), quoted(QString::fromStdU16String(address)) })) \
     X(bool, reqUserImage, (uint64_t userId, std::string extension, int32_t pictureId), ({ num(userId), quoted(QString::fromStdString(extension)), num(pictureId) })) \
     X(void, appendOpertCode, (uint64_t userId, int32_t type, int32_t code), ({ num(userId), num(type), num(code) })) \
     X(void, putLiveChatText, (uint64_t senderId, uint32_t reserved, const char *text, int32_t length), ({ num(senderId), num(reserved), text8(text, qMax(0, length)), num(length) })) \
-    X(bool, createZone, (const char16_t *name, int32_t reserved, const char16_t *text1, const char16_t *text2, uint32_t offeredZoneId), ({ text16(name), num(reserved), text16(text1), text16(text2), num(offeredZoneId) })) \
-    X(bool, setZoneInfo, (uint32_t zoneId, uint32_t mask, int32_t reserved, const char16_t *name, const char16_t *cardFormat, uint32_t roomMode, const char16_t *welcome), ({ num(zoneId), num(mask), num(reserved), text16(name), text16(cardFormat), num(roomMode), text16(welcome) })) \
-    X(bool, setGroupSettings, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId, const GroupChatRules *rules), ({ num(zoneId), num(groupId), num(operatorId), pointer(rules) })) \
     X(bool, releaseMemberZone, (uint32_t zoneId, uint32_t identity), ({ num(zoneId), num(identity) })) \
     X(bool, setUserInfo, (uint32_t mask, int32_t reserved, uint32_t sex, const char16_t *signature, const char16_t *birthDate, const char16_t *nickname, const char16_t *location), ({ num(mask), num(reserved), num(sex), text16(signature), text16(birthDate), text16(nickname), text16(location) })) \
     X(bool, startVideoCapture, (int32_t device, int32_t rate, uint64_t windowId), ({ num(device), num(rate), num(windowId) })) \
@@ -141,8 +137,6 @@ public:
     void setMusicSource(int32_t source) override;
     void startRateTest() override;
     void stopRateTest() override;
-    bool setGroupProperty(uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint32_t propertyId,
-        const void *value, int32_t length) override;
     uint16_t getMusicVolume() override;
     bool reqNoticeInfo(uint32_t zoneId, uint64_t groupId, uint32_t flag) override;
     bool operateMicQueue(
@@ -197,6 +191,14 @@ public:
     bool decodeRoomBroadcast(std::string raw, UserRoomInfo *sender, std::u16string *text) override;
     bool createGroup(const char16_t *name, uint32_t zoneId, uint64_t firstGroupId, uint64_t secondGroupId,
         int32_t groupType, const char *password, int32_t reserved) override;
+    bool reqWebAutoLogin(int32_t kind, std::u16string address) override;
+    bool createZone(const char16_t *name, int32_t reserved, const char16_t *text1, const char16_t *text2,
+        uint32_t offeredZoneId) override;
+    bool setZoneInfo(uint32_t zoneId, uint32_t mask, int32_t reserved, const char16_t *name,
+        const char16_t *cardFormat, uint32_t roomMode, const char16_t *welcome) override;
+    bool setGroupProperty(uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint32_t propertyId,
+        const void *value, int32_t length) override;
+    bool setGroupSettings(uint32_t zoneId, uint64_t groupId, uint64_t operatorId, const GroupChatRules *rules) override;
     bool deleteGroup(uint32_t zoneId, uint64_t groupId, int32_t reserved) override;
     bool moveUsers(uint32_t zoneId, uint64_t fromGroup, uint64_t toGroup, uint64_t operatorId, uint64_t userId,
         uint32_t kind) override;

@@ -118,6 +118,8 @@ public:
 
     // The hall (SimEngine_hall.cpp). Zone lists: 0 public, 1 own, 2 saved, 3 recent.
     enum class ZoneList { Public, Own, Saved, Recent };
+    // How many rooms a user may own.
+    static constexpr int kOwnZoneLimit = 3;
     uint32_t zoneCount(ZoneList list);
     bool zoneByIndex(ZoneList list, uint32_t index, ChannelInfo *record);
     bool zoneById(ZoneList list, uint32_t zoneId, ChannelInfo *record);
@@ -186,11 +188,18 @@ public:
     bool decodeRoomBroadcast(const QByteArray &raw, UserRoomInfo *sender, std::u16string *text);
     bool setUserIdentity(uint32_t zoneId, uint64_t scope, uint64_t operatorId, uint64_t targetId, uint32_t identity);
     bool setMicMode(uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint32_t newMode);
-    // A group's property; only the name (12, UTF-16 of length units) is kept, reported by 117 or refused in
-    // 4009 for want of the group right.
+    bool createGroup(const QString &name, uint32_t zoneId, uint64_t firstGroupId, uint64_t secondGroupId,
+        int32_t groupType, const QString &password);
+    // Room and group settings (SimEngine_settings.cpp): the room's information (1019), the web sign-in of the
+    // management pages (1030), a group's properties and chat rules (117, refused in 4009) and new rooms (1007).
+    bool setZoneInfo(uint32_t zoneId, uint32_t mask, const QString &name, const QString &cardFormat,
+        uint32_t roomMode, const QString &welcome);
+    bool reqWebAutoLogin(int32_t kind, const QString &address);
     bool setGroupProperty(uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint32_t propertyId,
-        const void *value, int32_t length);
-    bool createGroup(const QString &name, uint32_t zoneId, uint64_t firstGroupId, uint64_t secondGroupId);
+        const QByteArray &value);
+    bool setGroupSettings(
+        uint32_t zoneId, uint64_t groupId, uint64_t operatorId, const std::array<uint32_t, 11> &rules);
+    bool createZone(const QString &name, uint32_t offeredZoneId);
     // The encoding of a room broadcast that decodeRoomBroadcast reads.
     static QByteArray encodeRoomBroadcast(uint64_t senderId, uint32_t zoneId, const QString &text);
     // Users of the room (SimEngine_users.cpp): deleting a group (109), moving one user or, as user 0, every
@@ -347,6 +356,8 @@ private:
         System, // the system identity (128)
     };
     int32_t rightResultLocked(Right right, uint64_t operatorId, uint64_t groupId, uint64_t targetId) const;
+    // The same in a zone the user need not be in (the room settings from the hall).
+    int32_t rightResultLocked(Right right, uint32_t zoneId, uint64_t operatorId, uint64_t groupId, uint64_t targetId) const;
     // The group's waiting queue as the world starts it, and its notice when anybody waits.
     QList<SimNotice> groupQueueNoticesLocked(const SimGroup &group);
     // A stage group's (app mode 6) sign-on cookie notice, which its web stage waits for after the entry.

@@ -167,41 +167,20 @@ bool SimEngine::setMicMode(uint32_t zoneId, uint64_t groupId, uint64_t operatorI
     return true;
 }
 
-bool SimEngine::setGroupProperty(
-    uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint32_t propertyId, const void *value, int32_t length)
-{
-    // A name is at most 1023 units; a longer length is not trusted.
-    constexpr int kMaxNameUnits = 1023;
-    if (propertyId != GroupModifyNotice::kPropertyName || !value || length < 0)
-        return false;
-    std::unique_lock<std::mutex> lock(m_mutex);
-    SimGroup *group = m_world.group(m_session.room.zoneId, groupId);
-    if (!group || zoneId != m_session.room.zoneId || operatorId != m_session.userId)
-        return false;
-    if (const int32_t refused = rightResultLocked(Right::Group, operatorId, groupId, 0)) {
-        lock.unlock();
-        answer(Owner::ClientApp, { operateRefusal(refused, zoneId, groupId, 0) }, roomGuard());
-        return true;
-    }
-    QString name = QString::fromUtf16(static_cast<const char16_t *>(value), qMin(int(length), kMaxNameUnits));
-    name.truncate(name.indexOf(QChar(0)) < 0 ? name.size() : name.indexOf(QChar(0)));
-    group->name = name;
-    const Guard guard = roomGuard();
-    lock.unlock();
-    answer(Owner::ClientApp, { groupModifyNotice(groupId, { { GroupModifyNotice::kPropertyName, 0 } }) }, guard);
-    return true;
-}
-
-bool SimEngine::createGroup(const QString &name, uint32_t zoneId, uint64_t firstGroupId, uint64_t secondGroupId)
+bool SimEngine::createGroup(const QString &name, uint32_t zoneId, uint64_t firstGroupId, uint64_t secondGroupId,
+    int32_t groupType, const QString &password)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     SimZone *zone = m_world.zone(m_session.room.zoneId);
     if (!zone || zoneId != zone->zoneId || m_session.state != Session::SignedIn)
         return false;
     const uint64_t myId = m_session.userId;
-    if (identityIn(zone->zoneId, myId) <= 4 || name.trimmed().isEmpty()) {
-        const SimNotice refused = createGroupNotice(
-            name.trimmed().isEmpty() ? GATE_OPERATE_ERROR : GATE_NO_PERMISSIONS, 0, QString(), 0, 0);
+    // New groups are the room managers' (above a group manager).
+    int32_t refusal = rightResultLocked(Right::Zone, myId, 0, 0);
+    if (refusal == 0 && name.trimmed().isEmpty())
+        refusal = GATE_OPERATE_ERROR;
+    if (refusal != 0) {
+        const SimNotice refused = createGroupNotice(refusal, 0, QString(), 0, 0);
         lock.unlock();
         answer(Owner::ClientApp, { refused }, roomGuard());
         return true;
@@ -216,6 +195,9 @@ bool SimEngine::createGroup(const QString &name, uint32_t zoneId, uint64_t first
     group.groupId = groupId;
     group.parentId = secondGroupId != 0 ? zone->zoneId : (firstGroupId != 0 ? firstGroupId : zone->zoneId);
     group.name = name;
+    group.password = password;
+    if (groupType >= 0)
+        group.appMode = uint32_t(groupType);
     const uint64_t after = zone->groups.isEmpty() ? 0 : zone->groups.last().groupId;
     zone->groups.append(group);
     const Guard guard = roomGuard();

@@ -12,7 +12,6 @@ namespace zelsim {
 namespace {
 
 constexpr int kRecentLimit = 20;
-constexpr int kOwnZoneLimit = 3;
 
 // An answer whose data is a UTF-16 error text with its terminating zero.
 SimNotice errorText(uint32_t code, int32_t result, const QString &text)
@@ -230,7 +229,7 @@ bool SimEngine::enterZone(uint32_t serverId, uint32_t zoneId, uint64_t groupId, 
     else if (!manager && group->groupId != zone->zoneId && !group->password.isEmpty()
         && (!hasPassword || *password != group->password))
         result = GATE_ERROR_ENTER_NEED_PASS_WORD;
-    else if (group->userLimit != 0 && uint32_t(group->users.size()) >= group->userLimit && !manager)
+    else if (group->userLimitOn && group->userLimit != 0 && uint32_t(group->users.size()) >= group->userLimit && !manager)
         result = GATE_ERROR_GROUP_FULL;
 
     if (result != 0) {

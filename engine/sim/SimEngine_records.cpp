@@ -93,7 +93,7 @@ void SimEngine::fillGroup(GroupRecord *record, const SimZone &zone, const SimGro
         flags |= R::kFlagDefaultGroup;
     if (!group.password.isEmpty())
         flags |= R::kFlagPassword;
-    if (group.userLimit != 0)
+    if (group.userLimitOn)
         flags |= R::kFlagUserLimit;
     w.u32(R::kFlagsOffset, flags);
     w.u32(R::kMicTimeOffset, group.micTime);

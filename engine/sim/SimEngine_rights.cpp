@@ -76,18 +76,25 @@ uint32_t SimEngine::fileCrc(const QString &path)
 
 int32_t SimEngine::rightResultLocked(Right right, uint64_t operatorId, uint64_t groupId, uint64_t targetId) const
 {
+    return rightResultLocked(right, m_session.room.zoneId, operatorId, groupId, targetId);
+}
+
+int32_t SimEngine::rightResultLocked(
+    Right right, uint32_t zoneId, uint64_t operatorId, uint64_t groupId, uint64_t targetId) const
+{
     const Room &room = m_session.room;
     const uint64_t myId = m_session.userId;
-    if (m_session.state != Session::SignedIn || room.zoneId == 0 || operatorId != myId)
+    if (m_session.state != Session::SignedIn || zoneId == 0 || !m_world.zone(zoneId) || operatorId != myId)
         return GATE_NO_PERMISSIONS;
-    const uint32_t mine = identityIn(room.zoneId, myId);
+    const uint32_t mine = identityIn(zoneId, myId);
     bool allowed = false;
     switch (right) {
     case Right::Zone:
         allowed = mine > kGroupManager;
         break;
     case Right::Group:
-        allowed = mine > kGroupManager || (mine == kGroupManager && groupId != 0 && groupId == room.groupId);
+        allowed = mine > kGroupManager
+            || (mine == kGroupManager && groupId != 0 && zoneId == room.zoneId && groupId == room.groupId);
         break;
     case Right::MicQueue:
         allowed = mine > kQueueOperator;
@@ -97,7 +104,7 @@ int32_t SimEngine::rightResultLocked(Right right, uint64_t operatorId, uint64_t 
         break;
     }
     if (allowed && targetId != 0 && targetId != myId)
-        allowed = mine > identityIn(room.zoneId, targetId);
+        allowed = mine > identityIn(zoneId, targetId);
     return allowed ? 0 : GATE_NO_PERMISSIONS;
 }
 

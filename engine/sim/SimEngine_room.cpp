@@ -122,7 +122,7 @@ bool SimEngine::enterGroup(uint64_t groupId, const QByteArray &password, bool pa
         result = GATE_DST_IS_SRC;
     else if (!manager && !group->password.isEmpty() && (!passwordGiven || password != group->password.toUtf8()))
         result = GATE_ERROR_ENTER_NEED_PASS_WORD;
-    else if (!manager && group->userLimit != 0 && uint32_t(room.groupUsers.value(groupId).size()) >= group->userLimit)
+    else if (!manager && group->userLimitOn && group->userLimit != 0 && uint32_t(room.groupUsers.value(groupId).size()) >= group->userLimit)
         result = GATE_ERROR_GROUP_FULL;
 
     const SimNotice changed = changeGroupAnswer(result, myId);

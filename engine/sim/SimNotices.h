@@ -628,6 +628,36 @@ inline SimNotice groupModifyNotice(
     return notice;
 }
 
+// The answer to a change of the room's information (1019): the changed zone, or a refusal without data.
+inline SimNotice alterRoomInfoAnswer(int32_t result, uint32_t zoneId)
+{
+    SimNotice notice(C_ALTER_ROOMINFO_MSG, result);
+    if (result == 0)
+        notice.data().u32(AlterRoomInfoNotice::kZoneIdOffset, zoneId);
+    return notice;
+}
+
+// The web sign-in answer (1030): the page kind, then the signed-in address filling the rest of the data, no
+// terminator.
+inline SimNotice webAutoLoginAnswer(int32_t result, uint32_t kind, const QString &address)
+{
+    SimNotice notice(C_WEB_AUTOLOGIN_MSG, result);
+    ByteWriter data = notice.data();
+    data.u32(WebAutoLoginAnswer::kKindOffset, kind);
+    for (int i = 0; i < address.size(); ++i)
+        data.u16(WebAutoLoginAnswer::kAddressOffset + 2 * i, address.at(i).unicode());
+    return notice;
+}
+
+// The create-room answer (1007): the new zone's id, or a refusal without data.
+inline SimNotice createZoneAnswer(int32_t result, uint32_t zoneId)
+{
+    SimNotice notice(C_CREATE_ZONE_MSG, result);
+    if (result == 0)
+        notice.data().u32(CreateZoneAnswer::kZoneIdOffset, zoneId);
+    return notice;
+}
+
 // C_NETSPEED_RESULT_NOTIFY: the speeds and, after the fixed fields, the two texts at the offsets named there.
 inline SimNotice netSpeedNotice(
     uint32_t advised, uint32_t download, uint32_t upload, const QByteArray &ip, const QByteArray &address)

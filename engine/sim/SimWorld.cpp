@@ -92,6 +92,7 @@ SimGroup readGroup(const QJsonObject &o, uint32_t zoneId)
     group.micTime = toU32(o.value("micTime"), 300);
     group.micMode = uint8_t(qBound<uint32_t>(1, toU32(o.value("micMode"), 3), 3));
     group.userLimit = toU32(o.value("userLimit"));
+    group.userLimitOn = group.userLimit != 0;
     group.isDefault = o.value("default").toBool();
     group.membersOnly = o.value("membersOnly").toBool();
     group.users = idList<uint64_t>(o.value("users"));

@@ -66,6 +66,7 @@ struct SimGroup
     uint32_t micTime = 300;
     uint8_t micMode = 3; // 1 free, 2 chain, 3 series
     uint32_t userLimit = 0;
+    bool userLimitOn = false; // the limit counts only while switched on
     bool isDefault = false;
     bool membersOnly = false;
     QList<uint64_t> users; // who is in the group when the session starts

@@ -141,6 +141,8 @@ ZelRichedit::ZelRichedit()
 
     m_richEdit = new ZelBrower(this);
     m_richEdit->setObjectName(QStringLiteral("plugin.richedit"));
+    m_richEdit->setEmoticonInserter(
+        [this](const QString &path, const QString &shortcut) { insert_image(path, shortcut); });
     m_richEdit->hide();
     m_richEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_richEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

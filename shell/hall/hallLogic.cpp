@@ -13,7 +13,7 @@
 #include "framework/cusWebCtrl.h"
 #include "framework/gateResultText.h"
 #include "framework/wndManager.h"
-#include "shell/hall/CZoneRecord.h"
+#include "framework/CZoneRecord.h"
 #include "shell/hall/hallWidget.h"
 #include "zelui/TextEscapes.h"
 
@@ -55,7 +55,7 @@ QString headPicturePath(const UserRecord &user, uint64_t userId)
     const QString extension
         = QString::fromLatin1(fields.text8(UserRecord::kPictureExtOffset, UserRecord::kPictureExtBytes));
     if (extension.isEmpty() || fields.value<uint32_t>(UserRecord::kPictureIdOffset) == 0
-        || !hallLogic::isPictureExtension(extension))
+        || !CZoneRecord::isPictureExtension(extension))
         return QString();
     return appDir() + QStringLiteral("/img/user/") + QString::number(userId) + QLatin1Char('.') + extension;
 }
@@ -270,25 +270,12 @@ QString hallLogic::zoneinfoJson() const
 
 // Picture paths.
 
-bool hallLogic::isPictureExtension(const QString &extension)
-{
-    if (extension.isEmpty() || extension.size() > 8)
-        return false;
-    for (const QChar c : extension) {
-        const ushort u = c.unicode();
-        const bool ok = (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
-        if (!ok)
-            return false;
-    }
-    return true;
-}
-
 QString hallLogic::zonePicturePath(uint32_t zoneId)
 {
     CZoneRecord zone;
     zone.fetch(client(), zoneId);
     const QString extension = zone.pictureExtension();
-    if (!isPictureExtension(extension))
+    if (!CZoneRecord::isPictureExtension(extension))
         return QString();
     return appDir() + QStringLiteral("/img/room/") + QString::number(zoneId) + QLatin1Char('.') + extension;
 }
@@ -297,7 +284,7 @@ QString hallLogic::zoneIconPath(uint32_t zoneId)
 {
     const QString fallback = appDir() + QStringLiteral("/webres/images/hall/zoneiconbig.png");
     CZoneRecord zone;
-    if (!zone.fetch(client(), zoneId) || !isPictureExtension(zone.pictureExtension()))
+    if (!zone.fetch(client(), zoneId) || !CZoneRecord::isPictureExtension(zone.pictureExtension()))
         return fallback;
     const QString candidate = appDir() + QStringLiteral("/img/room/") + QString::number(zoneId) + QLatin1Char('.')
         + zone.pictureExtension();
@@ -322,7 +309,7 @@ QString hallLogic::userIconPath(uint64_t userId)
                                                                : QStringLiteral("/webres/images/hall/female.png"));
     const QString extension
         = QString::fromLatin1(fields.text8(UserRecord::kPictureExtOffset, UserRecord::kPictureExtBytes));
-    if (!isPictureExtension(extension))
+    if (!CZoneRecord::isPictureExtension(extension))
         return fallback;
     const QString candidate
         = appDir() + QStringLiteral("/img/user/") + QString::number(userId) + QLatin1Char('.') + extension;
@@ -415,11 +402,13 @@ void hallLogic::show_view_roominfo(uint zid, qulonglong groupid)
     CZoneRecord zone;
     zone.fetch(client(), zid);
     // Roles 5 and above may edit the zone: they get the settings dialog, everybody else the information.
-    const bool settings = zone.role() > 4;
-    CLogManager::Log_Main_Append(0,
-        u"hallLogic::show_view_roominfo zid=%u, groupid=%llu, settings=%d: the room dialogs "
-        u"are not part of this build.",
-        zid, groupid, settings ? 1 : 0);
+    wndManager *windows = registry();
+    if (!windows)
+        return;
+    if (zone.role() > 4)
+        windows->showZoneinfosetWnd(zid, groupid);
+    else
+        windows->showZoneinfoWnd(zid, groupid);
 }
 
 void hallLogic::ShowUserInfoSet(uint indexPage)

@@ -67,10 +67,6 @@ public:
     QString userIconPath(uint64_t userId);
     // The zone's picture file below "img/room", or empty when the engine gives no usable extension.
     QString zonePicturePath(uint32_t zoneId);
-    // An extension the engine names for a picture file: 1 to 8 ASCII letters and digits, nothing else, so it
-    // cannot change which file a path names.
-    static bool isPictureExtension(const QString &extension);
-
     QString zoneinfoJson() const;
 
     // The create-room question: set by query_create_zone, cleared by its answer, the room-created notice and

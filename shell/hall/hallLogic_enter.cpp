@@ -9,7 +9,7 @@
 #include "framework/AppAccess.h"
 #include "framework/gateResultText.h"
 #include "framework/wndManager.h"
-#include "shell/hall/CZoneRecord.h"
+#include "framework/CZoneRecord.h"
 #include "shell/hall/hallWidget.h"
 
 namespace {

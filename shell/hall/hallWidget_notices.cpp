@@ -12,11 +12,11 @@
 #include "engine/include/ZelAudioApp.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
+#include "framework/CZoneRecord.h"
 #include "framework/GetString.h"
 #include "framework/IMainWnd.h"
 #include "framework/gateResultText.h"
 #include "framework/wndManager.h"
-#include "shell/hall/CZoneRecord.h"
 #include "shell/popups/pop_Mgr.h"
 #include "zelui/TextEscapes.h"
 
@@ -236,10 +236,8 @@ void hallWidget::onmsg_create_zone_res(DataHead *data)
         const bool fetched = client && client->getMyZoneById(zoneId, zone.record());
         if (fetched)
             m_logic.on_update_myroom_list(zone.constRecord());
-        CLogManager::Log_Main_Append(0,
-            u"hallWidget::onmsg_create_zone_res zone=%u, name=%s: the room-created dialog "
-            u"is not part of this build.",
-            zoneId, fetched ? zone.name() : QString());
+        if (wndManager *windows = registry())
+            windows->showCreatezoneresWnd(zoneId, fetched ? zone.name() : QString());
         return;
     }
     const QString text = errorText(notice);
@@ -330,10 +328,8 @@ void hallWidget::onmsg_query_create_zone_res(DataHead *data)
     const uint32_t offeredZone = notice.value<uint32_t>(QueryCreateZoneAnswer::kZoneIdOffset);
     const uint32_t allowed = notice.value<uint32_t>(QueryCreateZoneAnswer::kAllowedOffset);
     if (allowed > 0) {
-        CLogManager::Log_Main_Append(0,
-            u"hallWidget::onmsg_query_create_zone_res allowed=%u, zone=%u: the create-room "
-            u"dialog is not part of this build.",
-            allowed, offeredZone);
+        if (wndManager *windows = registry())
+            windows->showCreatezoneWnd(int(qMin<uint32_t>(allowed, INT32_MAX)), offeredZone);
         return;
     }
     showBox(GetString(QStringLiteral("PRESENT_CANNOT_CREATE_ROOM")), QString(), 0, 0);

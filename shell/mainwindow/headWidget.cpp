@@ -9,6 +9,7 @@
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppClock.h"
 #include "framework/GetString.h"
+#include "framework/RoomTicket.h"
 #include "framework/SelfWnd.h"
 #include "framework/wndManager.h"
 #include "shell/mainwindow/SPushButton.h"
@@ -136,28 +137,6 @@ headWidget::headWidget(QWidget *parent)
     connect(m_airlink, &QPushButton::clicked, this, &headWidget::on_airlink);
 }
 
-QString headWidget::webBase(const QString &text)
-{
-    QString base = text.trimmed();
-    if (base.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
-        base = QStringLiteral("https://") + base.mid(7);
-    else if (!base.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
-        base = QStringLiteral("https://") + base;
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return base;
-}
-
-QString headWidget::roomLinkText(uint64_t userId, uint32_t zoneId, uint64_t groupId)
-{
-    const QString text = GetString(QStringLiteral("IDS_FLY_TIP1")) + QStringLiteral("(ID:") + QString::number(zoneId)
-        + GetString(QStringLiteral("IDS_FLY_TIP2")) + QLatin1Char(' ')
-        + webBase(GetString(QStringLiteral("IDS_OUTSIDE_ADDRESS"))) + QStringLiteral("/live/ticket-")
-        + QString::number(userId) + QLatin1Char('-') + QString::number(zoneId) + QLatin1Char('-')
-        + QString::number(groupId) + QStringLiteral(".html");
-    return text.left(1023);
-}
-
 QString headWidget::signinUrl(uint32_t zoneId)
 {
     const bool internal = CPlatformConfig::instance().GetStartParam()->internal != 0;
@@ -174,12 +153,15 @@ void headWidget::setRoomLogic(roomLogic *room)
 
 void headWidget::on_click_zonename()
 {
-    if (!m_room)
+    wndManager *windows = registry();
+    if (!m_room || !windows)
         return;
+    // The zone id stands in as the group id: the dialogs open on the main group.
+    const uint32_t zoneId = m_room->getZoneId();
     if (m_room->isManager(m_room->getMyUserId()))
-        emit zoneSettingsRequested(m_room->getZoneId());
+        windows->showZoneinfosetWnd(zoneId, zoneId);
     else
-        emit zoneInfoRequested(m_room->getZoneId());
+        windows->showZoneinfoWnd(zoneId, zoneId);
 }
 
 uint headWidget::save_zone()
@@ -231,7 +213,7 @@ void headWidget::on_airlink()
     app->getMyInfo(&me);
     uint64_t myId = 0;
     std::memcpy(&myId, me.bytes + UserRecord::kUserIdOffset, sizeof myId);
-    const QString text = roomLinkText(myId, m_room->getZoneId(), m_room->getGroupId());
+    const QString text = roomTicketText(myId, m_room->getZoneId(), m_room->getGroupId());
     AudioApplication::setClipboardText(text, mainWindow());
     m_airlinkTip->move(m_airlink->mapToGlobal(m_airlink->rect().bottomLeft()) + QPoint(-200, -9));
     m_airlinkTip->show();

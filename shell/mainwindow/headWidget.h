@@ -26,17 +26,8 @@ public:
     QPushButton *uncollectButton() const { return m_uncollect; }
     SPushButton *zoneNameStrip() const { return m_strip; }
 
-    // The platform's web base address with a secure scheme: a bare host gets "https://", "http://" is upgraded.
-    static QString webBase(const QString &text);
-    // The copied room text, cut to 1023 characters.
-    static QString roomLinkText(uint64_t userId, uint32_t zoneId, uint64_t groupId);
     // The sign-in page address for the zone, before the user's parameters are appended.
     static QString signinUrl(uint32_t zoneId);
-
-signals:
-    // The zone windows live above this library; the main window opens them.
-    void zoneSettingsRequested(uint zoneId);
-    void zoneInfoRequested(uint zoneId);
 
 public slots:
     void on_click_zonename();

@@ -69,7 +69,7 @@ public slots:
     // The hall state: the room view hidden, the hall shown; "return2room" stays while a room is still joined.
     void showhall() override;
     // Leaves the room, asking first while the user holds the microphone or waits for it.
-    void on_logoutRoom();
+    void on_logoutRoom() override;
     // The unread-message manager has news: the tray icon flashes while the window is hidden in the tray.
     void flashmsg();
     // Shows the window normally and raises it once the hall is ready; false, and nothing happens, before.

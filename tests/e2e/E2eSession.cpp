@@ -155,8 +155,30 @@ bool E2eSession::drawn(const QImage &picture)
     return !picture.isNull() && !plain(picture);
 }
 
+QStringList E2eSession::emptyTips() const
+{
+    QStringList found;
+    const QDir logs(m_sandbox->root() + QStringLiteral("/logs"));
+    for (const QString &name : logs.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        for (const QString &message : logMessages(name)) {
+            if (message.startsWith(QLatin1String("tip window without text")))
+                found << name + QStringLiteral(": ") + message;
+        }
+    }
+    return found;
+}
+
+void E2eSession::verifyNoEmptyTips() const
+{
+    const QStringList found = emptyTips();
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+}
+
 void E2eSession::saveScreen(const QString &file)
 {
+    verifyNoEmptyTips();
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(QDir().mkpath(QStringLiteral(HALVI_SCREENSHOT_DIR)));
     QCOMPARE(xtool({ QStringLiteral("shot"), QStringLiteral(HALVI_SCREENSHOT_DIR "/") + file }), 0);
 }
@@ -233,7 +255,7 @@ QString E2eSession::signOnArgument() const
     return QStringLiteral("/configpath=") + QString::fromLatin1(ini.toUtf8().toBase64());
 }
 
-std::unique_ptr<QProcess> E2eSession::enterRoom(
+std::unique_ptr<QProcess> E2eSession::startWithLink(
     uint32_t zone, uint64_t group, const QString &log, const QStringList &more)
 {
     const QString signOn = signOnArgument();
@@ -243,6 +265,15 @@ std::unique_ptr<QProcess> E2eSession::enterRoom(
     auto client = m_sandbox->start(
         QStringList { QStringLiteral("-entranceApp"), signOn, link, m_sandbox->logDirArgument(log) } + more);
     if (!client->waitForStarted())
+        return nullptr;
+    return client;
+}
+
+std::unique_ptr<QProcess> E2eSession::enterRoom(
+    uint32_t zone, uint64_t group, const QString &log, const QStringList &more)
+{
+    auto client = startWithLink(zone, group, log, more);
+    if (!client)
         return nullptr;
     // The group's complete user list (2007) is the last step into the room: its handler reads the list.
     const QStringList entered { QStringLiteral("ZelAudioClientApp::enterZone("),

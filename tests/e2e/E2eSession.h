@@ -60,7 +60,13 @@ public:
     static bool plain(const QImage &picture);
     static bool drawn(const QImage &picture);
 
+    // The messages of every main log of the sandbox that tell of a message box or tip shown without text.
+    QStringList emptyTips() const;
+    // Fails the running test when any client of the sandbox showed a box or tip without text.
+    void verifyNoEmptyTips() const;
+
     // Saves the screen as build/screenshots/<file>; the still form waits until two pictures in a row agree.
+    // A run whose clients showed a box or tip without text fails here.
     void saveScreen(const QString &file);
     void saveStillScreen(const QString &file);
     // Takes screen pictures into the file until two in a row agree (at most 10 s); whether they did. The last
@@ -83,6 +89,10 @@ public:
     // the named main log; waits until the group's user list has been read and the window is on the screen.
     // Null when it did not get there.
     std::unique_ptr<QProcess> enterRoom(
+        uint32_t zone, uint64_t group, const QString &log, const QStringList &more = {});
+    // Starts a client signed on as the demo user with the action link into the zone and group, logging into
+    // the named main log, without waiting for anything; null when it did not start.
+    std::unique_ptr<QProcess> startWithLink(
         uint32_t zone, uint64_t group, const QString &log, const QStringList &more = {});
 
 private:

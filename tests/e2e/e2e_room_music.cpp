@@ -20,7 +20,7 @@ constexpr int kWaitMs = 20000;
 // Places in the main window: the mic band's grab-mic button under the head, the bottom bar's play button, and
 // a point of the notice pane where the pointer rests so that no button shows its hover.
 const QPoint kGrabButton(233, 67);
-const QPoint kPlayButton(311, 747);
+const QPoint kPlayButton(341, 747);
 const QPoint kAside(600, 300);
 
 } // namespace

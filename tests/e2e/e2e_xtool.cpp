@@ -13,6 +13,10 @@
 //   e2e_xtool unfocus <pid>        takes the keyboard focus away from the process's windows to the screen's root,
 //                                  as when the user turns to another program.
 //   e2e_xtool move <pid> <x> <y>   moves the pointer onto a point of the main window, with no button down.
+//   e2e_xtool -box <command> ...   runs a window command (click, key, where, ...) on the process's modal window
+//                                  (an open message box) instead of its main window; 1 while none is open.
+// Where a command acts on the main window, "<pid>@<width>x<height>" names instead the process's shown window
+// of exactly that size (a dialog), so a dialog is clicked, typed into and found by its fixed size.
 // Clicks and keys are sent as the X server's own events addressed to the window; the display has no
 // window manager, so the window's position is its place on the screen.
 #include <QGuiApplication>
@@ -112,15 +116,57 @@ int isShown(unsigned long pid)
     return shown ? 0 : 1;
 }
 
-// The process's main window: the largest of its shown windows (a room also shows small floating panels; a
-// full-screen video window is the largest while it is up).
-Window firstShownWindow(Display *display, unsigned long pid)
+// Whether the window commands act on the process's modal window ("-box") rather than its main window.
+bool g_modalWindow = false;
+
+// Whether the window's _NET_WM_STATE holds the state.
+bool hasWindowState(Display *display, Window window, const char *state)
+{
+    const Atom stateAtom = XInternAtom(display, "_NET_WM_STATE", True);
+    const Atom wanted = XInternAtom(display, state, True);
+    const std::vector<unsigned long> states = propertyItems(display, window, stateAtom, XA_ATOM);
+    return wanted != None && std::find(states.begin(), states.end(), wanted) != states.end();
+}
+
+// A process and, when given, the size of the window of it that a command means.
+struct Target
+{
+    unsigned long pid = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// "<pid>" or "<pid>@<width>x<height>".
+Target parseTarget(const char *text)
+{
+    Target target;
+    char *end = nullptr;
+    target.pid = std::strtoul(text, &end, 10);
+    if (end && *end == '@') {
+        target.width = int(std::strtol(end + 1, &end, 10));
+        if (end && *end == 'x')
+            target.height = int(std::strtol(end + 1, &end, 10));
+    }
+    return target;
+}
+
+// The process's window the target means: with "-box" its modal window; the shown window of the target's size
+// when it names one; else the main window, the largest of its shown windows (a room also shows small floating
+// panels; a full-screen video window is the largest while it is up).
+Window firstShownWindow(Display *display, const Target &target)
 {
     Window largest = None;
     long largestArea = -1;
-    for (Window window : shownWindows(display, pid)) {
+    for (Window window : shownWindows(display, target.pid)) {
+        if (g_modalWindow) {
+            if (hasWindowState(display, window, "_NET_WM_STATE_MODAL"))
+                return window;
+            continue;
+        }
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display, window, &attributes))
+            continue;
+        if (target.width > 0 && (attributes.width != target.width || attributes.height != target.height))
             continue;
         const long area = long(attributes.width) * attributes.height;
         if (area > largestArea) {
@@ -140,20 +186,20 @@ void sendTo(Display *display, Window window, XEvent &event)
 
 // Runs the action on the first shown window of the process, with the display open: the action's result, 2
 // without a display, 1 without such a window.
-int onShownWindow(unsigned long pid, const std::function<int(Display *, Window)> &action)
+int onShownWindow(const Target &target, const std::function<int(Display *, Window)> &action)
 {
     Display *display = XOpenDisplay(nullptr);
     if (!display)
         return 2;
-    const Window window = firstShownWindow(display, pid);
+    const Window window = firstShownWindow(display, target);
     const int result = window == None ? 1 : action(display, window);
     XCloseDisplay(display);
     return result;
 }
 
-int click(unsigned long pid, int x, int y, int times = 1, unsigned int button = Button1)
+int click(const Target &target, int x, int y, int times = 1, unsigned int button = Button1)
 {
-    return onShownWindow(pid, [x, y, times, button](Display *display, Window window) {
+    return onShownWindow(target, [x, y, times, button](Display *display, Window window) {
         int rootX = 0;
         int rootY = 0;
         Window child = None;
@@ -216,9 +262,9 @@ void sendKey(Display *display, Window window, KeyCode code, bool press)
 }
 
 // The pointer enters the window and moves to the point, as a user's hand does before a click.
-int move(unsigned long pid, int x, int y)
+int move(const Target &target, int x, int y)
 {
-    return onShownWindow(pid, [x, y](Display *display, Window window) {
+    return onShownWindow(target, [x, y](Display *display, Window window) {
         int rootX = 0;
         int rootY = 0;
         Window child = None;
@@ -252,9 +298,9 @@ int move(unsigned long pid, int x, int y)
     });
 }
 
-int type(unsigned long pid, const QByteArray &text)
+int type(const Target &target, const QByteArray &text)
 {
-    return onShownWindow(pid, [&text](Display *display, Window window) {
+    return onShownWindow(target, [&text](Display *display, Window window) {
         for (char c : text) {
             const char name[2] = { c, 0 };
             const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(name));
@@ -267,9 +313,9 @@ int type(unsigned long pid, const QByteArray &text)
     });
 }
 
-int key(unsigned long pid, const char *keysymName, bool press)
+int key(const Target &target, const char *keysymName, bool press)
 {
-    return onShownWindow(pid, [keysymName, press](Display *display, Window window) {
+    return onShownWindow(target, [keysymName, press](Display *display, Window window) {
         const KeySym keysym = XStringToKeysym(keysymName);
         const KeyCode code = keysym == NoSymbol ? 0 : XKeysymToKeycode(display, keysym);
         if (code == 0)
@@ -279,9 +325,9 @@ int key(unsigned long pid, const char *keysymName, bool press)
     });
 }
 
-int focus(unsigned long pid)
+int focus(const Target &target)
 {
-    return onShownWindow(pid, [](Display *display, Window window) {
+    return onShownWindow(target, [](Display *display, Window window) {
         XSetInputFocus(display, window, RevertToParent, CurrentTime);
         XSync(display, False);
         return 0;
@@ -302,9 +348,9 @@ int printPlace(Display *display, Window window)
     return 0;
 }
 
-int where(unsigned long pid)
+int where(const Target &target)
 {
-    return onShownWindow(pid, printPlace);
+    return onShownWindow(target, printPlace);
 }
 
 // Whether the window's _NET_WM_WINDOW_TYPE names the type.
@@ -333,9 +379,9 @@ int popup(unsigned long pid)
     return result;
 }
 
-int unfocus(unsigned long pid)
+int unfocus(const Target &target)
 {
-    return onShownWindow(pid, [](Display *display, Window) {
+    return onShownWindow(target, [](Display *display, Window) {
         XSetInputFocus(display, DefaultRootWindow(display), RevertToPointerRoot, CurrentTime);
         XSync(display, False);
         return 0;
@@ -346,23 +392,28 @@ int unfocus(unsigned long pid)
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && QByteArray(argv[1]) == "-box") {
+        g_modalWindow = true;
+        --argc;
+        ++argv;
+    }
     const QByteArray command(argc > 1 ? argv[1] : "");
     if (command == "click" && argc == 5)
-        return click(std::strtoul(argv[2], nullptr, 10), atoi(argv[3]), atoi(argv[4]));
+        return click(parseTarget(argv[2]), atoi(argv[3]), atoi(argv[4]));
     if (command == "rclick" && argc == 5)
-        return click(std::strtoul(argv[2], nullptr, 10), atoi(argv[3]), atoi(argv[4]), 1, Button3);
+        return click(parseTarget(argv[2]), atoi(argv[3]), atoi(argv[4]), 1, Button3);
     if (command == "doubleclick" && argc == 5)
-        return click(std::strtoul(argv[2], nullptr, 10), atoi(argv[3]), atoi(argv[4]), 2);
+        return click(parseTarget(argv[2]), atoi(argv[3]), atoi(argv[4]), 2);
     if (command == "move" && argc == 5)
-        return move(std::strtoul(argv[2], nullptr, 10), atoi(argv[3]), atoi(argv[4]));
+        return move(parseTarget(argv[2]), atoi(argv[3]), atoi(argv[4]));
     if (command == "type" && argc == 4)
-        return type(std::strtoul(argv[2], nullptr, 10), QByteArray(argv[3]));
+        return type(parseTarget(argv[2]), QByteArray(argv[3]));
     if (command == "key" && argc == 5 && (QByteArray(argv[4]) == "down" || QByteArray(argv[4]) == "up"))
-        return key(std::strtoul(argv[2], nullptr, 10), argv[3], QByteArray(argv[4]) == "down");
+        return key(parseTarget(argv[2]), argv[3], QByteArray(argv[4]) == "down");
     if (command == "focus" && argc == 3)
-        return focus(std::strtoul(argv[2], nullptr, 10));
+        return focus(parseTarget(argv[2]));
     if (command == "unfocus" && argc == 3)
-        return unfocus(std::strtoul(argv[2], nullptr, 10));
+        return unfocus(parseTarget(argv[2]));
     if (argc != 3) {
         std::fprintf(stderr,
             "usage: e2e_xtool shot <file> | shown <pid> | close <pid> | click <pid> <x> <y> | "
@@ -371,13 +422,13 @@ int main(int argc, char **argv)
         return 2;
     }
     if (command == "where")
-        return where(std::strtoul(argv[2], nullptr, 10));
+        return where(parseTarget(argv[2]));
     if (command == "popup")
-        return popup(std::strtoul(argv[2], nullptr, 10));
+        return popup(parseTarget(argv[2]).pid);
     if (command == "shown")
-        return isShown(std::strtoul(argv[2], nullptr, 10));
+        return isShown(parseTarget(argv[2]).pid);
     if (command == "close")
-        return closeWindows(std::strtoul(argv[2], nullptr, 10));
+        return closeWindows(parseTarget(argv[2]).pid);
     if (command != "shot")
         return 2;
     QGuiApplication app(argc, argv);

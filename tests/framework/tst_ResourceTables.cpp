@@ -4,8 +4,12 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
 
 namespace {
 
@@ -41,6 +45,7 @@ private slots:
     void awards_data();
     void awards();
     void awardWithoutIdOrTypeIsPassedOver();
+    void keyScanFindsKeysOfCodePagesAndData();
     void shippedBundleHasEveryKeyInUse_data();
     void shippedBundleHasEveryKeyInUse();
     void shippedAwardsHavePictures();
@@ -229,80 +234,53 @@ void TestResourceTables::awardWithoutIdOrTypeIsPassedOver()
     QCOMPARE(tables.findAward("6", "1").tooltip, QStringLiteral("only tip"));
 }
 
+// Every text key the code, the pages and the data files ask for, found as the quoted upper-case names with
+// an underscore in the sources, with the first file that asks for it.
+static QMap<QString, QString> keysInUse()
+{
+    // Quoted names of that shape that are not text keys: registry roots, a channel name, host message names.
+    static const QRegularExpression notAKey(QStringLiteral("^(HKEY_|IPM_|HALVI_LIVE_CHANNEL$)"));
+    static const QRegularExpression key(QStringLiteral("[\"']([A-Z][A-Z0-9]*(?:_[A-Z0-9]+)+)[\"']"));
+    const QDir root(QStringLiteral(HALVI_SOURCE_ROOT));
+    const QStringList folders { "app", "framework", "shell", "room", "chat", "live", "dialogs", "plugins", "gameshow",
+        "zelui", "engine/include", "dist/webres", "dist/data" };
+    QMap<QString, QString> keys;
+    for (const QString &folder : folders) {
+        QDirIterator files(root.filePath(folder), { "*.cpp", "*.h", "*.js", "*.html", "*.xml", "*.json" }, QDir::Files,
+            QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            if (path.endsWith(QLatin1String("/StringBundle.xml")))
+                continue;
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QString text = QString::fromUtf8(file.readAll());
+            for (auto match = key.globalMatch(text); match.hasNext();) {
+                const QString name = match.next().captured(1);
+                if (!notAKey.match(name).hasMatch() && !keys.contains(name))
+                    keys.insert(name, root.relativeFilePath(path));
+            }
+        }
+    }
+    return keys;
+}
+
+void TestResourceTables::keyScanFindsKeysOfCodePagesAndData()
+{
+    const QMap<QString, QString> keys = keysInUse();
+    QCOMPARE(keys.value(QStringLiteral("IDS_ONMIC_EXIT")), QStringLiteral("shell/mainwindow/mainframe_views.cpp"));
+    QVERIFY(keys.contains(QStringLiteral("GATE_RES_SUCC")));
+    QVERIFY(keys.contains(QStringLiteral("LOGOUT_TO_HALL")));
+    QVERIFY(!keys.contains(QStringLiteral("HKEY_CURRENT_USER")));
+}
+
 void TestResourceTables::shippedBundleHasEveryKeyInUse_data()
 {
     QTest::addColumn<QString>("key");
-    const char *const keys[] = {
-        "IDS_HALL",
-        "IDS_TIPS",
-        "IDS_UNDEFINED_ERROR",
-        "IDS_INTERNAL_ADDRESS",
-        "IDS_OUTSIDE_ADDRESS",
-        "IDS_UPDATE_PIC_ADDRESS",
-        "IDS_URL_LOGOUT",
-        "IDS_DOWNLOAD_PIC_ADDRESS",
-        "IDS_PLATFORM_SERVER_ADDRESS",
-        "IDS_PLATFORM_LOGIN_ADDRESS",
-        "IDS_INTERNAL_UPDATE_PIC_ADDRESS",
-        "IDS_UPDATE_OUTSIDE_ADDRESS",
-        "GATE_RES_SUCC",
-        "TIME_OUT",
-        "GATE_RES_SYSTEM_ERROR",
-        "GATE_RES_USER_REPAET",
-        "GATE_RES_ERROR_COOKIE",
-        "GATE_DST_GROUP_ERROR",
-        "GATE_DST_GROUP_LOCKED",
-        "GATE_OPERATE_ERROR",
-        "GATE_DST_IS_SRC",
-        "GATE_MIC_MODE_ERROR",
-        "GATE_USER_IDENTITY_ERROR",
-        "GATE_USER_NOT_IN_GROUP",
-        "GATE_ZONE_FULL",
-        "GATE_TEMP_ZOON_ACTIVITY_ERROR",
-        "GATE_NO_PERMISSIONS",
-        "GATE_UPDATE_DATABASE_ERROR",
-        "GATE_NO_DC_ERROR",
-        "GATE_ERROR_ID_IN_BLACK",
-        "GATE_ERROR_KICKED",
-        "GATE_ERROR_ENTER_GROUP",
-        "GATE_ERROR_GROUP_IS_DEFAULT",
-        "GATE_ERROR_DEL_GROUP_TOO_MANY_USER",
-        "GATE_ERROR_IP_IN_BLACK",
-        "GATE_ERROR_CAN_NOT_SPEAK",
-        "GATE_ERROR_ENTER_NEED_PASS_WORD",
-        "GATE_ERROR_ENTER_NEED_GT",
-        "GATE_ERROR_GROUP_FULL",
-        "GATE_ERROR_SET_PASS_WORD",
-        "TOOMUCH_MEMBER",
-        "IDS_ROOM_NOEXISTED",
-        "IDS_SERVERID_ERR",
-        "IDS_ENTERROOM_GROUPID_ERR",
-        "IDS_ENTERROOM_VERSION_ERR",
-        "GATE_SWITCH_HAVE_USER",
-        "GATE_GROUP_NOT_EXIST",
-        "GATE_HANDLE_SHAKE_TIMEOUT",
-        "GATE_CREATE_AUDIO_CHANNEL_FAIL",
-        "GATE_SWITCH_PING_TIMEOUT",
-        "GATE_ROUTER_EXCEPTION",
-        "GATE_ERROR_USER_LOGIN_EXIST",
-        "GATE_ERROR_USER_LOGIN_FAILED",
-        "GATE_ERROR_USER_RELOGIN_FAILED",
-        "GATE_RES_USER_NOT_EXIST",
-        "GATE_RES_BLACK_IP",
-        "GATE_RES_BLACK_USER",
-        "GATE_RES_NO_HAVE_GATE",
-        "GATE_RES_ERROR_VER",
-        "GATE_RES_NOSUPPORTUDP",
-        "GATE_RES_NODCENTER",
-        "GATE_DONOT_HAS_TEMP_GROUP",
-        "GATE_RES_DONOT_HAS_GROUP_SERVER",
-        "GATE_RES_CKECK_ERROR",
-        "GATE_RES_APPID_ERROR",
-        "GATE_RES_SERVER_ID_ERROR",
-        "GATE_RES_NO_GROUP_SERVER",
-    };
-    for (const char *key : keys)
-        QTest::newRow(key) << QString::fromLatin1(key);
+    const QMap<QString, QString> keys = keysInUse();
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+        QTest::newRow(qPrintable(it.key() + QStringLiteral(" (") + it.value() + QLatin1Char(')'))) << it.key();
 }
 
 void TestResourceTables::shippedBundleHasEveryKeyInUse()
@@ -311,7 +289,8 @@ void TestResourceTables::shippedBundleHasEveryKeyInUse()
 
     ResourceTables tables;
     QVERIFY(loadShipped(tables, QStringLiteral("StringBundle.xml"), ResourceTables::StringMode));
-    QVERIFY2(!tables.findString(key).isEmpty(), qPrintable(key));
+    QVERIFY2(!tables.findString(key).trimmed().isEmpty(),
+        qPrintable(key + QStringLiteral(" has no text in the string bundle")));
 }
 
 void TestResourceTables::shippedAwardsHavePictures()

@@ -1,4 +1,5 @@
 #include "support/AppTestMain.h"
+#include "support/MainLog.h"
 #include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
 
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
@@ -280,6 +282,26 @@ private slots:
         tipsWidget *box = waitForBox();
         QVERIFY(box);
         QCOMPARE(box->parentWidget(), main);
+    }
+
+    // A box without a body names itself in the log, so that a run of the program can be failed for it.
+    void emptyText_isLogged_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("empty") << QString() << true;
+        QTest::newRow("blanks only") << QStringLiteral(" \t\n") << true;
+        QTest::newRow("a text") << QStringLiteral("Room is full.") << false;
+    }
+
+    void emptyText_isLogged()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, logged);
+        QTemporaryDir logs;
+        QVERIFY(CLogManager::Init(logs.path()));
+        tipsWidget box(text, QStringLiteral("Caption"), 0, 0, 318, 143, nullptr, false, QString(), QString(), 0);
+        QCOMPARE(halvi::test::mainLog().contains(QStringLiteral("tip window without text, caption=Caption.")), logged);
     }
 
     void isNeverShowChecked_withoutThePageFunction_isFalse()

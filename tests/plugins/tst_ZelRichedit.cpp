@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -137,6 +138,21 @@ QList<QTextImageFormat> emoticons(QTextBrowser *editor)
     return found;
 }
 
+// A document that keeps the address of every resource it is asked to load, then loads it as the editor would.
+class CountingDocument : public QTextDocument
+{
+public:
+    using QTextDocument::QTextDocument;
+    QList<QUrl> loads;
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        loads.append(name);
+        return QTextDocument::loadResource(type, name);
+    }
+};
+
 } // namespace
 
 class tst_ZelRichedit : public QObject
@@ -146,6 +162,11 @@ class tst_ZelRichedit : public QObject
 private:
     QTemporaryDir m_pictures;
     QString m_smile;
+    // The emoticon table's smile as the application directory ships it.
+    static QString tableSmile()
+    {
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/webres/images/def/smile.png");
+    }
     QString m_wink;
 
 private slots:
@@ -675,6 +696,82 @@ private slots:
         }
         const QString copy = texts.filter(QStringLiteral("复制(&C)")).value(0);
         QVERIFY2(copy.contains(QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText)), qPrintable(copy));
+    }
+
+    // Pasted markup keeps its text and the table's emoticons only; nothing it names outside the application's
+    // pictures is ever asked for, whatever it says about the emoticon folder.
+    void pastedHtmlKeepsTextAndTableEmoticons_data()
+    {
+        const QString smile = QUrl::fromLocalFile(tableSmile()).toString();
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("pictures");
+        QTest::newRow("local file") << "<p>a<img src=\"" + QUrl::fromLocalFile(m_smile).toString() + "\">b</p>"
+                                    << "ab" << 0;
+        QTest::newRow("remote address") << "a<img src=\"http://example.invalid/x.png\">b"
+                                        << "ab" << 0;
+        QTest::newRow("data address") << "a<img src=\"data:image/png;base64,iVBORw0KGgo=\">b"
+                                      << "ab" << 0;
+        QTest::newRow("script link") << "<a href=\"javascript:alert(1)\">go</a> now"
+                                     << "go now" << 0;
+        QTest::newRow("marker in an attribute")
+            << "<span title=\"webres/images/def\">t</span><img src=\"http://example.invalid/y.png\">"
+            << "t" << 0;
+        QTest::newRow("marker in a comment") << "<!-- webres/images/def/smile.png --><img src=\"file:///etc/passwd\">t"
+                                             << "t" << 0;
+        QTest::newRow("table emoticon") << "a<img src=\"" + smile + "\">b"
+                                        << "ab" << 1;
+        QTest::newRow("table emoticon beside others") << "<p>x<img src=\"" + smile
+                + "\"><img src=\"http://example.invalid/z.png\"><img src=\"" + smile + "\"></p><p>y</p>"
+                                                      << "xy" << 2;
+        QTest::newRow("table folder, other name") << "a<img src=\"" + smile + "/../../def/smile.png\">b"
+                                                  << "ab" << 0;
+        QTest::newRow("table file named relatively") << "a<img src=\"webres/images/def/smile.png\">b"
+                                                     << "ab" << 0;
+    }
+
+    void pastedHtmlKeepsTextAndTableEmoticons()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, text);
+        QFETCH(int, pictures);
+        QVERIFY(QFileInfo::exists(tableSmile()));
+        auto box = createBox();
+        QTextBrowser *editor = richEditor(box.get());
+        auto *document = new CountingDocument(editor);
+        editor->setDocument(document);
+
+        auto *data = new QMimeData;
+        data->setHtml(html);
+        data->setText(text);
+        QApplication::clipboard()->setMimeData(data);
+        editor->paste();
+        editor->resize(400, 60);
+        editor->grab();
+
+        QString shown = editor->toPlainText();
+        shown.remove(QChar(QChar::ObjectReplacementCharacter));
+        QCOMPARE(shown, text);
+        const QList<QTextImageFormat> images = emoticons(editor);
+        QCOMPARE(images.size(), pictures);
+        for (const QTextImageFormat &image : images)
+            QCOMPARE(QUrl(image.name()).toLocalFile(), tableSmile());
+        const QString pictureFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/webres/images/");
+        for (const QUrl &load : document->loads)
+            QVERIFY2(load.isLocalFile() && load.toLocalFile().startsWith(pictureFolder), qPrintable(load.toString()));
+    }
+
+    // Markup without a table emoticon pastes its plain text, on one line.
+    void pastedHtmlWithoutEmoticonsIsItsText()
+    {
+        auto box = createBox();
+        auto *data = new QMimeData;
+        data->setHtml(QStringLiteral("<b>bold</b><img src=\"http://example.invalid/x.png\"><br>next"));
+        data->setText(QStringLiteral("bold\nnext"));
+        QApplication::clipboard()->setMimeData(data);
+        richEditor(box.get())->paste();
+        QCOMPARE(text(box.get()), QStringLiteral("boldnext"));
+        QVERIFY(emoticons(richEditor(box.get())).isEmpty());
     }
 
     void pastedLinesBecomeOne()

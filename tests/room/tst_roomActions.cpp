@@ -267,7 +267,7 @@ private slots:
         BoxAnswerer answerer(true);
         room->mi_trigger(1008, kLobby, 0);
         QTRY_VERIFY(answerer.answered());
-        QCOMPARE(answerer.texts, QStringList { GetString(QStringLiteral("IDS_CANCEL_DEFAULT_ROOM")) });
+        QCOMPARE(answerer.texts, QStringList { QStringLiteral("The default group cannot be deleted.") });
         QVERIFY(callsOf({ "deleteGroup" }).isEmpty());
     }
 
@@ -287,7 +287,7 @@ private slots:
         QVERIFY(room);
         BoxAnswerer answerer(ok);
         room->mi_trigger(1008, kSide, 0);
-        QCOMPARE(answerer.texts, QStringList { GetString(QStringLiteral("IDS_QUERY_DEL_GROUP")) });
+        QCOMPARE(answerer.texts, QStringList { QStringLiteral("Delete this group?") });
         QCOMPARE(callsOf({ "deleteGroup" }), calls);
         // The engine's answers to a deletion are handled here, not in the next case.
         QVERIFY(EngineFixture::waitIdle());

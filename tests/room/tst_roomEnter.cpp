@@ -260,7 +260,8 @@ private slots:
         QCOMPARE(m_host->halls, 1);
     }
 
-    // A change of group that needs a password asks for it for the group last tried.
+    // A change of group that needs a password asks for the group's password (no zone: the dialog enters the
+    // group) for the group last tried.
     void changeGroupAsksPassword()
     {
         QList<QPair<uint32_t, uint64_t>> asked;
@@ -273,7 +274,7 @@ private slots:
         EngineFixture::inject(zelsim::changeGroupAnswer(GATE_ERROR_ENTER_NEED_PASS_WORD, kMe));
         QVERIFY(EngineFixture::waitIdle());
         windows->createInputpassWnd.setFactory(nullptr);
-        QCOMPARE(asked, (QList<QPair<uint32_t, uint64_t>> { qMakePair(kZone, kSide) }));
+        QCOMPARE(asked, (QList<QPair<uint32_t, uint64_t>> { qMakePair(0u, kSide) }));
         QCOMPARE(EngineFixture::calls(QStringLiteral("enterGroup")).size(), 0);
     }
 

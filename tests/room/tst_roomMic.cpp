@@ -330,7 +330,7 @@ private slots:
     void userRecordWithoutABlockShowsTheBusyBox()
     {
         room().onServerMsg(C_USER_INFO_MSG, nullptr);
-        QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("IDS_SYSTEM_BUSY_TIP")) });
+        QCOMPARE(halvi::test::boxTexts(), QStringList { QStringLiteral("An update is already running. Please wait.") });
     }
 
     void userRecordThroughTheEngine()

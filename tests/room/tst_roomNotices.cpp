@@ -21,6 +21,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QUrl>
 #include <QtTest>
 
@@ -615,9 +616,27 @@ private slots:
         room().onServerMsg(C_MICARD_DELETE_MSG, reinterpret_cast<DataHead *>(deleted.data()));
     }
 
-    // The zone's name goes into the head bar as it is typed, never read as markup.
+    // The zone's name goes into the head bar and its tool tip as it is typed, never read as markup: the tool
+    // tip shows the same text as Qt renders it, character references included.
+    void zoneNameIsPlainText_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("markup") << QStringLiteral("<b>Seventh</b>");
+        QTest::newRow("ampersand") << QStringLiteral("Rock & Roll");
+        QTest::newRow("character reference") << QStringLiteral("&#119;");
+        QTest::newRow("reference after markup") << QStringLiteral("<b>&#119;</b>");
+        QTest::newRow("NUL reference after markup") << QStringLiteral("<i>a&#x0;b");
+        QTest::newRow("entity and quotes") << QStringLiteral("&lt;\"it's\"");
+    }
+
     void zoneNameIsPlainText()
     {
+        QFETCH(QString, name);
+        QString json = world();
+        json.replace(QStringLiteral("\"name\": \"Seventh\""),
+            QStringLiteral("\"name\": \"%1\"").arg(QString(name).replace(QLatin1Char('"'), QLatin1String("\\\""))));
+        QVERIFY(EngineFixture::loadWorld(json));
+        QVERIFY(EngineFixture::signIn());
         QWidget head;
         QWidget strip(&head);
         auto *label = new QLabel(&strip);
@@ -634,8 +653,12 @@ private slots:
         b = block(0, data);
         room().onServerMsg(C_ALTER_ROOMINFO_MSG, reinterpret_cast<DataHead *>(b.data()));
         QCOMPARE(label->textFormat(), Qt::PlainText);
-        QCOMPARE(label->text(), QStringLiteral("<b>Seventh</b>"));
-        QCOMPARE(label->toolTip(), QStringLiteral("&lt;b&gt;Seventh&lt;/b&gt;"));
+        QCOMPARE(label->text(), name);
+        // What the tool tip shows: rich text when Qt takes it for rich text, else the text itself.
+        const QString tip = label->toolTip();
+        QTextDocument shown;
+        shown.setHtml(tip);
+        QCOMPARE(Qt::mightBeRichText(tip) ? shown.toPlainText() : tip, name);
         room().setHeadBar(nullptr);
     }
 

@@ -142,7 +142,7 @@ private slots:
             QTest::qWait(100);
         QCOMPARE(answerer.texts.size(), asked ? 1 : 0);
         if (asked)
-            QCOMPARE(answerer.texts.first(), GetString(QStringLiteral("IDS_QUERY_RE_ENTER_ZONE")));
+            QCOMPARE(answerer.texts.first(), QStringLiteral("The room's settings changed. Enter the room again now?"));
         QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(EngineFixture::calls(QStringLiteral("exitZone")).size(), reentered ? 1 : 0);
         QCOMPARE(m_host->entered,
@@ -627,7 +627,7 @@ private slots:
         QVERIFY(AudioApplication::instance()->getClientApp()->saveNoticeInfo(kZone, kLobby, kZone, "hijacked"));
         QVERIFY(EngineFixture::waitIdle());
         QTRY_VERIFY(answerer.answered());
-        QCOMPARE(answerer.texts, QStringList { GetString(QStringLiteral("IDS_MODIFY_NOTICE_FAIL")) });
+        QCOMPARE(answerer.texts, QStringList { QStringLiteral("The room notice could not be saved.") });
         room().roomNotice()->reqnoticeinfo(0, kZone, kLobby);
         QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(room().roomNotice()->noticeText(), before);

@@ -3,9 +3,11 @@
 // count, and leaving tells the engine and returns the main window to the hall.
 #include "support/AppTestMain.h"
 #include "support/FakeMainWnd.h"
+#include "support/MainLog.h"
 
 #include "RoomTestWorld.h"
 
+#include "app/CLogManager.h"
 #include "engine/include/GateResultCodes.h"
 #include "engine/include/NoticeCodes.h"
 #include "engine/sim/SimNotices.h"
@@ -23,6 +25,7 @@
 #include <memory>
 
 using namespace roomtest;
+using halvi::test::mainLog;
 
 Q_DECLARE_METATYPE(quint8 *)
 
@@ -79,7 +82,11 @@ class tst_roomWidget : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { qRegisterMetaType<quint8 *>("quint8*"); }
+    void initTestCase()
+    {
+        qRegisterMetaType<quint8 *>("quint8*");
+        QVERIFY(CLogManager::Init(QString()));
+    }
 
     void init()
     {
@@ -236,12 +243,44 @@ private slots:
         QTest::newRow("short") << 55 << qulonglong(kLobby);
     }
 
+    // The group a notice names becomes the room's only when the zone has it; otherwise the group stays.
+    void groupFromNoticeMustBeTheZones_data()
+    {
+        QTest::addColumn<uint>("code");
+        QTest::addColumn<qulonglong>("group");
+        QTest::addColumn<qulonglong>("kept");
+        for (uint code : { uint(C_ENTER_GROUP_MSG), uint(C_CHANGE_GROUP_NOTIFY) }) {
+            QTest::addRow("%u, a group of the zone", code) << code << qulonglong(kSide) << qulonglong(kSide);
+            QTest::addRow("%u, all ones", code) << code << ~qulonglong(0) << qulonglong(kLobby);
+            QTest::addRow("%u, unknown", code) << code << qulonglong(999) << qulonglong(kLobby);
+            QTest::addRow("%u, none", code) << code << qulonglong(0) << qulonglong(kLobby);
+        }
+    }
+
+    void groupFromNoticeMustBeTheZones()
+    {
+        QFETCH(uint, code);
+        QFETCH(qulonglong, group);
+        QFETCH(qulonglong, kept);
+        roomWidget &room = m_host->room;
+        QVERIFY(enterZone());
+        QCOMPARE(room.in_groupid(), qulonglong(kLobby));
+        QByteArray block = code == C_ENTER_GROUP_MSG ? zelsim::enterGroupNotice(kZone, 0, group).toBlock()
+                                                     : zelsim::changeGroupNotice(kZone, kLobby, kMe, group).toBlock();
+        room.onServerMsg(code, reinterpret_cast<DataHead *>(block.data()));
+        QCOMPARE(room.in_groupid(), kept);
+        QCOMPARE(room.in_zoneid(), uint(kZone));
+        if (kept == kLobby)
+            QVERIFY(mainLog().contains(QStringLiteral("kept group 701.")));
+    }
+
     void groupEntryNotice()
     {
         QFETCH(int, length);
         QFETCH(qulonglong, group);
 
         roomWidget &room = m_host->room;
+        room.getRoomLogic()->setZoneId(kZone);
         room.getRoomLogic()->setGroupId(kLobby);
         QByteArray block = zelsim::enterGroupNotice(kZone, 0, kSide).cut(length).toBlock();
         room.onServerMsg(C_ENTER_GROUP_MSG, reinterpret_cast<DataHead *>(block.data()));

@@ -247,9 +247,15 @@ private slots:
         QTest::addColumn<int32_t>("result");
         QTest::addColumn<QString>("box");
         QTest::addColumn<QStringList>("engine");
-        QTest::newRow("account barred") << int32_t(0x400000f) << GetString("IDS_ADDBLACK_ID") << QStringList {};
-        QTest::newRow("address barred") << int32_t(0x4000014) << GetString("IDS_ADDBLACK_IP") << QStringList {};
-        QTest::newRow("kicked out") << int32_t(0x4000010) << GetString("IDS_KICKOUT_ROOM") << QStringList {};
+        QTest::newRow("account barred") << int32_t(
+            0x400000f) << QStringLiteral("Your account is on this room's black list: you cannot enter it.")
+                                        << QStringList {};
+        QTest::newRow("address barred") << int32_t(
+            0x4000014) << QStringLiteral("Your network address is on this room's black list: you cannot enter it.")
+                                        << QStringList {};
+        QTest::newRow("kicked out") << int32_t(0x4000010)
+                                    << QStringLiteral("You were kicked out of this room and cannot enter it for now.")
+                                    << QStringList {};
         QTest::newRow("server refused") << int32_t(0x400001e) << gateResultText(0x400001e)
                                         << QStringList { "dropZone(504)" };
         QTest::newRow("other") << int32_t(0x400000a) << gateResultText(0x400000a) << QStringList {};
@@ -309,7 +315,8 @@ private slots:
         m_engine->failNextCall("enterZone", 1);
         QCOMPARE(logic()->enter_zone_complex(504, 0), 1u);
         m_view->room.asked.clear();
-        QTRY_COMPARE_WITH_TIMEOUT(boxTexts(), QStringList { GetString("ENTER_ZONE_TIMEOUT") }, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            boxTexts(), QStringList { QStringLiteral("Entering the room took too long. Please try again.") }, kWait);
         QCOMPARE(EngineFixture::calls("reportEvent"), QStringList { "(9, 1, 0, 0)" });
         QCOMPARE(m_view->hall.tryEnterZone(), 0u);
         QCOMPARE(m_view->take(), (QStringList { "on_show_loading(1)", "on_show_loading(0)" }));
@@ -322,7 +329,7 @@ private slots:
         QCOMPARE(password.size(), 0);
         QVERIFY(m_view->room.asked.isEmpty());
         QVERIFY(m_view->take().isEmpty());
-        QCOMPARE(boxTexts(), QStringList { GetString("ENTER_ZONE_TIMEOUT") });
+        QCOMPARE(boxTexts(), QStringList { QStringLiteral("Entering the room took too long. Please try again.") });
     }
 
     // A success after the time-out still enters the room, and the time-out's box goes away.
@@ -351,7 +358,7 @@ private slots:
             if (qobject_cast<tipsWidget *>(widget) && widget->isVisible())
                 box = widget;
         }
-        QCOMPARE(boxTexts(), QStringList { GetString("SEARCH_ZONE_TIMEOUT") });
+        QCOMPARE(boxTexts(), QStringList { QStringLiteral("Searching for the room took too long. Please try again.") });
         box->close();
         QTRY_VERIFY_WITH_TIMEOUT(box.isNull(), kWait);
     }
@@ -379,12 +386,13 @@ private slots:
         AppClock::setSpeedUp(100);
         m_engine->failNextCall("findZone", 1);
         logic()->find_zone(502);
-        QTRY_COMPARE_WITH_TIMEOUT(boxTexts(), QStringList { GetString("SEARCH_ZONE_TIMEOUT") }, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(boxTexts(),
+            QStringList { QStringLiteral("Searching for the room took too long. Please try again.") }, kWait);
         m_view->take();
         QByteArray storage;
         m_view->hall.onServerMsg(C_FIND_ZONE_MSG, block(storage, 0x400001d, text16("gone", 5)));
         settleWindows();
-        QCOMPARE(boxTexts(), QStringList { GetString("SEARCH_ZONE_TIMEOUT") });
+        QCOMPARE(boxTexts(), QStringList { QStringLiteral("Searching for the room took too long. Please try again.") });
         QVERIFY(m_view->take().isEmpty());
     }
 

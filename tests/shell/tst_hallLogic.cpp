@@ -6,6 +6,7 @@
 
 #include "engine/include/NoticeCodes.h"
 #include "engine/sim/SimNotices.h"
+#include "framework/CZoneRecord.h"
 #include "framework/GetString.h"
 #include "shell/hall/hallLogic.h"
 
@@ -219,7 +220,7 @@ private slots:
     {
         QFETCH(QString, extension);
         QFETCH(bool, accepted);
-        QCOMPARE(hallLogic::isPictureExtension(extension), accepted);
+        QCOMPARE(CZoneRecord::isPictureExtension(extension), accepted);
     }
 
     void ownInformation_data()

@@ -255,7 +255,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(view.hall.webView()->hasFocus(), kWait);
         view.hall.logic()->save_zone(501);
         EngineFixture::waitIdle();
-        QTRY_COMPARE_WITH_TIMEOUT(boxTexts(), QStringList { GetString("ADD_SUBSCRIBELIST_FAILURE") }, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            boxTexts(), QStringList { QStringLiteral("The room could not be added to your saved rooms.") }, kWait);
     }
 
     void createRoomAnswers_data()
@@ -263,11 +264,13 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QStringList>("dialogs");
         QTest::newRow("no more rooms") << 0 << u32(1000) + u32(0)
-                                       << QStringList { GetString("PRESENT_CANNOT_CREATE_ROOM") };
-        QTest::newRow("allowed") << 0 << u32(1000) + u32(2) << QStringList {};
-        QTest::newRow("refused with a text") << 0x4000002 << text16("Not now", 8) << QStringList { "Not now" };
-        QTest::newRow("no data") << 0 << QByteArray() << QStringList { "" };
+                                       << QStringList { GetString("PRESENT_CANNOT_CREATE_ROOM") } << QStringList {};
+        QTest::newRow("allowed") << 0 << u32(1000) + u32(2) << QStringList {} << QStringList { "2 1000" };
+        QTest::newRow("refused with a text") << 0x4000002 << text16("Not now", 8) << QStringList { "Not now" }
+                                             << QStringList {};
+        QTest::newRow("no data") << 0 << QByteArray() << QStringList { "" } << QStringList {};
     }
 
     // The answer ends the question: loading off, the question may be asked again, and what the user may do
@@ -277,7 +280,15 @@ private slots:
         QFETCH(int, result);
         QFETCH(QByteArray, data);
         QFETCH(QStringList, boxes);
+        QFETCH(QStringList, dialogs);
 
+        // The create-room dialog is asked for with the rooms left and the offered room id.
+        QStringList asked;
+        wndManager *windows = AudioApplication::instance()->getWndManager();
+        windows->showCreatezoneWnd.setFactory([&asked](int count, uint32_t zone) -> createzoneWidget * {
+            asked << QStringLiteral("%1 %2").arg(count).arg(zone);
+            return nullptr;
+        });
         HallOnPage view;
         QVERIFY(view.load());
         m_engine->failNextCall("queryCreateZone", 1);
@@ -286,6 +297,8 @@ private slots:
         QByteArray storage;
         view.hall.onServerMsg(C_QUERY_CREATE_ZONE_MSG, block(storage, result, data));
         QVERIFY(!view.hall.logic()->createQuestionPending());
+        windows->showCreatezoneWnd.setFactory({});
+        QCOMPARE(asked, dialogs);
         QCOMPARE(view.take(), (QStringList { "on_show_loading(1)", "on_show_loading(0)" }));
         if (boxes.isEmpty()) {
             settleWindows();
@@ -302,7 +315,10 @@ private slots:
         QVERIFY(view.load());
         m_engine->failNextCall("queryCreateZone", 1);
         view.hall.logic()->query_create_zone();
-        QTRY_COMPARE_WITH_TIMEOUT(boxTexts(), QStringList { GetString("QUERY_CREATECHANNEL_TIMEOUT") }, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(boxTexts(),
+            QStringList {
+                QStringLiteral("The server did not answer whether you may create a room. Please try again later.") },
+            kWait);
         QVERIFY(!view.hall.logic()->createQuestionPending());
         QCOMPARE(view.take(), (QStringList { "on_show_loading(1)", "on_show_loading(0)" }));
     }
@@ -311,15 +327,25 @@ private slots:
     // the engine's text.
     void roomCreated()
     {
+        // The room-created dialog is asked for with the new room and its name.
+        QStringList asked;
+        wndManager *windows = AudioApplication::instance()->getWndManager();
+        windows->showCreatezoneresWnd.setFactory([&asked](uint32_t zone, const QString &name) -> createzoneresWidget * {
+            asked << QStringLiteral("%1 %2").arg(zone).arg(name);
+            return nullptr;
+        });
         HallOnPage view;
         QVERIFY(view.load());
         QByteArray storage;
         view.hall.onServerMsg(C_CREATE_ZONE_MSG, block(storage, 0, u32(504)));
+        QCOMPARE(asked, QStringList { "504 Mine" });
         QCOMPARE(view.take(),
             QStringList {
                 QStringLiteral("on_update_myroom_list(504,%1,,1,%2)")
                     .arg(AudioApplication::base64Encode("Mine"), appDir() + "/webres/images/hall/zoneiconbig.png") });
         view.hall.onServerMsg(C_CREATE_ZONE_MSG, block(storage, 0, u32(501)));
+        windows->showCreatezoneresWnd.setFactory({});
+        QCOMPARE(asked, (QStringList { "504 Mine", "501 " }));
         QVERIFY(view.take().isEmpty());
         QCOMPARE(openBoxes().size(), 0);
         view.hall.onServerMsg(C_CREATE_ZONE_MSG, block(storage, 0x400000c, text16("Name taken", 11)));
@@ -393,16 +419,21 @@ private slots:
         QTest::addColumn<QStringList>("runs");
 
         const QByteArray version = QByteArray("0.1").leftJustified(20, '\0');
-        QTest::newRow("no data") << 1 << QByteArray() << true << QStringList { GetString("IDS_UPDATE_ERROR") }
+        QTest::newRow("no data") << 1 << QByteArray() << true
+                                 << QStringList { QStringLiteral("The update could not be started.") }
                                  << QStringList {};
-        QTest::newRow("result 0") << 0 << u32(1) + version << true << QStringList { GetString("IDS_UPDATE_ERROR") }
+        QTest::newRow("result 0") << 0 << u32(1) + version << true
+                                  << QStringList { QStringLiteral("The update could not be started.") }
                                   << QStringList {};
         QTest::newRow("newest") << 1 << u32(0) + QByteArray("0").leftJustified(20, '\0') << true
-                                << QStringList { GetString("IDS_NEWEST_VERSION") } << QStringList {};
+                                << QStringList { QStringLiteral("You already have the newest version.") }
+                                << QStringList {};
         QTest::newRow("forced") << 1 << u32(1) + version << true << QStringList {} << QStringList { "0.1.000" };
-        QTest::newRow("asked, yes") << 1 << u32(0) + version << true << QStringList { GetString("IDS_QUERY_UPDATE") }
+        QTest::newRow("asked, yes") << 1 << u32(0) + version << true
+                                    << QStringList { QStringLiteral("A new version is available. Update now?") }
                                     << QStringList { "0.1.000" };
-        QTest::newRow("asked, no") << 1 << u32(0) + version << false << QStringList { GetString("IDS_QUERY_UPDATE") }
+        QTest::newRow("asked, no") << 1 << u32(0) + version << false
+                                   << QStringList { QStringLiteral("A new version is available. Update now?") }
                                    << QStringList {};
         // At most 19 characters of the version are read.
         QTest::newRow("long version") << 1 << u32(1) + QByteArray(24, '9') << true << QStringList {}
@@ -453,7 +484,8 @@ private slots:
         EngineFixture::waitIdle();
         HallOnPage view;
         QVERIFY(client()->startUpdate(u"2.1.2.0120", 0, 0));
-        QTRY_COMPARE_WITH_TIMEOUT(boxTexts(), QStringList { GetString("IDS_NEWEST_VERSION") }, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            boxTexts(), QStringList { QStringLiteral("You already have the newest version.") }, kWait);
     }
 
     void messageServerLogin()

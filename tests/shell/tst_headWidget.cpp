@@ -1,6 +1,7 @@
 #include "ShellTestMain.h"
 
 #include "app/AudioApplication.h"
+#include "framework/RoomTicket.h"
 #include "shell/mainwindow/ImageButton.h"
 #include "shell/mainwindow/headToolBar.h"
 #include "shell/mainwindow/headWidget.h"
@@ -58,12 +59,12 @@ void tst_headWidget::webBaseIsSecure()
 {
     QFETCH(QString, text);
     QFETCH(QString, base);
-    QCOMPARE(headWidget::webBase(text), base);
+    QCOMPARE(webBase(text), base);
 }
 
 void tst_headWidget::roomLinkHasTicketForm()
 {
-    const QString text = headWidget::roomLinkText(12345678901ull, 4000000000u, 77ull);
+    const QString text = roomTicketText(12345678901ull, 4000000000u, 77ull);
     QVERIFY2(text.endsWith(QStringLiteral("/live/ticket-12345678901-4000000000-77.html")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("(ID:4000000000")));
     QVERIFY(text.contains(QStringLiteral(" https://")));

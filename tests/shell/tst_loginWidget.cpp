@@ -310,7 +310,8 @@ private slots:
         startSilentLogin();
         QVERIFY(m_login->timeoutTimerId() != 0);
         QTRY_COMPARE_WITH_TIMEOUT(openBoxes().size(), 1, kWait);
-        QCOMPARE(boxText(openBoxes().first()), GetString(QStringLiteral("IDS_LOGIN_TIMEOUT_TIP")));
+        QCOMPARE(boxText(openBoxes().first()),
+            QStringLiteral("The login timed out. Please check your network connection and try again."));
         QCOMPARE(m_login->timeoutTimerId(), 0);
         QCOMPARE(m_login->loginState(), State::Idle);
         QVERIFY(m_page->calls(QStringLiteral("on_show_loading")).contains(QVariantList { QStringLiteral("0") }));
@@ -363,7 +364,9 @@ private slots:
         EngineFixture::inject(C_LOGIN_MSG, simNoticeBlock(int(0x80000009u)));
         QVERIFY(EngineFixture::waitIdle());
         QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), kWait);
-        QCOMPARE(answer.texts.value(0), GetString(QStringLiteral("IDS_PLATVER_LOWER2")));
+        QCOMPARE(answer.texts.value(0),
+            QStringLiteral(
+                "This version of Halvi is too old to sign in. Please download and install the new version."));
         QTRY_VERIFY(m_page->calls(QStringLiteral("on_show_loading")).contains(QVariantList { QStringLiteral("0") }));
         QCOMPARE(m_login->timeoutTimerId(), 0);
         QVERIFY(m_login->isVisible());

@@ -30,6 +30,7 @@
 #include "tests/shell/MainWindowAnswerer.h"
 #include "zelui/UIButton.h"
 #include "zelui/UIMenu.h"
+#include "zelui/UIVTreeScene.h"
 #include "zelui/ZelResourceManager.h"
 #include "zelui/ZelTheme.h"
 #include "zelui/edBase.h"
@@ -403,7 +404,7 @@ private slots:
         UIMenu::setPicker([](UIMenu *menu, const QPoint &) { return findAction(menu, bundle("MITEM_CHANGE_USER")); });
         Answerer answer(yes);
         m_main->mainMenu()->exec(QPoint());
-        QCOMPARE(answer.texts, QStringList { bundle("IDS_QUERY_EXIT_RELOGIN") });
+        QCOMPARE(answer.texts, QStringList { QStringLiteral("Sign out and sign in as another user?") });
         QCOMPARE(app().bRelogin, yes);
         QCOMPARE(quitting.count(), yes ? 1 : 0);
         QCOMPARE(EngineFixture::calls(QStringLiteral("reportEvent")).contains(QStringLiteral("(4, 1, 0, 0)")), yes);
@@ -421,7 +422,7 @@ private slots:
         QVERIFY(EngineFixture::waitIdle());
         // A second question would be on screen by now: every box has been answered.
         QTRY_VERIFY_WITH_TIMEOUT(halvi::test::openBoxes().isEmpty(), kWait);
-        QCOMPARE(answer.texts, QStringList { bundle("IDS_QUERY_RELOGIN") });
+        QCOMPARE(answer.texts, QStringList { QStringLiteral("You have been signed out. Sign in again?") });
         QCOMPARE(quitting.count(), 1);
         QVERIFY(app().bRelogin);
     }
@@ -458,7 +459,8 @@ private slots:
         {
             Answerer answer(true);
             m_main->checkUpdate(0);
-            QTRY_COMPARE_WITH_TIMEOUT(answer.texts, QStringList { bundle("IDS_UPDATE_ERROR") }, kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                answer.texts, QStringList { QStringLiteral("The update could not be started.") }, kWait);
         }
         closeBoxes();
         m_control->failNextCall(QStringLiteral("startUpdate"), 1);
@@ -468,7 +470,8 @@ private slots:
             Answerer answer(true);
             m_main->checkUpdate(0);
             QTRY_VERIFY_WITH_TIMEOUT(!answer.texts.isEmpty(), kWait);
-            QTRY_COMPARE_WITH_TIMEOUT(answer.texts, QStringList { bundle("IDS_SYSTEM_BUSY_TIP") }, kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                answer.texts, QStringList { QStringLiteral("An update is already running. Please wait.") }, kWait);
         }
         closeBoxes();
         QCOMPARE(EngineFixture::calls(QStringLiteral("startUpdate")).size(), 2);
@@ -697,9 +700,64 @@ private slots:
         Answerer answer(yes);
         m_main->on_logoutRoom();
         QTRY_COMPARE(answer.texts.size(), 1);
-        QCOMPARE(answer.texts.first(), bundle("IDS_ONMIC_EXIT"));
+        QCOMPARE(answer.texts.first(), QStringLiteral("You are on the microphone or waiting for it. Leave the room?"));
         QTRY_COMPARE(m_main->roomView()->isInRoom(), !yes);
         QCOMPARE(m_main->hallView()->isVisible(), yes);
+    }
+
+    // The bottom bar's exit button leaves as the head bar's does: the question while on the microphone, then
+    // the room view empties, the engine leaves the zone once and the window shows the hall; "no" keeps all.
+    void bottomBarExitLeavesTheRoom_data()
+    {
+        QTest::addColumn<bool>("onMic");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("off the microphone") << false << false;
+        QTest::newRow("on the microphone, yes") << true << true;
+        QTest::newRow("on the microphone, no") << true << false;
+    }
+
+    void bottomBarExitLeavesTheRoom()
+    {
+        QFETCH(bool, onMic);
+        QFETCH(bool, yes);
+        m_main->loadHallInfo();
+        m_main->show();
+        m_main->enter_zone(1, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->roomView()->isVisible(), kWait);
+        roomWidget *room = m_main->roomView();
+        PageHarness bottom(qobject_cast<cusWebCtrl *>(room->get_webview()));
+        QVERIFY(bottom.waitLoaded());
+        QVERIFY(bottom.waitFor(QStringLiteral("!!bridge.object('roombottom')")));
+        MicQueueManager *queue = room->getMicQueue();
+        const uint64_t me = queue->myUserId();
+        if (onMic)
+            queue->setQueue(&me, 1);
+        QVERIFY(EngineFixture::waitIdle());
+        const int users = room->userTree()->itemCount();
+        QVERIFY(users > 0);
+        auto *head = m_main->findChild<QWidget *>(QStringLiteral("Head"));
+        QSignalSpy exitRB(m_main, &mainframe::showExitRB);
+        m_control->clearCallLog();
+        const int exitsLogged = mainLog().count(QStringLiteral("roomLogic::exit_room."));
+
+        Answerer answer(yes);
+        bottom.eval(QStringLiteral("document.getElementById('exit').click()"));
+        const bool leaves = !onMic || yes;
+        if (onMic)
+            QTRY_COMPARE(answer.texts,
+                QStringList { QStringLiteral("You are on the microphone or waiting for it. Leave the room?") });
+        else
+            QVERIFY(answer.texts.isEmpty());
+        QTRY_COMPARE(m_main->hallView()->isVisible(), leaves);
+        QVERIFY(EngineFixture::waitIdle());
+        QCOMPARE(EngineFixture::calls(QStringLiteral("exitZone")).size(), leaves ? 1 : 0);
+        QCOMPARE(room->isInRoom(), !leaves);
+        QCOMPARE(room->isVisible(), !leaves);
+        QCOMPARE(head->isVisible(), !leaves);
+        QCOMPARE(room->userTree()->itemCount(), leaves ? 0 : users);
+        QCOMPARE(queue->isOnMicOrQueued(), onMic && !leaves);
+        QCOMPARE(mainLog().count(QStringLiteral("roomLogic::exit_room.")) - exitsLogged, leaves ? 1 : 0);
+        QCOMPARE(exitRB.count(), leaves ? 2 : 0);
     }
 
     void enterGroupRefusesWideZone()

@@ -283,8 +283,8 @@ private slots:
         QTest::addColumn<QStringList>("boxes");
         QTest::newRow("tray exit") << "exit" << true << QStringList();
         QTest::newRow("close, quit remembered") << "close" << true << QStringList();
-        QTest::newRow("change user, yes") << "changeUser" << true << QStringList { "IDS_QUERY_EXIT_RELOGIN" };
-        QTest::newRow("change user, no") << "changeUser" << false << QStringList { "IDS_QUERY_EXIT_RELOGIN" };
+        QTest::newRow("change user, yes") << "changeUser" << true << QStringList { "Sign out and sign in as another user?" };
+        QTest::newRow("change user, no") << "changeUser" << false << QStringList { "Sign out and sign in as another user?" };
     }
 
     void quitTellsHost()
@@ -311,10 +311,7 @@ private slots:
             m_main->open_changeusr();
         }
 
-        QStringList expectedBoxes;
-        for (const QString &key : boxes)
-            expectedBoxes.append(app().GetString(key));
-        QCOMPARE(answer.texts, expectedBoxes);
+        QCOMPARE(answer.texts, boxes);
         QCOMPARE(answer.tips, 0);
         QCOMPARE(quitting.count(), quits ? 1 : 0);
         const QByteArray told = quits ? recvLine(IPS_CLOSEFLASH_WINDOW, quitPayload()) : QByteArray();

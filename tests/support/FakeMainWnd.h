@@ -19,6 +19,7 @@ public:
     bool open_mainwnd() override { return false; }
     int execWebProtocal() override { return 0; }
     void showhall() override { }
+    void on_logoutRoom() override { }
     void updatekeymode(uint32_t, uint32_t, QString) override { }
     void entergroup(uint64_t, uint64_t) override { }
     void showZoneInfo() override { }

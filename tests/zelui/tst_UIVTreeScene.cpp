@@ -577,8 +577,8 @@ private slots:
         QCOMPARE(rects[3].left(), 50 + indent + 4);
         QCOMPARE(rects[3].top(), 59);
         QVERIFY(rects[3].width() > 0);
-        // The badge starts 3 after the label's unshifted end, then moves 1 left.
-        QCOMPARE(rects[4].left(), 50 + indent + rects[3].width() + 3 - 1);
+        // The badge starts 3 after the label as it is drawn, then moves 1 left.
+        QCOMPARE(rects[4].left(), 50 + indent + 4 + rects[3].width() + 3 - 1);
         QCOMPARE(rects[5].left(), rects[4].left() + 1 + 52 - 41 - 3);
         // A right-aligned count sits at the row's right edge.
         std::vector<edBase> group { named("g1"),

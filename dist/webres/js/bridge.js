@@ -61,3 +61,33 @@ var bridge = {
         return two(d.getHours()) + ":" + two(d.getMinutes()) + ":" + two(d.getSeconds());
     }
 };
+
+// Helpers of the dialog pages' forms.
+bridge.field = function (id) {
+    return document.getElementById(id);
+};
+// The checked state of a check box as 1 or 0.
+bridge.checked = function (id) {
+    var box = document.getElementById(id);
+    return box && box.checked ? 1 : 0;
+};
+// The loading veil of a dialog page: "1" shows it, anything else hides it.
+bridge.loading = function (flag) {
+    var veil = document.getElementById("loading");
+    if (veil)
+        veil.className = String(flag) === "1" ? "on" : "";
+};
+// A link that may leave the client: only http and https addresses.
+bridge.isWebAddress = function (text) {
+    return /^https?:\/\//i.test(String(text || ""));
+};
+// Shows the link with the id for a signed-in web address; false, and the link stays hidden, for anything but an
+// http or https address.
+bridge.showWebLink = function (id, address) {
+    if (!bridge.isWebAddress(address))
+        return false;
+    var link = document.getElementById(id);
+    link.setAttribute("href", address);
+    link.style.display = "";
+    return true;
+};

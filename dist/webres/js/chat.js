@@ -39,10 +39,16 @@ var chatPage = {
             setTimeout(function () { chatPage.attachInput(triesLeft - 1); }, 50);
     },
 
+    // Whether the reader is at the end of the list (within a few pixels), not scrolled up to read.
+    atEnd: function () {
+        var list = chatPage.list;
+        return !list || list.scrollTop + list.clientHeight >= list.scrollHeight - 24;
+    },
+
     // Keeps the newest line in view when the reader was at the bottom.
     push: function (line) {
         var list = chatPage.list;
-        var atEnd = list.scrollTop + list.clientHeight >= list.scrollHeight - 24;
+        var atEnd = chatPage.atEnd();
         if (!chatPage.block || chatPage.block.childNodes.length >= chatPage.blockSize) {
             chatPage.block = document.createElement("div");
             chatPage.block.className = "lines";
@@ -182,8 +188,18 @@ function on_textchanged(id) {
 function on_boardmsg_display() {
     var chat = chatPage.chat();
     var board = document.getElementById("boardline");
-    if (board)
-        board.style.display = (chat && chat.is_send_board_msg()) ? "block" : "none";
+    if (!board)
+        return;
+    var shown = !!(chat && chat.is_send_board_msg());
+    var atEnd = chatPage.atEnd();
+    board.style.display = shown ? "block" : "none";
+    // The list ends above the board line while it is shown (the style sheet reads the body's class).
+    if (shown)
+        document.body.classList.add("board");
+    else
+        document.body.classList.remove("board");
+    if (atEnd && chatPage.list)
+        chatPage.list.scrollTop = chatPage.list.scrollHeight;
 }
 
 function on_reset_font_info() {

@@ -8,7 +8,7 @@
 
 class ZelAudioClientApp;
 
-// One zone record as the hall reads it: a zeroed ChannelInfo that an engine operation fills, and its fields
+// One zone record as the client reads it: a zeroed ChannelInfo that an engine operation fills, and its fields
 // read through the bounded reader at their byte offsets.
 class CZoneRecord
 {
@@ -31,6 +31,14 @@ public:
     // The extension of the zone's picture file as the engine gives it; check it before it goes into a path.
     QString pictureExtension() const;
     uint32_t members() const;
+    uint32_t mode() const;
+    QString cardFormat() const;
+    QString welcome() const;
+    uint64_t experience() const;
+
+    // A picture extension that may go into a file path: 1 to 8 ASCII letters and digits, so nothing the
+    // engine sends can reach outside the picture folder.
+    static bool isPictureExtension(const QString &extension);
 
 private:
     ChannelInfo m_record;

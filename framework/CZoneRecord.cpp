@@ -1,4 +1,4 @@
-#include "shell/hall/CZoneRecord.h"
+#include "framework/CZoneRecord.h"
 
 #include "engine/include/NoticeReader.h"
 #include "engine/include/ZelAudioClientApp.h"
@@ -57,4 +57,36 @@ QString CZoneRecord::pictureExtension() const
 uint32_t CZoneRecord::members() const
 {
     return reader(m_record).value<uint32_t>(ChannelInfo::kMembersOffset);
+}
+
+uint32_t CZoneRecord::mode() const
+{
+    return reader(m_record).value<uint32_t>(ChannelInfo::kModeOffset);
+}
+
+QString CZoneRecord::cardFormat() const
+{
+    return reader(m_record).text16(ChannelInfo::kCardFormatOffset, ChannelInfo::kCardFormatUnits);
+}
+
+QString CZoneRecord::welcome() const
+{
+    return reader(m_record).text16(ChannelInfo::kWelcomeOffset, ChannelInfo::kWelcomeUnits);
+}
+
+uint64_t CZoneRecord::experience() const
+{
+    return reader(m_record).value<uint64_t>(ChannelInfo::kExperienceOffset);
+}
+
+bool CZoneRecord::isPictureExtension(const QString &extension)
+{
+    if (extension.isEmpty() || extension.size() > 8)
+        return false;
+    for (const QChar c : extension) {
+        const ushort u = c.unicode();
+        if (!((u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z')))
+            return false;
+    }
+    return true;
 }

@@ -1,0 +1,50 @@
+#include "dialogs/DialogSupport.h"
+
+#include "engine/include/NoticeReader.h"
+#include "engine/include/UserRecord.h"
+#include "engine/include/ZelAudioClientApp.h"
+#include "framework/AppAccess.h"
+#include "framework/basic_logic.h"
+#include "framework/cusWebCtrl.h"
+#include "framework/wndManager.h"
+#include "zelui/TextEscapes.h"
+
+#include <cstring>
+
+namespace dialogs {
+
+void closeRegisteredWnd(const QString &name)
+{
+    wndManager *windows = registry();
+    if (QWidget *window = windows ? windows->getWnd(name) : nullptr)
+        window->close();
+}
+
+void showFailureBox(QWidget *parent, const QString &text)
+{
+    if (wndManager *windows = registry())
+        windows->showMessageBox(parent, text, QString(), 2, 0, false, 318, 143, QString(), QString(), 0);
+}
+
+QVariant evalPage(const basic_logic &logic, const QString &script)
+{
+    return logic.view ? logic.view->EnvalueJs(script) : QVariant();
+}
+
+QString scriptCall(const QString &function, const QString &value)
+{
+    return function + QStringLiteral("(\"") + jsString(value) + QStringLiteral("\")");
+}
+
+uint64_t ownUserId()
+{
+    ZelAudioClientApp *engine = clientApp();
+    if (!engine)
+        return 0;
+    UserRecord me;
+    std::memset(&me, 0, sizeof me);
+    engine->getMyInfo(&me);
+    return NoticeReader(&me, int(sizeof me)).value<uint64_t>(UserRecord::kUserIdOffset);
+}
+
+} // namespace dialogs

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+
+class QWidget;
+class basic_logic;
+
+// What every room dialog does the same way: close the window of its registry name, show a failure, call its
+// page, read the own user.
+namespace dialogs {
+
+// Closes (hides) the window registered under the name; nothing when none is.
+void closeRegisteredWnd(const QString &name);
+// A failure box over the dialog: tips kind 2, not waiting, 318 x 143, default caption and buttons.
+void showFailureBox(QWidget *parent, const QString &text);
+// Evaluates the script in the page object's page; invalid without a view or when the script fails.
+QVariant evalPage(const basic_logic &logic, const QString &script);
+// "name("value")": a call with one string argument made safe for the script text.
+QString scriptCall(const QString &function, const QString &value);
+// The own user id from the engine's record; 0 without an engine.
+uint64_t ownUserId();
+
+} // namespace dialogs

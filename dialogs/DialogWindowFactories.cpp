@@ -1,0 +1,30 @@
+#include "dialogs/DialogWindowFactories.h"
+
+#include "dialogs/addblackWidget.h"
+#include "dialogs/creategroupWidget.h"
+#include "dialogs/createzoneWidget.h"
+#include "dialogs/createzoneresWidget.h"
+#include "dialogs/groupinfoWidget.h"
+#include "dialogs/groupinfosetWidget.h"
+#include "dialogs/inputpassWidget.h"
+#include "dialogs/kickuserWidget.h"
+#include "dialogs/zoneinfoWidget.h"
+#include "dialogs/zoneinfosetWidget.h"
+#include "framework/wndManager.h"
+
+void registerDialogWindowFactories(wndManager &registry)
+{
+    using Showing = wndManager::Showing;
+    // clang-format off
+    registry.createInputpassWnd.setFactory([&registry](uint32_t zone, uint64_t group) { return inputpassWidget::open(registry, zone, group); });
+    registry.setReactivatingFactory(registry.showZoneinfoWnd, Showing::Shown, &zoneinfoWidget::isOpenedFor);
+    registry.setReactivatingFactory(registry.showZoneinfosetWnd, Showing::Shown, &zoneinfosetWidget::isOpenedFor);
+    registry.setReactivatingFactory(registry.showGroupinfoWnd, Showing::Shown, &groupinfoWidget::isOpenedFor);
+    registry.setReactivatingFactory(registry.showGroupinfosetWnd, Showing::Shown, &groupinfosetWidget::isOpenedFor);
+    registry.setReplacingFactory(registry.showCreategroupWnd, Showing::Modal);
+    registry.setReplacingFactory(registry.showCreatezoneWnd, Showing::Modal);
+    registry.setReplacingFactory(registry.showCreatezoneresWnd, Showing::Modal);
+    registry.setReplacingFactory(registry.showKickuserWnd, Showing::Modal);
+    registry.setReplacingFactory(registry.showAddblackWnd, Showing::Modal);
+    // clang-format on
+}

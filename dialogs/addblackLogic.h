@@ -1,0 +1,24 @@
+#pragma once
+
+#include "dialogs/PunishTarget.h"
+#include "framework/basic_logic.h"
+
+#include <QString>
+
+// The page object "addblackwnd" of the black-list dialog: the account (or its address) is barred for a day, a
+// week or for ever.
+class addblackLogic : public basic_logic
+{
+    Q_OBJECT
+
+public:
+    addblackLogic(const PunishTarget &target, QObject *parent = nullptr);
+
+public slots:
+    void btn_ok_click();
+    void btn_cancel_click();
+    QString get_user_name();
+
+private:
+    PunishTarget m_target;
+};

@@ -1,0 +1,32 @@
+#include "dialogs/creategroupLogic.h"
+
+#include "dialogs/DialogSupport.h"
+#include "engine/include/ZelAudioClientApp.h"
+#include "framework/AppAccess.h"
+
+#include <QVariantMap>
+
+#include <string>
+
+creategroupLogic::creategroupLogic(uint32_t zoneId, uint64_t firstGroupId, uint64_t secondGroupId, QObject *parent)
+    : basic_logic(parent)
+    , m_zoneId(zoneId)
+    , m_firstGroupId(firstGroupId)
+    , m_secondGroupId(secondGroupId)
+{ }
+
+void creategroupLogic::btn_creategroup_click()
+{
+    const QVariantMap page = dialogs::evalPage(*this, QStringLiteral("send_group_info()")).toMap();
+    ZelAudioClientApp *engine = clientApp();
+    if (!page.isEmpty() && engine) {
+        // The name goes to the engine as typed, like a rename; whoever shows it escapes it there.
+        const std::u16string name = page.value(QStringLiteral("groupname")).toString().toStdU16String();
+        const bool withPassword = page.value(QStringLiteral("b_set_password")).toInt() != 0;
+        const std::string password
+            = withPassword ? page.value(QStringLiteral("password_content")).toString().toUtf8().toStdString() : std::string();
+        const int32_t type = page.value(QStringLiteral("group_type")).toInt();
+        engine->createGroup(name.c_str(), m_zoneId, m_firstGroupId, m_secondGroupId, type, password.c_str(), 0);
+    }
+    dialogs::closeRegisteredWnd(QStringLiteral("creategroupWidget"));
+}

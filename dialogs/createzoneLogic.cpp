@@ -1,0 +1,64 @@
+#include "dialogs/createzoneLogic.h"
+
+#include "dialogs/DialogSupport.h"
+#include "engine/include/NoticeReader.h"
+#include "engine/include/UserRecord.h"
+#include "engine/include/ZelAudioClientApp.h"
+#include "framework/AppAccess.h"
+#include "framework/CZoneRecord.h"
+#include "framework/GetString.h"
+
+#include <QSet>
+
+#include <cstring>
+#include <string>
+
+createzoneLogic::createzoneLogic(int count, uint32_t offeredZoneId, QObject *parent)
+    : basic_logic(parent)
+    , m_count(count)
+    , m_offeredZoneId(offeredZoneId)
+{ }
+
+QString createzoneLogic::defaultRoomName()
+{
+    ZelAudioClientApp *engine = clientApp();
+    UserRecord me;
+    std::memset(&me, 0, sizeof me);
+    if (engine)
+        engine->getMyInfo(&me);
+    const QString nickname
+        = NoticeReader(&me, int(sizeof me)).text16(UserRecord::kNicknameOffset, UserRecord::kNicknameUnits);
+    QSet<QString> taken;
+    const uint32_t own = engine ? engine->getMyZoneCount() : 0;
+    for (uint32_t i = 0; i < own; ++i) {
+        CZoneRecord zone;
+        engine->getMyZoneByIndex(i, zone.record());
+        taken.insert(zone.name());
+    }
+    const QString base = nickname + GetString(QStringLiteral("IDS_DE_ROOM"));
+    for (int n = 1; n < kMaxNameNumber; ++n) {
+        const QString candidate = base + QString::number(n);
+        if (!taken.contains(candidate))
+            return candidate;
+    }
+    return base + QString::number(kMaxNameNumber);
+}
+
+QVariant createzoneLogic::get_zone_id()
+{
+    return m_offeredZoneId;
+}
+
+QVariant createzoneLogic::get_zone_num()
+{
+    return m_count;
+}
+
+QVariant createzoneLogic::btn_create_zone_click()
+{
+    const std::u16string name = defaultRoomName().toStdU16String();
+    ZelAudioClientApp *engine = clientApp();
+    const bool sent = engine && engine->createZone(name.c_str(), 0, u"", u"", m_offeredZoneId);
+    dialogs::closeRegisteredWnd(QStringLiteral("createzoneWidget"));
+    return sent;
+}

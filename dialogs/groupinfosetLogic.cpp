@@ -1,0 +1,191 @@
+#include "dialogs/groupinfosetLogic.h"
+
+#include "app/AudioApplication.h"
+#include "dialogs/DialogSupport.h"
+#include "dialogs/GroupPageFields.h"
+#include "dialogs/ZonePageActions.h"
+#include "engine/include/ByteWriter.h"
+#include "engine/include/GroupChatRules.h"
+#include "engine/include/ZelAudioClientApp.h"
+#include "framework/AppAccess.h"
+#include "framework/CZoneRecord.h"
+#include "framework/GetString.h"
+#include "framework/TextCuts.h"
+
+#include <QVariantMap>
+#include <QtEndian>
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+const char kWindowName[] = "groupinfosetWidget";
+// The engine takes names of up to 1023 units; the word filter sees 511, so the name stops there.
+constexpr int kGroupNameUnits = 511;
+// A password of at most 127 units in a 128-unit buffer.
+constexpr int kPasswordUnits = 127;
+
+} // namespace
+
+groupinfosetLogic::groupinfosetLogic(
+    uint32_t zoneId, uint64_t groupId, uint64_t ownUserId, QWidget *owner, QObject *parent)
+    : basic_logic(parent)
+    , m_zoneId(zoneId)
+    , m_groupId(groupId)
+    , m_ownUserId(ownUserId)
+    , m_owner(owner)
+    , m_webLogin(*this)
+{ }
+
+QVariant groupinfosetLogic::get_child_room_info()
+{
+    return GroupPageFields(m_zoneId, m_groupId).pageMap(true);
+}
+
+void groupinfosetLogic::btn_ok_click(uint needUpdate)
+{
+    if (needUpdate == 1)
+        btn_apply_click();
+    dialogs::closeRegisteredWnd(QString::fromLatin1(kWindowName));
+}
+
+void groupinfosetLogic::btn_close_click()
+{
+    dialogs::closeRegisteredWnd(QString::fromLatin1(kWindowName));
+}
+
+void groupinfosetLogic::btn_apply_click()
+{
+    const QVariantMap page = dialogs::evalPage(*this, QStringLiteral("send_group_info()")).toMap();
+    if (page.isEmpty())
+        return;
+    auto number = [&page](const char *key) { return page.value(QString::fromLatin1(key)).toInt(); };
+    const GroupPageFields group(m_zoneId, m_groupId);
+
+    const int micTime = number("default_mictime");
+    if (micTime < kMinMicTime) {
+        dialogs::showFailureBox(m_owner, GetString(QStringLiteral("DEFAULT_MICSEQ_MINSECS")));
+        return;
+    }
+
+    // The main group's name is the room's: it is changed in the room settings, never here.
+    const QString name = page.value(QStringLiteral("groupname")).toString();
+    if (!group.isMainGroup() && name != group.name())
+        sendText(kName, filteredText(name, kGroupNameUnits));
+
+    if (uint32_t(micTime) != group.micTime())
+        sendNumber(kMicTime, micTime);
+
+    const uint32_t flags = group.flags();
+    const bool limitWanted = number("use_max_player") == 1;
+    if (((flags & GroupRecord::kFlagUserLimit) != 0) != limitWanted)
+        sendFlag(limitWanted, GroupRecord::kFlagUserLimit);
+    const int maxPlayer = number("max_player");
+    if (uint32_t(maxPlayer) != group.userLimit())
+        sendNumber(kUserLimit, maxPlayer);
+
+    const bool membersWanted = number("open_to_member") == 1;
+    if (((flags & GroupRecord::kFlagMembersOnly) != 0) != membersWanted)
+        sendFlag(membersWanted, GroupRecord::kFlagMembersOnly);
+
+    const bool passwordWanted = number("b_set_password") == 1;
+    const QString password = page.value(QStringLiteral("set_password_content")).toString();
+    const bool passwordGiven = passwordWanted && !password.isEmpty();
+    if (((flags & GroupRecord::kFlagPassword) != 0) != passwordWanted) {
+        if (passwordGiven) {
+            sendFlag(true, GroupRecord::kFlagPassword);
+            sendText(kPassword, ByteWriter::cutUnits(password, kPasswordUnits));
+        } else {
+            // A password switched on without a text leaves the group open.
+            sendFlag(false, GroupRecord::kFlagPassword);
+        }
+    } else if (passwordGiven) {
+        sendText(kPassword, ByteWriter::cutUnits(password, kPasswordUnits));
+    }
+
+    GroupChatRules rules;
+    std::memcpy(rules.bytes, group.record().bytes + GroupRecord::kChatRulesOffset, sizeof rules.bytes);
+    bool changed = false;
+    bool switchOn = false;
+    for (const GroupPageFields::Rule &rule : GroupPageFields::kRules) {
+        const int32_t value = number(rule.key);
+        const bool counts = !rule.followsSwitch || switchOn;
+        switchOn = value != 0;
+        if (!counts || value == group.rule(rule))
+            continue;
+        qToLittleEndian<qint32>(value, rules.bytes + rule.offset);
+        changed = true;
+    }
+    if (changed) {
+        if (ZelAudioClientApp *engine = clientApp())
+            engine->setGroupSettings(m_zoneId, m_groupId, m_ownUserId, &rules);
+    }
+}
+
+QString groupinfosetLogic::get_webaddress()
+{
+    return ZonePageActions::webAddress();
+}
+
+void groupinfosetLogic::autologin_mgrreq(QString rawurl)
+{
+    m_webLogin.request(WebAutoLogin::kManagerPage, rawurl);
+}
+
+void groupinfosetLogic::autologin_darklistreq(QString rawurl)
+{
+    m_webLogin.request(WebAutoLogin::kDarkListPage, rawurl);
+}
+
+QVariant groupinfosetLogic::get_room_info()
+{
+    CZoneRecord zone;
+    zone.fetch(clientApp(), m_zoneId);
+    QVariantMap map;
+    map.insert(QStringLiteral("zoneid"), QString::number(zone.zoneId()));
+    map.insert(QStringLiteral("groupid"), QString::number(m_groupId));
+    return map;
+}
+
+QString groupinfosetLogic::on_cookie_mgrsetting()
+{
+    AudioApplication *app = AudioApplication::instance();
+    return app ? app->getCookieParam() : QString();
+}
+
+QString groupinfosetLogic::get_automgr()
+{
+    return m_webLogin.mgrUrl();
+}
+
+QVariant groupinfosetLogic::get_user_id()
+{
+    return QVariant::fromValue<qulonglong>(dialogs::ownUserId());
+}
+
+void groupinfosetLogic::sendProperty(uint32_t property, const void *value, int32_t length)
+{
+    if (ZelAudioClientApp *engine = clientApp())
+        engine->setGroupProperty(m_zoneId, m_groupId, m_ownUserId, property, value, length);
+}
+
+void groupinfosetLogic::sendFlag(bool on, uint32_t flag)
+{
+    sendNumber(on ? kSetFlag : kClearFlag, int32_t(flag));
+}
+
+void groupinfosetLogic::sendNumber(uint32_t property, int32_t value)
+{
+    uint8_t bytes[4];
+    qToLittleEndian<qint32>(value, bytes);
+    sendProperty(property, bytes, int32_t(sizeof bytes));
+}
+
+void groupinfosetLogic::sendText(uint32_t property, const QString &text)
+{
+    // A zeroed buffer of 1024 units keeps the text's NUL; the length counts the text's units.
+    std::array<char16_t, 1024> buffer {};
+    std::copy(text.utf16(), text.utf16() + qMin(text.size(), int(buffer.size()) - 1), buffer.begin());
+    sendProperty(property, buffer.data(), int32_t(qMin(text.size(), int(buffer.size()) - 1)));
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "dialogs/WebAutoLogin.h"
+#include "framework/basic_logic.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+
+class QWidget;
+
+// The page object "child_roominfoset" of the sub-room settings dialog: the group's settings, saving them
+// property by property and the chat rules as one block, and the web sign-in of the management pages.
+class groupinfosetLogic : public basic_logic
+{
+    Q_OBJECT
+
+public:
+    // Group properties the dialog sends (setGroupProperty).
+    enum Property : uint32_t {
+        kSetFlag = 3,
+        kClearFlag = 4,
+        kMicTime = 6,
+        kUserLimit = 7,
+        kPassword = 8,
+        kName = 12,
+    };
+    // The shortest mic time a group may have, in seconds.
+    static constexpr int kMinMicTime = 100;
+
+    groupinfosetLogic(uint32_t zoneId, uint64_t groupId, uint64_t ownUserId, QWidget *owner, QObject *parent = nullptr);
+
+    WebAutoLogin &webLogin() { return m_webLogin; }
+
+public slots:
+    QVariant get_child_room_info();
+    void btn_ok_click(uint needUpdate);
+    void btn_close_click();
+    void btn_apply_click();
+    QString get_webaddress();
+    void autologin_mgrreq(QString rawurl);
+    void autologin_darklistreq(QString rawurl);
+    QVariant get_room_info();
+    QString on_cookie_mgrsetting();
+    QString get_automgr();
+    QVariant get_user_id();
+
+private:
+    void sendProperty(uint32_t property, const void *value, int32_t length);
+    void sendFlag(bool on, uint32_t flag);
+    void sendNumber(uint32_t property, int32_t value);
+    void sendText(uint32_t property, const QString &text);
+
+    const uint32_t m_zoneId;
+    const uint64_t m_groupId;
+    const uint64_t m_ownUserId;
+    QWidget *m_owner;
+    WebAutoLogin m_webLogin;
+};

@@ -1,0 +1,51 @@
+#include "dialogs/kickuserLogic.h"
+
+#include "dialogs/DialogSupport.h"
+
+#include <QVariantMap>
+
+namespace {
+
+const char kWindowName[] = "kickuserWidget";
+// Kinds of punishUser: out of the group, out of the zone.
+constexpr int32_t kOutOfGroup = 1;
+constexpr int32_t kOutOfZone = 3;
+
+} // namespace
+
+kickuserLogic::kickuserLogic(const PunishTarget &target, QObject *parent)
+    : basic_logic(parent)
+    , m_target(target)
+{ }
+
+void kickuserLogic::btn_ok_click()
+{
+    const QVariantMap page = dialogs::evalPage(*this, QStringLiteral("send_kick_info()")).toMap();
+    // A page that gave no choice punishes nobody, and the kick dialog never black-lists.
+    const int cause = page.value(QStringLiteral("kickcause"), -1).toInt();
+    bool minutesRead = false;
+    const qlonglong minutes = page.value(QStringLiteral("kicktime")).toLongLong(&minutesRead);
+    // Minutes that would not fit the engine's seconds are refused rather than wrapped.
+    const bool minutesFit = minutesRead && minutes >= 0 && minutes <= qlonglong(0xFFFFFFFFu / 60);
+    if (!page.isEmpty() && (cause == 0 || cause == 1) && minutesFit) {
+        m_target.punish(cause == 0 ? kOutOfGroup : kOutOfZone, uint32_t(minutes * 60),
+            page.value(QStringLiteral("kickstring")).toString());
+    }
+    dialogs::closeRegisteredWnd(QString::fromLatin1(kWindowName));
+}
+
+void kickuserLogic::btn_cancel_click()
+{
+    dialogs::closeRegisteredWnd(QString::fromLatin1(kWindowName));
+}
+
+QVariant kickuserLogic::get_user_info()
+{
+    const uint32_t identity = PunishTarget::identityOf(m_target.operatorId);
+    QVariantMap map;
+    map.insert(QStringLiteral("username"),
+        m_target.name.isEmpty() ? PunishTarget::nameOf(m_target.targetId) : m_target.name);
+    map.insert(QStringLiteral("zonedisplay"), identity >= 6);
+    map.insert(QStringLiteral("groupdisplay"), identity >= 4);
+    return map;
+}

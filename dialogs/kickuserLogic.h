@@ -1,0 +1,24 @@
+#pragma once
+
+#include "dialogs/PunishTarget.h"
+#include "framework/basic_logic.h"
+
+#include <QVariant>
+
+// The page object "kickuserwnd" of the kick-out dialog: the user goes out of the group (cause 0) or the zone
+// (cause 1) for the page's minutes.
+class kickuserLogic : public basic_logic
+{
+    Q_OBJECT
+
+public:
+    kickuserLogic(const PunishTarget &target, QObject *parent = nullptr);
+
+public slots:
+    void btn_ok_click();
+    void btn_cancel_click();
+    QVariant get_user_info();
+
+private:
+    PunishTarget m_target;
+};

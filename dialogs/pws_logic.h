@@ -1,0 +1,36 @@
+#pragma once
+
+#include "framework/basic_logic.h"
+
+#include <QString>
+#include <QVariant>
+
+// The page object of the password dialog ("inputpass"): the page's buttons and what the dialog asks of the
+// implementation that knows what the password opens.
+class pws_logic : public basic_logic
+{
+    Q_OBJECT
+
+public:
+    explicit pws_logic(QObject *parent = nullptr);
+
+    // Hands the password to the engine.
+    virtual void submitPassword(const QString &password) = 0;
+    // The map the page shows ("groupname").
+    virtual QVariant groupInfo() = 0;
+    // The dialog's caption.
+    virtual QString captionText() = 0;
+    // The engine's verdict: a wrong password shows the page's error, a right one closes the dialog. extra is
+    // not read.
+    virtual void passwordResult(bool wrong, int extra) = 0;
+    // The dialog is closing.
+    virtual void onClose();
+
+signals:
+    void close_widget_signal();
+
+public slots:
+    void btn_ok_click(QString passContent);
+    void btn_close_click();
+    QVariant get_group_info();
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "dialogs/WebAutoLogin.h"
+#include "framework/basic_logic.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+
+class cusWebCtrl;
+
+// The page object "roominfomanager" of the room settings dialog: what the information dialog offers, and
+// saving the room's name, card format, mode and welcome text, the room picture and the web sign-in of the
+// management pages.
+class zoneinfosetLogic : public basic_logic
+{
+    Q_OBJECT
+
+public:
+    explicit zoneinfosetLogic(uint32_t zoneId, QObject *parent = nullptr);
+
+    virtual cusWebCtrl *getView() const { return view; }
+
+    uint32_t zoneId() const { return m_zoneId; }
+    WebAutoLogin &webLogin() { return m_webLogin; }
+
+public slots:
+    QVariant get_user_id();
+    QVariant get_room_info();
+    void collect_room();
+    void uncollect_room();
+    QVariant is_collected_room();
+    void get_airplane_address();
+    void btn_alter_roomimg();
+    void btn_ok_click(uint needUpdate);
+    void btn_cancel_click();
+    void btn_apply_click();
+    void btn_alter_image_click();
+    QVariant base64encode_string(QString zonename);
+    QString get_automgr();
+    QString get_darkmgr();
+    void autologin_mgrreq(QString rawurl);
+    void autologin_darklistreq(QString rawurl);
+    QString get_webaddress();
+    QString on_cookie_mgrsetting();
+
+private:
+    void showLoading(bool on);
+
+    const uint32_t m_zoneId;
+    // The ticket's last number; nothing sets it.
+    uint64_t m_ticketNumber = 0;
+    WebAutoLogin m_webLogin;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// The platform's web base address with a secure scheme: a bare host gets "https://", "http://" is upgraded,
+// trailing slashes go.
+QString webBase(const QString &text);
+// The room ticket the user copies to invite others: the invitation texts, the room id and the ticket page of
+// the user, the zone and the number; cut to 1023 characters.
+QString roomTicketText(uint64_t userId, uint32_t zoneId, uint64_t number);

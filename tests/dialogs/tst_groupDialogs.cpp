@@ -1,0 +1,217 @@
+// The sub-room dialogs: the group map for the information and the settings page, saving a group's settings
+// property by property in their order (the mic-time floor, the main group's name, the password switch, the chat
+// rules behind their switches) and creating a sub-room.
+#include "DialogTestMain.h"
+#include "DialogTestWorld.h"
+
+#include "support/OpenBoxes.h"
+#include "support/PageHarness.h"
+
+#include "app/CLogManager.h"
+#include "dialogs/creategroupWidget.h"
+#include "dialogs/groupinfoWidget.h"
+#include "dialogs/groupinfosetWidget.h"
+#include "framework/GetString.h"
+
+#include <QPointer>
+#include <QtTest>
+
+#include <memory>
+
+using namespace dialogtest;
+using halvi::test::PageHarness;
+
+namespace {
+
+// The group calls the engine logged, in order.
+QStringList groupCalls()
+{
+    const QString engine = QStringLiteral("ZelAudioClientApp::");
+    QStringList calls;
+    for (const QString &call : EngineFixture::engine()->callLog()) {
+        const QString operation = call.mid(engine.size());
+        if (call.startsWith(engine)
+            && (operation.startsWith(QLatin1String("setGroup")) || operation.startsWith(QLatin1String("createGroup"))))
+            calls.append(operation);
+    }
+    return calls;
+}
+
+// The settings page of the group as it stands, with the changes of the row.
+QString pageScript(const QString &changes)
+{
+    return QStringLiteral("window.send_group_info = function () { var info = {groupname: 'Music', "
+                          "default_mictime: 300, use_max_player: 0, max_player: 0, open_to_member: 0, "
+                          "b_set_password: 0, set_password_content: '', b_limit_textsend: 0, limit_textsend_time: 0, "
+                          "b_block_guest_chat: 0, b_block_chat_identify: 0, b_block_guest_userlink: 0, "
+                          "b_block_userlink_identity: 0, b_guest_onlyuse_specialfont: 0, "
+                          "b_setguest_chattime_afterenter: 0, time_guestchat_afterenter: 0, "
+                          "b_limit_guestchat_len: 0, limit_guestchat_len: 0}; var c = {%1}; "
+                          "for (var k in c) info[k] = c[k]; return info; }")
+        .arg(changes);
+}
+
+} // namespace
+
+class tst_groupDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(CLogManager::Init(QString())); }
+
+    void init()
+    {
+        QVERIFY(enterZone(kManaged));
+        EngineFixture::engine()->clearCallLog();
+    }
+
+    void cleanup()
+    {
+        QVERIFY(closeEverything());
+    }
+
+    // The information page gets the flags as their bits, the settings page as 0 or 1; the password never.
+    void groupMap()
+    {
+        registry().showGroupinfoWnd(kManaged, kManagedFull);
+        const QVariantMap info = registered<groupinfoWidget>("groupinfoWidget")->logic()->get_child_room_info().toMap();
+        QCOMPARE(info.value(QStringLiteral("groupname")).toString(), QStringLiteral("Full"));
+        QCOMPARE(info.value(QStringLiteral("open_to_member")).toUInt(), 4u);
+        QCOMPARE(info.value(QStringLiteral("use_max_player")).toUInt(), 32u);
+        QCOMPARE(info.value(QStringLiteral("max_player")).toUInt(), 20u);
+        QCOMPARE(info.value(QStringLiteral("default_mictime")).toUInt(), 120u);
+        QCOMPARE(info.value(QStringLiteral("limit_textsend_time")).toInt(), 9);
+        QCOMPARE(info.value(QStringLiteral("limit_guestchat_len")).toInt(), 30);
+        QVERIFY(!info.contains(QStringLiteral("rootgroup")));
+
+        registry().showGroupinfosetWnd(kManaged, kManagedFull, kMe);
+        const QVariantMap settings
+            = registered<groupinfosetWidget>("groupinfosetWidget")->logic()->get_child_room_info().toMap();
+        QCOMPARE(settings.value(QStringLiteral("open_to_member")).toUInt(), 1u);
+        QCOMPARE(settings.value(QStringLiteral("use_max_player")).toUInt(), 1u);
+        QCOMPARE(settings.value(QStringLiteral("b_set_password")).toUInt(), 0u);
+        QCOMPARE(settings.value(QStringLiteral("rootgroup")).toBool(), false);
+
+        registry().showGroupinfosetWnd(kManaged, kManagedLocked, kMe);
+        const QVariantMap locked
+            = registered<groupinfosetWidget>("groupinfosetWidget")->logic()->get_child_room_info().toMap();
+        QCOMPARE(locked.value(QStringLiteral("b_set_password")).toUInt(), 1u);
+        for (const QVariant &value : locked)
+            QVERIFY(value.toString() != QStringLiteral("quiet"));
+
+        // The main group carries the room's name.
+        registry().showGroupinfoWnd(kManaged, kManaged);
+        QCOMPARE(registered<groupinfoWidget>("groupinfoWidget")->logic()->get_child_room_info().toMap().value(
+                     QStringLiteral("groupname")),
+            QVariant(QStringLiteral("Lobby")));
+    }
+
+    void save_data()
+    {
+        QTest::addColumn<qulonglong>("group");
+        QTest::addColumn<QString>("changes");
+        QTest::addColumn<QStringList>("calls");
+        const QString p = QStringLiteral("setGroupProperty(1001, %1, 10001, %2)");
+        const QString music = QString::number(kManagedSub);
+
+        QTest::newRow("no change") << qulonglong(kManagedSub) << QString() << QStringList();
+        QTest::newRow("mic time 99 blocks everything")
+            << qulonglong(kManagedSub) << "default_mictime: 99, groupname: 'Other', max_player: 5" << QStringList();
+        QTest::newRow("mic time 100") << qulonglong(kManagedSub) << "default_mictime: 100"
+                                      << QStringList { p.arg(music, "6, 100, 4") };
+        QTest::newRow("main group keeps its name") << qulonglong(kManaged) << "groupname: 'Renamed'" << QStringList();
+        QTest::newRow("password on without text") << qulonglong(kManagedSub) << "b_set_password: 1"
+                                                  << QStringList { p.arg(music, "4, 16, 4") };
+        QTest::newRow("password on with text")
+            << qulonglong(kManagedSub) << "b_set_password: 1, set_password_content: 'pass'"
+            << QStringList { p.arg(music, "3, 16, 4"), p.arg(music, "8, ***, 4") };
+        QTest::newRow("password kept, text again")
+            << qulonglong(kManagedLocked) << "groupname: 'Quiet', b_set_password: 1, set_password_content: 'new'"
+            << QStringList { p.arg(QString::number(kManagedLocked), "8, ***, 3") };
+        QTest::newRow("rule behind its switch off")
+            << qulonglong(kManagedSub) << "b_limit_textsend: 0, limit_textsend_time: 9" << QStringList();
+        QTest::newRow("rule behind its switch on")
+            << qulonglong(kManagedSub) << "b_limit_textsend: 1, limit_textsend_time: 9"
+            << QStringList { QStringLiteral("setGroupSettings(1001, %1, 10001, \"1 9 0 0 0 0 0 0 0 0 0\")").arg(music) };
+        QTest::newRow("step order")
+            << qulonglong(kManagedSub)
+            << "open_to_member: 1, max_player: 8, use_max_player: 1, default_mictime: 200, groupname: 'Jazz'"
+            << QStringList { p.arg(music, "12, \"Jazz\", 4"), p.arg(music, "6, 200, 4"), p.arg(music, "3, 32, 4"),
+                   p.arg(music, "7, 8, 4"), p.arg(music, "3, 4, 4") };
+    }
+
+    void save()
+    {
+        QFETCH(qulonglong, group);
+        QFETCH(QString, changes);
+        QFETCH(QStringList, calls);
+        registry().showGroupinfosetWnd(kManaged, group, kMe);
+        auto *dialog = registered<groupinfosetWidget>("groupinfosetWidget");
+        QVERIFY(dialog);
+        const auto page = loadedPage(dialog->webView());
+        QVERIFY(page);
+        page->eval(pageScript(changes));
+        dialog->logic()->btn_apply_click();
+        QVERIFY(EngineFixture::waitIdle());
+        QCOMPARE(groupCalls(), calls);
+        if (QString(QTest::currentDataTag()).startsWith(QLatin1String("mic time 99"))) {
+            QVERIFY(halvi::test::waitForBox());
+            QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("DEFAULT_MICSEQ_MINSECS")) });
+        }
+    }
+
+    // The saved values reach the engine's group: the new name, the password that now guards it.
+    void savedSettingsTakeEffect()
+    {
+        registry().showGroupinfosetWnd(kManaged, kManagedSub, kMe);
+        auto *dialog = registered<groupinfosetWidget>("groupinfosetWidget");
+        const auto page = loadedPage(dialog->webView());
+        QVERIFY(page);
+        page->eval(pageScript(QStringLiteral("groupname: 'Jazz', b_set_password: 1, set_password_content: 'pw'")));
+        dialog->logic()->btn_ok_click(1);
+        QVERIFY(EngineFixture::waitIdle());
+        QVERIFY(!dialog->isVisible());
+        const GroupRecord record = groupRecord(kManagedSub);
+        const NoticeReader fields(&record, int(sizeof record));
+        QCOMPARE(fields.text16(GroupRecord::kNameOffset, GroupRecord::kNameUnits), QStringLiteral("Jazz"));
+        QVERIFY(fields.value<uint32_t>(GroupRecord::kFlagsOffset) & GroupRecord::kFlagPassword);
+    }
+
+    // The create dialog sends the page's sub-room as typed, with the password only when it is switched on,
+    // and closes; a page without the function closes it without a request.
+    void createSubRoom_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("with password")
+            << "window.send_group_info = function () { return {groupname: '<b>Jazz</b>', b_set_password: 1, "
+               "password_content: 'pw', group_type: 2}; }"
+            << QStringList { QStringLiteral("createGroup(\"<b>Jazz</b>\", 1001, 1001001, 0, 2, ***, 0)") };
+        QTest::newRow("password switched off")
+            << "window.send_group_info = function () { return {groupname: 'Jazz', b_set_password: 0, "
+               "password_content: 'pw', group_type: 0}; }"
+            << QStringList { QStringLiteral("createGroup(\"Jazz\", 1001, 1001001, 0, 0, \"\", 0)") };
+        QTest::newRow("no page function") << "window.send_group_info = undefined" << QStringList();
+    }
+
+    void createSubRoom()
+    {
+        QFETCH(QString, script);
+        QFETCH(QStringList, calls);
+        registry().showCreategroupWnd(kManagedSub, 0, kManaged);
+        QPointer<creategroupWidget> dialog = registered<creategroupWidget>("creategroupWidget");
+        QVERIFY(dialog);
+        QVERIFY(dialog->isModal());
+        const auto page = loadedPage(dialog->webView());
+        QVERIFY(page);
+        page->eval(script);
+        dialog->logic()->btn_creategroup_click();
+        QVERIFY(EngineFixture::waitIdle());
+        QCOMPARE(groupCalls(), calls);
+        QVERIFY(!dialog->isVisible());
+    }
+};
+
+HALVI_DIALOG_TEST_MAIN(tst_groupDialogs)
+#include "tst_groupDialogs.moc"

@@ -1,0 +1,141 @@
+// The room dialogs in the real Halvi program: the room manager clicks the room's name in the head bar, the
+// settings dialog opens and saves a new welcome text; an action link into a password room opens the password
+// dialog, a wrong password shows its error and keeps the dialog without entering, the right one enters.
+#include "E2eSession.h"
+#include "support/TestMain.h"
+
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+#include <memory>
+
+using halvi::test::E2eSession;
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+// The room's name in the head bar, in main-window coordinates.
+constexpr int kZoneNameX = 413;
+constexpr int kZoneNameY = 24;
+
+// The room settings dialog (552 x 383): its welcome text box and its OK button.
+const QString kSettingsSize = QStringLiteral("@552x383");
+constexpr int kWelcomeX = 300;
+constexpr int kWelcomeY = 252;
+constexpr int kSettingsOkX = 363;
+constexpr int kSettingsOkY = 360;
+
+// The password dialog (344 x 183): its password box and its enter button.
+const QString kPasswordSize = QStringLiteral("@344x183");
+constexpr int kPasswordX = 220;
+constexpr int kPasswordY = 86;
+constexpr int kEnterX = 227;
+constexpr int kEnterY = 160;
+
+QString num(int value)
+{
+    return QString::number(value);
+}
+
+} // namespace
+
+class e2e_room_dialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_session = std::make_unique<E2eSession>();
+        QVERIFY(m_session->isValid());
+        QVERIFY(m_session->useWorld(QJsonObject { { QStringLiteral("livePaceMs"), 0 } }));
+    }
+
+    void roomSettingsSaveTheWelcomeText()
+    {
+        std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001, QStringLiteral("settings"));
+        QVERIFY(client);
+        const QString pid = E2eSession::pidOf(*client);
+        const QString dialog = pid + kSettingsSize;
+
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), pid, num(kZoneNameX), num(kZoneNameY) }), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(E2eSession::windowRect(dialog).isValid(), kWaitMs);
+        // The page fills its fields once loaded; then the welcome text gets more words.
+        QTest::qWait(1000);
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("focus"), dialog }), 0);
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), dialog, num(kWelcomeX), num(kWelcomeY) }), 0);
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("key"), dialog, QStringLiteral("End"), QStringLiteral("down") }), 0);
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("key"), dialog, QStringLiteral("End"), QStringLiteral("up") }), 0);
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("type"), dialog, QStringLiteral("enjoy") }), 0);
+        m_session->saveStillScreen(QStringLiteral("e2e_room_settings.png"));
+
+        const int before = m_session->callLogLines().size();
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), dialog, num(kSettingsOkX), num(kSettingsOkY) }), 0);
+        const QStringList saved { QStringLiteral("ZelAudioClientApp::setZoneInfo(1001, 8,"),
+            QStringLiteral("notice 1019 result 0") };
+        QTRY_VERIFY_WITH_TIMEOUT(E2eSession::inOrder(m_session->callLogLines().mid(before), saved).isEmpty(), kWaitMs);
+        const QStringList lines = m_session->callLogLines().mid(before);
+        const int call = E2eSession::indexOfPrefix(lines, saved.first());
+        QVERIFY2(lines.at(call).contains(QStringLiteral("enjoy\"")), qPrintable(lines.at(call)));
+        // OK closes the dialog.
+        QTRY_VERIFY_WITH_TIMEOUT(!E2eSession::windowRect(dialog).isValid(), kWaitMs);
+        client->kill();
+        client->waitForFinished();
+    }
+
+    void passwordRoom()
+    {
+        const QString log = QStringLiteral("password");
+        std::unique_ptr<QProcess> client = m_session->startWithLink(1004, 1004, log);
+        QVERIFY(client);
+        const QString pid = E2eSession::pidOf(*client);
+        const QString dialog = pid + kPasswordSize;
+        QTRY_VERIFY_WITH_TIMEOUT(E2eSession::windowRect(dialog).isValid(), E2eSession::kStartTimeoutMs);
+        QTest::qWait(1000);
+
+        // A wrong password: the engine refuses, the dialog stays with its error and nothing is entered.
+        int before = m_session->callLogLines().size();
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("focus"), dialog }), 0);
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), dialog, num(kPasswordX), num(kPasswordY) }), 0);
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("type"), dialog, QStringLiteral("wrong1") }), 0);
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), dialog, num(kEnterX), num(kEnterY) }), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            E2eSession::indexOfPrefix(m_session->callLogLines().mid(before), QStringLiteral("notice 1002 result")) >= 0,
+            kWaitMs);
+        QTest::qWait(1000);
+        QVERIFY(E2eSession::windowRect(dialog).isValid());
+        QCOMPARE(E2eSession::indexOfPrefix(m_session->callLogLines().mid(before), QStringLiteral("notice 1002 result 0")), -1);
+        QCOMPARE(E2eSession::indexOfPrefix(
+                     m_session->callLogLines().mid(before), QStringLiteral("ZelAudioClientApp::getGroupUserList(")),
+            -1);
+        m_session->saveStillScreen(QStringLiteral("e2e_room_password.png"));
+
+        // The right one enters the room and the dialog goes.
+        before = m_session->callLogLines().size();
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), dialog, num(kPasswordX), num(kPasswordY) }), 0);
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("type"), dialog, QStringLiteral("club123") }), 0);
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), dialog, num(kEnterX), num(kEnterY) }), 0);
+        const QStringList entered { QStringLiteral("ZelAudioClientApp::enterZone("), QStringLiteral("notice 1002 result 0"),
+            QStringLiteral("ZelAudioClientApp::getGroupUserList(") };
+        QTRY_VERIFY_WITH_TIMEOUT(E2eSession::inOrder(m_session->callLogLines().mid(before), entered).isEmpty(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!E2eSession::windowRect(dialog).isValid(), kWaitMs);
+
+        // Neither password is in the engine's call log or the client's main log.
+        for (const QString &password : { QStringLiteral("wrong1"), QStringLiteral("club123") }) {
+            for (const QString &line : m_session->callLogLines())
+                QVERIFY2(!line.contains(password), qPrintable(line));
+            for (const QString &message : m_session->logMessages(log))
+                QVERIFY2(!message.contains(password), qPrintable(message));
+        }
+        client->kill();
+        client->waitForFinished();
+    }
+
+private:
+    std::unique_ptr<E2eSession> m_session;
+};
+
+HALVI_TEST_MAIN(e2e_room_dialogs)
+#include "e2e_room_dialogs.moc"
