@@ -2,6 +2,7 @@
 
 #include "framework/KeyModeDialogHook.h"
 #include "framework/wndManager.h"
+#include "live/onLiveVideoNetWorkSpeedTest.h"
 #include "shell/login/loginWidget.h"
 #include "shell/mainwindow/ManagerKeyMode.h"
 #include "shell/mainwindow/mainframe.h"
@@ -25,6 +26,18 @@ void registerShellWindowFactories(wndManager &registry)
             return qobject_cast<mainframe *>(registered);
         }
         return registry.replaceWnd<mainframe>(name, Showing::Hidden);
+    });
+
+    // At most one speed test window: asked again, the open one comes to the front.
+    registry.showLiveSpeedTestWnd.setFactory([&registry]() -> onLiveVideoNetWorkSpeedTest * {
+        const QString &name = registry.showLiveSpeedTestWnd.name();
+        auto *window = qobject_cast<onLiveVideoNetWorkSpeedTest *>(registry.getWnd(name));
+        if (window)
+            window->show();
+        else
+            window = registry.replaceWnd<onLiveVideoNetWorkSpeedTest>(name, Showing::Shown);
+        activateWnd(window);
+        return window;
     });
 
     // The room's talk-mode dialog: one per room logic, shown again with the stored choice.

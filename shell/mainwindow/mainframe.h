@@ -89,6 +89,8 @@ public slots:
     void open_officialweb();
     void open_staff();
     void open_about();
+    // The live-video speed test window (one at a time).
+    void open_livespeedtest();
     // The close button and the main menu's exit: quits, minimises to the tray or does nothing, as the
     // remembered or the asked close-button choice says. True when the program is quitting.
     bool close();

@@ -25,13 +25,14 @@ void mainframe::initMenu()
             action->setIcon(QIcon(icons + QLatin1String(icon)));
         return action;
     };
-    // Profile, settings and the network test open windows that come with the account dialogs and the live
-    // stage; until then their entries are shown disabled.
+    // Profile and settings open windows that come with the account dialogs; until then their entries are shown
+    // disabled.
     add(&m_mainMenu, GetString(QStringLiteral("MITEM_PERSONAL_INFO")), "data.png")->setEnabled(false);
     add(&m_mainMenu, GetString(QStringLiteral("MITEM_SYS_SETTING")), "set.png")->setEnabled(false);
     connect(add(&m_mainMenu, GetString(QStringLiteral("MITEM_ONLINE_UPDATE")), "promotion.png"), &QAction::triggered,
         this, &mainframe::open_update);
-    add(&m_mainMenu, GetString(QStringLiteral("LIVE_VIDEO_NETSPEED_TEST")), nullptr)->setEnabled(false);
+    connect(add(&m_mainMenu, GetString(QStringLiteral("LIVE_VIDEO_NETSPEED_TEST")), nullptr), &QAction::triggered,
+        this, &mainframe::open_livespeedtest);
     auto *help = new UIMenu(&m_mainMenu);
     help->setTitle(GetString(QStringLiteral("MITEM_HELP")));
     help->setIcon(QIcon(icons + QStringLiteral("help.png")));
@@ -79,6 +80,12 @@ void mainframe::open_officialweb()
 void mainframe::open_staff()
 {
     DesktopShell::openUrl(QUrl(GetString(QStringLiteral("IDS_CUSTOM_SERVICE"))));
+}
+
+void mainframe::open_livespeedtest()
+{
+    if (wndManager *windows = registry())
+        windows->showLiveSpeedTestWnd();
 }
 
 void mainframe::open_about()
