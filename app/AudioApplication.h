@@ -93,6 +93,7 @@ public:
 
     // Queue sizes, for diagnostics; safe from any thread.
     int serverMsgQueueSize() const { return m_engineQueues.serverMsgQueueSize(); }
+    qint64 serverMsgQueueBytes() const { return m_engineQueues.serverMsgQueueBytes(); }
     int imageQueueSize() const { return m_engineQueues.imageQueueSize(); }
     int imagePoolSize() const { return m_engineQueues.imagePoolSize(); }
 

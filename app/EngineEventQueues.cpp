@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <cstring>
 
 EngineEventQueues::EngineEventQueues(QObject *receiver)
@@ -15,11 +16,19 @@ EngineEventQueues::~EngineEventQueues() = default;
 
 void EngineEventQueues::pushServerMsg(uint32_t code, const void *data)
 {
-    auto record = std::make_unique<ServerMsgRecord>(); // zero-filled
+    ServerMsgRecord record;
+    record.code = code;
+    DataHead head {};
     if (data)
-        std::memcpy(record->data, data, sizeof record->data);
-    record->code = code;
+        std::memcpy(&head, data, sizeof head);
+    // The head claims the length; no data byte lies past the block, so what the handler sees says no more.
+    head.length = std::min<uint16_t>(head.length, uint16_t(kNoticeDataMax));
+    record.block.resize(sizeof head + head.length);
+    std::memcpy(record.block.data(), &head, sizeof head);
+    if (head.length > 0)
+        std::memcpy(record.block.data() + sizeof head, static_cast<const uint8_t *>(data) + sizeof head, head.length);
     QMutexLocker lock(&m_serverMsgMutex);
+    m_serverMsgBytes += qint64(record.block.size());
     m_serverMsgQueue.push_back(std::move(record));
     if (!m_serverMsgEventPosted) {
         m_serverMsgEventPosted = true;
@@ -71,18 +80,21 @@ void EngineEventQueues::recycleFrameLocked(std::unique_ptr<ImageDataRecord> reco
 
 void EngineEventQueues::dispatchServerMsg(const NoticeSink &deliver)
 {
-    std::unique_ptr<ServerMsgRecord> record;
+    ServerMsgRecord record;
+    bool found = false;
     {
         QMutexLocker lock(&m_serverMsgMutex);
         m_serverMsgEventPosted = false;
         if (!m_serverMsgQueue.empty()) {
             record = std::move(m_serverMsgQueue.front());
             m_serverMsgQueue.pop_front();
+            m_serverMsgBytes -= qint64(record.block.size());
+            found = true;
         }
     }
-    if (record) {
-        deliver(record->code, reinterpret_cast<DataHead *>(record->data));
-        record.reset();
+    if (found) {
+        deliver(record.code, reinterpret_cast<DataHead *>(record.block.data()));
+        record = ServerMsgRecord();
     }
     QMutexLocker lock(&m_serverMsgMutex);
     if (!m_serverMsgQueue.empty() && !m_serverMsgEventPosted) {
@@ -119,6 +131,12 @@ int EngineEventQueues::serverMsgQueueSize() const
 {
     QMutexLocker lock(&m_serverMsgMutex);
     return int(m_serverMsgQueue.size());
+}
+
+qint64 EngineEventQueues::serverMsgQueueBytes() const
+{
+    QMutexLocker lock(&m_serverMsgMutex);
+    return m_serverMsgBytes;
 }
 
 int EngineEventQueues::imageQueueSize() const

@@ -37,7 +37,7 @@ public:
 
     // Engine side, any thread; they touch nothing but their queue.
     //
-    // Copies the whole notice block (zeros without data) with its code.
+    // Copies the notice's head and the data bytes its length names, with its code; without data, a zero head.
     void pushServerMsg(uint32_t code, const void *data);
     // Copies a frame of width x height pixels of 4 bytes; a frame of any other size is dropped.
     void pushImageData(const uint8_t *bytes, int32_t size, int32_t width, int32_t height);
@@ -49,6 +49,8 @@ public:
 
     // Queue sizes, for diagnostics; safe from any thread.
     int serverMsgQueueSize() const;
+    // What the waiting notices hold: each its head and its data bytes.
+    qint64 serverMsgQueueBytes() const;
     int imageQueueSize() const;
     int imagePoolSize() const;
 
@@ -59,7 +61,8 @@ private:
     QObject *m_receiver;
     mutable QMutex m_serverMsgMutex;
     mutable QMutex m_imageMutex;
-    std::deque<std::unique_ptr<ServerMsgRecord>> m_serverMsgQueue; // m_serverMsgMutex
+    std::deque<ServerMsgRecord> m_serverMsgQueue; // m_serverMsgMutex
+    qint64 m_serverMsgBytes = 0; // m_serverMsgMutex
     std::deque<std::unique_ptr<ImageDataRecord>> m_imageQueue; // m_imageMutex
     std::deque<std::unique_ptr<ImageDataRecord>> m_imagePool; // m_imageMutex
     // Whether an event for the queue is posted and not yet handled.

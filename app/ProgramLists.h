@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-// Fills the list from the root's member named after it, an array of zone objects. Every zone member is
-// optional and taken only when its value has the field's type; elements that are not objects are skipped.
+// Fills the list from the root's member named after it, an array of zone objects, each read as the zone record
+// reads one with every member optional (ZInfoHelper::ReadZone); elements that are not objects are skipped.
 // A root without that member leaves the list as it was.
 void ReadProgramList(const rapidjson::Value &document, ProgramList &list);
 

@@ -2,12 +2,12 @@
 
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
+#include "engine/include/ByteWriter.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
-#include <QtEndian>
 
 #include <dlfcn.h>
 
@@ -15,15 +15,14 @@
 
 namespace {
 
-// The server-address fields in the order of the block, 256 UTF-16 units (512 bytes) each.
+// The string keys of the server-address fields, in the order of the block.
 const char *const kAddressKeys[] = { "IDS_INTERNAL_ADDRESS", "IDS_OUTSIDE_ADDRESS", "IDS_UPDATE_PIC_ADDRESS",
     "IDS_URL_LOGOUT", "IDS_DOWNLOAD_PIC_ADDRESS", "IDS_PLATFORM_SERVER_ADDRESS", "IDS_PLATFORM_LOGIN_ADDRESS",
     "IDS_INTERNAL_UPDATE_PIC_ADDRESS", "IDS_UPDATE_OUTSIDE_ADDRESS" };
-constexpr int kAddressFieldUnits = 256;
 constexpr int32_t kLoginNotStartedFirst = 0x10000001;
 constexpr int32_t kLoginNotStartedLast = 0x10000004;
-static_assert(sizeof(kAddressKeys) / sizeof(kAddressKeys[0]) * kAddressFieldUnits * 2 == sizeof(ServerAddressBlock),
-    "nine fields fill the block");
+static_assert(sizeof(kAddressKeys) / sizeof(kAddressKeys[0]) == ServerAddressBlock::kFieldCount,
+    "one key for each field of the block");
 
 QString libraryPath(const QString &folder, const char *baseName)
 {
@@ -163,12 +162,11 @@ ServerAddressBlock applicationLogic::serverAddressBlock() const
 {
     ServerAddressBlock block;
     std::memset(&block, 0, sizeof block);
-    int offset = 0;
-    for (const char *key : kAddressKeys) {
-        const QString text = m_app ? m_app->GetString(QLatin1String(key)).left(kAddressFieldUnits - 1) : QString();
-        for (int i = 0; i < text.size(); ++i)
-            qToLittleEndian<quint16>(text.at(i).unicode(), block.bytes + offset + 2 * i);
-        offset += kAddressFieldUnits * 2;
+    ByteWriter fields(block.bytes, int(sizeof block.bytes));
+    for (int i = 0; i < ServerAddressBlock::kFieldCount; ++i) {
+        const QString text = m_app ? m_app->GetString(QLatin1String(kAddressKeys[i])) : QString();
+        fields.text16Field(ServerAddressBlock::fieldOffset(ServerAddressBlock::Field(i)), text,
+            ServerAddressBlock::kFieldUnits);
     }
     return block;
 }

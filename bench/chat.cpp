@@ -3,9 +3,14 @@
 // the room view's arrival and the real chat page "chat.html" in the room's chat pane.
 //  - fill: the page is first brought to many lines through the same road (not timed);
 //  - stream: 100 chat notices a second for 30 seconds; the longest gap between two turns of the GUI thread's event
-//    loop, seen by a 0 ms timer that runs on every turn;
-//  - memory: the process's resident size with the page empty, filled, and after the stream, and per 1,000 lines;
-//    the page keeps every line while it lives.
+//    loop, seen by a 0 ms timer that runs on every turn, and the most processor time the GUI thread spent in one
+//    turn (on a busy machine a turn may also wait for a processor);
+//  - memory: the process's resident size with the page empty, filled, and after the stream, and per 1,000 lines,
+//    each read once no notice waits in the application object's queue; then the same once the page's script
+//    engine has collected its garbage (it collects by its own measure, which leaves out much of what each
+//    evaluated script leaves behind). The page keeps every line while it lives. The simulated engine's call log
+//    (a test aid that keeps the latest 20,000 calls, each line's word filter among them) is emptied as the lines
+//    come, so that only the client's memory is read.
 // Run it by hand:  QT_QPA_PLATFORM=offscreen bin/chat [lines] [seconds] [per second]   (defaults 10000, 30, 100)
 #include "BenchSupport.h"
 #include "tests/support/TestUserFolders.h"
@@ -27,9 +32,11 @@
 #include <QTimer>
 #include <QWebFrame>
 #include <QWebPage>
+#include <QWebSettings>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -91,6 +98,14 @@ QByteArray chatBlock(int n)
     return zelsim::chatNotice(chat).toBlock();
 }
 
+// The processor time the calling thread has used.
+qint64 threadCpuNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 } // namespace
 
 using bench::fail;
@@ -126,8 +141,14 @@ int main(int argc, char **argv)
     // The entry's own lines (welcome, mode) are on the page before the fill starts.
     engine->waitIdle(60000);
     QCoreApplication::processEvents();
+    const auto queueEmpty = [&app] { return app.serverMsgQueueSize() == 0; };
+    if (!waitUntil(queueEmpty))
+        return fail("the entry's notices never left the queue");
     const int entryLines = lines();
+    engine->clearCallLog();
     const double rssEmpty = residentMiB();
+    QWebSettings::clearMemoryCaches();
+    const double rssEmptyCollected = residentMiB();
 
     // Fill through the same road, a batch at a time so that the queues stay short.
     int sent = 0;
@@ -138,7 +159,10 @@ int main(int argc, char **argv)
         sent += batch;
         if (!waitUntil([&] { return lines() >= entryLines + sent; }))
             return fail("the fill's lines never reached the page");
+        engine->clearCallLog();
     }
+    if (!waitUntil(queueEmpty))
+        return fail("the fill's notices never left the queue");
     const int filled = lines();
     const double rssFilled = residentMiB();
 
@@ -151,38 +175,61 @@ int main(int argc, char **argv)
     QObject::connect(&stream, &QTimer::timeout, [&] {
         if (streamed < total)
             engine->injectNotice(C_CHAT_MSG_NOTIFY, chatBlock(sent + streamed++));
+        if (streamed % kFillBatch == 0)
+            engine->clearCallLog();
     });
     QElapsedTimer turn;
     qint64 longestTurnNs = 0;
+    qint64 turnStartCpuNs = threadCpuNs();
+    qint64 mostTurnCpuNs = 0;
+    int mostWaiting = 0;
     QTimer everyTurn;
     everyTurn.setInterval(0);
     QObject::connect(&everyTurn, &QTimer::timeout, [&] {
         longestTurnNs = std::max(longestTurnNs, turn.nsecsElapsed());
+        const qint64 cpuNs = threadCpuNs();
+        mostTurnCpuNs = std::max(mostTurnCpuNs, cpuNs - turnStartCpuNs);
+        turnStartCpuNs = cpuNs;
+        mostWaiting = std::max(mostWaiting, app.serverMsgQueueSize());
         turn.restart();
     });
     QElapsedTimer elapsed;
     elapsed.start();
     stream.start();
     turn.start();
+    turnStartCpuNs = threadCpuNs();
     everyTurn.start();
     const bool arrived
         = waitUntil([&] { return streamed >= total && lines() >= filled + total; }, seconds * 1000 + 60000);
     everyTurn.stop();
     stream.stop();
     const double streamSeconds = elapsed.elapsed() / 1000.0;
+    if (!waitUntil(queueEmpty))
+        return fail("the stream's notices never left the queue");
     const int after = lines();
+    engine->clearCallLog();
     const double rssAfter = residentMiB();
+    QWebSettings::clearMemoryCaches();
+    // Freed memory goes back to the system a moment after the collection.
+    waitUntil([] { return false; }, 1000);
+    const double rssAfterCollected = residentMiB();
     const int added = after - entryLines;
 
     std::printf("room chat on chat.html: %d lines filled, then %d notices 118 a second for %d s\n", fillLines,
         perSecond, seconds);
-    std::printf("%-56s %10.1f   goal < 50 (ms)\n", "longest GUI-thread turn during the stream", longestTurnNs / 1e6);
+    std::printf("%-56s %10.1f   goal < 16.7 (ms)\n", "longest GUI-thread turn during the stream", longestTurnNs / 1e6);
+    std::printf("%-56s %10.1f   goal < 16.7 (ms)\n", "most GUI-thread processor time in one turn", mostTurnCpuNs / 1e6);
+    std::printf("%-56s %10d\n", "most notices waiting during the stream", mostWaiting);
     std::printf("%-56s %10.1f   (s)\n", "time for the stream to be sent and shown", streamSeconds);
     std::printf("%-56s %10.1f   (MiB)\n", "resident memory, page without chat lines", rssEmpty);
     std::printf("%-56s %10.1f   (MiB)\n", "resident memory, page filled (before the stream)", rssFilled);
     std::printf("%-56s %10.1f   (MiB)\n", "resident memory after the stream", rssAfter);
-    std::printf("%-56s %10.2f   (MiB)\n", "resident memory per 1,000 lines",
+    std::printf("%-56s %10.2f   goal < 5 (MiB)\n", "resident memory per 1,000 lines",
         added > 0 ? (rssAfter - rssEmpty) * 1000.0 / added : 0.0);
+    std::printf("%-56s %10.1f   (MiB)\n", "page without chat lines, script garbage collected", rssEmptyCollected);
+    std::printf("%-56s %10.1f   (MiB)\n", "after the stream, script garbage collected", rssAfterCollected);
+    std::printf("%-56s %10.2f   (MiB)\n", "per 1,000 lines, script garbage collected",
+        added > 0 ? (rssAfterCollected - rssEmptyCollected) * 1000.0 / added : 0.0);
     std::printf("%-56s %10d\n", "lines on the page", after);
     app.getWndManager()->removeWnd(QStringLiteral("benchMainStandIn"), true);
     return arrived ? 0 : 1;

@@ -1,12 +1,13 @@
 // How fast engine notices and video frames travel from engine threads through the application object's queues
-// to a window on the GUI thread, each rate next to a plain baseline measured in the same run, and how long the
-// GUI thread goes without an event-loop turn while a large backlog of notices drains.
+// to a window on the GUI thread, each rate next to a plain baseline measured in the same run, what a backlog of
+// waiting notices holds, and how long the GUI thread goes without an event-loop turn while it drains.
 //
 // Usage: notice_handoff [notices]   (default 100000)
 
 #include "app/AudioApplication.h"
 #include "engine/include/CustomEvents.h"
 #include "engine/include/DataHead.h"
+#include "engine/include/NoticeReader.h"
 #include "framework/SelfWnd.h"
 #include "framework/wndManager.h"
 
@@ -49,7 +50,16 @@ uint64_t sumWords(const void *bytes, size_t size)
     return sum;
 }
 
-// The main window of the measurement: it reads every byte of every record it is handed.
+// A notice block as the engine passes it: the head names `length` data bytes; every byte is `fill`.
+std::vector<uint8_t> noticeBlock(int length, uint8_t fill)
+{
+    std::vector<uint8_t> block(kNoticeBlockSize, fill);
+    const DataHead head { 0, uint16_t(length), 0 };
+    std::memcpy(block.data(), &head, sizeof head);
+    return block;
+}
+
+// The main window of the measurement: it reads every byte of every record it is handed, head and data.
 class ReadingWindow : public SelfWnd
 {
     Q_OBJECT
@@ -61,7 +71,7 @@ public:
 
     void onServerMsg(uint code, DataHead *data) override
     {
-        checksum += code + sumWords(data, kNoticeBlockSize);
+        checksum += code + sumWords(data, sizeof(DataHead) + size_t(NoticeReader(data).length()));
         ++notices;
     }
     void onImageData(uint, uint, const uchar *data, uint size, uint, uint) override
@@ -87,8 +97,8 @@ struct Rate
     double elapsedMs;
 };
 
-// Notices from `threads` engine threads, dispatched one per event-loop turn on this thread.
-Rate noticeHandoff(AudioApplication &app, ReadingWindow &window, int threads, int total)
+// Notices of `length` data bytes from `threads` engine threads, dispatched one per event-loop turn on this thread.
+Rate noticeHandoff(AudioApplication &app, ReadingWindow &window, int threads, int total, int length)
 {
     window.reset();
     const int perThread = total / threads;
@@ -96,8 +106,8 @@ Rate noticeHandoff(AudioApplication &app, ReadingWindow &window, int threads, in
     std::vector<std::thread> engines;
     const auto start = Clock::now();
     for (int t = 0; t < threads; ++t) {
-        engines.emplace_back([&app, perThread, t] {
-            std::vector<uint8_t> block(kNoticeBlockSize, uint8_t(t + 1));
+        engines.emplace_back([&app, perThread, t, length] {
+            const std::vector<uint8_t> block = noticeBlock(length, uint8_t(t + 1));
             for (int i = 0; i < perThread; ++i)
                 app.onServerMsg(7000 + uint32_t(t), block.data());
         });
@@ -160,10 +170,10 @@ FrameResult frameHandoff(AudioApplication &app, ReadingWindow &window, int total
     return { { total / seconds(end - start), milliseconds(end - start) }, window.frames };
 }
 
-void queueNotices(AudioApplication &app, int count)
+void queueNotices(AudioApplication &app, int count, int length)
 {
-    std::thread engine([&app, count] {
-        std::vector<uint8_t> block(kNoticeBlockSize, 3);
+    std::thread engine([&app, count, length] {
+        const std::vector<uint8_t> block = noticeBlock(length, 3);
         for (int i = 0; i < count; ++i)
             app.onServerMsg(7100, block.data());
     });
@@ -175,16 +185,18 @@ struct Blocking
     double longestTurnMs;
     double longestTimerGapMs;
     double drainMs;
+    qint64 backlogBytes;
 };
 
 // The longest single event-loop turn, and the longest gap between two runs of a 0 ms timer, while a backlog
-// of notices that is already queued drains.
-Blocking guiBlocking(AudioApplication &app, ReadingWindow &window, int count, bool extraEventPerNotice)
+// of notices of `length` data bytes that is already queued drains; and what that backlog holds in the queue.
+Blocking guiBlocking(AudioApplication &app, ReadingWindow &window, int count, int length, bool extraEventPerNotice)
 {
-    Blocking result { 0, 0, 0 };
+    Blocking result { 0, 0, 0, 0 };
 
     window.reset();
-    queueNotices(app, count);
+    queueNotices(app, count, length);
+    result.backlogBytes = app.serverMsgQueueBytes();
     if (extraEventPerNotice) {
         for (int i = 0; i < count; ++i)
             QCoreApplication::postEvent(&app, new QEvent(EVENT_SERVER_MSG));
@@ -200,7 +212,7 @@ Blocking guiBlocking(AudioApplication &app, ReadingWindow &window, int count, bo
     QCoreApplication::processEvents();
 
     window.reset();
-    queueNotices(app, count);
+    queueNotices(app, count, length);
     if (extraEventPerNotice) {
         for (int i = 0; i < count; ++i)
             QCoreApplication::postEvent(&app, new QEvent(EVENT_SERVER_MSG));
@@ -237,17 +249,22 @@ int main(int argc, char **argv)
     const size_t frameBytes = size_t(kWidth) * kHeight * 4;
 
     auto *window
-        = app.getWndManager()->replaceWnd<ReadingWindow>(QStringLiteral("MainWidget"), wndManager::Showing::Hidden);
+        = app.getWndManager()->replaceWnd<ReadingWindow>(QLatin1String(kMainWndName), wndManager::Showing::Hidden);
 
-    std::printf("notice hand-off, %d notices of %d bytes, each record read on the GUI thread\n", notices,
-        int(sizeof(ServerMsgRecord)));
-    for (int threads : { 1, 4 }) {
-        const Rate handoff = noticeHandoff(app, *window, threads, notices);
-        const Rate baseline = copyBaseline(threads, notices, sizeof(ServerMsgRecord));
-        std::printf("  %d engine thread%s: %12.0f notices/s (%8.1f ms); baseline %12.0f copies/s (%8.1f ms);"
-                    " ratio %.3f\n",
-            threads, threads == 1 ? " " : "s", handoff.perSecond, handoff.elapsedMs, baseline.perSecond,
-            baseline.elapsedMs, handoff.perSecond / baseline.perSecond);
+    // A full block, and a notice of one user record (as an arrival carries).
+    for (int length : { kNoticeDataMax, 1020 }) {
+        const size_t copied = sizeof(DataHead) + size_t(length);
+        std::printf("notice hand-off, %d notices of %d data bytes (%zu bytes queued each), each record read on the"
+                    " GUI thread\n",
+            notices, length, copied);
+        for (int threads : { 1, 4 }) {
+            const Rate handoff = noticeHandoff(app, *window, threads, notices, length);
+            const Rate baseline = copyBaseline(threads, notices, copied);
+            std::printf("  %d engine thread%s: %12.0f notices/s (%8.1f ms); baseline %12.0f copies/s (%8.1f ms);"
+                        " ratio %.3f\n",
+                threads, threads == 1 ? " " : "s", handoff.perSecond, handoff.elapsedMs, baseline.perSecond,
+                baseline.elapsedMs, handoff.perSecond / baseline.perSecond);
+        }
     }
 
     std::printf("frame hand-off, %d frames of %dx%d (%zu bytes), one engine thread at full speed\n", kFrames, kWidth,
@@ -261,11 +278,15 @@ int main(int argc, char **argv)
     std::printf("  frame records kept for reuse afterwards: %d (at most %d)\n", app.imagePoolSize(),
         AudioApplication::kMaxPooledFrames);
 
-    std::printf("GUI thread while %d queued notices drain (goal: at most 50 ms without a turn)\n", notices);
-    const Blocking blocking = guiBlocking(app, *window, notices, false);
+    constexpr int kBacklogLength = 1020;
+    std::printf("GUI thread while %d queued notices of %d data bytes drain (goal: at most 50 ms without a turn)\n",
+        notices, kBacklogLength);
+    const Blocking blocking = guiBlocking(app, *window, notices, kBacklogLength, false);
+    std::printf("  the waiting notices hold %.1f MiB in the queue (%.0f bytes each)\n",
+        blocking.backlogBytes / 1048576.0, double(blocking.backlogBytes) / notices);
     std::printf("  longest event-loop turn %.3f ms; longest gap between 0 ms timer runs %.3f ms; drained in %.1f ms\n",
         blocking.longestTurnMs, blocking.longestTimerGapMs, blocking.drainMs);
-    const Blocking perNotice = guiBlocking(app, *window, notices, true);
+    const Blocking perNotice = guiBlocking(app, *window, notices, kBacklogLength, true);
     std::printf("  for comparison, with one posted event per notice: longest turn %.1f ms; longest timer gap %.1f ms\n",
         perNotice.longestTurnMs, perNotice.longestTimerGapMs);
     std::printf("checksum %llu\n", static_cast<unsigned long long>(window->checksum));

@@ -1,10 +1,14 @@
 // The room's user tree with a large group on the simulated engine, from a world the bench generates:
 //  - fill: from the complete user list (notice 2007) reaching the GUI thread to the user tree filled and its
-//    view painted;
-//  - churn: users entering and leaving at 1,000 notices a second for 10 seconds, with the tree's own batches
-//    and timers running; the longest the GUI thread went without serving a 1 ms heartbeat timer;
-//  - memory: the process's resident size with the room filled.
-// Run it by hand:  QT_QPA_PLATFORM=offscreen bin/room_tree [users] [seconds]   (defaults 10000 and 10)
+//    view painted; the heap bytes the fill kept per user item (the item, its elements and the tree's indexes);
+//  - churn: users entering and leaving, alternately, at 1,000 notices a second, with the tree's own batches and
+//    timers running;
+//  - storm: 5,000 arrivals in 3 seconds.
+// For churn and storm: the notices the room view took in per second, the most notices waiting in the queue, the
+// longest the GUI thread went without serving a 1 ms heartbeat timer, and the lag: from the last notice offered
+// to the tree holding every one of them (arrivals shown, departures waiting for their batch). Resident memory is
+// read with the room filled and again once the queue is empty and the last leave batch has run.
+// Run it by hand:  QT_QPA_PLATFORM=offscreen bin/room_tree [users] [churn seconds]   (defaults 10000 and 10)
 #include "BenchSupport.h"
 #include "tests/support/TestUserFolders.h"
 
@@ -24,7 +28,11 @@
 #include <QJsonObject>
 #include <QTimer>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -32,7 +40,11 @@ namespace {
 constexpr uint32_t kZone = 7;
 constexpr uint64_t kGroup = 701;
 constexpr uint64_t kFirstUser = 100000;
-constexpr int kOutside = 2000; // users in no group, who come and go
+constexpr int kOutside = 6000; // users in no group, who come and go
+constexpr int kStormArrivals = 5000;
+constexpr int kStormMs = 3000;
+// The leave batch runs 3 s after the first leave of its interval.
+constexpr int kLeaveBatchMs = 3000;
 
 QString generatedWorld(int users)
 {
@@ -68,29 +80,109 @@ QString generatedWorld(int users)
     return QString::fromUtf8(QJsonDocument(world).toJson(QJsonDocument::Compact));
 }
 
-// Stands where the main window stands: hands every notice to the room view and times the complete user list.
+// The bytes the heap hands out now.
+double heapBytes()
+{
+    return double(mallinfo2().uordblks);
+}
+
+// Stands where the main window stands: hands every notice to the room view, counts the arrivals and departures
+// it hands on and times the complete user list.
 class MainStandIn : public SelfWnd
 {
 public:
     MainStandIn() { room.setParentWnd(this); }
     void onServerMsg(uint code, DataHead *data) override
     {
+        if (code == C_USER_ENTER_NOTIFY || code == C_USER_LEAVE_NOTIFY)
+            ++handled;
         if (code != C_CUR_GROUP_USER_NOTIFY || listDone) {
             room.onServerMsg(code, data);
             return;
         }
+        heapBefore = heapBytes();
         QElapsedTimer sinceList;
         sinceList.start();
         room.onServerMsg(code, data);
         room.widgets().usr_listview->viewport()->repaint();
         fillNs = sinceList.nsecsElapsed();
+        heapAfter = heapBytes();
         listDone = true;
     }
 
     roomWidget room { nullptr };
     bool listDone = false;
     qint64 fillNs = 0;
+    double heapBefore = 0;
+    double heapAfter = 0;
+    int handled = 0;
 };
+
+// What a run of notices cost the GUI thread.
+struct Run
+{
+    int offered = 0;
+    double seconds = 0; // from the first notice offered to the last one taken in
+    double lagMs = 0;
+    int maxWaiting = 0;
+    double longestTurnMs = 0;
+    bool complete = false;
+};
+
+// Offers `perTick` changes every 10 ms for `ms` milliseconds, then waits until the room view has taken every
+// notice in; a heartbeat of 1 ms watches the GUI thread and the queue meanwhile.
+Run offer(AudioApplication &app, MainStandIn *main, int ms, int perTick, const std::function<bool()> &change)
+{
+    Run run;
+    const int handledBefore = main->handled;
+    QElapsedTimer beat;
+    qint64 longestGapNs = 0;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    heartbeat.setInterval(1);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        longestGapNs = std::max(longestGapNs, beat.nsecsElapsed());
+        beat.restart();
+        run.maxWaiting = std::max(run.maxWaiting, app.serverMsgQueueSize());
+    });
+    QElapsedTimer total;
+    QElapsedTimer sinceLast;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    ticks.setInterval(10);
+    // The ticks a run of this length has; a late tick does not add changes, so the rate stays as asked.
+    const int due = ms / 10;
+    int ticked = 0;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        if (ticked >= due)
+            return;
+        for (int i = 0; i < perTick; ++i)
+            run.offered += change() ? 1 : 0;
+        ++ticked;
+        sinceLast.start();
+    });
+    total.start();
+    beat.start();
+    heartbeat.start();
+    ticks.start();
+    bench::waitUntil([&] { return ticked >= due; }, ms + 60000);
+    ticks.stop();
+    run.complete = bench::waitUntil([&] { return main->handled - handledBefore >= run.offered; }, 600000);
+    run.lagMs = sinceLast.nsecsElapsed() / 1e6;
+    run.seconds = total.nsecsElapsed() / 1e9;
+    heartbeat.stop();
+    run.longestTurnMs = longestGapNs / 1e6;
+    return run;
+}
+
+void print(const char *what, const Run &run)
+{
+    std::printf("%s: %d notices offered, %s\n", what, run.offered, run.complete ? "all taken in" : "NOT all taken in");
+    std::printf("  %-50s %10.0f\n", "notices taken in per second", run.offered / std::max(run.seconds, 1e-9));
+    std::printf("  %-50s %10.1f\n", "lag after the last notice (ms)", run.lagMs);
+    std::printf("  %-50s %10d\n", "most notices waiting", run.maxWaiting);
+    std::printf("  %-50s %10.1f\n", "longest GUI-thread turn (ms)", run.longestTurnMs);
+}
 
 } // namespace
 
@@ -117,66 +209,77 @@ int main(int argc, char **argv)
         return 1;
     if (!waitUntil([&] { return main->listDone; }))
         return fail("the user list never came");
-    const int shown = main->room.userTree()->getChildCount(main->room.findGroupItem(kGroup));
-    const double rss = residentMiB();
+    UIVTreeScene *tree = main->room.userTree();
+    _ZELTREEITEM *group = main->room.findGroupItem(kGroup);
+    const int shown = tree->getChildCount(group);
+    const double rssFilled = residentMiB();
 
-    // Churn: every 10 ms ten changes, alternately an outsider coming in and someone present leaving.
     std::vector<uint64_t> outside;
     for (int i = 0; i < kOutside; ++i)
         outside.push_back(kFirstUser + uint64_t(users + i));
     std::vector<uint64_t> present;
     for (int i = 40 * 97; i < users; ++i)
         present.push_back(kFirstUser + uint64_t(i));
+    const int presentAtStart = int(present.size());
+    // The tree is exact when the group lists the users the engine has in it.
+    auto exact = [&] { return tree->getChildCount(group) == shown + int(present.size()) - presentAtStart; };
     size_t turn = 0;
-    int sent = 0;
-    QTimer churn;
-    churn.setTimerType(Qt::PreciseTimer);
-    churn.setInterval(10);
-    QObject::connect(&churn, &QTimer::timeout, [&] {
-        for (int i = 0; i < 10; ++i, ++turn) {
-            if (turn % 2 == 0 && !outside.empty()) {
-                const uint64_t id = outside.back();
-                outside.pop_back();
-                if (engine->simUserEnter(id))
-                    present.insert(present.begin() + long(turn % (present.size() + 1)), id);
-            } else if (!present.empty()) {
-                const size_t at = (turn * 7919) % present.size();
-                const uint64_t id = present[at];
-                present.erase(present.begin() + long(at));
-                if (engine->simUserLeave(id))
-                    outside.insert(outside.begin(), id);
-            }
-            ++sent;
+    // Churn: alternately an outsider coming in and someone present leaving.
+    auto churnStep = [&] {
+        bool done = false;
+        if (turn % 2 == 0 && !outside.empty()) {
+            const uint64_t id = outside.back();
+            outside.pop_back();
+            done = engine->simUserEnter(id);
+            if (done)
+                present.insert(present.begin() + long(turn % (present.size() + 1)), id);
+        } else if (!present.empty()) {
+            const size_t at = (turn * 7919) % present.size();
+            const uint64_t id = present[at];
+            present.erase(present.begin() + long(at));
+            done = engine->simUserLeave(id);
+            if (done)
+                outside.insert(outside.begin(), id);
         }
-    });
-    QElapsedTimer beat;
-    qint64 longestGapNs = 0;
-    QTimer heartbeat;
-    heartbeat.setTimerType(Qt::PreciseTimer);
-    heartbeat.setInterval(1);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        longestGapNs = std::max(longestGapNs, beat.nsecsElapsed());
-        beat.restart();
-    });
-    QElapsedTimer total;
-    total.start();
-    churn.start();
-    beat.start();
-    heartbeat.start();
-    waitUntil([&] { return total.elapsed() >= seconds * 1000; }, seconds * 1000 + 10000);
-    churn.stop();
-    // The last leave batch runs within 3 s of the last leave.
+        ++turn;
+        return done;
+    };
+    const Run churn = offer(app, main, seconds * 1000, 10, churnStep);
+    // Memory once the queue is empty and the last leave batch has run.
     engine->waitIdle(60000);
-    const bool settled = waitUntil([&] { return total.elapsed() >= seconds * 1000 + 3500; });
-    heartbeat.stop();
-    const double rssAfter = residentMiB();
+    QElapsedTimer settle;
+    settle.start();
+    waitUntil([&] { return app.serverMsgQueueSize() == 0 && settle.elapsed() >= kLeaveBatchMs + 500; });
+    const double rssAfterChurn = residentMiB();
+    const bool exactAfterChurn = exact();
 
-    std::printf("room tree, %d users, %d s of churn (%d notices), times in ms\n", users, seconds, sent);
-    std::printf("%-52s %10.1f   goal < 200\n", "2007 to the user tree filled and painted", main->fillNs / 1e6);
-    std::printf("%-52s %10.1f   goal < 50\n", "longest GUI-thread stall during the churn", longestGapNs / 1e6);
-    std::printf("%-52s %10.1f   goal < 200 (MiB)\n", "resident memory with the room filled", rss);
-    std::printf("%-52s %10.1f   (MiB)\n", "resident memory after the churn", rssAfter);
-    std::printf("%-52s %10d\n", "users listed in the group", shown);
+    // Storm: 5,000 arrivals in 3 s.
+    int stormed = 0;
+    auto arrival = [&] {
+        if (outside.empty() || stormed >= kStormArrivals)
+            return false;
+        ++stormed;
+        const uint64_t id = outside.back();
+        outside.pop_back();
+        const bool done = engine->simUserEnter(id);
+        if (done)
+            present.push_back(id);
+        return done;
+    };
+    const Run storm = offer(app, main, kStormMs, kStormArrivals / (kStormMs / 10) + 1, arrival);
+    const bool exactAfterStorm = exact();
+
+    std::printf("room tree, %d users in the group\n", users);
+    std::printf("  %-50s %10.1f\n", "2007 to the user tree filled and painted (ms)", main->fillNs / 1e6);
+    std::printf("  %-50s %10.0f\n", "heap bytes kept by the fill per user item",
+        (main->heapAfter - main->heapBefore) / std::max(1, shown));
+    std::printf("  %-50s %10.1f\n", "resident memory with the room filled (MiB)", rssFilled);
+    std::printf("  %-50s %10d\n", "users listed in the group", shown);
+    print(qPrintable(QStringLiteral("churn, %1 s at 1,000 notices a second").arg(seconds)), churn);
+    std::printf("  %-50s %10.1f\n", "resident memory after it, queue empty (MiB)", rssAfterChurn);
+    std::printf("  %-50s %10s\n", "tree exact after it", exactAfterChurn ? "yes" : "NO");
+    print("storm, 5,000 arrivals in 3 s", storm);
+    std::printf("  %-50s %10s\n", "tree exact after it", exactAfterStorm ? "yes" : "NO");
     app.getWndManager()->removeWnd(QStringLiteral("benchMainStandIn"), true);
-    return settled ? 0 : 1;
+    return churn.complete && storm.complete && exactAfterChurn && exactAfterStorm ? 0 : 1;
 }

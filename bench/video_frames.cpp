@@ -51,7 +51,7 @@ public:
     explicit BenchMain(QWidget *parent = nullptr)
         : SelfWnd(parent)
     {
-        setObjectName(QStringLiteral("MainWidget"));
+        setObjectName(QLatin1String(kMainWndName));
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         room = new roomWidget(this);
@@ -164,7 +164,7 @@ int main(int argc, char **argv)
     }
     control->setAnswerDelay(0);
 
-    auto *main = app.getWndManager()->replaceWnd<BenchMain>(QStringLiteral("MainWidget"), wndManager::Showing::Shown);
+    auto *main = app.getWndManager()->replaceWnd<BenchMain>(QLatin1String(kMainWndName), wndManager::Showing::Shown);
     // The room's pages as a live-video room shows them: the video pane with its page, shown.
     main->room->initWebViews();
     auto *pane = main->room->findChild<QWidget *>(QStringLiteral("play_view"));

@@ -384,7 +384,7 @@ void micard_logic::onMicardInfo(const NoticeReader &notice)
 
 void micard_logic::onMicardAward(const NoticeReader &notice)
 {
-    const uint64_t uid = notice.value<uint64_t>(0);
+    const uint64_t uid = notice.value<uint64_t>(MicardAwardNotice::kUserIdOffset);
     if (m_inRoom && uid != 0 && uid == m_userId)
         refresh(Pictures, false);
 }

@@ -29,6 +29,7 @@ roomWidget::roomWidget(QWidget *parent)
     m_roomLogic.setRoomView(this);
     m_micQueue.setParent(this);
     initTreeViews();
+    m_tree.setScenes(m_userTree, m_managerTree);
     m_treeFlags &= ~(kTreeNeedsSort | kTreeManagersStale | kTreeQueueIncomplete);
     m_viewFlags |= kViewUserPanelShown;
     m_micQueue.setCallback(this);

@@ -10,6 +10,7 @@
 #include "platform/KeyWatcher.h"
 #include "room/IMicQueueCallBack.h"
 #include "room/MicQueueManager.h"
+#include "room/RoomTree.h"
 #include "room/RoomWidgets.h"
 #include "room/freegift_logic.h"
 #include "room/micard_logic.h"
@@ -515,6 +516,8 @@ private:
     static void removeTalkHook();
 
     roomLogic m_roomLogic;
+    // The trees' bookkeeping: order, counts, manager list and the batches that wait.
+    RoomTree m_tree { m_roomLogic };
     RoomWidgets m_ui;
     uint32_t m_treeFlags = 0;
     int m_userCountTimer = 0;
@@ -525,10 +528,7 @@ private:
     int m_leaveBatchTimer = 0;
     int m_noticeRequestTimer = 0;
     QMap<QString, ZelImageList *> m_imageLists;
-    QSet<quint64> m_managerIds;
     MicQueueManager m_micQueue;
-    QSet<quint64> m_pendingMicStates;
-    QSet<quint64> m_pendingLeavers;
     chatLogic m_roomChat;
     gameplayLogic m_videoLogic;
     chatLogic m_videoChat;

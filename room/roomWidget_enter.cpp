@@ -474,7 +474,7 @@ void roomWidget::before_exit_release()
     if (m_videoContainer)
         m_videoContainer->hide();
     m_proxy.closeProxyWnd();
-    m_pendingLeavers.clear();
+    m_tree.clearPendingLeavers();
     m_ui.expandStrip->hide();
     m_ui.collpase_gameview_btn->hide();
 }
@@ -489,14 +489,14 @@ void roomWidget::leaveGroupCleanup()
     CLogManager::Log_Main_Append(0, u"ClearGamePlayState at before_exit_group.");
     m_micQueue.reset();
     m_proxy.closeProxyWnd();
-    m_pendingLeavers.clear();
+    m_tree.clearPendingLeavers();
     m_ui.expandStrip->hide();
     m_ui.collpase_gameview_btn->hide();
 }
 
 void roomWidget::clearManagerList()
 {
-    m_managerIds.clear();
+    m_tree.clearManagers();
     if (!m_managerTree)
         return;
     m_managerTree->deleteAllItems();
@@ -505,8 +505,6 @@ void roomWidget::clearManagerList()
 
 void roomWidget::forgetManager(uint64_t userId, bool known)
 {
-    if (!known && !m_managerIds.contains(userId))
-        return;
-    m_managerIds.remove(userId);
-    m_treeFlags |= kTreeManagersStale;
+    if (m_tree.forgetManager(userId) || known)
+        m_treeFlags |= kTreeManagersStale;
 }

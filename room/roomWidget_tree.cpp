@@ -1,6 +1,6 @@
-// The room's three trees: the user tree with the zone's groups and the group's users, the manager list and
-// the microphone queue; their item layouts, look-ups, counts, badges and orders, and the notices and timers
-// that keep them current.
+// The room view's members for its three trees: the user tree with the zone's groups and the group's users, the
+// manager list and the microphone queue, and the notices and timers that keep them current. The bookkeeping they
+// share (layouts, keys, order, counts, manager entries, waiting batches) is the room tree's (RoomTree).
 #include "room/roomWidget.h"
 
 #include "app/AudioApplication.h"
@@ -37,164 +37,13 @@ namespace {
 // engine, and no buffer is sized from more.
 constexpr uint32_t kMaxListCount = 65535;
 
-constexpr int32_t N = edBase::kNotSet;
-
 // The voice pictures of the image list "room".
 constexpr int kVoiceOff = 33;
 constexpr int kVoiceOn = 34;
 constexpr int kVoiceBarred = 35;
-// The picture of a speaker's position.
-constexpr int kSpeakerMark = 94;
 
 // What the mic element takes on an update: its picture and its hint.
 constexpr uint32_t kMicMask = edBase::UpdateAltText | edBase::UpdateValue;
-
-struct Geometry
-{
-    int32_t v[7];
-};
-
-edBase element(const char *name, uint8_t type, uint8_t mark, const Geometry &g)
-{
-    edBase e;
-    e.setName(name);
-    e.setType(type);
-    e.setMark(mark);
-    const int at[7] = { edBase::AtLayout, edBase::AtWidth, edBase::AtHeight, edBase::AtLeft, edBase::AtTop,
-        edBase::AtRight, edBase::AtShift };
-    for (int i = 0; i < 7; ++i)
-        e.setI32(at[i], g.v[i]);
-    return e;
-}
-
-edBase picture(const char *name, uint8_t mark, const Geometry &g, int image)
-{
-    edBase e = element(name, edBase::TypeImage, mark, g);
-    e.setValue(image);
-    return e;
-}
-
-edBase label(const char *name, uint8_t mark, const Geometry &g, const char *style)
-{
-    edBase e = element(name, edBase::TypeText, mark, g);
-    e.setText(style);
-    return e;
-}
-
-edBase itemElement(int32_t layout)
-{
-    edBase e;
-    e.setName("item");
-    e.setType(edBase::TypeItem);
-    e.setI32(edBase::AtLayout, layout);
-    return e;
-}
-
-void fillGroupElements(edBaseList *list, int32_t layout, int32_t buttonLeft, int32_t labelLeft, int32_t labelRight)
-{
-    list->clear();
-    list->append(itemElement(layout));
-    edBase button = element("default.button", edBase::TypeButton, 0, { { 34, 16, 16, buttonLeft, 5, N, N } });
-    fillShort4(button, 74, 15, 15, 15, 15);
-    fillShort4(button, 84, 17, 17, 17, 17);
-    list->append(button);
-    list->append(label("default.label", 0, { { 96, 200, 16, labelLeft, 7, labelRight, N } }, "usr.group"));
-    list->append(label("usr.count", 0, { { 96, 30, 16, N, 7, 2, N } }, "red.right"));
-}
-
-void fillUserElements(edBaseList *list, int32_t micLeft, int32_t bandLeft, int32_t labelLeft)
-{
-    list->clear();
-    list->append(itemElement(0));
-    list->append(picture("mic", 0, { { 34, 16, 16, micLeft, 5, N, N } }, kVoiceOff));
-    list->append(picture("band", 0, { { 2, 20, 20, bandLeft, 3, N, N } }, 8));
-    list->append(label("default.label", 1, { { 4096, 43, 16, labelLeft, 7, N, 4 } }, "usr.group"));
-    list->append(picture("lev.bk", 1, { { 96, 52, 15, 3, N, N, -1 } }, 36));
-    list->append(picture("num.100", 1, { { 96, 8, 9, -41, N, N, -3 } }, 42));
-    list->append(picture("num.10", 1, { { 96, 8, 9, 0, N, N, 0 } }, 43));
-    list->append(picture("num.1", 1, { { 96, 8, 9, 0, N, N, 0 } }, 44));
-}
-
-void fillQueueElements(edBaseList *list, bool speaker)
-{
-    list->clear();
-    list->append(itemElement(0));
-    list->append(picture("mic", 0, { { 34, 16, 16, 7, 5, N, N } }, kVoiceOff));
-    if (speaker)
-        list->append(picture("pos", 1, { { 34, 16, 16, 24, 5, N, 4 } }, kSpeakerMark));
-    else
-        list->append(label("pos", 1, { { 4096, 21, 16, 27, 7, N, 4 } }, "usr.group"));
-    list->append(picture("band", 1, { { 96, 20, 20, 2, N, N, 0 } }, 8));
-    list->append(label("default.label", 1, { { 96, 200, 16, 6, N, N, 1 } }, "usr.group"));
-}
-
-std::string groupKey(uint64_t groupId)
-{
-    return "g" + std::to_string(groupId);
-}
-
-std::string userKey(uint64_t userId)
-{
-    return "u" + std::to_string(userId);
-}
-
-// The id of a key of the form letter + decimal digits; 0 for anything else.
-uint64_t keyId(const std::string &key, char letter)
-{
-    if (key.size() < 2 || (key[0] != letter && key[0] != char(letter - 'a' + 'A')))
-        return 0;
-    uint64_t id = 0;
-    for (size_t i = 1; i < key.size(); ++i) {
-        if (key[i] < '0' || key[i] > '9' || id > (UINT64_MAX - 9) / 10)
-            return 0;
-        id = id * 10 + uint64_t(key[i] - '0');
-    }
-    return id;
-}
-
-struct RoomUser
-{
-    uint64_t userId;
-    uint64_t groupId;
-    QString nickname;
-    uint32_t identity;
-    uint32_t rights;
-    uint32_t gender;
-    uint32_t level;
-};
-
-RoomUser roomUser(const UserRoomInfo &record)
-{
-    const NoticeReader r(&record, int(sizeof record));
-    return { r.value<uint64_t>(UserRoomInfo::kUserIdOffset), r.value<uint64_t>(UserRoomInfo::kGroupIdOffset),
-        r.text16(UserRoomInfo::kNicknameOffset, UserRoomInfo::kNicknameUnits),
-        r.value<uint32_t>(UserRoomInfo::kIdentityOffset), r.value<uint32_t>(UserRoomInfo::kRightsOffset),
-        r.value<uint32_t>(UserRoomInfo::kGenderOffset), r.value<uint32_t>(UserRoomInfo::kLevelOffset) };
-}
-
-// The sort key of a user item: the band picture with the two genders of a role made equal, and the level.
-struct UserKey
-{
-    int band;
-    uint32_t level;
-};
-
-// The elements a user item is built with: the band at 2 and the level badge at 4; another layout is looked
-// up by name.
-UserKey userSortKey(const UIVTreeScene *tree, const _ZELTREEITEM *item)
-{
-    const edBase *band = nullptr;
-    const edBase *level = nullptr;
-    if (item->elements.size() > 4 && item->elements[2].nameIs("band") && item->elements[4].nameIs("lev.bk")) {
-        band = &item->elements[2];
-        level = &item->elements[4];
-    } else {
-        band = tree->getElement(item, "band");
-        level = tree->getElement(item, "lev.bk");
-    }
-    const int index = band ? band->value() : 0;
-    return { index % 2 == 0 ? index + 1 : index, level ? level->flags() : 0 };
-}
 
 } // namespace
 
@@ -202,34 +51,22 @@ UserKey userSortKey(const UIVTreeScene *tree, const _ZELTREEITEM *item)
 
 _ZELTREEITEM *roomWidget::findGroupItem(uint64_t groupId)
 {
-    if (!m_userTree)
-        return nullptr;
-    if (groupId == 0 || groupId == m_roomLogic.getZoneId())
-        return m_userTree->findItem("root");
-    return m_userTree->findItem(groupKey(groupId).c_str());
+    return m_tree.groupItem(groupId);
 }
 
 _ZELTREEITEM *roomWidget::findUserItem(uint64_t userId, UIVTreeScene *tree)
 {
-    UIVTreeScene *scene = tree ? tree : m_userTree;
-    return scene ? scene->findItem(userKey(userId).c_str()) : nullptr;
+    return m_tree.userItem(userId, tree);
 }
 
 bool roomWidget::isGroupItem(const _ZELTREEITEM *item) const
 {
-    if (!item || item->elements.empty())
-        return false;
-    const std::string key = item->elements.front().name();
-    return (!key.empty() && (key[0] == 'g' || key[0] == 'G')) || item->elements.front().nameIs("root");
+    return RoomTree::isGroupItem(item);
 }
 
 uint64_t roomWidget::groupIdOfItem(const _ZELTREEITEM *item) const
 {
-    if (!item || item->elements.empty())
-        return 0;
-    if (item->elements.front().nameIs("root"))
-        return m_roomLogic.getZoneId();
-    return keyId(item->elements.front().name(), 'g');
+    return m_tree.groupIdOfItem(item);
 }
 
 uint64_t roomWidget::groupIdForItem(const _ZELTREEITEM *item) const
@@ -241,35 +78,17 @@ uint64_t roomWidget::groupIdForItem(const _ZELTREEITEM *item) const
 
 uint64_t roomWidget::userIdOfItem(const _ZELTREEITEM *item) const
 {
-    if (!item || item->elements.empty() || isGroupItem(item))
-        return 0;
-    return keyId(item->elements.front().name(), 'u');
+    return RoomTree::userIdOfItem(item);
 }
 
 _ZELTREEITEM *roomWidget::firstUserItem(_ZELTREEITEM *groupItem) const
 {
-    if (!m_userTree || !groupItem)
-        return TVI_LAST;
-    _ZELTREEITEM *child = m_userTree->getChild(groupItem);
-    if (!child)
-        return TVI_LAST;
-    for (; child; child = m_userTree->getNextSibling(child)) {
-        if (!isGroupItem(child))
-            return child;
-    }
-    return TVI_FIRST;
+    return m_tree.firstUserItem(groupItem);
 }
 
 uint32_t roomWidget::countGroupUsers(_ZELTREEITEM *groupItem) const
 {
-    if (!m_userTree || !groupItem)
-        return 0;
-    // Sub-groups come first; their users count one level down.
-    int count = m_userTree->getChildCount(groupItem);
-    for (_ZELTREEITEM *child = m_userTree->getChild(groupItem); child && isGroupItem(child);
-         child = m_userTree->getNextSibling(child))
-        count += m_userTree->getChildCount(child) - 1;
-    return uint32_t(qMax(0, count));
+    return m_tree.countGroupUsers(groupItem);
 }
 
 bool roomWidget::groupHasFlag8(uint64_t groupId)
@@ -321,8 +140,9 @@ QString roomWidget::MapIdFromIdenty(uint nIndentity, uint nGender)
 
 QString roomWidget::userStatusText(uint64_t userId)
 {
-    UserRoomInfo record;
-    const uint32_t rights = readRoomUser(clientApp(), userId, &record) ? roomUser(record).rights : 0;
+    RoomTree::User user;
+    RoomTree::read(userId, &user);
+    const uint32_t rights = user.rights;
     QStringList lines;
     if (rights & UserRoomInfo::kRightSpeechBarred)
         lines << GetString(QStringLiteral("IDS_STATUE_BEENFORBID_SPEAK"));
@@ -340,78 +160,61 @@ QString roomWidget::userStatusText(uint64_t userId)
 
 bool roomWidget::compareUserItems(const _ZELTREEITEM *a, const _ZELTREEITEM *b) const
 {
-    if (!a || !b || !m_userTree)
-        return false;
-    const UserKey ka = userSortKey(m_userTree, a);
-    const UserKey kb = userSortKey(m_userTree, b);
-    if (ka.band == kb.band)
-        return ka.level > kb.level;
-    return ka.band < kb.band;
+    return m_userTree && RoomTree::userBefore(a, b);
 }
 
 bool roomWidget::userRecordBefore(const UserRoomInfo &a, const UserRoomInfo &b)
 {
-    const RoomUser ua = roomUser(a);
-    const RoomUser ub = roomUser(b);
+    const RoomTree::User ua = RoomTree::decode(a);
+    const RoomTree::User ub = RoomTree::decode(b);
     return ua.identity > ub.identity || (ua.identity == ub.identity && ua.gender < ub.gender);
 }
 
 bool roomWidget::identityBefore(const UserRoomInfo &a, const UserRoomInfo &b)
 {
-    return roomUser(a).identity > roomUser(b).identity;
+    return RoomTree::decode(a).identity > RoomTree::decode(b).identity;
 }
 
 // ---- Items ----
 
 void roomWidget::makeTopGroupElements(edBaseList *list)
 {
-    fillGroupElements(list, 0, 8, 30, 25);
+    RoomTree::makeTopGroupElements(list);
 }
 
 void roomWidget::makeSubGroupElements(edBaseList *list)
 {
-    fillGroupElements(list, 8192, 28, 50, 15);
+    RoomTree::makeSubGroupElements(list);
 }
 
 void roomWidget::makeUserElements(edBaseList *list)
 {
-    fillUserElements(list, 8, 25, 50);
+    RoomTree::makeUserElements(list);
 }
 
 void roomWidget::makeSubUserElements(edBaseList *list)
 {
-    fillUserElements(list, 28, 45, 70);
+    RoomTree::makeSubUserElements(list);
 }
 
 void roomWidget::makeManagerElements(edBaseList *list)
 {
-    list->clear();
-    list->append(itemElement(0));
-    list->append(picture("band", 0, { { 2, 20, 20, 25, 3, N, N } }, 8));
-    list->append(label("default.label", 0, { { 96, 200, 16, 50, 7, 4, N } }, "usr.group"));
+    RoomTree::makeManagerElements(list);
 }
 
 void roomWidget::makeWaitingElements(edBaseList *list)
 {
-    fillQueueElements(list, false);
+    RoomTree::makeQueueElements(list, false);
 }
 
 void roomWidget::makeSpeakerElements(edBaseList *list)
 {
-    fillQueueElements(list, true);
+    RoomTree::makeQueueElements(list, true);
 }
 
 _ZELTREEITEM *roomWidget::insertGroupItem(const GroupRecord &record, _ZELTREEITEM *parent, _ZELTREEITEM *after)
 {
-    const NoticeReader r(&record, int(sizeof record));
-    // Every group sits under the zone's own item and takes the indented layout; only that item is a top one.
-    edBaseList list;
-    makeSubGroupElements(&list);
-    list.setName(0, QString::fromStdString(groupKey(r.value<uint64_t>(GroupRecord::kGroupIdOffset))));
-    list.setWideText("default.label", r.text16(GroupRecord::kNameOffset, GroupRecord::kNameUnits));
-    if (r.value<uint8_t>(GroupRecord::kFlagsOffset) & 8)
-        list.setText("default.label", "red.group");
-    _ZELTREEITEM *item = m_userTree->insertItem(parent, after, list.data(), list.size());
+    _ZELTREEITEM *item = m_tree.addGroup(record, parent, after);
     updateGroupItemImages(item);
     return item;
 }
@@ -444,11 +247,7 @@ void roomWidget::loadGroupTree()
 
     m_userTree->beginUpdate();
     // The zone's own group is the tree's top item, named after the zone.
-    edBaseList rootList;
-    makeTopGroupElements(&rootList);
-    rootList.setName(0, QStringLiteral("root"));
-    rootList.setWideText("default.label", roomRecord.text16(CurRoomInfo::kNameOffset, CurRoomInfo::kNameUnits));
-    m_userTree->insertItem(TVI_ROOT, TVI_LAST, rootList.data(), rootList.size());
+    m_tree.addRoot(roomRecord.text16(CurRoomInfo::kNameOffset, CurRoomInfo::kNameUnits));
     for (const GroupRecord &record : groups) {
         const NoticeReader r(&record, int(sizeof record));
         const uint64_t groupId = r.value<uint64_t>(GroupRecord::kGroupIdOffset);
@@ -519,99 +318,51 @@ void roomWidget::loadUserTree()
         std::memset(records.data(), 0, records.size() * sizeof(UserRoomInfo));
     if (count == 0 || !engine->getGroupUserList(count, records.data()))
         return;
-    std::stable_sort(records.begin(), records.end(), &roomWidget::userRecordBefore);
     m_userTree->beginUpdate();
-    for (const UserRoomInfo &record : records) {
-        addgroupusr(record, false);
-        noteManager(roomUser(record).userId);
-    }
-    m_treeFlags |= kTreeNeedsSort;
+    // Sorted once by the tree's own order; each record is read once for the item and the manager list.
+    m_tree.fill(records.data(), count);
+    m_treeFlags |= kTreeNeedsSort | kTreeManagersStale;
     resortUserTree();
     m_userTree->endUpdate();
 }
 
 _ZELTREEITEM *roomWidget::addgroupusr(const UserRoomInfo &record, bool placeSorted)
 {
-    const RoomUser user = roomUser(record);
-    if (!m_userTree || user.userId == 0 || findUserItem(user.userId))
-        return nullptr;
-    if (m_roomLogic.internal())
-        CLogManager::Log_Main_Append(
-            0, u"addgroupusr : uid-%I64u, name-%s gid-%I64u", user.userId, user.nickname, user.groupId);
-    _ZELTREEITEM *parent = findGroupItem(user.groupId);
-    // A user whose group has no item has no place in the tree.
-    if (!parent)
-        return nullptr;
-    // Users of the zone's own group line up with its groups; users of a group are indented under it.
-    edBaseList list;
-    if (m_userTree->getParent(parent))
-        makeSubUserElements(&list);
-    else
-        makeUserElements(&list);
-    list.setName(0, QString::fromStdString(userKey(user.userId)));
-    list.setWideText("default.label", user.nickname);
-    list.setValue("band", bandIndex(user.identity, user.gender != 0));
-    const bool barred = (user.rights & (UserRoomInfo::kRightSpeechBarred | UserRoomInfo::kRightTextBarred)) != 0;
-    list.setValue("mic", barred ? kVoiceBarred : kVoiceOff);
-    list.setLevel(levelFromExperience(user.level));
-    list.setFlags("lev.bk", int(user.level));
-
-    _ZELTREEITEM *after = TVI_LAST;
-    if (placeSorted) {
-        // A single newcomer goes where the order puts him, so a sorted group stays sorted without a sort.
-        edBaseList probeList = list;
-        _ZELTREEITEM probe;
-        probe.elements = probeList.elements();
-        _ZELTREEITEM *last = m_userTree->getLastChild(parent);
-        while (last && !isGroupItem(last) && compareUserItems(&probe, last))
-            last = m_userTree->getPrevSibling(last);
-        if (last != m_userTree->getLastChild(parent))
-            after = last ? last : TVI_FIRST;
-    }
-    _ZELTREEITEM *item = m_userTree->insertItem(parent, after, list.data(), list.size());
-    if (item && user.userId == m_roomLogic.getMyUserId())
-        m_userTree->setItemState(item, 1);
-    return item;
+    // Every user takes his place in his group's order; a group out of order is put in order first.
+    Q_UNUSED(placeSorted);
+    return m_tree.addUser(RoomTree::decode(record));
 }
 
 bool roomWidget::addUserById(uint64_t userId)
 {
-    UserRoomInfo record;
-    if (!readRoomUser(clientApp(), userId, &record))
+    RoomTree::User user;
+    if (!RoomTree::read(userId, &user))
         return false;
-    m_pendingLeavers.remove(userId);
-    addgroupusr(record, true);
+    m_tree.dropPendingLeaver(userId);
+    m_tree.addUser(user);
+    // The record read for the item serves the manager list too.
+    if (m_tree.noteUser(user))
+        m_treeFlags |= kTreeManagersStale;
     return true;
 }
 
 void roomWidget::deletegroupuser(uint64_t userId)
 {
-    _ZELTREEITEM *item = findUserItem(userId);
-    if (!item)
-        return;
-    if (m_roomLogic.internal())
-        CLogManager::Log_Main_Append(0, u"deletegroupuser : uid-%I64u", userId);
-    m_userTree->deleteItem(item);
+    if (m_tree.removeUser(userId))
+        m_treeFlags |= kTreeManagersStale;
 }
 
 void roomWidget::removeUserItems(_ZELTREEITEM *groupItem)
 {
-    if (!m_userTree || !groupItem)
-        return;
-    _ZELTREEITEM *child = m_userTree->getChild(groupItem);
-    while (child) {
-        _ZELTREEITEM *next = m_userTree->getNextSibling(child);
-        if (!isGroupItem(child))
-            m_userTree->deleteItem(child);
-        child = next;
-    }
+    m_tree.removeUserItems(groupItem);
+    m_treeFlags |= kTreeManagersStale;
 }
 
 void roomWidget::noteManager(uint64_t userId)
 {
-    if (!m_roomLogic.isManager(userId))
+    RoomTree::User user;
+    if (!RoomTree::read(userId, &user) || !m_tree.noteUser(user))
         return;
-    m_managerIds.insert(userId);
     m_treeFlags |= kTreeManagersStale;
 }
 
@@ -621,24 +372,8 @@ void roomWidget::resortUserTree()
         return;
     m_treeFlags &= ~kTreeNeedsSort;
     _ZELTREEITEM *group = findGroupItem(m_roomLogic.getGroupId());
-    if (group) {
-        // Sub-groups keep their place ahead of the users; only the users are ordered.
-        std::vector<_ZELTREEITEM *> users;
-        users.reserve(size_t(m_userTree->getChildCount(group)));
-        for (_ZELTREEITEM *child = m_userTree->getChild(group); child; child = m_userTree->getNextSibling(child)) {
-            if (!isGroupItem(child))
-                users.push_back(child);
-        }
-        auto less = [this](const _ZELTREEITEM *a, const _ZELTREEITEM *b) {
-            const bool groupA = isGroupItem(a);
-            const bool groupB = isGroupItem(b);
-            if (groupA || groupB)
-                return groupA && !groupB;
-            return compareUserItems(a, b);
-        };
-        if (!std::is_sorted(users.begin(), users.end(), less))
-            m_userTree->sortChildren(group, less);
-    }
+    // Sub-groups keep their place ahead of the users; a group known to be in order is not checked again.
+    m_tree.orderGroup(group);
     refreshGroupCounts();
     m_userTree->relayout();
     if (m_roomLogic.get_appmode() == 2 && group) {
@@ -650,28 +385,12 @@ void roomWidget::resortUserTree()
 
 void roomWidget::updateGroupUserCount(_ZELTREEITEM *groupItem)
 {
-    if (!m_userTree || !groupItem)
-        return;
-    const uint32_t count = countGroupUsers(groupItem);
-    edBase text;
-    text.setName("usr.count");
-    text.setWideText(count ? QString::number(count).toStdU16String() : std::u16string());
-    m_userTree->updateElement(groupItem, &text, edBase::UpdateWideText);
+    m_tree.updateGroupCount(groupItem);
 }
 
 void roomWidget::refreshGroupCounts()
 {
-    _ZELTREEITEM *root = findGroupItem(0);
-    if (!root)
-        return;
-    // Only group items are visited: each group's sub-groups come first and the walk stops at its first user.
-    std::vector<_ZELTREEITEM *> groups { root };
-    for (size_t i = 0; i < groups.size(); ++i) {
-        for (_ZELTREEITEM *child = m_userTree->getChild(groups[i]); child && isGroupItem(child);
-             child = m_userTree->getNextSibling(child))
-            groups.push_back(child);
-        updateGroupUserCount(groups[i]);
-    }
+    m_tree.refreshGroupCounts();
 }
 
 void roomWidget::setItemButtonImages(_ZELTREEITEM *item, uint16_t normal, uint16_t other)
@@ -714,17 +433,13 @@ void roomWidget::updateGroupItemImages(_ZELTREEITEM *item)
 
 void roomWidget::refreshGroupItems()
 {
-    _ZELTREEITEM *root = findGroupItem(0);
-    if (!root)
+    const std::vector<_ZELTREEITEM *> groups = m_tree.groupItems();
+    if (groups.empty())
         return;
     m_userTree->beginUpdate();
-    std::vector<_ZELTREEITEM *> groups { root };
-    for (size_t i = 0; i < groups.size(); ++i) {
-        for (_ZELTREEITEM *child = m_userTree->getChild(groups[i]); child && isGroupItem(child);
-             child = m_userTree->getNextSibling(child))
-            groups.push_back(child);
-        updateGroupItemImages(groups[i]);
-        updateGroupUserCount(groups[i]);
+    for (_ZELTREEITEM *group : groups) {
+        updateGroupItemImages(group);
+        updateGroupUserCount(group);
     }
     m_userTree->endUpdate();
 }
@@ -795,10 +510,9 @@ void roomWidget::ModifyGroupItem(const GroupRecord *record)
 
 void roomWidget::updateUserBand(uint64_t userId)
 {
-    UserRoomInfo record;
-    if (!readRoomUser(clientApp(), userId, &record))
+    RoomTree::User user;
+    if (!RoomTree::read(userId, &user))
         return;
-    const RoomUser user = roomUser(record);
     edBase band;
     band.setName("band");
     band.setValue(bandIndex(user.identity, user.gender != 0));
@@ -814,10 +528,10 @@ void roomWidget::updateUserLevel(uint64_t userId, uint64_t experience)
 {
     uint32_t raw = uint32_t(experience);
     if (experience == 0) {
-        UserRoomInfo record;
-        if (!readRoomUser(clientApp(), userId, &record))
+        RoomTree::User user;
+        if (!RoomTree::read(userId, &user))
             return;
-        raw = roomUser(record).level;
+        raw = user.level;
     }
     _ZELTREEITEM *item = findUserItem(userId);
     if (!item)
@@ -861,8 +575,8 @@ void roomWidget::onmsg_user_enter_notify(DataHead *data)
     for (int i = 0; i < count; ++i) {
         const uint64_t userId = notice.value<uint64_t>(i * int(sizeof(uint64_t)) + UserEnterNotice::kUserIdOffset);
         privatechatmgr::instance()->friend_enter(userId);
+        // Reads the user's record once, for his item and for the manager list.
         addUserById(userId);
-        noteManager(userId);
     }
     m_treeFlags |= kTreeNeedsSort;
     resortUserTree();
@@ -873,7 +587,7 @@ void roomWidget::onmsg_user_leave_notify(DataHead *data)
 {
     const NoticeReader notice(data);
     if (!notice.isNull() && notice.result() == 0 && notice.length() >= UserLeaveNotice::kLength)
-        m_pendingLeavers.insert(notice.value<uint64_t>(UserLeaveNotice::kUserIdOffset));
+        m_tree.addPendingLeaver(notice.value<uint64_t>(UserLeaveNotice::kUserIdOffset));
     if (m_leaveBatchTimer == 0)
         m_leaveBatchTimer = startTimer(AppClock::interval(3000), Qt::CoarseTimer);
 }
@@ -887,13 +601,11 @@ void roomWidget::runLeaveBatch()
     if (!m_userTree)
         return;
     m_userTree->beginUpdate();
-    for (quint64 userId : qAsConst(m_pendingLeavers)) {
+    for (quint64 userId : m_tree.takePendingLeavers()) {
+        // The manager list changes only when one of its entries left.
         deletegroupuser(userId);
-        m_managerIds.remove(userId);
-        m_treeFlags |= kTreeManagersStale;
         privatechatmgr::instance()->friend_leave(userId);
     }
-    m_pendingLeavers.clear();
     m_treeFlags |= kTreeNeedsSort;
     resortUserTree();
     m_userTree->endUpdate();
@@ -915,9 +627,9 @@ void roomWidget::onmsg_voice_off_notify(DataHead *data)
 
 void roomWidget::refreash_usrmicstate(uint64_t uid, bool on)
 {
-    UserRoomInfo record;
-    const bool known = readRoomUser(clientApp(), uid, &record);
-    const uint32_t rights = known ? roomUser(record).rights : 0;
+    RoomTree::User user;
+    RoomTree::read(uid, &user);
+    const uint32_t rights = user.rights;
     ZelAudioClientApp *engine = clientApp();
     const bool held = (rights & (UserRoomInfo::kRightSpeechBarred | UserRoomInfo::kRightTextBarred)) != 0
         || (engine && (engine->isTextIgnored(uid) || engine->isSpeakIgnored(uid)));
@@ -932,7 +644,7 @@ void roomWidget::refreash_usrmicstate(uint64_t uid, bool on)
         m_userTree->update();
     } else if (on) {
         // The voice may come before the user's item: it is tried again once the item had time to come.
-        m_pendingMicStates.insert(uid);
+        m_tree.addPendingMicState(uid);
         if (m_micStateTimer == 0)
             m_micStateTimer = startTimer(AppClock::interval(2000), Qt::CoarseTimer);
     }
@@ -949,8 +661,7 @@ void roomWidget::retryMicStates()
         m_micStateTimer = 0;
     }
     // Ids that still have no item are dropped: each is tried once more only.
-    const QSet<quint64> pending = m_pendingMicStates;
-    m_pendingMicStates.clear();
+    const QSet<quint64> pending = m_tree.takePendingMicStates();
     for (quint64 uid : pending) {
         if (findUserItem(uid))
             refreash_usrmicstate(uid, true);
@@ -963,40 +674,8 @@ void roomWidget::rebuildManagerList()
 {
     if (!(m_treeFlags & kTreeManagersStale) || !m_managerTree)
         return;
-    m_managerTree->deleteAllItems();
-    m_managerTree->beginUpdate();
-    std::vector<UserRoomInfo> records;
-    for (quint64 id : qAsConst(m_managerIds)) {
-        UserRoomInfo record;
-        if (readRoomUser(clientApp(), id, &record))
-            records.push_back(record);
-    }
-    if (_ZELTREEITEM *group = findGroupItem(m_roomLogic.getGroupId())) {
-        for (_ZELTREEITEM *child = m_userTree->getChild(group); child; child = m_userTree->getNextSibling(child)) {
-            const uint64_t id = userIdOfItem(child);
-            UserRoomInfo record;
-            if (id == 0 || m_managerIds.contains(id) || !readRoomUser(clientApp(), id, &record))
-                continue;
-            const uint32_t identity = roomUser(record).identity;
-            if (identity == 4 || identity == 5)
-                records.push_back(record);
-        }
-    }
-    std::stable_sort(records.begin(), records.end(), &roomWidget::identityBefore);
-    QSet<uint64_t> seen;
-    for (const UserRoomInfo &record : records) {
-        const RoomUser user = roomUser(record);
-        if (user.userId == 0 || seen.contains(user.userId))
-            continue;
-        seen.insert(user.userId);
-        edBaseList list;
-        makeManagerElements(&list);
-        list.setName(0, QString::fromStdString(userKey(user.userId)));
-        list.setWideText("default.label", user.nickname);
-        list.setValue("band", bandIndex(user.identity, user.gender != 0));
-        m_managerTree->insertItem(TVI_ROOT, TVI_LAST, list.data(), list.size());
-    }
-    m_managerTree->endUpdate();
+    // The entries are kept by arrivals, departures and rank changes: nothing is read from the engine here.
+    m_tree.rebuildManagerTree();
     m_treeFlags &= ~kTreeManagersStale;
 }
 
@@ -1020,12 +699,11 @@ void roomWidget::rebuildMicQueueView()
     const int size = m_micQueue.size();
     for (int i = 0; i < size; ++i) {
         const uint64_t id = m_micQueue.at(uint32_t(i));
-        UserRoomInfo record;
-        if (!readRoomUser(clientApp(), id, &record)) {
+        RoomTree::User user;
+        if (!RoomTree::read(id, &user)) {
             m_treeFlags |= kTreeQueueIncomplete;
             continue;
         }
-        const RoomUser user = roomUser(record);
         edBaseList list;
         if (m_micQueue.contains(id, true)) {
             makeWaitingElements(&list);
@@ -1034,7 +712,7 @@ void roomWidget::rebuildMicQueueView()
             makeSpeakerElements(&list);
             list.setAltText("pos", reinterpret_cast<const char16_t *>(GetString(QStringLiteral("IDS_ONCHIP")).utf16()));
         }
-        list.setName(0, QString::fromStdString(userKey(id)));
+        list.setName(0, QString::fromStdString(RoomTree::userKey(id)));
         list.setWideText("default.label", user.nickname);
         list.setValue("band", bandIndex(user.identity, user.gender != 0));
         const _ZELTREEITEM *userItem = findUserItem(id);

@@ -29,6 +29,10 @@ struct _ZELTREEITEM
     bool expanded = true;
     // The owner's state word (setItemState).
     std::uint32_t state = 0;
+    // The item's key in its parent's kept order (setChildOrder), and the number that tells equal keys apart:
+    // the later one has the higher number.
+    std::uint64_t orderKey = 0;
+    std::uint32_t orderSeq = 0;
 
     // Rows the children take while this item is open (each child's own row plus its open descendants').
     int rowsBelow = 0;
@@ -41,6 +45,8 @@ struct _ZELTREEITEM
 _ZELTREEITEM *const TVI_ROOT = reinterpret_cast<_ZELTREEITEM *>(std::intptr_t(-0x10000));
 _ZELTREEITEM *const TVI_FIRST = reinterpret_cast<_ZELTREEITEM *>(std::intptr_t(-0x0FFFF));
 _ZELTREEITEM *const TVI_LAST = reinterpret_cast<_ZELTREEITEM *>(std::intptr_t(-0x0FFFE));
+// The item's place in its parent's kept order (setChildOrder), after the children equal to it.
+_ZELTREEITEM *const TVI_SORT = reinterpret_cast<_ZELTREEITEM *>(std::intptr_t(-0x0FFFD));
 
 // The operations a tree offers its owner: its settings, its items, their elements and the update batch.
 // Every operation that takes an item accepts null and TVI_ROOT as the invisible top where that makes sense,
@@ -61,6 +67,8 @@ public:
 
     // "a comes before b"; a strict weak order, as std::stable_sort takes it.
     using ItemLess = std::function<bool(const _ZELTREEITEM *a, const _ZELTREEITEM *b)>;
+    // An item's place in an order of the owner's: the lower key first.
+    using ItemKey = std::function<std::uint64_t(const _ZELTREEITEM *item)>;
 
     // The pictures image elements name by index; not owned.
     virtual void setImageList(ZelImageList *list) = 0;
@@ -79,8 +87,8 @@ public:
     // The invisible top of the tree (what TVI_ROOT stands for).
     virtual _ZELTREEITEM *rootItem() = 0;
     // A new item under parent (the top when null or TVI_ROOT) after the given child of that parent, or at
-    // TVI_FIRST / TVI_LAST; an "after" that is not a child of the parent puts the item last. The elements
-    // are copied. Null when the parent is not in the tree.
+    // TVI_FIRST / TVI_LAST, or at TVI_SORT; an "after" that is not a child of the parent puts the item last.
+    // The elements are copied. Null when the parent is not in the tree.
     virtual _ZELTREEITEM *insertItem(_ZELTREEITEM *parent, _ZELTREEITEM *after, const edBase *elements, int count) = 0;
     // Removes the item and everything below it; the pointers are dead afterwards.
     virtual void deleteItem(_ZELTREEITEM *item) = 0;
@@ -122,6 +130,15 @@ public:
     // Orders the item's children (the top-level items for null or TVI_ROOT) by the owner's comparison,
     // keeping the order of equal ones; the children's own children are not touched.
     virtual void sortChildren(_ZELTREEITEM *parent, const ItemLess &less) = 0;
+    // Gives the parent a kept order: its children by ascending key, equal keys in the order they came. Each
+    // child's key is taken when it comes and after each of its element changes, and kept with it. A TVI_SORT
+    // insert puts the children in order first (stably, unless they are known to be in it) and then finds the new
+    // item's place by a search of an index, so an insert costs the same in a parent of 50 or 50,000 children. An
+    // insert at a fixed place, a move in, a sort by a comparison or an element change that breaks the order leaves
+    // the children unordered until the next TVI_SORT insert or orderChildren. A null key takes the order away.
+    virtual void setChildOrder(_ZELTREEITEM *parent, const ItemKey &key) = 0;
+    // Puts the parent's children in its kept order unless they are known to be in it.
+    virtual void orderChildren(_ZELTREEITEM *parent) = 0;
     // Moves the item, with everything below it, under a new parent after a child of it (or TVI_FIRST /
     // TVI_LAST). False when either is unknown or the new parent lies inside the item.
     virtual bool moveItem(_ZELTREEITEM *item, _ZELTREEITEM *newParent, _ZELTREEITEM *after) = 0;

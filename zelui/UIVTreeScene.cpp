@@ -6,10 +6,21 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+// One frame at 60 per second: the scene is repainted at most this often.
+constexpr qint64 kFrameMs = 16;
+
+} // namespace
 
 UIVTreeScene::UIVTreeScene(QObject *parent)
     : QGraphicsScene(parent)
 {
+    m_paintTimer.setSingleShot(true);
+    m_paintTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_paintTimer, &QTimer::timeout, this, &UIVTreeScene::flushPaint);
     m_root.level = -1;
     m_colours[0] = QColor(0, 0, 0, 0);
     m_colours[1] = QColor(0, 0, 0, 0);
@@ -108,6 +119,32 @@ void UIVTreeScene::relayout()
     update();
 }
 
+void UIVTreeScene::update(const QRectF &rect)
+{
+    if (rect.isNull())
+        m_paintAll = true;
+    else
+        m_paintRect |= rect;
+    if (m_paintTimer.isActive())
+        return;
+    // A run of changes, one notice after another, costs one paint a frame rather than one each.
+    const qint64 since = m_sincePaint.isValid() ? m_sincePaint.elapsed() : kFrameMs;
+    m_paintTimer.start(int(std::max<qint64>(0, kFrameMs - since)));
+}
+
+void UIVTreeScene::flushPaint()
+{
+    m_sincePaint.start();
+    const bool all = m_paintAll;
+    const QRectF rect = m_paintRect;
+    m_paintAll = false;
+    m_paintRect = QRectF();
+    if (all)
+        QGraphicsScene::update();
+    else if (!rect.isEmpty())
+        QGraphicsScene::update(rect);
+}
+
 void UIVTreeScene::changed()
 {
     m_rowsValid = false;
@@ -129,40 +166,99 @@ void UIVTreeScene::rowChanged(_ZELTREEITEM *item)
         m_batchChanged = true;
         return;
     }
-    if (m_rowsValid && isShown(item))
-        update(QRectF(0, item->row * m_itemHeight, sceneWidth(), m_itemHeight));
-    else
+    // With the layout current, a row outside the laid-out ones is not in view: nothing shows the change yet.
+    if (!m_rowsValid)
         update();
+    else if (laidOut(item))
+        update(QRectF(0, item->row * m_itemHeight, sceneWidth(), m_itemHeight));
 }
 
-void UIVTreeScene::collectRows(std::vector<_ZELTREEITEM *> &rows, bool number) const
+void UIVTreeScene::collectRows(std::vector<_ZELTREEITEM *> &rows) const
 {
     rows.clear();
     rows.reserve(std::size_t(m_root.rowsBelow));
-    _ZELTREEITEM *item = m_root.firstChild;
-    while (item) {
-        if (number)
-            item->row = int(rows.size());
+    for (_ZELTREEITEM *item = m_root.firstChild; item; item = nextRow(item))
         rows.push_back(item);
-        if (item->expanded && item->firstChild) {
-            item = item->firstChild;
-            continue;
-        }
-        while (item->parent != &m_root && !item->nextSibling)
-            item = item->parent;
-        item = item->nextSibling;
-    }
 }
 
-bool UIVTreeScene::ensureRows()
+_ZELTREEITEM *UIVTreeScene::nextRow(_ZELTREEITEM *item) const
 {
-    if (m_rowsValid)
+    if (item->expanded && item->firstChild)
+        return item->firstChild;
+    while (item->parent != &m_root && !item->nextSibling)
+        item = item->parent;
+    return item->nextSibling;
+}
+
+_ZELTREEITEM *UIVTreeScene::itemAtRow(int row) const
+{
+    if (row < 0 || row >= m_root.rowsBelow)
+        return nullptr;
+    // Whole subtrees above the row are stepped over by their row counts.
+    _ZELTREEITEM *item = m_root.firstChild;
+    while (item) {
+        const int rows = 1 + (item->expanded ? item->rowsBelow : 0);
+        if (row >= rows) {
+            row -= rows;
+            item = item->nextSibling;
+        } else if (row == 0) {
+            return item;
+        } else {
+            --row;
+            item = item->firstChild;
+        }
+    }
+    return nullptr;
+}
+
+void UIVTreeScene::viewRows(int &first, int &end) const
+{
+    first = 0;
+    end = m_root.rowsBelow;
+    if (!m_view)
+        return;
+    const QRectF seen = m_view->mapToScene(m_view->viewport()->rect()).boundingRect();
+    first = std::max(0, int(std::floor(seen.top() / m_itemHeight)));
+    end = std::min(end, int(std::ceil(seen.bottom() / m_itemHeight)) + 1);
+}
+
+bool UIVTreeScene::laidOut(const _ZELTREEITEM *item) const
+{
+    const int at = item->row - m_rowsFirst;
+    return at >= 0 && at < int(m_rows.size()) && m_rows[std::size_t(at)] == item;
+}
+
+bool UIVTreeScene::ensureRows(int first, int end)
+{
+    int viewFirst = 0;
+    int viewEnd = 0;
+    viewRows(viewFirst, viewEnd);
+    if (first < 0 || end <= first) {
+        first = viewFirst;
+        end = viewEnd;
+    }
+    end = std::min(end, m_root.rowsBelow);
+    const bool covered = first >= m_rowsFirst && end <= m_rowsFirst + int(m_rows.size());
+    if (m_rowsValid && (covered || end <= first))
         return true;
-    if (m_batch > 0)
+    if (m_batch > 0 && !m_rowsValid)
         return false;
-    collectRows(m_rows, true);
+    if (!m_rowsValid)
+        ++m_layouts;
+    // The view's rows are laid out with the ones asked for, so that a change in view finds its row.
+    if (viewEnd > viewFirst) {
+        first = std::min(first, viewFirst);
+        end = std::max(end, std::min(viewEnd, m_root.rowsBelow));
+    }
+    m_rows.clear();
+    m_rowsFirst = std::max(0, first);
+    int row = m_rowsFirst;
+    for (_ZELTREEITEM *item = itemAtRow(row); item && row < end; item = nextRow(item), ++row) {
+        item->row = row;
+        m_rows.push_back(item);
+    }
+    m_laidOutRows += std::int64_t(m_rows.size());
     m_rowsValid = true;
-    ++m_layouts;
     return true;
 }
 
@@ -181,9 +277,10 @@ int UIVTreeScene::rowOf(const _ZELTREEITEM *item)
 {
     if (!isShown(item))
         return -1;
-    if (ensureRows())
+    if (ensureRows() && laidOut(item))
         return item->row;
-    // Inside a batch the last layout is stale: count the rows above the item from its siblings' extents.
+    // Outside the laid-out rows (or inside a batch), the rows above the item are counted from its siblings'
+    // extents.
     int row = 0;
     for (const _ZELTREEITEM *p = item; p != &m_root; p = p->parent) {
         for (const _ZELTREEITEM *s = p->prevSibling; s; s = s->prevSibling)
@@ -256,11 +353,9 @@ QRect UIVTreeScene::GetItemRect(_ZELTREEITEM *item)
 
 std::vector<_ZELTREEITEM *> UIVTreeScene::visibleItems()
 {
-    if (ensureRows())
-        return m_rows;
-    // Inside a batch the rows are listed without laying them out.
+    // Listed without a layout: the layout holds only the rows in view.
     std::vector<_ZELTREEITEM *> rows;
-    collectRows(rows, false);
+    collectRows(rows);
     return rows;
 }
 
@@ -270,7 +365,10 @@ _ZELTREEITEM *UIVTreeScene::itemAt(const QPointF &point)
     if (point.y() < 0 || point.x() < 0 || !ensureRows())
         return nullptr;
     const auto row = std::size_t(point.y()) / std::size_t(m_itemHeight);
-    return row < m_rows.size() ? m_rows[row] : nullptr;
+    const std::size_t at = row - std::size_t(m_rowsFirst);
+    if (row >= std::size_t(m_rowsFirst) && at < m_rows.size())
+        return m_rows[at];
+    return row < std::size_t(m_root.rowsBelow) ? itemAtRow(int(row)) : nullptr;
 }
 
 int UIVTreeScene::rowTop(_ZELTREEITEM *item)

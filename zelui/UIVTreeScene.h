@@ -1,14 +1,19 @@
 #pragma once
 
 #include "zelui/UITreeView.h"
+#include "zelui/edBasePool.h"
 #include "zelui/treeNotifyData.h"
 
+#include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPointF>
 #include <QPointer>
+#include <QTimer>
 
 #include <cstdint>
+#include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -18,10 +23,11 @@ class QHelpEvent;
 
 // A tree drawn on a graphics scene, one row per shown item, each row drawn from its elements. Items are
 // plain structs found by key through an index; every change costs only the items it touches, and the rows
-// are laid out at most once per update batch, lazily, when they are next needed. Painting draws only the
-// rows inside the exposed area. Mouse actions become TreeNotify notifications to the owner: "rclick" and
-// "click" (kind 6), a double click (kind 7) and the drag queries "dragable", "acceptable" and "candrop"
-// (kind 14).
+// are laid out at most once per update batch, lazily, when they are next needed, and then only the rows the
+// view shows. Repaints are gathered into at most one a frame; painting draws only the rows inside the exposed
+// area. A parent may keep its children in an order of the owner's, with an index to find a new child's place. Mouse
+// actions become TreeNotify notifications to the owner: "rclick" and "click" (kind 6), a double click (kind 7) and the
+// drag queries "dragable", "acceptable" and "candrop" (kind 14).
 class UIVTreeScene : public QGraphicsScene, public UITreeView
 {
     Q_OBJECT
@@ -78,6 +84,8 @@ public:
     bool expand(_ZELTREEITEM *item, int code) override;
     bool isExpanded(const _ZELTREEITEM *item) const override;
     void sortChildren(_ZELTREEITEM *parent, const ItemLess &less) override;
+    void setChildOrder(_ZELTREEITEM *parent, const ItemKey &key) override;
+    void orderChildren(_ZELTREEITEM *parent) override;
     bool moveItem(_ZELTREEITEM *item, _ZELTREEITEM *newParent, _ZELTREEITEM *after) override;
 
     ZelImageList *imageList() const { return m_images; }
@@ -99,8 +107,15 @@ public:
     // The item's row top in scene coordinates; -1 while it is not shown.
     int rowTop(_ZELTREEITEM *item);
 
-    // What the scene has done, for checks of its cost: layouts of the rows and rows painted, since creation.
+    // Asks for a repaint of the rectangle (all of the scene when null). Requests are gathered: the scene is
+    // repainted at most once a frame, within one frame of the first request.
+    void update(const QRectF &rect = QRectF());
+
+    // What the scene has done, for checks of its cost, since creation: layouts of the rows after changes, rows
+    // laid out, paints and rows painted.
     int layoutCount() const { return m_layouts; }
+    std::int64_t laidOutRows() const { return m_laidOutRows; }
+    int paintCount() const { return m_paints; }
     std::int64_t paintedRows() const { return m_paintedRows; }
 
 signals:
@@ -116,10 +131,30 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A parent's kept order and its index.
+    struct ChildOrder
+    {
+        // By key, and among equal keys in the order the children were placed in.
+        struct Before
+        {
+            bool operator()(const _ZELTREEITEM *a, const _ZELTREEITEM *b) const
+            {
+                return a->orderKey < b->orderKey || (a->orderKey == b->orderKey && a->orderSeq < b->orderSeq);
+            }
+        };
+
+        ItemKey key;
+        // Every child, in the children's own order while valid.
+        std::set<_ZELTREEITEM *, Before> index;
+        bool valid = false;
+        std::uint32_t nextSeq = 1;
+    };
+
     // Items (UIVTreeScene_items.cpp)
     _ZELTREEITEM *resolve(const _ZELTREEITEM *item) const;
     _ZELTREEITEM *resolveParent(const _ZELTREEITEM *item) const;
-    void link(_ZELTREEITEM *parent, _ZELTREEITEM *after, _ZELTREEITEM *item);
+    // keepOrder: the item's place was found in the parent's kept order and the index holds it already.
+    void link(_ZELTREEITEM *parent, _ZELTREEITEM *after, _ZELTREEITEM *item, bool keepOrder = false);
     void unlink(_ZELTREEITEM *item);
     void addKey(_ZELTREEITEM *item);
     void removeKey(_ZELTREEITEM *item);
@@ -130,16 +165,40 @@ private:
     int recountRows(_ZELTREEITEM *item);
     bool setExpanded(_ZELTREEITEM *item, bool open);
     void dropPointersInto(const _ZELTREEITEM *item);
+    void relinkChildren(_ZELTREEITEM *parent, const std::vector<_ZELTREEITEM *> &children);
+    // Kept orders (UIVTreeScene_order.cpp)
+    ChildOrder *orderOf(const _ZELTREEITEM *parent) const;
+    void dropOrderIndex(_ZELTREEITEM *parent);
+    // Sorts the children when they are out of order and builds the index; true when an item moved.
+    bool restoreOrder(_ZELTREEITEM *parent, ChildOrder &order);
+    // The place of a new child in the kept order (entered in the index), as insertItem takes it.
+    _ZELTREEITEM *sortedPlace(_ZELTREEITEM *parent, ChildOrder &order, _ZELTREEITEM *item);
+    // A child linked at a fixed place stays in the index when it came last in order, else the index goes.
+    void noteLinked(_ZELTREEITEM *parent, _ZELTREEITEM *item);
+    void noteUnlinked(_ZELTREEITEM *item);
+    // After an element change of a child: its new key, and its new place in the index while still in order.
+    void rekeyInOrder(_ZELTREEITEM *item);
 
     // Layout (UIVTreeScene.cpp)
     void changed();
     void rowChanged(_ZELTREEITEM *item);
     // Moves a row mark (selection, hover, drop target) to the item and repaints both rows.
     void moveMark(_ZELTREEITEM *&mark, _ZELTREEITEM *item);
-    bool ensureRows();
-    // The shown items in row order; number also stores each one's row.
-    void collectRows(std::vector<_ZELTREEITEM *> &rows, bool number) const;
+    // Lays out the rows the view shows (every row without a view), and those from first to end when given;
+    // false inside a batch that changed the rows.
+    bool ensureRows(int first = -1, int end = -1);
+    // The rows the view shows, [first, end).
+    void viewRows(int &first, int &end) const;
+    // The shown items in row order.
+    void collectRows(std::vector<_ZELTREEITEM *> &rows) const;
+    // The shown item at the row, found through the row counts; null past the last row.
+    _ZELTREEITEM *itemAtRow(int row) const;
+    // The shown item after this one, in row order.
+    _ZELTREEITEM *nextRow(_ZELTREEITEM *item) const;
+    // Whether the item is one of the laid-out rows.
+    bool laidOut(const _ZELTREEITEM *item) const;
     int rowOf(const _ZELTREEITEM *item);
+    void flushPaint();
     bool isShown(const _ZELTREEITEM *item) const;
     void fitSceneRect();
     void scrollTo(_ZELTREEITEM *item);
@@ -159,10 +218,22 @@ private:
     // Every item of the tree, to tell live pointers from stale ones.
     std::unordered_set<const _ZELTREEITEM *> m_live;
     // Items by key (the first element's name, ASCII lower case); the first of equal keys is found.
-    std::unordered_map<std::string, std::vector<_ZELTREEITEM *>> m_keys;
-    // The rows of the last layout, top to bottom; valid while m_rowsValid.
+    std::unordered_map<std::string, _ZELTREEITEM *> m_keys;
+    // The later items of a key held by another, in the order they came (rare: keys are unique in use).
+    std::unordered_map<std::string, std::vector<_ZELTREEITEM *>> m_laterKeys;
+    // The items' element bytes, each distinct record held once.
+    edBasePool m_elementBytes;
+    // Parents' kept orders.
+    std::unordered_map<const _ZELTREEITEM *, std::unique_ptr<ChildOrder>> m_orders;
+    // The rows of the last layout, from row m_rowsFirst on; valid while m_rowsValid.
     std::vector<_ZELTREEITEM *> m_rows;
+    int m_rowsFirst = 0;
     bool m_rowsValid = true;
+    // Repaints asked for and not yet handed to the scene.
+    QTimer m_paintTimer;
+    QElapsedTimer m_sincePaint;
+    QRectF m_paintRect;
+    bool m_paintAll = false;
 
     QPointer<QGraphicsView> m_view;
     ZelImageList *m_images = nullptr;
@@ -183,5 +254,7 @@ private:
     _ZELTREEITEM *m_askedTarget = nullptr;
 
     int m_layouts = 0;
+    std::int64_t m_laidOutRows = 0;
+    int m_paints = 0;
     std::int64_t m_paintedRows = 0;
 };

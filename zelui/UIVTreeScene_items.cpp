@@ -43,7 +43,7 @@ _ZELTREEITEM *UIVTreeScene::resolveParent(const _ZELTREEITEM *item) const
     return resolve(item);
 }
 
-void UIVTreeScene::link(_ZELTREEITEM *parent, _ZELTREEITEM *after, _ZELTREEITEM *item)
+void UIVTreeScene::link(_ZELTREEITEM *parent, _ZELTREEITEM *after, _ZELTREEITEM *item, bool keepOrder)
 {
     if (after != TVI_FIRST && (after == TVI_LAST || !contains(after) || after->parent != parent || after == item))
         after = parent->lastChild;
@@ -62,10 +62,13 @@ void UIVTreeScene::link(_ZELTREEITEM *parent, _ZELTREEITEM *after, _ZELTREEITEM 
         parent->lastChild = item;
     ++parent->childCount;
     addRows(parent, extent(item));
+    if (!keepOrder)
+        noteLinked(parent, item);
 }
 
 void UIVTreeScene::unlink(_ZELTREEITEM *item)
 {
+    noteUnlinked(item);
     _ZELTREEITEM *parent = item->parent;
     addRows(parent, -extent(item));
     if (item->prevSibling)
@@ -103,21 +106,37 @@ int UIVTreeScene::recountRows(_ZELTREEITEM *item)
 
 void UIVTreeScene::addKey(_ZELTREEITEM *item)
 {
-    if (!item->elements.empty())
-        m_keys[foldedKey(item->elements.front().name())].push_back(item);
+    if (item->elements.empty())
+        return;
+    std::string key = foldedKey(item->elements.front().name());
+    const auto placed = m_keys.emplace(key, item);
+    if (!placed.second)
+        m_laterKeys[std::move(key)].push_back(item);
 }
 
 void UIVTreeScene::removeKey(_ZELTREEITEM *item)
 {
     if (item->elements.empty())
         return;
-    const auto found = m_keys.find(foldedKey(item->elements.front().name()));
+    const std::string key = foldedKey(item->elements.front().name());
+    const auto found = m_keys.find(key);
     if (found == m_keys.end())
         return;
-    std::vector<_ZELTREEITEM *> &items = found->second;
-    items.erase(std::remove(items.begin(), items.end(), item), items.end());
-    if (items.empty())
-        m_keys.erase(found);
+    const auto later = m_laterKeys.find(key);
+    if (found->second == item) {
+        // The next of equal keys is found from now on.
+        if (later == m_laterKeys.end()) {
+            m_keys.erase(found);
+            return;
+        }
+        found->second = later->second.front();
+        later->second.erase(later->second.begin());
+    } else if (later != m_laterKeys.end()) {
+        std::vector<_ZELTREEITEM *> &items = later->second;
+        items.erase(std::remove(items.begin(), items.end(), item), items.end());
+    }
+    if (later != m_laterKeys.end() && later->second.empty())
+        m_laterKeys.erase(later);
 }
 
 void UIVTreeScene::setLevels(_ZELTREEITEM *item, int level)
@@ -132,6 +151,7 @@ void UIVTreeScene::forgetSubtree(_ZELTREEITEM *item)
     for (_ZELTREEITEM *child = item->firstChild; child; child = child->nextSibling)
         forgetSubtree(child);
     removeKey(item);
+    m_orders.erase(item);
     m_live.erase(item);
 }
 
@@ -174,9 +194,17 @@ _ZELTREEITEM *UIVTreeScene::insertItem(_ZELTREEITEM *parent, _ZELTREEITEM *after
     auto *item = new _ZELTREEITEM;
     if (elements && count > 0)
         item->elements.assign(elements, elements + count);
+    // The first element names the item and is its own; the others are mostly like those of other items.
+    for (std::size_t i = 1; i < item->elements.size(); ++i)
+        m_elementBytes.share(item->elements[i]);
     item->level = under == &m_root ? 0 : under->level + 1;
-    link(under, after, item);
+    // Known before it is linked, so that the owner's comparison can read it through the tree's operations.
     m_live.insert(item);
+    ChildOrder *order = after == TVI_SORT ? orderOf(under) : nullptr;
+    if (order)
+        link(under, sortedPlace(under, *order, item), item, true);
+    else
+        link(under, after, item);
     addKey(item);
     changed();
     return item;
@@ -201,6 +229,11 @@ void UIVTreeScene::deleteAllItems()
     freeSubtree(&m_root);
     m_live.clear();
     m_keys.clear();
+    m_laterKeys.clear();
+    // Only the top's kept order outlives its children.
+    for (auto at = m_orders.begin(); at != m_orders.end();)
+        at = at->first == &m_root ? std::next(at) : m_orders.erase(at);
+    dropOrderIndex(&m_root);
     changed();
 }
 
@@ -209,7 +242,7 @@ _ZELTREEITEM *UIVTreeScene::findItem(const char *name) const
     if (!name)
         return nullptr;
     const auto found = m_keys.find(foldedKey(name));
-    return found == m_keys.end() ? nullptr : found->second.front();
+    return found == m_keys.end() ? nullptr : found->second;
 }
 
 std::string UIVTreeScene::getItemName(const _ZELTREEITEM *item) const
@@ -308,6 +341,9 @@ bool UIVTreeScene::updateElement(_ZELTREEITEM *item, const char *name, const edB
     if (mask & UpdateName)
         element->setName(from->name());
     element->update(*from, mask);
+    if (element != it->elements.begin())
+        m_elementBytes.share(*element);
+    rekeyInOrder(it);
     if (rekey)
         addKey(it);
     rowChanged(it);
@@ -375,6 +411,20 @@ void UIVTreeScene::CollapseAll()
     changed();
 }
 
+void UIVTreeScene::relinkChildren(_ZELTREEITEM *parent, const std::vector<_ZELTREEITEM *> &children)
+{
+    _ZELTREEITEM *previous = nullptr;
+    for (_ZELTREEITEM *child : children) {
+        child->prevSibling = previous;
+        if (previous)
+            previous->nextSibling = child;
+        previous = child;
+    }
+    parent->firstChild = children.front();
+    parent->lastChild = children.back();
+    children.back()->nextSibling = nullptr;
+}
+
 void UIVTreeScene::sortChildren(_ZELTREEITEM *parent, const ItemLess &less)
 {
     _ZELTREEITEM *under = resolveParent(parent);
@@ -385,16 +435,8 @@ void UIVTreeScene::sortChildren(_ZELTREEITEM *parent, const ItemLess &less)
     for (_ZELTREEITEM *child = under->firstChild; child; child = child->nextSibling)
         children.push_back(child);
     std::stable_sort(children.begin(), children.end(), less);
-    _ZELTREEITEM *previous = nullptr;
-    for (_ZELTREEITEM *child : children) {
-        child->prevSibling = previous;
-        if (previous)
-            previous->nextSibling = child;
-        previous = child;
-    }
-    under->firstChild = children.front();
-    under->lastChild = children.back();
-    children.back()->nextSibling = nullptr;
+    relinkChildren(under, children);
+    dropOrderIndex(under);
     changed();
 }
 

@@ -33,16 +33,16 @@ void UIVTreeScene::drawRow(QPainter *painter, _ZELTREEITEM *item, const QRect &r
 void UIVTreeScene::drawBackground(QPainter *painter, const QRectF &rect)
 {
     QGraphicsScene::drawBackground(painter, rect);
-    // While a batch is open the items may be half changed: nothing is drawn until it ends.
-    if (!ensureRows() || m_rows.empty())
-        return;
     const int first = std::max(0, int(std::floor(rect.top() / m_itemHeight)));
-    const int last = std::min(int(m_rows.size()) - 1, int(std::ceil(rect.bottom() / m_itemHeight)) - 1);
+    const int end = std::min(m_root.rowsBelow, int(std::ceil(rect.bottom() / m_itemHeight)));
+    // While a batch is open the items may be half changed: nothing is drawn until it ends.
+    if (end <= first || !ensureRows(first, end))
+        return;
+    ++m_paints;
     const int width = sceneWidth();
-    for (int row = first; row <= last; ++row)
-        drawRow(painter, m_rows[std::size_t(row)], QRect(0, row * m_itemHeight, width, m_itemHeight));
-    if (last >= first)
-        m_paintedRows += last - first + 1;
+    for (int row = first; row < end; ++row)
+        drawRow(painter, m_rows[std::size_t(row - m_rowsFirst)], QRect(0, row * m_itemHeight, width, m_itemHeight));
+    m_paintedRows += end - first;
 }
 
 int UIVTreeScene::elementAt(_ZELTREEITEM *item, const QPointF &point)

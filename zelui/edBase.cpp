@@ -15,26 +15,58 @@ bool inside(int offset, int size)
     return offset >= 0 && size >= 0 && offset <= edBase::kSize - size;
 }
 
+// The bytes of every element that has written none yet.
+const std::shared_ptr<edBase::Block> &zeroBlock()
+{
+    static const std::shared_ptr<edBase::Block> zero = [] {
+        auto block = std::make_shared<edBase::Block>();
+        block->fill(0);
+        return block;
+    }();
+    return zero;
+}
+
 } // namespace
+
+edBase::edBase()
+    : m_block(zeroBlock())
+{ }
+
+std::uint8_t *edBase::writable()
+{
+    if (m_block.use_count() != 1)
+        m_block = std::make_shared<Block>(*m_block);
+    return m_block->data();
+}
+
+edBase::Texts &edBase::ownTexts()
+{
+    auto own = m_texts ? std::make_shared<Texts>(*m_texts) : std::make_shared<Texts>();
+    m_texts = own;
+    return *own;
+}
 
 std::string edBase::name() const
 {
-    const char *first = reinterpret_cast<const char *>(m_bytes.data() + kNameOffset);
+    const char *first = reinterpret_cast<const char *>(bytes() + kNameOffset);
     const char *end = std::find(first, first + kNameSize, '\0');
     return std::string(first, end);
 }
 
 void edBase::setName(const std::string &name)
 {
-    setTextAt(kNameOffset, kNameSize, std::string());
-    std::memcpy(m_bytes.data() + kNameOffset, name.data(), std::min<std::size_t>(name.size(), kNameSize));
+    char field[kNameSize] = {};
+    std::memcpy(field, name.data(), std::min<std::size_t>(name.size(), kNameSize));
+    // The same name again keeps shared bytes shared.
+    if (std::memcmp(m_block->data() + kNameOffset, field, kNameSize) != 0)
+        std::memcpy(writable() + kNameOffset, field, kNameSize);
 }
 
 bool edBase::nameIs(const char *name) const
 {
     if (!name)
         return false;
-    const char *stored = reinterpret_cast<const char *>(m_bytes.data() + kNameOffset);
+    const char *stored = reinterpret_cast<const char *>(bytes() + kNameOffset);
     for (int i = 0; i < kNameSize; ++i) {
         if (foldAscii(stored[i]) != foldAscii(name[i]))
             return false;
@@ -47,46 +79,51 @@ bool edBase::nameIs(const char *name) const
 
 std::uint8_t edBase::u8(int offset) const
 {
-    return inside(offset, 1) ? m_bytes[offset] : 0;
+    return inside(offset, 1) ? bytes()[offset] : 0;
 }
 
 void edBase::setU8(int offset, std::uint8_t value)
 {
-    if (inside(offset, 1))
-        m_bytes[offset] = value;
+    // Writing what is there already keeps shared bytes shared.
+    if (inside(offset, 1) && (*m_block)[offset] != value)
+        writable()[offset] = value;
 }
 
 std::uint16_t edBase::u16(int offset) const
 {
     if (!inside(offset, 2))
         return 0;
-    return static_cast<std::uint16_t>(m_bytes[offset] | (m_bytes[offset + 1] << 8));
+    const std::uint8_t *b = bytes();
+    return static_cast<std::uint16_t>(b[offset] | (b[offset + 1] << 8));
 }
 
 void edBase::setU16(int offset, std::uint16_t value)
 {
-    if (!inside(offset, 2))
+    if (!inside(offset, 2) || u16(offset) == value)
         return;
-    m_bytes[offset] = static_cast<std::uint8_t>(value & 0xFF);
-    m_bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+    std::uint8_t *b = writable();
+    b[offset] = static_cast<std::uint8_t>(value & 0xFF);
+    b[offset + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
 std::int32_t edBase::i32(int offset) const
 {
     if (!inside(offset, 4))
         return 0;
-    const std::uint32_t v = std::uint32_t(m_bytes[offset]) | (std::uint32_t(m_bytes[offset + 1]) << 8)
-        | (std::uint32_t(m_bytes[offset + 2]) << 16) | (std::uint32_t(m_bytes[offset + 3]) << 24);
+    const std::uint8_t *b = m_block->data();
+    const std::uint32_t v = std::uint32_t(b[offset]) | (std::uint32_t(b[offset + 1]) << 8)
+        | (std::uint32_t(b[offset + 2]) << 16) | (std::uint32_t(b[offset + 3]) << 24);
     return static_cast<std::int32_t>(v);
 }
 
 void edBase::setI32(int offset, std::int32_t value)
 {
-    if (!inside(offset, 4))
+    if (!inside(offset, 4) || i32(offset) == value)
         return;
     const std::uint32_t v = static_cast<std::uint32_t>(value);
+    std::uint8_t *b = writable();
     for (int i = 0; i < 4; ++i)
-        m_bytes[offset + i] = static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF);
+        b[offset + i] = static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF);
 }
 
 std::string edBase::text() const
@@ -103,7 +140,7 @@ std::string edBase::textAt(int offset, int size) const
 {
     if (!inside(offset, size))
         return std::string();
-    const char *first = reinterpret_cast<const char *>(m_bytes.data() + offset);
+    const char *first = reinterpret_cast<const char *>(m_block->data() + offset);
     return std::string(first, std::find(first, first + size, '\0'));
 }
 
@@ -111,46 +148,48 @@ void edBase::setTextAt(int offset, int size, const std::string &text)
 {
     if (!inside(offset, size) || size == 0)
         return;
-    std::uint8_t *field = m_bytes.data() + offset;
-    std::memset(field, 0, size);
     // The field keeps its terminator; the name field is the one exception and is set by setName.
-    std::memcpy(field, text.data(), std::min<std::size_t>(text.size(), size - 1));
+    Block field {};
+    std::memcpy(field.data(), text.data(), std::min<std::size_t>(text.size(), size - 1));
+    if (std::memcmp(m_block->data() + offset, field.data(), std::size_t(size)) != 0)
+        std::memcpy(writable() + offset, field.data(), std::size_t(size));
 }
 
 void edBase::setWideText(const char16_t *text)
 {
     if (text)
-        m_wideText = std::u16string(text);
-    else
-        m_wideText.reset();
+        ownTexts().wide = std::u16string(text);
+    else if (m_texts && m_texts->wide)
+        ownTexts().wide.reset();
 }
 
 void edBase::setAltText(const char16_t *text)
 {
     if (text)
-        m_altText = std::u16string(text);
-    else
-        m_altText.reset();
+        ownTexts().alt = std::u16string(text);
+    else if (m_texts && m_texts->alt)
+        ownTexts().alt.reset();
 }
 
 void edBase::update(const edBase &from, std::uint32_t mask)
 {
+    const std::uint8_t *source = from.m_block->data();
     if (mask & UpdateGeometry)
-        std::memcpy(m_bytes.data() + kTypeOffset, from.m_bytes.data() + kTypeOffset, kFlagsOffset - kTypeOffset);
+        std::memcpy(writable() + kTypeOffset, source + kTypeOffset, kFlagsOffset - kTypeOffset);
     if (mask & UpdateFlags)
         setFlags(from.flags());
-    if (mask & UpdateAltText)
-        m_altText = from.m_altText;
+    if ((mask & UpdateAltText) && altText() != from.altText())
+        ownTexts().alt = from.m_texts ? from.m_texts->alt : std::nullopt;
     if (mask & UpdateValue) {
-        std::memcpy(m_bytes.data() + kValueOffset, from.m_bytes.data() + kValueOffset, kTextOffset - kValueOffset);
+        std::memcpy(writable() + kValueOffset, source + kValueOffset, kTextOffset - kValueOffset);
         // The rest of the record is copied only when the other element gives something there, so that
         // a value update does not wipe the style name kept at 76.
-        const std::uint8_t *rest = from.m_bytes.data() + kTextOffset;
+        const std::uint8_t *rest = source + kTextOffset;
         if (std::any_of(rest, rest + kTextSize, [](std::uint8_t b) { return b != 0; }))
-            std::memcpy(m_bytes.data() + kTextOffset, rest, kTextSize);
-        if (from.m_wideText)
-            m_wideText = from.m_wideText;
+            std::memcpy(writable() + kTextOffset, rest, kTextSize);
+        if (from.wideText())
+            ownTexts().wide = from.m_texts->wide;
     }
-    if ((mask & UpdateWideText) && from.m_wideText)
-        m_wideText = from.m_wideText;
+    if ((mask & UpdateWideText) && from.wideText())
+        ownTexts().wide = from.m_texts->wide;
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -63,11 +64,16 @@ public:
         UpdateWideText = 0x200, // the wide text
     };
 
-    edBase() { m_bytes.fill(0); }
+    using Block = std::array<std::uint8_t, kSize>;
 
-    // The record itself. Writes through it never reach the two texts, which are not part of the bytes.
-    std::uint8_t *bytes() { return m_bytes.data(); }
-    const std::uint8_t *bytes() const { return m_bytes.data(); }
+    // All bytes zero.
+    edBase();
+
+    // The record itself. Writes through it never reach the two texts, which are not part of the bytes. Copies of
+    // an element share its bytes until one of them writes (edBasePool shares equal bytes of elements made apart);
+    // a pointer from the writable form is the element's own until the element is copied.
+    std::uint8_t *bytes() { return writable(); }
+    const std::uint8_t *bytes() const { return m_block->data(); }
 
     // The name as stored: up to 32 bytes, stopping at the first NUL.
     std::string name() const;
@@ -76,10 +82,10 @@ public:
     // Compares the stored name with the text, ignoring the case of ASCII letters.
     bool nameIs(const char *name) const;
 
-    std::uint8_t type() const { return m_bytes[kTypeOffset]; }
-    void setType(std::uint8_t type) { m_bytes[kTypeOffset] = type; }
-    std::uint8_t mark() const { return m_bytes[kMarkOffset]; }
-    void setMark(std::uint8_t mark) { m_bytes[kMarkOffset] = mark; }
+    std::uint8_t type() const { return (*m_block)[kTypeOffset]; }
+    void setType(std::uint8_t type) { setU8(kTypeOffset, type); }
+    std::uint8_t mark() const { return (*m_block)[kMarkOffset]; }
+    void setMark(std::uint8_t mark) { setU8(kMarkOffset, mark); }
 
     // Fixed-width fields at any offset inside the record; an access that would leave it reads 0 and
     // writes nothing.
@@ -108,22 +114,35 @@ public:
     void setTextAt(int offset, int size, const std::string &text);
 
     // The text shown by elements of types 3 and 5; null when none was given.
-    const char16_t *wideText() const { return m_wideText ? m_wideText->c_str() : nullptr; }
+    const char16_t *wideText() const { return m_texts && m_texts->wide ? m_texts->wide->c_str() : nullptr; }
     void setWideText(const char16_t *text);
-    void setWideText(const std::u16string &text) { m_wideText = text; }
+    void setWideText(const std::u16string &text) { ownTexts().wide = text; }
     // The second text (a hint); null when none was given.
-    const char16_t *altText() const { return m_altText ? m_altText->c_str() : nullptr; }
+    const char16_t *altText() const { return m_texts && m_texts->alt ? m_texts->alt->c_str() : nullptr; }
     void setAltText(const char16_t *text);
-    void setAltText(const std::u16string &text) { m_altText = text; }
+    void setAltText(const std::u16string &text) { ownTexts().alt = text; }
 
     // Copies the parts chosen by mask from another element; the name is never changed.
     void update(const edBase &from, std::uint32_t mask);
 
 private:
-    std::array<std::uint8_t, kSize> m_bytes;
-    std::optional<std::u16string> m_wideText;
-    std::optional<std::u16string> m_altText;
+    friend class edBasePool;
+
+    struct Texts
+    {
+        std::optional<std::u16string> wide;
+        std::optional<std::u16string> alt;
+    };
+
+    // The bytes, the element's own from now on (copied first while they are shared).
+    std::uint8_t *writable();
+    // The texts, the element's own from now on.
+    Texts &ownTexts();
+
+    std::shared_ptr<Block> m_block;
+    // Null while neither text is given; shared between copies like the bytes.
+    std::shared_ptr<const Texts> m_texts;
 };
 
-static_assert(sizeof(std::array<std::uint8_t, edBase::kSize>) == 208, "an element record is 208 bytes");
+static_assert(sizeof(edBase::Block) == 208, "an element record is 208 bytes");
 static_assert(edBase::kTextOffset + edBase::kTextSize == edBase::kSize, "the 8-bit text ends the record");

@@ -6,6 +6,30 @@
 // least data length a reader needs. The engine writes these fields and the client reads them; both take
 // them from here. Integers are little-endian; texts are zero-terminated when shorter than their field.
 
+// C_LOGIN_MSG, C_SSO_LOGIN_MSG and C_GATE_LOGIN_MSG: an accepted sign-in names the user.
+struct SignInAnswer
+{
+    static constexpr int kUserIdOffset = 0; // uint64
+};
+
+// C_CHANNEL_GETLIST_MSG: the channel list is there; it holds this many public zones.
+struct ChannelListAnswer
+{
+    static constexpr int kPublicCountOffset = 0; // uint32
+};
+
+// C_COLLECT_ZONE_MSG, C_UNCOLLECT_ZONE_MSG and C_FIND_ZONE_MSG: the zone the answer is about.
+struct ZoneIdAnswer
+{
+    static constexpr int kZoneIdOffset = 0; // uint32
+};
+
+// C_ORDER_STATUS_NOTIFY and the code after it: an anchor was subscribed to or unsubscribed from.
+struct OrderStatusNotice
+{
+    static constexpr int kCountOffset = 0; // uint64, the anchor's subscribers now
+};
+
 // C_START_SPEAK_NOTIFY and C_STOP_SPEAK_NOTIFY: a speaker took or left the microphone.
 struct SpeakNotice
 {
@@ -238,6 +262,7 @@ struct MicardInfoNotice
 };
 struct MicardAwardNotice
 {
+    static constexpr int kUserIdOffset = 0; // uint64, the user whose card changed
     static constexpr int kMinLength = 12;
 };
 struct MicUserAwardNotice

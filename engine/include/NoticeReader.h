@@ -15,7 +15,8 @@
 class NoticeReader
 {
 public:
-    // A notice block as the engine passed it (kNoticeBlockSize bytes), or null.
+    // A notice's head followed by the data bytes its length names (up to kNoticeDataMax), as the engine passes
+    // it or the notice queue hands it over; or null.
     explicit NoticeReader(const DataHead *head)
     {
         if (!head)

@@ -3,11 +3,12 @@
 #include "engine/include/DataHead.h"
 
 #include <cstdint>
+#include <vector>
 
-// One queued engine notice: the block exactly as the engine passed it, then its code.
+// One waiting engine notice: its code, then its head and only the data bytes the head's length names (clamped to
+// kNoticeDataMax), so a short notice does not hold a whole block while it waits.
 struct ServerMsgRecord
 {
-    uint8_t data[kNoticeBlockSize];
-    uint32_t code;
+    uint32_t code = 0;
+    std::vector<uint8_t> block;
 };
-static_assert(sizeof(ServerMsgRecord) == 8204, "ServerMsgRecord is 8204 bytes");

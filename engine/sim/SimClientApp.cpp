@@ -6,7 +6,6 @@
 #include "engine/sim/SimEngine.h"
 
 #include <QByteArray>
-#include <QtEndian>
 
 #include <cstring>
 #include <type_traits>
@@ -126,14 +125,10 @@ bool SimClientApp::runUpdate(const char16_t *version, const char16_t *commandLin
 
 void SimClientApp::setServerAddress(ServerAddressBlock addresses)
 {
-    // The first address field (256 units) is enough to tell what was handed over.
-    QString first;
-    for (int i = 0; i < 256; ++i) {
-        const char16_t unit = qFromLittleEndian<quint16>(addresses.bytes + 2 * i);
-        if (unit == 0)
-            break;
-        first.append(QChar(unit));
-    }
+    // The first address field is enough to tell what was handed over.
+    const QString first = NoticeReader(addresses.bytes, int(sizeof addresses.bytes))
+                              .text16(ServerAddressBlock::fieldOffset(ServerAddressBlock::kInternalAddress),
+                                  ServerAddressBlock::kFieldUnits);
     call("setServerAddress", { quoted(first) });
 }
 

@@ -3,11 +3,10 @@
 
 #include "engine/include/GateResultCodes.h"
 #include "engine/include/NoticeCodes.h"
-#include "engine/include/NoticeLayouts.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/sim/SimNotices.h"
 
 #include <QDateTime>
-#include <QtEndian>
 
 #include <cstring>
 
@@ -133,14 +132,10 @@ int32_t SimEngine::login(const QString &account, const QByteArray &password)
     const Guard settle = settleGuard(++m_loginEpoch, accepted);
     QList<SimNotice> notices;
     if (!accepted) {
-        notices.append(SimNotice(C_LOGIN_MSG, kLoginRefused));
+        notices.append(resultAnswer(C_LOGIN_MSG, kLoginRefused));
     } else {
         beginSessionLocked(*user);
-        SimNotice accountAnswer(C_LOGIN_MSG, 0);
-        accountAnswer.data().u64(0, user->userId);
-        SimNotice gateAnswer(C_GATE_LOGIN_MSG, 0);
-        gateAnswer.data().u64(0, user->userId);
-        notices << accountAnswer << gateAnswer;
+        notices << signInAnswer(C_LOGIN_MSG, user->userId) << signInAnswer(C_GATE_LOGIN_MSG, user->userId);
     }
     const QString name = account.trimmed().left(64);
     lock.unlock();
@@ -176,14 +171,10 @@ bool SimEngine::ssoLogin(const SsoLoginRecord *record)
     const Guard settle = settleGuard(++m_loginEpoch, accepted);
     QList<SimNotice> notices;
     if (!accepted) {
-        notices.append(SimNotice(C_SSO_LOGIN_MSG, kSsoRefused));
+        notices.append(resultAnswer(C_SSO_LOGIN_MSG, kSsoRefused));
     } else {
         beginSessionLocked(*user);
-        SimNotice ssoAnswer(C_SSO_LOGIN_MSG, 0);
-        ssoAnswer.data().u64(0, user->userId);
-        SimNotice gateAnswer(C_GATE_LOGIN_MSG, 0);
-        gateAnswer.data().u64(0, user->userId);
-        notices << ssoAnswer << gateAnswer;
+        notices << signInAnswer(C_SSO_LOGIN_MSG, user->userId) << signInAnswer(C_GATE_LOGIN_MSG, user->userId);
     }
     lock.unlock();
     answer(Owner::ClientApp, notices, settle);
@@ -193,9 +184,8 @@ bool SimEngine::ssoLogin(const SsoLoginRecord *record)
 bool SimEngine::reqChannelList()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    SimNotice notice(C_CHANNEL_GETLIST_MSG, m_session.state == Session::SignedIn ? 0 : kNotSignedIn);
-    notice.data().u32(0, zoneCountLocked(ZoneList::Public));
-    QList<SimNotice> notices { notice };
+    QList<SimNotice> notices { channelListAnswer(
+        m_session.state == Session::SignedIn ? 0 : kNotSignedIn, zoneCountLocked(ZoneList::Public)) };
     // The world's pop-ups follow the first channel list of a session, when the hall is there to show them.
     if (m_session.state == Session::SignedIn && !m_session.sysPopsSent) {
         m_session.sysPopsSent = true;
@@ -358,7 +348,7 @@ uint32_t SimEngine::gateLogin()
         return uint32_t(kLoginRefused);
     m_session.gateLoggedIn = true;
     lock.unlock();
-    answer(Owner::AudioApp, { SimNotice(C_MSGSRV_LOGIN_NOTIFY, 0) }, loginGuard());
+    answer(Owner::AudioApp, { msgsrvLoginNotice() }, loginGuard());
     return 0;
 }
 
@@ -381,10 +371,7 @@ bool SimEngine::startUpdate()
     if (!m_world.update.offered)
         return false;
     // A result that is not 0 means the check was answered: the forced flag, then the newest version.
-    SimNotice notice(C_VERSION_CHECK_MSG, 1);
-    notice.data().u32(VersionCheckAnswer::kForcedOffset, m_world.update.forced ? 1 : 0);
-    notice.data().text8(
-        VersionCheckAnswer::kVersionOffset, m_world.update.version, VersionCheckAnswer::kVersionChars + 1);
+    const SimNotice notice = versionCheckAnswer(m_world.update.forced, m_world.update.version);
     lock.unlock();
     answer(Owner::ClientApp, { notice }, loginGuard());
     return true;
@@ -428,8 +415,7 @@ int32_t SimEngine::subscribe(uint64_t anchorId, bool on)
             followers = anchor.followers;
     }
     // Subscribed (6103) and unsubscribed (6104) carry the anchor's subscriber count.
-    SimNotice notice(on ? C_ORDER_STATUS_NOTIFY : C_ORDER_STATUS_NOTIFY + 1, 0);
-    notice.data().u64(0, followers + (on ? 1 : 0));
+    const SimNotice notice = orderStatusNotice(on, followers + (on ? 1 : 0));
     lock.unlock();
     answer(Owner::AudioApp, { notice }, loginGuard());
     return 0;

@@ -60,7 +60,7 @@ bool SimEngine::reqAnchorRoomInfo(const QString &ids)
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_session.state != Session::SignedIn)
         return false;
-    QList<AnchorRoomFields> rooms;
+    QList<AnchorRoomInfo> rooms;
     for (uint64_t id : parseIds(ids)) {
         const SimAnchor *anchor = anchorLocked(id);
         const SimUser *user = m_world.user(id);
@@ -68,7 +68,7 @@ bool SimEngine::reqAnchorRoomInfo(const QString &ids)
         const SimGroup *group = zone ? zone->group(anchor->groupId) : nullptr;
         if (!group)
             continue;
-        AnchorRoomFields room;
+        AnchorRoomInfo room;
         room.anchorId = id;
         room.nick = user ? user->nickname : QString();
         room.userNum = anchorUserNumLocked(*anchor);

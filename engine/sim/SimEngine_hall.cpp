@@ -13,14 +13,6 @@ namespace {
 
 constexpr int kRecentLimit = 20;
 
-// An answer whose data is a UTF-16 error text with its terminating zero.
-SimNotice errorText(uint32_t code, int32_t result, const QString &text)
-{
-    SimNotice notice(code, result);
-    notice.data().text16Field(0, text, text.size() + 1);
-    return notice;
-}
-
 } // namespace
 
 QList<uint32_t> SimEngine::zoneListLocked(ZoneList list) const
@@ -127,8 +119,7 @@ bool SimEngine::saveZone(uint64_t userId, uint32_t zoneId, bool save)
         m_session.saved.append(zoneId);
     else
         m_session.saved.removeAll(zoneId);
-    SimNotice notice(code, result);
-    notice.data().u32(0, zoneId);
+    const SimNotice notice = zoneIdAnswer(code, result, zoneId);
     lock.unlock();
     answer(Owner::ClientApp, { notice }, loginGuard());
     return true;
@@ -139,21 +130,12 @@ void SimEngine::refreshHall()
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_session.state != Session::SignedIn)
         return;
-    // Pairs of zone id and user number; a notice holds at most 1,024, so a large world takes several.
-    QList<SimNotice> notices;
-    int offset = kNoticeDataMax;
-    for (const SimZone &zone : m_world.zones) {
-        if (offset + ZoneUserNumNotice::kPairSize > kNoticeDataMax) {
-            notices.append(SimNotice(C_ZONE_USERNUM_MSG, 0));
-            offset = 0;
-        }
-        ByteWriter data = notices.last().data();
-        data.u32(offset + ZoneUserNumNotice::kZoneIdOffset, zone.zoneId);
-        data.u32(offset + ZoneUserNumNotice::kUserNumOffset, membersLocked(zone));
-        offset += ZoneUserNumNotice::kPairSize;
-    }
-    if (notices.isEmpty())
-        notices.append(SimNotice(C_ZONE_USERNUM_MSG, 0));
+    // A notice holds at most 1,024 pairs, so a large world takes several.
+    QList<QPair<uint32_t, uint32_t>> numbers;
+    numbers.reserve(m_world.zones.size());
+    for (const SimZone &zone : m_world.zones)
+        numbers.append({ zone.zoneId, membersLocked(zone) });
+    const QList<SimNotice> notices = zoneUserNumNotices(numbers);
     lock.unlock();
     answer(Owner::ClientApp, notices, loginGuard());
 }
@@ -163,15 +145,13 @@ bool SimEngine::queryCreateZone()
     std::unique_lock<std::mutex> lock(m_mutex);
     SimNotice notice(C_QUERY_CREATE_ZONE_MSG, 0);
     if (m_session.state != Session::SignedIn) {
-        notice = errorText(C_QUERY_CREATE_ZONE_MSG, GATE_RES_ERROR_COOKIE, QStringLiteral("You are not signed in."));
+        notice = textRefusal(C_QUERY_CREATE_ZONE_MSG, GATE_RES_ERROR_COOKIE, QStringLiteral("You are not signed in."));
     } else {
         uint32_t highest = 0;
         for (const SimZone &zone : m_world.zones)
             highest = std::max(highest, zone.zoneId);
         const int own = zoneListLocked(ZoneList::Own).size();
-        // The room id offered for a new room, then how many rooms the user may still create.
-        notice.data().u32(QueryCreateZoneAnswer::kZoneIdOffset, highest + 1);
-        notice.data().u32(QueryCreateZoneAnswer::kAllowedOffset, uint32_t(std::max(0, kOwnZoneLimit - own)));
+        notice = queryCreateZoneAnswer(highest + 1, uint32_t(std::max(0, kOwnZoneLimit - own)));
     }
     lock.unlock();
     answer(Owner::ClientApp, { notice }, loginGuard());
@@ -184,13 +164,14 @@ bool SimEngine::findZone(uint32_t zoneId)
     SimNotice notice(C_FIND_ZONE_MSG, 0);
     const SimZone *zone = m_world.zone(zoneId);
     if (m_session.state != Session::SignedIn) {
-        notice = errorText(C_FIND_ZONE_MSG, GATE_RES_ERROR_COOKIE, QStringLiteral("You are not signed in."));
+        notice = textRefusal(C_FIND_ZONE_MSG, GATE_RES_ERROR_COOKIE, QStringLiteral("You are not signed in."));
     } else if (!zone) {
-        notice = errorText(C_FIND_ZONE_MSG, IDS_ROOM_NOEXISTED, QStringLiteral("Room %1 does not exist.").arg(zoneId));
+        notice
+            = textRefusal(C_FIND_ZONE_MSG, IDS_ROOM_NOEXISTED, QStringLiteral("Room %1 does not exist.").arg(zoneId));
     } else {
         // The search tells the engine the zone's server, so the next enter goes straight in.
         m_session.knownServers.insert(zoneId, zone->realServerId);
-        notice.data().u32(0, zoneId);
+        notice = zoneIdAnswer(C_FIND_ZONE_MSG, 0, zoneId);
     }
     lock.unlock();
     answer(Owner::ClientApp, { notice }, loginGuard());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/include/AnchorRoomInfo.h"
 #include "engine/include/ChatMsgInfoEx.h"
 #include "engine/include/GroupMicInfo.h"
 #include "engine/include/NoticeCodes.h"
@@ -16,6 +17,93 @@
 // One builder for each notice the simulated engine sends, laid out as NoticeLayouts.h gives it. Tests
 // build the notices they hand to the client the same way.
 namespace zelsim {
+
+// A refusal whose data is the engine's reason as zero-terminated UTF-16 text.
+inline SimNotice textRefusal(uint32_t code, int32_t result, const QString &text)
+{
+    SimNotice notice(code, result);
+    notice.data().text16Field(0, text, text.size() + 1);
+    return notice;
+}
+
+// An accepted account, sign-on or gate login (code) of the user.
+inline SimNotice signInAnswer(uint32_t code, uint64_t userId)
+{
+    SimNotice notice(code, 0);
+    notice.data().u64(SignInAnswer::kUserIdOffset, userId);
+    return notice;
+}
+
+// The channel list is there (result 0) or was refused; it carries the number of public zones either way.
+inline SimNotice channelListAnswer(int32_t result, uint32_t publicZones)
+{
+    SimNotice notice(C_CHANNEL_GETLIST_MSG, result);
+    notice.data().u32(ChannelListAnswer::kPublicCountOffset, publicZones);
+    return notice;
+}
+
+// The message server took the login.
+inline SimNotice msgsrvLoginNotice()
+{
+    return SimNotice(C_MSGSRV_LOGIN_NOTIFY, 0);
+}
+
+// The update check answered (a result that is not 0): whether the update is forced, and the newest version.
+inline SimNotice versionCheckAnswer(bool forced, const QByteArray &version)
+{
+    SimNotice notice(C_VERSION_CHECK_MSG, 1);
+    ByteWriter data = notice.data();
+    data.u32(VersionCheckAnswer::kForcedOffset, forced ? 1 : 0);
+    data.text8(VersionCheckAnswer::kVersionOffset, version, VersionCheckAnswer::kVersionChars + 1);
+    return notice;
+}
+
+// An anchor subscribed to (on) or unsubscribed from, with his subscribers now.
+inline SimNotice orderStatusNotice(bool on, uint64_t count)
+{
+    SimNotice notice(on ? C_ORDER_STATUS_NOTIFY : C_ORDER_STATUS_NOTIFY + 1, 0);
+    notice.data().u64(OrderStatusNotice::kCountOffset, count);
+    return notice;
+}
+
+// The answer about one zone (saved, no longer saved, found), refused or not.
+inline SimNotice zoneIdAnswer(uint32_t code, int32_t result, uint32_t zoneId)
+{
+    SimNotice notice(code, result);
+    notice.data().u32(ZoneIdAnswer::kZoneIdOffset, zoneId);
+    return notice;
+}
+
+// Pairs of zone id and user number; a notice holds as many pairs as fit its block, so many take several.
+// No pairs still give one empty notice.
+inline QList<SimNotice> zoneUserNumNotices(const QList<QPair<uint32_t, uint32_t>> &numbers)
+{
+    QList<SimNotice> notices;
+    int offset = kNoticeDataMax;
+    for (const auto &number : numbers) {
+        if (offset + ZoneUserNumNotice::kPairSize > kNoticeDataMax) {
+            notices.append(SimNotice(C_ZONE_USERNUM_MSG, 0));
+            offset = 0;
+        }
+        ByteWriter data = notices.last().data();
+        data.u32(offset + ZoneUserNumNotice::kZoneIdOffset, number.first);
+        data.u32(offset + ZoneUserNumNotice::kUserNumOffset, number.second);
+        offset += ZoneUserNumNotice::kPairSize;
+    }
+    if (notices.isEmpty())
+        notices.append(SimNotice(C_ZONE_USERNUM_MSG, 0));
+    return notices;
+}
+
+// The room id offered for a new room, and how many rooms the user may still create.
+inline SimNotice queryCreateZoneAnswer(uint32_t zoneId, uint32_t allowed)
+{
+    SimNotice notice(C_QUERY_CREATE_ZONE_MSG, 0);
+    ByteWriter data = notice.data();
+    data.u32(QueryCreateZoneAnswer::kZoneIdOffset, zoneId);
+    data.u32(QueryCreateZoneAnswer::kAllowedOffset, allowed);
+    return notice;
+}
 
 inline SimNotice startSpeakNotice(uint32_t zoneId, uint64_t userId, uint64_t groupId, uint32_t timed, int32_t seconds)
 {
@@ -249,35 +337,17 @@ inline SimNotice anchorIdsNotice(const QList<uint64_t> &ids)
     return notice;
 }
 
-struct AnchorRoomFields
-{
-    uint64_t anchorId = 0;
-    QString nick;
-    uint32_t userNum = 0;
-    uint32_t zoneId = 0;
-    uint64_t groupId = 0;
-    QString groupName;
-    uint32_t model = 0;
-};
-
 // The anchor rooms one after another; rooms past the block are dropped.
-inline SimNotice anchorRoomListNotice(const QList<AnchorRoomFields> &rooms)
+inline SimNotice anchorRoomListNotice(const QList<AnchorRoomInfo> &rooms)
 {
     SimNotice notice(C_ANCHOR_ROOM_LIST_MSG, 0);
     ByteWriter data = notice.data();
     int offset = 0;
-    for (const AnchorRoomFields &room : rooms) {
-        if (offset + AnchorRoomRecord::kSize > kNoticeDataMax)
+    for (const AnchorRoomInfo &room : rooms) {
+        if (offset + AnchorRoomInfo::kRecordSize > kNoticeDataMax)
             break;
-        data.u64(offset + AnchorRoomRecord::kAnchorIdOffset, room.anchorId);
-        data.text16Field(offset + AnchorRoomRecord::kNickOffset, room.nick, AnchorRoomRecord::kNickUnits);
-        data.u32(offset + AnchorRoomRecord::kUserNumOffset, room.userNum);
-        data.u32(offset + AnchorRoomRecord::kZoneIdOffset, room.zoneId);
-        data.u64(offset + AnchorRoomRecord::kGroupIdOffset, room.groupId);
-        data.text16Field(
-            offset + AnchorRoomRecord::kGroupNameOffset, room.groupName, AnchorRoomRecord::kGroupNameUnits);
-        data.u32(offset + AnchorRoomRecord::kModelOffset, room.model);
-        offset += AnchorRoomRecord::kSize;
+        room.write(data, offset);
+        offset += AnchorRoomInfo::kRecordSize;
     }
     data.reach(offset);
     return notice;
@@ -351,9 +421,7 @@ inline SimNotice userInfoAnswer(const UserRecord &record)
 // A refused user record: the engine's reason as zero-terminated UTF-16 text.
 inline SimNotice userInfoRefusal(int32_t result, const QString &reason)
 {
-    SimNotice notice(C_USER_INFO_MSG, result);
-    notice.data().text16Field(0, reason, reason.size() + 1);
-    return notice;
+    return textRefusal(C_USER_INFO_MSG, result, reason);
 }
 
 // The answer to a saved notice: only its result is read.

@@ -2,6 +2,7 @@
 
 #include "plugins/WebKitPluginInterface.h"
 #include "plugins/textbox/ZelBrower.h"
+#include "zelui/TextEscapes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,41 +50,6 @@ const char kBoxStyle[]
 bool isBlank(QChar c)
 {
     return c == QLatin1Char('\t') || c == QLatin1Char(' ') || c.unicode() == 0x3000;
-}
-
-// A script string literal's contents: the page's own text must not end the literal or the statement.
-QString scriptString(const QString &text)
-{
-    QString out;
-    out.reserve(text.size() + 8);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '\\':
-            out += QLatin1String("\\\\");
-            break;
-        case '"':
-            out += QLatin1String("\\\"");
-            break;
-        case '\'':
-            out += QLatin1String("\\'");
-            break;
-        case '\n':
-            out += QLatin1String("\\n");
-            break;
-        case '\r':
-            out += QLatin1String("\\r");
-            break;
-        case '<':
-        case '>':
-        case 0x2028:
-        case 0x2029:
-            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
 }
 
 // A URL scheme at the start of the text: an ASCII letter, at least one more ASCII letter, digit, "+", "-" or
@@ -357,7 +323,7 @@ void ZelRichedit::hideEvent(QHideEvent *event)
 
 void ZelRichedit::textChangedScript()
 {
-    emit envalue(QStringLiteral("on_textchanged(\"%1\")").arg(scriptString(m_id)));
+    emit envalue(QStringLiteral("on_textchanged(\"%1\")").arg(jsString(m_id)));
 }
 
 void ZelRichedit::lineedit_contentChanged(QString)
@@ -625,11 +591,8 @@ void ZelRichedit::insert_hyperlink(QString name, QString type, QVariant data)
             room += c;
     }
     const QString display = QStringLiteral(">>房间【%1】").arg(room);
-    QString escaped = display;
-    escaped.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    escaped.replace(QLatin1Char('>'), QLatin1String("&gt;"));
     const QString html = QStringLiteral("<a gid=\"%1\" type=\"jump\" href=\"ghop\">%2</a> ")
-                             .arg(QString::number(data.toULongLong()), escaped);
+                             .arg(QString::number(data.toULongLong()), htmlEscape(display));
     m_links.insert(display, html);
     m_richEdit->textCursor().insertText(display);
     m_richEdit->setFocus(Qt::OtherFocusReason);

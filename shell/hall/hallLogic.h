@@ -1,9 +1,9 @@
 #pragma once
 
+#include "engine/include/AnchorRoomInfo.h"
 #include "engine/include/ChannelInfo.h"
 #include "engine/include/UserRecord.h"
 #include "framework/basic_logic.h"
-#include "shell/hall/AnchorRoomInfo.h"
 
 #include <QString>
 #include <QVariant>

@@ -216,8 +216,8 @@ void hallWidget::onmsg_find_zone_res(DataHead *data)
         showNoticeBox(errorText(notice));
         return;
     }
-    const uint32_t found = notice.value<uint32_t>(0);
-    if (notice.length() < 4 || found == 0)
+    const uint32_t found = notice.value<uint32_t>(ZoneIdAnswer::kZoneIdOffset);
+    if (found == 0)
         return;
     const uint64_t group = found == m_tryEnterZone ? m_tryEnterGroup : 0;
     m_logic.enterFoundZone(found, group);
@@ -253,10 +253,11 @@ void hallWidget::onmsg_save_zone_res(DataHead *data, bool save)
     if (notice.isNull())
         return;
     if (notice.result() == 0) {
-        if (notice.length() >= 4) {
+        uint32_t zoneId = 0;
+        if (notice.read(ZoneIdAnswer::kZoneIdOffset, zoneId)) {
             m_logic.call_js(QStringLiteral("%1(%2)")
                                 .arg(save ? QStringLiteral("on_zone_saved") : QStringLiteral("on_zone_unsaved"))
-                                .arg(notice.value<uint32_t>(0)));
+                                .arg(zoneId));
         }
         return;
     }

@@ -187,6 +187,11 @@ void mainframe::entergroup(uint64_t zid, uint64_t gid)
     m_hallView.enter_zone(uint32_t(zid), gid, false);
 }
 
+// Every notice goes to the hall view, then the room view, then here. The zone-entered notice (2005) is
+// split between the three, each step done once: the hall page puts the zone at the head of its recent list
+// (hallWidget::onmsg_zone_entered, on success only); the room view builds its group tree, names the zone in
+// its head bar, starts the user-count timer, shows the save buttons, tells the mic queue the user's id and
+// closes both chat pages (roomWidget::onZoneEntered); the main window relabels its return-to-room button.
 void mainframe::onServerMsg(uint code, DataHead *data)
 {
     m_hallView.onServerMsg(code, data);

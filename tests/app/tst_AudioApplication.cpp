@@ -10,6 +10,7 @@
 #include "support/EngineFixture.h"
 
 #include "support/FakeMainWnd.h"
+#include "support/TestApp.h"
 #include "support/TestUserFolders.h"
 #include "tests/engine/SimEngineFixture.h"
 
@@ -31,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+using halvi::test::app;
 using halvi::test::EngineFixture;
 
 namespace {
@@ -536,8 +538,6 @@ private slots:
     }
 
 private:
-    static AudioApplication &app() { return *AudioApplication::instance(); }
-
     // Signs in as the demo account once; the answers reach the main window.
     bool signedIn()
     {

@@ -14,7 +14,7 @@ const char kFullText[] = R"({
   ],
   "myprogram": [
     {"zoneid": 1001, "serverid": 7, "maxusernum": 300, "channelid": 12, "appmodel": 2, "blockflag": 1,
-     "indentity": -4, "creator": 9007199254740993, "defaultgroup": -5, "zonename": "Lounge \u2605",
+     "indentity": -4, "creator": 9007199254740993, "defaultgroup": 18446744073709551611, "zonename": "Lounge \u2605",
      "createtime": "2014-05-06", "zone_desc": "desc", "zone_img": "img.png"},
     "not a zone",
     17,
@@ -53,6 +53,8 @@ private slots:
     void parseAlwaysGivesThreeLists();
     void zoneMemberOfWrongKindLeftEmpty_data();
     void zoneMemberOfWrongKindLeftEmpty();
+    void idsReadAsTheZoneRecordReadsThem_data();
+    void idsReadAsTheZoneRecordReadsThem();
     void parseErrorKeepsLists();
     void parseReplacesLists();
     void readProgramListWithoutMemberKeepsList();
@@ -118,7 +120,8 @@ void TestProgramLists::zoneMemberOfWrongKindLeftEmpty_data()
     QTest::newRow("int too small") << QByteArray("{\"serverid\":-2147483649}");
     QTest::newRow("int fractional") << QByteArray("{\"maxusernum\":1.5}");
     QTest::newRow("int as string") << QByteArray("{\"channelid\":\"12\"}");
-    QTest::newRow("id past signed 64-bit") << QByteArray("{\"creator\":9223372036854775808}");
+    QTest::newRow("id negative") << QByteArray("{\"creator\":-1}");
+    QTest::newRow("id past 64-bit") << QByteArray("{\"defaultgroup\":18446744073709551616}");
     QTest::newRow("id fractional") << QByteArray("{\"defaultgroup\":0.5}");
     QTest::newRow("id as string") << QByteArray("{\"creator\":\"1\"}");
     QTest::newRow("string as number") << QByteArray("{\"zonename\":5,\"zone_img\":null}");
@@ -142,6 +145,38 @@ void TestProgramLists::zoneMemberOfWrongKindLeftEmpty()
     QCOMPARE(read.createtime, std::string());
     QCOMPARE(read.zone_desc, std::string());
     QCOMPARE(read.zone_img, std::string());
+}
+
+void TestProgramLists::idsReadAsTheZoneRecordReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("id");
+    QTest::addColumn<quint64>("expected");
+    QTest::newRow("zero") << QByteArray("0") << quint64(0);
+    QTest::newRow("past signed 64-bit") << QByteArray("9223372036854775808") << quint64(9223372036854775808ull);
+    QTest::newRow("largest") << QByteArray("18446744073709551615") << quint64(18446744073709551615ull);
+    QTest::newRow("negative") << QByteArray("-5") << quint64(0);
+    QTest::newRow("fractional") << QByteArray("2.5") << quint64(0);
+}
+
+// A zone the zone record writes reads back the same from a program list: both read its ids by one rule.
+void TestProgramLists::idsReadAsTheZoneRecordReadsThem()
+{
+    QFETCH(QByteArray, id);
+    QFETCH(quint64, expected);
+    const std::string zone = "{\"zoneid\":1,\"creator\":" + id.toStdString() + ",\"defaultgroup\":" + id.toStdString()
+        + ",\"serverid\":0,\"maxusernum\":0,\"channelid\":0,\"appmodel\":0,\"blockflag\":0,\"indentity\":0}";
+
+    ProgramLists lists;
+    QVERIFY(lists.Parse("{\"myprogram\":[" + zone + "]}"));
+    const ZoneRecord &listed = lists.lists()[0].zones[0];
+    QCOMPARE(listed.creator, uint64_t(expected));
+    QCOMPARE(listed.defaultgroup, uint64_t(expected));
+
+    ZInfoHelper record;
+    std::string message;
+    QCOMPARE(record.Decode(zone, message), 0);
+    QCOMPARE(record.zone().creator, uint64_t(expected));
+    QCOMPARE(record.zone().defaultgroup, uint64_t(expected));
 }
 
 void TestProgramLists::parseErrorKeepsLists()

@@ -119,17 +119,17 @@ QStringList arguments(const QString &line)
 // The text of one 256-unit field of the server-address block, and whether its units after the text are zero.
 QString addressField(const ServerAddressBlock &block, int index, bool *restZero)
 {
-    const uint8_t *field = block.bytes + index * 512;
+    const uint8_t *field = block.bytes + ServerAddressBlock::fieldOffset(ServerAddressBlock::Field(index));
     QString text;
     int i = 0;
-    for (; i < 256; ++i) {
+    for (; i < ServerAddressBlock::kFieldUnits; ++i) {
         const char16_t unit = qFromLittleEndian<quint16>(field + 2 * i);
         if (unit == 0)
             break;
         text.append(QChar(unit));
     }
     *restZero = true;
-    for (int b = 2 * i; b < 512; ++b) {
+    for (int b = 2 * i; b < ServerAddressBlock::kFieldBytes; ++b) {
         if (field[b] != 0)
             *restZero = false;
     }

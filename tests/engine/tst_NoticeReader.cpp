@@ -1,3 +1,4 @@
+#include "support/NoticeBoundsRows.h"
 #include "support/TestMain.h"
 
 #include "engine/include/ChannelInfo.h"
@@ -81,16 +82,7 @@ private slots:
 
     void integerFields_data()
     {
-        QTest::addColumn<int>("length");
-        QTest::addColumn<int>("offset");
-        QTest::addColumn<bool>("accepted");
-        QTest::newRow("inside") << 16 << 8 << true;
-        QTest::newRow("ends at the length") << 12 << 8 << true;
-        QTest::newRow("one byte past") << 11 << 8 << false;
-        QTest::newRow("starts at the length") << 8 << 8 << false;
-        QTest::newRow("negative offset") << 16 << -4 << false;
-        QTest::newRow("empty data") << 0 << 0 << false;
-        QTest::newRow("huge offset") << 16 << 0x7FFFFFF0 << false;
+        halvi::test::addNoticeFieldBoundsRows();
     }
 
     void integerFields()

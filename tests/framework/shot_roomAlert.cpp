@@ -36,11 +36,9 @@ private:
         {
             PageHarness page(box->webView());
             QVERIFY(page.waitFor(QStringLiteral("tipsInfo !== null")));
-            QSize shot;
-            const QString error
-                = halvi::test::saveWindowShot(box, QStringLiteral(HALVI_SCREENSHOT_DIR "/") + file, &shot);
-            QVERIFY2(error.isEmpty(), qPrintable(error));
-            QCOMPARE(shot, QSize(320, 174));
+            halvi::test::shootWindow(box, file, QSize(320, 174));
+            if (QTest::currentTestFailed())
+                return;
             page.eval(QStringLiteral("document.getElementById('btnOk').click()"));
         }
     }

@@ -3,6 +3,7 @@
 #include "support/MainLog.h"
 #include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
+#include "support/TestApp.h"
 #include "support/WebresFixture.h"
 
 #include "app/AudioApplication.h"
@@ -49,11 +50,6 @@ public:
         return 1;
     }
 };
-
-wndManager *registry()
-{
-    return AudioApplication::instance()->getWndManager();
-}
 
 using halvi::test::openBoxes;
 

@@ -2,6 +2,7 @@
 #include "support/MainLog.h"
 #include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
+#include "support/TestApp.h"
 
 #include "app/AudioApplication.h"
 #include "framework/GetString.h"
@@ -30,11 +31,6 @@ public:
     { }
     void onServerMsg(uint, DataHead *) override { }
 };
-
-wndManager *registry()
-{
-    return AudioApplication::instance()->getWndManager();
-}
 
 using halvi::test::openBoxes;
 

@@ -8,6 +8,7 @@
 
 #include "support/FakeMainWnd.h"
 #include "support/MainLog.h"
+#include "support/TestApp.h"
 #include "support/TestUserFolders.h"
 
 #include <QPointer>
@@ -116,17 +117,17 @@ private slots:
     void init()
     {
         journal().clear();
-        registry().removeAllWnd();
+        registry()->removeAllWnd();
     }
     void initTestCase() { QVERIFY(CLogManager::Init(QString())); }
-    void cleanupTestCase() { registry().removeAllWnd(); }
+    void cleanupTestCase() { registry()->removeAllWnd(); }
 
     // A library not in this client registers no factory: its request opens nothing and says so in the log.
     void aRequestWithoutAFactoryLogsAndOpensNothing()
     {
-        QVERIFY(!registry().showAboutWnd.hasFactory());
-        QVERIFY(!registry().showAboutWnd());
-        QVERIFY(!registry().getWnd(QStringLiteral("aboutWidget")));
+        QVERIFY(!registry()->showAboutWnd.hasFactory());
+        QVERIFY(!registry()->showAboutWnd());
+        QVERIFY(!registry()->getWnd(QStringLiteral("aboutWidget")));
         QVERIFY(halvi::test::mainLog().contains(QStringLiteral("wndManager: no window is built for aboutWidget")));
     }
 
@@ -135,25 +136,25 @@ private slots:
     {
         WndFactoryTable table;
         const WndRequest<TestWindow, const QString &, int, int> open { table, "zoneinfoWidget" };
-        registry().setReplacingFactory(open, wndManager::Showing::Shown);
+        registry()->setReplacingFactory(open, wndManager::Showing::Shown);
 
         QPointer<TestWindow> first(open(QStringLiteral("first"), 5, 7));
         QVERIFY(first);
-        QCOMPARE(registry().getWnd(QStringLiteral("zoneinfoWidget")), first.data());
+        QCOMPARE(registry()->getWnd(QStringLiteral("zoneinfoWidget")), first.data());
         QVERIFY(first->isVisible());
         QCOMPARE(first->zoneId(), 5);
         QCOMPARE(first->groupId(), 7);
 
         TestWindow *second = open(QStringLiteral("second"), 6, 8);
         QTRY_VERIFY(first.isNull());
-        QCOMPARE(registry().getWnd(QStringLiteral("zoneinfoWidget")), second);
-        registry().broadcastServerMsg(4, noBlock());
+        QCOMPARE(registry()->getWnd(QStringLiteral("zoneinfoWidget")), second);
+        registry()->broadcastServerMsg(4, noBlock());
         QCOMPARE(journal(), QStringList { QStringLiteral("second:4") });
 
         // Taken back: the request opens nothing again and leaves the open window alone.
         open.setFactory(nullptr);
         QVERIFY(!open(QStringLiteral("third"), 0, 0));
-        QCOMPARE(registry().getWnd(QStringLiteral("zoneinfoWidget")), second);
+        QCOMPARE(registry()->getWnd(QStringLiteral("zoneinfoWidget")), second);
     }
 
     // Two requests for one window name with different arguments keep their own factories.
@@ -194,120 +195,120 @@ private slots:
         QFETCH(qulonglong, groupId);
         QFETCH(QStringList, expected);
         if (dialog != QLatin1String("none")) {
-            registry().replaceWnd<TestPasswordDialog>(QStringLiteral("inputpassWidget"),
+            registry()->replaceWnd<TestPasswordDialog>(QStringLiteral("inputpassWidget"),
                 dialog == QLatin1String("visible") ? wndManager::Showing::Shown : wndManager::Showing::Hidden);
         }
 
-        registry().showInputpassWnd(zoneId, groupId, 1);
-        QVERIFY(!registry().createInputpassWnd.hasFactory());
+        registry()->showInputpassWnd(zoneId, groupId, 1);
+        QVERIFY(!registry()->createInputpassWnd.hasFactory());
 
-        registry().createInputpassWnd.setFactory([](uint32_t zone, uint64_t group) -> inputpassWidget * {
+        registry()->createInputpassWnd.setFactory([](uint32_t zone, uint64_t group) -> inputpassWidget * {
             journal().append(QStringLiteral("new:%1,%2").arg(zone).arg(group));
             return nullptr;
         });
         journal().clear();
-        registry().showInputpassWnd(zoneId, groupId, 1);
-        registry().createInputpassWnd.setFactory(nullptr);
+        registry()->showInputpassWnd(zoneId, groupId, 1);
+        registry()->createInputpassWnd.setFactory(nullptr);
         QCOMPARE(journal(), expected);
     }
 
     void lookupNeverAddsAnEntry()
     {
-        QVERIFY(!registry().getWnd(QStringLiteral("MainWidget")));
-        registry().broadcastServerMsg(1, noBlock());
+        QVERIFY(!registry()->getWnd(QStringLiteral("MainWidget")));
+        registry()->broadcastServerMsg(1, noBlock());
         QVERIFY(journal().isEmpty());
-        QVERIFY(!registry().getWnd(QStringLiteral("mainwidget")));
+        QVERIFY(!registry()->getWnd(QStringLiteral("mainwidget")));
     }
 
     void replacementDeletesTheOldWindow()
     {
-        auto *first = registry().replaceWnd<TestWindow>(
+        auto *first = registry()->replaceWnd<TestWindow>(
             QStringLiteral("zoneinfoWidget"), wndManager::Showing::Hidden, QStringLiteral("first"), 1, 0);
         QPointer<TestWindow> old(first);
-        auto *second = registry().replaceWnd<TestWindow>(
+        auto *second = registry()->replaceWnd<TestWindow>(
             QStringLiteral("zoneinfoWidget"), wndManager::Showing::Hidden, QStringLiteral("second"), 2, 0);
         QVERIFY(!old.isNull() && !old->isVisible());
         QTRY_VERIFY(old.isNull());
-        QCOMPARE(registry().getWnd(QStringLiteral("zoneinfoWidget")), second);
-        registry().broadcastServerMsg(7, noBlock());
+        QCOMPARE(registry()->getWnd(QStringLiteral("zoneinfoWidget")), second);
+        registry()->broadcastServerMsg(7, noBlock());
         QCOMPARE(journal(), QStringList { QStringLiteral("second:7") });
     }
 
     void replacementFromInsideTheOldWindowDoesNotDeleteItUnderItsFeet()
     {
-        QPointer<TestWindow> first(registry().replaceWnd<TestWindow>(
+        QPointer<TestWindow> first(registry()->replaceWnd<TestWindow>(
             QStringLiteral("zoneinfoWidget"), wndManager::Showing::Shown, QStringLiteral("first"), 1, 0));
         TestWindow *second = nullptr;
         // As a page slot of the first window would: replace the window while its own code still runs.
         const auto slotOfFirst = [&] {
-            second = registry().replaceWnd<TestWindow>(
+            second = registry()->replaceWnd<TestWindow>(
                 QStringLiteral("zoneinfoWidget"), wndManager::Showing::Hidden, QStringLiteral("second"), 2, 0);
             QVERIFY(!first.isNull());
             first->setWindowTitle(QStringLiteral("still alive"));
         };
         slotOfFirst();
         QTRY_VERIFY(first.isNull());
-        QCOMPARE(registry().getWnd(QStringLiteral("zoneinfoWidget")), second);
+        QCOMPARE(registry()->getWnd(QStringLiteral("zoneinfoWidget")), second);
     }
 
     void closingWindowRemovesOnlyItsOwnEntry()
     {
-        QPointer<TestWindow> old(registry().replaceWnd<TestWindow>(
+        QPointer<TestWindow> old(registry()->replaceWnd<TestWindow>(
             QStringLiteral("card_widget"), wndManager::Showing::Hidden, QStringLiteral("old"), 1, 0));
-        auto *current = registry().replaceWnd<TestWindow>(
+        auto *current = registry()->replaceWnd<TestWindow>(
             QStringLiteral("card_widget"), wndManager::Showing::Hidden, QStringLiteral("new"), 2, 0);
-        registry().removeWnd(QStringLiteral("card_widget"), false, old.data());
-        QCOMPARE(registry().getWnd(QStringLiteral("card_widget")), current);
-        registry().removeWnd(QStringLiteral("card_widget"), false, current);
-        QVERIFY(!registry().getWnd(QStringLiteral("card_widget")));
+        registry()->removeWnd(QStringLiteral("card_widget"), false, old.data());
+        QCOMPARE(registry()->getWnd(QStringLiteral("card_widget")), current);
+        registry()->removeWnd(QStringLiteral("card_widget"), false, current);
+        QVERIFY(!registry()->getWnd(QStringLiteral("card_widget")));
         delete current;
     }
 
     void namesCompareCaseSensitively()
     {
-        auto *upper = registry().replaceWnd<TestWindow>(
+        auto *upper = registry()->replaceWnd<TestWindow>(
             QStringLiteral("MainWidget"), wndManager::Showing::Hidden, QStringLiteral("upper"), 0, 0);
-        auto *lower = registry().replaceWnd<TestWindow>(
+        auto *lower = registry()->replaceWnd<TestWindow>(
             QStringLiteral("mainWidget"), wndManager::Showing::Hidden, QStringLiteral("lower"), 0, 0);
-        QCOMPARE(registry().getWnd(QStringLiteral("MainWidget")), upper);
-        QCOMPARE(registry().getWnd(QStringLiteral("mainWidget")), lower);
+        QCOMPARE(registry()->getWnd(QStringLiteral("MainWidget")), upper);
+        QCOMPARE(registry()->getWnd(QStringLiteral("mainWidget")), lower);
     }
 
     void removal()
     {
-        auto *kept = registry().replaceWnd<TestWindow>(
+        auto *kept = registry()->replaceWnd<TestWindow>(
             QStringLiteral("inputpassWidget"), wndManager::Showing::Hidden, QStringLiteral("kept"), 0, 0);
         QPointer<TestWindow> keptGuard(kept);
-        registry().removeWnd(QStringLiteral("inputpassWidget"), false);
-        QVERIFY(!registry().getWnd(QStringLiteral("inputpassWidget")));
+        registry()->removeWnd(QStringLiteral("inputpassWidget"), false);
+        QVERIFY(!registry()->getWnd(QStringLiteral("inputpassWidget")));
         QVERIFY(!keptGuard.isNull());
         delete kept;
 
-        QPointer<TestWindow> gone(registry().replaceWnd<TestWindow>(
+        QPointer<TestWindow> gone(registry()->replaceWnd<TestWindow>(
             QStringLiteral("aboutWidget"), wndManager::Showing::Hidden, QStringLiteral("gone"), 0, 0));
-        registry().removeWnd(QStringLiteral("noSuchWidget"), true);
+        registry()->removeWnd(QStringLiteral("noSuchWidget"), true);
         QVERIFY(!gone.isNull());
-        registry().removeWnd(QStringLiteral("aboutWidget"), true);
+        registry()->removeWnd(QStringLiteral("aboutWidget"), true);
         QVERIFY(gone.isNull());
 
-        QPointer<TestWindow> a(registry().replaceWnd<TestWindow>(
+        QPointer<TestWindow> a(registry()->replaceWnd<TestWindow>(
             QStringLiteral("aboutWidget"), wndManager::Showing::Hidden, QStringLiteral("a"), 0, 0));
-        QPointer<TestWindow> b(registry().replaceWnd<TestWindow>(
+        QPointer<TestWindow> b(registry()->replaceWnd<TestWindow>(
             QStringLiteral("MainWidget"), wndManager::Showing::Hidden, QStringLiteral("b"), 0, 0));
-        registry().removeAllWnd();
+        registry()->removeAllWnd();
         QVERIFY(a.isNull() && b.isNull());
-        registry().removeAllWnd();
-        QVERIFY(!registry().getWnd(QStringLiteral("MainWidget")));
+        registry()->removeAllWnd();
+        QVERIFY(!registry()->getWnd(QStringLiteral("MainWidget")));
     }
 
     void aWindowDeletedElsewhereIsNotDeletedAgain()
     {
-        auto *window = registry().replaceWnd<TestWindow>(
+        auto *window = registry()->replaceWnd<TestWindow>(
             QStringLiteral("card_widget"), wndManager::Showing::Hidden, QStringLiteral("card"), 0, 0);
         delete window;
-        QVERIFY(!registry().getWnd(QStringLiteral("card_widget")));
-        registry().broadcastServerMsg(3, noBlock());
-        registry().removeWnd(QStringLiteral("card_widget"), true);
+        QVERIFY(!registry()->getWnd(QStringLiteral("card_widget")));
+        registry()->broadcastServerMsg(3, noBlock());
+        registry()->removeWnd(QStringLiteral("card_widget"), true);
         QVERIFY(journal().isEmpty());
     }
 
@@ -317,8 +318,8 @@ private slots:
             QStringLiteral("card_widget"), QStringLiteral("aboutWidget"), QStringLiteral("MainWidget"),
             QStringLiteral("changeimgWidget") };
         for (const QString &name : names)
-            registry().replaceWnd<TestWindow>(name, wndManager::Showing::Hidden, name, 0, 0);
-        QCOMPARE(registry().broadcastServerMsg(1002, noBlock()), 0);
+            registry()->replaceWnd<TestWindow>(name, wndManager::Showing::Hidden, name, 0, 0);
+        QCOMPARE(registry()->broadcastServerMsg(1002, noBlock()), 0);
         QCOMPARE(journal(),
             (QStringList { QStringLiteral("MainWidget:1002"), QStringLiteral("aboutWidget:1002"),
                 QStringLiteral("card_widget:1002"), QStringLiteral("changeimgWidget:1002"),
@@ -327,24 +328,24 @@ private slots:
 
     void handlersMayChangeTheRegistryDuringABroadcast()
     {
-        auto *main = registry().replaceWnd<TestWindow>(
+        auto *main = registry()->replaceWnd<TestWindow>(
             QStringLiteral("MainWidget"), wndManager::Showing::Hidden, QStringLiteral("main"), 0, 0);
-        registry().replaceWnd<TestWindow>(
+        registry()->replaceWnd<TestWindow>(
             QStringLiteral("loginWidget"), wndManager::Showing::Hidden, QStringLiteral("login"), 0, 0);
-        registry().replaceWnd<TestWindow>(
+        registry()->replaceWnd<TestWindow>(
             QStringLiteral("zoneinfoWidget"), wndManager::Showing::Hidden, QStringLiteral("old zone"), 0, 0);
         main->onNotice = [] {
-            registry().removeWnd(QStringLiteral("loginWidget"), true);
-            registry().replaceWnd<TestWindow>(
+            registry()->removeWnd(QStringLiteral("loginWidget"), true);
+            registry()->replaceWnd<TestWindow>(
                 QStringLiteral("zoneinfoWidget"), wndManager::Showing::Hidden, QStringLiteral("new zone"), 0, 0);
-            registry().replaceWnd<TestWindow>(
+            registry()->replaceWnd<TestWindow>(
                 QStringLiteral("aboutWidget"), wndManager::Showing::Hidden, QStringLiteral("about"), 0, 0);
         };
-        registry().broadcastServerMsg(5, noBlock());
+        registry()->broadcastServerMsg(5, noBlock());
         // The removed and the replaced windows are skipped; windows that came during the walk wait for the next.
         QCOMPARE(journal(), QStringList { QStringLiteral("main:5") });
         main->onNotice = nullptr;
-        registry().broadcastServerMsg(6, noBlock());
+        registry()->broadcastServerMsg(6, noBlock());
         QCOMPARE(journal(),
             (QStringList { QStringLiteral("main:5"), QStringLiteral("main:6"), QStringLiteral("about:6"),
                 QStringLiteral("new zone:6") }));
@@ -352,22 +353,22 @@ private slots:
 
     void framesAndActionUrlsGoToTheMainWindowOnly()
     {
-        registry().replaceWnd<TestWindow>(
+        registry()->replaceWnd<TestWindow>(
             QStringLiteral("aboutWidget"), wndManager::Showing::Hidden, QStringLiteral("about"), 0, 0);
         const uchar pixel[4] = { 9, 0, 0, 0 };
-        registry().forwardImageData(0, 0, pixel, 4, 1, 1);
-        QCOMPARE(registry().handleProcessParam(), 0);
+        registry()->forwardImageData(0, 0, pixel, 4, 1, 1);
+        QCOMPARE(registry()->handleProcessParam(), 0);
         QVERIFY(journal().isEmpty());
 
         // A main window without a handler.
-        registry().replaceWnd<TestWindow>(
+        registry()->replaceWnd<TestWindow>(
             QStringLiteral("MainWidget"), wndManager::Showing::Hidden, QStringLiteral("plain"), 0, 0);
-        QCOMPARE(registry().handleProcessParam(), 0);
-        registry().forwardImageData(1, 2, pixel, 4, 1, 1);
+        QCOMPARE(registry()->handleProcessParam(), 0);
+        registry()->forwardImageData(1, 2, pixel, 4, 1, 1);
         QCOMPARE(journal(), QStringList { QStringLiteral("plain:frame 1 2 4 1 1 9") });
 
-        auto *main = registry().replaceWnd<TestMainWindow>(QStringLiteral("MainWidget"), wndManager::Showing::Hidden);
-        QCOMPARE(registry().handleProcessParam(), 42);
+        auto *main = registry()->replaceWnd<TestMainWindow>(QStringLiteral("MainWidget"), wndManager::Showing::Hidden);
+        QCOMPARE(registry()->handleProcessParam(), 42);
         QCOMPARE(main->runs, 1);
     }
 
@@ -388,7 +389,7 @@ private slots:
         QFETCH(bool, visible);
         QFETCH(bool, modal);
         QFETCH(bool, titled);
-        auto *window = registry().replaceWnd<TestWindow>(
+        auto *window = registry()->replaceWnd<TestWindow>(
             QStringLiteral("trymicoWidget"), static_cast<wndManager::Showing>(showing), QStringLiteral("w"), 0, 0);
         QCOMPARE(window->isVisible(), visible);
         QCOMPARE(window->isModal(), modal);
@@ -404,9 +405,9 @@ private slots:
             return [zone, group](const TestWindow &w) { return w.zoneId() == zone && w.groupId() == group; };
         };
         auto open = [&](int zone, int group) -> TestWindow * {
-            if (auto *open = registry().reactivateWnd<TestWindow>(name, same(zone, group)))
+            if (auto *open = registry()->reactivateWnd<TestWindow>(name, same(zone, group)))
                 return open;
-            return registry().replaceWnd<TestWindow>(
+            return registry()->replaceWnd<TestWindow>(
                 name, wndManager::Showing::Shown, QStringLiteral("g"), zone, group);
         };
 
@@ -448,18 +449,17 @@ private slots:
 
     void skin()
     {
-        QCOMPARE(registry().skinName(), QStringLiteral("green"));
+        QCOMPARE(registry()->skinName(), QStringLiteral("green"));
         ZelTheme *theme = GetResourceManager()->theme();
         const int before = theme->skinValue();
-        registry().applySkin(0);
+        registry()->applySkin(0);
         QCOMPARE(theme->skinValue(), before);
-        registry().applySkin(3);
+        registry()->applySkin(3);
         QCOMPARE(theme->skinName(), QStringLiteral("green"));
         QCOMPARE(theme->skinValue(), 3);
     }
 
 private:
-    static wndManager &registry() { return *AudioApplication::instance()->getWndManager(); }
 };
 
 int main(int argc, char **argv)

@@ -1,4 +1,5 @@
 #include "support/AppTestMain.h"
+#include "support/TestApp.h"
 
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
@@ -7,12 +8,9 @@
 
 #include <QTemporaryDir>
 
-namespace {
+using halvi::test::app;
 
-AudioApplication &app()
-{
-    return *AudioApplication::instance();
-}
+namespace {
 
 QStringList subscriptionCalls(ISimControl *control)
 {

@@ -461,6 +461,36 @@ private slots:
         QCOMPARE(harness.eval(QStringLiteral("hacked")).toBool(), false);
     }
 
+    // The id goes into the page's script through the one script-string escaper: a tab, "&", "%" or a
+    // script end in it reach the page's function as typed.
+    void idWithAnyTextReachesThePage_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("tab") << QStringLiteral("a\tb");
+        QTest::newRow("ampersand") << QStringLiteral("R&D &amp;");
+        QTest::newRow("percent") << QStringLiteral("100%1 %2");
+        QTest::newRow("script end") << QStringLiteral("</script><b>x</b>");
+        QTest::newRow("control character") << QStringLiteral("a\u0001b\u007f");
+    }
+
+    void idWithAnyTextReachesThePage()
+    {
+        QFETCH(QString, id);
+        WebresFixture pages;
+        const QUrl url = pages.writePage(QStringLiteral("box.html"),
+            QStringLiteral("<html><body><script>var got = [];"
+                           "function on_textchanged(id) { got.push(id); return true; }</script></body></html>"));
+        PageHarness harness;
+        QVERIFY(harness.loadUrl(url));
+        BoxHost host;
+        host.view = harness.view();
+        auto box = createBox({ "id", "ctrltype" }, { id, "simple" });
+        setHost(box.get(), handleOf(&host));
+        lineEditor(box.get())->setText(QStringLiteral("typed"));
+        QCOMPARE(harness.eval(QStringLiteral("got.length")).toInt(), 1);
+        QCOMPARE(harness.eval(QStringLiteral("got[0]")).toString(), id);
+    }
+
     // A page embeds the box through the client's plug-in factory and drives it from its script.
     void embeddedInAPage()
     {
@@ -556,6 +586,17 @@ private slots:
         QCOMPARE(richEditor(box.get())->toPlainText(), QStringLiteral(">>房间【ab】"));
         QCOMPARE(
             text(box.get()), QStringLiteral("<a gid=\"1234\" type=\"jump\" href=\"ghop\">&gt;&gt;房间【ab】</a> "));
+    }
+
+    // The room's name stands in the link's markup as text: "&", quotes and angle brackets are escaped.
+    void roomLinkNameIsHtmlText()
+    {
+        auto box = createBox();
+        QMetaObject::invokeMethod(box.get(), "insert_hyperlink", Q_ARG(QString, QStringLiteral("R&D\"<i>'")),
+            Q_ARG(QString, QString()), Q_ARG(QVariant, QVariant(7)));
+        QCOMPARE(richEditor(box.get())->toPlainText(), QStringLiteral(">>房间【R&D\"<i>'】"));
+        QCOMPARE(text(box.get()),
+            QStringLiteral("<a gid=\"7\" type=\"jump\" href=\"ghop\">&gt;&gt;房间【R&amp;D&quot;&lt;i&gt;&#39;】</a> "));
     }
 
     void typedMarkupGoesOutAsTyped()

@@ -14,18 +14,16 @@
 #include "support/AppTestMain.h"
 #include "support/EngineFixture.h"
 #include "support/PageHarness.h"
+#include "support/TestApp.h"
 
 #include <QTemporaryDir>
 #include <QtEndian>
 
 #include <memory>
 
-namespace {
+using halvi::test::app;
 
-AudioApplication &app()
-{
-    return *AudioApplication::instance();
-}
+namespace {
 
 qulonglong handleOf(QObject *object)
 {

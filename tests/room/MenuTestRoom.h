@@ -127,7 +127,7 @@ inline void buildTree(roomWidget &room)
 inline MenuHost *enterRoom(const Ranks &ranks, bool withPages = false)
 {
     ISimControl *engine = EngineFixture::loadWorld(menuWorld(ranks));
-    ZelAudioClientApp *engineApp = client();
+    ZelAudioClientApp *engineApp = clientApp();
     const bool signedIn = ranks.account == kGuest
         ? engine && engineApp->login(0, 5, u"guest", 8, "guest123", 0, 0) == 0 && EngineFixture::waitIdle()
         : engine && EngineFixture::signIn();
@@ -138,7 +138,7 @@ inline MenuHost *enterRoom(const Ranks &ranks, bool withPages = false)
     if (!enterZone())
         return nullptr;
     // The lobby is the group the tests stand in, also when it is not the one a zone entry lands in.
-    if (ranks.sideIsDefault && !(client()->enterGroup(kLobby, nullptr, 0) && EngineFixture::waitIdle()))
+    if (ranks.sideIsDefault && !(clientApp()->enterGroup(kLobby, nullptr, 0) && EngineFixture::waitIdle()))
         return nullptr;
     buildTree(host->room);
     engine->clearCallLog();

@@ -11,6 +11,7 @@
 #include "framework/SelfWnd.h"
 #include "room/roomWidget.h"
 #include "support/EngineFixture.h"
+#include "support/TestApp.h"
 
 #include <QByteArray>
 #include <QString>
@@ -59,20 +60,15 @@ inline QString world()
     })");
 }
 
-inline ZelAudioClientApp *client()
-{
-    return AudioApplication::instance()->getClientApp();
-}
-
 // Enters the zone (group 0: its default group) the way the hall does: its server id from the zone record.
 inline bool enterZone(uint64_t groupId = 0)
 {
     ChannelInfo zone;
     std::memset(&zone, 0, sizeof zone);
-    if (!client()->getZoneInfo(kZone, &zone))
+    if (!clientApp()->getZoneInfo(kZone, &zone))
         return false;
     const uint32_t serverId = NoticeReader(&zone, int(sizeof zone)).value<uint32_t>(ChannelInfo::kServerIdOffset);
-    return client()->enterZone(serverId, kZone, groupId, nullptr, 0) && EngineFixture::waitIdle();
+    return clientApp()->enterZone(serverId, kZone, groupId, nullptr, 0) && EngineFixture::waitIdle();
 }
 
 // Stands for the main window: registered, so the engine's answers reach the room view through it.

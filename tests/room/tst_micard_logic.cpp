@@ -175,7 +175,7 @@ private slots:
         m_card->setSpeaker(kSofia);
         const int before = count("on_set_images");
         MicCardRecord record;
-        QVERIFY(client()->getUserLevel(kOmar, &record));
+        QVERIFY(clientApp()->getUserLevel(kOmar, &record));
         EngineFixture::engine()->clearCallLog();
         m_card->onMicardInfo(NoticeReader(record.bytes, int(sizeof record)));
         QCOMPARE(count("on_set_images"), before);

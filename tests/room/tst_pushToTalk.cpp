@@ -16,6 +16,7 @@
 
 #include <memory>
 
+using halvi::test::app;
 using namespace roomtest;
 using halvi::test::KeyStrokes;
 using halvi::test::KeyWindow;
@@ -54,8 +55,6 @@ private:
     ISimControl *m_engine = nullptr;
     std::unique_ptr<KeyWindow> m_window;
     std::unique_ptr<roomWidget> m_room;
-
-    AudioApplication *app() const { return AudioApplication::instance(); }
 
     // Strokes as KeyStrokes writes them, and the actions "unfocus" (the client loses the focus), "disarm" and
     // "rearm" (automatic mode, and the hold-key mode again with the same key), "unhook" (the watcher removed),
@@ -99,8 +98,8 @@ private slots:
     {
         m_room.reset();
         m_window.reset();
-        QVERIFY(!app()->hKeyboardHook);
-        QVERIFY(!app()->hotkeyDown);
+        QVERIFY(!app().hKeyboardHook);
+        QVERIFY(!app().hotkeyDown);
     }
 
     void keySequences_data()
@@ -145,12 +144,12 @@ private slots:
         QFETCH(QStringList, calls);
 
         m_room->setTalkHotkey(mode, keyCode);
-        QCOMPARE(bool(app()->hKeyboardHook), mode == 1);
+        QCOMPARE(bool(app().hKeyboardHook), mode == 1);
         QCOMPARE(EngineFixture::calls(QStringLiteral("applyHotkey")),
             QStringList { QStringLiteral("(%1, %2)").arg(mode).arg(keyCode) });
         play(sequence, keyCode);
         QCOMPARE(talkCalls(m_engine), calls);
-        QVERIFY(!app()->hotkeyDown);
+        QVERIFY(!app().hotkeyDown);
     }
 
     // The watcher takes nothing away: typing the talk key into a focused widget also talks.
@@ -167,25 +166,25 @@ private slots:
     void armingState()
     {
         m_room->setTalkHotkey(1, kF2);
-        QPointer<KeyWatcher> watcher(app()->hKeyboardHook);
+        QPointer<KeyWatcher> watcher(app().hKeyboardHook);
         QVERIFY(watcher);
-        QVERIFY(app()->hotkeyEnabled);
+        QVERIFY(app().hotkeyEnabled);
         m_room->setTalkHotkey(1, kCtrlF2);
-        QCOMPARE(app()->hKeyboardHook, watcher.data());
-        QCOMPARE(app()->hotkey, kCtrlF2);
+        QCOMPARE(app().hKeyboardHook, watcher.data());
+        QCOMPARE(app().hotkey, kCtrlF2);
         m_room->setTalkHotkey(0, kF2);
         QVERIFY(!watcher);
-        QVERIFY(!app()->hKeyboardHook);
-        QVERIFY(!app()->hotkeyEnabled);
-        QCOMPARE(app()->hotkey, kF2);
+        QVERIFY(!app().hKeyboardHook);
+        QVERIFY(!app().hotkeyEnabled);
+        QCOMPARE(app().hotkey, kF2);
         // Installing and removing the watcher alone changes neither the choice nor the engine.
         m_engine->clearCallLog();
         m_room->enableTalkKeyHook(true);
-        QVERIFY(app()->hKeyboardHook);
-        QVERIFY(!app()->hotkeyEnabled);
+        QVERIFY(app().hKeyboardHook);
+        QVERIFY(!app().hotkeyEnabled);
         play(QStringLiteral("F2+ F2-"), kF2);
         m_room->enableTalkKeyHook(false);
-        QVERIFY(!app()->hKeyboardHook);
+        QVERIFY(!app().hKeyboardHook);
         QVERIFY(m_engine->callLog().filter(QStringLiteral("Hotkey")).isEmpty());
         QVERIFY(talkCalls(m_engine).isEmpty());
     }
@@ -202,7 +201,7 @@ private slots:
     {
         QFETCH(int, mode);
         QFETCH(QStringList, calls);
-        client()->saveHotkey(mode, int32_t(kF2), "F2");
+        clientApp()->saveHotkey(mode, int32_t(kF2), "F2");
         m_engine->clearCallLog();
         m_room->initAfterLogin();
         QCOMPARE(
@@ -226,27 +225,27 @@ private slots:
         QFETCH(QByteArray, stored);
         QFETCH(QString, name);
 
-        client()->saveHotkey(0, int32_t(kCtrlF2), stored.constData());
+        clientApp()->saveHotkey(0, int32_t(kCtrlF2), stored.constData());
         roomLogic *logic = m_room->getRoomLogic();
         StoredHotkey hotkey;
 
         logic->change_audio_keymode();
-        QVERIFY(StoredHotkey::read(client(), &hotkey));
+        QVERIFY(StoredHotkey::read(clientApp(), &hotkey));
         QCOMPARE(hotkey.mode, 1);
         QCOMPARE(hotkey.code, kCtrlF2);
         QCOMPARE(hotkey.name, name);
-        QVERIFY(app()->hKeyboardHook);
-        QVERIFY(app()->hotkeyEnabled);
-        QCOMPARE(app()->hotkey, kCtrlF2);
+        QVERIFY(app().hKeyboardHook);
+        QVERIFY(app().hotkeyEnabled);
+        QCOMPARE(app().hotkey, kCtrlF2);
         play(QStringLiteral("Ctrl+ F2+ F2- Ctrl-"), kCtrlF2);
 
         logic->change_audio_keymode();
-        QVERIFY(StoredHotkey::read(client(), &hotkey));
+        QVERIFY(StoredHotkey::read(clientApp(), &hotkey));
         QCOMPARE(hotkey.mode, 0);
         QCOMPARE(hotkey.code, kCtrlF2);
         QCOMPARE(hotkey.name, name);
-        QVERIFY(!app()->hKeyboardHook);
-        QVERIFY(!app()->hotkeyEnabled);
+        QVERIFY(!app().hKeyboardHook);
+        QVERIFY(!app().hotkeyEnabled);
         play(QStringLiteral("Ctrl+ F2+ F2- Ctrl-"), kCtrlF2);
 
         QCOMPARE(EngineFixture::calls(QStringLiteral("applyHotkey")),
@@ -260,7 +259,7 @@ private slots:
         m_engine->failNextCall(QStringLiteral("getHotkey"), 0);
         m_room->getRoomLogic()->change_audio_keymode();
         QVERIFY(EngineFixture::calls(QStringLiteral("saveHotkey")).isEmpty());
-        QVERIFY(!app()->hKeyboardHook);
+        QVERIFY(!app().hKeyboardHook);
     }
 
     // Last, as it releases the engine: a talk going on at exit ends before the engine goes.
@@ -268,7 +267,7 @@ private slots:
     {
         m_room->setTalkHotkey(1, kF2);
         play(QStringLiteral("F2+"), kF2);
-        app()->uninitApp();
+        app().uninitApp();
         QCOMPARE(talkCalls(m_engine), (QStringList { "down", "up", "release" }));
     }
 };

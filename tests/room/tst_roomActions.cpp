@@ -125,7 +125,7 @@ treeNotifyData notification(uint8_t kind, const char *name, _ZELTREEITEM *item, 
 QStringList worldNow()
 {
     QStringList world;
-    ZelAudioClientApp *engine = client();
+    ZelAudioClientApp *engine = clientApp();
     std::vector<GroupRecord> groups(8, GroupRecord {});
     if (engine->getGroupList(uint32_t(groups.size()), groups.data())) {
         for (const GroupRecord &group : groups) {
@@ -390,15 +390,15 @@ private slots:
         QVERIFY(room);
         room->mi_trigger(1016, kMira, 0);
         room->mi_trigger(1018, kMira, 0);
-        QVERIFY(client()->isSpeakIgnored(kMira));
-        QVERIFY(client()->isTextIgnored(kMira));
+        QVERIFY(clientApp()->isSpeakIgnored(kMira));
+        QVERIFY(clientApp()->isTextIgnored(kMira));
         UIMenu menu;
         room->fillUserMenu(&menu, item(*room, "u20001"), false);
         QVERIFY(entries(&menu).contains(QStringLiteral("1015:20001:0 1017:20001:0")));
         room->mi_trigger(1015, kMira, 0);
         room->mi_trigger(1017, kMira, 0);
-        QVERIFY(!client()->isSpeakIgnored(kMira));
-        QVERIFY(!client()->isTextIgnored(kMira));
+        QVERIFY(!clientApp()->isSpeakIgnored(kMira));
+        QVERIFY(!clientApp()->isTextIgnored(kMira));
     }
 
     void copyingANameAndLinks()
@@ -594,7 +594,7 @@ private slots:
     {
         roomWidget *room = enter();
         QVERIFY(room);
-        QVERIFY(client()->enterGroup(kZone, nullptr, 0));
+        QVERIFY(clientApp()->enterGroup(kZone, nullptr, 0));
         QVERIFY(EngineFixture::waitIdle());
         buildTree(*room);
         treeNotifyData query = notification(treeNotifyData::KindDragQuery, "dragable", item(*room, "u20005"));

@@ -238,7 +238,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, handed);
 
-        QVERIFY(client()->enterGroup(kStage, nullptr, 0));
+        QVERIFY(clientApp()->enterGroup(kStage, nullptr, 0));
         QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(room().in_groupid(), qulonglong(kStage));
         room().videoLogic()->setPlayState(state);

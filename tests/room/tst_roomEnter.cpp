@@ -113,7 +113,7 @@ private slots:
         const QStringList lines = chatTipLines(*m_chat);
         QCOMPARE(lines.count(QStringLiteral("Mind the step")), 1);
         QCOMPARE(lines.count(QStringLiteral("Welcome to Lobby.")), 1);
-        QVERIFY(client()->enterGroup(kSide, nullptr, 0));
+        QVERIFY(clientApp()->enterGroup(kSide, nullptr, 0));
         QVERIFY(EngineFixture::waitIdle());
         QTRY_COMPARE(chatTipLines(*m_chat).count(QStringLiteral("Welcome to Side.")), 1);
         QCOMPARE(chatTipLines(*m_chat).count(QStringLiteral("Mind the step")), 1);
@@ -123,7 +123,7 @@ private slots:
     void jumpEntryHasNoWelcome()
     {
         AudioApplication::instance()->enterGroupType = 2;
-        QVERIFY(client()->enterGroup(kSide, nullptr, 0));
+        QVERIFY(clientApp()->enterGroup(kSide, nullptr, 0));
         QVERIFY(EngineFixture::waitIdle());
         QTRY_COMPARE(room().in_groupid(), qulonglong(kSide));
         QCOMPARE(chatTipLines(*m_chat).count(QStringLiteral("Welcome to Side.")), 0);
@@ -201,7 +201,7 @@ private slots:
     {
         QFETCH(int, mode);
         QFETCH(QString, shown);
-        QVERIFY(client()->enterGroup(kModeGroup + uint64_t(mode), nullptr, 0));
+        QVERIFY(clientApp()->enterGroup(kModeGroup + uint64_t(mode), nullptr, 0));
         QVERIFY(EngineFixture::waitIdle());
         QTRY_COMPARE(room().in_groupid(), qulonglong(kModeGroup + uint64_t(mode)));
         const RoomWidgets &ui = room().widgets();
@@ -318,7 +318,7 @@ private slots:
     // A deleted group goes from the tree, and the chat says who deleted it, the names only as text.
     void groupDeleted()
     {
-        QVERIFY(client()->deleteGroup(kZone, kSide, 0));
+        QVERIFY(clientApp()->deleteGroup(kZone, kSide, 0));
         QVERIFY(EngineFixture::waitIdle());
         QTRY_VERIFY(!room().findGroupItem(kSide));
         QVERIFY(room().findGroupItem(kLobby));
@@ -328,10 +328,10 @@ private slots:
     // Moved by a manager: the item goes under the new group; the own user follows into it.
     void usersMoved()
     {
-        QVERIFY(client()->moveUsers(kZone, kLobby, kSide, kMe, kMira, 0));
+        QVERIFY(clientApp()->moveUsers(kZone, kLobby, kSide, kMe, kMira, 0));
         QVERIFY(EngineFixture::waitIdle());
         QTRY_VERIFY(!room().findUserItem(kMira));
-        QVERIFY(client()->moveUsers(kZone, kLobby, kSide, kMe, kMe, 0));
+        QVERIFY(clientApp()->moveUsers(kZone, kLobby, kSide, kMe, kMe, 0));
         QVERIFY(EngineFixture::waitIdle());
         QTRY_COMPARE(room().in_groupid(), qulonglong(kSide));
         QCOMPARE(room().userTree()->getParent(room().findUserItem(kMe)), room().findGroupItem(kSide));

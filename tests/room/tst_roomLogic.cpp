@@ -99,10 +99,10 @@ private slots:
         QFETCH(bool, expected);
 
         QVERIFY(EngineFixture::signIn());
-        client()->setVolume(0, 50);
-        client()->setVolume(1, 50);
+        clientApp()->setVolume(0, 50);
+        clientApp()->setVolume(1, 50);
         roomLogic logic;
-        client()->setVolume(type == 2 ? 0 : int(type), volume);
+        clientApp()->setVolume(type == 2 ? 0 : int(type), volume);
         QCOMPARE(logic.is_mute(type).toBool(), expected);
     }
 
@@ -127,7 +127,7 @@ private slots:
         QFETCH(QString, shown);
 
         QVERIFY(EngineFixture::signIn());
-        client()->saveHotkey(mode, code, name.toUtf8().constData());
+        clientApp()->saveHotkey(mode, code, name.toUtf8().constData());
         roomLogic logic;
         const QVariantMap keyMode = logic.get_audio_keymode().toMap();
         QCOMPARE(keyMode.value(QStringLiteral("keytype")).toInt(), mode);
@@ -294,7 +294,7 @@ private slots:
     void keyModeDialog()
     {
         QVERIFY(EngineFixture::signIn());
-        client()->saveHotkey(1, 113, "F2");
+        clientApp()->saveHotkey(1, 113, "F2");
         QWidget view;
         roomLogic logic;
         logic.setRoomView(&view);
@@ -409,12 +409,12 @@ private slots:
 
         QVERIFY(EngineFixture::signIn());
         // The logic starts with both channels on, whatever the volumes were.
-        client()->setVolume(0, 50);
-        client()->setVolume(1, 50);
+        clientApp()->setVolume(0, 50);
+        clientApp()->setVolume(1, 50);
         roomLogic logic;
-        client()->setVolume(0, speaker);
-        client()->setVolume(1, mic);
-        client()->setMusicVolume(music);
+        clientApp()->setVolume(0, speaker);
+        clientApp()->setVolume(1, mic);
+        clientApp()->setMusicVolume(music);
         halvi::test::PageHarness page;
         if (withPage) {
             QVERIFY(openBottomPage(page));
@@ -434,8 +434,8 @@ private slots:
     void resetStatusReappliesVolumesAndKeptStates()
     {
         QVERIFY(EngineFixture::signIn());
-        client()->setVolume(0, 0);
-        client()->setVolume(1, 40);
+        clientApp()->setVolume(0, 0);
+        clientApp()->setVolume(1, 40);
         roomLogic logic;
         halvi::test::PageHarness page;
         QVERIFY(openBottomPage(page));

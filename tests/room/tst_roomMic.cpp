@@ -170,11 +170,11 @@ private slots:
     // The engine checks the right itself: forbidding for someone else is refused and the mic stays open.
     void forbiddingIsTheManagersRight()
     {
-        QVERIFY(client()->forbidMic(kZone, kLobby, kMira));
+        QVERIFY(clientApp()->forbidMic(kZone, kLobby, kMira));
         QVERIFY(EngineFixture::waitIdle());
         GroupMicInfo info;
         std::memset(&info, 0, sizeof info);
-        QVERIFY(client()->getGroupMicInfo(&info));
+        QVERIFY(clientApp()->getGroupMicInfo(&info));
         QCOMPARE(info.modeInfo.bytes[MicModeInfo::kMicOpenOffset], uint8_t(1));
         QVERIFY(!room().getMicQueue()->isMicForbidden());
     }
@@ -208,7 +208,7 @@ private slots:
             QVERIFY(EngineFixture::waitIdle());
             // The button stays usable through the engine: the request goes as the engine is asked directly.
         }
-        QVERIFY(client()->joinMicQueue());
+        QVERIFY(clientApp()->joinMicQueue());
         QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(halvi::test::boxTexts(), QStringList { formatted("IDS_REQUIRE_SPEAK_FAILED", GetString(reasonKey)) });
         QCOMPARE(room().getMicQueue()->queueCount(), 0);
@@ -278,11 +278,11 @@ private slots:
     // The engine answers a default group: done for a manager, refused for anyone he names otherwise.
     void setDefaultGroupThroughTheEngine()
     {
-        QVERIFY(client()->setDefaultGroup(kZone, kSide, kMe));
+        QVERIFY(clientApp()->setDefaultGroup(kZone, kSide, kMe));
         QVERIFY(EngineFixture::waitIdle());
         halvi::test::settleWindows();
         QVERIFY(halvi::test::boxTexts().isEmpty());
-        QVERIFY(client()->setDefaultGroup(kZone, kSide, kMira));
+        QVERIFY(clientApp()->setDefaultGroup(kZone, kSide, kMira));
         QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(halvi::test::boxTexts(),
             QStringList { formatted("IDS_SET_DEFAULT_GROUP_FAILED", gateResultText(GATE_NO_PERMISSIONS)) });
@@ -335,10 +335,10 @@ private slots:
 
     void userRecordThroughTheEngine()
     {
-        QVERIFY(client()->reqUserInfo(kJonas));
+        QVERIFY(clientApp()->reqUserInfo(kJonas));
         QVERIFY(EngineFixture::waitIdle());
         QVERIFY(room().viewFlags() & roomWidget::kViewUserRecordIn);
-        QVERIFY(client()->reqUserInfo(99999));
+        QVERIFY(clientApp()->reqUserInfo(99999));
         QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(halvi::test::boxTexts(), QStringList { QStringLiteral("The user is not known.") });
         QVERIFY(!(room().viewFlags() & roomWidget::kViewUserRecordIn));
@@ -389,7 +389,7 @@ private slots:
         room().updatekeymode(1, 113, name);
         QCOMPARE(EngineFixture::calls(QStringLiteral("saveHotkey")).size(), 1);
         StoredHotkey stored;
-        QVERIFY(StoredHotkey::read(client(), &stored));
+        QVERIFY(StoredHotkey::read(clientApp(), &stored));
         QCOMPARE(stored.name, name);
         // The key is armed for push-to-talk.
         QVERIFY(AudioApplication::instance()->hotkeyEnabled);
@@ -403,7 +403,7 @@ private slots:
     // Leaving the room leaves the zone, forgets it and arms a stored hold-key mode again.
     void exitRoomRearmsTheStoredKey()
     {
-        client()->saveHotkey(1, 114, "F3");
+        clientApp()->saveHotkey(1, 114, "F3");
         m_engine->clearCallLog();
         room().getRoomLogic()->exit_room();
         QCOMPARE(EngineFixture::calls(QStringLiteral("exitZone")), QStringList { QStringLiteral("(7)") });

@@ -309,12 +309,12 @@ private slots:
     // Music in hold-key talk mode switches the stored mode to automatic, keeping the key.
     void holdKeyModeBecomesAutomatic()
     {
-        client()->saveHotkey(1, 0x72, "F3");
+        clientApp()->saveHotkey(1, 0x72, "F3");
         selectPlayer(0);
         holdMic();
         QVERIFY(logic()->btn_play_bgmusic_click().toBool());
         StoredHotkey stored;
-        QVERIFY(StoredHotkey::read(client(), &stored));
+        QVERIFY(StoredHotkey::read(clientApp(), &stored));
         QCOMPARE(stored.mode, 0);
         QCOMPARE(stored.code, 0x72u);
         QCOMPARE(stored.name, QStringLiteral("F3"));
@@ -451,7 +451,7 @@ private:
 
     void selectPlayer(uint8_t id)
     {
-        client()->saveMusicPlayerId(id);
+        clientApp()->saveMusicPlayerId(id);
         logic()->loadMusicPlayerChoice();
     }
 

@@ -270,7 +270,7 @@ private slots:
         if (liveVideo) {
             group = 703;
             view = ui.gameChatView;
-            QVERIFY(client()->enterGroup(group, nullptr, 0));
+            QVERIFY(clientApp()->enterGroup(group, nullptr, 0));
             QVERIFY(EngineFixture::waitIdle());
             QCOMPARE(room().in_groupid(), qulonglong(group));
         }
@@ -333,7 +333,7 @@ private slots:
         QVERIFY(ready(bottom));
         QVERIFY(bottom.record(QStringLiteral("on_refresh_device_dynamic_vol")));
         // The engine reports a microphone level only while the own user speaks.
-        QVERIFY(client()->joinMicQueue());
+        QVERIFY(clientApp()->joinMicQueue());
         QVERIFY(EngineFixture::waitIdle());
         const auto lastLevel = [&bottom](const QString &type) {
             int level = -1;

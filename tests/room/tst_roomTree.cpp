@@ -7,9 +7,9 @@
 
 #include "RoomTestWorld.h"
 
+#include "engine/include/ByteWriter.h"
 #include "engine/include/GroupRecord.h"
 #include "engine/include/NoticeCodes.h"
-#include "engine/include/ByteWriter.h"
 #include "engine/sim/SimNotices.h"
 #include "framework/SelfWnd.h"
 #include "framework/edBaseList.h"
@@ -173,6 +173,42 @@ private slots:
         QCOMPARE(text(room().userTree()->getElement(room().findGroupItem(kLobby), "usr.count")), QStringLiteral("2"));
     }
 
+    // The manager list is kept by changes: the room's managers and the lobby's group manager, higher identity
+    // first, then in the order they were noted; a rank change, a departure and an arrival each touch their own
+    // entry, and neither a departure of somebody unlisted nor writing the list reads the group from the engine.
+    void managerListKeptByChanges()
+    {
+        start(nestedWorld());
+        m_clock->setSpeedUp(3);
+        room().rebuildManagerList();
+        QCOMPARE(managers(), (QStringList { "u10001", "u20003", "u20002" }));
+
+        QVERIFY(clientApp()->setUserIdentity(kZone, kLobby, kMe, kMira, 5));
+        QVERIFY(EngineFixture::waitIdle());
+        QCoreApplication::processEvents();
+        room().rebuildManagerList();
+        QCOMPARE(managers(), (QStringList { "u10001", "u20003", "u20001", "u20002" }));
+
+        m_engine->clearCallLog();
+        QVERIFY(m_engine->simUserLeave(kBob));
+        QVERIFY(EngineFixture::waitIdle());
+        QTRY_VERIFY(!room().findUserItem(kBob));
+        room().rebuildManagerList();
+        QCOMPARE(EngineFixture::calls(QStringLiteral("getGroupUserInfo")).size(), 0);
+
+        QVERIFY(m_engine->simUserLeave(kKaito));
+        QVERIFY(EngineFixture::waitIdle());
+        QTRY_VERIFY(!room().findUserItem(kKaito));
+        room().rebuildManagerList();
+        QCOMPARE(managers(), (QStringList { "u10001", "u20001", "u20002" }));
+        QVERIFY(m_engine->simUserEnter(kKaito));
+        QVERIFY(EngineFixture::waitIdle());
+        QCoreApplication::processEvents();
+        room().rebuildManagerList();
+        QCOMPARE(managers(), (QStringList { "u10001", "u20001", "u20003", "u20002" }));
+        QCOMPARE(EngineFixture::calls(QStringLiteral("getGroupUserInfo")).size(), 1);
+    }
+
     // A voice that comes before its user's item shows once the item comes; a stop for such a user is dropped.
     void voiceBeforeTheItem_data()
     {
@@ -200,7 +236,7 @@ private slots:
     void barredTextShowsBarred()
     {
         start(world());
-        QVERIFY(client()->punishUser(kZone, kLobby, kMe, kMira, 6, 0, 0, ""));
+        QVERIFY(clientApp()->punishUser(kZone, kLobby, kMe, kMira, 6, 0, 0, ""));
         QVERIFY(EngineFixture::waitIdle());
         for (bool on : { true, false }) {
             EngineFixture::inject(zelsim::voiceNotice(on, kZone, kLobby, kMira));
@@ -469,6 +505,15 @@ private:
     }
 
     roomWidget &room() { return m_host->room; }
+
+    QStringList managers()
+    {
+        QStringList keys;
+        UIVTreeScene *tree = room().managerTree();
+        for (_ZELTREEITEM *item = tree->getChild(TVI_ROOT); item; item = tree->getNextSibling(item))
+            keys << QString::fromStdString(tree->getItemName(item));
+        return keys;
+    }
 
     ISimControl *m_engine = nullptr;
     TreeHost *m_host = nullptr;

@@ -137,7 +137,7 @@ private slots:
         roomWidget &room = m_host->room;
         QVERIFY(enterZone());
         QSignalSpy switched(&room, &roomWidget::switch2room);
-        QVERIFY(client()->enterGroup(kSide, nullptr, 0));
+        QVERIFY(clientApp()->enterGroup(kSide, nullptr, 0));
         QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(room.in_groupid(), qulonglong(kSide));
         QCOMPARE(room.in_zoneid(), uint(kZone));
@@ -171,7 +171,7 @@ private slots:
         QVERIFY(names(room).isEmpty());
         QVERIFY(!room.getMicQueue()->isOnMicOrQueued());
         CurRoomInfo current = simtest::zeroed<CurRoomInfo>();
-        QVERIFY(!client()->getCurRoomInfo(&current));
+        QVERIFY(!clientApp()->getCurRoomInfo(&current));
 
         // Outside a room there is nothing for the engine to leave; the hall is still shown.
         room.on_exit2hall();
@@ -418,7 +418,7 @@ private slots:
         QFETCH(qint64, failValue);
         QFETCH(QStringList, applied);
 
-        client()->saveHotkey(1, 0x71, "F2");
+        clientApp()->saveHotkey(1, 0x71, "F2");
         m_engine->clearCallLog();
         if (!failing.isEmpty())
             m_engine->failNextCall(failing, failValue);

@@ -13,6 +13,7 @@
 
 using halvi::test::FakeHallPage;
 using halvi::test::PageHarness;
+using halvi::test::shootWindow;
 
 namespace {
 
@@ -65,16 +66,6 @@ class shot_hall : public QObject
 {
     Q_OBJECT
 
-private:
-    void shoot(QWidget *window, const QString &file, const QSize &size)
-    {
-        QSize shot;
-        const QString error
-            = halvi::test::saveWindowShot(window, QStringLiteral(HALVI_SCREENSHOT_DIR "/") + file, &shot);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(shot, size);
-    }
-
 private slots:
     void initTestCase() { QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb")); }
 
@@ -91,14 +82,14 @@ private slots:
         QVERIFY(page.load(QStringLiteral("index")));
         QCOMPARE(page.eval(QStringLiteral("on_load_data()")).toInt(), 1);
         page.eval(QStringLiteral("msgflash(\"1\")"));
-        shoot(page.view(), QStringLiteral("hall.png"), QSize(1022, 721));
+        shootWindow(page.view(), QStringLiteral("hall.png"), QSize(1022, 721));
 
         QVERIFY(page.click(QStringLiteral(".tab[data-tab=\"recent\"]")));
         page.view()->resize(958, 653);
-        shoot(page.view(), QStringLiteral("hall-small.png"), QSize(958, 653));
+        shootWindow(page.view(), QStringLiteral("hall-small.png"), QSize(958, 653));
 
         page.eval(QStringLiteral("on_show_loading(\"1\")"));
-        shoot(page.view(), QStringLiteral("hall-loading.png"), QSize(958, 653));
+        shootWindow(page.view(), QStringLiteral("hall-loading.png"), QSize(958, 653));
     }
 
     void emptyHall()
@@ -108,7 +99,7 @@ private slots:
         page.view()->move(40, 40);
         page.view()->show();
         QVERIFY(page.load(QStringLiteral("index")));
-        shoot(page.view(), QStringLiteral("hall-empty.png"), QSize(1022, 721));
+        shootWindow(page.view(), QStringLiteral("hall-empty.png"), QSize(1022, 721));
     }
 };
 

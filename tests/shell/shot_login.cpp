@@ -22,14 +22,8 @@ class shot_login : public QObject
     Q_OBJECT
 
 private:
-    void shoot(loginWidget *window, const QString &file)
-    {
-        QSize shot;
-        const QString error
-            = halvi::test::saveWindowShot(window, QStringLiteral(HALVI_SCREENSHOT_DIR "/") + file, &shot);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(shot, QSize(402, 241));
-    }
+    // The login window at its one size.
+    void shoot(loginWidget *window, const QString &file) { halvi::test::shootWindow(window, file, QSize(402, 241)); }
 
 private slots:
     void initTestCase()

@@ -12,20 +12,11 @@
 #include <QtTest>
 
 using halvi::test::PageHarness;
+using halvi::test::shootWindow;
 
 class shot_popup : public QObject
 {
     Q_OBJECT
-
-private:
-    void save(QWidget *window, const QString &file, const QSize &size)
-    {
-        QSize shot;
-        const QString error
-            = halvi::test::saveWindowShot(window, QStringLiteral(HALVI_SCREENSHOT_DIR "/") + file, &shot);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(shot, size);
-    }
 
 private slots:
     void initTestCase() { QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb")); }
@@ -40,7 +31,7 @@ private slots:
         {
             PageHarness page(window->webView());
             QVERIFY(page.waitFor(QStringLiteral("popText !== null")));
-            save(window, QStringLiteral("popup.png"), QSize(322, 178));
+            shootWindow(window, QStringLiteral("popup.png"), QSize(322, 178));
         }
         pop_Mgr::instance()->RemoveAllWnd();
         QVERIFY(window.isNull());
@@ -63,7 +54,7 @@ private slots:
         {
             PageHarness page(window->webView());
             QVERIFY(page.waitFor(QStringLiteral("broadcast !== null")));
-            save(window, QStringLiteral("broadcast.png"), QSize(325, 200));
+            shootWindow(window, QStringLiteral("broadcast.png"), QSize(325, 200));
         }
         window->close();
         QTRY_VERIFY(watched.isNull());

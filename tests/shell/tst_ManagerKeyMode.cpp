@@ -5,6 +5,7 @@
 #include "support/PageHarness.h"
 
 #include "support/EngineFixture.h"
+#include "support/TestApp.h"
 
 #include "framework/SelfWnd.h"
 #include "framework/tipsWidget.h"
@@ -45,11 +46,6 @@ public:
         received.append({ keytype, keycode, keyname });
     }
 };
-
-wndManager *registry()
-{
-    return AudioApplication::instance()->getWndManager();
-}
 
 using halvi::test::openBoxes;
 

@@ -1,5 +1,6 @@
 // The shell's answers to the registry's window requests, registered as the client's start-up does.
 #include "support/AppTestMain.h"
+#include "support/TestApp.h"
 
 #include "framework/wndManager.h"
 #include "shell/ShellWindowFactories.h"
@@ -16,11 +17,6 @@
 
 namespace {
 
-wndManager &registry()
-{
-    return *AudioApplication::instance()->getWndManager();
-}
-
 struct ShellRequest
 {
     QString name;
@@ -32,13 +28,13 @@ struct ShellRequest
 QList<ShellRequest> shellRequests()
 {
     return {
-        { QStringLiteral("loginWidget"), [] { return registry().createLoginWnd(); }, &loginWidget::staticMetaObject,
+        { QStringLiteral("loginWidget"), [] { return registry()->createLoginWnd(); }, &loginWidget::staticMetaObject,
             false },
-        { QStringLiteral("singinWidget"), [] { return registry().createSinginWnd(); }, &singinWidget::staticMetaObject,
+        { QStringLiteral("singinWidget"), [] { return registry()->createSinginWnd(); }, &singinWidget::staticMetaObject,
             false },
-        { QStringLiteral("aboutWidget"), [] { return registry().showAboutWnd(); }, &aboutWidget::staticMetaObject,
+        { QStringLiteral("aboutWidget"), [] { return registry()->showAboutWnd(); }, &aboutWidget::staticMetaObject,
             true },
-        { QStringLiteral("sysinfoWidget"), [] { return registry().showSysinfoWnd(QStringLiteral("4 cores")); },
+        { QStringLiteral("sysinfoWidget"), [] { return registry()->showSysinfoWnd(QStringLiteral("4 cores")); },
             &sysinfoWidget::staticMetaObject, true },
     };
 }
@@ -50,7 +46,7 @@ class tst_ShellWindowFactories : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { registry().removeAllWnd(); }
+    void cleanup() { registry()->removeAllWnd(); }
 
     // Before the shell registers its factories nothing opens; afterwards each request builds its window class,
     // registers it under its name and shows it as its rule says, and a second request leaves exactly one.
@@ -58,36 +54,36 @@ private slots:
     {
         for (const ShellRequest &row : shellRequests()) {
             QVERIFY2(!row.request(), qPrintable(row.name));
-            QVERIFY(!registry().getWnd(row.name));
+            QVERIFY(!registry()->getWnd(row.name));
         }
 
-        registerShellWindowFactories(registry());
+        registerShellWindowFactories(*registry());
 
         for (const ShellRequest &row : shellRequests()) {
             QPointer<QWidget> first = row.request();
             QVERIFY2(first, qPrintable(row.name));
             QCOMPARE(first->metaObject(), row.windowClass);
-            QCOMPARE(registry().getWnd(row.name), first.data());
+            QCOMPARE(registry()->getWnd(row.name), first.data());
             QCOMPARE(first->isVisible(), row.visible);
 
             QWidget *second = row.request();
             QVERIFY(second);
             QTRY_VERIFY2(first.isNull(), qPrintable(row.name));
-            QCOMPARE(registry().getWnd(row.name), second);
+            QCOMPARE(registry()->getWnd(row.name), second);
         }
     }
 
     // The main window is built once for the run: asked again, the registered one is shown.
     void theMainWindowIsBuiltOnce()
     {
-        registerShellWindowFactories(registry());
-        mainframe *main = registry().createMainWnd();
+        registerShellWindowFactories(*registry());
+        mainframe *main = registry()->createMainWnd();
         QVERIFY(main);
-        QCOMPARE(registry().getWnd(QStringLiteral("MainWidget")), main);
+        QCOMPARE(registry()->getWnd(QStringLiteral("MainWidget")), main);
         QVERIFY(!main->isVisible());
-        QCOMPARE(registry().mainWndInterface(), static_cast<IMainWnd *>(main));
+        QCOMPARE(registry()->mainWndInterface(), static_cast<IMainWnd *>(main));
 
-        QCOMPARE(registry().createMainWnd(), main);
+        QCOMPARE(registry()->createMainWnd(), main);
         QVERIFY(main->isVisible());
     }
 };

@@ -1,5 +1,6 @@
 #include "ShellTestMain.h"
 #include "support/PageHarness.h"
+#include "support/TestApp.h"
 
 #include "framework/GetString.h"
 #include "framework/cusWebCtrl.h"
@@ -12,11 +13,6 @@
 using halvi::test::PageHarness;
 
 namespace {
-
-wndManager *registry()
-{
-    return AudioApplication::instance()->getWndManager();
-}
 
 } // namespace
 

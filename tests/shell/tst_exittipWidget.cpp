@@ -2,6 +2,7 @@
 #include "support/PageHarness.h"
 
 #include "support/EngineFixture.h"
+#include "support/TestApp.h"
 
 #include "framework/GetString.h"
 #include "framework/cusWebCtrl.h"
@@ -30,8 +31,8 @@ private slots:
     void init()
     {
         // The stored choice before each test: minimise to the tray, remembered.
-        client()->setExitOption(1);
-        client()->setExitRemembered(true);
+        clientApp()->setExitOption(1);
+        clientApp()->setExitRemembered(true);
         m_engine->clearCallLog();
     }
 
@@ -47,8 +48,8 @@ private slots:
     {
         QFETCH(int, option);
         QFETCH(bool, remembered);
-        client()->setExitOption(uint8_t(option));
-        client()->setExitRemembered(remembered);
+        clientApp()->setExitOption(uint8_t(option));
+        clientApp()->setExitRemembered(remembered);
 
         exittipWidget tip;
         QCOMPARE(tip.capital(), GetString(QStringLiteral("EXIT_HINT")));
@@ -96,8 +97,8 @@ private slots:
             QStringList { remember ? QStringLiteral("(true)") : QStringLiteral("(false)") });
         QCOMPARE(
             EngineFixture::calls(QStringLiteral("setExitOption")), QStringList { QStringLiteral("(%1)").arg(option) });
-        QCOMPARE(uint(client()->getExitOption()), option);
-        QCOMPARE(client()->getExitRemembered(), remember);
+        QCOMPARE(uint(clientApp()->getExitOption()), option);
+        QCOMPARE(clientApp()->getExitRemembered(), remember);
     }
 
     void anOptionIsStoredInOneByte()
@@ -132,13 +133,11 @@ private slots:
         QVERIFY(tip.cancelled());
         QVERIFY(EngineFixture::calls(QStringLiteral("setExitOption")).isEmpty());
         QVERIFY(EngineFixture::calls(QStringLiteral("setExitRemembered")).isEmpty());
-        QCOMPARE(uint(client()->getExitOption()), 1u);
-        QVERIFY(client()->getExitRemembered());
+        QCOMPARE(uint(clientApp()->getExitOption()), 1u);
+        QVERIFY(clientApp()->getExitRemembered());
     }
 
 private:
-    static ZelAudioClientApp *client() { return AudioApplication::instance()->getClientApp(); }
-
     // Runs the dialog modal as the main window does and acts on its page once the page shows the choice.
     void runModal(exittipWidget &tip, std::function<void(PageHarness &)> action)
     {

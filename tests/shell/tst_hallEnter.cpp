@@ -232,10 +232,10 @@ private slots:
         registry()->registerWnd(QStringLiteral("inputpassWidget"), dialog);
         dialog->show();
         // The dialog's own request with a wrong, then the right password.
-        client()->enterZone(53, 503, 503, u"wrong", 0);
+        clientApp()->enterZone(53, 503, 503, u"wrong", 0);
         EngineFixture::waitIdle();
         QCOMPARE(dialog->answers, QStringList { "1,0" });
-        client()->enterZone(53, 503, 503, u"secret", 0);
+        clientApp()->enterZone(53, 503, 503, u"secret", 0);
         EngineFixture::waitIdle();
         QCOMPARE(dialog->answers, (QStringList { "1,0", "0,0" }));
         QCOMPARE(password.size(), 1);

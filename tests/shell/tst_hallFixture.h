@@ -7,6 +7,7 @@
 #include "support/EngineFixture.h"
 #include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
+#include "support/TestApp.h"
 #include "support/TimerWatch.h"
 #include "support/WebresFixture.h"
 
@@ -71,19 +72,6 @@ inline QString world()
             {"userId": 20001, "zoneId": 501, "groupId": 501}
         ]
     })");
-}
-
-inline AudioApplication &app()
-{
-    return *AudioApplication::instance();
-}
-inline wndManager *registry()
-{
-    return app().getWndManager();
-}
-inline ZelAudioClientApp *client()
-{
-    return app().getClientApp();
 }
 
 // A window in the registry that hands every notice to one hall view, as the main window does.

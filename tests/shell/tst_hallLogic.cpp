@@ -106,7 +106,7 @@ private slots:
         }
         QVERIFY(EngineFixture::loadWorld(QString::fromUtf8(json)));
         m_engine->setAnswerDelay(0);
-        QCOMPARE(client()->login(0, 4, u"demo", 7, "demo123", 0, 0), 0);
+        QCOMPARE(clientApp()->login(0, 4, u"demo", 7, "demo123", 0, 0), 0);
         EngineFixture::waitIdle();
 
         hallLogic logic;
@@ -244,7 +244,7 @@ private slots:
             QStringLiteral("\"sex\": %1, \"pictureExtension\": \"jpg\", \"pictureId\": 3,").arg(sex));
         QVERIFY(EngineFixture::loadWorld(text));
         m_engine->setAnswerDelay(0);
-        QCOMPARE(client()->login(0, 4, u"demo", 7, "demo123", 0, 0), 0);
+        QCOMPARE(clientApp()->login(0, 4, u"demo", 7, "demo123", 0, 0), 0);
         EngineFixture::waitIdle();
         std::unique_ptr<TempFile> file;
         if (pictureFile)

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+using halvi::test::app;
 using namespace halltest;
 
 namespace {
@@ -236,7 +237,7 @@ private slots:
         view.page->eval("hall.unsave_zone(502)");
         QCOMPARE(view.takeWhenThere(1), QStringList { "on_zone_unsaved(502)" });
         QCOMPARE(view.page->eval("hall.delete_zone_from_recent(503)").toInt(), 0);
-        QCOMPARE(client()->getRecentZoneCount(), 1u);
+        QCOMPARE(clientApp()->getRecentZoneCount(), 1u);
     }
 
     // A refused save is told only to a user who is looking at the hall.
@@ -480,10 +481,10 @@ private slots:
             QStringLiteral("\"answerDelayMs\": 0, \"update\": {\"version\": \"0\"},"));
         QVERIFY(EngineFixture::loadWorld(text));
         m_engine->setAnswerDelay(0);
-        QCOMPARE(client()->login(0, 4, u"demo", 7, "demo123", 0, 0), 0);
+        QCOMPARE(clientApp()->login(0, 4, u"demo", 7, "demo123", 0, 0), 0);
         EngineFixture::waitIdle();
         HallOnPage view;
-        QVERIFY(client()->startUpdate(u"2.1.2.0120", 0, 0));
+        QVERIFY(clientApp()->startUpdate(u"2.1.2.0120", 0, 0));
         QTRY_COMPARE_WITH_TIMEOUT(
             boxTexts(), QStringList { QStringLiteral("You already have the newest version.") }, kWait);
     }
@@ -510,7 +511,7 @@ private slots:
             QStringLiteral("\"sex\": 1, \"pictureExtension\": \"jpg\", \"pictureId\": 2,"));
         QVERIFY(EngineFixture::loadWorld(text));
         m_engine->setAnswerDelay(0);
-        QCOMPARE(client()->login(0, 4, u"demo", 7, "demo123", 0, 0), 0);
+        QCOMPARE(clientApp()->login(0, 4, u"demo", 7, "demo123", 0, 0), 0);
         EngineFixture::waitIdle();
 
         HallOnPage view;

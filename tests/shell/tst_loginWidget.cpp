@@ -7,6 +7,7 @@
 #include "support/MainLog.h"
 #include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
+#include "support/TestApp.h"
 #include "tests/engine/SimEngineFixture.h"
 
 #include "app/AccountStore.h"
@@ -36,27 +37,13 @@
 #include <cstring>
 #include <memory>
 
+using halvi::test::app;
 using halvi::test::PageHarness;
 using State = loginWidget::LoginState;
 
 namespace {
 
 constexpr int kWait = 10000;
-
-AudioApplication &app()
-{
-    return *AudioApplication::instance();
-}
-
-wndManager *registry()
-{
-    return app().getWndManager();
-}
-
-ZelAudioClientApp *client()
-{
-    return app().getClientApp();
-}
 
 mainframe *mainWindow()
 {
@@ -138,8 +125,8 @@ private slots:
     void init()
     {
         QVERIFY(EngineFixture::loadWorld(world()));
-        client()->setSavePassword(false);
-        client()->setAutoLogin(false);
+        clientApp()->setSavePassword(false);
+        clientApp()->setAutoLogin(false);
         QFile::remove(AccountStore::listPath());
         QFile::remove(AccountStore::legacyPath());
         setStart(false, QString(), false);
@@ -379,7 +366,7 @@ private slots:
     void savedPasswordNeverReachesThePage()
     {
         AccountStore::AddAccountPwd("demo", "demo123");
-        client()->setSavePassword(true);
+        clientApp()->setSavePassword(true);
         QVERIFY(openLogin());
         const QString mark = logicLogin::savedPasswordMark();
         QCOMPARE(m_page->eval(QStringLiteral("login.get_pwd('demo')")).toString(), mark);
@@ -448,8 +435,8 @@ private slots:
                          .arg(savePassword ? "true" : "false", autoLogin ? "true" : "false"));
         signIn(QStringLiteral("demo"), QStringLiteral("demo123"));
         QTRY_VERIFY_WITH_TIMEOUT(mainWindow()->isVisible(), kWait);
-        QCOMPARE(client()->getSavePassword(), savePassword);
-        QCOMPARE(client()->getAutoLogin(), autoLogin);
+        QCOMPARE(clientApp()->getSavePassword(), savePassword);
+        QCOMPARE(clientApp()->getAutoLogin(), autoLogin);
         // The account moves to the end; its password is the new one, or none.
         QCOMPARE(AccountStore::GetAccounts(), (std::vector<std::string> { "guest", "demo" }));
         QCOMPARE(AccountStore::GetPassword("demo"), savePassword ? std::string("demo123") : std::string());
@@ -460,7 +447,7 @@ private slots:
         // Internal mode logs every script the client runs in a page.
         CPlatformConfig::instance().GetStartParam()->internal = 1;
         AccountStore::AddAccountPwd("demo", "demo123");
-        client()->setSavePassword(true);
+        clientApp()->setSavePassword(true);
         QVERIFY(openLogin());
         signIn(QStringLiteral("guest"), QStringLiteral("guest123"));
         QTRY_VERIFY_WITH_TIMEOUT(mainWindow()->isVisible(), kWait);
@@ -475,8 +462,8 @@ private slots:
     void autoLoginSignsInWithTheSavedPassword()
     {
         AccountStore::AddAccountPwd("demo", "demo123");
-        client()->setSavePassword(true);
-        client()->setAutoLogin(true);
+        clientApp()->setSavePassword(true);
+        clientApp()->setAutoLogin(true);
         QVERIFY(openLogin());
         QTRY_VERIFY_WITH_TIMEOUT(mainWindow()->isVisible(), kWait);
         QVERIFY(
@@ -486,8 +473,8 @@ private slots:
     void restartForAnotherUserSkipsAutomaticRoads()
     {
         AccountStore::AddAccountPwd("demo", "demo123");
-        client()->setSavePassword(true);
-        client()->setAutoLogin(true);
+        clientApp()->setSavePassword(true);
+        clientApp()->setAutoLogin(true);
         setStart(true, writeSignOnFile(QStringLiteral("demo")), true);
         QVERIFY(openLogin());
         QVERIFY(m_login->isVisible());

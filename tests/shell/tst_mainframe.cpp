@@ -24,6 +24,7 @@
 #include "support/MainLog.h"
 #include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
+#include "support/TestApp.h"
 #include "support/TimerWatch.h"
 #include "tests/engine/SimEngineFixture.h"
 #include "tests/shell/BroadcastTestRecords.h"
@@ -47,6 +48,7 @@
 
 #include <cstring>
 
+using halvi::test::app;
 using halvi::test::closeBoxes;
 using halvi::test::EngineFixture;
 using halvi::test::PageHarness;
@@ -54,19 +56,6 @@ using halvi::test::PageHarness;
 namespace {
 
 constexpr int kWait = 5000;
-
-AudioApplication &app()
-{
-    return *AudioApplication::instance();
-}
-wndManager *registry()
-{
-    return app().getWndManager();
-}
-ZelAudioClientApp *client()
-{
-    return app().getClientApp();
-}
 
 using halvi::test::mainLog;
 
@@ -140,8 +129,8 @@ private slots:
         AppClock::setSpeedUp(1);
         setActionUrl(QString());
         app().bRelogin = false;
-        client()->setExitRemembered(false);
-        client()->setExitOption(0);
+        clientApp()->setExitRemembered(false);
+        clientApp()->setExitOption(0);
         m_main = registry()->replaceWnd<mainframe>(QStringLiteral("MainWidget"), wndManager::Showing::Hidden);
         QVERIFY(m_main);
     }
@@ -188,7 +177,7 @@ private slots:
         const QByteArray record = m_control->lastGateLoginRecord();
         QCOMPARE(record.size(), 616);
         QCOMPARE(qFromLittleEndian<quint64>(record.constData() + 68), quint64(10001));
-        QCOMPARE(qFromLittleEndian<quint64>(record.constData() + 80), client()->getGateSession());
+        QCOMPARE(qFromLittleEndian<quint64>(record.constData() + 80), clientApp()->getGateSession());
         QCOMPARE(qFromLittleEndian<quint32>(record.constData() + 88), CPlatformConfig::instance().GetPlatformVer());
         QVERIFY(!mainLog().contains(QStringLiteral("gate2 login call rtn=")));
     }
@@ -369,8 +358,8 @@ private slots:
         QFETCH(int, tips);
         QFETCH(QString, outcome);
         if (remembered >= 0) {
-            client()->setExitRemembered(true);
-            client()->setExitOption(uint8_t(remembered));
+            clientApp()->setExitRemembered(true);
+            clientApp()->setExitOption(uint8_t(remembered));
         }
         m_main->loadHallInfo();
         m_main->show();
@@ -582,8 +571,8 @@ private slots:
     void trayFlashesUntilEverythingIsOpened()
     {
         mainframe::setTrayCheck([] { return true; });
-        client()->setExitRemembered(true);
-        client()->setExitOption(1);
+        clientApp()->setExitRemembered(true);
+        clientApp()->setExitOption(1);
         m_main->loadHallInfo();
         m_main->show();
         QVERIFY(!m_main->close());

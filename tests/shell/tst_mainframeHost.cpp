@@ -16,6 +16,7 @@
 #include "support/EngineFixture.h"
 #include "support/MainLog.h"
 #include "support/PageHarness.h"
+#include "support/TestApp.h"
 #include "tests/platform/HostMessagePeerProcess.h"
 #include "tests/shell/MainWindowAnswerer.h"
 
@@ -28,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+using halvi::test::app;
 using halvi::test::EngineFixture;
 using halvi::test::PageHarness;
 
@@ -36,19 +38,6 @@ namespace {
 constexpr int kWait = 5000;
 // Sent through the proxy after the step under test: every message the step sent arrives before it.
 const QByteArray kFence("fence");
-
-AudioApplication &app()
-{
-    return *AudioApplication::instance();
-}
-wndManager *registry()
-{
-    return app().getWndManager();
-}
-ZelAudioClientApp *client()
-{
-    return app().getClientApp();
-}
 
 using halvi::test::mainLog;
 
@@ -149,8 +138,8 @@ private slots:
     void init()
     {
         app().bRelogin = false;
-        client()->setExitRemembered(false);
-        client()->setExitOption(0);
+        clientApp()->setExitRemembered(false);
+        clientApp()->setExitOption(0);
         m_main = registry()->replaceWnd<NativeMainframe>(QStringLiteral("MainWidget"), wndManager::Showing::Hidden);
         QVERIFY(m_main);
         // The room's video page hands its plug-in's window to the engine as it loads, which makes the main
@@ -304,8 +293,8 @@ private slots:
         if (road == QLatin1String("exit")) {
             m_main->open_exit();
         } else if (road == QLatin1String("close")) {
-            client()->setExitRemembered(true);
-            client()->setExitOption(uint8_t(exittipWidget::kQuit));
+            clientApp()->setExitRemembered(true);
+            clientApp()->setExitOption(uint8_t(exittipWidget::kQuit));
             QVERIFY(m_main->close());
         } else {
             m_main->open_changeusr();

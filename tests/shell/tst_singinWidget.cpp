@@ -1,5 +1,6 @@
 #include "ShellTestMain.h"
 #include "support/PageHarness.h"
+#include "support/TestApp.h"
 
 #include "framework/GetString.h"
 #include "framework/cusWebCtrl.h"
@@ -16,11 +17,6 @@
 using halvi::test::PageHarness;
 
 namespace {
-
-wndManager *registry()
-{
-    return AudioApplication::instance()->getWndManager();
-}
 
 // A web server on the loopback address, so the window shows a page that is not the client's own without
 // leaving the machine. Every request gets a small page that names its path.

@@ -4,6 +4,7 @@
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
 #include "shell/small/sysinfoWidget.h"
+#include "support/TestApp.h"
 
 #include <QImage>
 #include <QPointer>
@@ -12,11 +13,6 @@
 #include <QtTest>
 
 namespace {
-
-wndManager *registry()
-{
-    return AudioApplication::instance()->getWndManager();
-}
 
 } // namespace
 

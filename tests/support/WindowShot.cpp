@@ -39,4 +39,17 @@ QString saveWindowShot(QWidget *window, const QString &path, QSize *size)
     return QString();
 }
 
+QString screenshotPath(const QString &file)
+{
+    return QStringLiteral(HALVI_SCREENSHOT_DIR "/") + file;
+}
+
+void shootWindow(QWidget *window, const QString &file, const QSize &size)
+{
+    QSize shot;
+    const QString error = saveWindowShot(window, screenshotPath(file), &shot);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(shot, size);
+}
+
 } // namespace halvi::test

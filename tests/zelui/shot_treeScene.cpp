@@ -160,15 +160,13 @@ private slots:
         scene.relayout();
 
         view.show();
-        QSize size;
-        const QString path = QStringLiteral(HALVI_SCREENSHOT_DIR "/tree_scene.png");
-        const QString error = halvi::test::saveWindowShot(&view, path, &size);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(size, QSize(260, 300));
+        halvi::test::shootWindow(&view, QStringLiteral("tree_scene.png"), QSize(260, 300));
+        if (QTest::currentTestFailed())
+            return;
 
         // What the picture must show, without depending on fonts: the selected row's colour, the green mic of a
         // talking user in its place, and nothing below the last of the nine rows.
-        const QImage shot(path);
+        const QImage shot(halvi::test::screenshotPath(QStringLiteral("tree_scene.png")));
         const QRect chenRow = scene.GetItemRect(chen);
         QCOMPARE(chenRow.top(), 6 * 26);
         QCOMPARE(shot.pixelColor(200, chenRow.top() + 2).rgb(), kSelected.rgb());

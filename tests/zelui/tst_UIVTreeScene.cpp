@@ -10,11 +10,14 @@
 #include <QGraphicsSceneHelpEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QToolTip>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 Q_DECLARE_METATYPE(treeNotifyData *)
 
@@ -119,6 +122,16 @@ void send(UIVTreeScene &scene, QGraphicsSceneMouseEvent *event)
     delete event;
 }
 
+// A view ten rows of 26 high, scrolling when needed, shown.
+void showTenRows(UIVTreeScene &scene, QGraphicsView &view)
+{
+    view.resize(240, 26 * 10);
+    scene.SetView(&view);
+    scene.SetScrollPlicy(1);
+    scene.setItemHeight(26);
+    view.show();
+}
+
 // The centre of the item's row.
 QPointF centreOf(UIVTreeScene &scene, _ZELTREEITEM *item)
 {
@@ -194,6 +207,23 @@ private slots:
                                                << "g5 .u1" << QStringList { "g1", "u2", "g11", "u3" };
         QTest::newRow("equal keys: the first is found") << "add u1 g2 last; del u1"
                                                         << "g1 .u2 .g11 ..u3 g2 .u4 .u1" << QStringList();
+        QTest::newRow("kept order: sorted first, then arrivals take their place")
+            << "keep g1 groupsfirst; sorted u5 g1; sorted g12 g1"
+            << "g1 .g11 ..u3 .g12 .u1 .u2 .u5 g2 .u4" << QStringList();
+        QTest::newRow("kept order: an insert out of order waits for the next sorted one")
+            << "keep g1 groupsfirst; sorted u5 g1; add g13 g1 last; check; sorted u6 g1"
+            << "g1 .g11 ..u3 .g13 .u1 .u2 .u5 .u6 g2 .u4" << QStringList();
+        QTest::newRow("kept order at the top") << "keep top descending; sorted g3 top; sorted g0 top"
+                                               << "g3 g2 .u4 g1 .u1 .u2 .g11 ..u3 g0" << QStringList();
+        QTest::newRow("kept order: deletes and a move in")
+            << "keep g1 descending; sorted u0 g1; del u2; move u4 g1 last; sorted u9 g1"
+            << "g1 .u9 .u4 .u1 .u0 .g11 ..u3 g2" << QStringList { "u2" };
+        QTest::newRow("kept order: a rename out of order, then ordered")
+            << "keep g1 descending; sorted u0 g1; rename u1 u8; order g1"
+            << "g1 .u8 .u2 .u0 .g11 ..u3 g2 .u4" << QStringList { "u1" };
+        QTest::newRow("kept order outlives a clear at the top") << "keep top descending; clear; sorted g1 top; "
+                                                                   "sorted g3 top; sorted g2 top"
+                                                                << "g3 g2 g1" << QStringList { "u1" };
     }
 
     void operations()
@@ -222,6 +252,19 @@ private slots:
                                   : scene.getItemName(a) < scene.getItemName(b);
             };
         };
+        const UITreeView::ItemLess groupsFirst = [&scene](const _ZELTREEITEM *a, const _ZELTREEITEM *b) {
+            return scene.getItemName(a)[0] == 'g' && scene.getItemName(b)[0] != 'g';
+        };
+        // Kept orders: groups first; keys descending (their first eight letters, which is all they have here).
+        const UITreeView::ItemKey groupKeysFirst
+            = [&scene](const _ZELTREEITEM *item) { return scene.getItemName(item)[0] == 'g' ? 0u : 1u; };
+        const UITreeView::ItemKey keysDescending = [&scene](const _ZELTREEITEM *item) {
+            const std::string name = scene.getItemName(item);
+            std::uint64_t key = 0;
+            for (std::size_t i = 0; i < 8; ++i)
+                key = (key << 8) | (i < name.size() ? std::uint8_t(name[i]) : 0);
+            return ~key;
+        };
         for (const QString &command : script.split(';', Qt::SkipEmptyParts)) {
             const QStringList w = command.split(' ', Qt::SkipEmptyParts);
             const QString op = w.value(0);
@@ -245,9 +288,14 @@ private slots:
                 const edBase renamed = named(w[2].toLatin1().constData());
                 QVERIFY(scene.updateElement(item(w[1]), w[1].toLatin1().constData(), &renamed, UITreeView::UpdateName));
             } else if (op == "groupsfirst") {
-                scene.sortChildren(item(w[1]), [&scene](const _ZELTREEITEM *a, const _ZELTREEITEM *b) {
-                    return scene.getItemName(a)[0] == 'g' && scene.getItemName(b)[0] != 'g';
-                });
+                scene.sortChildren(item(w[1]), groupsFirst);
+            } else if (op == "keep") {
+                scene.setChildOrder(item(w[1]), w[2] == "groupsfirst" ? groupKeysFirst : keysDescending);
+            } else if (op == "sorted") {
+                if (_ZELTREEITEM *added = add(scene, item(w[2]), TVI_SORT, w[1]))
+                    made[w[1]] = added;
+            } else if (op == "order") {
+                scene.orderChildren(item(w[1]));
             } else if (op == "descending") {
                 scene.sortChildren(item(w[1]), byKey(true));
             } else if (op == "clear") {
@@ -389,11 +437,7 @@ private slots:
     {
         UIVTreeScene scene;
         QGraphicsView view;
-        view.resize(240, 26 * 10);
-        scene.SetView(&view);
-        scene.SetScrollPlicy(1);
-        scene.setItemHeight(26);
-        view.show();
+        showTenRows(scene, view);
 
         scene.beginUpdate();
         const int layoutsBefore = scene.layoutCount();
@@ -467,6 +511,171 @@ private slots:
         scene.setItemState(scene.findItem("u301"), UITreeView::StateMarked);
         QVERIFY(!view.grab().isNull());
         QCOMPARE(scene.layoutCount(), layouts + 1);
+    }
+
+    // Arrivals into a group kept in order take their place by a search, not a walk: a thousand of them into a
+    // group of 10,000, in random order and with some leaving, give the children a single stable sort of all of
+    // them in arrival order gives, in each of the room's orders.
+    void keptOrderMatchesOneSort_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::newRow("role, then experience") << 0;
+        QTest::newRow("role only") << 1;
+        QTest::newRow("role and gender") << 2;
+    }
+
+    void keptOrderMatchesOneSort()
+    {
+        QFETCH(int, order);
+        UIVTreeScene scene;
+        // Items: the key, the role badge at 1 (a gender pair is two neighbouring indexes) and the experience
+        // in the flags of the element at 2; groups ("g...") have no badge and come first.
+        int keys = 0;
+        const UITreeView::ItemKey key = [&keys, order](const _ZELTREEITEM *item) -> std::uint64_t {
+            ++keys;
+            if (item->elements.size() < 3)
+                return 0;
+            const int band = item->elements[1].value();
+            const int role = band % 2 == 0 ? band + 1 : band;
+            if (order == 2)
+                return std::uint64_t(band + 1) << 32;
+            if (order == 1)
+                return std::uint64_t(role + 1) << 32;
+            return (std::uint64_t(role + 1) << 32) | (0xFFFFFFFFu - item->elements[2].flags());
+        };
+        _ZELTREEITEM *group = add(scene, nullptr, TVI_LAST, "g1");
+        scene.setChildOrder(group, key);
+        QRandomGenerator random(33);
+        QStringList arrivals;
+        auto arrive = [&](int id) {
+            const QString name = QStringLiteral("u%1").arg(id);
+            edBase elements[3] = { named(name.toLatin1().constData()), named("band", edBase::TypeImage),
+                named("lev.bk", edBase::TypeImage) };
+            elements[1].setValue(int(random.bounded(14)));
+            elements[2].setFlags(random.bounded(50u));
+            QVERIFY(scene.insertItem(group, TVI_SORT, elements, 3));
+            arrivals << name;
+        };
+        for (int g = 0; g < 3; ++g)
+            add(scene, group, TVI_SORT, QStringLiteral("g1%1").arg(g));
+        QStringList ids;
+        for (int i = 0; i < 11000; ++i)
+            ids << QString::number(i);
+        std::shuffle(ids.begin(), ids.end(), random);
+        for (int i = 0; i < 10000; ++i)
+            arrive(ids[i].toInt());
+        for (int i = 0; i < 100; ++i) {
+            const QString name = arrivals.takeAt(int(random.bounded(arrivals.size())));
+            scene.deleteItem(scene.findItem(name.toLatin1().constData()));
+        }
+        // Each arrival's key is taken once; its place is found among the kept keys.
+        keys = 0;
+        for (int i = 10000; i < 11000; ++i)
+            arrive(ids[i].toInt());
+        QCOMPARE(keys, 1000);
+
+        std::vector<_ZELTREEITEM *> sorted;
+        for (const QString &name : arrivals)
+            sorted.push_back(scene.findItem(name.toLatin1().constData()));
+        std::stable_sort(sorted.begin(), sorted.end(),
+            [&key](const _ZELTREEITEM *a, const _ZELTREEITEM *b) { return key(a) < key(b); });
+        QStringList expected { "g10", "g11", "g12" };
+        for (const _ZELTREEITEM *item : sorted)
+            expected << keyOf(scene, item);
+        QStringList children;
+        for (_ZELTREEITEM *child = scene.getChild(group); child; child = scene.getNextSibling(child))
+            children << keyOf(scene, child);
+        QCOMPARE(children, expected);
+
+        // Known to be in order, the group is not looked at again; a change that keeps an item's key costs nothing.
+        keys = 0;
+        scene.orderChildren(group);
+        QCOMPARE(keys, 0);
+        edBase band = named("band", edBase::TypeImage);
+        band.setValue(scene.getElement(sorted[500], "band")->value());
+        QVERIFY(scene.updateElement(sorted[500], &band, edBase::UpdateValue));
+        QCOMPARE(keys, 1);
+        // A change that breaks the order is mended by the next ordering, as a sort of all would.
+        band.setValue(0);
+        QVERIFY(scene.updateElement(sorted[5000], &band, edBase::UpdateValue));
+        scene.orderChildren(group);
+        std::stable_sort(sorted.begin(), sorted.end(),
+            [&key](const _ZELTREEITEM *a, const _ZELTREEITEM *b) { return key(a) < key(b); });
+        expected = QStringList { "g10", "g11", "g12" };
+        for (const _ZELTREEITEM *item : sorted)
+            expected << keyOf(scene, item);
+        children.clear();
+        for (_ZELTREEITEM *child = scene.getChild(group); child; child = scene.getNextSibling(child))
+            children << keyOf(scene, child);
+        QCOMPARE(children, expected);
+    }
+
+    // Items of one kind hold the bytes their elements have in common once; an update gives the changed element
+    // its own value without touching the others'.
+    void itemsOfOneKindShareTheirElements()
+    {
+        UIVTreeScene scene;
+        std::vector<_ZELTREEITEM *> items;
+        for (int i = 0; i < 100; ++i) {
+            edBase elements[3] = { named(qPrintable(QStringLiteral("u%1").arg(i))), named("mic", edBase::TypeImage),
+                named("band", edBase::TypeImage) };
+            elements[1].setValue(33);
+            elements[2].setValue(i % 2);
+            items.push_back(scene.insertItem(nullptr, TVI_LAST, elements, 3));
+        }
+        auto bytesOf
+            = [&](int item, const char *name) { return scene.getElement(items[std::size_t(item)], name)->bytes(); };
+        QCOMPARE(bytesOf(0, "mic"), bytesOf(99, "mic"));
+        QCOMPARE(bytesOf(0, "band"), bytesOf(98, "band"));
+        QVERIFY(bytesOf(0, "band") != bytesOf(1, "band"));
+
+        edBase on = named("mic", edBase::TypeImage);
+        on.setValue(34);
+        QVERIFY(scene.updateElement(items[5], &on, edBase::UpdateValue));
+        QCOMPARE(scene.getElement(items[5], "mic")->value(), 34);
+        QCOMPARE(scene.getElement(items[6], "mic")->value(), 33);
+        QCOMPARE(bytesOf(6, "mic"), bytesOf(7, "mic"));
+    }
+
+    // Changes gathered from many batches in one turn are painted once, and the paint lays out and draws only the
+    // rows the view shows.
+    void paintAfterBatchesDrawsOnlyRowsInView()
+    {
+        UIVTreeScene scene;
+        QGraphicsView view;
+        showTenRows(scene, view);
+        _ZELTREEITEM *group = add(scene, nullptr, TVI_LAST, "g1");
+        scene.beginUpdate();
+        for (int i = 0; i < 10000; ++i)
+            add(scene, group, TVI_LAST, QStringLiteral("u%1").arg(i));
+        scene.endUpdate();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY(scene.paintCount() > 0);
+        QTest::qWait(50);
+
+        const int paints = scene.paintCount();
+        const std::int64_t painted = scene.paintedRows();
+        const std::int64_t laidOut = scene.laidOutRows();
+        for (int batch = 0; batch < 20; ++batch) {
+            scene.beginUpdate();
+            for (int i = 0; i < 10; ++i)
+                add(scene, group, TVI_FIRST, QStringLiteral("n%1").arg(batch * 10 + i));
+            scene.deleteItem(scene.findItem(qPrintable(QStringLiteral("u%1").arg(batch * 100))));
+            scene.endUpdate();
+        }
+        QTRY_VERIFY(scene.paintCount() > paints);
+        QTest::qWait(50);
+        QCOMPARE(scene.paintCount(), paints + 1);
+        const std::int64_t rowsInView = 10 + 1;
+        QVERIFY2(
+            scene.paintedRows() - painted <= rowsInView, qPrintable(QString::number(scene.paintedRows() - painted)));
+        QVERIFY2(
+            scene.laidOutRows() - laidOut <= rowsInView, qPrintable(QString::number(scene.laidOutRows() - laidOut)));
+        QCOMPARE(scene.itemAt(QPointF(5, 26 + 5)), scene.findItem("n199"));
+        // A row far below the view is still found and placed, without laying out the rows above it.
+        QCOMPARE(scene.rowTop(scene.findItem("u5000")), 26 * (1 + 200 + 5000 - 20));
+        QCOMPARE(scene.itemAt(QPointF(5, 26 * (1 + 200 + 5000 - 20) + 3)), scene.findItem("u5000"));
+        QVERIFY(scene.laidOutRows() - laidOut <= rowsInView);
     }
 
     // Nested batches end with the outermost; an end without a begin does nothing.

@@ -1,4 +1,5 @@
 #include "zelui/edBase.h"
+#include "zelui/edBasePool.h"
 
 #include "support/TestMain.h"
 
@@ -21,6 +22,8 @@ private slots:
     void updateCopiesWhatTheMaskChooses_data();
     void updateCopiesWhatTheMaskChooses();
     void valueUpdateKeepsTheStyleWhenNoneIsGiven();
+    void copiesShareBytesUntilOneWrites();
+    void poolSharesEqualBytesOfElementsMadeApart();
 };
 
 void TestEdBase::startsZeroed()
@@ -254,6 +257,57 @@ void TestEdBase::valueUpdateKeepsTheStyleWhenNoneIsGiven()
     label.update(restyled, 128);
     QCOMPARE(label.text(), std::string("red.group"));
     QCOMPARE(std::u16string(label.wideText()), std::u16string(u"Hall"));
+}
+
+// Copies hold one record until one of them writes; writing what is there already keeps it shared, and the
+// texts of one copy never show in another.
+void TestEdBase::copiesShareBytesUntilOneWrites()
+{
+    edBase e;
+    e.setName("band");
+    e.setValue(9);
+    e.setWideText(u"shown");
+    const edBase copy = e;
+    QCOMPARE(copy.bytes(), static_cast<const edBase &>(e).bytes());
+    e.setValue(9);
+    e.setName("band");
+    QCOMPARE(copy.bytes(), static_cast<const edBase &>(e).bytes());
+
+    e.setValue(10);
+    e.setWideText(u"changed");
+    QVERIFY(copy.bytes() != static_cast<const edBase &>(e).bytes());
+    QCOMPARE(copy.value(), 9);
+    QCOMPARE(e.value(), 10);
+    QCOMPARE(QString::fromStdU16String(copy.wideText()), QStringLiteral("shown"));
+
+    edBase other = copy;
+    std::uint8_t *raw = other.bytes();
+    raw[edBase::kValueOffset] = 11;
+    QCOMPARE(other.value(), 11);
+    QCOMPARE(copy.value(), 9);
+}
+
+void TestEdBase::poolSharesEqualBytesOfElementsMadeApart()
+{
+    edBasePool pool;
+    edBase a;
+    a.setValue(33);
+    a.setAltText(u"a");
+    edBase b;
+    b.setValue(33);
+    b.setAltText(u"b");
+    edBase c;
+    c.setValue(34);
+    pool.share(a);
+    pool.share(b);
+    pool.share(c);
+    QCOMPARE(static_cast<const edBase &>(a).bytes(), static_cast<const edBase &>(b).bytes());
+    QVERIFY(static_cast<const edBase &>(a).bytes() != static_cast<const edBase &>(c).bytes());
+    QCOMPARE(pool.size(), std::size_t(2));
+    QCOMPARE(QString::fromStdU16String(b.altText()), QStringLiteral("b"));
+    // A shared record is copied before a write, so the other element keeps its value.
+    b.setValue(35);
+    QCOMPARE(a.value(), 33);
 }
 
 HALVI_TEST_MAIN(TestEdBase)

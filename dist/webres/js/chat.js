@@ -12,6 +12,11 @@ var chatPage = {
     // never every line the page holds.
     blockSize: 200,
     block: null,
+    foldPending: false,
+    resizeTimer: null,
+    // The font sizes the font bar offers: each has a class of the page's own, so that lines in the same font share
+    // one style instead of each carrying its own.
+    fontSizes: [9, 12, 14, 18],
 
     chat: function () {
         return bridge.object("chat");
@@ -39,6 +44,62 @@ var chatPage = {
             setTimeout(function () { chatPage.attachInput(triesLeft - 1); }, 50);
     },
 
+    // The classes of a message's font (a colour of the palette, a size of the font bar, bold, italic,
+    // underline), written once into the page's style sheet.
+    addFontClasses: function () {
+        var rules = [];
+        for (var i = 0; i < chatPage.palette.length; ++i)
+            rules.push("#messages .body.c" + i + " { color: " + chatPage.palette[i] + "; }");
+        for (var j = 0; j < chatPage.fontSizes.length; ++j)
+            rules.push("#messages .body.s" + chatPage.fontSizes[j] + " { font-size: " + chatPage.fontSizes[j] + "px; }");
+        rules.push("#messages .body.bold { font-weight: bold; }");
+        rules.push("#messages .body.italic { font-style: italic; }");
+        rules.push("#messages .body.underline { text-decoration: underline; }");
+        var sheet = document.createElement("style");
+        sheet.textContent = rules.join("\n");
+        document.head.appendChild(sheet);
+    },
+
+    // Blocks far from the view keep their lines but give up their layout: the lines are hidden and the block
+    // keeps its height, so a long chat costs little more than its text. A block comes back as it nears the
+    // view; the block still filling is always laid out.
+    refold: function () {
+        chatPage.foldPending = false;
+        var list = chatPage.list;
+        var reach = list.clientHeight;
+        var top = list.scrollTop - reach;
+        var bottom = list.scrollTop + list.clientHeight + reach;
+        for (var block = list.firstChild; block; block = block.nextSibling) {
+            if (block === chatPage.block)
+                continue;
+            var near = block.offsetTop < bottom && block.offsetTop + block.offsetHeight > top;
+            var folded = block.className === "lines folded";
+            if (near && folded) {
+                block.className = "lines";
+                block.style.height = "";
+            } else if (!near && !folded) {
+                block.style.height = block.offsetHeight + "px";
+                block.className = "lines folded";
+            }
+        }
+    },
+
+    scheduleRefold: function () {
+        if (chatPage.foldPending)
+            return;
+        chatPage.foldPending = true;
+        setTimeout(chatPage.refold, 0);
+    },
+
+    // A folded block's height was measured at the old width: every block is laid out again, then folded anew.
+    unfoldAll: function () {
+        for (var block = chatPage.list.firstChild; block; block = block.nextSibling) {
+            block.className = "lines";
+            block.style.height = "";
+        }
+        chatPage.refold();
+    },
+
     // Whether the reader is at the end of the list (within a few pixels), not scrolled up to read.
     atEnd: function () {
         var list = chatPage.list;
@@ -53,6 +114,7 @@ var chatPage = {
             chatPage.block = document.createElement("div");
             chatPage.block.className = "lines";
             list.appendChild(chatPage.block);
+            chatPage.scheduleRefold();
         }
         chatPage.block.appendChild(line);
         chatPage.lineCount++;
@@ -68,6 +130,44 @@ var chatPage = {
         if (colour)
             line.style.color = colour;
         return chatPage.push(line);
+    },
+
+    // The five entities of the client's HTML escaper, the only ones in sanitised markup's addresses.
+    entities: { "amp": "&", "quot": "\"", "lt": "<", "gt": ">", "#39": "'" },
+
+    emoticons: Object.create(null),
+    emoticonCount: 0,
+    emoticonSheet: null,
+
+    // The client keeps no object cache, so every picture element with an address loads and keeps a copy of its
+    // own. An emoticon's element instead takes its picture from a style rule of its kind (the rule's content),
+    // which the page loads once for every emoticon of that kind. An address that could not stand in a style rule
+    // keeps its element as it was.
+    shareEmoticons: function (markup) {
+        return markup.replace(/<img class="emo" src="([^"<>]*)">/g, function (tag, src) {
+            var name = chatPage.emoticons[src];
+            if (name === undefined) {
+                var url = chatPage.decodeEntities(src);
+                if (!/^file:[^"\\\s]*$/.test(url))
+                    return tag;
+                if (!chatPage.emoticonSheet) {
+                    chatPage.emoticonSheet = document.createElement("style");
+                    document.head.appendChild(chatPage.emoticonSheet);
+                }
+                name = "emo" + chatPage.emoticonCount++;
+                var sheet = chatPage.emoticonSheet.sheet;
+                sheet.insertRule("#messages img.emo." + name + " { content: url(\"" + url + "\"); }",
+                    sheet.cssRules.length);
+                chatPage.emoticons[src] = name;
+            }
+            return "<img class=\"emo " + name + "\">";
+        });
+    },
+
+    decodeEntities: function (text) {
+        return text.replace(/&(amp|quot|lt|gt|#39);/g, function (entity, name) {
+            return chatPage.entities[name];
+        });
     },
 
     // A chat message: the sender's name (opens the user menu), the time, and the sanitised body.
@@ -89,21 +189,31 @@ var chatPage = {
         head.appendChild(name);
         head.appendChild(time);
         var body = document.createElement("div");
-        body.className = "body";
         var chat = chatPage.chat();
         var content = String(m.content === undefined || m.content === null ? "" : m.content);
         if (chat)
-            body.innerHTML = String(chat.auto_detect_url(content));
+            body.innerHTML = chatPage.shareEmoticons(String(chat.auto_detect_url(content)));
         else
             bridge.setText(body, content);
-        // The sender's font, as style properties only: the size clamped, the face name as a family.
-        var size = bridge.number(m.fontsize, 12);
-        body.style.fontSize = Math.max(9, Math.min(28, size)) + "px";
+        // The sender's font, as classes and style properties only: the size clamped (a size the font bar does not
+        // offer, and a face name as a family, are the line's own style).
+        var index = bridge.number(m.fontcolor, 0);
+        var classes = "body c" + (chatPage.palette[index] !== undefined ? index : 0);
+        var size = Math.max(9, Math.min(28, bridge.number(m.fontsize, 12)));
+        if (chatPage.fontSizes.indexOf(size) >= 0)
+            classes += " s" + size;
+        else
+            body.style.fontSize = size + "px";
         if (typeof m.fontname === "string" && m.fontname.length > 0)
             body.style.fontFamily = m.fontname;
-        var index = bridge.number(m.fontcolor, 0);
-        body.style.color = chatPage.palette[(index >= 0 && index < 9) ? index : 0];
-        bridge.fontStyle(body, m.fontstyle);
+        var style = bridge.number(m.fontstyle, 0);
+        if (style & 1)
+            classes += " bold";
+        if (style & 2)
+            classes += " italic";
+        if (style & 4)
+            classes += " underline";
+        body.className = classes;
         line.appendChild(head);
         line.appendChild(body);
         return chatPage.push(line);
@@ -284,6 +394,12 @@ function remaintimechange(seconds) {
 bridge.ready(function () {
     chatPage.list = document.getElementById("messages");
     chatPage.input = document.getElementById("inputbox");
+    chatPage.addFontClasses();
+    chatPage.list.addEventListener("scroll", chatPage.scheduleRefold);
+    window.addEventListener("resize", function () {
+        clearTimeout(chatPage.resizeTimer);
+        chatPage.resizeTimer = setTimeout(chatPage.unfoldAll, 200);
+    });
     // A sender's name opens his user menu; jump links enter their group; every other link is the client's to open.
     chatPage.list.addEventListener("click", function (event) {
         var node = event.target;

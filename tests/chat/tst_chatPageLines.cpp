@@ -1,0 +1,204 @@
+// How the real chat page keeps its lines: every line stays in the page and is shown when scrolled to, blocks far
+// from the view keep no layout, lines of one font share their style and emoticons of one kind share one picture.
+#include "support/AppTestMain.h"
+#include "support/PageHarness.h"
+
+#include "app/AudioApplication.h"
+#include "chat/chatLogic.h"
+#include "framework/cusWebCtrl.h"
+#include "zelui/TextEscapes.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+#include <QWebPage>
+#include <QtTest>
+
+using halvi::test::PageHarness;
+
+namespace {
+
+QString encoded(const QJsonObject &object)
+{
+    return QString::fromLatin1(
+        QUrl::toPercentEncoding(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact))));
+}
+
+// Whether every folded block stands exactly as high as its lines laid out at the page's width (measured on a copy,
+// so the page is left as it was), and at least one block is folded.
+const QString kFoldedHeightsHold = QStringLiteral(
+    "(function () {"
+    "  var list = chatPage.list, ok = true, n = 0;"
+    "  for (var b = list.firstChild; b; b = b.nextSibling) {"
+    "    if (b.className !== 'lines folded') continue;"
+    "    var c = b.cloneNode(true); c.className = 'lines'; c.style.height = '';"
+    "    list.appendChild(c); var h = c.offsetHeight; list.removeChild(c);"
+    "    ok = ok && b.style.height === h + 'px'; ++n;"
+    "  }"
+    "  return ok && n > 0;"
+    "})()");
+
+QJsonObject message(const QString &content)
+{
+    return QJsonObject { { QStringLiteral("sendusername"), QStringLiteral("Mira") },
+        { QStringLiteral("senduserid"), 20001 }, { QStringLiteral("content"), content } };
+}
+
+} // namespace
+
+class tst_chatPageLines : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<PageHarness> m_page;
+    chatLogic m_chat;
+
+    // Tip lines through the page's own entry, as the client calls it: "Line <n>" and the words.
+    void addTips(int count, const QString &words = QString())
+    {
+        m_page->eval(QStringLiteral("for (var i = 0; i < %1; ++i)"
+                                    "  on_recv_msg('1', encodeURIComponent(JSON.stringify({ content: 'Line ' + i + '%2' })));")
+                         .arg(count)
+                         .arg(jsString(words)));
+    }
+    int folded() { return m_page->eval(QStringLiteral("document.querySelectorAll('#messages .folded').length")).toInt(); }
+
+private slots:
+    void init()
+    {
+        m_page = std::make_unique<PageHarness>();
+        m_page->view()->resize(520, 420);
+        m_chat.view = m_page->view();
+        m_page->view()->addJsObject(QStringLiteral("chat"), &m_chat);
+        QVERIFY(m_page->load(QStringLiteral("chat")));
+        QVERIFY(m_page->waitFor(QStringLiteral("document.readyState === 'complete' && !!chatPage.list")));
+    }
+
+    void cleanup()
+    {
+        m_chat.view = nullptr;
+        m_page.reset();
+    }
+
+    void blocksFarFromTheViewFoldAndComeBack()
+    {
+        addTips(1000);
+        // The reader stays at the newest line; the blocks far above it fold, the block still filling never does.
+        QTRY_VERIFY(folded() >= 3);
+        QCOMPARE(m_page->eval(QStringLiteral("chatPage.block.className")).toString(), QStringLiteral("lines"));
+        QCOMPARE(m_page->eval(QStringLiteral("document.querySelectorAll('#messages .tip').length")).toInt(), 1000);
+        QCOMPARE(m_page->text(QStringLiteral("#messages .tip")), QStringLiteral("Line 0"));
+        QVERIFY(!m_page->isShown(QStringLiteral("#messages .tip")));
+        // A folded block stands as high as its lines.
+        QVERIFY(m_page->eval(kFoldedHeightsHold).toBool());
+        m_page->eval(QStringLiteral("chatPage.list.scrollTop = 0;"));
+
+        // At the top, the first lines are shown again and the newest blocks fold.
+        QTRY_VERIFY(m_page->isShown(QStringLiteral("#messages .tip")));
+        QTRY_COMPARE(m_page->eval(QStringLiteral("chatPage.list.lastChild.previousSibling.className")).toString(),
+            QStringLiteral("lines folded"));
+        QCOMPARE(m_page->eval(QStringLiteral("chatPage.list.firstChild.className")).toString(), QStringLiteral("lines"));
+        QCOMPARE(m_page->eval(QStringLiteral("chatPage.lineCount")).toInt() >= 1000, true);
+    }
+
+    void aResizeMeasuresTheFoldedBlocksAgain()
+    {
+        addTips(1000, QStringLiteral(" of a chat that goes on and on"));
+        QTRY_VERIFY(folded() >= 3);
+        QVERIFY(m_page->eval(kFoldedHeightsHold).toBool());
+        // Narrower, the lines wrap: the heights measured at the old width no longer hold until the blocks are
+        // measured again.
+        m_page->view()->page()->setViewportSize(QSize(140, 420));
+        QVERIFY(!m_page->eval(kFoldedHeightsHold).toBool());
+        QTRY_VERIFY(m_page->eval(kFoldedHeightsHold).toBool());
+        QVERIFY(folded() >= 3);
+    }
+
+    void aMessageTakesItsFontFromClasses_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("colour");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("classes");
+        QTest::addColumn<QString>("ownStyle");
+        QTest::addColumn<QString>("fontSize");
+        QTest::newRow("the default font") << 12 << 0 << 0 << "body c0 s12" << QString() << "12px";
+        QTest::newRow("a font bar size, colour and all styles")
+            << 14 << 6 << 7 << "body c6 s14 bold italic underline" << QString() << "14px";
+        QTest::newRow("a size of its own") << 20 << 1 << 0 << "body c1" << "font-size: 20px;" << "20px";
+        QTest::newRow("a size past the largest") << 40 << 2 << 0 << "body c2" << "font-size: 28px;" << "28px";
+        QTest::newRow("a colour past the palette") << 9 << 12 << 0 << "body c0 s9" << QString() << "9px";
+    }
+
+    void aMessageTakesItsFontFromClasses()
+    {
+        QFETCH(int, size);
+        QFETCH(int, colour);
+        QFETCH(int, style);
+        QFETCH(QString, classes);
+        QFETCH(QString, ownStyle);
+        QFETCH(QString, fontSize);
+        QJsonObject line = message(QStringLiteral("hello"));
+        line.insert(QStringLiteral("fontsize"), size);
+        line.insert(QStringLiteral("fontcolor"), colour);
+        line.insert(QStringLiteral("fontstyle"), style);
+        m_chat.on_recv_msg(0, encoded(line));
+        const QString body = QStringLiteral("document.querySelector('#messages .body')");
+        QCOMPARE(m_page->eval(body + QStringLiteral(".className")).toString(), classes);
+        QCOMPARE(m_page->eval(body + QStringLiteral(".getAttribute('style')")).toString(), ownStyle);
+        QCOMPARE(m_page->eval(QStringLiteral("getComputedStyle(%1).fontSize").arg(body)).toString(), fontSize);
+        const int shown = colour >= 0 && colour < 9 ? colour : 0;
+        QCOMPARE(m_page->eval(QStringLiteral("getComputedStyle(%1).color === getComputedStyle("
+                                             "  (function () { var e = document.createElement('span');"
+                                             "    e.style.color = chatPage.palette[%2]; document.body.appendChild(e);"
+                                             "    return e; })()).color")
+                                  .arg(body)
+                                  .arg(shown))
+                     .toBool(),
+            true);
+        QCOMPARE(m_page->eval(QStringLiteral("getComputedStyle(%1).fontWeight").arg(body)).toString(),
+            QString((style & 1) ? "bold" : "normal"));
+        QCOMPARE(m_page->eval(QStringLiteral("getComputedStyle(%1).fontStyle").arg(body)).toString(),
+            QString((style & 2) ? "italic" : "normal"));
+    }
+
+    void emoticonsOfAKindShareOnePicture()
+    {
+        m_chat.on_recv_msg(0, encoded(message(QStringLiteral("Hello [smile] and [smile]"))));
+        m_chat.on_recv_msg(0, encoded(message(QStringLiteral("[smile] again"))));
+        QCOMPARE(m_page->eval(QStringLiteral("document.querySelectorAll('#messages img.emo').length")).toInt(), 3);
+        // No element loads a picture of its own; all three take the one rule of their kind.
+        QCOMPARE(m_page->eval(QStringLiteral("document.querySelectorAll('#messages img[src]').length")).toInt(), 0);
+        const QString kinds = QStringLiteral(
+            "(function () { var k = {}; var all = document.querySelectorAll('#messages img.emo');"
+            "  for (var i = 0; i < all.length; ++i) k[all[i].className] = true; return Object.keys(k).join('|'); })()");
+        QCOMPARE(m_page->eval(kinds).toString(), QStringLiteral("emo emo0"));
+        QCOMPARE(m_page->eval(QStringLiteral("chatPage.emoticonSheet.sheet.cssRules.length")).toInt(), 1);
+        const QString content
+            = m_page->eval(QStringLiteral("getComputedStyle(document.querySelector('#messages img.emo')).content"))
+                  .toString();
+        QVERIFY2(content.contains(QStringLiteral("file:")) && content.contains(QStringLiteral("smile")),
+            qPrintable(content));
+        QVERIFY(m_page->isShown(QStringLiteral("#messages img.emo")));
+    }
+
+    void anAddressThatCannotStandInARuleKeepsItsElement_data()
+    {
+        QTest::addColumn<QString>("markup");
+        QTest::newRow("a web address") << "<img class=\"emo\" src=\"http://example.org/a.png\">";
+        QTest::newRow("a quote") << "<img class=\"emo\" src=\"file:///a&quot;) x.png\">";
+        QTest::newRow("a backslash") << "<img class=\"emo\" src=\"file:///a\\b.png\">";
+        QTest::newRow("a blank") << "<img class=\"emo\" src=\"file:///a b.png\">";
+    }
+
+    void anAddressThatCannotStandInARuleKeepsItsElement()
+    {
+        QFETCH(QString, markup);
+        QCOMPARE(m_page->eval(QStringLiteral("chatPage.shareEmoticons('%1')").arg(jsString(markup))).toString(), markup);
+        QCOMPARE(m_page->eval(QStringLiteral("chatPage.emoticonSheet === null")).toBool(), true);
+    }
+};
+
+HALVI_APP_TEST_MAIN(tst_chatPageLines)
+#include "tst_chatPageLines.moc"
