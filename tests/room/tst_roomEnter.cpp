@@ -224,7 +224,7 @@ private slots:
     {
         halvi::test::TestClock clock;
         clock.setTicks(70000);
-        QVERIFY(client()->enterGroup(kModeGroup + 6, nullptr, 0));
+        QVERIFY(clientApp()->enterGroup(kModeGroup + 6, nullptr, 0));
         QVERIFY(EngineFixture::waitIdle());
         QTRY_COMPARE(room().in_groupid(), qulonglong(kModeGroup + 6));
         vedioStageWidget *stage = room().widgets().stage_vedio;
