@@ -140,7 +140,6 @@ bool ChatSendRules::buildRecord(
     w.u64(ChatMsgInfoEx::kSendUserIdOffset, mine.value<uint64_t>(UserRecord::kUserIdOffset));
     w.text16Field(ChatMsgInfoEx::kSendUserNameOffset,
         mine.text16(UserRecord::kNicknameOffset, UserRecord::kNicknameUnits), ChatMsgInfoEx::kNameUnits);
-    w.u32(ChatMsgInfoEx::kSendTimeOffset, AppClock::tickCount());
     return true;
 }
 
@@ -155,6 +154,7 @@ ChatSendRules::Outcome ChatSendRules::send(const QString &propery, const QString
     ChatMsgInfoEx record;
     if (!buildRecord(propery, content, options, &record))
         return Outcome::Dropped;
+    ByteWriter(&record, int(sizeof record)).u32(ChatMsgInfoEx::kSendTimeOffset, AppClock::tickCount());
     const NoticeReader fields(&record, int(sizeof record));
     const QString body = fields.text16(ChatMsgInfoEx::kContentOffset, ChatMsgInfoEx::kContentUnits);
     if (body.isEmpty())

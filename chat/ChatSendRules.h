@@ -54,8 +54,8 @@ public:
     // My user record, my record in the group and the group's record; zeroed where a read fails.
     static void readMine(uint64_t groupId, UserRecord *me, UserRoomInfo *mine, GroupRecord *group);
 
-private:
-    // Fills the record from the properties and the body; false when the properties are not a JSON object.
+    // Fills a zeroed record from the page's properties (percent-encoded JSON) and body, the signed-in user as
+    // its sender; false when the properties are not a JSON object. The send time is the caller's.
     static bool buildRecord(const QString &propery, const QString &content, const Options &options,
         ChatMsgInfoEx *record);
 };

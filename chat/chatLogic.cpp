@@ -116,7 +116,7 @@ void chatLogic::recv_room_broadcast(const std::string &raw)
     if (!engine->decodeRoomBroadcast(raw, &sender, &text))
         return;
     const QString decoded = QString::fromStdU16String(text);
-    if (unreadmsgmgr::Store *store = unreadmsgmgr::instance()->broadcastStore())
+    if (unreadmsgmgr::BroadcastStore *store = unreadmsgmgr::instance()->broadcastStore())
         store->addMsg(m_zoneId, sender, decoded);
     on_recv_broadcast(GetString(QStringLiteral("IDS_ROOMBROADCAST")) + QLatin1Char(':') + decoded);
 }
@@ -271,6 +271,6 @@ void chatLogic::notice_card_switch(int notice)
 
 void chatLogic::show_last_broadcast()
 {
-    if (unreadmsgmgr::Store *store = unreadmsgmgr::instance()->broadcastStore())
+    if (unreadmsgmgr::BroadcastStore *store = unreadmsgmgr::instance()->broadcastStore())
         store->showLastMsg();
 }

@@ -1,22 +1,130 @@
 #include "gameplayProxyPrivate.h"
-#include "platform/HostMessageTypes.h"
+
+#include "gameplayProxy.h"
 
 #include "app/CLogManager.h"
+#include "engine/include/GroupRecord.h"
+#include "engine/include/NoticeReader.h"
+#include "engine/include/UsageReportKinds.h"
+#include "engine/include/UserRecord.h"
+#include "engine/include/ZelAudioClientApp.h"
+#include "framework/AppAccess.h"
+#include "framework/AppClock.h"
+#include "framework/wndManager.h"
+#include "platform/HostMessageTypes.h"
+#include "platform/NativeWindows.h"
 
-#include <QDataStream>
+#include <QProcess>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The Flash window's style when it is back in the pane: a visible pop-up that clips its siblings and children.
+constexpr quint32 kEmbeddedFlashStyle = 0x96000000;
+
+void logDropped(const tagIpcCall &call)
+{
+    CLogManager::Log_Main_Append(
+        0, u"gameplayProxyPrivate::invokeMethod, dropped type=%u of %d bytes.", call.type, call.payload.size());
+}
+
+} // namespace
 
 gameplayProxyPrivate::gameplayProxyPrivate(gameplayProxy *owner)
     : m_owner(owner)
 { }
 
+gameplayProxyPrivate::~gameplayProxyPrivate()
+{
+    // No host can reach a proxy that is going away; hosts still running are ended and reaped here, since
+    // deleting a running process object would block on it anyway.
+    m_channel.close();
+    for (Host &host : m_hosts) {
+        QObject::disconnect(host.process, nullptr, m_owner, nullptr);
+        if (host.process->state() != QProcess::NotRunning) {
+            host.process->kill();
+            host.process->waitForFinished(3000);
+        }
+        delete host.process;
+    }
+    m_hosts.clear();
+}
+
 void gameplayProxyPrivate::invokeMethod(const tagIpcCall &call)
 {
     CLogManager::Log_Main_Append(0, u"gameplayProxyPrivate::invokeMethod, type=%u.", call.type);
     switch (call.type) {
-    case IPM_SEND_HWND:
-    case IPM_HWND_CHANGED:
-        storeWindowIds(call.payload);
+    case IPM_SEND_HWND: {
+        HostMessage::WindowIds ids;
+        if (!HostMessage::decodeWindowIds(call.payload, &ids))
+            return logDropped(call);
+        m_flashWindowId = quint64(ids.flashWindow);
+        m_messageWindowId = quint64(ids.messageWindow);
+        fitWindows(false);
+        sendInit();
+        m_windowsTick = AppClock::tickCount();
         break;
+    }
+    case IPM_VIDEO_CONNECTED: {
+        QByteArray literal;
+        if (!HostMessage::decodeLiteral(call.payload, &literal))
+            return logDropped(call);
+        replayOpertCode();
+        // The video runs: failures are counted in a row from here, so a host that fails now and then goes on.
+        m_owner->errortimes = 0;
+        ZelAudioClientApp *client = clientApp();
+        if (client && m_windowsTick != 0)
+            client->reportEvent(kReportLiveVideoConnected, int32_t(m_startTick), int32_t(m_windowsTick),
+                int32_t(AppClock::tickCount()));
+        m_startTick = 0;
+        m_windowsTick = 0;
+        break;
+    }
+    case IPM_FULLSCREEN: {
+        bool on = false;
+        if (!HostMessage::decodeBool(call.payload, &on))
+            return logDropped(call);
+        QWidget *main = m_roomParent;
+        if (on) {
+            if (main)
+                main->hide();
+            break;
+        }
+        if (main) {
+            main->show();
+            main->activateWindow();
+            main->setFocus(Qt::ActiveWindowFocusReason);
+        }
+        if (m_flashWindowId != 0)
+            NativeWindows::setStyle(m_flashWindowId, kEmbeddedFlashStyle);
+        fitWindows(true);
+        break;
+    }
+    case IPM_NET_SPEED_TEST:
+        if (wndManager *windows = registry())
+            windows->showLiveSpeedTestWnd();
+        break;
+    case IPM_HWND_CHANGED: {
+        HostMessage::WindowIds ids;
+        if (!HostMessage::decodeWindowIds(call.payload, &ids))
+            return logDropped(call);
+        if (quint64(ids.flashWindow) != m_flashWindowId || quint64(ids.messageWindow) != m_messageWindowId) {
+            m_flashWindowId = quint64(ids.flashWindow);
+            m_messageWindowId = quint64(ids.messageWindow);
+            fitWindows(false);
+        }
+        break;
+    }
+    case IPM_HEART_BEAT: {
+        HostMessage::HeartBeat beat;
+        if (!HostMessage::decodeHeartBeat(call.payload, &beat))
+            return logDropped(call);
+        m_owner->onHeartBeat(quint32(beat.startNumber), quint64(beat.messageWindow));
+        break;
+    }
     default:
         break;
     }
@@ -27,14 +135,100 @@ quint64 gameplayProxyPrivate::hostPeer() const
     return m_channel.peerOfWindow(m_messageWindowId);
 }
 
-void gameplayProxyPrivate::storeWindowIds(const QByteArray &payload)
+void gameplayProxyPrivate::fitWindows(bool force)
 {
-    // Both messages carry the Flash window's id, then the message window's; a short payload reads as zeros.
-    QDataStream stream(payload);
-    stream.setVersion(kHostMessageStreamVersion);
-    qint64 flashWindow = 0;
-    qint64 messageWindow = 0;
-    stream >> flashWindow >> messageWindow;
-    m_flashWindowId = quint64(flashWindow);
-    m_messageWindowId = quint64(messageWindow);
+    QWidget *view = m_pProxyView;
+    if (!view || view->rect().isEmpty() || !NativeWindows::exists(m_flashWindowId))
+        return;
+    const QSize size = view->size();
+    // One pixel more first makes the embedded player lay itself out again.
+    if (force)
+        NativeWindows::setGeometry(m_flashWindowId, QRect(0, 0, size.width() + 1, size.height() + 1));
+    NativeWindows::setGeometry(m_flashWindowId, QRect(QPoint(0, 0), size));
+}
+
+void gameplayProxyPrivate::sendInit()
+{
+    ZelAudioClientApp *client = clientApp();
+    if (!client)
+        return;
+    UserRecord me;
+    std::memset(&me, 0, sizeof me);
+    if (!client->getMyInfo(&me))
+        return;
+    using U = UserRecord;
+    const NoticeReader record(&me, int(sizeof me));
+    const quint32 cookieLength = record.value<quint32>(U::kCookieLengthOffset);
+    if (cookieLength > quint32(U::kCookieMax)) {
+        CLogManager::Log_Main_Append(0, u"gameplayProxyPrivate::sendInit, the cookie is longer than its field.");
+        std::memset(&me, 0, sizeof me);
+        return;
+    }
+    const auto gate = [&record](int host, int port) {
+        return QString::fromLatin1(record.text8(host, U::kGateHostBytes)) + QLatin1Char(':')
+            + QString::number(record.value<quint16>(port));
+    };
+    HostMessage::Init init;
+    init.gate1 = gate(U::kGateHost1Offset, U::kGatePort1Offset);
+    init.gate2 = gate(U::kGateHost2Offset, U::kGatePort2Offset);
+    init.cookieVersion = record.value<qint64>(U::kCookieVersionOffset);
+    init.cookie = record.bytes(U::kCookieOffset, int(cookieLength));
+    init.accountName = record.text16(U::kAccountOffset, U::kAccountUnits);
+    init.groupName = groupName();
+    QByteArray payload = HostMessage::encodeInit(init);
+    if (payload.isEmpty())
+        CLogManager::Log_Main_Append(0, u"gameplayProxyPrivate::sendInit, the record does not make a message.");
+    else
+        m_owner->send_ipcmsg(IPS_INIT, payload);
+    // The cookie does not linger in freed memory.
+    init.cookie.fill('\0');
+    payload.fill('\0');
+    std::memset(&me, 0, sizeof me);
+}
+
+QString gameplayProxyPrivate::groupName() const
+{
+    ZelAudioClientApp *client = clientApp();
+    GroupRecord group;
+    std::memset(&group, 0, sizeof group);
+    if (!client || !client->getGroupInfo(m_groupId, &group))
+        return QString();
+    return NoticeReader(&group, int(sizeof group)).text16(GroupRecord::kNameOffset, GroupRecord::kNameUnits);
+}
+
+void gameplayProxyPrivate::replayOpertCode()
+{
+    ZelAudioClientApp *client = clientApp();
+    if (client && m_opertUserId != 0) {
+        client->appendOpertCode(m_opertUserId, int32_t(m_opertType), int32_t(m_opertCode));
+        client->appendOpertCode(m_opertUserId, 15, 0);
+        client->appendOpertCode(m_opertUserId, 14, 0);
+    }
+    m_connected = true;
+}
+
+gameplayProxyPrivate::Host *gameplayProxyPrivate::findHost(const QProcess *process)
+{
+    if (!process)
+        return nullptr;
+    const auto found
+        = std::find_if(m_hosts.begin(), m_hosts.end(), [process](const Host &host) { return host.process == process; });
+    return found == m_hosts.end() ? nullptr : &*found;
+}
+
+int gameplayProxyPrivate::listedCount() const
+{
+    return int(std::count_if(m_hosts.begin(), m_hosts.end(), [](const Host &host) { return host.listed; }));
+}
+
+void gameplayProxyPrivate::forgetHost(const QProcess *process)
+{
+    const auto found
+        = std::find_if(m_hosts.begin(), m_hosts.end(), [process](const Host &host) { return host.process == process; });
+    if (found == m_hosts.end())
+        return;
+    QProcess *object = found->process;
+    m_hosts.erase(found);
+    QObject::disconnect(object, nullptr, m_owner, nullptr);
+    object->deleteLater();
 }

@@ -4,10 +4,14 @@
 
 #include <QByteArray>
 #include <QPointer>
+#include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <deque>
+#include <vector>
 
+class QProcess;
 class QWidget;
 class gameplayProxy;
 
@@ -18,17 +22,42 @@ struct tagIpcCall
     QByteArray payload;
 };
 
-// The proxy's data: the queue of host messages, what the proxy knows of the host's windows, and the channel
-// the host programs connect to. Owned by the proxy; GUI thread only.
+// The proxy's data: the queue of host messages, the host processes, what the proxy knows of the host's windows,
+// and the channel the host programs connect to. Owned by the proxy; GUI thread only.
 class gameplayProxyPrivate
 {
 public:
+    // One host process the proxy started; its object lives until its end has been handled.
+    struct Host
+    {
+        QProcess *process = nullptr;
+        // Listed hosts are the current ones; a host killed by the watchdog stays here, unlisted, until it ends.
+        bool listed = true;
+        bool started = false;
+        // Its end was counted as a failure already.
+        bool counted = false;
+    };
+
     explicit gameplayProxyPrivate(gameplayProxy *owner);
+    ~gameplayProxyPrivate();
 
     // Handles one host message.
     void invokeMethod(const tagIpcCall &call);
     // The connected host program that answers to the host's message window, or 0.
     quint64 hostPeer() const;
+    // Fits the Flash window into the video host widget; with force first one pixel larger.
+    void fitWindows(bool force);
+    // IPS_INIT from the own user record and the group's name; nothing when the record cannot be read or the
+    // cookie is longer than its field.
+    void sendInit();
+    QString groupName() const;
+    // Sends the stored play-state code, then the codes 15 and 14, to the engine; the video counts as connected.
+    void replayOpertCode();
+
+    Host *findHost(const QProcess *process);
+    int listedCount() const;
+    // Takes the host off the books and deletes its process object once control is back in the event loop.
+    void forgetHost(const QProcess *process);
 
     gameplayProxy *m_owner = nullptr;
     std::deque<tagIpcCall> m_queue;
@@ -42,9 +71,13 @@ public:
     QPointer<QWidget> m_pProxyView;
     QPointer<QWidget> m_roomView;
     QPointer<QWidget> m_roomParent;
+    std::vector<Host> m_hosts;
+    // Tick of the last start and of its first window message, 0 once reported.
+    uint32_t m_startTick = 0;
+    uint32_t m_windowsTick = 0;
+    quint64 m_groupId = 0;
     bool m_connected = false;
+    QString m_program;
+    QTimer m_restartTimer;
     HostMessageServer m_channel;
-
-private:
-    void storeWindowIds(const QByteArray &payload);
 };

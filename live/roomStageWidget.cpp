@@ -54,6 +54,11 @@ void roomStageWidget::setLogicFlag(bool flag)
     m_bridge->setLogicFlag(flag);
 }
 
+bool roomStageWidget::logicFlag() const
+{
+    return m_bridge->logicFlag();
+}
+
 void roomStageWidget::loadFinished()
 {
     // A document that is not one of the client's pages never gets the objects, whoever asks.

@@ -26,6 +26,7 @@ public:
     void recv_msg(uint type, const QString &content);
     // Whether the user leads the mic queue, kept by the show bridge.
     void setLogicFlag(bool flag);
+    bool logicFlag() const;
 
     showStageLogic *bridge() const { return m_bridge; }
     uint32_t enterTick() const { return m_send.enterTick; }
@@ -35,8 +36,8 @@ public:
     Q_INVOKABLE void setUserId(qulonglong userid);
     Q_INVOKABLE void setToken(uint token);
     Q_INVOKABLE void setChannel(uint channel);
-    Q_INVOKABLE void setCookiesVersion(uint cookiesversion);
-    Q_INVOKABLE void setCookiesData(QString cookiesdata);
+    Q_INVOKABLE virtual void setCookiesVersion(uint cookiesversion);
+    Q_INVOKABLE virtual void setCookiesData(QString cookiesdata);
     Q_INVOKABLE void startLogin();
     Q_INVOKABLE void setServerIp(QString ip);
     Q_INVOKABLE void setServerPort(quint16 port);

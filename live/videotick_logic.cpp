@@ -4,6 +4,8 @@
 #include "app/CLogManager.h"
 #include "engine/include/ZelAudioApp.h"
 #include "framework/AppAccess.h"
+#include "framework/cusWebCtrl.h"
+#include "zelui/TextEscapes.h"
 
 videotick_logic::videotick_logic(QObject *parent)
     : basic_logic(parent)
@@ -22,11 +24,44 @@ void videotick_logic::subscribeAnchor(quint64 anchorId, bool on)
 }
 
 void videotick_logic::exitRoomBtnStatus()
-{ }
+{
+    if (view)
+        view->EnvalueJs(QStringLiteral("exitRoomBtnStatus()"));
+}
+
+void videotick_logic::call(const char *function, const QString &value)
+{
+    if (view)
+        view->EnvalueJs(QStringLiteral("%1( \"%2\")").arg(QLatin1String(function), jsString(value)));
+}
 
 void videotick_logic::setFlowerNums(quint64 flowers)
 {
-    Q_UNUSED(flowers)
+    CLogManager::Log_Main_Append(0, u"setFlowerNums=%I64d.", qint64(flowers));
+    call("flowerNumsChanged", QString::number(flowers));
+}
+
+void videotick_logic::setRoleHeader(quint64 anchorId)
+{
+    m_anchorId = anchorId;
+    CLogManager::Log_Main_Append(0, u"setRoleHeader=%I64d.", qint64(anchorId));
+    call("roleHeaderChanged", QString::number(anchorId));
+}
+
+void videotick_logic::setAnchorOrderNums(quint64 count)
+{
+    call("setAnchorOrderNums", QString::number(count));
+}
+
+void videotick_logic::setSelfOrderStatus(int status)
+{
+    call("setSelfOrderStatus", QString::number(status));
+}
+
+void videotick_logic::setAnchorInfo(const QString &info)
+{
+    CLogManager::Log_Main_Append(0, u"setAnchorInfo=%s.", info);
+    call("setanchorinfo", info);
 }
 
 QVariant videotick_logic::roleInfo()

@@ -24,7 +24,12 @@ public:
     // The anchor's flower total.
     void setFlowerNums(quint64 flowers);
     // The anchor the ticker shows; 0 when none.
-    void setRoleHeader(quint64 anchorId) { m_anchorId = anchorId; }
+    void setRoleHeader(quint64 anchorId);
+    // The anchor's subscriber count, and whether the own user follows the anchor (1) or not (0).
+    void setAnchorOrderNums(quint64 count);
+    void setSelfOrderStatus(int status);
+    // The anchor's information as the percent-encoded JSON text the page reads.
+    void setAnchorInfo(const QString &info);
     quint64 roleHeader() const { return m_anchorId; }
 
 signals:
@@ -44,5 +49,8 @@ public slots:
     bool getOrderBtnStatus();
 
 private:
+    // One call of a ticker page function with one quoted value.
+    void call(const char *function, const QString &value);
+
     quint64 m_anchorId = 0;
 };

@@ -69,9 +69,9 @@ bool checked(xcb_void_cookie_t cookie)
     return ok;
 }
 
-void recordCall(const QString &what, quint64 window, quint64 other = 0)
+void recordCall(const QString &what, quint64 window, quint64 other = 0, const QRect &rect = QRect())
 {
-    record().calls.append({ what, window, other });
+    record().calls.append({ what, window, other, rect });
 }
 
 } // namespace
@@ -189,8 +189,12 @@ QRect NativeWindows::geometry(quint64 windowId)
 
 bool NativeWindows::setGeometry(quint64 windowId, const QRect &rect)
 {
-    if (isRecording() || !exists(windowId) || rect.width() <= 0 || rect.height() <= 0)
+    if (!exists(windowId) || rect.width() <= 0 || rect.height() <= 0)
         return false;
+    if (isRecording()) {
+        recordCall(QStringLiteral("geometry"), windowId, 0, rect);
+        return true;
+    }
     const uint32_t values[]
         = { uint32_t(rect.x()), uint32_t(rect.y()), uint32_t(rect.width()), uint32_t(rect.height()) };
     const uint16_t mask

@@ -17,12 +17,14 @@ class QWindow;
 class NativeWindows
 {
 public:
-    // One recorded call: what ("parent", "show", "hide", "focus"), the window and, for "parent", the new parent.
+    // One recorded call: what ("parent", "show", "hide", "focus", "geometry"), the window, for "parent" the new
+    // parent and for "geometry" the place and size asked for.
     struct Call
     {
         QString what;
         quint64 window = 0;
         quint64 other = 0;
+        QRect rect;
     };
 
     // Whether calls are recorded rather than made.
@@ -40,7 +42,7 @@ public:
     static quint64 parentOf(quint64 windowId);
     // The window's place in its parent and its size; empty when unknown or recorded.
     static QRect geometry(quint64 windowId);
-    // Moves and sizes a window in its parent. False when the window does not exist or calls are recorded.
+    // Moves and sizes a window in its parent. False when the window does not exist or the size is empty.
     static bool setGeometry(quint64 windowId, const QRect &rect);
 
     // The style word of a window as last set in this process; 0 before.

@@ -15,6 +15,7 @@
 #include "framework/AppAccess.h"
 #include "framework/CZoneRecord.h"
 #include "framework/GetString.h"
+#include "framework/Util.h"
 #include "framework/KeyModeDialogHook.h"
 #include "framework/ZelAction.h"
 #include "framework/cusWebCtrl.h"
@@ -26,7 +27,6 @@
 #include <QCoreApplication>
 #include <QDesktopWidget>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QVariantMap>
 #include <QWidget>

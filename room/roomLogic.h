@@ -103,6 +103,8 @@ public:
     uint8_t selectedPlayerId() const { return m_selectedPlayerId; }
 
     bool speakerOn() const { return m_speakerOn; }
+    // The server muted (true) or unmuted the speaker.
+    void setSpeakerMuted(bool muted) { m_speakerOn = !muted; }
     bool micOn() const { return m_micOn; }
     bool musicOn() const { return m_musicOn; }
     bool musicPlaying() const { return m_musicPlaying; }

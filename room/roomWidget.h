@@ -349,6 +349,8 @@ public slots:
     void on_unforbid();
     void on_click_changemm();
     void get_anchor_info(QMap<QString, QVariant> &info);
+    // Hands the anchor's information to the ticker and asks for the anchor's head image.
+    void pushAnchorInfo(uint64_t anchorId);
     void Trigger_UserMenu(quint64 uid);
     void refreash_usrmicstate(uint64_t uid, bool on);
     void change_group(uint64_t groupid);
@@ -457,6 +459,20 @@ private:
     void onMicardPictureAnswer(uint code, const NoticeReader &notice);
     void onStartSpeakNotice(const NoticeReader &notice);
     void onStopSpeakNotice(const NoticeReader &notice);
+    // The live-video and anchor notices (roomWidget_live.cpp).
+    void onLiveStopSpeak(uint64_t speaker);
+    void onLiveGroupUsers();
+    void onLiveMicQueue();
+    void onZoneInfoNotice(const NoticeReader &notice);
+    void onLiveStart();
+    void onOpenLiveMic(const NoticeReader &notice);
+    void onCloseLiveMic(const NoticeReader &notice);
+    void onVideoData(bool started);
+    void onmsg_flashctrl(DataHead *data);
+    void onmsg_netspeed_result(DataHead *data);
+    void onFrameLost();
+    void onCookieNotice();
+    void onOrderNotice(uint code, const NoticeReader &notice);
     void onZoneEntered();
     void onGroupUsersComplete();
     void onSendGiftAnswer(const NoticeReader &notice);

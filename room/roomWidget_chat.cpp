@@ -9,7 +9,6 @@
 #include "engine/include/NoticeReader.h"
 #include "engine/include/RecordReads.h"
 #include "engine/include/UserRoomInfo.h"
-#include "engine/include/VoRstrctObj.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/AppClock.h"
@@ -25,7 +24,6 @@
 #include <QUrl>
 #include <QtEndian>
 
-#include <array>
 #include <cstring>
 #include <string>
 

@@ -22,6 +22,7 @@
 #include "framework/cusWebCtrl.h"
 #include "framework/gateResultText.h"
 #include "framework/wndManager.h"
+#include "live/usePageVideo.h"
 #include "live/vedioStageWidget.h"
 #include "zelui/MaskWidget.h"
 #include "zelui/UIRichEdit.h"
@@ -231,12 +232,26 @@ void roomWidget::enterGroupDone()
         m_videoChat.set_room(m_roomLogic.getZoneId(), m_roomLogic.getGroupId());
         if (m_videoContainer)
             m_videoContainer->show();
-        // The video shows in the page: the video pane takes the room's right column.
-        if (m_videoPane) {
-            m_videoPane->show();
-            m_videoLogic.view = m_videoPane;
+        if (usePageVideo(groupId)) {
+            // The video shows in the page: the video pane takes the room's right column. The page's video window
+            // is bound once the page is the video area's again, so a loaded page keeps its window.
+            if (m_videoPane) {
+                m_videoPane->show();
+                m_videoLogic.view = m_videoPane;
+            }
+            m_videoLogic.bindVideoWnd();
+            m_videoLogic.InitGameSurface(1, false);
             m_videoLogic.refresh_group_name(m_roomLogic.getGroupName(groupId));
-            m_videoLogic.refresh_group_num(int(countGroupUsers(findGroupItem(groupId))));
+            m_videoLogic.refresh_group_num(countGroupUsers(findGroupItem(groupId)));
+        } else {
+            // The host program shows the video: the first state builds its pane, where a new host starts.
+            m_videoLogic.bindVideoWnd();
+            m_videoLogic.InitGameSurface(1, false);
+            if (m_proxyView) {
+                m_proxy.closeProxyWnd();
+                m_proxy.creatProxyWnd();
+                m_proxy.m_bNoRestart = false;
+            }
         }
         m_notice.reset();
         m_notice.authchange_notify();
@@ -248,6 +263,7 @@ void roomWidget::enterGroupDone()
         CLogManager::Log_Main_Append(0, u"InitGameSurface at C_ENTER_GROUP_MSG msg success.");
     } else if (mode == 6) {
         m_proxy.closeProxyWnd();
+        m_proxy.m_bNoRestart = true;
         if (m_videoPane)
             m_videoPane->hide();
         if (m_videoContainer)
@@ -265,6 +281,7 @@ void roomWidget::enterGroupDone()
     } else {
         const bool blank = mode == 3 || mode == 4;
         m_proxy.closeProxyWnd();
+        m_proxy.m_bNoRestart = true;
         if (!blank)
             m_freeGift.setView(ui.InterView, 2);
         if (m_videoPane)
@@ -387,6 +404,7 @@ void roomWidget::onmsg_change_group_notify(DataHead *data)
         if (mark == 0 || mark == 1 || mark == kJumpEntry)
             on_location_me();
         CLogManager::Log_Main_Append(0, u"ClearGamePlayState at C_CHANGE_GROUP_NOTIFY.");
+        m_videoLogic.ClearGamePlayState(0);
     }
     refreash_usrmicstate(userId, false);
 }
@@ -448,7 +466,9 @@ void roomWidget::before_exit_release()
         app->releaseTalkKey();
     emit exit_fullscreen_player();
     emit close_room_broadcast();
+    m_videoLogic.m_livePermission = 0;
     CLogManager::Log_Main_Append(0, u"ClearGamePlayState at before_exit_release.");
+    m_videoLogic.ClearGamePlayState(0);
     m_roomChat.on_page_close(0);
     m_videoChat.on_page_close(0);
     clearHeadBar();
@@ -474,6 +494,7 @@ void roomWidget::before_exit_release()
     if (m_videoContainer)
         m_videoContainer->hide();
     m_proxy.closeProxyWnd();
+    m_proxy.m_bNoRestart = true;
     m_tree.clearPendingLeavers();
     m_ui.expandStrip->hide();
     m_ui.collpase_gameview_btn->hide();
@@ -487,8 +508,10 @@ void roomWidget::leaveGroupCleanup()
     m_ui.mcb_time->repaint();
     m_ui.stage_vedio->logoutStage();
     CLogManager::Log_Main_Append(0, u"ClearGamePlayState at before_exit_group.");
+    m_videoLogic.ClearGamePlayState(0);
     m_micQueue.reset();
     m_proxy.closeProxyWnd();
+    m_proxy.m_bNoRestart = true;
     m_tree.clearPendingLeavers();
     m_ui.expandStrip->hide();
     m_ui.collpase_gameview_btn->hide();

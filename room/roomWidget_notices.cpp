@@ -195,6 +195,7 @@ void roomWidget::onServerMsg(uint code, DataHead *data)
         break;
     case C_MIC_QUEUE_NOTIFY:
         onmsg_micqueue_notify(data);
+        onLiveMicQueue();
         break;
     case C_CUR_GROUP_USER_NOTIFY:
         onGroupUsersComplete();
@@ -278,6 +279,43 @@ void roomWidget::onServerMsg(uint code, DataHead *data)
         break;
     case C_KICKOUT_NOTIFY:
         onmsg_kickout_notify(data);
+        break;
+    case C_ZONE_INFO_NOTIFY:
+        if (ok && notice.length() >= ZoneInfoNotice::kMinLength)
+            onZoneInfoNotice(notice);
+        break;
+    case C_LIVE_START_MSG:
+        if (ok)
+            onLiveStart();
+        break;
+    case C_OPEN_MODEL_MIC_NOTIFY:
+        if (ok && notice.length() >= LiveMicNotice::kMinLength)
+            onOpenLiveMic(notice);
+        break;
+    case C_CLOSE_MODEL_MIC_NOTIFY:
+        if (ok && notice.length() >= LiveMicNotice::kMinLength)
+            onCloseLiveMic(notice);
+        break;
+    case C_VIDEO_DATA_START:
+    case C_VIDEO_DATA_STOP:
+        onVideoData(code == C_VIDEO_DATA_START);
+        break;
+    case C_FLASH_CTRL_NOTIFY:
+        onmsg_flashctrl(data);
+        break;
+    case C_NETSPEED_RESULT_NOTIFY:
+        onmsg_netspeed_result(data);
+        break;
+    case C_VIDEO_FRAME_LOST_NOTIFY:
+        onFrameLost();
+        break;
+    case C_COOKIE_NOTIFY:
+        onCookieNotice();
+        break;
+    case C_ORDER_STATUS_NOTIFY:
+    case C_ORDER_CANCEL_NOTIFY:
+    case C_ORDER_ANCHOR_STATUS_NOTIFY:
+        onOrderNotice(code, notice);
         break;
     case C_EXIT_BTN_NOTIFY:
         m_anchorTicker.exitRoomBtnStatus();
@@ -390,6 +428,7 @@ void roomWidget::onStopSpeakNotice(const NoticeReader &notice)
     m_micQueue.onStopSpeak(speaker);
     if (speaker != 0 && speaker == m_roomLogic.getMyUserId())
         m_roomLogic.stopAccompaniment();
+    onLiveStopSpeak(speaker);
 }
 
 void roomWidget::onZoneEntered()
@@ -422,6 +461,7 @@ void roomWidget::onGroupUsersComplete()
         m_activeChat->on_boardmsg_display();
         m_activeChat->on_reset_font_info();
     }
+    onLiveGroupUsers();
 }
 
 void roomWidget::onSendGiftAnswer(const NoticeReader &notice)

@@ -223,7 +223,3 @@ void roomWidget::initWebViews()
 }
 
 // The anchor information the live-video pages ask for; filled by the live stage.
-void roomWidget::get_anchor_info(QMap<QString, QVariant> &info)
-{
-    Q_UNUSED(info)
-}

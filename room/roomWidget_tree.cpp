@@ -378,7 +378,7 @@ void roomWidget::resortUserTree()
     m_userTree->relayout();
     if (m_roomLogic.get_appmode() == 2 && group) {
         const uint32_t count = countGroupUsers(group);
-        m_videoLogic.refresh_group_num(int(count));
+        m_videoLogic.refresh_group_num(count);
         m_videoTitle.refresh_online_fens(count);
     }
 }

@@ -110,4 +110,6 @@ constexpr uint32_t C_GATE_RELOGIN_NOTIFY = 6001;
 constexpr uint32_t C_EXIT_BTN_NOTIFY = 6002;
 constexpr uint32_t C_SYS_POP_NOTIFY = 6102;
 constexpr uint32_t C_ORDER_STATUS_NOTIFY = 6103; // 6103 subscribed, 6104 unsubscribed, 6105 status of one anchor
+constexpr uint32_t C_ORDER_CANCEL_NOTIFY = 6104;
+constexpr uint32_t C_ORDER_ANCHOR_STATUS_NOTIFY = 6105;
 constexpr uint32_t C_ANCHOR_IDS_NOTIFY = 6106;

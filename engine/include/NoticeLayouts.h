@@ -24,12 +24,6 @@ struct ZoneIdAnswer
     static constexpr int kZoneIdOffset = 0; // uint32
 };
 
-// C_ORDER_STATUS_NOTIFY and the code after it: an anchor was subscribed to or unsubscribed from.
-struct OrderStatusNotice
-{
-    static constexpr int kCountOffset = 0; // uint64, the anchor's subscribers now
-};
-
 // C_START_SPEAK_NOTIFY and C_STOP_SPEAK_NOTIFY: a speaker took or left the microphone.
 struct SpeakNotice
 {
@@ -143,7 +137,13 @@ struct ZoneUserNumNotice
     static constexpr int kUserNumOffset = 4; // in a pair
 };
 
-// C_QUERY_CREATE_ZONE_MSG: the room id offered for a new room, then how many rooms the user may still create.
+// C_USER_IMAGE_READY_MSG: a user's picture was fetched into the application directory's "img/user/".
+struct UserImageReadyNotice
+{
+    static constexpr int kUserIdOffset = 0; // uint64
+    static constexpr int kLength = 8;
+};
+
 // C_CREATE_ZONE_MSG: the new room.
 struct CreateZoneAnswer
 {
@@ -158,6 +158,7 @@ struct WebAutoLoginAnswer
     static constexpr int kAddressOffset = 4;
 };
 
+// C_QUERY_CREATE_ZONE_MSG: the room id offered for a new room, then how many rooms the user may still create.
 struct QueryCreateZoneAnswer
 {
     static constexpr int kZoneIdOffset = 0; // uint32
@@ -177,11 +178,60 @@ struct ZoneInfoNotice
 {
     static constexpr int kUserIdOffset = 0; // uint64
     static constexpr int kExperienceOffset = 8; // uint64
+    static constexpr int kHeadImageOffset = 16; // uint32, the head image's id
     static constexpr int kFlowersOffset = 28; // uint64, the user's flower total
+    static constexpr int kLivePermissionOffset = 44; // uint32, not 0: the user may go live in the group
     static constexpr int kFlagsOffset = 52; // uint32
     static constexpr uint32_t kFlagFlowersChanged = 1;
+    static constexpr uint32_t kFlagLivePermissionChanged = 2;
     static constexpr uint32_t kFlagScoreChanged = 4;
+    static constexpr uint32_t kFlagHeadImageChanged = 8;
     static constexpr int kMinLength = 60;
+};
+
+// C_OPEN_MODEL_MIC_NOTIFY and C_CLOSE_MODEL_MIC_NOTIFY: a user opened or closed the live mic.
+struct LiveMicNotice
+{
+    static constexpr int kUserIdOffset = 12; // uint64
+    static constexpr int kMinLength = 56;
+};
+
+// C_FLASH_CTRL_NOTIFY: the server's live-video control.
+struct FlashCtrlNotice
+{
+    static constexpr int kCommandOffset = 32; // uint32
+    static constexpr int kValueOffset = 36; // uint32
+    static constexpr int kMinLength = 56;
+
+    static constexpr uint32_t kAskMic = 10;
+    static constexpr uint32_t kStartPublishing = 11;
+    static constexpr uint32_t kStopPublishing = 12;
+    static constexpr uint32_t kOpenSpeedTest = 13;
+    static constexpr uint32_t kSpeakerMute = 15;
+};
+
+// C_NETSPEED_RESULT_NOTIFY: a speed test's result. The two texts are NUL-terminated UTF-8 inside the notice's
+// data, found at the offsets their fields hold.
+struct NetSpeedResultNotice
+{
+    static constexpr int kAdvisedOffset = 8; // uint32
+    static constexpr int kDownloadOffset = 32; // uint32
+    static constexpr int kUploadOffset = 36; // uint32
+    static constexpr int kIpTextOffset = 40; // uint32, where the IP address's text starts
+    static constexpr int kAddressTextOffset = 48; // uint32, where the test address's text starts
+    static constexpr int kMinLength = 56;
+};
+
+// C_ORDER_STATUS_NOTIFY and the two codes after it: 6103 subscribed and 6104 unsubscribed carry the anchor's
+// subscriber count; 6105, one anchor's status, carries the anchor, the own subscription and the count.
+struct OrderStatusNotice
+{
+    static constexpr int kCountOffset = 0; // uint64, 6103 and 6104
+    static constexpr int kMinLength = 8;
+    static constexpr int kAnchorIdOffset = 0; // uint64, 6105
+    static constexpr int kSubscribedOffset = 8; // uint64, 6105
+    static constexpr int kStatusCountOffset = 16; // uint64, 6105
+    static constexpr int kStatusMinLength = 24;
 };
 
 // C_FOLLOW_ENTER_NOTIFY: follow another user into a zone.

@@ -9,4 +9,5 @@ enum UsageReportKind : int32_t {
     kReportFlashVersion = 8, // after the hall loaded: the Flash player's major and minor version, 0
     kReportEnterTimeout = 9, // a zone entry got no answer in time: 1, 0, 0
     kReportEnterTime = 11, // milliseconds from the zone entry to a complete user list, 0, 0
+    kReportLiveVideoConnected = 13, // the live video connected: ticks of the host's start, of its window, now
 };

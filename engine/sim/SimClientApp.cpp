@@ -63,6 +63,15 @@ QByteArray identityList(int32_t count, const char *identities)
     return identities && count > 0 ? QByteArray(identities, qMin(count, 16)) : QByteArray();
 }
 
+// The identity bytes as the log shows them: "[2,4,128]".
+QString byteValues(const QByteArray &bytes)
+{
+    QStringList values;
+    for (const char byte : bytes)
+        values.append(QString::number(uint8_t(byte)));
+    return QLatin1Char('[') + values.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
 // Options the engine keeps for the user.
 constexpr char kAutoLogin[] = "autoLogin";
 constexpr char kSavePassword[] = "savePassword";
@@ -408,16 +417,21 @@ void SimClientApp::setAVSettings(const AudioVideoSetting *settings)
 
 uint8_t *SimClientApp::getVideoSnapshot(int32_t *length)
 {
-    call("getVideoSnapshot", { pointer(length) });
-    if (length)
-        *length = 0;
-    return nullptr;
+    if (call("getVideoSnapshot", { pointer(length) }) || !length)
+        return nullptr;
+    const QByteArray png = m_engine.videoSnapshot();
+    *length = png.size();
+    if (png.isEmpty())
+        return nullptr;
+    auto *data = new uint8_t[size_t(png.size())];
+    std::memcpy(data, png.constData(), size_t(png.size()));
+    return data;
 }
 
 void SimClientApp::releaseVideoSnapshot(uint8_t *data)
 {
-    // The simulated engine hands out no snapshot, so there is nothing to free.
     call("releaseVideoSnapshot", { pointer(data) });
+    delete[] data;
 }
 
 bool SimClientApp::uploadVideoSnapshot(uint32_t zoneId, uint64_t groupId, uint64_t userId, std::u16string path)
@@ -425,7 +439,19 @@ bool SimClientApp::uploadVideoSnapshot(uint32_t zoneId, uint64_t groupId, uint64
     if (auto f = call(
             "uploadVideoSnapshot", { num(zoneId), num(groupId), num(userId), quoted(QString::fromStdU16String(path)) }))
         return failed<bool>(*f);
-    return false;
+    return m_engine.isInGroup(zoneId, groupId);
+}
+
+bool SimClientApp::getLiveStartText(char *buffer)
+{
+    if (auto f = call("getLiveStartText", { pointer(buffer) }))
+        return failed<bool>(*f);
+    if (!buffer)
+        return false;
+    const QByteArray text = m_engine.liveStartText();
+    std::memset(buffer, 0, size_t(kLiveStartTextSize));
+    std::memcpy(buffer, text.constData(), size_t(qMin(text.size(), kLiveStartTextSize - 1)));
+    return !text.isEmpty();
 }
 
 void SimClientApp::setVolume(int32_t type, int32_t value)
@@ -536,7 +562,7 @@ ZELSIM_OPERATION(bool, getNeverShowFlag, (int32_t which), ({ num(which) }), m_en
 ZELSIM_OPERATION(void, setNeverShowFlag, (int32_t which, bool on), ({ num(which), num(on) }), m_engine.setOptionFlag(QByteArray("neverShow" + QByteArray::number(which)).constData(), on))
 ZELSIM_OPERATION(bool, getMemberZoneById, (uint32_t zoneId, ChannelInfo *zone), ({ num(zoneId), pointer(zone) }), m_engine.zoneInfo(zoneId, zone))
 ZELSIM_OPERATION(bool, sendChat, (uint32_t zoneId, uint64_t target, const ChatMsgInfoEx *record), ({ num(zoneId), num(target), quoted(chatBody(record)) }), m_engine.sendChat(zoneId, target, record))
-ZELSIM_OPERATION(bool, sendBoardMessage, (std::u16string text, uint64_t target, int32_t count, const char *identities), ({ quoted(QString::fromStdU16String(text)), num(target), num(count), pointer(identities) }), m_engine.sendBoardMessage(QString::fromStdU16String(text), target, count, identityList(count, identities)))
+ZELSIM_OPERATION(bool, sendBoardMessage, (std::u16string text, uint64_t target, int32_t count, const char *identities), ({ quoted(QString::fromStdU16String(text)), num(target), num(count), byteValues(identityList(count, identities)) }), m_engine.sendBoardMessage(QString::fromStdU16String(text), target, count, identityList(count, identities)))
 ZELSIM_OPERATION(bool, decodeRoomBroadcast, (std::string raw, UserRoomInfo *sender, std::u16string *text), ({ num(raw.size()), pointer(sender), pointer(text) }), m_engine.decodeRoomBroadcast(QByteArray(raw.data(), int(raw.size())), sender, text))
 ZELSIM_OPERATION(bool, setUserIdentity, (uint32_t zoneId, uint64_t scope, uint64_t operatorId, uint64_t targetId, uint32_t identity), ({ num(zoneId), num(scope), num(operatorId), num(targetId), num(identity) }), m_engine.setUserIdentity(zoneId, scope, operatorId, targetId, identity))
 ZELSIM_OPERATION(bool, setMicMode, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint32_t currentMode, uint32_t newMode), ({ num(zoneId), num(groupId), num(operatorId), num(currentMode), num(newMode) }), m_engine.setMicMode(zoneId, groupId, operatorId, newMode))
@@ -547,6 +573,11 @@ ZELSIM_OPERATION(bool, setZoneInfo, (uint32_t zoneId, uint32_t mask, int32_t res
 ZELSIM_OPERATION(bool, getAutoRun, (), ({}), m_engine.optionFlag(kAutoRun, false))
 ZELSIM_OPERATION(void, setAutoRun, (bool on), ({ num(on) }), m_engine.setOptionFlag(kAutoRun, on))
 ZELSIM_OPERATION(bool, getObsTipFlag, (), ({}), m_engine.optionFlag(kObsTip, false))
+ZELSIM_OPERATION(bool, startGamePlay, (), ({}), m_engine.startGamePlay())
+ZELSIM_OPERATION(void, stopGamePlay, (), ({}), m_engine.stopGamePlay())
+ZELSIM_OPERATION(int32_t, getVideoPort, (), ({}), m_engine.videoPort())
+ZELSIM_OPERATION(uint32_t, getNetworkDelay, (), ({}), m_engine.networkDelay())
+ZELSIM_OPERATION(bool, startVideoCapture, (int32_t device, int32_t rate, uint64_t windowId), ({ num(device), num(rate), num(windowId) }), m_engine.startVideoCapture(device))
 ZELSIM_OPERATION(void, setObsTipFlag, (bool on), ({ num(on) }), m_engine.setOptionFlag(kObsTip, on))
 ZELSIM_OPERATION(bool, deleteGroup, (uint32_t zoneId, uint64_t groupId, int32_t reserved), ({ num(zoneId), num(groupId), num(reserved) }), m_engine.deleteGroup(zoneId, groupId))
 ZELSIM_OPERATION(bool, moveUsers, (uint32_t zoneId, uint64_t fromGroup, uint64_t toGroup, uint64_t operatorId, uint64_t userId, uint32_t kind), ({ num(zoneId), num(fromGroup), num(toGroup), num(operatorId), num(userId), num(kind) }), m_engine.moveUsers(zoneId, fromGroup, toGroup, operatorId, userId))
@@ -565,6 +596,7 @@ ZELSIM_OPERATION(bool, chipOut, (), ({}), m_engine.chipMic(false))
 ZELSIM_OPERATION(bool, forbidMic, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId), ({ num(zoneId), num(groupId), num(operatorId) }), m_engine.setMicOpen(zoneId, groupId, operatorId, false))
 ZELSIM_OPERATION(bool, unforbidMic, (uint32_t zoneId, uint64_t groupId, uint64_t operatorId), ({ num(zoneId), num(groupId), num(operatorId) }), m_engine.setMicOpen(zoneId, groupId, operatorId, true))
 ZELSIM_OPERATION(bool, reqUserInfo, (uint64_t userId), ({ num(userId) }), m_engine.reqUserInfo(userId))
+ZELSIM_OPERATION(bool, reqUserImage, (uint64_t userId, std::string extension, int32_t pictureId), ({ num(userId), quoted(QString::fromStdString(extension)), num(pictureId) }), m_engine.reqUserImage(userId))
 ZELSIM_OPERATION(uint8_t, sendGift, (uint64_t receiverId, uint64_t giftId, uint64_t count), ({ num(receiverId), num(giftId), num(count) }), m_engine.sendGift(receiverId, giftId, count))
 // clang-format on
 

@@ -14,24 +14,17 @@ namespace zelsim {
 // clang-format off
 #define ZELSIM_REFUSED_OPERATIONS(X) \
     X(void, setPreviewWindow, (uint64_t windowId), ({ num(windowId) })) \
-    X(bool, getLiveStartText, (char *buffer), ({ pointer(buffer) })) \
     X(void, reportEvent, (int32_t kind, int32_t value1, int32_t value2, int32_t value3), ({ num(kind), num(value1), num(value2), num(value3) })) \
     X(void, applyHotkey, (int32_t talkMode, int32_t keyCode), ({ num(talkMode), num(keyCode) })) \
     X(void, pushToTalkDown, (), ({})) \
     X(void, pushToTalkUp, (), ({})) \
     X(void, ackSysPop, (uint32_t id, uint32_t type), ({ num(id), num(type) })) \
-    X(bool, reqUserImage, (uint64_t userId, std::string extension, int32_t pictureId), ({ num(userId), quoted(QString::fromStdString(extension)), num(pictureId) })) \
     X(void, appendOpertCode, (uint64_t userId, int32_t type, int32_t code), ({ num(userId), num(type), num(code) })) \
     X(void, putLiveChatText, (uint64_t senderId, uint32_t reserved, const char *text, int32_t length), ({ num(senderId), num(reserved), text8(text, qMax(0, length)), num(length) })) \
     X(bool, releaseMemberZone, (uint32_t zoneId, uint32_t identity), ({ num(zoneId), num(identity) })) \
     X(bool, setUserInfo, (uint32_t mask, int32_t reserved, uint32_t sex, const char16_t *signature, const char16_t *birthDate, const char16_t *nickname, const char16_t *location), ({ num(mask), num(reserved), num(sex), text16(signature), text16(birthDate), text16(nickname), text16(location) })) \
-    X(bool, startVideoCapture, (int32_t device, int32_t rate, uint64_t windowId), ({ num(device), num(rate), num(windowId) })) \
     X(void, stopVideoCapture, (), ({})) \
     X(void, setVideoHwnd, (uint64_t windowId), ({ num(windowId) })) \
-    X(bool, startGamePlay, (), ({})) \
-    X(void, stopGamePlay, (), ({})) \
-    X(int32_t, getVideoPort, (), ({})) \
-    X(uint32_t, getNetworkDelay, (), ({})) \
     X(void, startAudioTest, (int32_t micIndex, int32_t speakerIndex), ({ num(micIndex), num(speakerIndex) })) \
     X(void, stopAudioTest, (), ({})) \
     X(uint16_t, getTestMicLevel, (), ({})) \
@@ -168,6 +161,12 @@ public:
     void releaseAVSettings(AudioVideoSetting *settings) override;
     void setAVSettings(const AudioVideoSetting *settings) override;
     uint8_t *getVideoSnapshot(int32_t *length) override;
+    bool getLiveStartText(char *buffer) override;
+    bool startGamePlay() override;
+    void stopGamePlay() override;
+    int32_t getVideoPort() override;
+    uint32_t getNetworkDelay() override;
+    bool startVideoCapture(int32_t device, int32_t rate, uint64_t windowId) override;
     void releaseVideoSnapshot(uint8_t *data) override;
     bool uploadVideoSnapshot(uint32_t zoneId, uint64_t groupId, uint64_t userId, std::u16string path) override;
     bool getObsTipFlag() override;
@@ -181,6 +180,7 @@ public:
     bool forbidMic(uint32_t zoneId, uint64_t groupId, uint64_t operatorId) override;
     bool unforbidMic(uint32_t zoneId, uint64_t groupId, uint64_t operatorId) override;
     bool reqUserInfo(uint64_t userId) override;
+    bool reqUserImage(uint64_t userId, std::string extension, int32_t pictureId) override;
     uint8_t sendGift(uint64_t receiverId, uint64_t giftId, uint64_t count) override;
     bool setUserIdentity(
         uint32_t zoneId, uint64_t scope, uint64_t operatorId, uint64_t targetId, uint32_t identity) override;

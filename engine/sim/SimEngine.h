@@ -182,7 +182,11 @@ public:
     static uint32_t fileCrc(const QString &path);
 
     // Chat, broadcasts, identities, mic modes and new groups (SimEngine_chat.cpp).
+    // To the user's group, or privately to a user of the room (the target): a private message is not handed
+    // to the group; its receiver answers with his next private reply, if he has any.
     bool sendChat(uint32_t zoneId, uint64_t target, const ChatMsgInfoEx *record);
+    // Copies the user's picture into the application directory's "img/user/" and says it is ready (1026).
+    bool reqUserImage(uint64_t userId);
     bool sendBoardMessage(const QString &text, uint64_t target, int32_t count, const QByteArray &identities);
     // A room broadcast in the engine's own encoding back into its sender and text; false when malformed.
     bool decodeRoomBroadcast(const QByteArray &raw, UserRoomInfo *sender, std::u16string *text);
@@ -214,6 +218,15 @@ public:
 
     // The live video (SimEngine_video.cpp): the window the client names for it; 0 stops the frames.
     void setVideoWindow(uint64_t windowId);
+    // The live stage (SimEngine_video.cpp): going live, the last frame as PNG and the stage's values.
+    bool startGamePlay();
+    void stopGamePlay();
+    bool startVideoCapture(int32_t device);
+    QByteArray videoSnapshot();
+    bool isInGroup(uint32_t zoneId, uint64_t groupId);
+    QByteArray liveStartText();
+    int32_t videoPort();
+    uint32_t networkDelay();
 
     // The network speed test (SimEngine_network.cpp): its result (4024) about a second after the start, unless
     // the test was stopped or started again meanwhile.
@@ -250,6 +263,8 @@ private:
         int speakTicks = 0;
         uint64_t turn = 0; // counts the turns on the microphone: a turn's end acts only on its own turn
         uint64_t holder = 0; // the user who took control of the mic
+        uint64_t liveAnchor = 0; // who is live on the stage of the group, 0 nobody
+        bool videoPaused = false; // the live video's data stopped until it starts again
         QHash<uint64_t, MicState> micStates; // by group
 
         // Puts the user into the group (out of the one he was in).
@@ -332,6 +347,8 @@ private:
     void chatScriptStep(uint64_t epoch, int index);
     void liveTick(uint64_t epoch);
     QList<SimNotice> liveStepLocked();
+    // The anchor of a live group goes live, is given flowers, and now and then its video data stops and starts.
+    QList<SimNotice> anchorStepLocked();
     // Takes a user out of the zone: the leave notice and, when the user spoke or waited, the mic changes.
     QList<SimNotice> removeUserLocked(uint64_t userId);
     // The next speaker of the queue starts, when nobody speaks; a timed turn ends with the group's mic time.
@@ -345,6 +362,9 @@ private:
     bool groupMicInfoLocked(GroupMicInfo *record) const;
     QList<SimNotice> micModeNoticesLocked() const;
     SimNotice chatNotice(uint64_t userId, const QString &text) const;
+    // A private message of the user to the signed-in user, in the current room; the session mutex is held.
+    SimNotice privateNoticeLocked(uint64_t fromId, const QString &text) const;
+    void privateReply(uint64_t epoch, uint64_t fromId);
     uint64_t groupOfLocked(uint64_t userId) const;
 
     // The one check of the room's rights; the session mutex is held. The operator must be the signed-in user,
@@ -377,6 +397,8 @@ private:
     // change of either starts a new run, which ends the old one.
     void startVideoLocked();
     void videoTick(uint64_t run, uint64_t index);
+    // The group's live stage as the own user sees it: app mode 2 with frames.
+    const SimGroup *liveGroupLocked() const;
     // Hands one frame to the client engine's callback on the worker thread.
     void deliverFrame(const QByteArray &frame, int32_t width, int32_t height);
 
@@ -397,12 +419,16 @@ private:
     EngineLogCallback m_appLog = nullptr;
     EngineLogCallback m_propLog = nullptr;
     QByteArray m_gateLoginRecord; // m_mutex
+    QHash<uint64_t, int> m_replyTurn; // m_mutex: the next private reply of each user
 
     std::atomic<int> m_delayMs { 100 };
     std::atomic<uint64_t> m_loginEpoch { 0 };
     std::atomic<uint64_t> m_roomEpoch { 0 };
     std::atomic<uint64_t> m_videoRun { 0 };
     uint64_t m_videoWindow = 0; // m_mutex
+    QByteArray m_lastFrame; // m_mutex, with its size
+    int32_t m_lastFrameWidth = 0;
+    int32_t m_lastFrameHeight = 0;
 
     std::atomic<uint64_t> m_rateTestRun { 0 };
 

@@ -8,6 +8,10 @@
 #include "engine/sim/SimNotices.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QtEndian>
 
 #include <cstring>
@@ -35,9 +39,21 @@ bool SimEngine::sendChat(uint32_t zoneId, uint64_t target, const ChatMsgInfoEx *
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     const Room &room = m_session.room;
-    if (!record || m_session.state != Session::SignedIn || room.zoneId == 0 || zoneId != room.zoneId
-        || target != room.groupId)
+    if (!record || m_session.state != Session::SignedIn || room.zoneId == 0 || zoneId != room.zoneId)
         return false;
+    if (target != room.groupId) {
+        // A private message goes to a user of the room only, and to nobody else.
+        const SimUser *peer = m_world.user(target);
+        if (!peer || target == m_session.userId || groupOfLocked(target) == 0)
+            return false;
+        if (!peer->privateReplies.isEmpty()) {
+            const uint64_t epoch = m_roomEpoch.load();
+            m_worker.post(
+                Owner::ClientApp, m_world.chatScriptPaceMs, [this, epoch, target] { privateReply(epoch, target); },
+                true);
+        }
+        return true;
+    }
     // A user barred from typing sends nothing, and nobody hears of it.
     const SimZone *zone = m_world.zone(room.zoneId);
     if ((room.rights.value(m_session.userId) & kTextBarred) || (zone && zone->textBarred.contains(m_session.userId)))
@@ -97,9 +113,10 @@ bool SimEngine::sendBoardMessage(const QString &text, uint64_t target, int32_t c
         return true;
     }
     QList<SimNotice> notices { broadcastAnswer(0) };
-    // Target 0 is the own room; the listed identities (none listed: everybody) receive it.
-    const bool reached
-        = (target == 0 || target == room.zoneId) && (count <= 0 || identities.contains(char(uint8_t(myIdentity))));
+    // Target 0 is the own room, a group id that group; the listed identities (none listed: everybody) receive
+    // it. The sender hears it back when he is among them.
+    const bool reached = (target == 0 || target == room.zoneId || target == room.groupId)
+        && (count <= 0 || identities.contains(char(uint8_t(myIdentity))));
     if (reached)
         notices.append(
             broadcastCtrlNotice(BroadcastCtrlNotice::kRoomBroadcast, encodeRoomBroadcast(myId, room.zoneId, text)));
@@ -206,6 +223,63 @@ bool SimEngine::createGroup(const QString &name, uint32_t zoneId, uint64_t first
     return true;
 }
 
+SimNotice SimEngine::privateNoticeLocked(uint64_t fromId, const QString &text) const
+{
+    const SimUser *user = m_world.user(fromId);
+    ChatFields chat;
+    chat.senderName = user ? user->nickname : QString();
+    chat.senderId = fromId;
+    chat.receiverId = m_session.userId;
+    chat.colour = kScriptColour;
+    chat.time = tickNow();
+    chat.text = text;
+    chat.zoneId = m_session.room.zoneId;
+    chat.groupId = groupOfLocked(fromId);
+    return zelsim::chatNotice(chat);
+}
+
+void SimEngine::privateReply(uint64_t epoch, uint64_t fromId)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const SimUser *user = m_world.user(fromId);
+    // The user left, or the user left the room, before the answer was due.
+    if (m_roomEpoch.load() != epoch || !user || user->privateReplies.isEmpty() || groupOfLocked(fromId) == 0)
+        return;
+    int &turn = m_replyTurn[fromId];
+    const QString text = user->privateReplies.at(turn % user->privateReplies.size());
+    turn = (turn + 1) % user->privateReplies.size();
+    const SimNotice notice = privateNoticeLocked(fromId, text);
+    const Guard guard = roomGuard();
+    lock.unlock();
+    answer(Owner::ClientApp, { notice }, guard);
+}
+
+bool SimEngine::reqUserImage(uint64_t userId)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const SimUser *user = m_world.user(userId);
+    if (m_session.state != Session::SignedIn || !user)
+        return false;
+    const QString extension = user->pictureExtension.isEmpty() ? QStringLiteral("png")
+                                                               : QString::fromLatin1(user->pictureExtension);
+    const Guard guard = loginGuard();
+    lock.unlock();
+    // The world's own data names the file, but only a plain extension is joined to a path.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
+    if (!plain.match(extension).hasMatch())
+        return false;
+    const QString name = QString::number(userId) + QLatin1Char('.') + extension;
+    const QString source = applicationDirectory() + QStringLiteral("/data/userimg/") + name;
+    const QString folder = applicationDirectory() + QStringLiteral("/img/user/");
+    if (!QFileInfo::exists(source) || !QDir().mkpath(folder))
+        return false;
+    QFile::remove(folder + name);
+    if (!QFile::copy(source, folder + name))
+        return false;
+    answer(Owner::ClientApp, { userImageReadyNotice(userId) }, guard);
+    return true;
+}
+
 void SimEngine::startChatScriptLocked()
 {
     if (m_world.chatScript.isEmpty() || m_session.room.zoneId == 0)
@@ -234,6 +308,8 @@ void SimEngine::chatScriptStep(uint64_t epoch, int index)
     if (step.kind == SimChatScriptStep::Broadcast) {
         notice = broadcastCtrlNotice(
             BroadcastCtrlNotice::kRoomBroadcast, encodeRoomBroadcast(step.from, room.zoneId, step.text));
+    } else if (step.kind == SimChatScriptStep::Private) {
+        notice = privateNoticeLocked(step.from, step.text);
     } else {
         const SimUser *user = m_world.user(step.from);
         ChatFields chat;

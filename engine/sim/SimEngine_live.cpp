@@ -16,6 +16,7 @@ constexpr int kSpeakTicks = 3; // how many paces a speaker keeps the microphone
 constexpr int kMaxGroupUsers = 40; // the live room fills a group no further
 constexpr uint32_t kChatColour = 0x00545342; // the first palette colour as 0x00BBGGRR
 constexpr uint32_t kTextBarred = UserRoomInfo::kRightTextBarred;
+constexpr uint32_t kLiveAppMode = 2;
 
 } // namespace
 
@@ -57,6 +58,9 @@ QList<SimNotice> SimEngine::liveStepLocked()
     // keeps it until his mic time is over or he leaves it.
     if (room.speaker != 0 && room.speaker != myId && ++room.speakTicks >= kSpeakTicks)
         return endTurnLocked();
+    notices = anchorStepLocked();
+    if (!notices.isEmpty())
+        return notices;
 
     QList<uint64_t> others = room.groupUsers.value(room.groupId);
     others.removeAll(myId);
@@ -75,8 +79,9 @@ QList<SimNotice> SimEngine::liveStepLocked()
             notices.append(userEnterNotice(userId));
         }
         break;
-    case 1: // someone who is not speaking leaves
+    case 1: // someone who is neither speaking nor live leaves
         others.removeAll(room.speaker);
+        others.removeAll(room.liveAnchor);
         if (others.size() > 1)
             notices.append(removeUserLocked(others.at(int(m_random() % uint32_t(others.size())))));
         break;
@@ -96,6 +101,55 @@ QList<SimNotice> SimEngine::liveStepLocked()
             notices.append(micQueueNotice());
             notices.append(nextSpeakerLocked());
         }
+        break;
+    }
+    return notices;
+}
+
+QList<SimNotice> SimEngine::anchorStepLocked()
+{
+    Room &room = m_session.room;
+    const SimZone *zone = m_world.zone(room.zoneId);
+    const SimGroup *group = zone ? zone->group(room.groupId) : nullptr;
+    QList<SimNotice> notices;
+    if (!group || group->appMode != kLiveAppMode)
+        return notices;
+    const auto anchorHere = [&](uint64_t userId) -> const SimAnchor * {
+        const SimAnchor *anchor = anchorLocked(userId);
+        return anchor && anchor->zoneId == room.zoneId && anchor->groupId == room.groupId ? anchor : nullptr;
+    };
+    if (room.liveAnchor == 0) {
+        for (const SimAnchor &anchor : m_world.anchors) {
+            if (anchor.zoneId != room.zoneId || anchor.groupId != room.groupId
+                || !room.groupUsers.value(room.groupId).contains(anchor.userId))
+                continue;
+            // The anchor stands first in the waiting queue while live.
+            room.micQueue.removeAll(anchor.userId);
+            room.micQueue.prepend(anchor.userId);
+            room.liveAnchor = anchor.userId;
+            room.videoPaused = false;
+            notices << micQueueNotice() << liveMicNotice(C_OPEN_MODEL_MIC_NOTIFY, anchor.userId)
+                    << SimNotice(C_VIDEO_DATA_START, 0) << anchorOrderStatusNotice(anchor.userId, 0, anchor.followers);
+            return notices;
+        }
+        return notices;
+    }
+    if (!anchorHere(room.liveAnchor))
+        return notices;
+    const uint64_t anchor = room.liveAnchor;
+    switch (m_random() % 8) {
+    case 0: { // someone gives the anchor flowers
+        const SimUser *user = m_world.user(anchor);
+        room.giftsReceived[anchor] += 1 + m_random() % 5;
+        const uint64_t flowers = (user ? user->flowers : 0) + room.giftsReceived.value(anchor);
+        notices << zoneInfoNotice(anchor, user ? user->experience : 0, flowers, ZoneInfoNotice::kFlagFlowersChanged);
+        break;
+    }
+    case 1: // the video data stops now and then, and starts again at the next such step
+        room.videoPaused = !room.videoPaused;
+        notices << SimNotice(room.videoPaused ? C_VIDEO_DATA_STOP : C_VIDEO_DATA_START, 0);
+        break;
+    default:
         break;
     }
     return notices;

@@ -123,6 +123,8 @@ void SimEngine::fillRoomUser(UserRoomInfo *record, uint64_t userId, uint64_t gro
     w.u32(R::kGenderOffset, user->sex == 1 ? 1 : 0);
     w.u32(R::kLevelOffset, user->level);
     w.u64(R::kFlowersOffset, user->flowers);
+    const SimGroup *group = zone ? zone->group(groupId) : nullptr;
+    w.u64(R::kLivePermissionOffset, group && group->liveUsers.contains(userId) ? 1 : 0);
     w.u32(R::kPictureIdOffset, user->pictureId);
     w.text16Field(R::kLocationOffset, user->location, R::kLocationUnits);
 }

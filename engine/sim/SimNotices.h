@@ -61,8 +61,10 @@ inline SimNotice versionCheckAnswer(bool forced, const QByteArray &version)
 // An anchor subscribed to (on) or unsubscribed from, with his subscribers now.
 inline SimNotice orderStatusNotice(bool on, uint64_t count)
 {
-    SimNotice notice(on ? C_ORDER_STATUS_NOTIFY : C_ORDER_STATUS_NOTIFY + 1, 0);
-    notice.data().u64(OrderStatusNotice::kCountOffset, count);
+    SimNotice notice(on ? C_ORDER_STATUS_NOTIFY : C_ORDER_CANCEL_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    data.u64(OrderStatusNotice::kCountOffset, count);
+    data.reach(OrderStatusNotice::kMinLength);
     return notice;
 }
 
@@ -441,6 +443,16 @@ inline SimNotice noticeChangeNotice(uint32_t zoneId, uint64_t groupId, uint32_t 
     return notice;
 }
 
+// A user's picture is ready in the client's picture folder.
+inline SimNotice userImageReadyNotice(uint64_t userId)
+{
+    SimNotice notice(C_USER_IMAGE_READY_MSG, 0);
+    ByteWriter data = notice.data();
+    data.u64(UserImageReadyNotice::kUserIdOffset, userId);
+    data.reach(UserImageReadyNotice::kLength);
+    return notice;
+}
+
 // A user's voice started (on) or stopped.
 inline SimNotice voiceNotice(bool on, uint32_t zoneId, uint64_t groupId, uint64_t userId)
 {
@@ -578,16 +590,71 @@ inline SimNotice micUserAwardNotice(uint64_t userId, uint32_t count, const QByte
     return notice;
 }
 
-// A user's experience and flower total; flags say what changed.
-inline SimNotice zoneInfoNotice(uint64_t userId, uint64_t experience, uint64_t flowers, uint32_t flags)
+// A user's experience, flower total, head image and live permission; flags say what changed.
+inline SimNotice zoneInfoNotice(uint64_t userId, uint64_t experience, uint64_t flowers, uint32_t flags,
+    uint32_t headImageId = 0, uint32_t livePermission = 0)
 {
     SimNotice notice(C_ZONE_INFO_NOTIFY, 0);
     ByteWriter data = notice.data();
     data.u64(ZoneInfoNotice::kUserIdOffset, userId);
     data.u64(ZoneInfoNotice::kExperienceOffset, experience);
+    data.u32(ZoneInfoNotice::kHeadImageOffset, headImageId);
     data.u64(ZoneInfoNotice::kFlowersOffset, flowers);
+    data.u32(ZoneInfoNotice::kLivePermissionOffset, livePermission);
     data.u32(ZoneInfoNotice::kFlagsOffset, flags);
     data.reach(ZoneInfoNotice::kMinLength);
+    return notice;
+}
+
+// A user opened (C_OPEN_MODEL_MIC_NOTIFY) or closed (C_CLOSE_MODEL_MIC_NOTIFY) the live mic.
+inline SimNotice liveMicNotice(uint32_t code, uint64_t userId)
+{
+    SimNotice notice(code, 0);
+    ByteWriter data = notice.data();
+    data.u64(LiveMicNotice::kUserIdOffset, userId);
+    data.reach(LiveMicNotice::kMinLength);
+    return notice;
+}
+
+inline SimNotice flashCtrlNotice(uint32_t command, uint32_t value)
+{
+    SimNotice notice(C_FLASH_CTRL_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    data.u32(FlashCtrlNotice::kCommandOffset, command);
+    data.u32(FlashCtrlNotice::kValueOffset, value);
+    data.reach(FlashCtrlNotice::kMinLength);
+    return notice;
+}
+
+// The texts follow the fixed part, each with its NUL, and the fixed part names where they start.
+inline SimNotice netSpeedResultNotice(
+    uint32_t advised, uint32_t download, uint32_t upload, const QByteArray &ip, const QByteArray &address)
+{
+    using N = NetSpeedResultNotice;
+    SimNotice notice(C_NETSPEED_RESULT_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    data.u32(N::kAdvisedOffset, advised);
+    data.u32(N::kDownloadOffset, download);
+    data.u32(N::kUploadOffset, upload);
+    const int ipAt = N::kMinLength;
+    const int addressAt = ipAt + ip.size() + 1;
+    data.u32(N::kIpTextOffset, uint32_t(ipAt));
+    data.u32(N::kAddressTextOffset, uint32_t(addressAt));
+    data.bytes(ipAt, ip.constData(), ip.size());
+    data.bytes(addressAt, address.constData(), address.size());
+    data.reach(addressAt + address.size() + 1);
+    return notice;
+}
+
+// One anchor's subscription status: the anchor, whether the own user follows him, his subscribers.
+inline SimNotice anchorOrderStatusNotice(uint64_t anchorId, uint64_t subscribed, uint64_t count)
+{
+    SimNotice notice(C_ORDER_ANCHOR_STATUS_NOTIFY, 0);
+    ByteWriter data = notice.data();
+    data.u64(OrderStatusNotice::kAnchorIdOffset, anchorId);
+    data.u64(OrderStatusNotice::kSubscribedOffset, subscribed);
+    data.u64(OrderStatusNotice::kStatusCountOffset, count);
+    data.reach(OrderStatusNotice::kStatusMinLength);
     return notice;
 }
 

@@ -54,6 +54,10 @@ SimUser readUser(const QJsonObject &o)
     user.birthDate = o.value("birthDate").toString().toUtf8();
     user.pictureExtension = o.value("pictureExtension").toString().toLatin1();
     user.pictureId = toU32(o.value("pictureId"));
+    for (const QJsonValue &reply : o.value("privateReplies").toArray()) {
+        if (!reply.toString().isEmpty())
+            user.privateReplies.append(reply.toString());
+    }
     user.age = toU32(o.value("age"));
     user.sex = toU32(o.value("sex"), 1);
     user.experience = toU32(o.value("experience"));
@@ -100,6 +104,7 @@ SimGroup readGroup(const QJsonObject &o, uint32_t zoneId)
         if (group.users.contains(waiting))
             group.micQueue.append(waiting);
     }
+    group.liveUsers = idList<uint64_t>(o.value("liveUsers"));
     const QJsonObject video = o.value("video").toObject();
     group.video.fps = qMin<uint32_t>(toU32(video.value("fps")), SimVideo::kMaxFps);
     group.video.width = qMin<uint32_t>(toU32(video.value("width")), SimVideo::kMaxSide);
@@ -202,6 +207,9 @@ bool SimWorld::parse(const QByteArray &json, SimWorld *world, QString *error)
     SimWorld w;
     w.answerDelayMs = qBound(0, root.value("answerDelayMs").toInt(w.answerDelayMs), 60000);
     w.livePaceMs = qBound(0, root.value("livePaceMs").toInt(0), 3600000);
+    w.networkDelayMs = qBound(0, root.value("networkDelayMs").toInt(w.networkDelayMs), 60000);
+    w.videoPort = qBound(0, root.value("videoPort").toInt(w.videoPort), 65535);
+    w.liveStartText = root.value("liveStartText").toString().toUtf8().left(259);
     const QJsonObject gate = root.value("gate").toObject();
     const QJsonArray hosts = gate.value("hosts").toArray();
     const QJsonArray ports = gate.value("ports").toArray();
@@ -315,9 +323,14 @@ bool SimWorld::parse(const QByteArray &json, SimWorld *world, QString *error)
         const QJsonObject o = item.toObject();
         SimChatScriptStep step;
         const QString kind = o.value("kind").toString();
-        step.kind = kind == QLatin1String("tip")
-            ? SimChatScriptStep::Tip
-            : (kind == QLatin1String("broadcast") ? SimChatScriptStep::Broadcast : SimChatScriptStep::Line);
+        if (kind == QLatin1String("tip"))
+            step.kind = SimChatScriptStep::Tip;
+        else if (kind == QLatin1String("broadcast"))
+            step.kind = SimChatScriptStep::Broadcast;
+        else if (kind == QLatin1String("private"))
+            step.kind = SimChatScriptStep::Private;
+        else
+            step.kind = SimChatScriptStep::Line;
         step.from = toId(o.value("from"));
         step.text = o.value("text").toString();
         step.groupId = toId(o.value("group"));

@@ -39,6 +39,8 @@ struct SimUser
     uint64_t micLevel = 0;
     uint64_t micLevel2 = 0;
     QList<QPair<uint32_t, uint32_t>> awards;
+    // What the user answers, in turn, to each private message of the signed-in user; empty: nothing.
+    QStringList privateReplies;
 
     bool canSignIn() const { return !account.isEmpty(); }
 };
@@ -71,6 +73,7 @@ struct SimGroup
     bool membersOnly = false;
     QList<uint64_t> users; // who is in the group when the session starts
     QList<uint64_t> micQueue; // who waits for the microphone when the session starts, among the users
+    QList<uint64_t> liveUsers; // who may go live in the group (app mode 2)
     SimVideo video;
     // The eleven chat rules, in the order of the group record (GroupChatRules); all 0: none.
     std::array<uint32_t, 11> chatRules {};
@@ -146,10 +149,11 @@ struct SimUpdate
 };
 
 // One step of the chat script the engine plays in the user's group after every group entry: a chat line of a
-// user of the world, a system tip, or a room broadcast of a user.
+// user of the world, a system tip, a room broadcast of a user, or a private message of a user to the signed-in
+// user.
 struct SimChatScriptStep
 {
-    enum Kind { Line, Tip, Broadcast };
+    enum Kind { Line, Tip, Broadcast, Private };
     Kind kind = Line;
     uint64_t from = 0;
     QString text;
@@ -158,22 +162,26 @@ struct SimChatScriptStep
 
 // Everything the simulated engine knows: read from data/simworld.json or given by a test. The JSON object:
 //   "answerDelayMs", "livePaceMs": the answer delay and the live room's pace (0: still);
+//   "networkDelayMs", "videoPort", "liveStartText": what the live-video operations answer;
 //   "gate": {"hosts": [two texts], "ports": [two numbers]}: the gate addresses of the own user record;
 //   "accounts": people who can sign in ("account", "password", "userId", "nickname", "sex", "age", "level",
 //       "experience", "signature", "location", "birthDate", "popularity", "charm", "flowers",
 //       "pictureExtension", "pictureId", "savedZones", "recentZones", "micCard" ({"pictures": [up to five
 //       picture numbers], "level", "level2"}), "awards" ([[award id, kind]]));
-//   "users": the simulated people, with the same fields except account, password and zone lists;
+//   "users": the simulated people, with the same fields except account, password and zone lists, and
+//       "privateReplies" (texts the user answers private messages with, in turn, a "chatScriptPaceMs" later);
+//       a user's picture is the application directory's "data/userimg/<user id>.<pictureExtension>";
 //   "zones": "zoneId", "serverId" (0: found by a search, then "foundServerId"), "name", "description",
 //       "welcome", "entryText", "cardFormat", "password", "pictureExtension", "mode", "members",
 //       "experience", "owner", "public", "managers" ([{"userId", "identity"}]), the enter refusals
 //       "blockedUsers", "addressBlockedUsers", "kickedUsers" (user ids) and "minPlatformVersion", and
 //       "groups" ("groupId" (the zone's own group has the zone id), "parentId", "name", "password",
 //       "notice", "appMode", "micMode", "micTime", "userLimit", "default", "membersOnly", "users", "micQueue", and
-//       "video": {"fps", "width", "height"}, the frames of an app-mode-2 group);
+//       "video": {"fps", "width", "height"}, the frames of an app-mode-2 group; "liveUsers", who may go live there; an anchor of the world's "anchors" in such a group goes live there at
+//       the world's pace);
 //   "gifts" ("giftId", "name", "count", "waitSeconds"), "anchors" ("userId", "zoneId", "groupId",
 //       "followers", "model"), "filteredWords" and the live room's "chatLines";
-//   "chatScript": [{"kind": "line", "tip" or "broadcast", "from": a user id, "text", "group"}], played one step
+//   "chatScript": [{"kind": "line", "tip", "broadcast" or "private", "from": a user id, "text", "group"}], played one step
 //       a "chatScriptPaceMs" (default 500) after each group entry; a step with a "group" plays only in that group; a
 //       group's "chatRules" is an array of its eleven chat rules in the group record's order;
 //   "update": {"version", "forced"}: the engine answers an update check (without it, it refuses);
@@ -183,6 +191,9 @@ struct SimWorld
 {
     int answerDelayMs = 100;
     int livePaceMs = 0; // 0: the rooms stay still
+    int networkDelayMs = 40; // the live video's network delay, give or take a little
+    int32_t videoPort = 9200;
+    QByteArray liveStartText; // the text a started live broadcast hands the clipboard
     QByteArray gateHosts[2] = { QByteArrayLiteral("127.0.0.1"), QByteArrayLiteral("127.0.0.1") };
     uint16_t gatePorts[2] = { 9101, 9102 };
     QList<SimUser> users;

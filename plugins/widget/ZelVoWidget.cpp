@@ -38,6 +38,12 @@ QVariant ZelVoWidget::getHwnd()
     return QVariant(qulonglong(winId()));
 }
 
+qulonglong ZelVoWidget::get_video_handle()
+{
+    QWidget *video = m_manager.isProxyMode() ? static_cast<QWidget *>(m_manager.proxy()) : this;
+    return video ? WebKitPluginHandles::handleOf(video) : 0;
+}
+
 void ZelVoWidget::set_parent(qulonglong parent)
 {
     if (parent == 0)

@@ -23,6 +23,8 @@ public:
 
 public slots:
     QVariant getHwnd();
+    // The video window (the proxy in proxy mode) as a handle the client resolves; 0 when there is none.
+    qulonglong get_video_handle();
     void set_parent(qulonglong parent);
     void resize_player(uint width, uint height);
     void update();

@@ -11,6 +11,7 @@
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/cusWebCtrl.h"
+#include "framework/Util.h"
 #include "framework/gateResultText.h"
 #include "framework/wndManager.h"
 #include "framework/CZoneRecord.h"
@@ -462,8 +463,7 @@ uint hallLogic::window_height()
 
 void hallLogic::showunreadmsg(int height)
 {
-    CLogManager::Log_Main_Append(
-        0, u"hallLogic::showunreadmsg height=%d: the unread-message prompt is not part of this build.", height);
+    unreadmsgmgr::instance()->showunreadmsg(height);
 }
 
 void hallLogic::unreadmsgcome(int flag)

@@ -5,6 +5,7 @@
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
 #include "app/CPlatformConfig.h"
+#include "chat/privatechatmgr.h"
 #include "engine/include/GateResultCodes.h"
 #include "engine/include/NoticeCodes.h"
 #include "engine/include/NoticeLayouts.h"
@@ -359,9 +360,9 @@ void hallWidget::onmsg_room_image(DataHead *data)
 void hallWidget::onmsg_user_image_ready(DataHead *data)
 {
     const NoticeReader notice(data);
-    if (notice.result() != 0 || notice.length() < 8)
+    if (notice.result() != 0 || notice.length() < UserImageReadyNotice::kLength)
         return;
-    const uint64_t userId = notice.value<uint64_t>(0);
+    const uint64_t userId = notice.value<uint64_t>(UserImageReadyNotice::kUserIdOffset);
     if (userId != 0 && userId == m_logic.getMyUserId()) {
         UserRecord me;
         std::memset(&me, 0, sizeof me);
@@ -371,6 +372,9 @@ void hallWidget::onmsg_user_image_ready(DataHead *data)
     }
     if (userId != 0 && emit roleId() == userId)
         emit changeRoleHeadPic(userId);
+    // An open private chat with the user takes the new picture as its icon.
+    if (userId != 0)
+        privatechatmgr::instance()->refresh_user_image(userId);
 }
 
 void hallWidget::onmsg_room_image_ready(DataHead *data)

@@ -19,6 +19,7 @@
 #include "live/gameplayProxy.h"
 #include "platform/HostMessageTypes.h"
 #include "shell/mainwindow/GateLoginRecordBuilder.h"
+#include "shell/popups/broadcastmgr.h"
 #include "shell/small/exittipWidget.h"
 #include "zelui/ZelResourceManager.h"
 #include "zelui/ZelTheme.h"
@@ -84,6 +85,9 @@ mainframe::mainframe(QWidget *parent)
     m_roomView.setHeadBar(m_roomHead);
 
     connect(&m_roomView, &roomWidget::switch2room, this, &mainframe::showroom);
+    // Leaving the room closes the compose window of its broadcasts.
+    connect(&m_roomView, &roomWidget::close_room_broadcast, broadcastmgr::instance(),
+        &broadcastmgr::closeRoomBroadcastWnd);
     connect(&m_roomView, &roomWidget::switch2room, &m_hallView, &hallWidget::stop_mumplay);
 
     unreadmsgmgr::instance()->setmainwnd(this);
@@ -95,6 +99,9 @@ mainframe::mainframe(QWidget *parent)
 
 mainframe::~mainframe()
 {
+    // The unread manager outlives this window: it forgets it before anything of it goes.
+    if (unreadmsgmgr::instance()->mainwnd() == this)
+        unreadmsgmgr::instance()->setmainwnd(nullptr);
     delete m_trayMenu;
 }
 
@@ -417,11 +424,7 @@ void mainframe::onImageData(uint unused1, uint unused2, const uchar *bytes, uint
 bool mainframe::event(QEvent *event)
 {
     if (event->type() == QEvent::WinIdChange) {
-        QByteArray payload;
-        QDataStream out(&payload, QIODevice::WriteOnly);
-        out.setVersion(kHostMessageStreamVersion);
-        out << qint64(internalWinId());
-        m_roomView.getProxy()->send_ipcmsg(IPS_CLIENTWIND_CHANGED, payload);
+        m_roomView.getProxy()->send_ipcmsg(IPS_CLIENTWIND_CHANGED, HostMessage::encodeWindowId(qint64(internalWinId())));
     }
     return SelfWnd::event(event);
 }

@@ -6,6 +6,7 @@
 #include "framework/GetString.h"
 #include "shell/mainwindow/ImageButton.h"
 #include "shell/mainwindow/headWidget.h"
+#include "shell/popups/broadcastmgr.h"
 #include "zelui/UIButton.h"
 #include "zelui/edBase.h"
 #include "zelui/treeNotifyData.h"
@@ -189,7 +190,5 @@ void mainframe::showZoneInfo()
 
 void mainframe::showRoomBroadcastWnd(uint32_t zoneId, uint64_t groupId, const QString &groupName)
 {
-    Q_UNUSED(groupName)
-    CLogManager::Log_Main_Append(
-        0, u"mainframe::showRoomBroadcastWnd, zone=%u, group=%llu.", zoneId, static_cast<unsigned long long>(groupId));
+    broadcastmgr::instance()->showRoomBroadcastWnd(zoneId, groupId, groupName);
 }

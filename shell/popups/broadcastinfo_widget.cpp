@@ -1,23 +1,19 @@
 #include "shell/popups/broadcastinfo_widget.h"
 
-#include "app/AudioApplication.h"
 #include "chat/ChatSanitizer.h"
-#include "framework/AppClock.h"
-#include "framework/IMainWnd.h"
 #include "framework/PageDialog.h"
 #include "framework/cusWebCtrl.h"
-#include "framework/wndManager.h"
 #include "platform/DesktopShell.h"
 #include "zelui/TextEscapes.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QTimerEvent>
 #include <QUrl>
 
 broadcastinfo_widget::broadcastinfo_widget(const BroadcastInfo &info, QWidget *parent)
     : QWnd(parent)
     , m_info(info)
+    , m_entry(new GroupEntryRequest(this))
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("broadcastinfo_widget"));
@@ -35,10 +31,7 @@ broadcastinfo_widget::broadcastinfo_widget(const BroadcastInfo &info, QWidget *p
     m_view->loadUrl(PageDialog::pageUrl(QStringLiteral("bordercastMessage")));
 }
 
-broadcastinfo_widget::~broadcastinfo_widget()
-{
-    stopEnterTimer();
-}
+broadcastinfo_widget::~broadcastinfo_widget() = default;
 
 void broadcastinfo_widget::setCaption(QString caption)
 {
@@ -80,39 +73,11 @@ QVariant broadcastinfo_widget::get_time()
 
 void broadcastinfo_widget::enter_another_group(QString zid, QString groupid, uint type)
 {
-    // Invalid text reads 0, as the page may pass an empty field.
-    const qulonglong zone = zid.toULongLong();
-    // The main window keeps only the low 32 bits of a zone id: a wider one would enter another zone.
-    if (zone > 0xFFFFFFFFull)
+    if (!m_entry->request(zid, groupid, type))
         return;
-    m_info.targetZone = zone;
-    m_info.targetGroup = groupid.toULongLong();
-    m_info.targetType = type;
-    stopEnterTimer();
-    m_enterTimerId = startTimer(AppClock::interval(kEnterDelayMs), Qt::CoarseTimer);
-}
-
-void broadcastinfo_widget::timerEvent(QTimerEvent *e)
-{
-    if (m_enterTimerId == 0 || e->timerId() != m_enterTimerId) {
-        QWnd::timerEvent(e);
-        return;
-    }
-    stopEnterTimer();
-    AudioApplication *app = AudioApplication::instance();
-    if (!app)
-        return;
-    if (m_info.targetType == 1)
-        app->enterGroupType = 2;
-    if (IMainWnd *main = app->getWndManager()->mainWndInterface())
-        main->entergroup(m_info.targetZone, m_info.targetGroup);
-}
-
-void broadcastinfo_widget::stopEnterTimer()
-{
-    if (m_enterTimerId != 0)
-        killTimer(m_enterTimerId);
-    m_enterTimerId = 0;
+    m_info.targetZone = m_entry->zone();
+    m_info.targetGroup = m_entry->group();
+    m_info.targetType = m_entry->type();
 }
 
 QString broadcastinfo_widget::linkText(const QString &text)
@@ -132,6 +97,6 @@ void broadcastinfo_widget::reject()
 
 void broadcastinfo_widget::closeEvent(QCloseEvent *e)
 {
-    stopEnterTimer();
+    m_entry->cancel();
     e->accept();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/GroupEntryRequest.h"
 #include "shell/popups/BroadcastInfo.h"
 #include "zelui/QWnd.h"
 
@@ -18,15 +19,13 @@ class broadcastinfo_widget : public QWnd
 public:
     static constexpr int kWidth = 325;
     static constexpr int kHeight = 200;
-    // The delay between the page's request to enter a room and the request to the main window.
-    static constexpr int kEnterDelayMs = 100;
 
     explicit broadcastinfo_widget(const BroadcastInfo &info, QWidget *parent = nullptr);
     ~broadcastinfo_widget() override;
 
     const BroadcastInfo &info() const { return m_info; }
     cusWebCtrl *webView() const { return m_view; }
-    int enterTimerId() const { return m_enterTimerId; }
+    int enterTimerId() const { return m_entry->timerId(); }
 
     // The text as HTML with its web addresses as links: every character is escaped for HTML (blanks stay
     // blanks), and a run that starts with "http://", "https://" or "www." (any case) and ends before a blank,
@@ -54,13 +53,10 @@ public:
     void reject() override;
 
 protected:
-    void timerEvent(QTimerEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 
 private:
-    void stopEnterTimer();
-
     BroadcastInfo m_info;
-    int m_enterTimerId = 0;
+    GroupEntryRequest *m_entry;
     cusWebCtrl *m_view = nullptr;
 };

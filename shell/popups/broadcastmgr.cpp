@@ -1,7 +1,9 @@
 #include "shell/popups/broadcastmgr.h"
 
 #include "chat/unreadmsgmgr.h"
+#include "engine/include/NoticeReader.h"
 #include "framework/AppClock.h"
+#include "room/roombroadcast_widget.h"
 #include "shell/popups/BroadcastInfo.h"
 #include "shell/popups/broadcastinfo_widget.h"
 
@@ -144,4 +146,56 @@ void broadcastmgr::removeSender(uint64_t key)
 void broadcastmgr::removeAll()
 {
     pendingSenders.clear();
+}
+
+std::vector<unreadmsgmgr::Item> broadcastmgr::unreadItems() const
+{
+    std::vector<unreadmsgmgr::Item> items;
+    for (const BroadcastSender &entry : pendingSenders) {
+        if (entry.msgs.empty())
+            continue;
+        const int newest = int(entry.msgs.size()) - 1;
+        unreadmsgmgr::Item item;
+        item.id = entry.zoneId;
+        item.count = int(entry.msgs.size());
+        UserRoomInfo sender;
+        if (entry.senderInfo(newest, &sender))
+            item.name = NoticeReader(&sender, int(sizeof sender))
+                            .text16(UserRoomInfo::kNicknameOffset, UserRoomInfo::kNicknameUnits);
+        item.lastMsg = entry.msgs.back().text;
+        item.time = entry.newestTime();
+        item.newestTime = item.time;
+        items.push_back(item);
+    }
+    return items;
+}
+
+void broadcastmgr::showRoomBroadcastWnd(uint32_t zoneId, uint64_t groupId, const QString &groupName)
+{
+    Q_UNUSED(zoneId)
+    if (!m_compose) {
+        m_compose = new roombroadcast_widget();
+        connect(m_compose, &roombroadcast_widget::broadcastwidgetclose, this, &broadcastmgr::broadcastwidgetcloseslot);
+    }
+    m_compose->show();
+    m_compose->setRoomInfo(groupId, groupName);
+}
+
+void broadcastmgr::closeRoomBroadcastWnd()
+{
+    if (m_compose)
+        m_compose->close();
+}
+
+roombroadcast_widget *broadcastmgr::composeWindow() const
+{
+    return m_compose;
+}
+
+void broadcastmgr::broadcastwidgetcloseslot()
+{
+    if (m_compose)
+        disconnect(m_compose, &roombroadcast_widget::broadcastwidgetclose, this,
+            &broadcastmgr::broadcastwidgetcloseslot);
+    m_compose = nullptr;
 }

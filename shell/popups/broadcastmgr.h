@@ -5,17 +5,19 @@
 #include "shell/popups/BroadcastSender.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
 #include <vector>
 
 class broadcastinfo_widget;
+class roombroadcast_widget;
 
 // The single store of room broadcasts that the user has not opened yet, one entry per zone, kept in the order
 // of each entry's newest broadcast (oldest first, so the last entry holds the most recent one). It announces
 // every change through broadcastmsghappen and shows stored broadcasts in broadcast windows. GUI thread only.
-class broadcastmgr : public QObject, public unreadmsgmgr::Store
+class broadcastmgr : public QObject, public unreadmsgmgr::BroadcastStore
 {
     Q_OBJECT
 
@@ -41,13 +43,30 @@ public:
     void removeSender(uint64_t key);
     void removeAll();
 
-    int openFirst(int count) override { return showFirstSenders(count, true); }
+    // The unread store's side.
+    std::vector<unreadmsgmgr::Item> unreadItems() const override;
     int pendingCount() const override { return int(pendingSenders.size()); }
+    void showItem(uint64_t id) override { showSenderMsgs(id, false); }
+    void dropItem(uint64_t id) override { removeSender(id); }
+    void dropAll() override { removeAll(); }
+    void showAllItems() override { showAllMsgs(); }
+    int openFirst(int count) override { return showFirstSenders(count, true); }
+
+    // The compose window for a group of the zone: made when none is open, then shown (an open one is raised)
+    // and given the group and its name.
+    void showRoomBroadcastWnd(uint32_t zoneId, uint64_t groupId, const QString &groupName);
+    // Closes the compose window when one is open (the room was left).
+    void closeRoomBroadcastWnd();
+    roombroadcast_widget *composeWindow() const;
 
 signals:
     // 2: a broadcast was stored, or shown while more remain in its entry; 0: the last message of the newest
     // entry was shown and the entry removed.
     void broadcastmsghappen(int flag);
+
+public slots:
+    // The compose window closed: the next request makes a new one.
+    void broadcastwidgetcloseslot();
 
 private:
     broadcastmgr();
@@ -58,4 +77,6 @@ private:
     void sortEntries();
     // Opens a window for message `index` of the entry.
     broadcastinfo_widget *openWindow(const BroadcastSender &entry, int index);
+
+    QPointer<roombroadcast_widget> m_compose;
 };

@@ -51,11 +51,16 @@ QString props(const QString &json)
 }
 
 // Stands for the broadcast store: keeps what it is handed.
-class FakeStore : public unreadmsgmgr::Store
+class FakeStore : public unreadmsgmgr::BroadcastStore
 {
 public:
-    int openFirst(int) override { return 0; }
+    std::vector<unreadmsgmgr::Item> unreadItems() const override { return {}; }
     int pendingCount() const override { return added.size(); }
+    void showItem(uint64_t) override { }
+    void dropItem(uint64_t) override { }
+    void dropAll() override { }
+    void showAllItems() override { }
+    int openFirst(int) override { return 0; }
     void addMsg(uint32_t zoneId, const UserRoomInfo &sender, const QString &text) override
     {
         added.append(QStringLiteral("%1 %2 %3")

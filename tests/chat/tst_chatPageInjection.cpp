@@ -3,6 +3,7 @@
 // innerHTML calls the probe, which proves each vector live.
 #include "support/AppTestMain.h"
 #include "support/PageHarness.h"
+#include "support/ScriptProbe.h"
 
 #include "app/AudioApplication.h"
 #include "chat/chatLogic.h"
@@ -16,15 +17,7 @@
 
 using halvi::test::PageHarness;
 
-// What a vector calls when it runs.
-class Probe : public QObject
-{
-    Q_OBJECT
-public:
-    int hits = 0;
-public slots:
-    void hit() { ++hits; }
-};
+using Probe = halvi::test::ScriptProbe;
 
 namespace {
 

@@ -34,13 +34,14 @@ private slots:
         unreadmsgmgr::instance()->cascadewnd(nullptr);
     }
 
-    void storeChangesArePassedOn()
+    void storeChangesArePassedOnAsWhatIsLeft()
     {
+        // Whatever flag a store passes, the listeners hear 0 while both stores are empty.
         QSignalSpy shown(unreadmsgmgr::instance(), &unreadmsgmgr::unreadmsgshow);
         unreadmsgmgr::instance()->broadcastmsgcome(2);
         unreadmsgmgr::instance()->broadcastmsgcome(0);
         QCOMPARE(shown.size(), 2);
-        QCOMPARE(shown.at(0).at(0).toInt(), 2);
+        QCOMPARE(shown.at(0).at(0).toInt(), 0);
         QCOMPARE(shown.at(1).at(0).toInt(), 0);
     }
 };

@@ -48,12 +48,27 @@ HalviSandbox::HalviSandbox(const QString &binDir, bool withLauncher)
     if (!linkOrCopy(binDir + QStringLiteral("/Halvi"), app + QStringLiteral("/Halvi")))
         return;
     const QStringList shipped { QStringLiteral("webres"), QStringLiteral("data"), QStringLiteral("award"),
-        QStringLiteral("img"), QStringLiteral("plugins"), QStringLiteral("libZelAudioClientApp.so"),
+        QStringLiteral("plugins"), QStringLiteral("libZelAudioClientApp.so"),
         QStringLiteral("libZelAudioApp.so"), QStringLiteral("libKemRstrct.so") };
     for (const QString &name : shipped) {
         const QString target = binDir + QLatin1Char('/') + name;
         if (QFileInfo::exists(target) && !QFile::link(target, app + QLatin1Char('/') + name))
             return;
+    }
+    // The picture folder is the sandbox's own: the engine fetches users' pictures into "img/user", which must
+    // not reach the build's folder. The shipped pictures are linked in.
+    const QString shippedImages = binDir + QStringLiteral("/img");
+    for (const QFileInfo &entry : QDir(shippedImages).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = app + QStringLiteral("/img/") + entry.fileName();
+        if (entry.fileName() != QLatin1String("user")) {
+            if (!QDir().mkpath(app + QStringLiteral("/img")) || !QFile::link(entry.filePath(), target))
+                return;
+            continue;
+        }
+        if (!QDir().mkpath(target))
+            return;
+        for (const QFileInfo &file : QDir(entry.filePath()).entryInfoList(QDir::Files))
+            QFile::link(file.filePath(), target + QLatin1Char('/') + file.fileName());
     }
     if (withLauncher) {
         QFile script(app + QStringLiteral("/Tarvo"));

@@ -126,6 +126,9 @@ private slots:
         QVERIFY2(inRoom.upright(), "the room never showed the video's bands, top above bottom");
         QVERIFY2(window.contains(inRoom.video()), qPrintable(describe(window, inRoom)));
         m_session->saveScreen(QStringLiteral("e2e_room_video.png"));
+        // The entry binds the page's video window as well as the plug-in does; the changes below come after.
+        const int inRoomCalls = videoWindows(m_session->callLogLines()).size();
+        QCOMPARE(videoWindows(m_session->callLogLines()).constLast(), roomVideo);
 
         // A double-click on the video: a window of the client covers the screen, the engine is given that
         // window, and the frames fill the screen's width, upright.
@@ -134,7 +137,10 @@ private slots:
                      QString::number(onVideo.y()) }),
             0);
         QTRY_COMPARE_WITH_TIMEOUT(E2eSession::windowRect(pid), inRoom.screen, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(videoWindows(m_session->callLogLines()).size(), 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(videoWindows(m_session->callLogLines()).size() > inRoomCalls
+                && videoWindows(m_session->callLogLines()).constLast() != roomVideo,
+            10000);
+        const int fullCalls = videoWindows(m_session->callLogLines()).size();
         const qulonglong fullVideo = videoWindows(m_session->callLogLines()).constLast();
         QVERIFY(fullVideo != 0 && fullVideo != roomVideo);
         const Bands full
@@ -148,8 +154,8 @@ private slots:
             E2eSession::xtool({ QStringLiteral("key"), pid, QStringLiteral("Escape"), QStringLiteral("down") }), 0);
         QCOMPARE(E2eSession::xtool({ QStringLiteral("key"), pid, QStringLiteral("Escape"), QStringLiteral("up") }), 0);
         QTRY_COMPARE_WITH_TIMEOUT(E2eSession::windowRect(pid), window, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(videoWindows(m_session->callLogLines()).size(), 3, 10000);
-        QCOMPARE(videoWindows(m_session->callLogLines()).constLast(), roomVideo);
+        QTRY_VERIFY_WITH_TIMEOUT(videoWindows(m_session->callLogLines()).size() > fullCalls, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(videoWindows(m_session->callLogLines()).constLast(), roomVideo, 10000);
         const Bands back = waitForBands([&](const Bands &b) { return b.upright() && window.contains(b.video()); });
         QVERIFY2(back.upright() && window.contains(back.video()), qPrintable(describe(window, back)));
         m_session->saveScreen(QStringLiteral("e2e_room_video_after_fullscreen.png"));

@@ -13,6 +13,7 @@
 //   e2e_xtool unfocus <pid>        takes the keyboard focus away from the process's windows to the screen's root,
 //                                  as when the user turns to another program.
 //   e2e_xtool move <pid> <x> <y>   moves the pointer onto a point of the main window, with no button down.
+//   e2e_xtool window <id>          prints "parent x y width height" of the window of that id (1: no such window);
 //   e2e_xtool -box <command> ...   runs a window command (click, key, where, ...) on the process's modal window
 //                                  (an open message box) instead of its main window; 1 while none is open.
 // Where a command acts on the main window, "<pid>@<width>x<height>" names instead the process's shown window
@@ -388,6 +389,29 @@ int unfocus(const Target &target)
     });
 }
 
+int windowInfo(unsigned long id)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return 2;
+    Window root = None;
+    Window parent = None;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    int result = 1;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, Window(id), &attributes)
+        && XQueryTree(display, Window(id), &root, &parent, &children, &count)) {
+        std::printf("%lu %d %d %d %d\n", static_cast<unsigned long>(parent), attributes.x, attributes.y,
+            attributes.width, attributes.height);
+        result = 0;
+    }
+    if (children)
+        XFree(children);
+    XCloseDisplay(display);
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -418,11 +442,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr,
             "usage: e2e_xtool shot <file> | shown <pid> | close <pid> | click <pid> <x> <y> | "
             "type <pid> <text> | key <pid> <keysym> down|up | focus <pid> | unfocus <pid> | "
-            "doubleclick <pid> <x> <y> | rclick <pid> <x> <y> | where <pid> | popup <pid> | move <pid> <x> <y>\n");
+            "doubleclick <pid> <x> <y> | rclick <pid> <x> <y> | where <pid> | popup <pid> | move <pid> <x> <y> | "
+            "window <id>\n");
         return 2;
     }
     if (command == "where")
         return where(parseTarget(argv[2]));
+    if (command == "window")
+        return windowInfo(std::strtoul(argv[2], nullptr, 10));
     if (command == "popup")
         return popup(parseTarget(argv[2]).pid);
     if (command == "shown")

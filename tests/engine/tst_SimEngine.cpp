@@ -2,9 +2,11 @@
 
 #include "engine/include/ChatMsgInfoEx.h"
 #include "engine/include/NoticeCodes.h"
+#include "engine/include/NoticeLayouts.h"
 #include "tests/engine/SimEngineFixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
@@ -732,6 +734,88 @@ private slots:
         QVERIFY(m_client->enterGroup(101, nullptr, 0));
         QTRY_COMPARE_WITH_TIMEOUT(played(), (QStringList { "everywhere", "locked only" }), kWait);
         QVERIFY(m_client->exitZone(1));
+    }
+
+    // A private message goes to its receiver only; a user with replies answers it privately, in turn; the
+    // script's private steps reach the signed-in user alone.
+    void privateChat()
+    {
+        QString world = testWorld();
+        world.replace(QStringLiteral("{\"userId\": 20001, \"nickname\": \"Mira\", \"sex\": 0}"),
+            QStringLiteral("{\"userId\": 20001, \"nickname\": \"Mira\", \"sex\": 0, "
+                           "\"privateReplies\": [\"hi back\", \"again\"]}"));
+        world.replace(QStringLiteral("\"chatLines\": [\"Hello!\"]"),
+            QStringLiteral("\"chatLines\": [], \"chatScriptPaceMs\": 1, \"chatScript\": ["
+                           "{\"kind\": \"private\", \"from\": 20002, \"text\": \"psst\"}]"));
+        QVERIFY(m_engine.control->loadWorld(world));
+        m_engine.control->setAnswerDelay(0);
+        signIn();
+        const auto chats = [this] {
+            QStringList seen;
+            for (const Notice &n : m_recorder.notices()) {
+                if (n.code != C_CHAT_MSG_NOTIFY)
+                    continue;
+                const NoticeReader r = n.reader();
+                seen.append(QStringLiteral("%1>%2 %3 %4")
+                                .arg(r.value<uint64_t>(ChatMsgInfoEx::kSendUserIdOffset))
+                                .arg(r.value<uint64_t>(ChatMsgInfoEx::kRecvUserIdOffset))
+                                .arg(r.value<uint32_t>(ChatMsgInfoEx::kZoneOffset))
+                                .arg(r.text16(ChatMsgInfoEx::kContentOffset, ChatMsgInfoEx::kContentUnits)));
+            }
+            return seen;
+        };
+        enter(1);
+        QTRY_COMPARE_WITH_TIMEOUT(chats(), QStringList { "20002>10001 1 psst" }, kWait);
+        m_recorder.clear();
+
+        ChatMsgInfoEx record = zeroed<ChatMsgInfoEx>();
+        const QString body = QStringLiteral("to Mira");
+        std::memcpy(record.bytes + ChatMsgInfoEx::kContentOffset, body.utf16(), size_t(2 * body.size()));
+        QVERIFY(m_client->sendChat(1, 20001, &record));
+        QTRY_COMPARE_WITH_TIMEOUT(chats(), QStringList { "20001>10001 1 hi back" }, kWait);
+        QVERIFY(m_client->sendChat(1, 20001, &record));
+        QTRY_COMPARE_WITH_TIMEOUT(chats(), (QStringList { "20001>10001 1 hi back", "20001>10001 1 again" }), kWait);
+        // Jonas has no replies; nobody, oneself and another zone are refused.
+        m_recorder.clear();
+        QVERIFY(m_client->sendChat(1, 20002, &record));
+        QVERIFY(!m_client->sendChat(1, 29999, &record));
+        QVERIFY(!m_client->sendChat(1, 10001, &record));
+        QVERIFY(!m_client->sendChat(2, 20001, &record));
+        QVERIFY(m_engine.control->waitIdle(kWait));
+        QTest::qWait(20);
+        QVERIFY(chats().isEmpty());
+        QVERIFY(m_engine.control->callLog().contains(
+            QStringLiteral("ZelAudioClientApp::sendChat(1, 20002, \"to Mira\")")));
+        QVERIFY(m_client->exitZone(1));
+    }
+
+    // A user's picture is copied from the world's pictures into the client's picture folder, and said ready.
+    void userImage()
+    {
+        QString world = testWorld();
+        world.replace(QStringLiteral("{\"userId\": 20003, \"nickname\": \"Kaito\"}"),
+            QStringLiteral("{\"userId\": 20003, \"nickname\": \"Kaito\"}, "
+                           "{\"userId\": 20006, \"nickname\": \"Sofia\", \"pictureExtension\": \"png\"}, "
+                           "{\"userId\": 20007, \"nickname\": \"Tariq\", \"pictureExtension\": \"../x\"}"));
+        QVERIFY(m_engine.control->loadWorld(world));
+        m_engine.control->setAnswerDelay(0);
+        signIn();
+        const QString copied = QCoreApplication::applicationDirPath() + QStringLiteral("/img/user/20006.png");
+        QFile::remove(copied);
+        QVERIFY(m_client->reqUserImage(20006, "png", 6));
+        QVERIFY(m_engine.control->waitIdle(kWait));
+        QVERIFY(QFileInfo::exists(copied));
+        QCOMPARE(m_recorder.codes(), QList<uint32_t> { C_USER_IMAGE_READY_MSG });
+        QCOMPARE(m_recorder.first(C_USER_IMAGE_READY_MSG).reader().value<uint64_t>(UserImageReadyNotice::kUserIdOffset),
+            uint64_t(20006));
+        QFile::remove(copied);
+        // No picture, an unknown user, or an extension that is no plain name: nothing copied, nothing said.
+        m_recorder.clear();
+        QVERIFY(!m_client->reqUserImage(20001, "png", 1));
+        QVERIFY(!m_client->reqUserImage(29999, "png", 1));
+        QVERIFY(!m_client->reqUserImage(20007, "png", 1));
+        QVERIFY(m_engine.control->waitIdle(kWait));
+        QVERIFY(m_recorder.codes().isEmpty());
     }
 };
 

@@ -3,6 +3,9 @@
 #include "support/TestMain.h"
 
 #include "engine/include/NoticeCodes.h"
+#include "engine/include/NoticeLayouts.h"
+#include "engine/include/NoticeReader.h"
+#include "engine/include/UserRoomInfo.h"
 #include "engine/sim/SimVideoFrame.h"
 #include "tests/engine/SimEngineFixture.h"
 
@@ -27,7 +30,7 @@ QString videoWorld()
         "zones": [
             {"zoneId": 5, "serverId": 15, "name": "Stage", "groups": [
                 {"groupId": 5, "name": "Stage", "appMode": 2, "default": true, "users": [20001],
-                 "video": {"fps": 50, "width": 32, "height": 20}},
+                 "liveUsers": [10001], "video": {"fps": 50, "width": 32, "height": 20}},
                 {"groupId": 501, "name": "Backstage", "appMode": 2}
             ]},
             {"zoneId": 6, "serverId": 16, "name": "Talk", "groups": [
@@ -210,6 +213,40 @@ private slots:
         openClient();
         signInAndEnter(5, 15);
         QCOMPARE(framesBeforeMarker(200).size(), 0);
+    }
+
+    // Going live: only a user the group lets go live, first in the queue; stopping ends it.
+    void goingLive()
+    {
+        signInAndEnter(5, 15);
+        QVERIFY(!m_client->startGamePlay());
+        QVERIFY(m_client->joinMicQueue());
+        QVERIFY(m_engine.control->waitIdle(kWait));
+        m_recorder.clear();
+        QVERIFY(m_client->startGamePlay());
+        QVERIFY(m_engine.control->waitIdle(kWait));
+        QCOMPARE(m_recorder.codes(), QList<uint32_t>({ C_LIVE_START_MSG, C_OPEN_MODEL_MIC_NOTIFY, C_VIDEO_DATA_START }));
+        UserRoomInfo me = zeroed<UserRoomInfo>();
+        QVERIFY(m_client->getGroupUserInfo(10001, &me));
+        QCOMPARE(NoticeReader(&me, int(sizeof me)).value<quint64>(UserRoomInfo::kLivePermissionOffset), 1u);
+        const QByteArray opened = m_recorder.notices().at(1).block;
+        QCOMPARE(NoticeReader(reinterpret_cast<const DataHead *>(opened.constData())).value<quint64>(LiveMicNotice::kUserIdOffset),
+            10001u);
+
+        // A snapshot is a PNG of the last frame once frames flow.
+        m_client->setVideoWindow(0, 0, kWindow);
+        QTRY_VERIFY(!m_recorder.frames().isEmpty());
+        int32_t length = 0;
+        uint8_t *png = m_client->getVideoSnapshot(&length);
+        QVERIFY(png);
+        QVERIFY(QByteArray(reinterpret_cast<const char *>(png), length).startsWith("\x89PNG"));
+        m_client->releaseVideoSnapshot(png);
+
+        m_recorder.clear();
+        m_client->stopGamePlay();
+        QVERIFY(m_engine.control->waitIdle(kWait));
+        QCOMPARE(m_recorder.codes(), QList<uint32_t>({ C_CLOSE_MODEL_MIC_NOTIFY, C_VIDEO_DATA_STOP }));
+        m_client->setVideoWindow(0, 0, 0);
     }
 };
 

@@ -99,8 +99,14 @@ private slots:
         QCOMPARE(page.text(QStringLiteral("#groupname")), QStringLiteral("Jam \"night\""));
         title.refresh_online_fens(12);
         QCOMPARE(page.text(QStringLiteral("#online")), QStringLiteral("12"));
+        // The engine's delay moves between two reads, so the page is compared with what the call handed it.
+        QVERIFY(page.record(QStringLiteral("refresh_network_delay")));
         title.refresh_network_delay();
-        QCOMPARE(page.text(QStringLiteral("#delay")), QString::number(title.networkDelay()));
+        const QVariantList delays = page.calls(QStringLiteral("refresh_network_delay"));
+        QCOMPARE(delays.size(), 1);
+        const QVariant delay = delays.first().toList().value(0);
+        QVERIFY(delay.canConvert<double>() && delay.type() != QVariant::String);
+        QCOMPARE(page.text(QStringLiteral("#delay")), QString::number(delay.toUInt()));
         title.reset_network_delay();
         QCOMPARE(page.text(QStringLiteral("#delay")), QStringLiteral("0"));
     }

@@ -1,10 +1,17 @@
+#include "support/AppTestMain.h"
+#include "support/EngineFixture.h"
 #include "support/MainLog.h"
-#include "support/TestMain.h"
+#include "support/OpenBoxes.h"
+#include "support/TestClock.h"
 
 #include "app/CLogManager.h"
+#include "framework/GetString.h"
+#include "framework/wndManager.h"
 #include "live/gameplayProxy.h"
+#include "live/onLiveVideoNetWorkSpeedTest.h"
 #include "platform/HostMessageClient.h"
 #include "platform/HostMessageTypes.h"
+#include "platform/NativeWindows.h"
 #include "tests/platform/HostMessagePeerProcess.h"
 
 #include "engine/include/CustomEvents.h"
@@ -13,19 +20,38 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimerEvent>
 
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-// The payload of IPM_SEND_HWND and IPM_HWND_CHANGED: the Flash window id, then the message window id.
+using halvi::test::EngineFixture;
+using halvi::test::mainLog;
+
+// The small test world with gate addresses, so the connection record has them.
+QString gateWorld()
+{
+    return QStringLiteral(R"({
+        "answerDelayMs": 0,
+        "gate": {"hosts": ["127.0.0.1", "10.0.0.2"], "ports": [9101, 9102]},
+        "videoPort": 9311,
+        "accounts": [{"account": "demo", "password": "demo123", "userId": 10001, "nickname": "Demo"}],
+        "zones": [{"zoneId": 1, "serverId": 11, "name": "Lobby",
+                   "groups": [{"groupId": 1, "name": "Stage", "default": true}]}]
+    })");
+}
+
 QByteArray windowIds(qint64 flashWindow, qint64 messageWindow)
 {
-    QByteArray payload;
-    QDataStream stream(&payload, QIODevice::WriteOnly);
-    stream.setVersion(kHostMessageStreamVersion);
-    stream << flashWindow << messageWindow;
-    return payload;
+    return HostMessage::encodeWindowIds({ flashWindow, messageWindow });
+}
+
+QByteArray heartBeat(quint32 flashId, quint64 window)
+{
+    return HostMessage::encodeHeartBeat({ qint32(flashId), qint64(window) });
 }
 
 // Hands the proxy exactly one host-message event, as the event loop would.
@@ -35,7 +61,47 @@ void deliverOneEvent(gameplayProxy &proxy, QEvent::Type type = EVENT_HOST_MESSAG
     QCoreApplication::sendEvent(&proxy, &event);
 }
 
-using halvi::test::mainLog;
+// Queues the message and handles it at once.
+void handle(gameplayProxy &proxy, uint type, const QByteArray &payload)
+{
+    proxy.appendIpcMsg(type, payload);
+    deliverOneEvent(proxy);
+}
+
+void watchdogTick(gameplayProxy &proxy)
+{
+    QTimerEvent tick(proxy.heartBeatTimerId());
+    QCoreApplication::sendEvent(&proxy, &tick);
+}
+
+bool processGone(qint64 pid)
+{
+    return pid > 0 && ::kill(pid_t(pid), 0) != 0;
+}
+
+QList<NativeWindows::Call> geometryCalls()
+{
+    QList<NativeWindows::Call> calls;
+    for (const NativeWindows::Call &call : NativeWindows::recordedCalls()) {
+        if (call.what == QLatin1String("geometry"))
+            calls.append(call);
+    }
+    return calls;
+}
+
+// The main window, the room view in it and the video pane, as the room lays them out for the proxy.
+struct Windows
+{
+    QWidget main;
+    QWidget *room = new QWidget(&main);
+    QWidget *pane = new QWidget(room);
+    Windows()
+    {
+        main.resize(640, 480);
+        room->setGeometry(0, 0, 640, 480);
+        pane->setGeometry(80, 60, 480, 360);
+    }
+};
 
 } // namespace
 
@@ -43,14 +109,68 @@ class tst_gameplayProxy : public QObject
 {
     Q_OBJECT
 
+private:
+    QTemporaryDir m_dir;
+    QString m_hostLog;
+
+    // The stand-in host under the host program's name, started by the proxy itself.
+    QString hostProgram() const { return m_dir.filePath(QStringLiteral("HalviLive")); }
+
+    void attach(gameplayProxy &proxy, Windows &windows)
+    {
+        proxy.setRoomWidget(windows.room);
+        proxy.setProxyView(windows.pane);
+        proxy.setHostProgram(hostProgram());
+        connect(&proxy, &gameplayProxy::get_zoneid, this, [] { return 1u; });
+        connect(&proxy, &gameplayProxy::get_groupid, this, [] { return qulonglong(1); });
+    }
+
+    // The lines the stand-in hosts appended, each "<pid> <what> ...".
+    QStringList hostLines() const
+    {
+        QFile file(m_hostLog);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    QStringList hostLines(const QString &what) const
+    {
+        QStringList lines;
+        for (const QString &line : hostLines()) {
+            if (line.section(QLatin1Char(' '), 1, 1) == what)
+                lines.append(line);
+        }
+        return lines;
+    }
+    // Waits for a host to have sent IPM_SEND_HWND and for the proxy to have handled it.
+    bool waitForHost(gameplayProxy &proxy)
+    {
+        return QTest::qWaitFor([&] { return proxy.isHostConnected() && proxy.pendingIpcMsgCount() == 0; }, 10000);
+    }
+
 private slots:
     void initTestCase()
     {
         QVERIFY(QFileInfo::exists(HostMessagePeerProcess::program()));
-        QVERIFY(m_appDir.isValid());
-        CLogManager::SetApplicationDir(m_appDir.path());
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QFile::link(HostMessagePeerProcess::program(), hostProgram()));
+        m_hostLog = m_dir.filePath(QStringLiteral("hosts.log"));
+        CLogManager::SetApplicationDir(m_dir.path());
         QVERIFY(CLogManager::Init(QString()));
+        qputenv("HALVI_PEER_LOG", m_hostLog.toUtf8());
+        QVERIFY(EngineFixture::signedIn(gateWorld()));
     }
+
+    void init()
+    {
+        QFile::remove(m_hostLog);
+        qunsetenv("HALVI_PEER_BEAT");
+        qunsetenv("HALVI_PEER_CONNECT");
+        NativeWindows::clearRecordedCalls();
+        EngineFixture::engine()->clearCallLog();
+    }
+
+    void cleanup() { halvi::test::closeBoxes(); }
     void cleanupTestCase() { CLogManager::SetApplicationDir(QString()); }
 
     void messagesBeforeSetUpAreDropped()
@@ -59,7 +179,6 @@ private slots:
         QVERIFY(!proxy.isSetUp());
         proxy.appendIpcMsg(IPM_SEND_HWND, windowIds(1, 2));
         QCOMPARE(proxy.pendingIpcMsgCount(), 0);
-        QCoreApplication::processEvents();
         deliverOneEvent(proxy);
         QCOMPARE(proxy.hostMessageWindowId(), 0u);
     }
@@ -68,66 +187,516 @@ private slots:
     {
         gameplayProxy proxy;
         QVERIFY(proxy.openChannel());
-        QVERIFY(proxy.isSetUp());
         proxy.appendIpcMsg(IPM_SEND_HWND, windowIds(1, 11));
-        proxy.appendIpcMsg(IPM_NET_SPEED_TEST, QByteArray());
         proxy.appendIpcMsg(IPM_HWND_CHANGED, windowIds(2, 22));
         proxy.appendIpcMsg(IPM_SEND_HWND, windowIds(3, 33));
-        QCOMPARE(proxy.pendingIpcMsgCount(), 4);
+        QCOMPARE(proxy.pendingIpcMsgCount(), 3);
 
         deliverOneEvent(proxy);
         QCOMPARE(proxy.hostMessageWindowId(), 11u);
-        QCOMPARE(proxy.pendingIpcMsgCount(), 3);
         // Other event types take nothing from the queue.
         deliverOneEvent(proxy, EVENT_IMAGE_DATA);
-        QCOMPARE(proxy.pendingIpcMsgCount(), 3);
-        deliverOneEvent(proxy);
-        QCOMPARE(proxy.hostMessageWindowId(), 11u);
         QCOMPARE(proxy.pendingIpcMsgCount(), 2);
         deliverOneEvent(proxy);
         QCOMPARE(proxy.hostMessageWindowId(), 22u);
-        QCOMPARE(proxy.pendingIpcMsgCount(), 1);
-
         // The posted events handle the rest; the surplus ones find the queue empty and do nothing.
         QTRY_COMPARE(proxy.pendingIpcMsgCount(), 0);
         QCOMPARE(proxy.hostMessageWindowId(), 33u);
-        QCoreApplication::processEvents();
-        QCOMPARE(proxy.hostMessageWindowId(), 33u);
     }
 
-    // A message too short for its fields reads the missing ones as zero.
-    void shortWindowMessageReadsAsZero()
+    // A payload that does not decode is logged and dropped: the ids stay, nothing is fitted.
+    void undecodablePayloadsAreDropped_data()
     {
+        QTest::addColumn<uint>("type");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::newRow("short window ids") << uint(IPM_SEND_HWND) << windowIds(5, 6).left(12);
+        QTest::newRow("short window change") << uint(IPM_HWND_CHANGED) << windowIds(5, 6).left(12);
+        QTest::newRow("long window ids") << uint(IPM_SEND_HWND) << windowIds(5, 6) + "x";
+        QTest::newRow("full screen not a bool") << uint(IPM_FULLSCREEN) << QByteArray("\x02", 1);
+        QTest::newRow("heartbeat without its text") << uint(IPM_HEART_BEAT) << heartBeat(99, 5).left(12);
+    }
+    void undecodablePayloadsAreDropped()
+    {
+        QFETCH(uint, type);
+        QFETCH(QByteArray, payload);
+        Windows windows;
         gameplayProxy proxy;
+        attach(proxy, windows);
         QVERIFY(proxy.openChannel());
-        proxy.appendIpcMsg(IPM_SEND_HWND, windowIds(1, 44));
-        proxy.appendIpcMsg(IPM_HWND_CHANGED, windowIds(5, 6).left(12));
-        deliverOneEvent(proxy);
-        QCOMPARE(proxy.hostMessageWindowId(), 44u);
-        deliverOneEvent(proxy);
-        QCOMPARE(proxy.hostMessageWindowId(), 0u);
+        handle(proxy, IPM_SEND_HWND, windowIds(0x51, 0x52));
+        NativeWindows::clearRecordedCalls();
+        const quint32 newest = gameplayProxy::newestFlashId();
+        handle(proxy, type, payload);
+        QCOMPARE(proxy.flashWindowId(), 0x51u);
+        QCOMPARE(proxy.hostMessageWindowId(), 0x52u);
+        QCOMPARE(gameplayProxy::newestFlashId(), newest);
+        QVERIFY(geometryCalls().isEmpty());
+        QVERIFY(mainLog().contains(QStringLiteral("dropped type=%1 of %2 bytes.").arg(type).arg(payload.size())));
     }
 
-    void closeTellsTheConnectedHostToQuit()
+    // The host's window is fitted to the pane by its id; the same ids again, or a pane without size, fit nothing.
+    void fittingFollowsThePane()
     {
+        Windows windows;
+        // A hidden widget gets its resize events only when shown.
+        windows.main.show();
         gameplayProxy proxy;
+        attach(proxy, windows);
         QVERIFY(proxy.openChannel());
-        HostMessagePeerProcess host;
-        QVERIFY(host.start(proxy.channelName(), { QStringLiteral("--window"), QStringLiteral("4242") }));
-        host.command("send 1002 " + windowIds(7, 4242).toHex());
-        QTRY_VERIFY(proxy.isHostConnected());
-        QCOMPARE(proxy.hostMessageWindowId(), 4242u);
+        handle(proxy, IPM_SEND_HWND, windowIds(0x61, 0x62));
+        QCOMPARE(geometryCalls().size(), 1);
+        QCOMPARE(geometryCalls().at(0).window, quint64(0x61));
+        QCOMPARE(geometryCalls().at(0).rect, QRect(0, 0, 480, 360));
 
-        proxy.errortimes = 4;
+        NativeWindows::clearRecordedCalls();
+        handle(proxy, IPM_HWND_CHANGED, windowIds(0x61, 0x62));
+        QVERIFY(geometryCalls().isEmpty());
+        handle(proxy, IPM_HWND_CHANGED, windowIds(0x63, 0x62));
+        QCOMPARE(geometryCalls().size(), 1);
+        QCOMPARE(geometryCalls().at(0).window, quint64(0x63));
+
+        // The pane's own moves and sizes, and the main window's, fit again.
+        NativeWindows::clearRecordedCalls();
+        windows.pane->resize(400, 300);
+        QCOMPARE(geometryCalls().size(), 1);
+        QCOMPARE(geometryCalls().at(0).rect, QRect(0, 0, 400, 300));
+        windows.main.move(20, 20);
+        windows.main.resize(700, 500);
+        QVERIFY(geometryCalls().size() >= 2);
+
+        NativeWindows::clearRecordedCalls();
+        windows.pane->resize(0, 0);
+        handle(proxy, IPM_HWND_CHANGED, windowIds(0x64, 0x62));
+        QVERIFY(geometryCalls().isEmpty());
+
+        // Leaving full screen: the window style of an embedded window, then one pixel more and the exact size.
+        windows.pane->resize(320, 240);
+        NativeWindows::clearRecordedCalls();
+        handle(proxy, IPM_FULLSCREEN, HostMessage::encodeBool(false));
+        QCOMPARE(NativeWindows::style(0x64), 0x96000000u);
+        const QList<NativeWindows::Call> calls = geometryCalls();
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(calls.at(0).rect, QRect(0, 0, 321, 241));
+        QCOMPARE(calls.at(1).rect, QRect(0, 0, 320, 240));
+
+        // A window that is gone is not fitted.
+        NativeWindows::setWindowGone(0x64, true);
+        NativeWindows::clearRecordedCalls();
+        windows.pane->resize(200, 100);
+        QVERIFY(geometryCalls().isEmpty());
+        NativeWindows::setWindowGone(0x64, false);
+    }
+
+    void fullScreenHidesAndRestoresTheMainWindow()
+    {
+        Windows windows;
+        windows.main.show();
+        gameplayProxy proxy;
+        attach(proxy, windows);
+        QVERIFY(proxy.openChannel());
+        handle(proxy, IPM_FULLSCREEN, HostMessage::encodeBool(true));
+        QVERIFY(!windows.main.isVisible());
+        handle(proxy, IPM_FULLSCREEN, HostMessage::encodeBool(false));
+        QVERIFY(windows.main.isVisible());
+    }
+
+    // The host's arguments in their order; every start takes the next flash id, a missing program too, which
+    // shows its box and starts nothing.
+    void startsHostWithItsArguments()
+    {
+        Windows windows;
+        gameplayProxy proxy;
+        attach(proxy, windows);
+        const quint32 first = gameplayProxy::startCounter() + 1;
+        proxy.creatProxyWnd();
+        QVERIFY(waitForHost(proxy));
+        QTRY_COMPARE(hostLines(QStringLiteral("START")).size(), 1);
+        const QStringList arguments = hostLines(QStringLiteral("START")).at(0).section(QLatin1Char(' '), 3).split(
+            QLatin1Char('\t'));
+        const QStringList expected { hostProgram(), QStringLiteral("hwnd=%1").arg(windows.main.winId()),
+            QStringLiteral("flashparentwnd=%1").arg(windows.pane->winId()), QStringLiteral("userid=10001"),
+            QStringLiteral("zid=1"), QStringLiteral("gid=1"),
+            QStringLiteral("logdir=%1").arg(CLogManager::GetLogPath(false)), QStringLiteral("testflash=0"),
+            QStringLiteral("videoport=9311"), QStringLiteral("flashid=%1").arg(first) };
+        QCOMPARE(arguments, expected);
+        QCOMPARE(proxy.hostCount(), 1);
+        QVERIFY(windows.pane->testAttribute(Qt::WA_NativeWindow));
+
+        proxy.setHostProgram(m_dir.filePath(QStringLiteral("missing")));
+        proxy.creatProxyWnd();
+        tipsWidget *box = halvi::test::waitForBox();
+        QVERIFY(box);
+        QCOMPARE(halvi::test::boxText(box), GetString(QStringLiteral("IDS_PROGRAM_NOCOMPLETED")));
+        QCOMPARE(gameplayProxy::startCounter(), first + 1);
+        QCOMPARE(proxy.hostCount(), 1);
+        QCOMPARE(proxy.errortimes, 0u);
+        QVERIFY(!proxy.isRestartPending());
+
+        proxy.setHostProgram(hostProgram());
+        proxy.creatProxyWnd();
+        QTRY_COMPARE(hostLines(QStringLiteral("START")).size(), 2);
+        QVERIFY(hostLines(QStringLiteral("START")).at(1).contains(QStringLiteral("flashid=%1").arg(first + 2)));
+    }
+
+    // IPS_INIT carries the gate addresses, the cookie, the account and the group's name; the cookie never reaches
+    // the log.
+    void initFeedsTheHost()
+    {
+        Windows windows;
+        gameplayProxy proxy;
+        attach(proxy, windows);
+        proxy.creatProxyWnd();
+        QVERIFY(waitForHost(proxy));
+        QTRY_COMPARE(hostLines(QStringLiteral("RECV")).size(), 1);
+        const QStringList words = hostLines(QStringLiteral("RECV")).at(0).split(QLatin1Char(' '));
+        QCOMPARE(words.value(2), QStringLiteral("4"));
+        HostMessage::Init init;
+        QVERIFY(HostMessage::decodeInit(QByteArray::fromHex(words.value(3).toLatin1()), &init));
+        QCOMPARE(init.gate1, QStringLiteral("127.0.0.1:9101"));
+        QCOMPARE(init.gate2, QStringLiteral("10.0.0.2:9102"));
+        QCOMPARE(init.cookie.size(), 32);
+        QVERIFY(init.cookieVersion != 0);
+        QCOMPARE(init.accountName, QStringLiteral("demo"));
+        QCOMPARE(init.groupName, QStringLiteral("Stage"));
+        QVERIFY(!mainLog().contains(QString::fromLatin1(init.cookie)));
+        // The window is fitted as soon as it is named.
+        QCOMPARE(geometryCalls().size(), 1);
+        QCOMPARE(geometryCalls().at(0).rect, QRect(0, 0, 480, 360));
+    }
+
+    // A play-state code set before the video connects reaches the engine once, at the connection, followed by 15
+    // and 14 and the connection report; later codes go straight on.
+    void playStateWaitsForTheConnection()
+    {
+        Windows windows;
+        halvi::test::TestClock clock;
+        clock.setTicks(1000);
+        gameplayProxy proxy;
+        attach(proxy, windows);
+        proxy.appendOpertCode(10001, 1, 2);
+        proxy.appendOpertCode(10001, 1, 3);
+        proxy.creatProxyWnd();
+        QVERIFY(waitForHost(proxy));
+        QVERIFY(EngineFixture::calls(QStringLiteral("appendOpertCode")).isEmpty());
+        clock.advance(500);
+        handle(proxy, IPM_VIDEO_CONNECTED, HostMessage::encodeLiteral(HostMessage::kVideoConnected));
+        QVERIFY(proxy.isVideoConnected());
+        QCOMPARE(EngineFixture::calls(QStringLiteral("appendOpertCode")),
+            QStringList({ QStringLiteral("(10001, 1, 3)"), QStringLiteral("(10001, 15, 0)"),
+                QStringLiteral("(10001, 14, 0)") }));
+        QCOMPARE(EngineFixture::calls(QStringLiteral("reportEvent")), QStringList { QStringLiteral("(13, 1000, 1000, 1500)") });
+        handle(proxy, IPM_VIDEO_CONNECTED, HostMessage::encodeLiteral(HostMessage::kVideoConnected));
+        QCOMPARE(EngineFixture::calls(QStringLiteral("reportEvent")).size(), 1);
+        proxy.appendOpertCode(10001, 1, 4);
+        QCOMPARE(EngineFixture::calls(QStringLiteral("appendOpertCode")).last(), QStringLiteral("(10001, 1, 4)"));
+        // Closing ends the connection: codes wait again.
+        proxy.closeProxyWnd();
+        QVERIFY(!proxy.isVideoConnected());
+        proxy.appendOpertCode(10001, 1, 0);
+        QCOMPARE(EngineFixture::calls(QStringLiteral("appendOpertCode")).size(), 7);
+    }
+
+    // A silent host dies at the second watchdog tick; one heartbeat between two ticks saves it. The killed host
+    // counts as a failure and a new one follows.
+    void silentHostIsKilled()
+    {
+        Windows windows;
+        gameplayProxy proxy;
+        attach(proxy, windows);
+        proxy.m_bNoRestart = false;
+        qputenv("HALVI_PEER_BEAT", "once");
+        proxy.creatProxyWnd();
+        QVERIFY(waitForHost(proxy));
+        QTRY_VERIFY(proxy.heartBeatTimerId() != 0);
+        QTRY_COMPARE(proxy.aliveMark(), 255);
+        const qint64 pid = proxy.hostProcessIds().value(0);
+
+        watchdogTick(proxy);
+        QCOMPARE(proxy.aliveMark(), 0);
+        handle(proxy, IPM_HEART_BEAT, heartBeat(gameplayProxy::newestFlashId(), gameplayProxy::newestFlashWindow()));
+        watchdogTick(proxy);
+        QCOMPARE(proxy.hostCount(), 1);
+        watchdogTick(proxy);
+        QCOMPARE(proxy.hostCount(), 0);
+        QVERIFY(mainLog().contains(QStringLiteral("gameplayProxy::terminateGameShowAndRenewProcess.")));
+        QTRY_COMPARE(proxy.errortimes, 1u);
+        QVERIFY(processGone(pid));
+        QVERIFY(proxy.isRestartPending());
+        // With nothing listed, a later tick only logs.
+        watchdogTick(proxy);
+        watchdogTick(proxy);
+        QCOMPARE(proxy.errortimes, 1u);
+    }
+
+    // Six failures in a row each start a new host; the seventh gives up. Closing in between forgets the count.
+    void restartsUpToTheLimit()
+    {
+        Windows windows;
+        halvi::test::TestClock clock;
+        clock.setSpeedUp(100);
+        const QString failing = m_dir.filePath(QStringLiteral("failing"));
+        QFile script(failing);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexit 1\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+        gameplayProxy proxy;
+        attach(proxy, windows);
+        proxy.setHostProgram(failing);
+        proxy.m_bNoRestart = false;
+        QSignalSpy captions(&proxy, &gameplayProxy::process_vimolive_start_fail);
+        const quint32 first = gameplayProxy::startCounter() + 1;
+        proxy.creatProxyWnd();
+        QTRY_COMPARE_WITH_TIMEOUT(proxy.errortimes, 7u, 20000);
+        QTest::qWait(100);
+        QCOMPARE(proxy.errortimes, 7u);
+        QCOMPARE(gameplayProxy::startCounter(), first + 6);
+        QCOMPARE(captions.size(), 8);
+        QCOMPARE(captions.at(6).at(0).toString(), QStringLiteral("正在加载..."));
+        QCOMPARE(captions.last().at(0).toString(), QStringLiteral("直播崩溃了，请退出房间重进试试"));
+        QVERIFY(!proxy.isRestartPending());
+        QCOMPARE(proxy.hostCount(), 0);
+
+        // Closed, the count starts over; from here restarts wait their real time.
+        clock.setSpeedUp(1);
         proxy.closeProxyWnd();
         QCOMPARE(proxy.errortimes, 0u);
-        // "quit" as a QDataStream literal: its length with the closing zero, then the bytes and the zero.
-        QCOMPARE(host.waitForLine("RECV"), QByteArray("RECV 6 000000057175697400"));
+        captions.clear();
+        proxy.creatProxyWnd();
+        QTRY_COMPARE(proxy.errortimes, 1u);
+        QCOMPARE(captions.size(), 1);
+        QVERIFY(proxy.isRestartPending());
+        // Closing also drops the restart that was waiting.
+        proxy.closeProxyWnd();
+        QVERIFY(!proxy.isRestartPending());
 
-        const QString log = mainLog();
-        QVERIFY(log.contains(QStringLiteral("gameplayProxyPrivate::invokeMethod, type=1002.")));
-        QVERIFY(log.contains(QStringLiteral("gameplayProxy::closeProxyWnd, processsize=1.")));
-        QVERIFY(log.contains(QStringLiteral("gameplayProxy::send_ipcmsg, type=6.")));
+        // Without restarts the first failure gives up.
+        proxy.m_bNoRestart = true;
+        captions.clear();
+        proxy.creatProxyWnd();
+        QTRY_COMPARE(captions.size(), 2);
+        QCOMPARE(captions.last().at(0).toString(), QStringLiteral("直播崩溃了，请退出房间重进试试"));
+        QVERIFY(!proxy.isRestartPending());
+    }
+
+    // A program that cannot be started counts as one failure, is no clean exit and is restarted like a crash.
+    void failedStartCountsOnce()
+    {
+        Windows windows;
+        const QString unstartable = m_dir.filePath(QStringLiteral("unstartable"));
+        QFile file(unstartable);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a program\n");
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        gameplayProxy proxy;
+        attach(proxy, windows);
+        proxy.setHostProgram(unstartable);
+        proxy.m_bNoRestart = false;
+        proxy.creatProxyWnd();
+        QTRY_COMPARE(proxy.errortimes, 1u);
+        QTRY_VERIFY(proxy.heartBeatTimerId() != 0);
+        QTest::qWait(50);
+        QCOMPARE(proxy.errortimes, 1u);
+        QCOMPARE(proxy.hostCount(), 0);
+        QVERIFY(proxy.isRestartPending());
+        proxy.closeProxyWnd();
+    }
+
+    // Once the video connects, failures are counted from 0 again: a host that crashes now and then is always
+    // restarted.
+    void connectedVideoForgetsFailures()
+    {
+        Windows windows;
+        gameplayProxy proxy;
+        attach(proxy, windows);
+        proxy.m_bNoRestart = false;
+        proxy.creatProxyWnd();
+        QVERIFY(waitForHost(proxy));
+        proxy.errortimes = 6;
+        handle(proxy, IPM_VIDEO_CONNECTED, HostMessage::encodeLiteral(HostMessage::kVideoConnected));
+        QCOMPARE(proxy.errortimes, 0u);
+        const qint64 pid = proxy.hostProcessIds().value(0);
+        ::kill(pid_t(pid), SIGKILL);
+        QTRY_COMPARE(proxy.errortimes, 1u);
+        QCOMPARE(proxy.hostCount(), 0);
+        QVERIFY(proxy.isRestartPending());
+        QVERIFY(mainLog().contains(QStringLiteral("gameplayProxy::on_error, errortimes=0.")));
+    }
+
+    // A clean exit of the last host stops the watchdog and clears the count; with another host listed it runs on.
+    void cleanExitOfTheLastHostStopsTheWatchdog()
+    {
+        Windows windows;
+        gameplayProxy proxy;
+        attach(proxy, windows);
+        proxy.creatProxyWnd();
+        QVERIFY(waitForHost(proxy));
+        proxy.creatProxyWnd();
+        QTRY_COMPARE(hostLines(QStringLiteral("START")).size(), 2);
+        QTRY_VERIFY(proxy.heartBeatTimerId() != 0);
+        QTRY_COMPARE(hostLines(QStringLiteral("RECV")).size(), 2);
+        const QList<qint64> pids = proxy.hostProcessIds();
+        QCOMPARE(pids.size(), 2);
+
+        // "quit" goes to the host that named its window last; the other stays, and so does the watchdog.
+        proxy.closeProxyWnd();
+        QTRY_COMPARE(proxy.hostCount(), 1);
+        QVERIFY(proxy.heartBeatTimerId() != 0);
+        // The remaining host named again, it is the one told next; its clean exit is the last one.
+        const qint64 remaining = proxy.hostProcessIds().at(0);
+        handle(proxy, IPM_HWND_CHANGED, windowIds(remaining * 4 + 2, remaining * 4 + 1));
+        proxy.errortimes = 2;
+        proxy.closeProxyWnd();
+        proxy.errortimes = 2;
+        QTRY_COMPARE(proxy.hostCount(), 0);
+        QCOMPARE(proxy.heartBeatTimerId(), 0);
+        QCOMPARE(proxy.errortimes, 0u);
+        QCOMPARE(proxy.aliveMark(), 0);
+        QVERIFY(processGone(pids.at(0)) && processGone(pids.at(1)));
+    }
+
+    // A host ended by a signal did not exit cleanly: the watchdog runs on.
+    void signalEndIsNoCleanExit()
+    {
+        Windows windows;
+        gameplayProxy proxy;
+        attach(proxy, windows);
+        proxy.creatProxyWnd();
+        QVERIFY(waitForHost(proxy));
+        QTRY_VERIFY(proxy.heartBeatTimerId() != 0);
+        ::kill(pid_t(proxy.hostProcessIds().at(0)), SIGTERM);
+        QTRY_COMPARE(proxy.hostCount(), 0);
+        QVERIFY(proxy.heartBeatTimerId() != 0);
+        QTRY_COMPARE(proxy.errortimes, 1u);
+    }
+
+    void quitEndsTheHostCleanly()
+    {
+        Windows windows;
+        gameplayProxy proxy;
+        attach(proxy, windows);
+        proxy.creatProxyWnd();
+        QVERIFY(waitForHost(proxy));
+        QTRY_VERIFY(proxy.heartBeatTimerId() != 0);
+        const qint64 pid = proxy.hostProcessIds().value(0);
+        proxy.errortimes = 3;
+        proxy.closeProxyWnd();
+        QCOMPARE(proxy.errortimes, 0u);
+        QTRY_COMPARE(proxy.hostCount(), 0);
+        QCOMPARE(proxy.heartBeatTimerId(), 0);
+        QCOMPARE(proxy.errortimes, 0u);
+        QVERIFY(!proxy.isRestartPending());
+        QVERIFY(processGone(pid));
+        QVERIFY(hostLines(QStringLiteral("RECV")).last().endsWith(QStringLiteral(" 6 000000057175697400")));
+        QVERIFY(mainLog().contains(QStringLiteral("gameplayProxy::normalizedExit, code=0, status=0, errortimes=0.")));
+    }
+
+    // What happens to the main window and the pane is passed on to a listed host.
+    void windowEventsReachTheHost_data()
+    {
+        QTest::addColumn<bool>("onPane");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QStringList>("expected");
+        const QString on = QStringLiteral("01");
+        const QString off = QStringLiteral("00");
+        QTest::newRow("pane shown") << true << 0 << QStringList { "11 " + on, "10 " + on };
+        QTest::newRow("pane hidden") << true << 1 << QStringList { "11 " + off, "10 " + off };
+        QTest::newRow("main shown") << false << 0 << QStringList { "11 " + on, "10 " + on };
+        QTest::newRow("main hidden") << false << 1 << QStringList { "11 " + off, "10 " + off };
+        QTest::newRow("main minimised")
+            << false << 2
+            << QStringList { QStringLiteral("9 ") + HostMessage::encodeLiteral(HostMessage::kShowMinimum).toHex() };
+        QTest::newRow("main normal") << false << 3 << QStringList { "11 " + on };
+    }
+    void windowEventsReachTheHost()
+    {
+        QFETCH(bool, onPane);
+        QFETCH(int, action);
+        QFETCH(QStringList, expected);
+        Windows windows;
+        gameplayProxy proxy;
+        attach(proxy, windows);
+        proxy.creatProxyWnd();
+        QVERIFY(waitForHost(proxy));
+        QTRY_COMPARE(hostLines(QStringLiteral("RECV")).size(), 1);
+        QWidget *target = onPane ? windows.pane : &windows.main;
+        QEvent::Type type = QEvent::Show;
+        if (action == 1)
+            type = QEvent::Hide;
+        if (action >= 2) {
+            // The state is changed quietly; the one event sent below is the change the proxy sees.
+            windows.main.overrideWindowState(action == 2 ? Qt::WindowMinimized : Qt::WindowNoState);
+            type = QEvent::WindowStateChange;
+        }
+        const int before = hostLines(QStringLiteral("RECV")).size();
+        QEvent event(type);
+        QCoreApplication::sendEvent(target, &event);
+        const auto got = [&] {
+            QStringList lines;
+            for (const QString &line : hostLines(QStringLiteral("RECV")).mid(before))
+                lines.append(line.section(QLatin1Char(' '), 2));
+            return lines;
+        };
+        if (action < 2) {
+            QTRY_COMPARE(got(), expected);
+        } else {
+            // A state change of a real window also hides or shows it; the state's own message is among them.
+            QTRY_VERIFY(got().contains(expected.first()));
+        }
+    }
+
+    // Without a listed host nothing is sent for window events; the room widget's own events are not watched.
+    void windowEventsWithoutAHostSendNothing()
+    {
+        Windows windows;
+        gameplayProxy proxy;
+        attach(proxy, windows);
+        QVERIFY(proxy.openChannel());
+        HostMessagePeerProcess host;
+        QVERIFY(host.start(proxy.channelName(), { QStringLiteral("--window"), QStringLiteral("81") }));
+        host.command("send 1002 " + windowIds(7, 81).toHex());
+        QTRY_VERIFY(proxy.isHostConnected());
+        QEvent show(QEvent::Show);
+        QCoreApplication::sendEvent(windows.pane, &show);
+        proxy.send_ipcmsg(IPS_SHOW_MINIMUM, "m");
+        // After the connection record, the next message the host gets is the direct one.
+        QVERIFY(host.waitForLine("RECV").startsWith("RECV 4 "));
+        QCOMPARE(host.waitForLine("RECV"), "RECV 9 " + QByteArray("m").toHex());
+    }
+
+    // The host's request for the speed test asks the window registry for it.
+    void speedTestRequestOpensTheWindow()
+    {
+        gameplayProxy proxy;
+        QVERIFY(proxy.openChannel());
+        wndManager *windows = AudioApplication::instance()->getWndManager();
+        int asked = 0;
+        windows->showLiveSpeedTestWnd.setFactory([&asked]() -> onLiveVideoNetWorkSpeedTest * {
+            ++asked;
+            return nullptr;
+        });
+        handle(proxy, IPM_NET_SPEED_TEST, HostMessage::encodeText(QString::fromLatin1(HostMessage::kNetSpeedTest)));
+        windows->showLiveSpeedTestWnd.setFactory({});
+        QCOMPARE(asked, 1);
+    }
+
+    // The proxy's end closes the channel and kills and reaps the hosts still running.
+    void destructionEndsTheHosts()
+    {
+        qint64 pid = 0;
+        {
+            Windows windows;
+            gameplayProxy proxy;
+            attach(proxy, windows);
+            proxy.creatProxyWnd();
+            QVERIFY(waitForHost(proxy));
+            pid = proxy.hostProcessIds().value(0);
+            QVERIFY(pid > 0);
+        }
+        QVERIFY(processGone(pid));
+        QCOMPARE(::waitpid(pid_t(pid), nullptr, WNOHANG), -1);
     }
 
     // Only the client's own children may talk to it; anyone else is cut off and written to the log.
@@ -149,46 +718,48 @@ private slots:
         proxy.errortimes = 3;
         proxy.closeProxyWnd();
         QCOMPARE(proxy.errortimes, 0u);
-
-        // A host that is connected but has not yet named its message window is not told either.
-        QVERIFY(proxy.openChannel());
-        HostMessagePeerProcess host;
-        QVERIFY(host.start(proxy.channelName(), { QStringLiteral("--window"), QStringLiteral("51") }));
-        proxy.errortimes = 2;
-        proxy.closeProxyWnd();
-        QCOMPARE(proxy.errortimes, 0u);
-        host.command("send 1002 " + windowIds(7, 51).toHex());
-        QTRY_VERIFY(proxy.isHostConnected());
-        proxy.send_ipcmsg(IPS_SHOW_MINIMUM, "m");
-        QCOMPARE(host.waitForLine("RECV"), "RECV 9 " + QByteArray("m").toHex());
+        QVERIFY(mainLog().contains(QStringLiteral("gameplayProxy::closeProxyWnd, processsize=0.")));
     }
 
-    void sendWithNothingConnectedIsHarmless()
+    // Heartbeats (last, since it moves the newest flash id of the run far ahead): a lower flash id is told to quit, a higher one is adopted and the older told to quit.
+    void heartbeatsSortOutStaleHosts()
     {
         gameplayProxy proxy;
-        proxy.send_ipcmsg(IPS_CLIENTWIND_CHANGED, windowIds(0, 1));
         QVERIFY(proxy.openChannel());
-        proxy.send_ipcmsg(IPS_CLIENTWIND_CHANGED, windowIds(0, 1));
-        QVERIFY(!proxy.isHostConnected());
+        HostMessagePeerProcess older;
+        HostMessagePeerProcess newer;
+        QVERIFY(older.start(proxy.channelName(), { QStringLiteral("--window"), QStringLiteral("9001") }));
+        QVERIFY(newer.start(proxy.channelName(), { QStringLiteral("--window"), QStringLiteral("9002") }));
+        // A message from each shows that the channel knows both windows.
+        const QString handled = QStringLiteral("gameplayProxyPrivate::invokeMethod, type=1.");
+        const int before = mainLog().count(handled);
+        older.command("send 1 00");
+        newer.command("send 1 00");
+        QTRY_COMPARE(mainLog().count(handled), before + 2);
+        const quint32 base = gameplayProxy::newestFlashId() + 100;
 
-        // The host named its window, then went away: the window id is known, the endpoint is not.
-        {
-            HostMessagePeerProcess host;
-            QVERIFY(host.start(proxy.channelName(), { QStringLiteral("--window"), QStringLiteral("61") }));
-            host.command("send 1002 " + windowIds(7, 61).toHex());
-            QTRY_VERIFY(proxy.isHostConnected());
-            host.command("quit");
-            QVERIFY(host.waitForExit());
-        }
-        QTRY_VERIFY(!proxy.isHostConnected());
-        QCOMPARE(proxy.hostMessageWindowId(), 61u);
-        proxy.send_ipcmsg(IPS_CLIENTWIND_CHANGED, windowIds(0, 1));
-        proxy.closeProxyWnd();
+        handle(proxy, IPM_HEART_BEAT, heartBeat(base + 10, 9001));
+        QCOMPARE(gameplayProxy::newestFlashId(), base + 10);
+        QCOMPARE(gameplayProxy::newestFlashWindow(), quint64(9001));
+        QCOMPARE(proxy.aliveMark(), 255);
+
+        watchdogTick(proxy);
+        proxy.startHeartBeat();
+        watchdogTick(proxy);
+        QCOMPARE(proxy.aliveMark(), 0);
+        handle(proxy, IPM_HEART_BEAT, heartBeat(base + 5, 9002));
+        QCOMPARE(newer.waitForLine("RECV"), QByteArray("RECV 6 000000057175697400"));
+        QCOMPARE(gameplayProxy::newestFlashId(), base + 10);
+        QCOMPARE(gameplayProxy::newestFlashWindow(), quint64(9001));
+        QCOMPARE(proxy.aliveMark(), 0);
+
+        handle(proxy, IPM_HEART_BEAT, heartBeat(base + 20, 9002));
+        QCOMPARE(older.waitForLine("RECV"), QByteArray("RECV 6 000000057175697400"));
+        QCOMPARE(gameplayProxy::newestFlashId(), base + 20);
+        QCOMPARE(gameplayProxy::newestFlashWindow(), quint64(9002));
+        QCOMPARE(proxy.aliveMark(), 255);
     }
-
-private:
-    QTemporaryDir m_appDir;
 };
 
-HALVI_TEST_MAIN(tst_gameplayProxy)
+HALVI_APP_TEST_MAIN(tst_gameplayProxy)
 #include "tst_gameplayProxy.moc"

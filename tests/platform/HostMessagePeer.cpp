@@ -7,19 +7,79 @@
 //   "DISCONNECTED"                  the connection ended; the program then exits
 // Commands: "send <type> <hex payload>" (answers "SENT <type>" or "SENDFAIL <type>"), "window <id>"
 // (answers "WINDOW <id>"), "raw <hex bytes>" written unframed in raw mode (answers "WROTE <count>"), "quit".
+//
+// Started by the client's proxy (HALVI_LIVE_CHANNEL set), it plays a live-video host on its own, since the proxy
+// gives it no input or output: it connects to that channel, answers to the message window 4 x its pid + 1, names
+// that window and its Flash window (4 x pid + 2) in IPM_SEND_HWND, and appends one line per event to the file
+// HALVI_PEER_LOG names: "<pid> START <flashid> <arguments, tab-separated>", "<pid> RECV <type> <hex payload>".
+// HALVI_PEER_BEAT: "once" sends one heartbeat after the window message, a number of ms beats at that pace.
+// HALVI_PEER_CONNECT=1 answers IPS_INIT with IPM_VIDEO_CONNECTED. IPS_CLOSEFLASH_WINDOW ends it with code 0.
 #include "ReportLine.h"
+#include "platform/HostMessageTypes.h"
 #include "platform/HostMessageClient.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTimer>
 #include <QLocalSocket>
 #include <QSocketNotifier>
 
 #include <cstdio>
 #include <unistd.h>
 
+namespace {
+
+int runAsHost(QCoreApplication &app, const QString &channel)
+{
+    const qint64 pid = QCoreApplication::applicationPid();
+    const QStringList args = app.arguments().mid(1);
+    QFile log(qEnvironmentVariable("HALVI_PEER_LOG"));
+    const bool logging = !log.fileName().isEmpty() && log.open(QIODevice::Append | QIODevice::Unbuffered);
+    const auto note = [&](const QByteArray &line) {
+        if (logging)
+            log.write(QByteArray::number(pid) + ' ' + line + '\n');
+    };
+    QString flashId = QStringLiteral("0");
+    for (const QString &arg : args) {
+        if (arg.startsWith(QLatin1String("flashid=")))
+            flashId = arg.mid(8);
+    }
+    note("START " + flashId.toLatin1() + ' ' + args.join(QLatin1Char('\t')).toUtf8());
+    const qint64 messageWindow = pid * 4 + 1;
+    HostMessageClient client;
+    client.setWindowId(quint64(messageWindow));
+    if (!client.connectToServer(channel))
+        return 2;
+    const auto beat = [&] {
+        client.sendMessage(IPM_HEART_BEAT, HostMessage::encodeHeartBeat({ qint32(flashId.toInt()), messageWindow }));
+    };
+    QObject::connect(&client, &HostMessageClient::messageReceived, [&](quint32 type, const QByteArray &payload) {
+        note("RECV " + QByteArray::number(type) + ' ' + payload.toHex());
+        if (type == IPS_INIT && qEnvironmentVariable("HALVI_PEER_CONNECT") == QLatin1String("1"))
+            client.sendMessage(IPM_VIDEO_CONNECTED, HostMessage::encodeLiteral(HostMessage::kVideoConnected));
+        if (type == IPS_CLOSEFLASH_WINDOW)
+            QCoreApplication::exit(0);
+    });
+    QObject::connect(&client, &HostMessageClient::disconnected, [] { QCoreApplication::exit(3); });
+    client.sendMessage(IPM_SEND_HWND, HostMessage::encodeWindowIds({ pid * 4 + 2, messageWindow }));
+    const QString pace = qEnvironmentVariable("HALVI_PEER_BEAT");
+    QTimer beats;
+    QObject::connect(&beats, &QTimer::timeout, beat);
+    if (pace == QLatin1String("once"))
+        beat();
+    else if (pace.toInt() > 0)
+        beats.start(pace.toInt());
+    return app.exec();
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const QString hostChannel = qEnvironmentVariable("HALVI_LIVE_CHANNEL");
+    if (!hostChannel.isEmpty())
+        return runAsHost(app, hostChannel);
     const QStringList args = app.arguments();
     if (args.size() < 2)
         return 1;

@@ -53,6 +53,22 @@ private slots:
         QVERIFY(NativeWindows::exists(0x500001));
     }
 
+    // A fitting is recorded with its rectangle; an empty size or a window that is gone is refused and not recorded.
+    void geometryIsRecorded()
+    {
+        NativeWindows::clearRecordedCalls();
+        QVERIFY(NativeWindows::setGeometry(0x700001, QRect(0, 0, 321, 241)));
+        QVERIFY(!NativeWindows::setGeometry(0x700001, QRect(0, 0, 0, 241)));
+        NativeWindows::setWindowGone(0x700002, true);
+        QVERIFY(!NativeWindows::setGeometry(0x700002, QRect(0, 0, 10, 10)));
+        NativeWindows::setWindowGone(0x700002, false);
+        const QList<NativeWindows::Call> calls = NativeWindows::recordedCalls();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.at(0).what, QStringLiteral("geometry"));
+        QCOMPARE(calls.at(0).window, quint64(0x700001));
+        QCOMPARE(calls.at(0).rect, QRect(0, 0, 321, 241));
+    }
+
     void stylesAreKeptPerWindow()
     {
         QCOMPARE(NativeWindows::style(0x600001), 0u);

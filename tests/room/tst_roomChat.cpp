@@ -181,7 +181,7 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(bool, logged);
 
-        QSignalSpy privates(privatechatmgr::instance(), &privatechatmgr::privateMessage);
+        QSignalSpy privates(privatechatmgr::instance(), &privatechatmgr::privatechatmsghappen);
         const int logBefore = halvi::test::mainLog().count(QStringLiteral("ChatMsgInfoEx数据长度错误！"));
         EngineFixture::inject(C_CHAT_MSG_NOTIFY, chatBlock(row));
         QVERIFY(EngineFixture::waitIdle());
@@ -193,6 +193,7 @@ private slots:
             QCOMPARE(decoded(tips.first()).value(QStringLiteral("content")).toString(), row.text);
         }
         QCOMPARE(privates.size(), shown == QLatin1String("private") ? 1 : 0);
+        privatechatmgr::instance()->clearpending();
         const int logAfter = halvi::test::mainLog().count(QStringLiteral("ChatMsgInfoEx数据长度错误！"));
         QCOMPARE(logAfter - logBefore, logged ? 1 : 0);
     }
@@ -241,7 +242,7 @@ private slots:
         QVERIFY(clientApp()->enterGroup(kStage, nullptr, 0));
         QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(room().in_groupid(), qulonglong(kStage));
-        room().videoLogic()->setPlayState(state);
+        room().videoLogic()->InitGameSurface(int(state), true);
         EngineFixture::engine()->clearCallLog();
         Row row;
         row.group = kStage;
@@ -252,7 +253,7 @@ private slots:
         QCOMPARE(put.size(), handed.isEmpty() ? 0 : 1);
         if (!handed.isEmpty())
             QVERIFY2(put.first().contains(QLatin1Char('"') + handed + QLatin1Char('"')), qPrintable(put.first()));
-        room().videoLogic()->setPlayState(0);
+        room().videoLogic()->ClearGamePlayState(0);
     }
 
     void broadcastControl()

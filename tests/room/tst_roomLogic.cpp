@@ -8,6 +8,7 @@
 #include "framework/KeyModeDialogHook.h"
 #include "framework/ZelAction.h"
 #include "framework/wndManager.h"
+#include "chat/unreadmsgmgr.h"
 #include "room/roomLogic.h"
 #include "support/PageHarness.h"
 #include "zelui/UIMenu.h"
@@ -328,8 +329,12 @@ private slots:
         halvi::test::PageHarness page;
         QVERIFY(page.load(QStringLiteral("floatBar")) && page.record(QStringLiteral("msgflash")));
         logic.setBottomView(page.view());
+        // The unread popup belongs to the main window.
+        QWidget main;
+        unreadmsgmgr::instance()->setmainwnd(&main);
         logic.unreadmsgcome(2);
         logic.showunreadmsg(40);
+        unreadmsgmgr::instance()->setmainwnd(nullptr);
         QCOMPARE(callTexts(page.calls(QStringLiteral("msgflash"))), (QStringList { "2", "1" }));
         QCOMPARE(page.eval(QStringLiteral("document.getElementById('unread').className")).toString(),
             QStringLiteral("flash"));

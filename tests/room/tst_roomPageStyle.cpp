@@ -1,6 +1,6 @@
 // The room's pages look like the hall: the hall's font on every page and in every button and field, the hall's
-// rounded buttons instead of the browser's grey ones, all from the shared style sheets (no page keeps its own
-// copy of the button rules), and every element the client and the scripts bind is still there.
+// rounded buttons and drop-down arrow instead of the browser's grey ones, all from the shared style sheets (no
+// page keeps its own copy of the button rules), and every element the client and the scripts bind is still there.
 #include "support/AppTestMain.h"
 #include "support/PageHarness.h"
 
@@ -62,6 +62,8 @@ private slots:
                     wrong.push((all[i].id || all[i].tagName) + ' font ' + style.fontFamily);
                 if (all[i].tagName === 'BUTTON' && parseFloat(style.borderTopLeftRadius) < 3)
                     wrong.push((all[i].id || all[i].tagName) + ' square');
+                if (all[i].tagName === 'SELECT' && style.webkitAppearance !== 'none')
+                    wrong.push((all[i].id || all[i].tagName) + ' native ' + style.webkitAppearance);
             }
             return wrong.join('; ');
         })())"))

@@ -17,20 +17,7 @@
 
 using halvi::test::PageHarness;
 
-// Stands in for the main window: records the groups it is asked to enter.
-class EnterRecorder : public halvi::test::FakeMainWnd
-{
-    Q_OBJECT
-
-public:
-    explicit EnterRecorder(QWidget *parent)
-        : FakeMainWnd(parent)
-    { }
-
-    QList<QPair<quint64, quint64>> entered;
-
-    void entergroup(uint64_t zid, uint64_t gid) override { entered.append({ zid, gid }); }
-};
+using EnterRecorder = halvi::test::GroupEntryRecorder;
 
 namespace {
 

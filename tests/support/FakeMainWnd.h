@@ -3,6 +3,9 @@
 #include "framework/IMainWnd.h"
 #include "framework/SelfWnd.h"
 
+#include <QList>
+#include <QPair>
+
 namespace halvi::test {
 
 // A window that stands in for the main window ("MainWidget"): each request does nothing and answers 0 or
@@ -26,6 +29,21 @@ public:
     void showRoomBroadcastWnd(uint32_t, uint64_t, const QString &) override { }
     void checkUpdate(int) override { }
     void setUpdating(bool) override { }
+};
+
+// A main window that records the groups it is asked to enter.
+class GroupEntryRecorder : public FakeMainWnd
+{
+    Q_OBJECT
+
+public:
+    explicit GroupEntryRecorder(QWidget *parent = nullptr)
+        : FakeMainWnd(parent)
+    { }
+
+    QList<QPair<quint64, quint64>> entered;
+
+    void entergroup(uint64_t zid, uint64_t gid) override { entered.append({ zid, gid }); }
 };
 
 } // namespace halvi::test

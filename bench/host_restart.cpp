@@ -1,0 +1,147 @@
+// Restarting the live-video host, run by hand on a display (e.g. `xvfb-run -a -s "-screen 0 1280x1024x24"
+// bin/host_restart 100`): the real Halvi in a sandbox with HalviLive and a registered Flash player enters the
+// demo world's live stage; then, as many times as asked, once the host's video is connected the host is killed
+// with SIGKILL, and the time from the kill to the new host and from the new host to its connected video is taken.
+// Goal: every kill followed by a new host whose video connects within 3 s of its start; no host left after
+// leaving the room; the client's resident memory flat. Prints medians and the worst times in ms.
+#include "E2eSession.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <vector>
+
+using halvi::test::E2eSession;
+
+namespace {
+
+constexpr int kTimeoutMs = 30000;
+const QString kConnected = QStringLiteral("gameplayProxyPrivate::invokeMethod, type=1003.");
+
+// The HalviLive children of the process.
+QList<qint64> hostsOf(qint64 pid)
+{
+    QList<qint64> hosts;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile list(tasks.filePath(task + QStringLiteral("/children")));
+        if (!list.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &id : list.readAll().split(' ')) {
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(id.trimmed().toLongLong()));
+            if (id.trimmed().toLongLong() > 0 && cmdline.open(QIODevice::ReadOnly)
+                && cmdline.readAll().split('\0').value(0).endsWith("/HalviLive"))
+                hosts.append(id.trimmed().toLongLong());
+        }
+    }
+    return hosts;
+}
+
+long residentKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
+}
+
+void report(const char *what, const std::vector<double> &values)
+{
+    if (values.empty()) {
+        std::printf("%-40s no run\n", what);
+        return;
+    }
+    std::printf("%-40s median %7.1f ms  max %7.1f  (%zu runs)\n", what, median(values),
+        *std::max_element(values.begin(), values.end()), values.size());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 100;
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "no DISPLAY: run under xvfb-run\n");
+        return 2;
+    }
+    E2eSession session;
+    if (!session.isValid())
+        return 1;
+    halvi::test::HalviSandbox &sandbox = session.sandbox();
+    for (const QString &name : { QStringLiteral("HalviLive"), QStringLiteral("flash") })
+        QFile::link(QStringLiteral(HALVI_BIN_DIR) + QLatin1Char('/') + name, sandbox.appDir() + QLatin1Char('/') + name);
+    const QString config = sandbox.environment().value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/Tarvo");
+    QDir().mkpath(config);
+    QFile registry(config + QStringLiteral("/registry.ini"));
+    if (!registry.open(QIODevice::WriteOnly))
+        return 1;
+    registry.write("[HKEY_LOCAL_MACHINE\\Software\\Macromedia\\FlashPlayerActiveX]\nPlayerPath="
+        + QFile::encodeName(sandbox.appDir() + QStringLiteral("/Halvi")) + "\nVersion=32.0.0.465\n");
+    registry.close();
+
+    const QString log = QStringLiteral("bench");
+    auto client = session.enterRoom(1003, 1003, log);
+    if (!client) {
+        std::fprintf(stderr, "the client did not enter the live stage\n");
+        return 1;
+    }
+    const qint64 pid = client->processId();
+    const auto connections = [&] { return int(session.logMessages(log).count(kConnected)); };
+    if (!QTest::qWaitFor([&] { return connections() >= 1 && hostsOf(pid).size() == 1; }, kTimeoutMs)) {
+        std::fprintf(stderr, "the first host's video never connected\n");
+        return 1;
+    }
+    const long memoryBefore = residentKb(pid);
+
+    std::vector<double> toRestart;
+    std::vector<double> toConnected;
+    int back = 0;
+    int within = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const qint64 host = hostsOf(pid).value(0);
+        const int connected = connections();
+        QElapsedTimer clock;
+        clock.start();
+        ::kill(pid_t(host), SIGKILL);
+        if (!QTest::qWaitFor([&] { return !hostsOf(pid).isEmpty() && hostsOf(pid).value(0) != host; }, kTimeoutMs))
+            break;
+        const double restarted = double(clock.nsecsElapsed()) / 1e6;
+        if (!QTest::qWaitFor([&] { return connections() > connected; }, kTimeoutMs))
+            break;
+        const double since = double(clock.nsecsElapsed()) / 1e6 - restarted;
+        toRestart.push_back(restarted);
+        toConnected.push_back(since);
+        ++back;
+        within += since <= 3000 ? 1 : 0;
+    }
+    const long memoryAfter = residentKb(pid);
+
+    E2eSession::clickLeaveRoom(QString::number(pid));
+    const bool noneLeft = QTest::qWaitFor([&] { return hostsOf(pid).isEmpty(); }, kTimeoutMs);
+
+    std::printf("rounds %d, back %d, connected within 3 s of the new host %d\n", rounds, back, within);
+    report("kill to new host", toRestart);
+    report("new host to connected video", toConnected);
+    std::printf("client resident memory: %ld kB after the first host, %ld kB after the last\n", memoryBefore,
+        memoryAfter);
+    std::printf("hosts left after leaving the room: %s\n", noneLeft ? "none" : "some");
+    return back == rounds && within == rounds && noneLeft ? 0 : 3;
+}

@@ -1,0 +1,137 @@
+#include "room/roombroadcast_widget.h"
+
+#include "chat/ChatSanitizer.h"
+#include "engine/include/ZelAudioClientApp.h"
+#include "framework/AppAccess.h"
+#include "framework/GetString.h"
+#include "framework/PageDialog.h"
+#include "framework/cusWebCtrl.h"
+#include "framework/wndManager.h"
+#include "zelui/UIRichEdit.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <vector>
+
+roombroadcast_widget::roombroadcast_widget(QWidget *parent)
+    : QWnd(parent)
+    , m_entry(new GroupEntryRequest(this))
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("roombroadcast_widget"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    PageDialogSettings settings;
+    settings.size = QSize(kWidth, kHeight);
+    settings.flags = Qt::WindowFlags(PageDialog::kDialogWithMinimise);
+    settings.plugins = true;
+    settings.webPrepared = [this] { on_webcompleted(); };
+    m_view = PageDialog::setup(this, nullptr, settings);
+    setWindowIconPt(QPoint(10, 3));
+    m_view->setStyleSheet(QStringLiteral("background-color:#FFFFFF"));
+    m_view->addJsObject(QStringLiteral("roomradio"), this);
+
+    m_input = new UIRichEdit(m_view);
+    m_input->setObjectName(QStringLiteral("chat_inputBox"));
+    m_input->setGeometry(8, 150, 536, 140);
+    m_input->set_height_rang(140, 140);
+    // The box takes what is typed whole: a text past the broadcast's limit is refused with a word when it is
+    // sent, never cut short while it is typed.
+    m_input->limit_text(0);
+    m_input->setStyleSheet(
+        QStringLiteral("QWidget#chat_inputBox{background-color:white;border:1px solid rgb(180,180,180); }"));
+    m_view->addJsObject(QStringLiteral("inputbox"), m_input);
+
+    m_view->loadUrl(PageDialog::pageUrl(QStringLiteral("bordercastAlert")));
+    connect(m_input, &UIRichEdit::envalue, this, &roombroadcast_widget::envalue_js);
+}
+
+roombroadcast_widget::~roombroadcast_widget() = default;
+
+void roombroadcast_widget::setRoomInfo(uint64_t groupId, const QString &groupName)
+{
+    m_groupId = groupId;
+    m_groupName = groupName;
+    setCapital(GetString(QStringLiteral("IDS_SEND_ROOM_BROADCASET")));
+}
+
+QVariant roombroadcast_widget::getroomname()
+{
+    return m_groupName;
+}
+
+void roombroadcast_widget::on_webcompleted()
+{ }
+
+void roombroadcast_widget::setCaption(QString caption)
+{
+    setCapital(caption);
+}
+
+void roombroadcast_widget::show()
+{
+    if (isVisible()) {
+        raise();
+        return;
+    }
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        const int right = area.left() + area.width() - 1;
+        const int bottom = area.top() + area.height() - 1;
+        move((area.left() + right) / 2 - width() / 2, (area.top() + bottom) / 2 - height() / 2);
+    }
+    QWnd::show();
+}
+
+void roombroadcast_widget::sendmsg(int range, QString identity, QString msg)
+{
+    if (identity.isEmpty() || msg.isEmpty())
+        return;
+    if (msg.size() > kMaxUnits) {
+        if (wndManager *windows = registry())
+            windows->showMessageBox(this, GetString(QStringLiteral("IDS_BROADCAST_MAXLEN")),
+                GetString(QStringLiteral("IDS_TIPS")), 1, 0, false, 318, 143, QString(), QString(), 0);
+        return;
+    }
+    uint64_t target = 0;
+    if (range == 1)
+        target = m_groupId;
+    else if (range != 0)
+        return;
+    // One byte per part, empty parts and text included (they read 0): the engine counts the parts.
+    std::vector<char> identities;
+    for (const QString &part : identity.split(QLatin1Char(',')))
+        identities.push_back(char(uint8_t(part.toInt() & 0xFF)));
+    if (ZelAudioClientApp *engine = clientApp())
+        engine->sendBoardMessage(msg.toStdU16String(), target, int32_t(identities.size()), identities.data());
+}
+
+QVariant roombroadcast_widget::envalue_js(QString script)
+{
+    return m_view->EnvalueJs(script);
+}
+
+void roombroadcast_widget::enter_another_group(QString zid, QString groupid, uint type)
+{
+    m_entry->request(zid, groupid, type);
+}
+
+QVariant roombroadcast_widget::auto_detect_url(QString urls)
+{
+    return ChatSanitizer::sanitizeForApp(urls, ChatSanitizer::Boundary::Chat);
+}
+
+void roombroadcast_widget::reject()
+{
+    close();
+}
+
+void roombroadcast_widget::closeEvent(QCloseEvent *e)
+{
+    m_entry->cancel();
+    emit broadcastwidgetclose(this);
+    e->accept();
+}

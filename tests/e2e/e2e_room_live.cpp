@@ -1,0 +1,212 @@
+// The live stage through the host program end to end: with a Flash player registered, the real Halvi enters the
+// demo world's live stage and starts HalviLive as its child, whose Flash window sits in the room's video pane at
+// its size; the host connects, the play state reaches the engine, a killed host is replaced 3 s later, and
+// leaving the room tells the host to quit. Without the host program a box says so and the room goes on.
+#include "E2eSession.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <csignal>
+
+using halvi::test::E2eSession;
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+
+// The processes whose parent is the process, with their command lines (arguments joined by blanks).
+QMap<qint64, QString> childrenOf(qint64 pid)
+{
+    QMap<qint64, QString> children;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile list(tasks.filePath(task + QStringLiteral("/children")));
+        if (!list.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &id : list.readAll().split(' ')) {
+            const qint64 child = id.trimmed().toLongLong();
+            if (child <= 0)
+                continue;
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(child));
+            if (cmdline.open(QIODevice::ReadOnly))
+                children.insert(child, QString::fromLocal8Bit(cmdline.readAll().replace('\0', ' ')));
+        }
+    }
+    return children;
+}
+
+// The live-video hosts among the children: pid and command line.
+QMap<qint64, QString> hostsOf(qint64 pid)
+{
+    QMap<qint64, QString> hosts;
+    const QMap<qint64, QString> children = childrenOf(pid);
+    for (auto it = children.begin(); it != children.end(); ++it) {
+        if (it.value().contains(QLatin1String("/HalviLive ")))
+            hosts.insert(it.key(), it.value());
+    }
+    return hosts;
+}
+
+QString argumentOf(const QString &commandLine, const QString &name)
+{
+    const QRegularExpression match(QStringLiteral("(?:^| )%1=(\\S*)").arg(name));
+    return match.match(commandLine).captured(1);
+}
+
+// "parent x y width height" of an X window, as the test tool prints it; empty when there is no such window.
+QList<qulonglong> windowInfo(qulonglong id)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(HALVI_E2E_XTOOL), { QStringLiteral("window"), QString::number(id) });
+    if (!tool.waitForFinished(10000) || tool.exitCode() != 0)
+        return {};
+    QList<qulonglong> values;
+    for (const QByteArray &word : tool.readAllStandardOutput().simplified().split(' '))
+        values.append(word.toULongLong());
+    return values.size() == 5 ? values : QList<qulonglong>();
+}
+
+int count(const QStringList &lines, const QString &prefix)
+{
+    int found = 0;
+    for (const QString &line : lines)
+        found += line.startsWith(prefix) ? 1 : 0;
+    return found;
+}
+
+} // namespace
+
+class e2e_room_live : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<E2eSession> m_session;
+
+    // A Flash player the client finds in the registry file, and, when asked, the host program and its movie in
+    // the sandbox's application directory.
+    bool prepare(bool withHost)
+    {
+        halvi::test::HalviSandbox &sandbox = m_session->sandbox();
+        const QString app = sandbox.appDir();
+        if (withHost) {
+            for (const QString &name : { QStringLiteral("HalviLive"), QStringLiteral("flash") }) {
+                if (!QFile::link(QStringLiteral(HALVI_BIN_DIR) + QLatin1Char('/') + name, app + QLatin1Char('/') + name))
+                    return false;
+            }
+        }
+        const QString config = sandbox.environment().value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/Tarvo");
+        QFile registry(config + QStringLiteral("/registry.ini"));
+        if (!QDir().mkpath(config) || !registry.open(QIODevice::WriteOnly))
+            return false;
+        registry.write("[HKEY_LOCAL_MACHINE\\Software\\Macromedia\\FlashPlayerActiveX]\n");
+        registry.write("PlayerPath=" + QFile::encodeName(app + QStringLiteral("/Halvi")) + "\n");
+        registry.write("Version=32.0.0.465\n");
+        return true;
+    }
+
+    QString gameshowLog() const
+    {
+        const QString folder = QFileInfo(m_session->sandbox().mainLogPath(QStringLiteral("live"))).path();
+        QFile file(folder + QStringLiteral("/gameshow.log"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // The Flash window the newest host named in its log.
+    qulonglong flashWindow() const
+    {
+        const QRegularExpression named(QStringLiteral("play\\.view\\.winid=(\\d+)"));
+        qulonglong id = 0;
+        auto it = named.globalMatch(gameshowLog());
+        while (it.hasNext())
+            id = it.next().captured(1).toULongLong();
+        return id;
+    }
+
+private slots:
+    void init()
+    {
+        m_session = std::make_unique<E2eSession>();
+        QVERIFY(m_session->isValid());
+    }
+    void cleanup() { m_session.reset(); }
+
+    void hostRunsInThePane()
+    {
+        QVERIFY(prepare(true));
+        auto client = m_session->enterRoom(1003, 1003, QStringLiteral("live"));
+        QVERIFY(client);
+        const qint64 pid = client->processId();
+        const QString log = QStringLiteral("live");
+
+        // HalviLive runs as the client's child, the first host of the run.
+        QTRY_COMPARE_WITH_TIMEOUT(hostsOf(pid).size(), 1, kWaitMs);
+        const qint64 host = hostsOf(pid).firstKey();
+        const QString commandLine = hostsOf(pid).first();
+        QCOMPARE(argumentOf(commandLine, QStringLiteral("flashid")), QStringLiteral("1"));
+        QCOMPARE(argumentOf(commandLine, QStringLiteral("userid")), QStringLiteral("10001"));
+        QCOMPARE(argumentOf(commandLine, QStringLiteral("gid")), QStringLiteral("1003"));
+        const qulonglong pane = argumentOf(commandLine, QStringLiteral("flashparentwnd")).toULongLong();
+        QVERIFY(pane != 0);
+
+        // The host's Flash window is a child of the pane, at the pane's size.
+        QTRY_VERIFY_WITH_TIMEOUT(flashWindow() != 0, kWaitMs);
+        const QList<qulonglong> paneInfo = windowInfo(pane);
+        QCOMPARE(paneInfo.size(), 5);
+        QTRY_VERIFY_WITH_TIMEOUT(windowInfo(flashWindow()).value(0) == pane, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(windowInfo(flashWindow()).mid(3) == paneInfo.mid(3), kWaitMs);
+
+        // The video connects: the play state goes to the engine, then 15 and 14; the anchor's video plays.
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->inOrder(m_session->callLogLines(),
+                                     { QStringLiteral("ZelAudioClientApp::appendOpertCode(10001, 1, "),
+                                         QStringLiteral("ZelAudioClientApp::appendOpertCode(10001, 15, 0)"),
+                                         QStringLiteral("ZelAudioClientApp::appendOpertCode(10001, 14, 0)") })
+                                     .isEmpty(),
+            kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->logHas(log, QStringLiteral("InitGameSurface at C_VIDEO_DATA_START.")), kWaitMs);
+        QVERIFY(m_session->logHasPrefix(log, QStringLiteral("[gameplayLogic::InitGameSurface]m_vedioPalyState=")));
+        m_session->saveScreen(QStringLiteral("e2e_room_live.png"));
+        m_session->verifyNoEmptyTips();
+
+        // A killed host counts once and a new one, the second of the run, starts 3 s later and connects again.
+        ::kill(pid_t(host), SIGKILL);
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->logHas(log, QStringLiteral("gameplayProxy::on_error, errortimes=0.")), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(hostsOf(pid).size() == 1 && hostsOf(pid).firstKey() != host, kWaitMs);
+        QCOMPARE(argumentOf(hostsOf(pid).first(), QStringLiteral("flashid")), QStringLiteral("2"));
+        QTRY_COMPARE_WITH_TIMEOUT(count(m_session->callLogLines(), QStringLiteral("ZelAudioClientApp::appendOpertCode(10001, 15, 0)")), 2,
+            kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(windowInfo(flashWindow()).value(0) == pane, kWaitMs);
+        m_session->saveScreen(QStringLiteral("e2e_room_live_restarted.png"));
+
+        // Leaving the room tells the host to quit; it ends cleanly and no host is left.
+        QCOMPARE(E2eSession::clickLeaveRoom(QString::number(pid)), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(gameshowLog().contains(QStringLiteral("gameshow quitcode=0")), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(hostsOf(pid).isEmpty(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->logHas(log, QStringLiteral("gameplayProxy::send_ipcmsg, type=6.")), kWaitMs);
+    }
+
+    // No host program: the box says the program is missing, nothing is started, the room goes on.
+    void missingHostProgram()
+    {
+        QVERIFY(prepare(false));
+        auto client = m_session->enterRoom(1003, 1003, QStringLiteral("live"));
+        QVERIFY(client);
+        const qint64 pid = client->processId();
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->logHas(QStringLiteral("live"), QStringLiteral("gameplayProxy::creatProxyWnd.")),
+            kWaitMs);
+        QTest::qWait(1000);
+        m_session->saveScreen(QStringLiteral("e2e_room_live_missing.png"));
+        QVERIFY(hostsOf(pid).isEmpty());
+        QVERIFY(client->state() == QProcess::Running);
+        // The room still answers: the anchor's video data reaches the video area.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_session->logHas(QStringLiteral("live"), QStringLiteral("InitGameSurface at C_VIDEO_DATA_START.")), kWaitMs);
+    }
+};
+
+HALVI_TEST_MAIN(e2e_room_live)
+#include "e2e_room_live.moc"
