@@ -4,6 +4,7 @@
 #include "support/AppTestMain.h"
 #include "support/EngineFixture.h"
 #include "support/MainLog.h"
+#include "support/MessageServerLogin.h"
 #include "support/PageHarness.h"
 
 #include "app/AudioApplication.h"
@@ -23,6 +24,7 @@
 #include <cstring>
 
 using halvi::test::EngineFixture;
+using halvi::test::messageServerLogin;
 using halvi::test::PageHarness;
 
 namespace {
@@ -36,23 +38,6 @@ const char kWorld[] = R"({"answerDelayMs": 0, "livePaceMs": 0,
     "zones": [{"zoneId": 1003, "serverId": 13, "name": "Live stage",
         "groups": [{"groupId": 1003, "name": "Live stage", "appMode": 2, "default": true, "users": [20003]}]}],
     "anchors": [{"userId": 20003, "zoneId": 1003, "groupId": 1003, "followers": 128}]})";
-
-// Logs the second engine object in to the gate and the message server, as the main window does after sign-in.
-bool messageServerLogin()
-{
-    ZelAudioApp *second = audioApp();
-    ZelAudioClientApp *client = clientApp();
-    if (!second || !client)
-        return false;
-    UserRecord user;
-    std::memset(&user, 0, sizeof user);
-    client->getMyInfo(&user);
-    const GateLoginRecord record = GateLoginRecordBuilder::build(user, client->getGateSession(), 0);
-    second->setGateLoginInfo(
-        &record, static_cast<bool (*)(unsigned, const char16_t *, ...)>(&CLogManager::Log_Prop_Append));
-    return second->gateLogin() == 0 && EngineFixture::waitIdle() && second->msgsrvLogin() == 0
-        && EngineFixture::waitIdle();
-}
 
 QStringList secondCalls(const QString &operation)
 {
