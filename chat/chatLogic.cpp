@@ -63,9 +63,9 @@ void chatLogic::on_recv_msg(uint type, const QString &content)
 
 void chatLogic::on_page_close(int flag)
 {
-    m_lastSendTick = AppClock::tickCount();
-    m_enterTick = m_lastSendTick;
-    m_firstMsgPending = true;
+    m_sendState.lastSendTick = AppClock::tickCount();
+    m_sendState.enterTick = m_sendState.lastSendTick;
+    m_sendState.firstMsgPending = true;
     callPage(QStringLiteral("on_page_close(\"%1\")").arg(flag));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chat/ChatSendRules.h"
 #include "engine/include/ChatFontRecord.h"
 #include "framework/basic_logic.h"
 
@@ -8,11 +9,6 @@
 
 #include <cstdint>
 #include <string>
-
-struct ChatMsgInfoEx;
-struct GroupRecord;
-struct UserRecord;
-struct UserRoomInfo;
 
 // The page object "chat" of a chat page (the room chat and the live-video chat): it builds and checks the
 // messages the page sends against the room's chat rules, answers the page's questions, and puts what the room
@@ -50,7 +46,7 @@ public:
     void set_room(uint32_t zoneId, uint64_t groupId);
     uint32_t zoneId() const { return m_zoneId; }
     uint64_t groupId() const { return m_groupId; }
-    bool firstMsgPending() const { return m_firstMsgPending; }
+    bool firstMsgPending() const { return m_sendState.firstMsgPending; }
 
     // A chat message (type 0) or a tip line (type 1) for the page: a percent-encoded compact JSON text.
     void on_recv_msg(uint type, const QString &content);
@@ -72,9 +68,6 @@ public:
     bool is_font_locked();
     // The user's record in the group has a flag of the mask.
     static bool user_has_flag(uint64_t uid, uint32_t mask);
-    // Fills a zeroed record from the page's properties (percent-encoded JSON) and body, the signed-in user as
-    // its sender; false when the properties are no JSON object. The send time is the caller's.
-    static bool buildRecord(const QString &propery, const QString &content, ChatMsgInfoEx *record);
 
 signals:
     void refreash_usrmicstate(uint64_t usr, bool on);
@@ -119,14 +112,10 @@ public slots:
 private:
     // Evaluates the script in the panel's page; nothing without a page.
     void callPage(const QString &script);
-    // My user record, my record in the panel's group and the group's record; zeroed where a read fails.
-    void readMine(UserRecord *me, UserRoomInfo *mine, GroupRecord *group) const;
     // Shows a refusal as one information tip.
     void refuse(const QString &text);
 
     uint32_t m_zoneId = 0;
     uint64_t m_groupId = 0;
-    uint32_t m_lastSendTick = 0;
-    uint32_t m_enterTick = 0;
-    bool m_firstMsgPending = false;
+    ChatSendRules::State m_sendState;
 };

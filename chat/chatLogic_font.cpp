@@ -31,7 +31,7 @@ bool chatLogic::is_font_locked()
     UserRecord me;
     UserRoomInfo mine;
     GroupRecord group;
-    readMine(&me, &mine, &group);
+    ChatSendRules::readMine(m_groupId, &me, &mine, &group);
     const uint32_t special
         = NoticeReader(&group, int(sizeof group))
               .value<uint32_t>(GroupRecord::kChatRulesOffset + GroupChatRules::kGuestSpecialFontOffset);

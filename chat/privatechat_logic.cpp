@@ -1,6 +1,7 @@
 #include "chat/privatechat_logic.h"
 
 #include "app/AudioApplication.h"
+#include "chat/ChatSendRules.h"
 #include "chat/chatLogic.h"
 #include "engine/include/ByteWriter.h"
 #include "engine/include/ChatMsgInfoEx.h"
@@ -107,7 +108,7 @@ QString privatechat_logic::msg_to_json(const ChatMsgInfoEx &record)
 bool privatechat_logic::send_msg(const QString &content, const QString &text, ChatMsgInfoEx *record)
 {
     // The properties and the body are read as the room chat reads them; no room rule applies here.
-    if (!chatLogic::buildRecord(content, text, record))
+    if (!ChatSendRules::buildRecord(content, text, ChatSendRules::panelOptions(), record))
         return false;
     const NoticeReader fields(record, int(sizeof *record));
     if (fields.text16(ChatMsgInfoEx::kContentOffset, ChatMsgInfoEx::kContentUnits).isEmpty())

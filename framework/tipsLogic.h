@@ -24,13 +24,17 @@ public:
     int getResult() const { return result; }
 
 public slots:
-    // With button type 1 the answer becomes 1 (OK); otherwise it stays. Closes the box.
-    void btn_ok_click();
+    // With button type 1 the answer becomes 1 (OK); otherwise it stays. Closes the box. A box whose OK does
+    // more overrides it.
+    virtual void btn_ok_click();
     // The answer becomes 2 (close or cancel). Closes the box.
     void btn_close_click();
     // What the page draws: "tipsType", "btnType", "tipsStr", "width", "height", "nevershowType",
     // "btnOkName", "btnCancelName" and "second".
     QVariant get_current_tipsinfo();
+
+protected:
+    QWidget *ownerWindow() const { return owner; }
 
 private:
     QPointer<QWidget> owner;

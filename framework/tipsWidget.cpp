@@ -13,6 +13,14 @@ tipsWidget::tipsWidget(const QString &text, const QString &caption, int tipsType
     // A box without a body is a text missing from the bundle; the log names it so a run can catch it.
     if (text.trimmed().isEmpty())
         CLogManager::Log_Main_Append(0, u"tip window without text, caption=%s.", caption);
+    m_view = buildBox(
+        this, &m_logic, text, caption, tipsType, btnType, width, height, neverShow, btnOkName, btnCancelName, second);
+}
+
+cusWebCtrl *tipsWidget::buildBox(QWnd *window, tipsLogic *logic, const QString &text, const QString &caption,
+    int tipsType, int btnType, int width, int height, bool neverShow, const QString &btnOkName,
+    const QString &btnCancelName, int second)
+{
     PageDialogSettings settings;
     settings.page = QStringLiteral("roomAlert");
     settings.scriptName = QStringLiteral("tipswnd");
@@ -21,12 +29,12 @@ tipsWidget::tipsWidget(const QString &text, const QString &caption, int tipsType
     settings.size = QSize(width + 2, height + 31);
     settings.flags = Qt::WindowFlags(PageDialog::kToolDialog);
 
-    m_logic.setOwner(this);
-    m_logic.setSize(width, height);
-    m_logic.setTips(tipsType, btnType, text, neverShow, second);
-    m_logic.setButtonName(0, btnOkName);
-    m_logic.setButtonName(1, btnCancelName);
-    m_view = PageDialog::setup(this, &m_logic, settings);
+    logic->setOwner(window);
+    logic->setSize(width, height);
+    logic->setTips(tipsType, btnType, text, neverShow, second);
+    logic->setButtonName(0, btnOkName);
+    logic->setButtonName(1, btnCancelName);
+    return PageDialog::setup(window, logic, settings);
 }
 
 tipsWidget::~tipsWidget() = default;

@@ -29,6 +29,13 @@ public:
 
     cusWebCtrl *webView() const { return m_view; }
 
+    // Builds a message box's page in the window with the page object: the texts, buttons and size a box is
+    // made with (an empty caption shows "IDS_HALL"). For windows that show the box's page with an object of
+    // their own.
+    static cusWebCtrl *buildBox(QWnd *window, tipsLogic *logic, const QString &text, const QString &caption,
+        int tipsType, int btnType, int width, int height, bool neverShow, const QString &btnOkName,
+        const QString &btnCancelName, int second);
+
 private:
     tipsLogic m_logic;
     cusWebCtrl *m_view = nullptr;

@@ -129,6 +129,9 @@ public:
     const WndRequest<class groupinfoWidget, uint32_t, uint64_t> showGroupinfoWnd { m_factories, "groupinfoWidget" };
     const WndRequest<class groupinfosetWidget, uint32_t, uint64_t, uint64_t> showGroupinfosetWnd { m_factories,
         "groupinfosetWidget" };
+    // The live-video speed test: the open one raised, else a new one shown and activated.
+    const WndRequest<class onLiveVideoNetWorkSpeedTest> showLiveSpeedTestWnd { m_factories,
+        "onLiveVideoNetWorkSpeedTest" };
     // The room information and room settings dialogs (zone, group); a visible one of the same zone comes to the
     // front instead.
     const WndRequest<class zoneinfoWidget, uint32_t, uint64_t> showZoneinfoWnd { m_factories, "zoneinfoWidget" };
@@ -143,10 +146,6 @@ public:
     // to the front instead.
     const WndRequest<class changeimgWidget, int, uint32_t, uint64_t> showChangeimgWnd { m_factories,
         "changeimgWidget" };
-
-    // The live-video speed test: the open one raised, else a new one shown and activated.
-    const WndRequest<class onLiveVideoNetWorkSpeedTest> showLiveSpeedTestWnd { m_factories,
-        "onLiveVideoNetWorkSpeedTest" };
 
     // The skin dialog, new, hidden and not registered: the main window keeps it for the rest of the run.
     const WndRequest<SelfWnd> createClothesWnd { m_factories, "changeClothesWidget" };

@@ -2,14 +2,20 @@
 
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
+#include "framework/tipsWidget.h"
+#include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
+#include "live/netTestNotifyLogic.h"
 
 #include <QCloseEvent>
 
 netTestNotifyWidget::netTestNotifyWidget(const QString &text, const QString &caption, int tipsType, int btnType,
     int width, int height, bool neverShow, const QString &btnOkName, const QString &btnCancelName, int second)
-    : tipsWidget(text, caption, tipsType, btnType, width, height, nullptr, neverShow, btnOkName, btnCancelName, second)
+    : SelfWnd(nullptr)
+    , m_logic(new netTestNotifyLogic(this))
 {
+    m_view = tipsWidget::buildBox(
+        this, m_logic, text, caption, tipsType, btnType, width, height, neverShow, btnOkName, btnCancelName, second);
     setAttribute(Qt::WA_DeleteOnClose);
     show();
     activateWnd(this);
@@ -17,17 +23,16 @@ netTestNotifyWidget::netTestNotifyWidget(const QString &text, const QString &cap
 
 netTestNotifyWidget::~netTestNotifyWidget() = default;
 
+void netTestNotifyWidget::onServerMsg(uint, DataHead *)
+{ }
+
 void netTestNotifyWidget::closeEvent(QCloseEvent *event)
 {
-    if (isNeverShowChecked()) {
+    // The OK button, the close button and the window manager all end here: the choice is kept in every case.
+    const QVariant checked = m_view ? m_view->EnvalueJs(QStringLiteral("get_nevershow_checked()")) : QVariant();
+    if (checked.isValid() && checked.toBool()) {
         if (ZelAudioClientApp *client = clientApp())
             client->setNeverShowFlag(0, true);
     }
-    // The answer carries the never-show mark in bit 31; OK is 1 below it.
-    if ((quint32(result()) & 0x7fffffffu) == 1) {
-        hide();
-        if (wndManager *windows = registry())
-            windows->showLiveSpeedTestWnd();
-    }
-    tipsWidget::closeEvent(event);
+    SelfWnd::closeEvent(event);
 }

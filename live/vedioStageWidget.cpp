@@ -1,11 +1,19 @@
 #include "live/vedioStageWidget.h"
 
-vedioStageWidget::vedioStageWidget(QWidget *parent)
-    : QWidget(parent)
-{ }
+#include <QWebFrame>
+#include <QWebPage>
 
-void vedioStageWidget::recv_msg(uint type, const QString &content)
+vedioStageWidget::vedioStageWidget(QWidget *parent)
+    : roomStageWidget(parent)
 {
-    Q_UNUSED(type)
-    Q_UNUSED(content)
+    page()->mainFrame()->setScrollBarPolicy(Qt::Vertical, Qt::ScrollBarAlwaysOn);
+    page()->mainFrame()->setScrollBarPolicy(Qt::Horizontal, Qt::ScrollBarAlwaysOn);
 }
+
+void vedioStageWidget::enterGroup()
+{
+    markEntered();
+}
+
+void vedioStageWidget::logoutStage()
+{ }

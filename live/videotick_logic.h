@@ -2,6 +2,9 @@
 
 #include "framework/basic_logic.h"
 
+#include <QMap>
+#include <QString>
+#include <QVariant>
 #include <QtGlobal>
 
 // The page object of the anchor ticker page: the current anchor and following it through the second engine
@@ -28,6 +31,22 @@ public:
     // The anchor's information as the percent-encoded JSON text the page reads.
     void setAnchorInfo(const QString &info);
     quint64 roleHeader() const { return m_anchorId; }
+
+signals:
+    // Asks the room for the current anchor's information (the keys of the anchor record).
+    void on_get_anchor_info(QMap<QString, QVariant> &mapInfos);
+
+public slots:
+    // The current anchor's information, as the room fills it.
+    QVariant roleInfo();
+    void subscribe();
+    // Whether the own user follows the current anchor; false when the engine cannot say.
+    bool getSelfOrderStatus();
+    // The current anchor's follower count; 0 when the engine cannot say.
+    qulonglong getAnchorOrderNums();
+    // Follows (true) or stops following (false) the current anchor; the answer arrives as a notice.
+    void setOrder(bool bOrder);
+    bool getOrderBtnStatus();
 
 private:
     // One call of a ticker page function with one quoted value.

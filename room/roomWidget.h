@@ -2,6 +2,7 @@
 
 #include "chat/chatLogic.h"
 #include "engine/include/DataHead.h"
+#include "live/IVideoTitleHost.h"
 #include "live/gameVideoHeadLogic.h"
 #include "live/gameplayLogic.h"
 #include "live/gameplayProxy.h"
@@ -42,7 +43,7 @@ struct treeNotifyData;
 
 // The room view ("room.view"), a pane of the main window: the room window's widgets and pages, the room's
 // page objects, and the one entry of every engine notice about the room. GUI thread only.
-class roomWidget : public QWidget, public IMicQueueCallBack
+class roomWidget : public QWidget, public IMicQueueCallBack, private IVideoTitleHost
 {
     Q_OBJECT
 
@@ -376,6 +377,15 @@ protected:
 private:
     // The client engine, or null before it is loaded.
     static ZelAudioClientApp *clientApp();
+
+    // What the live-video title asks of the room (roomWidget_services.cpp).
+    uint32_t titleZoneId() override;
+    uint64_t titleGroupId() override;
+    QString titleGroupName() override;
+    uint titleAppMode() override;
+    uint64_t titleMyUserId() override;
+    uint titleOnlineCount() override;
+    bool titleRoomShown() override;
 
     // Construction (roomWidget_layout.cpp, roomWidget_panes.cpp).
     void setupUi();

@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QUrl>
 
 #include <cstring>
 
@@ -44,6 +45,9 @@ constexpr int kNoticeLineUnits = 256;
 // Entries started from a link or a jump show no welcome line.
 constexpr int32_t kJumpEntry = 2;
 
+// The stage page, below the client's page folder.
+constexpr const char *kStagePage = "/video/index.html";
+
 constexpr const char *kRightPaneStyle = "QWidget#rightmainwidget{background-color:rgb(227,238,238);}";
 
 int32_t &jumpMark()
@@ -51,14 +55,6 @@ int32_t &jumpMark()
     static int32_t none = -1;
     AudioApplication *app = AudioApplication::instance();
     return app ? app->enterGroupType : none;
-}
-
-// The engine's current-room record, zeroed first; false when it cannot be read.
-bool readRoomRecord(CurRoomInfo *room)
-{
-    std::memset(room, 0, sizeof *room);
-    ZelAudioClientApp *engine = clientApp();
-    return engine && engine->getCurRoomInfo(room);
 }
 
 void showBox(const char *textKey, const QString &caption)
@@ -168,7 +164,7 @@ void roomWidget::showWelcomeLine(uint64_t groupId)
 void roomWidget::readCurrentRoom()
 {
     CurRoomInfo room;
-    if (!readRoomRecord(&room))
+    if (!readCurRoom(clientApp(), &room))
         return;
     const NoticeReader record(&room, int(sizeof room));
     m_roomLogic.setZoneId(record.value<uint32_t>(CurRoomInfo::kZoneIdOffset));
@@ -178,7 +174,7 @@ void roomWidget::readCurrentRoom()
 void roomWidget::showRoomEnterText()
 {
     CurRoomInfo room;
-    if (!readRoomRecord(&room))
+    if (!readCurRoom(clientApp(), &room))
         return;
     const QString text
         = NoticeReader(&room, int(sizeof room)).text16(CurRoomInfo::kEntryTextOffset, CurRoomInfo::kEntryTextUnits);
@@ -278,6 +274,9 @@ void roomWidget::enterGroupDone()
         ui.Root->hide();
         ui.stage_vedio->show();
         on_mic();
+        // Entering another stage group keeps the page that is loaded.
+        ui.stage_vedio->loadUrl(QUrl::fromLocalFile(cusWebCtrl::webresFolder() + QLatin1String(kStagePage)), false);
+        ui.stage_vedio->enterGroup();
         m_roomChat.on_show_card(0, false);
     } else {
         const bool blank = mode == 3 || mode == 4;
@@ -489,6 +488,7 @@ void roomWidget::before_exit_release()
     m_treeFlags |= kTreeExpanded;
     m_ui.mcb_time->setText(QString());
     m_ui.mcb_time->repaint();
+    m_ui.stage_vedio->logoutStage();
     m_viewFlags |= kViewUserPanelShown;
     m_ui.leftmainwidget->floatWnd(false);
     if (m_videoContainer)
@@ -506,6 +506,7 @@ void roomWidget::leaveGroupCleanup()
     m_treeFlags |= kTreeExpanded;
     m_ui.mcb_time->setText(QString());
     m_ui.mcb_time->repaint();
+    m_ui.stage_vedio->logoutStage();
     CLogManager::Log_Main_Append(0, u"ClearGamePlayState at before_exit_group.");
     m_videoLogic.ClearGamePlayState(0);
     m_micQueue.reset();

@@ -186,6 +186,7 @@ void roomWidget::initWebViews()
     m_anchorTicker.view = ui.anchorView;
     m_freeGift.view = ui.gameChatView;
     connect(&m_freeGift, &freegift_logic::on_send_gift, this, &roomWidget::send_gift);
+    connect(&m_anchorTicker, &videotick_logic::on_get_anchor_info, this, &roomWidget::get_anchor_info);
 
     m_roomChat.view = ui.InterView;
     m_videoChat.view = ui.gameChatView;

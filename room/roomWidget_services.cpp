@@ -265,8 +265,8 @@ void roomWidget::showHostVideo()
     proxyLayout->setSpacing(0);
     proxyLayout->setContentsMargins(0, 0, 0, 0);
     auto *background = new vediobackground(m_proxyView);
-    proxyLayout->addWidget(background, 0, Qt::AlignCenter);
-    proxyLayout->addSpacerItem(new QSpacerItem(20, 30, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    // The background fills the pane: it centres its picture and caption itself.
+    proxyLayout->addWidget(background);
     connect(&m_proxy, &gameplayProxy::process_vimolive_start_fail, background, &vediobackground::updatetip);
     m_proxy.setProxyView(m_proxyView);
 
@@ -278,7 +278,7 @@ void roomWidget::showHostVideo()
     m_videoTitleView->addJsObject(QStringLiteral("inputbox"), ui.notice_inputBox);
     m_videoTitleView->addJsObject(QStringLiteral("videotitle"), &m_videoTitle);
     m_videoTitleView->addJsObject(QStringLiteral("notice"), &m_notice);
-    m_videoTitle.setViews(m_videoTitleView, this);
+    m_videoTitle.setViews(m_videoTitleView, static_cast<IVideoTitleHost *>(this));
 
     ui.notice_inputBox->get_editctrl()->installEventFilter(this);
     ui.notice_inputBox->setParent(m_videoTitleView);
@@ -568,4 +568,39 @@ void roomWidget::onmsg_default_msg(DataHead *data)
 void roomWidget::applyMicTime(uint32_t seconds)
 {
     m_micQueue.setMicTime(seconds);
+}
+
+uint32_t roomWidget::titleZoneId()
+{
+    return m_roomLogic.getZoneId();
+}
+
+uint64_t roomWidget::titleGroupId()
+{
+    return m_roomLogic.getGroupId();
+}
+
+QString roomWidget::titleGroupName()
+{
+    return m_roomLogic.getGroupName(m_roomLogic.getGroupId());
+}
+
+uint roomWidget::titleAppMode()
+{
+    return m_roomLogic.get_appmode();
+}
+
+uint64_t roomWidget::titleMyUserId()
+{
+    return m_roomLogic.getMyUserId();
+}
+
+uint roomWidget::titleOnlineCount()
+{
+    return countGroupUsers(findGroupItem(m_roomLogic.getGroupId()));
+}
+
+bool roomWidget::titleRoomShown()
+{
+    return isVisible();
 }

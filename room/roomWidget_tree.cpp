@@ -376,8 +376,11 @@ void roomWidget::resortUserTree()
     m_tree.orderGroup(group);
     refreshGroupCounts();
     m_userTree->relayout();
-    if (m_roomLogic.get_appmode() == 2 && group)
-        m_videoLogic.refresh_group_num(countGroupUsers(group));
+    if (m_roomLogic.get_appmode() == 2 && group) {
+        const uint32_t count = countGroupUsers(group);
+        m_videoLogic.refresh_group_num(count);
+        m_videoTitle.refresh_online_fens(count);
+    }
 }
 
 void roomWidget::updateGroupUserCount(_ZELTREEITEM *groupItem)

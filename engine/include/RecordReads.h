@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/include/CurRoomInfo.h"
 #include "engine/include/GroupRecord.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
@@ -23,4 +24,11 @@ inline bool readGroup(ZelAudioClientApp *engine, uint64_t groupId, GroupRecord *
 {
     std::memset(record, 0, sizeof *record);
     return engine && groupId != 0 && engine->getGroupInfo(groupId, record);
+}
+
+// The engine's current room (zone and group the user is in); false without an engine or when it cannot be read.
+inline bool readCurRoom(ZelAudioClientApp *engine, CurRoomInfo *record)
+{
+    std::memset(record, 0, sizeof *record);
+    return engine && engine->getCurRoomInfo(record);
 }

@@ -386,19 +386,18 @@ bool SimEngine::orderButtonStatus()
 int32_t SimEngine::orderStatus(uint64_t anchorId, uint64_t *subscribed, uint64_t *count)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_session.msgsrvLoggedIn)
-        return -1;
     uint64_t followers = 0;
     for (const SimAnchor &anchor : m_world.anchors) {
         if (anchor.userId == anchorId)
             followers = anchor.followers;
     }
     const bool following = m_session.following.contains(anchorId);
+    // A refused call still fills the counts: a caller believes them only when the call succeeds.
     if (subscribed)
         *subscribed = following ? 1 : 0;
     if (count)
         *count = followers + (following ? 1 : 0);
-    return 0;
+    return m_session.msgsrvLoggedIn ? 0 : -1;
 }
 
 int32_t SimEngine::subscribe(uint64_t anchorId, bool on)

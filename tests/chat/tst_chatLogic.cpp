@@ -1,6 +1,7 @@
 // The chat page object's send road on the simulated engine: the record a page's properties and body make, and
 // the room's chat rules in their order, each refusal one information tip and nothing sent.
 #include "support/AppTestMain.h"
+#include "support/ChatRuleWorld.h"
 #include "support/EngineFixture.h"
 #include "support/TestClock.h"
 
@@ -21,53 +22,21 @@
 
 #include <cstring>
 
+using halvi::test::ChatRecorder;
+using halvi::test::ChatRuleWorld;
 using halvi::test::EngineFixture;
 using halvi::test::TestClock;
 
 namespace {
 
-constexpr uint32_t kZone = 7;
-constexpr uint64_t kGroup = 701;
-
-// The world: the own account with the identity and the group with the chat rules of a row.
-QString world(uint identity, const QList<uint> &rules, bool barred)
-{
-    QStringList ruleTexts;
-    for (uint rule : rules)
-        ruleTexts.append(QString::number(rule));
-    return QStringLiteral(R"({"answerDelayMs": 0, "livePaceMs": 0,
-        "accounts": [{"account": "demo", "password": "demo123", "userId": 10001, "nickname": "Demo"}],
-        "users": [{"userId": 20001, "nickname": "Mira"}],
-        "zones": [{"zoneId": 7, "serverId": 17, "name": "Seventh", %1
-            "managers": [{"userId": 10001, "identity": %2}],
-            "groups": [{"groupId": 701, "name": "Lobby", "default": true, "users": [20001],
-                        "chatRules": [%3]}]}]})")
-        .arg(barred ? QStringLiteral("\"textBarred\": [10001],") : QString())
-        .arg(identity)
-        .arg(ruleTexts.join(QLatin1Char(',')));
-}
+constexpr uint32_t kZone = ChatRuleWorld::kZone;
+constexpr uint64_t kGroup = ChatRuleWorld::kGroup;
 
 // Stands for the main window, which the link rule asks for.
 class MainStandIn : public SelfWnd
 {
 public:
     void onServerMsg(uint, DataHead *) override { }
-};
-
-// Stands for a window of the client: it keeps the chat records the engine hands back.
-class ChatRecorder : public SelfWnd
-{
-public:
-    void onServerMsg(uint code, DataHead *data) override
-    {
-        const NoticeReader notice(data);
-        if (code == C_CHAT_MSG_NOTIFY)
-            records.append(QByteArray(reinterpret_cast<const char *>(notice.data()), notice.length()));
-        if (code == C_BROADCAST_CTRL_NOTIFY)
-            broadcasts.append(notice.bytes(64, int(notice.value<uint32_t>(60))));
-    }
-    QList<QByteArray> records;
-    QList<QByteArray> broadcasts;
 };
 
 QString body(const QByteArray &record)
@@ -118,17 +87,8 @@ private:
     // Signs in to the row's world inside the zone and group.
     bool enter(uint identity, const QList<uint> &rules = {}, bool barred = false)
     {
-        if (!EngineFixture::loadWorld(world(identity, rules, barred)) || !EngineFixture::signIn())
+        if (!ChatRuleWorld::enter(identity, rules, barred))
             return false;
-        ZelAudioClientApp *engine = AudioApplication::instance()->getClientApp();
-        ChannelInfo zone;
-        std::memset(&zone, 0, sizeof zone);
-        if (!engine->getZoneInfo(kZone, &zone))
-            return false;
-        const uint32_t server = NoticeReader(&zone, int(sizeof zone)).value<uint32_t>(ChannelInfo::kServerIdOffset);
-        if (!engine->enterZone(server, kZone, kGroup, nullptr, 0) || !EngineFixture::waitIdle())
-            return false;
-        EngineFixture::engine()->clearCallLog();
         m_recorder->records.clear();
         return true;
     }

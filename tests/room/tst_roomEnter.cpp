@@ -6,6 +6,7 @@
 #include "support/MainLog.h"
 #include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
+#include "support/TestClock.h"
 
 #include "ChatTipLines.h"
 #include "RoomTestWorld.h"
@@ -215,6 +216,25 @@ private slots:
         QVERIFY(video);
         QCOMPARE(visible(video), shown == QLatin1String("video"));
         QCOMPARE(visible(ui.InterView), shown == QLatin1String("notice") || shown == QLatin1String("blank"));
+    }
+
+    // A stage group loads the stage page into the stage view and starts the guests' wait there; the room's
+    // tip lines go to that page while the group is a stage.
+    void stageEntry()
+    {
+        halvi::test::TestClock clock;
+        clock.setTicks(70000);
+        QVERIFY(clientApp()->enterGroup(kModeGroup + 6, nullptr, 0));
+        QVERIFY(EngineFixture::waitIdle());
+        QTRY_COMPARE(room().in_groupid(), qulonglong(kModeGroup + 6));
+        vedioStageWidget *stage = room().widgets().stage_vedio;
+        QCOMPARE(stage->currentUrl(), PageHarness::pageUrl(QStringLiteral("video/index.html")));
+        QCOMPARE(stage->enterTick(), 70000u);
+        PageHarness page(stage);
+        QVERIFY(page.waitLoaded());
+        QVERIFY(page.waitFor(QStringLiteral("document.readyState === 'complete'")));
+        room().Chat_AppendText(QStringLiteral("<b>On</b> the stage"), 1, QStringLiteral("#6d9495"));
+        QTRY_COMPARE(page.text(QStringLiteral("#messages .tip")), QStringLiteral("<b>On</b> the stage"));
     }
 
     // Put out of the zone: the room is left and the re-enter box shown; kind 2 also drops the zone.

@@ -1,6 +1,7 @@
 // The room view's live-video and anchor notices, injected through the engine's builders into a live group.
 #include "support/AppTestMain.h"
 #include "support/MainLog.h"
+#include "support/MessageServerLogin.h"
 #include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
 
@@ -40,6 +41,9 @@ QString liveWorld()
         QStringLiteral("{\"groupId\": 702, \"name\": \"Side\", \"users\": [20004]},"
                        "{\"groupId\": 703, \"name\": \"Stage\", \"appMode\": 2, \"users\": [20006],"
                        " \"liveUsers\": [10001], \"video\": {\"fps\": 5, \"width\": 64, \"height\": 48}}"));
+    json.replace(QStringLiteral("\"livePaceMs\": 0,"),
+        QStringLiteral("\"livePaceMs\": 0, \"anchors\": [{\"userId\": 20001, \"zoneId\": 7, \"groupId\": 703,"
+                       " \"followers\": 40}],"));
     json.replace(QStringLiteral("{\"userId\": 20004, \"nickname\": \"Lena\"}"),
         QStringLiteral("{\"userId\": 20004, \"nickname\": \"Lena\"}, {\"userId\": 20006, \"nickname\": \"Nora\", "
                        "\"sex\": 1}"));
@@ -58,6 +62,26 @@ QByteArray shortened(zelsim::SimNotice notice, int length)
     qToLittleEndian<quint16>(quint16(length), block.data() + 2);
     return block;
 }
+
+// A stage view that records what the room hands to its cookie setters.
+class CookieStage : public vedioStageWidget
+{
+public:
+    QString cookie;
+    uint version = 0;
+    int calls = 0;
+
+    void setCookiesData(QString cookiesdata) override
+    {
+        cookie = cookiesdata;
+        ++calls;
+    }
+    void setCookiesVersion(uint cookiesversion) override
+    {
+        version = cookiesversion;
+        ++calls;
+    }
+};
 
 } // namespace
 
@@ -288,6 +312,12 @@ private slots:
         QCOMPARE(window->logic()->adviseNetSpeed(), 600u);
         QCOMPARE(window->logic()->ip(), QStringLiteral("10.1.2.3"));
         QCOMPARE(window->logic()->address(), QStringLiteral("Nürnberg"));
+        PageHarness page(window->view());
+        QVERIFY(ready(page));
+        inject(zelsim::netSpeedResultNotice(600, 4096, 2048, "10.1.2.3", "Nürnberg"));
+        QCOMPARE(page.text(QStringLiteral("#upload")), QStringLiteral("2 KB/s"));
+        QCOMPARE(page.text(QStringLiteral("#download")), QStringLiteral("4 KB/s"));
+        QCOMPARE(page.text(QStringLiteral("#ip")), QStringLiteral("10.1.2.3"));
 
         // A text said to start past the data reads as empty.
         zelsim::SimNotice bad = zelsim::netSpeedResultNotice(1, 1024, 1024, "1.1.1.1", "x");
@@ -327,9 +357,16 @@ private slots:
     // The stage gets the session's cookie and its version.
     void cookie()
     {
+        // The stage keeps no cookie, so the calls are watched in place of the room's stage view.
+        auto &widgets = const_cast<RoomWidgets &>(room().widgets());
+        CookieStage observer;
+        vedioStageWidget *const shown = widgets.stage_vedio;
+        widgets.stage_vedio = &observer;
         inject(zelsim::SimNotice(C_COOKIE_NOTIFY, 0));
-        QCOMPARE(room().widgets().stage_vedio->cookiesData().size(), 32);
-        QVERIFY(room().widgets().stage_vedio->cookiesVersion() != 0);
+        widgets.stage_vedio = shown;
+        QCOMPARE(observer.calls, 2);
+        QCOMPARE(observer.cookie.size(), 32);
+        QVERIFY(observer.version != 0);
     }
 
     void subscriptions()
@@ -352,6 +389,22 @@ private slots:
         inject(zelsim::anchorOrderStatusNotice(kMira, 1, 12));
         QCOMPARE(ticker.calls(QStringLiteral("setAnchorOrderNums")).last().toList(), QVariantList({ "12" }));
         QCOMPARE(ticker.calls(QStringLiteral("setSelfOrderStatus")).last().toList(), QVariantList({ "1" }));
+    }
+
+    // Following the anchor from the ticker: the engine's answer raises the page's count by one.
+    void followRaisesCount()
+    {
+        PageHarness ticker(room().widgets().anchorView);
+        QVERIFY(ready(ticker));
+        QVERIFY(halvi::test::messageServerLogin());
+        inject(zelsim::liveMicNotice(C_OPEN_MODEL_MIC_NOTIFY, kMira));
+        QVERIFY(ticker.record(QStringLiteral("setAnchorOrderNums")));
+        const qulonglong before = ticker.eval(QStringLiteral("roletick.getAnchorOrderNums()")).toULongLong();
+        ticker.eval(QStringLiteral("roletick.setOrder(true)"));
+        QVERIFY(EngineFixture::waitIdle());
+        QTRY_VERIFY(!ticker.calls(QStringLiteral("setAnchorOrderNums")).isEmpty());
+        QCOMPARE(ticker.calls(QStringLiteral("setAnchorOrderNums")).last().toList(),
+            QVariantList({ QString::number(before + 1) }));
     }
 
     // The anchor's information: nine keys, the same record the ticker gets, and the anchor's head image.

@@ -25,6 +25,40 @@ var bridge = {
     number: function (value, fallback) {
         var n = Number(value);
         return isNaN(n) ? fallback : n;
+    },
+
+    // A percent-encoded JSON text from the client as its value; null when it is not one.
+    decode: function (content) {
+        try {
+            return JSON.parse(decodeURIComponent(String(content)));
+        } catch (e) {
+            return null;
+        }
+    },
+
+    // Only a "#rrggbb" colour is taken from the client's data; anything else gives the fallback.
+    colour: function (value, fallback) {
+        return (typeof value === "string" && /^#[0-9a-fA-F]{6}$/.test(value)) ? value : fallback;
+    },
+
+    // A chat font style's bits on the element: 1 bold, 2 italic, 4 underline.
+    fontStyle: function (element, style) {
+        var bits = bridge.number(style, 0);
+        if (bits & 1)
+            element.style.fontWeight = "bold";
+        if (bits & 2)
+            element.style.fontStyle = "italic";
+        if (bits & 4)
+            element.style.textDecoration = "underline";
+    },
+
+    // The local time of day as "hh:mm:ss".
+    clock: function () {
+        var two = function (n) {
+            return (n < 10 ? "0" : "") + n;
+        };
+        var d = new Date();
+        return two(d.getHours()) + ":" + two(d.getMinutes()) + ":" + two(d.getSeconds());
     }
 };
 

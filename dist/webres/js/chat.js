@@ -18,19 +18,6 @@ var chatPage = {
     // one style instead of each carrying its own.
     fontSizes: [9, 12, 14, 18],
 
-    // Only a "#rrggbb" colour is taken from a line.
-    colour: function (value, fallback) {
-        return (typeof value === "string" && /^#[0-9a-fA-F]{6}$/.test(value)) ? value : fallback;
-    },
-
-    decode: function (content) {
-        try {
-            return JSON.parse(decodeURIComponent(String(content)));
-        } catch (e) {
-            return null;
-        }
-    },
-
     chat: function () {
         return bridge.object("chat");
     },
@@ -145,15 +132,6 @@ var chatPage = {
         return chatPage.push(line);
     },
 
-    two: function (n) {
-        return (n < 10 ? "0" : "") + n;
-    },
-
-    now: function () {
-        var d = new Date();
-        return chatPage.two(d.getHours()) + ":" + chatPage.two(d.getMinutes()) + ":" + chatPage.two(d.getSeconds());
-    },
-
     // The five entities of the client's HTML escaper, the only ones in sanitised markup's addresses.
     entities: { "amp": "&", "quot": "\"", "lt": "<", "gt": ">", "#39": "'" },
 
@@ -207,7 +185,7 @@ var chatPage = {
             name.setAttribute("data-uid", String(uid));
         var time = document.createElement("span");
         time.className = "time";
-        bridge.setText(time, chatPage.now());
+        bridge.setText(time, bridge.clock());
         head.appendChild(name);
         head.appendChild(time);
         var body = document.createElement("div");
@@ -281,11 +259,11 @@ var chatPage = {
 
 // type 0: a chat message; type 1: a tip line {"iconindex", "rgbvalue", "content"}.
 function on_recv_msg(type, content) {
-    var message = chatPage.decode(content);
+    var message = bridge.decode(content);
     if (!message || typeof message !== "object" || !chatPage.list)
         return;
     if (String(type) === "1") {
-        chatPage.append("tip", message.content, chatPage.colour(message.rgbvalue, "#6d9495"));
+        chatPage.append("tip", message.content, bridge.colour(message.rgbvalue, "#6d9495"));
         return;
     }
     chatPage.message(message);
@@ -400,7 +378,7 @@ function sendFlowerResultNotice(code) {
 }
 
 function anchorRecvFlowerNumsChanged(info) {
-    var gift = chatPage.decode(info);
+    var gift = bridge.decode(info);
     if (!gift || typeof gift !== "object" || !chatPage.list)
         return;
     chatPage.append("gift", String(gift.username || "") + " " + String(gift.text || "") + " x"

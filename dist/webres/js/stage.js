@@ -1,0 +1,91 @@
+// The web stage page. The client's "StageInit" hands over the group's chat and tip lines through its signal
+// on_recv_msg (type 0 a message, type 1 a tip line, each percent-encoded compact JSON) and takes the page's
+// messages through send_msg. Names, times and tips go in as text; a message body comes as the markup the
+// client's chat sanitiser made of it and is shown as that markup. Nothing is ever evaluated.
+var stagePage = {
+    list: null,
+    palette: ["#425354", "#DE5B21", "#F9A80B", "#F41D0C", "#FF0099", "#CB0CF4", "#0065FE", "#017F9F", "#09970C"],
+
+    stage: function () {
+        return bridge.object("StageInit");
+    },
+
+    // Keeps the newest line in view when the reader was at the bottom.
+    push: function (line) {
+        var list = stagePage.list;
+        var atEnd = list.scrollTop + list.clientHeight >= list.scrollHeight - 24;
+        list.appendChild(line);
+        if (atEnd)
+            list.scrollTop = list.scrollHeight;
+        return line;
+    },
+
+    tip: function (t) {
+        var line = document.createElement("div");
+        line.className = "tip";
+        bridge.setText(line, t.content);
+        line.style.color = bridge.colour(t.rgbvalue, "#6d9495");
+        return stagePage.push(line);
+    },
+
+    message: function (m) {
+        var line = document.createElement("div");
+        line.className = "message";
+        var head = document.createElement("div");
+        head.className = "head";
+        var name = document.createElement("span");
+        name.className = "name";
+        bridge.setText(name, m.sendusername);
+        var time = document.createElement("span");
+        time.className = "time";
+        bridge.setText(time, bridge.clock());
+        head.appendChild(name);
+        head.appendChild(time);
+        var body = document.createElement("div");
+        body.className = "body";
+        body.innerHTML = typeof m.content === "string" ? m.content : "";
+        var index = bridge.number(m.fontcolor, 0);
+        // The stage's own dark ground: the palette's darkest entry would not read, so it stays the page's.
+        if (index > 0 && index < 9)
+            body.style.color = stagePage.palette[index];
+        bridge.fontStyle(body, m.fontstyle);
+        line.appendChild(head);
+        line.appendChild(body);
+        return stagePage.push(line);
+    },
+
+    received: function (type, content) {
+        var line = bridge.decode(content);
+        if (!line || typeof line !== "object" || !stagePage.list)
+            return;
+        if (String(type) === "1")
+            stagePage.tip(line);
+        else
+            stagePage.message(line);
+    },
+
+    send: function () {
+        var stage = stagePage.stage();
+        var input = document.getElementById("sendtext");
+        var text = String(input.value);
+        if (!stage || text.replace(/\s+/g, "").length === 0)
+            return;
+        stage.send_msg(encodeURIComponent(JSON.stringify({ fontsize: 12, fontcolor: 0, fontstyle: 0, fontname: "",
+            msgtype: 0, content: text })));
+        input.value = "";
+    }
+};
+
+bridge.ready(function () {
+    stagePage.list = document.getElementById("messages");
+    var stage = stagePage.stage();
+    if (stage)
+        stage.on_recv_msg.connect(stagePage.received);
+    document.getElementById("sendbutton").addEventListener("click", stagePage.send);
+    document.getElementById("sendtext").addEventListener("keydown", function (event) {
+        if (event.keyCode === 13) {
+            event.preventDefault();
+            stagePage.send();
+        }
+    });
+});
