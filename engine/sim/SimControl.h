@@ -57,6 +57,11 @@ public:
     // microphone's own from the world.
     virtual void setTestMicLevel(int level) = 0;
 
+    // Replaces the signed-in session's cookie until the next sign-in; the own record then carries its length
+    // as it is and at most the field's bytes of it, as an engine overrunning the field would. False when
+    // signed out.
+    virtual bool setSessionCookie(const QByteArray &cookie) = 0;
+
     static constexpr int kCallLogLimit = 20000;
 
 protected:

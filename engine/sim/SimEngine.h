@@ -75,6 +75,7 @@ public:
     bool waitIdle(int timeoutMs) override;
     void injectSysPop(uint32_t id, uint32_t type, const QByteArray &content, const QByteArray &format) override;
     QByteArray lastGateLoginRecord() const override;
+    bool setSessionCookie(const QByteArray &cookie) override;
 
     // Start-up and account (SimEngine_account.cpp).
     bool initApp(EngineLogCallback log, uint32_t platformVersion);

@@ -332,6 +332,15 @@ QByteArray SimEngine::lastGateLoginRecord() const
     return m_gateLoginRecord;
 }
 
+bool SimEngine::setSessionCookie(const QByteArray &cookie)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_session.state != Session::SignedIn)
+        return false;
+    m_session.cookie = cookie;
+    return true;
+}
+
 void SimEngine::uninitAudioApp()
 {
     m_worker.dropOwner(Owner::AudioApp);

@@ -37,9 +37,8 @@ void SimEngine::fillUser(UserRecord *record, const SimUser &user) const
     if (user.userId == m_session.userId && m_session.state == Session::SignedIn) {
         // Only the own record carries the session's cookie and the gate addresses.
         w.u64(R::kCookieVersionOffset, m_session.cookieVersion);
-        const int cookieLength = qMin(m_session.cookie.size(), R::kCookieMax);
-        w.u32(R::kCookieLengthOffset, uint32_t(cookieLength));
-        w.bytes(R::kCookieOffset, m_session.cookie.constData(), cookieLength);
+        w.u32(R::kCookieLengthOffset, uint32_t(m_session.cookie.size()));
+        w.bytes(R::kCookieOffset, m_session.cookie.constData(), qMin(m_session.cookie.size(), R::kCookieMax));
         w.text8(R::kGateHost1Offset, m_world.gateHosts[0], R::kGateHostBytes);
         w.text8(R::kGateHost2Offset, m_world.gateHosts[1], R::kGateHostBytes);
         w.u16(R::kGatePort1Offset, m_world.gatePorts[0]);

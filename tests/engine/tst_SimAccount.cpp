@@ -205,6 +205,20 @@ private slots:
         QVERIFY(m_recorder.codes().isEmpty());
     }
 
+    // A set cookie longer than its field shows its whole length in the own record but only the field's bytes.
+    void sessionCookieOverrunsTheRecord()
+    {
+        const QByteArray cookie = QByteArray(600, 'c');
+        QVERIFY(m_engine.control->setSessionCookie(cookie));
+        const UserRecord record = myRecord();
+        const NoticeReader reader(&record, int(sizeof record));
+        QCOMPARE(reader.value<uint32_t>(UserRecord::kCookieLengthOffset), 600u);
+        QCOMPARE(reader.bytes(UserRecord::kCookieOffset, UserRecord::kCookieMax), cookie.left(UserRecord::kCookieMax));
+
+        m_engine.control->loadWorld(accountWorld());
+        QVERIFY(!m_engine.control->setSessionCookie(cookie));
+    }
+
     void releaseMemberZone_data()
     {
         QTest::addColumn<uint>("zoneId");

@@ -19,6 +19,7 @@
 #include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimerEvent>
 
@@ -362,6 +363,49 @@ private slots:
         // The window is fitted as soon as it is named.
         QCOMPARE(geometryCalls().size(), 1);
         QCOMPARE(geometryCalls().at(0).rect, QRect(0, 0, 480, 360));
+    }
+
+    void initNeedsACookieThatFitsItsField_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("fills the field") << 512 << true;
+        QTest::newRow("overruns the field") << 600 << false;
+    }
+
+    // A record whose cookie overruns its field makes no IPS_INIT; either way the cookie never reaches the log.
+    void initNeedsACookieThatFitsItsField()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, sent);
+        // The next session gets a fresh cookie of the usual size again.
+        const auto freshSession = qScopeGuard([] { QVERIFY(EngineFixture::signedIn(gateWorld())); });
+        const QByteArray cookie = QByteArray("k7Qz").repeated(length / 4);
+        QVERIFY(EngineFixture::engine()->setSessionCookie(cookie));
+        const QString refused = QStringLiteral("the cookie is longer than its field");
+        const int refusedBefore = mainLog().count(refused);
+
+        Windows windows;
+        gameplayProxy proxy;
+        attach(proxy, windows);
+        proxy.creatProxyWnd();
+        QVERIFY(waitForHost(proxy));
+        if (sent) {
+            QTRY_COMPARE(hostLines(QStringLiteral("RECV")).size(), 1);
+            const QStringList words = hostLines(QStringLiteral("RECV")).at(0).split(QLatin1Char(' '));
+            QCOMPARE(words.value(2), QStringLiteral("4"));
+            HostMessage::Init init;
+            QVERIFY(HostMessage::decodeInit(QByteArray::fromHex(words.value(3).toLatin1()), &init));
+            QCOMPARE(init.cookie, cookie);
+            QCOMPARE(init.gate1, QStringLiteral("127.0.0.1:9101"));
+            QCOMPARE(init.groupName, QStringLiteral("Stage"));
+        } else {
+            QTRY_COMPARE(mainLog().count(refused), refusedBefore + 1);
+            // A message already on its way would have reached the host by now.
+            QTest::qWait(300);
+            QVERIFY(hostLines(QStringLiteral("RECV")).isEmpty());
+        }
+        QVERIFY(!mainLog().contains(QString::fromLatin1(cookie.left(64))));
     }
 
     // A play-state code set before the video connects reaches the engine once, at the connection, followed by 15
