@@ -39,6 +39,9 @@ private slots:
         QTest::newRow("live-video chat") << "gameVideoChat" << chatIds;
         QTest::newRow("notice") << "notice" << QStringList { "text", "edit", "save", "cancel" };
         QTest::newRow("mic card") << "card" << QStringList { "reqmic", "report", "state", "card-user" };
+        QTest::newRow("video title") << "gameVideoTitle"
+                                     << QStringList { "groupname", "rename", "renameinput", "renameok", "online",
+                                            "delay" };
     }
 
     void pageHasTheHallsLook()
