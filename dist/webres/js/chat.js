@@ -348,7 +348,8 @@ function insert_content_richedit(base64) {
     var box = chatPage.inputBox();
     if (!chat || !box)
         return;
-    var holder = document.createElement("div");
+    // An element of a document with no view: its markup loads no picture and runs no handler.
+    var holder = document.implementation.createHTMLDocument("").createElement("div");
     holder.innerHTML = String(chat.base64_decode(String(base64)));
     var editor = box.editctrl();
     if (editor && typeof editor.insertPlainText === "function")
