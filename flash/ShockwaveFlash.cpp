@@ -14,6 +14,8 @@
 #include <QWebSettings>
 #include <QWebView>
 
+#include <utility>
+
 namespace ShockwaveFlashObjects {
 
 namespace {
@@ -38,7 +40,6 @@ QString normalisedClassId(QString id)
 ShockwaveFlash::ShockwaveFlash(QWidget *parent, Qt::WindowFlags flags)
     : QWidget(parent, flags)
     , m_view(new QWebView(this))
-    , m_external(new FlashExternal(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -60,8 +61,7 @@ ShockwaveFlash::ShockwaveFlash(QWidget *parent, Qt::WindowFlags flags)
             frame->addToJavaScriptWindowObject(QStringLiteral("external"), m_external);
     });
     connect(m_view, &QWebView::loadFinished, this, &ShockwaveFlash::pageLoaded);
-    connect(m_external, &FlashExternal::pageCalled, this, &ShockwaveFlash::pageCalled);
-    connect(m_external, &FlashExternal::pageCommand, this, &ShockwaveFlash::pageCommand);
+    newExternal();
 
     setControl(QString::fromLatin1(kClassId));
 }
@@ -101,8 +101,14 @@ void ShockwaveFlash::LoadMovie(int layer, const QString &url)
         return;
     }
     m_movieLoaded = false;
+    // The page before keeps its handle on the old object, so it hears no call meant for the next movie.
+    if (!m_moviePage.isEmpty())
+        newExternal();
     m_moviePage = QUrl::fromLocalFile(page);
     m_view->load(m_moviePage);
+    // A load still running ends while the next starts; its calls end with it.
+    m_heldCalls.clear();
+    m_movieLoading = true;
 }
 
 void ShockwaveFlash::Play()
@@ -120,7 +126,14 @@ void ShockwaveFlash::Stop()
 QString ShockwaveFlash::CallFunction(const QString &request)
 {
     FlashInvoke invoke;
-    if (isNull() || !m_movieLoaded || !FlashInvoke::fromXml(request, &invoke))
+    if (isNull() || !FlashInvoke::fromXml(request, &invoke))
+        return QString();
+    // The host's first calls may come before the page is ready: they wait for it instead of being lost.
+    if (m_movieLoading) {
+        m_heldCalls.append(invoke);
+        return QString();
+    }
+    if (!m_movieLoaded)
         return QString();
     emit m_external->invoked(invoke.name, invoke.arguments);
     return QStringLiteral("<undefined/>");
@@ -156,6 +169,17 @@ bool ShockwaveFlash::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void ShockwaveFlash::newExternal()
+{
+    if (m_external) {
+        m_external->disconnect(this);
+        m_external->deleteLater();
+    }
+    m_external = new FlashExternal(this);
+    connect(m_external, &FlashExternal::pageCalled, this, &ShockwaveFlash::pageCalled);
+    connect(m_external, &FlashExternal::pageCommand, this, &ShockwaveFlash::pageCommand);
+}
+
 void ShockwaveFlash::raiseException(int code, const QString &source, const QString &description)
 {
     // Raised after the caller returns, so a caller that connects right after loading still hears it.
@@ -189,9 +213,15 @@ void ShockwaveFlash::pageLoaded(bool ok)
     if (m_moviePage.isEmpty())
         return;
     m_movieLoaded = ok;
-    if (!ok)
+    m_movieLoading = false;
+    const QList<FlashInvoke> held = std::exchange(m_heldCalls, {});
+    if (!ok) {
         raiseException(kMovieNotLoadable, QStringLiteral("LoadMovie"),
             QStringLiteral("movie failed to load: ") + m_moviePage.toLocalFile());
+        return;
+    }
+    for (const FlashInvoke &invoke : held)
+        emit m_external->invoked(invoke.name, invoke.arguments);
 }
 
 } // namespace ShockwaveFlashObjects

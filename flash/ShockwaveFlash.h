@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FlashInvoke.h"
+
 #include <QImage>
 #include <QString>
 #include <QUrl>
@@ -43,7 +45,8 @@ public:
     void Stop();
     bool isPlaying() const { return m_playing; }
     // Hands the call in the request to the movie; "<undefined/>" once handed, empty when the request is not an
-    // invoke or no movie is loaded.
+    // invoke or no movie is loaded. While a movie is loading the call is held, answered empty and handed over in
+    // order once the movie has loaded (dropped when it fails to load or another movie is loaded).
     QString CallFunction(const QString &request);
 
     // The page that plays the current movie; empty before one is loaded.
@@ -70,6 +73,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The object the next page reaches the host through.
+    void newExternal();
     void raiseException(int code, const QString &source, const QString &description);
     void pageCalled(const QString &name, const QVariantList &args);
     void pageCommand(const QString &command, const QString &args);
@@ -80,6 +85,9 @@ private:
     FlashExternal *m_external = nullptr;
     QUrl m_moviePage;
     bool m_movieLoaded = false;
+    bool m_movieLoading = false;
+    // Calls made while the movie loads.
+    QList<FlashInvoke> m_heldCalls;
     bool m_playing = false;
 };
 

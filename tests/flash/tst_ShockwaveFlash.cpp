@@ -164,6 +164,36 @@ private slots:
             QCOMPARE(read.arguments.at(i).toString(), arguments.at(i).toString());
     }
 
+    // Calls made right after loading wait for the page and then reach it in order, once each; calls held for a
+    // movie that is replaced never reach the next one.
+    void callsWhileLoadingWaitForTheMovie()
+    {
+        ShockwaveFlash flash;
+        QSignalSpy loaded(flash.movieView(), &QWebView::loadFinished);
+        flash.LoadMovie(0, testMovie());
+        QCOMPARE(flash.CallFunction(FlashInvoke::toXml(QStringLiteral("first"), { 1 })), QString());
+        QCOMPARE(flash.CallFunction(QStringLiteral("<invoke")), QString());
+        QCOMPARE(flash.CallFunction(FlashInvoke::toXml(QStringLiteral("second"), {})), QString());
+        QVERIFY(loaded.wait(10000));
+        QVERIFY(flash.isMovieLoaded());
+        QCOMPARE(evaluate(flash, QStringLiteral("received.join('|')")).toString(),
+            QStringLiteral("[\"first\",[1]]|[\"second\",[]]"));
+
+        flash.CallFunction(FlashInvoke::toXml(QStringLiteral("stale"), {}));
+        QCOMPARE(evaluate(flash, QStringLiteral("received.length")).toInt(), 3);
+        loaded.clear();
+        flash.LoadMovie(0, testMovie());
+        flash.CallFunction(FlashInvoke::toXml(QStringLiteral("dropped"), {}));
+        flash.LoadMovie(0, testMovie());
+        flash.CallFunction(FlashInvoke::toXml(QStringLiteral("kept"), {}));
+        QTRY_VERIFY(flash.isMovieLoaded());
+        QCOMPARE(evaluate(flash, QStringLiteral("received.join('|')")).toString(), QStringLiteral("[\"kept\",[]]"));
+        // Only the page now playing answers.
+        QSignalSpy calls(&flash, &ShockwaveFlash::FlashCall);
+        flash.CallFunction(FlashInvoke::toXml(QStringLiteral("replay"), { QStringLiteral("echo") }));
+        QCOMPARE(calls.count(), 1);
+    }
+
     // Host calls reach the page as values: a name that is script text is only a name.
     void hostCallsAreValuesNotScript()
     {

@@ -494,6 +494,25 @@ private slots:
         QVERIFY(!log.contains(QString::fromLatin1(kCookie.toBase64().left(16))));
     }
 
+    // The client answers the host's first message at once, possibly before the movie's page is ready: the
+    // connection data waits for the page and the video still connects.
+    void initBeforeTheMovieLoadedStillConnects()
+    {
+        Host host;
+        QVERIFY(host.loadMovie());
+        host.channel.clear();
+        // The same movie loaded again is a movie still loading.
+        host.flash()->LoadMovie(
+            0, QApplication::applicationDirPath() + QStringLiteral("/flash/gameLiveVideo/WebPlayer.swf"));
+        QVERIFY(!host.flash()->isMovieLoaded());
+        host.deliver(IPS_INIT, initPayload(QStringLiteral("studio"), kCookie));
+        QTRY_COMPARE(host.sentTypes(), QList<quint32> { IPM_VIDEO_CONNECTED });
+        QCOMPARE(host.evaluate(QStringLiteral("document.getElementById('title').textContent")).toString(),
+            QStringLiteral("studio"));
+        QVERIFY(host.fence());
+        QCOMPARE(host.sentTypes(), QList<quint32> { IPM_VIDEO_CONNECTED });
+    }
+
     void initWithoutGatesDoesNotConnect()
     {
         Host host;
