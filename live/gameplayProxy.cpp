@@ -60,6 +60,8 @@ gameplayProxy::gameplayProxy(QObject *parent)
         CLogManager::Log_Main_Append(0, u"gameplayProxy, dropped host %I64u: %s.", peer, reason);
     });
     d->m_restartTimer.setSingleShot(true);
+    // A coarse timer of this length may fire up to 150 ms early or late.
+    d->m_restartTimer.setTimerType(Qt::PreciseTimer);
     connect(&d->m_restartTimer, &QTimer::timeout, this, &gameplayProxy::creatProxyWnd);
 }
 
