@@ -87,7 +87,8 @@ int main(int argc, char **argv)
         return 1;
     halvi::test::HalviSandbox &sandbox = session.sandbox();
     for (const QString &name : { QStringLiteral("HalviLive"), QStringLiteral("flash") })
-        QFile::link(QStringLiteral(HALVI_BIN_DIR) + QLatin1Char('/') + name, sandbox.appDir() + QLatin1Char('/') + name);
+        QFile::link(
+            QStringLiteral(HALVI_BIN_DIR) + QLatin1Char('/') + name, sandbox.appDir() + QLatin1Char('/') + name);
     const QString config = sandbox.environment().value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/Tarvo");
     QDir().mkpath(config);
     QFile registry(config + QStringLiteral("/registry.ini"));
@@ -121,7 +122,12 @@ int main(int argc, char **argv)
         QElapsedTimer clock;
         clock.start();
         ::kill(pid_t(host), SIGKILL);
-        if (!QTest::qWaitFor([&] { return !hostsOf(pid).isEmpty() && hostsOf(pid).value(0) != host; }, kTimeoutMs))
+        // One look at the children per test: between two looks the killed host may go, which is no new host.
+        const auto restartedHost = [&] {
+            const QList<qint64> hosts = hostsOf(pid);
+            return !hosts.isEmpty() && hosts.value(0) != host;
+        };
+        if (!QTest::qWaitFor(restartedHost, kTimeoutMs))
             break;
         const double restarted = double(clock.nsecsElapsed()) / 1e6;
         if (!QTest::qWaitFor([&] { return connections() > connected; }, kTimeoutMs))
@@ -140,8 +146,8 @@ int main(int argc, char **argv)
     std::printf("rounds %d, back %d, connected within 3 s of the new host %d\n", rounds, back, within);
     report("kill to new host", toRestart);
     report("new host to connected video", toConnected);
-    std::printf("client resident memory: %ld kB after the first host, %ld kB after the last\n", memoryBefore,
-        memoryAfter);
+    std::printf(
+        "client resident memory: %ld kB after the first host, %ld kB after the last\n", memoryBefore, memoryAfter);
     std::printf("hosts left after leaving the room: %s\n", noneLeft ? "none" : "some");
     return back == rounds && within == rounds && noneLeft ? 0 : 3;
 }
