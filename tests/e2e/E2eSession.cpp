@@ -1,5 +1,7 @@
 #include "E2eSession.h"
 
+#include "support/FlashPlayerRegistry.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -255,6 +257,21 @@ QString E2eSession::signOnArgument() const
     return QStringLiteral("/configpath=") + QString::fromLatin1(ini.toUtf8().toBase64());
 }
 
+bool E2eSession::useHostVideo(bool withHostProgram)
+{
+    const QString app = m_sandbox->appDir();
+    if (withHostProgram) {
+        for (const QString &name : { QStringLiteral("HalviLive"), QStringLiteral("flash") }) {
+            if (!QFile::link(QStringLiteral(HALVI_BIN_DIR) + QLatin1Char('/') + name, app + QLatin1Char('/') + name))
+                return false;
+        }
+    }
+    const QString registry = m_sandbox->environment().value(QStringLiteral("XDG_CONFIG_HOME"))
+        + QStringLiteral("/Tarvo/registry.ini");
+    // The program itself stands for the player's file: the client only checks that it exists.
+    return registerFlashPlayer(app + QStringLiteral("/Halvi"), QStringLiteral("32.0.0.465"), registry);
+}
+
 std::unique_ptr<QProcess> E2eSession::startWithLink(
     uint32_t zone, uint64_t group, const QString &log, const QStringList &more)
 {
@@ -267,6 +284,32 @@ std::unique_ptr<QProcess> E2eSession::startWithLink(
     if (!client->waitForStarted())
         return nullptr;
     return client;
+}
+
+std::unique_ptr<QProcess> E2eSession::startUntilShown(
+    const QStringList &arguments, const QString &log, const QString &message)
+{
+    auto client = m_sandbox->start(arguments + QStringList { m_sandbox->logDirArgument(log) });
+    if (!client->waitForStarted())
+        return nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            return client->state() != QProcess::Running
+                || (logHas(log, message) && xtool({ QStringLiteral("shown"), pidOf(*client) }) == 0);
+        },
+        kStartTimeoutMs);
+    if (!shown || client->state() != QProcess::Running)
+        return nullptr;
+    return client;
+}
+
+std::unique_ptr<QProcess> E2eSession::enterHall(const QString &log, const QStringList &more)
+{
+    const QString signOn = signOnArgument();
+    if (signOn.isEmpty())
+        return nullptr;
+    return startUntilShown(QStringList { QStringLiteral("-entranceApp"), signOn } + more, log,
+        QStringLiteral("receive msg C_CHANNEL_GETLIST_MSG."));
 }
 
 std::unique_ptr<QProcess> E2eSession::enterRoom(

@@ -79,6 +79,11 @@ public:
     // The same with the shipped world as the change leaves it, for changes below the top level.
     bool changeWorld(const std::function<void(QJsonObject &world)> &change);
 
+    // A Flash player new enough for the live-video host program, registered for the clients started from now
+    // on, and, when asked, the host program and its movie in the sandbox's application directory; false when
+    // it failed.
+    bool useHostVideo(bool withHostProgram);
+
     // The per-user settings the simulated engine keeps (talk key, music player, ...), as the clients started
     // from now on find them; false when they could not be written.
     bool storeEngineOptions(const QJsonObject &options) const;
@@ -90,6 +95,12 @@ public:
     // Null when it did not get there.
     std::unique_ptr<QProcess> enterRoom(
         uint32_t zone, uint64_t group, const QString &log, const QStringList &more = {});
+    // Starts a client with the arguments and "/logdir=" of the named main log; waits until that log holds the
+    // message and a window of the client is on the screen. Null when it did not get there.
+    std::unique_ptr<QProcess> startUntilShown(const QStringList &arguments, const QString &log, const QString &message);
+    // Starts a client signed on as the demo user without a link, logging into the named main log; waits until the
+    // hall has read its room list and the window is on the screen. Null when it did not get there.
+    std::unique_ptr<QProcess> enterHall(const QString &log, const QStringList &more = {});
     // Starts a client signed on as the demo user with the action link into the zone and group, logging into
     // the named main log, without waiting for anything; null when it did not start.
     std::unique_ptr<QProcess> startWithLink(
