@@ -7,14 +7,11 @@
 #include "framework/AppAccess.h"
 #include "framework/CZoneRecord.h"
 #include "framework/GetString.h"
+#include "framework/Util.h"
 #include "framework/wndManager.h"
 #include "platform/DesktopShell.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QImage>
-#include <QImageReader>
 #include <QtDebug>
 
 #include <cmath>
@@ -115,33 +112,18 @@ void changeimgLogic::btn_ok_click(
         return;
     }
     // Only the file the user chose here, and only a picture the gate lets through, is read at all.
-    QImage image;
-    if (m_gate.admits(fileName)) {
-        QImageReader reader(fileName);
-        reader.setDecideFormatFromContent(true);
-        image = reader.read();
-    }
-    if (image.isNull()) {
+    if (!m_gate.admits(fileName)) {
         qDebug() << "load image failed!";
         refuse();
         return;
     }
     dialogs::evalPage(*this, dialogs::scriptCall(QStringLiteral("on_show_loading"), QStringLiteral("1")));
-    const float left = float(x) / scaled;
-    const float top = float(y) / scaled;
-    const float cutWidth = float(width) / scaled;
-    const float cutHeight = float(height) / scaled;
-    // The cut is kept inside the picture; a cut that misses it entirely uploads nothing.
-    const QRect cut = QRect(int(left), int(top), int(cutWidth), int(cutHeight)).intersected(image.rect());
+    // The page's cut in the picture's own pixels, each edge truncated toward zero.
+    const QRect cut(int(float(x) / scaled), int(float(y) / scaled), int(float(width) / scaled),
+        int(float(height) / scaled));
     const QString target = uploadFile();
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    // An upload after a failure must never pick up the picture of an earlier one.
-    QFile::remove(target);
-    QImage picture = cut.isEmpty() ? QImage() : image.copy(cut);
     const int side = pictureSide();
-    if (!picture.isNull() && (cutWidth != float(side) || cutHeight != float(side)))
-        picture = picture.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    if (picture.isNull() || !picture.save(target, "PNG")) {
+    if (!Util::cropImageToFile(fileName, cut, QSize(side, side), target)) {
         dialogs::evalPage(*this, dialogs::scriptCall(QStringLiteral("on_show_loading"), QStringLiteral("0")));
         refuse();
         return;

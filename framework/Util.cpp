@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QRect>
 #include <QRegularExpression>
 
@@ -20,27 +22,30 @@ QString Util::cropImageToTemp(const QString &path, int x, int y, int w, int h)
     if (path.isEmpty())
         return path;
     // A per-user file: the application directory may be shared or read-only.
-    const QString folder = DesktopShell::userDataFolder() + QStringLiteral("img/temp/");
-    QDir().mkpath(folder);
-    const QString target = folder + QStringLiteral("temp.png");
+    const QString target = DesktopShell::userDataFolder() + QStringLiteral("img/temp/temp.png");
+    return cropImageToFile(path, QRect(x, y, w, h), QSize(kCardWidth, kCardHeight), target) ? target : QString();
+}
 
+bool Util::cropImageToFile(const QString &path, const QRect &cut, const QSize &fit, const QString &target)
+{
+    QDir().mkpath(QFileInfo(target).absolutePath());
     // An upload that follows a failure must never pick up the picture of an earlier call.
     QFile::remove(target);
-    QImage image;
-    if (!image.load(path))
-        return QString();
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return false;
     // Only what lies inside the picture is cut: a rectangle partly outside is clipped, one wholly outside is empty.
-    const QRect inside = QRect(x, y, w, h).intersected(image.rect());
-    if (w <= 0 || h <= 0 || inside.isEmpty())
-        return QString();
-    QImage cut = image.copy(inside);
-    if (cut.isNull())
-        return QString();
-    if (cut.width() != kCardWidth || cut.height() != kCardHeight)
-        cut = cut.scaled(kCardWidth, kCardHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    if (!cut.save(target))
-        return QString();
-    return target;
+    const QRect inside = cut.intersected(image.rect());
+    if (cut.width() <= 0 || cut.height() <= 0 || inside.isEmpty())
+        return false;
+    QImage picture = image.copy(inside);
+    if (picture.isNull())
+        return false;
+    if (picture.size() != fit)
+        picture = picture.scaled(fit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return picture.save(target, "PNG");
 }
 
 bool Util::isJumpLink(const QString &text)

@@ -228,19 +228,24 @@ void ZelFloatManager::exit_fullscreen()
 
 void ZelFloatManager::ImageDataArrive(quint8 *pBuffer, uint length, uint width, uint height)
 {
-    if (!m_proxy)
-        return;
     // The frame is read only when the buffer holds all of it: a short or unsized frame is dropped.
     const quint64 needed = quint64(width) * quint64(height) * 4;
     const bool usable = pBuffer && width >= 1 && height >= 1 && width <= kMaxFrameSide && height <= kMaxFrameSide
         && quint64(length) >= needed;
-    if (usable) {
-        // The engine's rows run bottom-up; the copy made by the flip is what outlives the call.
-        const QImage view(pBuffer, int(width), int(height), int(width) * 4, QImage::Format_RGB32);
-        m_proxy->set_image(view.mirrored(false, true));
-    } else {
-        m_proxy->repaintNow();
+    // The engine's rows run bottom-up; the copy made by the flip is what outlives the call.
+    const auto upright = [&] {
+        return QImage(pBuffer, int(width), int(height), int(width) * 4, QImage::Format_RGB32).mirrored(false, true);
+    };
+    if (!m_proxy) {
+        // Without a proxy the widget itself is the video window (a dialog's camera preview): it paints the frames.
+        if (usable)
+            m_video->set_frame(upright());
+        return;
     }
+    if (usable)
+        m_proxy->set_image(upright());
+    else
+        m_proxy->repaintNow();
     // In full screen the video window is the full-screen one, which paints the proxy's frame.
     if (m_fullscreen && m_fullscreen->isVisible())
         m_fullscreen->repaint();

@@ -3,6 +3,8 @@
 #include "plugins/WebKitPluginInterface.h"
 #include "plugins/widget/proxypluginWidget.h"
 
+#include <QPainter>
+
 ZelVoWidget::ZelVoWidget()
     : m_manager(this)
 {
@@ -73,8 +75,26 @@ bool ZelVoWidget::event(QEvent *event)
     return QWidget::event(event);
 }
 
+void ZelVoWidget::set_frame(const QImage &frame)
+{
+    m_frame = frame;
+    repaint();
+}
+
 void ZelVoWidget::paintEvent(QPaintEvent *)
-{ }
+{
+    // In proxy mode the proxy paints the video and the page shows through here (its texts over the video area).
+    if (m_manager.isProxyMode())
+        return;
+    QPainter painter(this);
+    // As the video window, before the first frame it is black, not what the screen held before.
+    if (m_frame.isNull()) {
+        painter.fillRect(rect(), Qt::black);
+        return;
+    }
+    proxypluginWidget::paint_fitted(painter, rect(), m_frame);
+    setProperty("framesPainted", QVariant(++m_painted));
+}
 
 void ZelVoWidget::showEvent(QShowEvent *event)
 {

@@ -4,6 +4,7 @@
 // visitor in room 1002 and a group manager (4) of group 1003001 in room 1003; room 1004 asks a password.
 
 #include "app/AudioApplication.h"
+#include "dialogs/userinfoWidget.h"
 #include "engine/include/ChannelInfo.h"
 #include "engine/include/GroupRecord.h"
 #include "engine/include/NoticeReader.h"
@@ -11,6 +12,7 @@
 #include "framework/CZoneRecord.h"
 #include "framework/SelfWnd.h"
 #include "framework/wndManager.h"
+#include "shell/mainwindow/mainframe.h"
 #include "support/EngineFixture.h"
 #include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
@@ -36,7 +38,7 @@ constexpr uint64_t kOwnGroup = 1003001;
 constexpr uint64_t kOtherGroup = 1003002;
 constexpr uint32_t kClub = 1004;
 constexpr uint64_t kMe = 10001;
-constexpr uint64_t kMira = 20001; // no rank anywhere
+constexpr uint64_t kMira = 20001; // no rank anywhere; her profile filled in
 constexpr uint64_t kJonas = 20002; // group manager (4) in 1001
 constexpr uint64_t kKaito = 20003; // room manager (5) in 1001, like the own user
 
@@ -53,7 +55,9 @@ inline QString world(uint32_t ownIdentity = 5)
             {"account": "demo", "password": "demo123", "userId": 10001, "nickname": "Demo", "sex": 1}
         ],
         "users": [
-            {"userId": 20001, "nickname": "Mira"},
+            {"userId": 20001, "account": "mira", "nickname": "Mira", "sex": 0, "age": 24, "experience": 860,
+             "signature": "Singing on Fridays.", "location": "Porto", "birthDate": "2001-09-30",
+             "popularity": 140, "charm": 52},
             {"userId": 20002, "nickname": "Jonas"},
             {"userId": 20003, "nickname": "Kaito"}
         ],
@@ -140,6 +144,20 @@ inline std::unique_ptr<halvi::test::PageHarness> loadedPage(cusWebCtrl *view, co
     for (const QString &function : recorded)
         page->record(function);
     return page;
+}
+
+// Opens another user's account dialog as the room's user menu does: the engine is asked for his record and his
+// rooms, and the main window's room view opens the dialog once both arrived. Null when it did not open.
+inline userinfoWidget *openOtherUserInfo(uint64_t userId)
+{
+    if (!registry().getWnd(QStringLiteral("MainWidget")))
+        registry().replaceWnd<mainframe>(QStringLiteral("MainWidget"), wndManager::Showing::Hidden);
+    client()->reqUserInfo(userId);
+    client()->reqUserInfoList(userId);
+    if (!EngineFixture::waitIdle())
+        return nullptr;
+    auto *dialog = registered<userinfoWidget>("userinfoWidget");
+    return dialog && dialog->userId() == userId ? dialog : nullptr;
 }
 
 // What every dialog suite does after a test: no box, no dialog, the engine quiet.

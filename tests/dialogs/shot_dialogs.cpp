@@ -75,7 +75,7 @@ private slots:
         QTest::newRow("userSetSystem") << "userinfoWidget" << QSize(564, 383)
                                        << Opener([] { registry().createUserinfoWnd(2, kMe); });
         QTest::newRow("TaSettings") << "userinfoWidget" << QSize(564, 383)
-                                    << Opener([] { registry().createUserinfoWnd(0, kMira); });
+                                    << Opener([] { openOtherUserInfo(kMira); });
         QTest::newRow("testMic") << "trymicoWidget" << QSize(389, 303)
                                  << Opener([] { registry().showTrymicoWnd(0, 0); });
         QTest::newRow("blackAlert") << "addblackWidget" << QSize(324, 213) << Opener([] {

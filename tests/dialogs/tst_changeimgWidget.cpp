@@ -167,7 +167,8 @@ private slots:
         QTest::newRow("own 68 x 68 unscaled") << 0 << "wide.png" << QRect(5, 6, 68, 68) << 1.0f << QSize(68, 68) << QPoint(5, 6);
         QTest::newRow("non-square fits") << 1 << "wide.png" << QRect(0, 0, 200, 100) << 1.0f << QSize(100, 50) << QPoint(0, 0);
         QTest::newRow("scaled 2.0, x 3 gives left 1") << 1 << "wide.png" << QRect(3, 0, 200, 200) << 2.0f << QSize(100, 100) << QPoint(1, 0);
-        QTest::newRow("a cut past the edge is clipped") << 1 << "wide.png" << QRect(250, 150, 100, 100) << 1.0f << QSize(50, 50) << QPoint(250, 150);
+        // Only 50 x 50 lie inside the picture: that part is fitted to the square.
+        QTest::newRow("a cut past the edge is clipped") << 1 << "wide.png" << QRect(250, 150, 100, 100) << 1.0f << QSize(100, 100) << QPoint(-1, -1);
         QTest::newRow("jpeg") << 0 << "photo.jpg" << QRect(0, 0, 68, 68) << 1.0f << QSize(68, 68) << QPoint(-1, -1);
     }
 

@@ -51,7 +51,7 @@ class tst_trymicoDialog : public QObject
         m_page = loadedPage(m_test->webView(),
             { QStringLiteral("on_refresh_mico_device"), QStringLiteral("on_refresh_speak_device"),
                 QStringLiteral("on_display_check_audio_failed"), QStringLiteral("on_refresh_mico_vol"),
-                QStringLiteral("on_display_mico_input_tips") });
+                QStringLiteral("on_refresh_speak_vol"), QStringLiteral("on_display_mico_input_tips") });
         QVERIFY(m_page);
     }
     QStringList lastCall(const char *function)
@@ -97,9 +97,12 @@ private slots:
         QFETCH(int, passes);
         TestClock clock;
         clock.setSpeedUp(10);
-        loadSimControl()->setTestMicLevel(level);
+        // The first microphone's own level stays low until the page records what it is told.
         open();
-        QTRY_VERIFY(m_page->calls(QStringLiteral("on_refresh_mico_vol")).size() >= 3);
+        loadSimControl()->setTestMicLevel(level);
+        QTRY_COMPARE(lastCall("on_refresh_mico_vol"), QStringList { QString::number(level) });
+        const int seen = m_page->calls(QStringLiteral("on_refresh_mico_vol")).size();
+        QTRY_VERIFY(m_page->calls(QStringLiteral("on_refresh_mico_vol")).size() >= seen + 2);
         QCOMPARE(lastCall("on_refresh_mico_vol"), QStringList { QString::number(level) });
         QCOMPARE(m_page->calls(QStringLiteral("on_display_mico_input_tips")).size(), passes);
         QCOMPARE(m_test->logic()->phase(), passes);
@@ -147,12 +150,14 @@ private slots:
         QVERIFY(accountPage);
         QVERIFY(accountPage->waitFor(QStringLiteral("document.getElementById('mic').options.length === 2")));
         open();
-        m_test->logic()->btn_voice_failed_click();
-        m_test->logic()->btn_voice_failed_click(); // the headset
+        // The page's own buttons.
+        QVERIFY(m_page->click(QStringLiteral("#btnFailed")));
+        QVERIFY(m_page->click(QStringLiteral("#btnFailed"))); // the headset
+        QCOMPARE(m_test->logic()->micIndex(), 1);
         if (confirmed)
-            m_test->logic()->btn_voice_success_click();
+            QVERIFY(m_page->click(QStringLiteral("#btnSuccess")));
         loadSimControl()->clearCallLog();
-        m_test->logic()->btn_close_click();
+        QVERIFY(m_page->click(QStringLiteral("#btnClose")));
         QVERIFY(!m_test->isVisible());
         if (!confirmed) {
             QVERIFY(accountPage->calls(QStringLiteral("update_audio_dev")).isEmpty());
@@ -164,18 +169,54 @@ private slots:
         QCOMPARE(AudioApplication::instance()->micoIndex, 1);
     }
 
-    void nothingAsksTheEngineAfterClosing()
+    // However the test is closed, in either phase, its level polls stop with it: no tick reaches the engine, the
+    // player or the page afterwards.
+    void closingStopsTheLevelPolls_data()
     {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("speakers");
+        for (const char *how : { "close slot", "window close", "page button" }) {
+            QTest::addRow("%s, microphone", how) << QString::fromLatin1(how) << false;
+            QTest::addRow("%s, speakers", how) << QString::fromLatin1(how) << true;
+        }
+    }
+    void closingStopsTheLevelPolls()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, speakers);
         TestClock clock;
         clock.setSpeedUp(10);
         open();
-        QTRY_VERIFY(!calls("getTestMicLevel").isEmpty());
-        m_test->close();
+        const QString tick = speakers ? QStringLiteral("on_refresh_speak_vol") : QStringLiteral("on_refresh_mico_vol");
+        if (speakers) {
+            // Every microphone failed: the speaker test runs on the first speakers.
+            for (int i = 0; i < 3; ++i)
+                m_test->logic()->btn_voice_failed_click();
+            QVERIFY(m_test->speakerTimerRunning());
+        }
+        QTRY_VERIFY(m_page->calls(tick).size() >= 2);
+        if (!speakers)
+            QVERIFY(!calls("getTestMicLevel").isEmpty());
+
+        const int stops = calls("stopAudioTest").size();
+        if (how == QLatin1String("close slot"))
+            m_test->close();
+        else if (how == QLatin1String("window close"))
+            static_cast<QWidget *>(m_test)->close();
+        else
+            QVERIFY(m_page->click(QStringLiteral("#btnClose")));
+        QTRY_VERIFY(!m_test->isVisible());
         QVERIFY(!m_test->micTimerRunning());
+        QVERIFY(!m_test->speakerTimerRunning());
+        QVERIFY(calls("stopAudioTest").size() > stops);
+
         loadSimControl()->clearCallLog();
-        QTest::qWait(50);
-        QVERIFY(calls("getTestMicLevel").isEmpty());
-        QCOMPARE(calls("stopAudioTest").size(), 0);
+        const int ticks = m_page->calls(tick).size();
+        // Ten polls' worth of time at the clock's pace.
+        QTest::qWait(trymicoWidget::kLevelMs);
+        const QStringList log = loadSimControl()->callLog();
+        QVERIFY2(log.filter(QStringLiteral("ZelAudioClientApp::")).isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
+        QCOMPARE(m_page->calls(tick).size(), ticks);
     }
 };
 

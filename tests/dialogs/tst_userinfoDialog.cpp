@@ -41,10 +41,11 @@ class tst_userinfoDialog : public QObject
     userinfoWidget *m_dialog = nullptr;
     std::unique_ptr<PageHarness> m_page;
 
-    // Opens the dialog as the registry does and waits for its page.
+    // Opens the dialog as the main menu does for the own account and the room's user menu for another user, and
+    // waits for its page.
     void open(uint64_t userId, int page = 0)
     {
-        m_dialog = registry().createUserinfoWnd(page, userId);
+        m_dialog = userId == kMe ? registry().createUserinfoWnd(page, userId) : openOtherUserInfo(userId);
         QVERIFY(m_dialog);
         m_page = loadedPage(m_dialog->webView(),
             { QStringLiteral("on_save_userinfo"), QStringLiteral("on_delete_myroom"), QStringLiteral("on_show_loading") });
@@ -94,6 +95,24 @@ private slots:
         QCOMPARE(m_dialog->capital(), GetString(caption));
         QCOMPARE(m_dialog->logic()->is_self_userinfo_wnd().toBool(), own);
         QCOMPARE(m_dialog->size(), QSize(564, 383));
+        // The page shows the user's own profile, whoever he is.
+        const auto text = [this, own](const char *id) {
+            return m_page->eval(QStringLiteral("document.getElementById('%1').%2")
+                                    .arg(QLatin1String(id), own ? QStringLiteral("value") : QStringLiteral("textContent")))
+                .toString();
+        };
+        QCOMPARE(text("nickname"), own ? QStringLiteral("Demo") : QStringLiteral("Mira"));
+        if (!own) {
+            QCOMPARE(text("location"), QStringLiteral("Porto"));
+            QCOMPARE(text("sign"), QStringLiteral("Singing on Fridays."));
+            QCOMPARE(text("birthDate"), QStringLiteral("2001-09-30"));
+            QCOMPARE(text("sex"), QStringLiteral("Female"));
+            // A user with no account name of his own shows no empty row for it.
+            QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('account').parentNode.style.display")).toString(),
+                QStringLiteral("none"));
+            QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('location').parentNode.style.display")).toString(),
+                QString());
+        }
     }
 
     // Only a change of sex, signature, birth date or location is sent, with all five values and the mask of what
@@ -247,17 +266,26 @@ private slots:
         QCOMPARE(calls("setAVSettings"), QStringList { QStringLiteral("(50, 60, \"%1\", \"Speakers\", \"\")").arg(name) });
     }
 
+    // The preview runs only when asked, in the window the page's plug-in named, and its frames show in that
+    // plug-in.
     void preview()
     {
-        open(kMe);
+        QVERIFY(EngineFixture::signedIn(world().replace(QStringLiteral("\"answerDelayMs\": 0,"),
+            QStringLiteral("\"answerDelayMs\": 0, \"devices\": {\"cameras\": [{\"name\": \"Front\", "
+                           "\"video\": {\"fps\": 20, \"width\": 32, \"height\": 24}}]},"))));
+        open(kMe, 3);
+        auto *player = m_dialog->findChild<QWidget *>(QStringLiteral("mplayer"));
+        QVERIFY(player);
+        QVERIFY(player->isVisible());
         m_dialog->logic()->showVideoWnd(0, 0);
         QVERIFY(calls("stopVideoCapture").isEmpty());
         QVERIFY(calls("startVideoCapture").isEmpty());
         m_dialog->logic()->showVideoWnd(1, 0);
         QCOMPARE(calls("stopVideoCapture").size(), 1);
         QCOMPARE(calls("startVideoCapture").size(), 1);
-        QVERIFY(calls("startVideoCapture").first().startsWith(QStringLiteral("(0, 200, ")));
+        QCOMPARE(calls("startVideoCapture").first(), QStringLiteral("(0, 200, %1)").arg(qulonglong(player->winId())));
         QCOMPARE(AudioApplication::instance()->videoIndex, 0);
+        QTRY_VERIFY(player->property("framesPainted").toULongLong() > 0);
     }
 
     // The page's plug-in names its window by handle; a raw number that is no handle names nothing.

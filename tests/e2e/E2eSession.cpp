@@ -269,6 +269,32 @@ std::unique_ptr<QProcess> E2eSession::startWithLink(
     return client;
 }
 
+std::unique_ptr<QProcess> E2eSession::startUntilShown(
+    const QStringList &arguments, const QString &log, const QString &message)
+{
+    auto client = m_sandbox->start(arguments + QStringList { m_sandbox->logDirArgument(log) });
+    if (!client->waitForStarted())
+        return nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            return client->state() != QProcess::Running
+                || (logHas(log, message) && xtool({ QStringLiteral("shown"), pidOf(*client) }) == 0);
+        },
+        kStartTimeoutMs);
+    if (!shown || client->state() != QProcess::Running)
+        return nullptr;
+    return client;
+}
+
+std::unique_ptr<QProcess> E2eSession::enterHall(const QString &log, const QStringList &more)
+{
+    const QString signOn = signOnArgument();
+    if (signOn.isEmpty())
+        return nullptr;
+    return startUntilShown(QStringList { QStringLiteral("-entranceApp"), signOn } + more, log,
+        QStringLiteral("receive msg C_CHANNEL_GETLIST_MSG."));
+}
+
 std::unique_ptr<QProcess> E2eSession::enterRoom(
     uint32_t zone, uint64_t group, const QString &log, const QStringList &more)
 {

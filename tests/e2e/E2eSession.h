@@ -90,6 +90,12 @@ public:
     // Null when it did not get there.
     std::unique_ptr<QProcess> enterRoom(
         uint32_t zone, uint64_t group, const QString &log, const QStringList &more = {});
+    // Starts a client with the arguments and "/logdir=" of the named main log; waits until that log holds the
+    // message and a window of the client is on the screen. Null when it did not get there.
+    std::unique_ptr<QProcess> startUntilShown(const QStringList &arguments, const QString &log, const QString &message);
+    // Starts a client signed on as the demo user without a link, logging into the named main log; waits until the
+    // hall has read its room list and the window is on the screen. Null when it did not get there.
+    std::unique_ptr<QProcess> enterHall(const QString &log, const QStringList &more = {});
     // Starts a client signed on as the demo user with the action link into the zone and group, logging into
     // the named main log, without waiting for anything; null when it did not start.
     std::unique_ptr<QProcess> startWithLink(

@@ -65,21 +65,9 @@ private:
     // Starts a client with "-entranceApp" and waits until its login window is on the screen.
     std::unique_ptr<QProcess> startToLoginWindow(const QString &log, const QStringList &more = {})
     {
-        auto client
-            = m_sandbox->start(QStringList { QStringLiteral("-entranceApp"), m_sandbox->logDirArgument(log) } + more);
-        if (!client->waitForStarted())
-            return nullptr;
         // The login window shows itself once its page has loaded and chosen the manual road.
-        const bool shown = QTest::qWaitFor(
-            [&] {
-                return client->state() != QProcess::Running
-                    || (logHas(log, QStringLiteral("bRunFormPlatform=0."))
-                        && xtool({ QStringLiteral("shown"), pidOf(*client) }) == 0);
-            },
-            kStartTimeoutMs);
-        if (!shown || client->state() != QProcess::Running)
-            return nullptr;
-        return client;
+        return m_session->startUntilShown(
+            QStringList { QStringLiteral("-entranceApp") } + more, log, QStringLiteral("bRunFormPlatform=0."));
     }
 
     QString signOnArgument() const { return m_session->signOnArgument(); }

@@ -506,6 +506,28 @@ private slots:
         QCOMPARE(id.toULongLong(), qulonglong(video->winId()));
     }
 
+    // Without a proxy the widget paints the frames itself, upright and fitted; a frame it cannot read is dropped.
+    void withoutProxyTheWidgetPaintsTheFrames()
+    {
+        MainStub main;
+        auto video = createVideo({}, {});
+        video->resize(160, 96);
+        setHost(video.get(), &main);
+        setVisible(video.get(), true);
+        QVERIFY(QTest::qWaitForWindowExposed(video.get()));
+        send(main.room, frame(160, 120, qRgb(0, 0, 255), qRgb(255, 0, 0)), 160, 120);
+        QCOMPARE(painted(video.get()), 1ull);
+        const QImage shot = video->grab().toImage();
+        // 160 x 120 fits 128 x 96, centred between black bands; the buffer's first rows are the bottom ones.
+        QCOMPARE(pictureIn(shot), QRect(16, 0, 128, 96));
+        QCOMPARE(QColor(shot.pixel(80, 10)), QColor(0, 0, 255));
+        QCOMPARE(QColor(shot.pixel(80, 94)), QColor(255, 0, 0));
+        const qulonglong before = painted(video.get());
+        emit main.room->postimagedata(nullptr, 0, 160, 120);
+        QCOMPARE(painted(video.get()), before);
+        QCOMPARE(QColor(video->grab().toImage().pixel(80, 10)), QColor(0, 0, 255));
+    }
+
     // A page embeds the video widget and hands it its host from script; the proxy takes the page's rectangle.
     void embeddedInAPage()
     {

@@ -28,8 +28,29 @@ var account = {
             bridge.setText(element, text);
     },
 
+    // The user's picture; until it loads, and when it cannot, the hall's picture for the user's sex.
     setHead: function (path) {
-        document.getElementById("head").style.backgroundImage = path ? "url(" + JSON.stringify("file://" + path) + ")" : "none";
+        var head = document.getElementById("head");
+        var male = !account.info || bridge.number(account.info.bUserSex, 1) !== 0;
+        head.style.backgroundImage = "url(images/hall/" + (male ? "pic.png" : "female.png") + ")";
+        if (!path)
+            return;
+        var url = "url(" + JSON.stringify("file://" + path) + ")";
+        var probe = new Image();
+        probe.onload = function () { head.style.backgroundImage = url; };
+        probe.src = "file://" + path;
+    },
+
+    // Hides the rows of the profile whose every value is empty: a user may have no account name or location.
+    hideEmptyRows: function () {
+        var rows = document.querySelectorAll("#profile .row");
+        for (var i = 0; i < rows.length; ++i) {
+            var values = rows[i].querySelectorAll(".value");
+            var empty = values.length > 0;
+            for (var j = 0; j < values.length; ++j)
+                empty = empty && values[j].textContent === "";
+            rows[i].style.display = empty ? "none" : "";
+        }
     },
 
     // The user's rooms, each with enter, view and save; the own page also offers leaving a member room.

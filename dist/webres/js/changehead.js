@@ -12,11 +12,13 @@ var changehead = {
         var frame = bridge.field("frame");
         var self = this;
 
-        if (page) {
-            var current = page.getimagepath();
-            if (current)
-                bridge.field("current").src = "file://" + current;
-        }
+        // The picture in use; without one (or one that does not load) the hall's picture of its kind.
+        var shown = bridge.field("current");
+        var fallback = side === 100 ? "images/hall/zoneiconbig.png"
+            : (page && bridge.number(page.get_img_type(), 1) === 0 ? "images/hall/female.png" : "images/hall/pic.png");
+        var current = page ? page.getimagepath() : "";
+        shown.onerror = function () { shown.onerror = null; shown.src = fallback; };
+        shown.src = current ? "file://" + current : fallback;
         picture.addEventListener("load", function () {
             var fit = Math.min(stage.clientWidth / picture.naturalWidth, stage.clientHeight / picture.naturalHeight, 1);
             self.scaled = fit;
