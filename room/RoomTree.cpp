@@ -491,8 +491,12 @@ void RoomTree::fill(const UserRoomInfo *records, uint32_t count)
             return a.user.identity > b.user.identity;
         return a.user.gender < b.user.gender;
     });
-    if (m_users)
-        m_users->reserve(m_users->itemCount() + int(count));
+    // The item indexes are sized once for the list and half as many again, so that neither the fill nor the
+    // arrivals that follow it (a storm of them into a full room) grow them step by step.
+    if (m_users) {
+        const int listed = m_users->itemCount() + int(count);
+        m_users->reserve(listed + listed / 2);
+    }
     // The own id is asked of the engine once for the whole list, a group's item once for its run of users.
     const uint64_t myUserId = m_logic.getMyUserId();
     uint64_t groupId = 0;
