@@ -85,17 +85,8 @@ int main(int argc, char **argv)
     E2eSession session;
     if (!session.isValid())
         return 1;
-    halvi::test::HalviSandbox &sandbox = session.sandbox();
-    for (const QString &name : { QStringLiteral("HalviLive"), QStringLiteral("flash") })
-        QFile::link(QStringLiteral(HALVI_BIN_DIR) + QLatin1Char('/') + name, sandbox.appDir() + QLatin1Char('/') + name);
-    const QString config = sandbox.environment().value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/Tarvo");
-    QDir().mkpath(config);
-    QFile registry(config + QStringLiteral("/registry.ini"));
-    if (!registry.open(QIODevice::WriteOnly))
+    if (!session.useHostVideo(true))
         return 1;
-    registry.write("[HKEY_LOCAL_MACHINE\\Software\\Macromedia\\FlashPlayerActiveX]\nPlayerPath="
-        + QFile::encodeName(sandbox.appDir() + QStringLiteral("/Halvi")) + "\nVersion=32.0.0.465\n");
-    registry.close();
 
     const QString log = QStringLiteral("bench");
     auto client = session.enterRoom(1003, 1003, log);

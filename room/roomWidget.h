@@ -520,7 +520,9 @@ private:
     // Takes the current zone and group from the engine's current-room record.
     void readCurrentRoom();
     void showWelcomeLine(uint64_t groupId);
+    // The notice page object and its input box go back to the notice pane, or over to the video title.
     void restoreNoticePane();
+    void moveNoticeToVideoTitle();
     void dockUserPanel();
     void setHeadBarVisible(bool visible);
 

@@ -184,9 +184,24 @@ void roomWidget::showRoomEnterText()
 
 void roomWidget::restoreNoticePane()
 {
-    m_notice.view = m_ui.noticeview;
-    m_ui.notice_inputBox->setParent(m_ui.noticeview);
-    m_ui.rightmainwidget->setStyleSheet(QLatin1String(kRightPaneStyle));
+    RoomWidgets &ui = m_ui;
+    // initWebViews made this connection already: a second one would reset and push the notice twice.
+    connect(ui.noticeview, &QWebView::loadFinished, &m_notice, &notice_logic::load_finish, Qt::UniqueConnection);
+    m_notice.view = ui.noticeview;
+    if (m_videoTitleView)
+        disconnect(m_videoTitleView, &QWebView::loadFinished, &m_notice, &notice_logic::load_finish);
+    ui.notice_inputBox->setParent(ui.noticeview);
+    ui.rightmainwidget->setStyleSheet(QLatin1String(kRightPaneStyle));
+}
+
+void roomWidget::moveNoticeToVideoTitle()
+{
+    RoomWidgets &ui = m_ui;
+    disconnect(ui.noticeview, &QWebView::loadFinished, &m_notice, &notice_logic::load_finish);
+    connect(m_videoTitleView, &QWebView::loadFinished, &m_notice, &notice_logic::load_finish, Qt::UniqueConnection);
+    m_notice.view = m_videoTitleView;
+    ui.notice_inputBox->setParent(m_videoTitleView);
+    ui.rightmainwidget->setStyleSheet(QStringLiteral("QWidget#rightmainwidget{background-color:transparent;}"));
 }
 
 void roomWidget::dockUserPanel()
@@ -251,6 +266,12 @@ void roomWidget::enterGroupDone()
                 m_proxy.closeProxyWnd();
                 m_proxy.creatProxyWnd();
                 m_proxy.m_bNoRestart = false;
+            }
+            // The title shows this group from now on, whether its page loads now or was loaded before.
+            if (m_videoTitleView) {
+                moveNoticeToVideoTitle();
+                m_videoTitle.loadFinished(true);
+                ui.vSeparator->hide();
             }
         }
         m_notice.reset();

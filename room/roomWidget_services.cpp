@@ -236,14 +236,7 @@ void roomWidget::showPageVideo()
         m_videoContainer->hide();
     if (!m_videoPane || m_videoPane->isVisible())
         return;
-    // The notice page takes the notice object and its input box back from the video title.
-    m_notice.view = ui.noticeview;
-    if (m_videoTitleView)
-        disconnect(m_videoTitleView, &QWebView::loadFinished, &m_notice, &notice_logic::load_finish);
-    // initWebViews made this connection already: a second one would reset and push the notice twice.
-    connect(ui.noticeview, &QWebView::loadFinished, &m_notice, &notice_logic::load_finish, Qt::UniqueConnection);
-    ui.notice_inputBox->setParent(ui.noticeview);
-    ui.rightmainwidget->setStyleSheet(QStringLiteral("QWidget#rightmainwidget{background-color:rgb(227,238,238);}"));
+    restoreNoticePane();
     m_proxy.closeProxyWnd();
     ui.vSeparator->show();
     m_videoPane->show();
@@ -281,10 +274,7 @@ void roomWidget::showHostVideo()
     m_videoTitle.setViews(m_videoTitleView, static_cast<IVideoTitleHost *>(this));
 
     ui.notice_inputBox->get_editctrl()->installEventFilter(this);
-    ui.notice_inputBox->setParent(m_videoTitleView);
-    m_notice.view = m_videoTitleView;
-    disconnect(ui.noticeview, &QWebView::loadFinished, &m_notice, &notice_logic::load_finish);
-    connect(m_videoTitleView, &QWebView::loadFinished, &m_notice, &notice_logic::load_finish, Qt::UniqueConnection);
+    moveNoticeToVideoTitle();
     connect(m_videoTitleView, &QWebView::loadFinished, &m_videoTitle, &gameVideoHeadLogic::loadFinished);
     m_videoTitleView->loadUrl(
         QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/webres/gameVideoTitle.html")));
@@ -298,7 +288,6 @@ void roomWidget::showHostVideo()
     containerLayout->addWidget(m_videoTitleView);
     containerLayout->addWidget(m_proxyView);
     ui.RightView->addWidget(m_videoContainer);
-    ui.rightmainwidget->setStyleSheet(QStringLiteral("QWidget#rightmainwidget{background-color:transparent;}"));
 }
 
 void roomWidget::keyPressEvent(QKeyEvent *event)

@@ -1,5 +1,7 @@
 #include "E2eSession.h"
 
+#include "support/FlashPlayerRegistry.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -253,6 +255,21 @@ QString E2eSession::signOnArgument() const
     file.write("[userinfo]\r\nuserid=0\r\nusername=" + QByteArray("demo").toBase64()
         + "\r\nnickname=" + QByteArray("Demo").toBase64() + "\r\nruntype=0\r\n");
     return QStringLiteral("/configpath=") + QString::fromLatin1(ini.toUtf8().toBase64());
+}
+
+bool E2eSession::useHostVideo(bool withHostProgram)
+{
+    const QString app = m_sandbox->appDir();
+    if (withHostProgram) {
+        for (const QString &name : { QStringLiteral("HalviLive"), QStringLiteral("flash") }) {
+            if (!QFile::link(QStringLiteral(HALVI_BIN_DIR) + QLatin1Char('/') + name, app + QLatin1Char('/') + name))
+                return false;
+        }
+    }
+    const QString registry = m_sandbox->environment().value(QStringLiteral("XDG_CONFIG_HOME"))
+        + QStringLiteral("/Tarvo/registry.ini");
+    // The program itself stands for the player's file: the client only checks that it exists.
+    return registerFlashPlayer(app + QStringLiteral("/Halvi"), QStringLiteral("32.0.0.465"), registry);
 }
 
 std::unique_ptr<QProcess> E2eSession::startWithLink(

@@ -79,6 +79,11 @@ public:
     // The same with the shipped world as the change leaves it, for changes below the top level.
     bool changeWorld(const std::function<void(QJsonObject &world)> &change);
 
+    // A Flash player new enough for the live-video host program, registered for the clients started from now
+    // on, and, when asked, the host program and its movie in the sandbox's application directory; false when
+    // it failed.
+    bool useHostVideo(bool withHostProgram);
+
     // The per-user settings the simulated engine keeps (talk key, music player, ...), as the clients started
     // from now on find them; false when they could not be written.
     bool storeEngineOptions(const QJsonObject &options) const;

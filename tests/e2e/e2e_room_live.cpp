@@ -87,28 +87,6 @@ class e2e_room_live : public QObject
 private:
     std::unique_ptr<E2eSession> m_session;
 
-    // A Flash player the client finds in the registry file, and, when asked, the host program and its movie in
-    // the sandbox's application directory.
-    bool prepare(bool withHost)
-    {
-        halvi::test::HalviSandbox &sandbox = m_session->sandbox();
-        const QString app = sandbox.appDir();
-        if (withHost) {
-            for (const QString &name : { QStringLiteral("HalviLive"), QStringLiteral("flash") }) {
-                if (!QFile::link(QStringLiteral(HALVI_BIN_DIR) + QLatin1Char('/') + name, app + QLatin1Char('/') + name))
-                    return false;
-            }
-        }
-        const QString config = sandbox.environment().value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/Tarvo");
-        QFile registry(config + QStringLiteral("/registry.ini"));
-        if (!QDir().mkpath(config) || !registry.open(QIODevice::WriteOnly))
-            return false;
-        registry.write("[HKEY_LOCAL_MACHINE\\Software\\Macromedia\\FlashPlayerActiveX]\n");
-        registry.write("PlayerPath=" + QFile::encodeName(app + QStringLiteral("/Halvi")) + "\n");
-        registry.write("Version=32.0.0.465\n");
-        return true;
-    }
-
     QString gameshowLog() const
     {
         const QString folder = QFileInfo(m_session->sandbox().mainLogPath(QStringLiteral("live"))).path();
@@ -137,7 +115,7 @@ private slots:
 
     void hostRunsInThePane()
     {
-        QVERIFY(prepare(true));
+        QVERIFY(m_session->useHostVideo(true));
         auto client = m_session->enterRoom(1003, 1003, QStringLiteral("live"));
         QVERIFY(client);
         const qint64 pid = client->processId();
@@ -192,7 +170,7 @@ private slots:
     // No host program: the box says the program is missing, nothing is started, the room goes on.
     void missingHostProgram()
     {
-        QVERIFY(prepare(false));
+        QVERIFY(m_session->useHostVideo(false));
         auto client = m_session->enterRoom(1003, 1003, QStringLiteral("live"));
         QVERIFY(client);
         const qint64 pid = client->processId();

@@ -1,3 +1,4 @@
+#include "support/InternalMode.h"
 #include "support/PageHarness.h"
 #include "support/TestMain.h"
 #include "support/WebresFixture.h"
@@ -13,6 +14,7 @@
 #include <QWebFrame>
 #include <QWebSettings>
 
+using halvi::test::InternalMode;
 using halvi::test::PageHarness;
 using halvi::test::WebresFixture;
 
@@ -23,21 +25,6 @@ const QString kProbePage = QStringLiteral("<html><head><script>"
                                           "var found = (typeof probe === 'object' && probe) ? probe.objectName : null;"
                                           "function on_show_loading(state) { window.loading = state; }"
                                           "</script></head><body>%1</body></html>");
-
-// Sets the debug-style start-up switch for the life of the object.
-class InternalMode
-{
-public:
-    explicit InternalMode(bool on)
-        : m_saved(CPlatformConfig::instance().GetStartParam()->internal)
-    {
-        CPlatformConfig::instance().GetStartParam()->internal = on ? 1 : 0;
-    }
-    ~InternalMode() { CPlatformConfig::instance().GetStartParam()->internal = m_saved; }
-
-private:
-    int32_t m_saved;
-};
 
 } // namespace
 

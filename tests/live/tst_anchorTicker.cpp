@@ -3,6 +3,7 @@
 // page that shows it as text.
 #include "support/AppTestMain.h"
 #include "support/EngineFixture.h"
+#include "support/InternalMode.h"
 #include "support/MainLog.h"
 #include "support/MessageServerLogin.h"
 #include "support/PageHarness.h"
@@ -124,6 +125,39 @@ private slots:
         QVERIFY(asked.isEmpty());
         QCOMPARE(info.value(QStringLiteral("userid")).toULongLong(), kAnchor);
         QCOMPARE(info.value(QStringLiteral("username")).toString(), QStringLiteral("Kaito"));
+    }
+
+    // Each call is one script in the ticker page, a blank after its opening parenthesis and its value quoted,
+    // except the leave button's; numbers in decimal, 64-bit ones unsigned.
+    void scriptTexts()
+    {
+        halvi::test::InternalMode internal(true);
+        videotick_logic ticker;
+        PageHarness page;
+        page.view()->addJsObject(QStringLiteral("roletick"), &ticker);
+        ticker.view = page.view();
+        QVERIFY(page.load(QStringLiteral("gameVideoAnchor")));
+        const QString info = QStringLiteral("%7B%22userid%22%3A20003%2C%22username%22%3A%22Kaito%22%7D");
+        QVERIFY(page.record(QStringLiteral("setanchorinfo")));
+        const int from = halvi::test::mainLog().size();
+        ticker.setFlowerNums(18446744073709551615ull);
+        ticker.setRoleHeader(kAnchor);
+        ticker.setAnchorOrderNums(129);
+        ticker.setSelfOrderStatus(1);
+        ticker.exitRoomBtnStatus();
+        ticker.setAnchorInfo(info);
+        const QStringList expected { QStringLiteral("flowerNumsChanged( \"18446744073709551615\")"),
+            QStringLiteral("roleHeaderChanged( \"20003\")"), QStringLiteral("setAnchorOrderNums( \"129\")"),
+            QStringLiteral("setSelfOrderStatus( \"1\")"), QStringLiteral("exitRoomBtnStatus()"),
+            // The script escaper writes "%" as an escape; the page still gets the text as it was.
+            QStringLiteral("setanchorinfo( \"\\u00257B\\u002522userid\\u002522\\u00253A20003\\u00252C"
+                           "\\u002522username\\u002522\\u00253A\\u002522Kaito\\u002522\\u00257D\")") };
+        QTRY_COMPARE(halvi::test::evaluatedScripts(from), expected);
+        const QVariantList calls = page.calls(QStringLiteral("setanchorinfo"));
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first().toList(), QVariantList { info });
+        QCOMPARE(ticker.roleHeader(), kAnchor);
+        QCOMPARE(page.text(QStringLiteral("#name")), QStringLiteral("Kaito"));
     }
 
     // The ticker page shows the anchor's information as text and follows through the page object.

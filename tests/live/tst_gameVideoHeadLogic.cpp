@@ -3,6 +3,8 @@
 // The video background's picture and caption places.
 #include "support/AppTestMain.h"
 #include "support/EngineFixture.h"
+#include "support/InternalMode.h"
+#include "support/MainLog.h"
 #include "support/PageHarness.h"
 #include "support/TestClock.h"
 
@@ -109,6 +111,27 @@ private slots:
         QCOMPARE(page.text(QStringLiteral("#delay")), QString::number(delay.toUInt()));
         title.reset_network_delay();
         QCOMPARE(page.text(QStringLiteral("#delay")), QStringLiteral("0"));
+    }
+
+    // The room's calls as the scripts the title page runs: the name's Base64 and the count quoted, the delay not.
+    void scriptTexts()
+    {
+        halvi::test::InternalMode internal(true);
+        TitleRoom room;
+        gameVideoHeadLogic title;
+        PageHarness page;
+        page.view()->addJsObject(QStringLiteral("videotitle"), &title);
+        title.setViews(page.view(), &room);
+        QVERIFY(page.load(QStringLiteral("gameVideoTitle")));
+        const int from = halvi::test::mainLog().size();
+        title.refresh_group_name(QStringLiteral("Jam night"));
+        title.refresh_online_fens(4000000000u);
+        title.reset_network_delay();
+        title.clear();
+        const QStringList expected { QStringLiteral("refresh_group_name(\"SmFtIG5pZ2h0\")"),
+            QStringLiteral("refresh_online_fens(\"4000000000\")"), QStringLiteral("refresh_network_delay(0)"),
+            QStringLiteral("clear()") };
+        QTRY_COMPARE(halvi::test::evaluatedScripts(from), expected);
     }
 
     // The delay goes to the page unquoted, every 5000 ms, only while a shown live-video room is in front.
