@@ -26,6 +26,16 @@ namespace {
 
 AudioApplication *g_application = nullptr;
 
+// Every window of the client is drawn by the raster painter and none makes a GL context; without the platform's
+// GL integration no GL driver is loaded to pick each window's visual (tens of MiB resident with a software one).
+// A GL integration named in the environment is kept.
+int &withoutGlIntegration(int &argc)
+{
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+    return argc;
+}
+
 // The platform's login host handed to the client engine, at most 31 bytes.
 constexpr char kLoginHost[] = "login.halvi.example";
 static_assert(sizeof(kLoginHost) <= 32, "the login host fits its 32-byte buffer");
@@ -45,7 +55,7 @@ QString hostOf(const QString &address)
 } // namespace
 
 AudioApplication::AudioApplication(int &argc, char **argv)
-    : QApplication(argc, argv)
+    : QApplication(withoutGlIntegration(argc), argv)
     , m_appLogic(this)
     , m_wndManager(std::make_unique<wndManager>())
     , m_engineQueues(this)

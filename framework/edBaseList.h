@@ -22,7 +22,10 @@ public:
     const edBase &at(int index) const { return m_elements.at(static_cast<std::size_t>(index)); }
     // The elements as the widget library takes them (a pointer and a count, or the vector).
     const edBase *data() const { return m_elements.data(); }
+    edBase *data() { return m_elements.data(); }
     const std::vector<edBase> &elements() const { return m_elements; }
+    // Hands the elements over, leaving the list empty.
+    std::vector<edBase> take() { return std::move(m_elements); }
 
     edBase *find(const char *name);
     const edBase *find(const char *name) const;

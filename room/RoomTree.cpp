@@ -97,7 +97,16 @@ void fillUserElements(edBaseList *list, int32_t micLeft, int32_t bandLeft, int32
 
 // Where a user item's elements stand; another layout is looked up by name.
 constexpr std::size_t kBandAt = 2;
+constexpr std::size_t kLabelAt = 3;
 constexpr std::size_t kLevelAt = 4;
+
+// The element of a list built from the user layouts, at its place there or else by its name.
+edBase *placedElement(edBaseList &list, std::size_t at, const char *name)
+{
+    if (at < std::size_t(list.size()) && list.at(int(at)).nameIs(name))
+        return &list.at(int(at));
+    return list.find(name);
+}
 
 // The user order's key of an item: the band picture with the two genders of a role made equal, and the
 // experience kept in the level badge's flags.
@@ -402,38 +411,56 @@ void RoomTree::refreshGroupCounts()
 
 _ZELTREEITEM *RoomTree::addUser(const User &user)
 {
-    if (!m_users || user.userId == 0 || userItem(user.userId))
+    return addUser(user, m_logic.getMyUserId(), groupItem(user.groupId));
+}
+
+const edBaseList &RoomTree::userLook(bool indented, int band, bool barred, uint32_t level)
+{
+    const uint64_t key = uint64_t(level) | (uint64_t(uint8_t(band)) << 32) | (uint64_t(barred) << 40)
+        | (uint64_t(indented) << 41);
+    const auto found = m_looks.find(key);
+    if (found != m_looks.end())
+        return found->second;
+    edBaseList &list = m_looks[key];
+    if (indented)
+        makeSubUserElements(&list);
+    else
+        makeUserElements(&list);
+    list.setValue("band", band);
+    if (barred)
+        list.setValue("mic", kVoiceBarred);
+    list.setLevel(level);
+    // Held as the scene holds its items' bytes, so its copies go in without a look-up.
+    if (m_users)
+        m_users->shareElements(list.data(), list.size());
+    return list;
+}
+
+_ZELTREEITEM *RoomTree::addUser(const User &user, uint64_t myUserId, _ZELTREEITEM *parent)
+{
+    if (!m_users || user.userId == 0)
+        return nullptr;
+    const std::string key = userKey(user.userId);
+    if (m_users->findItem(key.c_str()))
         return nullptr;
     if (m_logic.internal())
         CLogManager::Log_Main_Append(
             0, u"addgroupusr : uid-%I64u, name-%s gid-%I64u", user.userId, user.nickname, user.groupId);
-    _ZELTREEITEM *parent = groupItem(user.groupId);
     // A user whose group has no item has no place in the tree.
     if (!parent)
         return nullptr;
-    // Users of the zone's own group line up with its groups; users of a group are indented under it. The
-    // two layouts are built once and copied.
-    static const edBaseList topUser = [] {
-        edBaseList list;
-        makeUserElements(&list);
-        return list;
-    }();
-    static const edBaseList subUser = [] {
-        edBaseList list;
-        makeSubUserElements(&list);
-        return list;
-    }();
-    edBaseList list = m_users->getParent(parent) ? subUser : topUser;
-    list.at(0).setName(userKey(user.userId));
-    list.setWideText("default.label", user.nickname);
-    list.setValue("band", roomWidget::bandIndex(user.identity, user.gender != 0));
+    // Users of the zone's own group line up with its groups; users of a group are indented under it. Users
+    // who look alike share one prepared list: only the key, the name and the experience are each one's own.
     const bool barred = (user.rights & (UserRoomInfo::kRightSpeechBarred | UserRoomInfo::kRightTextBarred)) != 0;
-    if (barred)
-        list.setValue("mic", kVoiceBarred);
-    list.setLevel(roomWidget::levelFromExperience(user.level));
-    list.setFlags("lev.bk", int(user.level));
-    _ZELTREEITEM *item = m_users->insertItem(parent, TVI_SORT, list.data(), list.size());
-    if (item && user.userId == m_logic.getMyUserId())
+    edBaseList list = userLook(m_users->getParent(parent) != nullptr,
+        roomWidget::bandIndex(user.identity, user.gender != 0), barred, roomWidget::levelFromExperience(user.level));
+    list.at(0).setName(key);
+    if (edBase *label = placedElement(list, kLabelAt, "default.label"); label && !user.nickname.isNull())
+        label->setWideText(reinterpret_cast<const char16_t *>(user.nickname.utf16()));
+    if (edBase *level = placedElement(list, kLevelAt, "lev.bk"))
+        level->setFlags(user.level);
+    _ZELTREEITEM *item = m_users->insertItem(parent, TVI_SORT, list.take());
+    if (item && user.userId == myUserId)
         m_users->setItemState(item, 1);
     return item;
 }
@@ -464,8 +491,22 @@ void RoomTree::fill(const UserRoomInfo *records, uint32_t count)
             return a.user.identity > b.user.identity;
         return a.user.gender < b.user.gender;
     });
+    // The item indexes are sized once for the list and half as many again, so that neither the fill nor the
+    // arrivals that follow it (a storm of them into a full room) grow them step by step.
+    if (m_users) {
+        const int listed = m_users->itemCount() + int(count);
+        m_users->reserve(listed + listed / 2);
+    }
+    // The own id is asked of the engine once for the whole list, a group's item once for its run of users.
+    const uint64_t myUserId = m_logic.getMyUserId();
+    uint64_t groupId = 0;
+    _ZELTREEITEM *parent = nullptr;
     for (const Entry &entry : entries) {
-        addUser(entry.user);
+        if (!parent || entry.user.groupId != groupId) {
+            groupId = entry.user.groupId;
+            parent = groupItem(groupId);
+        }
+        addUser(entry.user, myUserId, parent);
         noteUser(entry.user);
     }
 }

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "framework/edBaseList.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class UIVTreeScene;
-class edBaseList;
 class roomLogic;
 struct GroupRecord;
 struct UserRoomInfo;
@@ -105,6 +107,11 @@ public:
     void clearPendingLeavers() { m_pendingLeavers.clear(); }
 
 private:
+    // The user's item at his place under the group's item; the own user's item is marked.
+    _ZELTREEITEM *addUser(const User &user, uint64_t myUserId, _ZELTREEITEM *parent);
+    // The elements of a user item of one look (layout, band, voice mark and level badge), made once.
+    const edBaseList &userLook(bool indented, int band, bool barred, uint32_t level);
+
     struct Manager
     {
         uint32_t identity = 0;
@@ -120,4 +127,5 @@ private:
     uint64_t m_notedCount = 0;
     QSet<quint64> m_pendingLeavers;
     QSet<quint64> m_pendingMicStates;
+    std::unordered_map<uint64_t, edBaseList> m_looks;
 };

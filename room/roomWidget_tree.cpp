@@ -27,7 +27,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -313,14 +315,16 @@ void roomWidget::loadUserTree()
     if (!engine || !m_userTree)
         return;
     const uint32_t count = qMin(m_roomLogic.groupUserCount(), kMaxListCount);
-    std::vector<UserRoomInfo> records(count);
-    if (count != 0)
-        std::memset(records.data(), 0, records.size() * sizeof(UserRoomInfo));
-    if (count == 0 || !engine->getGroupUserList(count, records.data()))
+    if (count == 0)
+        return;
+    // Zero-filled for the engine; a list this large comes as fresh pages, zero already, so no pass is spent on it.
+    const std::unique_ptr<UserRoomInfo, decltype(&std::free)> records(
+        static_cast<UserRoomInfo *>(std::calloc(count, sizeof(UserRoomInfo))), &std::free);
+    if (!records || !engine->getGroupUserList(count, records.get()))
         return;
     m_userTree->beginUpdate();
     // Sorted once by the tree's own order; each record is read once for the item and the manager list.
-    m_tree.fill(records.data(), count);
+    m_tree.fill(records.get(), count);
     m_treeFlags |= kTreeNeedsSort | kTreeManagersStale;
     resortUserTree();
     m_userTree->endUpdate();

@@ -63,6 +63,11 @@ public:
     void relayout() override;
     _ZELTREEITEM *rootItem() override { return &m_root; }
     _ZELTREEITEM *insertItem(_ZELTREEITEM *parent, _ZELTREEITEM *after, const edBase *elements, int count) override;
+    // The same, taking the elements over.
+    _ZELTREEITEM *insertItem(_ZELTREEITEM *parent, _ZELTREEITEM *after, std::vector<edBase> &&elements);
+    // Points the elements' bytes at the copies the scene keeps for its items (all but the first, the item's own
+    // name), so that items made from them later are taken in without their bytes being compared.
+    void shareElements(edBase *elements, int count);
     void deleteItem(_ZELTREEITEM *item) override;
     void deleteAllItems() override;
     _ZELTREEITEM *findItem(const char *name) const override;
@@ -97,6 +102,8 @@ public:
     bool contains(const _ZELTREEITEM *item) const;
     // Number of items in the tree.
     int itemCount() const { return int(m_live.size()); }
+    // Makes room in the item indexes for this many items in all, so that a long fill does not grow them step by step.
+    void reserve(int items);
     // Number of rows shown (kept as items change, without a layout).
     int rowCount() const { return m_root.rowsBelow; }
 

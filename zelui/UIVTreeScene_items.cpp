@@ -6,9 +6,8 @@
 
 namespace {
 
-std::string foldedKey(const std::string &name)
+std::string foldedKey(std::string key)
 {
-    std::string key = name;
     for (char &c : key) {
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
@@ -188,15 +187,20 @@ void UIVTreeScene::dropPointersInto(const _ZELTREEITEM *item)
 
 _ZELTREEITEM *UIVTreeScene::insertItem(_ZELTREEITEM *parent, _ZELTREEITEM *after, const edBase *elements, int count)
 {
+    std::vector<edBase> copied;
+    if (elements && count > 0)
+        copied.assign(elements, elements + count);
+    return insertItem(parent, after, std::move(copied));
+}
+
+_ZELTREEITEM *UIVTreeScene::insertItem(_ZELTREEITEM *parent, _ZELTREEITEM *after, std::vector<edBase> &&elements)
+{
     _ZELTREEITEM *under = resolveParent(parent);
     if (!under)
         return nullptr;
     auto *item = new _ZELTREEITEM;
-    if (elements && count > 0)
-        item->elements.assign(elements, elements + count);
-    // The first element names the item and is its own; the others are mostly like those of other items.
-    for (std::size_t i = 1; i < item->elements.size(); ++i)
-        m_elementBytes.share(item->elements[i]);
+    item->elements = std::move(elements);
+    shareElements(item->elements.data(), int(item->elements.size()));
     item->level = under == &m_root ? 0 : under->level + 1;
     // Known before it is linked, so that the owner's comparison can read it through the tree's operations.
     m_live.insert(item);
@@ -208,6 +212,21 @@ _ZELTREEITEM *UIVTreeScene::insertItem(_ZELTREEITEM *parent, _ZELTREEITEM *after
     addKey(item);
     changed();
     return item;
+}
+
+void UIVTreeScene::reserve(int items)
+{
+    if (items <= 0)
+        return;
+    m_live.reserve(std::size_t(items));
+    m_keys.reserve(std::size_t(items));
+}
+
+void UIVTreeScene::shareElements(edBase *elements, int count)
+{
+    // The first element names the item and is its own; the others are mostly like those of other items.
+    for (int i = 1; i < count; ++i)
+        m_elementBytes.share(elements[i]);
 }
 
 void UIVTreeScene::deleteItem(_ZELTREEITEM *item)

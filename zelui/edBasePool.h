@@ -2,6 +2,7 @@
 
 #include "zelui/edBase.h"
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <unordered_set>
@@ -30,6 +31,17 @@ private:
 
     void prune();
 
+    // A block shared lately and the pool's copy of it, by the block's address.
+    struct Recent
+    {
+        BlockPtr from;
+        BlockPtr to;
+    };
+
     std::unordered_set<BlockPtr, Hash, Equal> m_blocks;
+    // Elements copied from one template hold the same block: its address finds the pool's copy without its
+    // bytes being hashed. Holding the block keeps it from being written (its holders copy first) or reused.
+    static constexpr int kRecentBits = 8;
+    std::array<Recent, std::size_t(1) << kRecentBits> m_recent;
     std::size_t m_pruneAt = 1024;
 };

@@ -79,14 +79,15 @@ public:
         if (maxUnits <= 0 || !contains(offset, 0))
             return QString();
         const int units = qMin(maxUnits, (m_length - offset) / 2);
-        QString out;
-        out.reserve(units);
-        for (int i = 0; i < units; ++i) {
-            const char16_t unit = qFromLittleEndian<quint16>(m_data + offset + 2 * i);
-            if (unit == 0)
-                break;
-            out.append(QChar(unit));
-        }
+        const unsigned char *first = m_data + offset;
+        int length = 0;
+        while (length < units && qFromLittleEndian<quint16>(first + 2 * length) != 0)
+            ++length;
+        // Sized once, so a long list of records costs no growing strings.
+        QString out(length, Qt::Uninitialized);
+        QChar *to = out.data();
+        for (int i = 0; i < length; ++i)
+            to[i] = QChar(qFromLittleEndian<quint16>(first + 2 * i));
         return out;
     }
 

@@ -238,8 +238,9 @@ void TestResourceTables::awardWithoutIdOrTypeIsPassedOver()
 // an underscore in the sources, with the first file that asks for it.
 static QMap<QString, QString> keysInUse()
 {
-    // Quoted names of that shape that are not text keys: registry roots, a channel name, host message names.
-    static const QRegularExpression notAKey(QStringLiteral("^(HKEY_|IPM_|HALVI_LIVE_CHANNEL$)"));
+    // Quoted names of that shape that are not text keys: registry roots, Qt's environment settings, a channel name,
+    // host message names.
+    static const QRegularExpression notAKey(QStringLiteral("^(HKEY_|IPM_|QT_|HALVI_LIVE_CHANNEL$)"));
     static const QRegularExpression key(QStringLiteral("[\"']([A-Z][A-Z0-9]*(?:_[A-Z0-9]+)+)[\"']"));
     const QDir root(QStringLiteral(HALVI_SOURCE_ROOT));
     const QStringList folders { "app", "framework", "shell", "room", "chat", "live", "dialogs", "plugins", "gameshow",

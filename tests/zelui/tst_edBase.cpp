@@ -24,6 +24,7 @@ private slots:
     void valueUpdateKeepsTheStyleWhenNoneIsGiven();
     void copiesShareBytesUntilOneWrites();
     void poolSharesEqualBytesOfElementsMadeApart();
+    void poolTakesCopiesOfASharedTemplateByItsAddress();
 };
 
 void TestEdBase::startsZeroed()
@@ -308,6 +309,38 @@ void TestEdBase::poolSharesEqualBytesOfElementsMadeApart()
     // A shared record is copied before a write, so the other element keeps its value.
     b.setValue(35);
     QCOMPARE(a.value(), 33);
+}
+
+void TestEdBase::poolTakesCopiesOfASharedTemplateByItsAddress()
+{
+    edBasePool pool;
+    edBase held;
+    held.setValue(33);
+    pool.share(held);
+    edBase layout;
+    layout.setValue(33);
+    pool.share(layout);
+    const std::uint8_t *pooled = static_cast<const edBase &>(held).bytes();
+    QCOMPARE(static_cast<const edBase &>(layout).bytes(), pooled);
+    // Copies of the template come in many times; one written after its copy was taken keeps its own value.
+    for (int i = 0; i < 3; ++i) {
+        edBase copy = layout;
+        pool.share(copy);
+        QCOMPARE(static_cast<const edBase &>(copy).bytes(), pooled);
+    }
+    edBase changed = layout;
+    changed.setValue(34);
+    pool.share(changed);
+    QCOMPARE(changed.value(), 34);
+    QCOMPARE(layout.value(), 33);
+    QCOMPARE(held.value(), 33);
+    QVERIFY(static_cast<const edBase &>(changed).bytes() != pooled);
+    // New bytes written later into a copy are pooled as their own.
+    edBase again = layout;
+    again.setValue(34);
+    pool.share(again);
+    QCOMPARE(static_cast<const edBase &>(again).bytes(), static_cast<const edBase &>(changed).bytes());
+    QCOMPARE(pool.size(), std::size_t(2));
 }
 
 HALVI_TEST_MAIN(TestEdBase)

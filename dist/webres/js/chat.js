@@ -170,42 +170,46 @@ var chatPage = {
         });
     },
 
+    // Made parts of a line, by their classes. A line's parts are clones of them: a clone shares its original's
+    // attributes until it changes them, so the many lines of one font hold one copy of their classes.
+    shapes: Object.create(null),
+
+    shape: function (classes, tag, children) {
+        var made = chatPage.shapes[classes];
+        if (!made) {
+            made = document.createElement(tag);
+            made.className = classes;
+            var parts = children ? children() : [];
+            for (var i = 0; i < parts.length; ++i)
+                made.appendChild(parts[i]);
+            chatPage.shapes[classes] = made;
+        }
+        return made.cloneNode(true);
+    },
+
     // A chat message: the sender's name (opens the user menu), the time, and the sanitised body.
     message: function (m) {
-        var line = document.createElement("div");
-        line.className = "message";
-        var head = document.createElement("div");
-        head.className = "head";
-        var name = document.createElement("span");
-        name.className = "name";
+        var line = chatPage.shape("message", "div", function () {
+            return [chatPage.shape("head", "div", function () {
+                return [chatPage.shape("name", "span"), chatPage.shape("time", "span")];
+            })];
+        });
+        var head = line.firstChild;
+        var name = head.firstChild;
         bridge.setText(name, m.sendusername);
         // The list's one click handler opens the menu: no handler of its own for each of many lines.
         var uid = bridge.number(m.senduserid, 0);
         if (uid > 0)
             name.setAttribute("data-uid", String(uid));
-        var time = document.createElement("span");
-        time.className = "time";
-        bridge.setText(time, bridge.clock());
-        head.appendChild(name);
-        head.appendChild(time);
-        var body = document.createElement("div");
-        var chat = chatPage.chat();
-        var content = String(m.content === undefined || m.content === null ? "" : m.content);
-        if (chat)
-            body.innerHTML = chatPage.shareEmoticons(String(chat.auto_detect_url(content)));
-        else
-            bridge.setText(body, content);
+        bridge.setText(head.lastChild, bridge.clock());
         // The sender's font, as classes and style properties only: the size clamped (a size the font bar does not
         // offer, and a face name as a family, are the line's own style).
         var index = bridge.number(m.fontcolor, 0);
         var classes = "body c" + (chatPage.palette[index] !== undefined ? index : 0);
         var size = Math.max(9, Math.min(28, bridge.number(m.fontsize, 12)));
-        if (chatPage.fontSizes.indexOf(size) >= 0)
+        var sizeClass = chatPage.fontSizes.indexOf(size) >= 0;
+        if (sizeClass)
             classes += " s" + size;
-        else
-            body.style.fontSize = size + "px";
-        if (typeof m.fontname === "string" && m.fontname.length > 0)
-            body.style.fontFamily = m.fontname;
         var style = bridge.number(m.fontstyle, 0);
         if (style & 1)
             classes += " bold";
@@ -213,8 +217,17 @@ var chatPage = {
             classes += " italic";
         if (style & 4)
             classes += " underline";
-        body.className = classes;
-        line.appendChild(head);
+        var body = chatPage.shape(classes, "div");
+        if (!sizeClass)
+            body.style.fontSize = size + "px";
+        if (typeof m.fontname === "string" && m.fontname.length > 0)
+            body.style.fontFamily = m.fontname;
+        var chat = chatPage.chat();
+        var content = String(m.content === undefined || m.content === null ? "" : m.content);
+        if (chat)
+            body.innerHTML = chatPage.shareEmoticons(String(chat.auto_detect_url(content)));
+        else
+            bridge.setText(body, content);
         line.appendChild(body);
         return chatPage.push(line);
     },
