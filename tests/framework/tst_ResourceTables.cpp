@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -49,6 +50,7 @@ private slots:
     void shippedBundleHasEveryKeyInUse_data();
     void shippedBundleHasEveryKeyInUse();
     void shippedAwardsHavePictures();
+    void shippedTextsHaveNoSpacesAtTheirEnds();
 };
 
 void TestResourceTables::strings_data()
@@ -312,6 +314,26 @@ void TestResourceTables::shippedAwardsHavePictures()
         const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/award/") + info.file;
         QVERIFY2(!QImage(path).isNull(), qPrintable(path));
     }
+}
+
+// Texts are trimmed as they are read, so a space written at a text's end never shows: one who writes
+// "in room " means a gap that the user would not see.
+void TestResourceTables::shippedTextsHaveNoSpacesAtTheirEnds()
+{
+    QFile file(QCoreApplication::applicationDirPath() + QStringLiteral("/data/StringBundle.xml"));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QXmlStreamReader xml(&file);
+    int texts = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("String"))
+            continue;
+        const QString id = xml.attributes().value(QStringLiteral("ID")).toString();
+        const QString text = xml.readElementText();
+        QVERIFY2(text == text.trimmed(), qPrintable(id + QStringLiteral(": \"") + text + QLatin1Char('"')));
+        ++texts;
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QVERIFY(texts > 0);
 }
 
 HALVI_TEST_MAIN(TestResourceTables)
