@@ -40,8 +40,8 @@ private:
     // A point of the title's bar right of its texts.
     static constexpr QPoint kTitleProbe { 600, 62 };
     static constexpr QPoint kNetworkTestEntry { 40, 87 };
-    static constexpr QPoint kStartButton { 75, 271 };
-    // With a result shown, the stop button lies one line lower; the close button is in the window's caption.
+    // The buttons stay where they are whatever the state line says; the close button is in the window's caption.
+    static constexpr QPoint kStartButton { 75, 300 };
     static constexpr QPoint kStopButton { 192, 300 };
     static constexpr QPoint kCloseButton { 532, 13 };
 
