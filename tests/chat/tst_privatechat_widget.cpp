@@ -272,6 +272,28 @@ private slots:
         QVERIFY(!EngineFixture::calls(QStringLiteral("setChatFont")).isEmpty());
     }
 
+    // The page's font bar toggles from the font the window holds now, so a second click takes back the first.
+    void theFontBarSetsTheFont()
+    {
+        std::unique_ptr<PageHarness> page;
+        privatechat_widget *chat = openMira(page);
+        QVERIFY(chat);
+        chat->set_font_info(2, 0);
+        chat->set_font_info(3, 0);
+        const int colour = chat->get_font_info().toMap().value(QStringLiteral("fontColor")).toInt();
+        QVERIFY(page->click(QStringLiteral("#font_bold")));
+        QVERIFY(page->click(QStringLiteral("#font_italic")));
+        QVERIFY(page->click(QStringLiteral("#font_color")));
+        QVariantMap info = chat->get_font_info().toMap();
+        QCOMPARE(info.value(QStringLiteral("fontBold")).toBool(), true);
+        QCOMPARE(info.value(QStringLiteral("fontItalic")).toBool(), true);
+        QCOMPARE(info.value(QStringLiteral("fontColor")).toInt(), (colour + 1) % 9);
+        QVERIFY(page->click(QStringLiteral("#font_bold")));
+        info = chat->get_font_info().toMap();
+        QCOMPARE(info.value(QStringLiteral("fontBold")).toBool(), false);
+        QCOMPARE(info.value(QStringLiteral("fontItalic")).toBool(), true);
+    }
+
     void onlyTheLastGroupLinkEnters()
     {
         halvi::test::GroupEntryRecorder main;

@@ -91,3 +91,22 @@ bridge.showWebLink = function (id, address) {
     link.style.display = "";
     return true;
 };
+// Wires a chat page's font bar ("font_size", "font_bold", "font_italic", "font_underline", "font_color") to the
+// page's setFont(kind, value); font() gives the font the page holds now, defaultSize a size that does not read.
+bridge.bindFontBar = function (font, setFont, defaultSize) {
+    document.getElementById("font_bold").addEventListener("click", function () {
+        setFont(2, font().bold ? 0 : 1);
+    });
+    document.getElementById("font_italic").addEventListener("click", function () {
+        setFont(3, font().italic ? 0 : 1);
+    });
+    document.getElementById("font_underline").addEventListener("click", function () {
+        setFont(4, font().underline ? 0 : 1);
+    });
+    document.getElementById("font_color").addEventListener("click", function () {
+        setFont(1, (font().color + 1) % 9);
+    });
+    document.getElementById("font_size").addEventListener("change", function (event) {
+        setFont(0, bridge.number(event.target.value, defaultSize));
+    });
+};

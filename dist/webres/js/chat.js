@@ -435,21 +435,7 @@ bridge.ready(function () {
             chat.enter_another_group(gid, 1);
     });
     document.getElementById("sendbutton").addEventListener("click", on_enter_send_msg);
-    document.getElementById("font_bold").addEventListener("click", function () {
-        chatPage.setFont(2, chatPage.font.bold ? 0 : 1);
-    });
-    document.getElementById("font_italic").addEventListener("click", function () {
-        chatPage.setFont(3, chatPage.font.italic ? 0 : 1);
-    });
-    document.getElementById("font_underline").addEventListener("click", function () {
-        chatPage.setFont(4, chatPage.font.underline ? 0 : 1);
-    });
-    document.getElementById("font_color").addEventListener("click", function () {
-        chatPage.setFont(1, (chatPage.font.color + 1) % 9);
-    });
-    document.getElementById("font_size").addEventListener("change", function (event) {
-        chatPage.setFont(0, bridge.number(event.target.value, 12));
-    });
+    bridge.bindFontBar(function () { return chatPage.font; }, function (kind, value) { chatPage.setFont(kind, value); }, 12);
     document.getElementById("boardsend").addEventListener("click", function () {
         var chat = chatPage.chat();
         var board = document.getElementById("boardtext");
