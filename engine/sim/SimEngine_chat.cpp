@@ -260,8 +260,8 @@ bool SimEngine::reqUserImage(uint64_t userId)
     const SimUser *user = m_world.user(userId);
     if (m_session.state != Session::SignedIn || !user)
         return false;
-    const QString extension = user->pictureExtension.isEmpty() ? QStringLiteral("png")
-                                                               : QString::fromLatin1(user->pictureExtension);
+    const QString extension
+        = user->pictureExtension.isEmpty() ? QStringLiteral("png") : QString::fromLatin1(user->pictureExtension);
     const Guard guard = loginGuard();
     lock.unlock();
     // The world's own data names the file, but only a plain extension is joined to a path.
@@ -270,7 +270,7 @@ bool SimEngine::reqUserImage(uint64_t userId)
         return false;
     const QString name = QString::number(userId) + QLatin1Char('.') + extension;
     const QString source = applicationDirectory() + QStringLiteral("/data/userimg/") + name;
-    const QString folder = applicationDirectory() + QStringLiteral("/img/user/");
+    const QString folder = pictureFolder() + QStringLiteral("/user/");
     if (!QFileInfo::exists(source) || !QDir().mkpath(folder))
         return false;
     QFile::remove(folder + name);
