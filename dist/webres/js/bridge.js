@@ -77,6 +77,21 @@ bridge.loading = function (flag) {
     if (veil)
         veil.className = String(flag) === "1" ? "on" : "";
 };
+// The file URL of a local path: each part of the path is percent-encoded, so a name holding "#", "?", "%", a
+// blank or a line break still names the file instead of cutting the address short.
+bridge.fileUrl = function (path) {
+    var parts = String(path || "").split("/").filter(function (part) { return part !== ""; });
+    return "file:///" + parts.map(encodeURIComponent).join("/");
+};
+// A short confirmation in the element that goes away by itself after a few seconds, unless another text took
+// its place meanwhile.
+bridge.briefly = function (element, text) {
+    bridge.setText(element, text);
+    setTimeout(function () {
+        if (element.textContent === text)
+            bridge.setText(element, "");
+    }, 4000);
+};
 // A link that may leave the client: only http and https addresses.
 bridge.isWebAddress = function (text) {
     return /^https?:\/\//i.test(String(text || ""));
