@@ -1,9 +1,9 @@
 #include "dialogs/userinfoLogic.h"
 
 #include "app/AudioApplication.h"
+#include "app/CPlatformConfig.h"
 #include "dialogs/DialogSupport.h"
 #include "dialogs/ZonePageActions.h"
-#include "app/CPlatformConfig.h"
 #include "engine/include/AudioVideoSetting.h"
 #include "engine/include/ChannelInfo.h"
 #include "engine/include/NoticeReader.h"
@@ -307,7 +307,8 @@ void userinfoLogic::btn_apply_click()
         mask |= kSexChanged;
     if (sign != r.text16(R::kSignatureOffset, R::kSignatureUnits))
         mask |= kSignatureChanged;
-    if (QString::fromUtf8(r.text8(R::kBirthDateOffset, R::kBirthDateBytes)).compare(birthDate, Qt::CaseInsensitive) != 0)
+    if (QString::fromUtf8(r.text8(R::kBirthDateOffset, R::kBirthDateBytes)).compare(birthDate, Qt::CaseInsensitive)
+        != 0)
         mask |= kBirthDateChanged;
     if (location != r.text16(R::kLocationOffset, R::kLocationUnits))
         mask |= kLocationChanged;
@@ -477,6 +478,8 @@ QVariant userinfoLogic::get_system_set_info()
         map.insert(QStringLiteral("autoRun"), int(engine->getAutoRun()));
         map.insert(QStringLiteral("autoLogin"), int(engine->getAutoLogin()));
         map.insert(QStringLiteral("closeMode"), int(engine->getExitOption() & 0xFF));
+        // The close button asks unless a choice is remembered; the page offers asking beside the two choices.
+        map.insert(QStringLiteral("closeAsk"), engine->getExitRemembered() ? 0 : 1);
     }
     return map;
 }
@@ -527,6 +530,9 @@ void userinfoLogic::storeSystemSettings()
     engine->setAutoRun(page.value(QStringLiteral("autoRun")).toInt() != 0);
     engine->setAutoLogin(page.value(QStringLiteral("autoLogin")).toInt() != 0);
     engine->setExitOption(uint8_t(page.value(QStringLiteral("closeMode")).toInt()));
+    // A choice made here is what the close button does from now on, as if remembered in its own question.
+    if (page.contains(QStringLiteral("closeAsk")))
+        engine->setExitRemembered(page.value(QStringLiteral("closeAsk")).toInt() == 0);
 }
 
 void userinfoLogic::refreshUserImage()
