@@ -45,8 +45,9 @@ QVariant groupinfosetLogic::get_child_room_info()
 
 void groupinfosetLogic::btn_ok_click(uint needUpdate)
 {
-    if (needUpdate == 1)
-        btn_apply_click();
+    // A refused save keeps the dialog open with what the user typed, beside the box that says why.
+    if (needUpdate == 1 && !applyPage())
+        return;
     dialogs::closeRegisteredWnd(QString::fromLatin1(kWindowName));
 }
 
@@ -57,16 +58,29 @@ void groupinfosetLogic::btn_close_click()
 
 void groupinfosetLogic::btn_apply_click()
 {
+    applyPage();
+}
+
+bool groupinfosetLogic::applyPage()
+{
     const QVariantMap page = dialogs::evalPage(*this, QStringLiteral("send_group_info()")).toMap();
     if (page.isEmpty())
-        return;
+        return true;
     auto number = [&page](const char *key) { return page.value(QString::fromLatin1(key)).toInt(); };
     const GroupPageFields group(m_zoneId, m_groupId);
 
     const int micTime = number("default_mictime");
     if (micTime < kMinMicTime) {
         dialogs::showFailureBox(m_owner, GetString(QStringLiteral("DEFAULT_MICSEQ_MINSECS")));
-        return;
+        return false;
+    }
+    const uint32_t flags = group.flags();
+    const bool passwordWanted = number("b_set_password") == 1;
+    const QString password = page.value(QStringLiteral("set_password_content")).toString();
+    // Switching a password on without one would leave the group open while the page shows it locked.
+    if (passwordWanted && password.isEmpty() && (flags & GroupRecord::kFlagPassword) == 0) {
+        dialogs::showFailureBox(m_owner, GetString(QStringLiteral("IDS_GROUP_PASSWORD_EMPTY")));
+        return false;
     }
 
     // The main group's name is the room's: it is changed in the room settings, never here.
@@ -77,7 +91,6 @@ void groupinfosetLogic::btn_apply_click()
     if (uint32_t(micTime) != group.micTime())
         sendNumber(kMicTime, micTime);
 
-    const uint32_t flags = group.flags();
     const bool limitWanted = number("use_max_player") == 1;
     if (((flags & GroupRecord::kFlagUserLimit) != 0) != limitWanted)
         sendFlag(limitWanted, GroupRecord::kFlagUserLimit);
@@ -89,15 +102,12 @@ void groupinfosetLogic::btn_apply_click()
     if (((flags & GroupRecord::kFlagMembersOnly) != 0) != membersWanted)
         sendFlag(membersWanted, GroupRecord::kFlagMembersOnly);
 
-    const bool passwordWanted = number("b_set_password") == 1;
-    const QString password = page.value(QStringLiteral("set_password_content")).toString();
     const bool passwordGiven = passwordWanted && !password.isEmpty();
     if (((flags & GroupRecord::kFlagPassword) != 0) != passwordWanted) {
         if (passwordGiven) {
             sendFlag(true, GroupRecord::kFlagPassword);
             sendText(kPassword, ByteWriter::cutUnits(password, kPasswordUnits));
         } else {
-            // A password switched on without a text leaves the group open.
             sendFlag(false, GroupRecord::kFlagPassword);
         }
     } else if (passwordGiven) {
@@ -121,6 +131,7 @@ void groupinfosetLogic::btn_apply_click()
         if (ZelAudioClientApp *engine = clientApp())
             engine->setGroupSettings(m_zoneId, m_groupId, m_ownUserId, &rules);
     }
+    return true;
 }
 
 QString groupinfosetLogic::get_webaddress()

@@ -47,6 +47,8 @@ public slots:
     QVariant get_user_id();
 
 private:
+    // Saves the page's settings; false when the page asked for something refused (a box says why).
+    bool applyPage();
     void sendProperty(uint32_t property, const void *value, int32_t length);
     void sendFlag(bool on, uint32_t flag);
     void sendNumber(uint32_t property, int32_t value);
