@@ -386,6 +386,7 @@ private:
     uint64_t titleMyUserId() override;
     uint titleOnlineCount() override;
     bool titleRoomShown() override;
+    bool titleMayRename() override;
 
     // Construction (roomWidget_layout.cpp, roomWidget_panes.cpp).
     void setupUi();
