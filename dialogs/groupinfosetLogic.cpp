@@ -113,6 +113,14 @@ bool groupinfosetLogic::apply()
         dialogs::showFailureBox(m_owner, GetString(QStringLiteral("DEFAULT_MICSEQ_MINSECS")));
         return false;
     }
+    const uint32_t flags = group.flags();
+    const bool passwordWanted = number("b_set_password") == 1;
+    const QString password = page.value(QStringLiteral("set_password_content")).toString();
+    // Switching a password on without one would leave the group open while the page shows it locked.
+    if (passwordWanted && password.isEmpty() && (flags & GroupRecord::kFlagPassword) == 0) {
+        dialogs::showFailureBox(m_owner, GetString(QStringLiteral("IDS_GROUP_PASSWORD_EMPTY")));
+        return false;
+    }
 
     // The main group's name is the room's: it is changed in the room settings, never here.
     const QString name = page.value(QStringLiteral("groupname")).toString();
@@ -122,7 +130,6 @@ bool groupinfosetLogic::apply()
     if (uint32_t(micTime) != group.micTime())
         sendNumber(kMicTime, int32_t(uint32_t(micTime)));
 
-    const uint32_t flags = group.flags();
     const bool limitWanted = number("use_max_player") == 1;
     if (((flags & GroupRecord::kFlagUserLimit) != 0) != limitWanted)
         sendFlag(limitWanted, GroupRecord::kFlagUserLimit);
@@ -134,15 +141,12 @@ bool groupinfosetLogic::apply()
     if (((flags & GroupRecord::kFlagMembersOnly) != 0) != membersWanted)
         sendFlag(membersWanted, GroupRecord::kFlagMembersOnly);
 
-    const bool passwordWanted = number("b_set_password") == 1;
-    const QString password = page.value(QStringLiteral("set_password_content")).toString();
     const bool passwordGiven = passwordWanted && !password.isEmpty();
     if (((flags & GroupRecord::kFlagPassword) != 0) != passwordWanted) {
         if (passwordGiven) {
             sendFlag(true, GroupRecord::kFlagPassword);
             sendText(kPassword, ByteWriter::cutUnits(password, kPasswordUnits));
         } else {
-            // A password switched on without a text leaves the group open.
             sendFlag(false, GroupRecord::kFlagPassword);
         }
     } else if (passwordGiven) {

@@ -393,8 +393,17 @@ void userinfoLogic::on_change_spk_vol(uint volume)
 void userinfoLogic::btn_check_audio_click()
 {
     AudioApplication *app = AudioApplication::instance();
-    if (wndManager *windows = registry(); windows && app && m_isSelf)
-        windows->showTrymicoWnd(app->micoIndex, app->speakIndex);
+    wndManager *windows = registry();
+    if (!windows || !app || !m_isSelf)
+        return;
+    // The devices chosen on the page are the ones the user means to test, applied or not yet.
+    const QVariantMap page = evalMap(QStringLiteral("send_audio_audio_info()"));
+    auto chosen = [&page](const char *key, int inUse) {
+        bool ok = false;
+        const int index = page.value(QLatin1String(key)).toInt(&ok);
+        return ok && index >= 0 ? index : inUse;
+    };
+    windows->showTrymicoWnd(chosen("micoIndex", app->micoIndex), chosen("speakIndex", app->speakIndex));
 }
 
 void userinfoLogic::showVideoWnd(uint bShow, int indexdev)

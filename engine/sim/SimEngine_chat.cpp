@@ -215,7 +215,12 @@ bool SimEngine::createGroup(const QString &name, uint32_t zoneId, uint64_t first
     group.password = password;
     if (groupType >= 0)
         group.appMode = uint32_t(groupType);
-    const uint64_t after = zone->groups.isEmpty() ? 0 : zone->groups.last().groupId;
+    // Listed after the last group under the same parent (0 when it has none yet).
+    uint64_t after = 0;
+    for (const SimGroup &existing : zone->groups) {
+        if (existing.parentId == group.parentId && existing.groupId != zone->zoneId)
+            after = existing.groupId;
+    }
     zone->groups.append(group);
     const Guard guard = roomGuard();
     lock.unlock();
@@ -260,8 +265,8 @@ bool SimEngine::reqUserImage(uint64_t userId)
     const SimUser *user = m_world.user(userId);
     if (m_session.state != Session::SignedIn || !user)
         return false;
-    const QString extension = user->pictureExtension.isEmpty() ? QStringLiteral("png")
-                                                               : QString::fromLatin1(user->pictureExtension);
+    const QString extension
+        = user->pictureExtension.isEmpty() ? QStringLiteral("png") : QString::fromLatin1(user->pictureExtension);
     const Guard guard = loginGuard();
     lock.unlock();
     // The world's own data names the file, but only a plain extension is joined to a path.
