@@ -275,7 +275,7 @@ bool SimEngine::reqUserImage(uint64_t userId)
         return false;
     const QString name = QString::number(userId) + QLatin1Char('.') + extension;
     const QString source = applicationDirectory() + QStringLiteral("/data/userimg/") + name;
-    const QString folder = applicationDirectory() + QStringLiteral("/img/user/");
+    const QString folder = pictureFolder() + QStringLiteral("/user/");
     if (!QFileInfo::exists(source) || !QDir().mkpath(folder))
         return false;
     QFile::remove(folder + name);

@@ -79,10 +79,6 @@ private slots:
     {
         QVERIFY(CLogManager::Init(QString()));
         QVERIFY(m_files.isValid());
-        for (const QString &picture : { QStringLiteral("user/10001.png"), QStringLiteral("room/1001.png") }) {
-            QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/img/") + picture,
-                m_files.filePath(QString(picture).replace(QLatin1Char('/'), QLatin1Char('_')))));
-        }
         ImageGate::setDialog([this](QWidget *, const QString &, const QString &) { return m_chosen; });
         writePicture(file("wide.png"), 300, 200);
         writePicture(file("photo.jpg"), 300, 200, "JPEG");
@@ -94,17 +90,6 @@ private slots:
         big.write(halvi::test::readBytes(file("wide.png")));
         big.write(QByteArray(4 * 1024 * 1024, '\0'));
         big.close();
-    }
-
-    // The engine keeps uploaded pictures in the application directory: what this suite uploads is put back.
-    void cleanupTestCase()
-    {
-        const QString folder = QCoreApplication::applicationDirPath();
-        for (const QString &picture : { QStringLiteral("user/10001.png"), QStringLiteral("room/1001.png") }) {
-            QFile::remove(folder + QStringLiteral("/img/") + picture);
-            QFile::copy(m_files.filePath(QString(picture).replace(QLatin1Char('/'), QLatin1Char('_'))),
-                folder + QStringLiteral("/img/") + picture);
-        }
     }
 
     void init()
