@@ -24,6 +24,7 @@
 #include "framework/wndManager.h"
 #include "live/usePageVideo.h"
 #include "live/vedioStageWidget.h"
+#include "room/SliderWidget.h"
 #include "zelui/MaskWidget.h"
 #include "zelui/UIRichEdit.h"
 #include "zelui/UIVTreeScene.h"
@@ -375,8 +376,7 @@ void roomWidget::enterGroup(uint64_t groupId, bool askPassword)
     // Members and guests must give a protected group's password; a group manager only when the engine asked.
     // An engine that asks although the group's record shows no password gets the dialog too, so the answer
     // cannot start the same refused entry over and over.
-    const bool locked
-        = isGroupPasswordProtected(groupId) && !m_roomLogic.isManager() && !m_roomLogic.isAboveMember();
+    const bool locked = isGroupPasswordProtected(groupId) && !m_roomLogic.isManager() && !m_roomLogic.isAboveMember();
     if (askPassword || locked) {
         // Without the zone the dialog enters the group; an open dialog takes askPassword as "wrong password".
         if (wndManager *manager = registry())
@@ -512,6 +512,8 @@ void roomWidget::before_exit_release()
     m_ui.stage_vedio->logoutStage();
     m_viewFlags |= kViewUserPanelShown;
     m_ui.leftmainwidget->floatWnd(false);
+    if (SliderWidget *volumes = m_roomLogic.slider())
+        volumes->hide();
     if (m_videoContainer)
         m_videoContainer->hide();
     m_proxy.closeProxyWnd();
