@@ -20,6 +20,7 @@
 #include "framework/ZelAction.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
+#include "room/SliderWidget.h"
 #include "room/roomWidget.h"
 #include "zelui/UIMenu.h"
 
@@ -107,6 +108,9 @@ void roomLogic::clearRoomState()
     m_micMode = 0;
     m_queueAllowed = 0;
     m_musicPlaying = false;
+    // A new room starts with no pause owed to a click made in the last one.
+    m_lastMusicClick = 0;
+    m_musicStart = 0;
 }
 
 uint64_t roomLogic::getMyUserId() const
@@ -201,6 +205,10 @@ void roomLogic::resetStatus()
     engine->setVolume(kSpeaker, engine->getVolume(kSpeaker));
     engine->setDeviceOn(kMicrophone, m_micOn);
     engine->setDeviceOn(kSpeaker, m_speakerOn);
+    if (m_slider) {
+        m_slider->setMuteState(kMicrophone, m_micOn);
+        m_slider->setMuteState(kSpeaker, m_speakerOn);
+    }
     evalBottomJs(QStringLiteral("resetStatus()"));
 }
 

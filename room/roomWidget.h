@@ -192,6 +192,8 @@ public:
     // Orders the current group's users and recounts the groups when a change asked for it.
     void resortUserTree();
     void refreshGroupItems();
+    // Every group item, and every user item below it with the rank its user's record gives now.
+    void refreshTreeItems();
     void refreshGroupCounts();
     void updateGroupUserCount(_ZELTREEITEM *groupItem);
     void updateGroupItemImages(_ZELTREEITEM *item);
@@ -332,6 +334,8 @@ public slots:
     void notice_areainfo_switch(int notice);
     void on_expand_mgrlist();
     void webvideoLoaded(bool ok);
+    // The screen rectangle of the floating user panel ("leftmainwidget"); an empty rectangle for any other name.
+    QRect floatUserlistView(QString name);
     void displayTickView(uint64_t anchorId);
     void convertFlashAdWebWidget(quint32 sentry, quint32 anchorFlag);
 

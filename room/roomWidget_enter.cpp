@@ -24,6 +24,7 @@
 #include "framework/wndManager.h"
 #include "live/usePageVideo.h"
 #include "live/vedioStageWidget.h"
+#include "room/SliderWidget.h"
 #include "zelui/MaskWidget.h"
 #include "zelui/UIRichEdit.h"
 #include "zelui/UIVTreeScene.h"
@@ -516,6 +517,8 @@ void roomWidget::before_exit_release()
     m_ui.stage_vedio->logoutStage();
     m_viewFlags |= kViewUserPanelShown;
     m_ui.leftmainwidget->floatWnd(false);
+    if (SliderWidget *volumes = m_roomLogic.slider())
+        volumes->hide();
     if (m_videoContainer)
         m_videoContainer->hide();
     m_proxy.closeProxyWnd();

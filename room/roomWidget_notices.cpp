@@ -20,8 +20,8 @@
 #include "framework/AppClock.h"
 #include "framework/BundleLine.h"
 #include "framework/GetString.h"
-#include "framework/wndManager.h"
 #include "framework/ICardPictureAnswers.h"
+#include "framework/wndManager.h"
 #include "zelui/UIVTreeScene.h"
 
 #include <QDateTime>
@@ -330,7 +330,7 @@ void roomWidget::onEnterGroupNotice(DataHead *data)
     m_anchorTicker.exitRoomBtnStatus();
     restartTimer(m_treeRefreshTimer, 1000, Qt::CoarseTimer);
     onmsg_entergroup_msg(data);
-    refreshGroupItems();
+    refreshTreeItems();
     m_videoTitle.reset_network_delay();
 }
 

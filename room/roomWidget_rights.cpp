@@ -4,6 +4,7 @@
 
 #include "app/CLogManager.h"
 #include "engine/include/CurRoomInfo.h"
+#include "engine/include/GateResultCodes.h"
 #include "engine/include/GroupMicInfo.h"
 #include "engine/include/GroupRecord.h"
 #include "engine/include/NoticeLayouts.h"
@@ -31,7 +32,6 @@ constexpr int kLineUnits = 255;
 constexpr int kBoxUnits = 127;
 constexpr uint32_t kForEver = 0xFFFFFFFFu;
 // The gate result of an identity change past the group's quota of that identity.
-constexpr int32_t kTooMuchMember = 0x400001B;
 // A stored talk key name is at most this long.
 constexpr int32_t kHotkeyNameMaxBytes = 1024;
 
@@ -280,7 +280,7 @@ void roomWidget::onmsg_alter_identity_res(DataHead *data)
     const NoticeReader notice(data);
     if (notice.isNull() || notice.result() == 0)
         return;
-    if (notice.result() == kTooMuchMember) {
+    if (notice.result() == TOOMUCH_MEMBER) {
         const QVariant wanted = property("modi.hisband2");
         if (!wanted.isValid() || wanted.toUInt() == 0xFFFFFFFFu)
             return;

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 namespace zelsim {
@@ -143,6 +144,10 @@ bool SimEngine::setUserIdentity(
     else if (operatorId != myId || targetId == myId || myIdentity <= 4 || old >= myIdentity || identity >= myIdentity)
         // Only a manager changes identities, and only below his own.
         result = GATE_NO_PERMISSIONS;
+    else if (zone->identityLimits.contains(identity)
+        && uint32_t(std::count(zone->identities.cbegin(), zone->identities.cend(), identity))
+            >= zone->identityLimits.value(identity))
+        result = TOOMUCH_MEMBER;
     if (result != 0) {
         lock.unlock();
         answer(Owner::ClientApp, { alterIdentityAnswer(result) }, roomGuard());

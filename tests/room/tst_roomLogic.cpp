@@ -9,6 +9,7 @@
 #include "framework/KeyModeDialogHook.h"
 #include "framework/ZelAction.h"
 #include "framework/wndManager.h"
+#include "room/SliderWidget.h"
 #include "room/roomLogic.h"
 #include "support/PageHarness.h"
 #include "zelui/UIMenu.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSlider>
 #include <QtTest>
 
 #include <cstring>
@@ -473,6 +475,39 @@ private slots:
         QCOMPARE(engineCalls(m_engine, { QStringLiteral("setVolume"), QStringLiteral("setDeviceOn") }),
             (QStringList { "setVolume(1, 40)", "setVolume(0, 0)", "setDeviceOn(1, true)", "setDeviceOn(0, false)" }));
         QCOMPARE(page.calls(QStringLiteral("resetStatus")).size(), 1);
+    }
+
+    // Entering a zone applies the kept channel states again, to the volume pop-up too: a speaker found silent
+    // after the pop-up was made shows as off once the zone is entered; the microphone stays on. Leaving hides it.
+    void enteringAZoneRestylesThePopupLeavingHidesIt()
+    {
+        QVERIFY(EngineFixture::signIn());
+        clientApp()->setVolume(0, 60);
+        clientApp()->setVolume(1, 40);
+        auto *host = new NoticeHost;
+        AudioApplication::instance()->getWndManager()->registerWnd(QStringLiteral("NoticeHost"), host);
+        roomLogic *logic = host->room.getRoomLogic();
+        logic->btnSlider_show(0);
+        SliderWidget *panel = logic->slider();
+        QVERIFY(panel);
+        QSlider *speaker = panel->slider(SliderWidget::kSpeaker);
+        QSlider *microphone = panel->slider(SliderWidget::kMicrophone);
+        // The speaker falls silent: the kept state follows, the pop-up does not yet.
+        clientApp()->setVolume(0, 0);
+        logic->refreshVolumeState();
+        QVERIFY(!logic->speakerOn());
+        QVERIFY(speaker->styleSheet() != panel->offStyle());
+
+        QVERIFY(enterZone());
+        QCOMPARE(speaker->styleSheet(), panel->offStyle());
+        QCOMPARE(microphone->styleSheet(), panel->activeStyle());
+
+        // Leaving the room takes the open pop-up away with it.
+        QVERIFY(!panel->isHidden());
+        host->room.on_exit2hall();
+        QVERIFY(panel->isHidden());
+        QCOMPARE(EngineFixture::calls(QStringLiteral("exitZone")).size(), 1);
+        AudioApplication::instance()->getWndManager()->removeWnd(QStringLiteral("NoticeHost"), true);
     }
 
     // The room logic is the chat view's page object, but its scripts belong to the bottom bar: the chat page

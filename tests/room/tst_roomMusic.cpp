@@ -277,6 +277,24 @@ private slots:
         QVERIFY(!logic()->musicPlaying());
     }
 
+    // A room entered anew owes no pause to a click made in the one before: left and entered again, a quick click
+    // gives the reason again, not "take it easy".
+    void enteredZoneForgetsTheLastClick()
+    {
+        QString json = world();
+        json.replace(QStringLiteral("\"name\": \"Lobby\","), QStringLiteral("\"name\": \"Lobby\", \"micMode\": 2,"));
+        reenter(json);
+        selectPlayer(0);
+        QCOMPARE(logic()->btn_play_bgmusic_click().toBool(), false);
+        m_clock->advance(500);
+        room().on_exit2hall();
+        QVERIFY(enterZone());
+        QCOMPARE(logic()->btn_play_bgmusic_click().toBool(), false);
+        const QString reason = text("IDS_ACCOMPANY_NOMIC");
+        QTRY_COMPARE(chatTipLines(*m_chat).value(chatTipLines(*m_chat).size() - 1), reason);
+        QVERIFY(!chatTipLines(*m_chat).contains(text("TAKE_IT_EASY")));
+    }
+
     // No player installed and no all-sound road: the listed names are offered, nothing starts.
     void noPlayerInstalled()
     {
