@@ -364,6 +364,30 @@ private slots:
             QStringLiteral("flash"));
     }
 
+    // The talk-mode button keeps its width whatever key it names: the buttons after it stay where they are.
+    void theBarStaysPutWhenTheTalkModeChanges_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("F4") << "F4";
+        QTest::newRow("long key name") << "Ctrl+Shift+F12";
+    }
+
+    void theBarStaysPutWhenTheTalkModeChanges()
+    {
+        QFETCH(QString, key);
+        halvi::test::PageHarness page;
+        QVERIFY(page.load(QStringLiteral("floatBar")));
+        const QString places
+            = QStringLiteral("[document.getElementById('keytoggle').getBoundingClientRect().left, "
+                             "document.getElementById('audiocheck').getBoundingClientRect().left].join(',')");
+        page.eval(QStringLiteral("on_update_keymode('0', '113', 'F2')"));
+        const QString automatic = page.eval(places).toString();
+        page.eval(QStringLiteral("on_update_keymode('1', '115', '%1')").arg(key));
+        QCOMPARE(page.eval(QStringLiteral("document.getElementById('keymode').textContent")).toString(),
+            QStringLiteral("Hold ") + key);
+        QCOMPARE(page.eval(places).toString(), automatic);
+    }
+
     void deviceVolumeSlots()
     {
         QVERIFY(EngineFixture::signIn());

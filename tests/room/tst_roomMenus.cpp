@@ -7,6 +7,8 @@
 #include "app/AudioApplication.h"
 #include "framework/GetString.h"
 
+#include <QMenu>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace menutest;
@@ -108,6 +110,27 @@ private slots:
         UIMenu menu;
         room.fillUserMenu(&menu, item(room, user.toLatin1().constData()), fromChat);
         QCOMPARE(entries(&menu), expected);
+    }
+
+    // The entries name no sex: Mira is a woman, and the same texts serve every user.
+    void userMenuTextsFitEverybody()
+    {
+        Ranks ranks;
+        ranks.me = 6;
+        roomWidget *entered = enter(ranks);
+        QVERIFY(entered);
+        UIMenu menu;
+        entered->fillUserMenu(&menu, item(*entered, "u20001"), true);
+        QStringList texts;
+        for (QAction *action : menu.actions()) {
+            for (QAction *each : action->menu() ? action->menu()->actions() : QList<QAction *> { action })
+                texts.append(each->text());
+        }
+        const QRegularExpression gendered(
+            QStringLiteral("\\b(his|her|him|he|she)\\b"), QRegularExpression::CaseInsensitiveOption);
+        QCOMPARE(texts.filter(gendered), QStringList());
+        QVERIFY(texts.contains(QStringLiteral("Mute voice")));
+        QVERIFY(texts.contains(QStringLiteral("Hide chat")));
     }
 
     void groupMenu_data()

@@ -295,6 +295,21 @@ private slots:
         QVERIFY(!chatTipLines(*m_chat).contains(text("TAKE_IT_EASY")));
     }
 
+    // The music switch clicked off the microphone says why nothing changes, and the switch stays as it was.
+    void musicSwitchOffTheMicSaysWhy()
+    {
+        QString json = world();
+        json.replace(QStringLiteral("\"name\": \"Lobby\","), QStringLiteral("\"name\": \"Lobby\", \"micMode\": 2,"));
+        reenter(json);
+        m_engine->clearCallLog();
+        m_bottom->eval(QStringLiteral("document.getElementById('music').click()"));
+        QTRY_COMPARE(chatTipLines(*m_chat), QStringList { text("IDS_ACCOMPANY_NOMIC") });
+        QCOMPARE(logic()->is_mute(2).toBool(), true);
+        QCOMPARE(m_bottom->eval(QStringLiteral("document.getElementById('music').className")).toString(),
+            QStringLiteral("device"));
+        QVERIFY(m_engine->callLog().filter(QStringLiteral("setMusicVolume")).isEmpty());
+    }
+
     // No player installed and no all-sound road: the listed names are offered, nothing starts.
     void noPlayerInstalled()
     {

@@ -106,6 +106,22 @@ bridge.showWebLink = function (id, address) {
     link.style.display = "";
     return true;
 };
+// The page's font size of a stored chat font height (the page's size plus 3), within what a line may use; a
+// height that gives no size reads as the font bar's 12.
+bridge.pageFontSize = function (height) {
+    var size = bridge.number(height, 15) - 3;
+    return Math.max(9, Math.min(28, size > 0 ? size : 12));
+};
+// Shows the font on a chat page's font bar: the size box's value, the pressed style buttons and the colour.
+bridge.showFont = function (font, palette) {
+    var size = document.getElementById("font_size");
+    if (size)
+        size.value = String(font.size);
+    document.getElementById("font_bold").className = font.bold ? "on" : "";
+    document.getElementById("font_italic").className = font.italic ? "on" : "";
+    document.getElementById("font_underline").className = font.underline ? "on" : "";
+    document.getElementById("font_color").style.background = palette[font.color] || palette[0];
+};
 // Wires a chat page's font bar ("font_size", "font_bold", "font_italic", "font_underline", "font_color") to the
 // page's setFont(kind, value); font() gives the font the page holds now, defaultSize a size that does not read.
 bridge.bindFontBar = function (font, setFont, defaultSize) {
