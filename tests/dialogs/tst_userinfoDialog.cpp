@@ -364,6 +364,15 @@ private slots:
     }
 
     // Every identity icon a room row can name is shipped with the pages.
+    // The engine keeps no nickname change: the field shows the nickname and cannot be edited.
+    void nicknameIsReadOnly()
+    {
+        open(kMe);
+        QVERIFY(m_page->eval(QStringLiteral("document.getElementById('nickname').readOnly")).toBool());
+        QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('nickname').value")).toString(),
+            QStringLiteral("Demo"));
+    }
+
     void identityIconsAreShipped_data()
     {
         QTest::addColumn<uint>("identity");
