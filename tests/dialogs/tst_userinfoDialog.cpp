@@ -8,6 +8,7 @@
 
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
+#include "dialogs/userinfoLogic.h"
 #include "dialogs/userinfoWidget.h"
 #include "engine/include/NoticeCodes.h"
 #include "engine/include/UserRecord.h"
@@ -16,6 +17,7 @@
 #include "framework/GetString.h"
 #include "framework/cusWebCtrl.h"
 
+#include <QImage>
 #include <QtTest>
 
 #include <cstring>
@@ -359,6 +361,51 @@ private slots:
         cleanup();
         open(kMe, 2);
         QVERIFY(m_page->eval(QStringLiteral("document.getElementById('%1').checked").arg(choice)).toBool());
+    }
+
+    // Every identity icon a room row can name is shipped with the pages.
+    // The engine keeps no nickname change: the field shows the nickname and cannot be edited.
+    void nicknameIsReadOnly()
+    {
+        open(kMe);
+        QVERIFY(m_page->eval(QStringLiteral("document.getElementById('nickname').readOnly")).toBool());
+        QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('nickname').value")).toString(),
+            QStringLiteral("Demo"));
+    }
+
+    void identityIconsAreShipped_data()
+    {
+        QTest::addColumn<uint>("identity");
+        for (uint identity : { 0u, 1u, 2u, 4u, 6u, 8u, 16u, 128u })
+            QTest::newRow(qPrintable(QString::number(identity))) << identity;
+    }
+    void identityIconsAreShipped()
+    {
+        QFETCH(uint, identity);
+        for (uint sex : { 0u, 1u }) {
+            const QString icon = userinfoLogic::identityIcon(identity, sex);
+            if (icon.isEmpty())
+                continue;
+            const QString path
+                = QCoreApplication::applicationDirPath() + QStringLiteral("/webres/images/identity/") + icon;
+            QVERIFY2(!QImage(path).isNull(), qPrintable(path));
+        }
+    }
+
+    // The rooms list follows the engine's answer to a save or unsave: the page fills it again, so a room saved
+    // from its Save button shows Unsave, and a second click does not ask to save it again.
+    void savingARoomRefreshesTheList()
+    {
+        open(kMe);
+        m_page->eval(QStringLiteral("window.refills = 0; var fill = account.fillRooms;"
+                                    "account.fillRooms = function (self) { ++window.refills; fill(self); }; 0"));
+        m_dialog->logic()->collect_room(1002);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->eval(QStringLiteral("window.refills")).toInt(), 1, 10000);
+        QVERIFY(m_dialog->logic()->is_collected_room(1002).toBool());
+        m_dialog->logic()->uncollect_room(1002);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->eval(QStringLiteral("window.refills")).toInt(), 2, 10000);
+        QVERIFY(!m_dialog->logic()->is_collected_room(1002).toBool());
+        QVERIFY(halvi::test::openBoxes().isEmpty());
     }
 
     void ownRoomsAreListed()

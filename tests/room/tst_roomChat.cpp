@@ -318,6 +318,8 @@ private slots:
             << 5
             << QStringList { QStringLiteral("Queue mode: each speaker has 300 seconds on the microphone."),
                    QStringLiteral("Kaito kicked you out of Lobby for 2 minutes. Reason: spam") };
+        QTest::newRow("kicked from the room without a reason: no dangling reason")
+            << 6 << QStringList { QStringLiteral("Demo was kicked out by Kaito from Seventh.") };
     }
 
     void operatorLines()
@@ -370,6 +372,15 @@ private slots:
             QVERIFY(EngineFixture::waitIdle());
             QVERIFY(pageCalls(*m_chat, "1").isEmpty());
             EngineFixture::inject(zelsim::micModeNotice());
+            break;
+        case 6:
+            right.kind = 3;
+            right.operatorId = kKaito;
+            right.targetId = kMira;
+            right.targetName = QStringLiteral("Demo");
+            right.reason = "";
+            right.seconds = 600;
+            EngineFixture::inject(zelsim::userRightNotice(right));
             break;
         }
         QVERIFY(EngineFixture::waitIdle());

@@ -55,6 +55,7 @@ var account = {
 
     // The user's rooms, each with enter, view and save; the own page also offers leaving a member room.
     fillRooms: function (self) {
+        account.roomsOfSelf = self;
         var logic = account.object();
         var table = document.getElementById("rooms");
         while (table.firstChild)
@@ -79,7 +80,9 @@ var account = {
             account.button(actions, "Enter", function (z) { logic.enter_room(z); }.bind(null, zone));
             account.button(actions, "View", function (z) { logic.view_room(z); }.bind(null, zone));
             var collected = logic.is_collected_room(zone);
-            account.button(actions, collected ? "Unsave" : "Save", function (z, c) {
+            // The engine answers a save or unsave later; until then the button waits, so it is not sent twice.
+            account.button(actions, collected ? "Unsave" : "Save", function (z, c, event) {
+                event.target.disabled = true;
                 if (c) logic.uncollect_room(z); else logic.collect_room(z);
             }.bind(null, zone, collected));
             if (self && bridge.number(room.indentity, 0) > 0 && bridge.number(room.indentity, 0) < 16)
@@ -109,3 +112,12 @@ var account = {
         return info;
     }
 };
+
+// Called by the client when the engine answered a save or unsave of a room ("0" done): the rooms list shows
+// each room's saved state as it is now.
+function on_collect_room_res(result, unused) {
+    account.fillRooms(account.roomsOfSelf);
+}
+function on_uncollect_room_res(result, unused) {
+    account.fillRooms(account.roomsOfSelf);
+}
