@@ -48,7 +48,8 @@ class tst_userinfoDialog : public QObject
         m_dialog = userId == kMe ? registry().createUserinfoWnd(page, userId) : openOtherUserInfo(userId);
         QVERIFY(m_dialog);
         m_page = loadedPage(m_dialog->webView(),
-            { QStringLiteral("on_save_userinfo"), QStringLiteral("on_delete_myroom"), QStringLiteral("on_show_loading") });
+            { QStringLiteral("on_save_userinfo"), QStringLiteral("on_delete_myroom"),
+                QStringLiteral("on_show_loading") });
         QVERIFY(m_page);
         QVERIFY(m_page->waitFor(QStringLiteral("document.getElementById('roomCount').textContent !== ''")));
         QTRY_VERIFY(m_dialog->isVisible());
@@ -82,8 +83,10 @@ private slots:
         QTest::addColumn<bool>("own");
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("own") << true << "userSet" << "MY_POS";
-        QTest::newRow("other") << false << "TaSettings" << "TA_POS";
+        QTest::newRow("own") << true << "userSet"
+                             << "MY_POS";
+        QTest::newRow("other") << false << "TaSettings"
+                               << "TA_POS";
     }
     void ownAndOtherPages()
     {
@@ -97,8 +100,9 @@ private slots:
         QCOMPARE(m_dialog->size(), QSize(564, 383));
         // The page shows the user's own profile, whoever he is.
         const auto text = [this, own](const char *id) {
-            return m_page->eval(QStringLiteral("document.getElementById('%1').%2")
-                                    .arg(QLatin1String(id), own ? QStringLiteral("value") : QStringLiteral("textContent")))
+            return m_page
+                ->eval(QStringLiteral("document.getElementById('%1').%2")
+                           .arg(QLatin1String(id), own ? QStringLiteral("value") : QStringLiteral("textContent")))
                 .toString();
         };
         QCOMPARE(text("nickname"), own ? QStringLiteral("Demo") : QStringLiteral("Mira"));
@@ -108,9 +112,11 @@ private slots:
             QCOMPARE(text("birthDate"), QStringLiteral("2001-09-30"));
             QCOMPARE(text("sex"), QStringLiteral("Female"));
             // A user with no account name of his own shows no empty row for it.
-            QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('account').parentNode.style.display")).toString(),
+            QCOMPARE(
+                m_page->eval(QStringLiteral("document.getElementById('account').parentNode.style.display")).toString(),
                 QStringLiteral("none"));
-            QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('location').parentNode.style.display")).toString(),
+            QCOMPARE(
+                m_page->eval(QStringLiteral("document.getElementById('location').parentNode.style.display")).toString(),
                 QString());
         }
     }
@@ -122,11 +128,16 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<int>("mask");
-        QTest::newRow("nickname only") << "nickname" << "Newname" << 0;
-        QTest::newRow("sex") << "sex" << "0" << 1;
-        QTest::newRow("signature") << "sign" << "Hello there" << 2;
-        QTest::newRow("birth date") << "birthDate" << "2000-01-02" << 4;
-        QTest::newRow("location") << "location" << "Faro" << 16;
+        QTest::newRow("nickname only") << "nickname"
+                                       << "Newname" << 0;
+        QTest::newRow("sex") << "sex"
+                             << "0" << 1;
+        QTest::newRow("signature") << "sign"
+                                   << "Hello there" << 2;
+        QTest::newRow("birth date") << "birthDate"
+                                    << "2000-01-02" << 4;
+        QTest::newRow("location") << "location"
+                                  << "Faro" << 16;
     }
     void applySendsWhatChanged()
     {
@@ -150,8 +161,8 @@ private slots:
 
     void birthDateInOtherCaseIsUnchanged()
     {
-        QVERIFY(EngineFixture::signedIn(world().replace(
-            QStringLiteral("\"nickname\": \"Demo\""), QStringLiteral("\"nickname\": \"Demo\", \"birthDate\": \"1997-Apr-12\""))));
+        QVERIFY(EngineFixture::signedIn(world().replace(QStringLiteral("\"nickname\": \"Demo\""),
+            QStringLiteral("\"nickname\": \"Demo\", \"birthDate\": \"1997-Apr-12\""))));
         open(kMe);
         setField("birthDate", QStringLiteral("1997-APR-12"));
         m_dialog->logic()->btn_apply_click();
@@ -177,7 +188,8 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("box");
-        QTest::newRow("saved") << 0 << "-1" << "";
+        QTest::newRow("saved") << 0 << "-1"
+                               << "";
         QTest::newRow("refused") << 0x4000005 << QString::number(0x4000005) << "SAVE_USR_DATA_FAILURE";
     }
     void saveAnswers()
@@ -199,7 +211,8 @@ private slots:
         EngineFixture::inject(zelsim::deleteZoneAnswer(0, 1005));
         QVERIFY(EngineFixture::waitIdle());
         QTRY_COMPARE(m_page->calls(QStringLiteral("on_delete_myroom")).size(), 1);
-        QCOMPARE(m_page->calls(QStringLiteral("on_delete_myroom")).first().toList().first().toString(), QStringLiteral("1005"));
+        QCOMPARE(m_page->calls(QStringLiteral("on_delete_myroom")).first().toList().first().toString(),
+            QStringLiteral("1005"));
         QVERIFY(halvi::test::boxTexts().isEmpty());
     }
 
@@ -213,7 +226,8 @@ private slots:
         QVERIFY(EngineFixture::waitIdle());
         QTRY_COMPARE(m_page->calls(QStringLiteral("on_save_userinfo")).size(), 1);
         QTRY_COMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("SAVE_USR_DATA_FAILURE")) });
-        QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('birthDate').value")).toString(), QStringLiteral("abc"));
+        QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('birthDate').value")).toString(),
+            QStringLiteral("abc"));
         UserRecord me;
         std::memset(&me, 0, sizeof me);
         client()->getMyInfo(&me);
@@ -254,16 +268,18 @@ private slots:
     {
         open(kMe);
         const QString name = QString(99, QLatin1Char('a')) + QString(50, QChar(0x00e9));
-        m_page->eval(QStringLiteral("send_audio_audio_info = function () { return {currentMicoName: '%1', "
-                                    "currentSpeakName: 'Speakers', currentVideoName: '', micoVolume: 50, speakVolume: 60, "
-                                    "micoIndex: 0, speakIndex: 0, videoIndex: 0}; }; 0")
-                         .arg(name));
+        m_page->eval(
+            QStringLiteral("send_audio_audio_info = function () { return {currentMicoName: '%1', "
+                           "currentSpeakName: 'Speakers', currentVideoName: '', micoVolume: 50, speakVolume: 60, "
+                           "micoIndex: 0, speakIndex: 0, videoIndex: 0}; }; 0")
+                .arg(name));
         m_dialog->logic()->saveAudioVideoSettings();
         const QStringList mic = calls("setMicDevice");
         QCOMPARE(mic.size(), 1);
         // 99 one-byte and 14 two-byte characters: 127 bytes; the next would not fit whole.
         QCOMPARE(mic.first(), QStringLiteral("(0, \"%1\")").arg(name.left(113)));
-        QCOMPARE(calls("setAVSettings"), QStringList { QStringLiteral("(50, 60, \"%1\", \"Speakers\", \"\")").arg(name) });
+        QCOMPARE(
+            calls("setAVSettings"), QStringList { QStringLiteral("(50, 60, \"%1\", \"Speakers\", \"\")").arg(name) });
     }
 
     // The preview runs only when asked, in the window the page's plug-in named, and its frames show in that
@@ -311,6 +327,42 @@ private slots:
         m_dialog->logic()->btn_apply_click();
         QCOMPARE(calls("setAutoRun"), QStringList { QStringLiteral("(true)") });
         QCOMPARE(calls("setExitOption"), QStringList { QStringLiteral("(2)") });
+    }
+
+    // Signing in by itself is offered only with a saved password, and never stored without one.
+    void autoLoginNeedsASavedPassword_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("password saved") << true;
+        QTest::newRow("no saved password") << false;
+    }
+    void autoLoginNeedsASavedPassword()
+    {
+        QFETCH(bool, saved);
+        client()->setSavePassword(saved);
+        open(kMe, 2);
+        QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('autoLogin').disabled")).toBool(), !saved);
+        QCOMPARE(m_page->isShown(QStringLiteral("#autoLoginNote")), !saved);
+        m_page->eval(QStringLiteral("document.getElementById('autoLogin').checked = true; 0"));
+        m_dialog->logic()->btn_apply_click();
+        QCOMPARE(calls("setAutoLogin"), QStringList { saved ? QStringLiteral("(true)") : QStringLiteral("(false)") });
+    }
+
+    // A save's status belongs to that save on the profile tab: a new Apply or another tab clears it.
+    void profileStatusDoesNotLinger_data()
+    {
+        QTest::addColumn<QString>("clearedBy");
+        QTest::newRow("apply") << "#btnApply";
+        QTest::newRow("another tab") << "#tabs div[data-tab='3']";
+    }
+    void profileStatusDoesNotLinger()
+    {
+        QFETCH(QString, clearedBy);
+        open(kMe);
+        m_page->eval(QStringLiteral("on_save_userinfo('5'); 0"));
+        QVERIFY(!m_page->text(QStringLiteral("#status")).isEmpty());
+        m_page->eval(QStringLiteral("document.querySelector(\"%1\").click(); 0").arg(clearedBy));
+        QCOMPARE(m_page->text(QStringLiteral("#status")), QString());
     }
 
     void ownRoomsAreListed()
