@@ -365,6 +365,14 @@ private slots:
         QCOMPARE(m_page->text(QStringLiteral("#status")), QString());
     }
 
+    // Another user's page: an age never given shows no 0, and a row of nothing is hidden.
+    void anotherUsersEmptyFieldsAreHidden()
+    {
+        open(kJonas);
+        QCOMPARE(m_page->text(QStringLiteral("#age")), QString());
+        QVERIFY(!m_page->isShown(QStringLiteral("#awards")));
+    }
+
     void ownRoomsAreListed()
     {
         open(kMe);
