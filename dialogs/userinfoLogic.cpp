@@ -486,6 +486,7 @@ QVariant userinfoLogic::get_system_set_info()
     if (ZelAudioClientApp *engine = clientApp()) {
         map.insert(QStringLiteral("autoRun"), int(engine->getAutoRun()));
         map.insert(QStringLiteral("autoLogin"), int(engine->getAutoLogin()));
+        map.insert(QStringLiteral("savePassword"), int(engine->getSavePassword()));
         map.insert(QStringLiteral("closeMode"), int(engine->getExitOption() & 0xFF));
         // The close button asks unless a choice is remembered; the page offers asking beside the two choices.
         map.insert(QStringLiteral("closeAsk"), engine->getExitRemembered() ? 0 : 1);
@@ -537,7 +538,8 @@ void userinfoLogic::storeSystemSettings()
     if (!engine || page.isEmpty())
         return;
     engine->setAutoRun(page.value(QStringLiteral("autoRun")).toInt() != 0);
-    engine->setAutoLogin(page.value(QStringLiteral("autoLogin")).toInt() != 0);
+    // Signing in by itself needs the saved password: without one the setting would be stored and do nothing.
+    engine->setAutoLogin(page.value(QStringLiteral("autoLogin")).toInt() != 0 && engine->getSavePassword());
     engine->setExitOption(uint8_t(page.value(QStringLiteral("closeMode")).toInt()));
     // A choice made here is what the close button does from now on, as if remembered in its own question.
     if (page.contains(QStringLiteral("closeAsk")))

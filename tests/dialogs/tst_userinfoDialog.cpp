@@ -408,6 +408,50 @@ private slots:
         QVERIFY(halvi::test::openBoxes().isEmpty());
     }
 
+    // Signing in by itself is offered only with a saved password, and never stored without one.
+    void autoLoginNeedsASavedPassword_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("password saved") << true;
+        QTest::newRow("no saved password") << false;
+    }
+    void autoLoginNeedsASavedPassword()
+    {
+        QFETCH(bool, saved);
+        client()->setSavePassword(saved);
+        open(kMe, 2);
+        QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('autoLogin').disabled")).toBool(), !saved);
+        QCOMPARE(m_page->isShown(QStringLiteral("#autoLoginNote")), !saved);
+        m_page->eval(QStringLiteral("document.getElementById('autoLogin').checked = true; 0"));
+        m_dialog->logic()->btn_apply_click();
+        QCOMPARE(calls("setAutoLogin"), QStringList { saved ? QStringLiteral("(true)") : QStringLiteral("(false)") });
+    }
+
+    // A save's status belongs to that save on the profile tab: a new Apply or another tab clears it.
+    void profileStatusDoesNotLinger_data()
+    {
+        QTest::addColumn<QString>("clearedBy");
+        QTest::newRow("apply") << "#btnApply";
+        QTest::newRow("another tab") << "#tabs div[data-tab='3']";
+    }
+    void profileStatusDoesNotLinger()
+    {
+        QFETCH(QString, clearedBy);
+        open(kMe);
+        m_page->eval(QStringLiteral("on_save_userinfo('5'); 0"));
+        QVERIFY(!m_page->text(QStringLiteral("#status")).isEmpty());
+        m_page->eval(QStringLiteral("document.querySelector(\"%1\").click(); 0").arg(clearedBy));
+        QCOMPARE(m_page->text(QStringLiteral("#status")), QString());
+    }
+
+    // Another user's page: an age never given shows no 0, and a row of nothing is hidden.
+    void anotherUsersEmptyFieldsAreHidden()
+    {
+        open(kJonas);
+        QCOMPARE(m_page->text(QStringLiteral("#age")), QString());
+        QVERIFY(!m_page->isShown(QStringLiteral("#awards")));
+    }
+
     void ownRoomsAreListed()
     {
         open(kMe);

@@ -42,13 +42,29 @@ var account = {
     },
 
     // Hides the rows of the profile whose every value is empty: a user may have no account name or location.
+    // The user's awards as their pictures, each with its tip; the row stays empty without any.
+    showAwards: function (info) {
+        var box = document.getElementById("awards");
+        if (!box)
+            return;
+        var files = info.award || [];
+        var tips = info.awardtips || [];
+        for (var i = 0; i < files.length; ++i) {
+            var picture = document.createElement("img");
+            picture.className = "award";
+            picture.src = bridge.fileUrl(files[i]);
+            picture.title = String(tips[i] || "");
+            box.appendChild(picture);
+        }
+    },
+
     hideEmptyRows: function () {
         var rows = document.querySelectorAll("#profile .row");
         for (var i = 0; i < rows.length; ++i) {
             var values = rows[i].querySelectorAll(".value");
             var empty = values.length > 0;
             for (var j = 0; j < values.length; ++j)
-                empty = empty && values[j].textContent === "";
+                empty = empty && values[j].textContent === "" && !values[j].firstElementChild;
             rows[i].style.display = empty ? "none" : "";
         }
     },
@@ -104,7 +120,8 @@ var account = {
         var info = account.object().get_user_info() || {};
         account.info = info;
         account.setText("account", info.wszUserName);
-        account.setText("age", info.uAge);
+        // An age of 0 is one the user never gave.
+        account.setText("age", bridge.number(info.uAge, 0) > 0 ? info.uAge : "");
         account.setText("experience", info.uExperience);
         account.setText("popularity", info.popularity);
         account.setText("charm", info.charm);

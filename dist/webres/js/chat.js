@@ -293,11 +293,18 @@ function on_enter_send_msg() {
     box.set_text("");
 }
 
+// "0": a room was entered or left, and its lines go with it; "1": another group of the same room, lines stay.
 function on_page_close(flag) {
     var box = chatPage.inputBox();
     if (box)
         box.set_text("");
     chatPage.attachInput(0);
+    if (String(flag) === "0" && chatPage.list) {
+        while (chatPage.list.firstChild)
+            chatPage.list.removeChild(chatPage.list.firstChild);
+        chatPage.block = null;
+        chatPage.lineCount = 0;
+    }
 }
 
 // The box reports each change of its text; the page keeps no copy of it.
