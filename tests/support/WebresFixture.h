@@ -7,7 +7,8 @@
 namespace halvi::test {
 
 // Pages of a test's own, written into a temporary folder below the application directory's "webres" folder
-// so the client treats them as its own pages; the folder goes away with the object.
+// so the client treats them as its own pages; the folder goes away with the object. A suite that uses it runs
+// from an application directory of its own (HALVI_OWN_APP_DIR_SUITES in tests/CMakeLists.txt).
 class WebresFixture
 {
 public:
