@@ -283,6 +283,8 @@ signals:
     void exit_fullscreen_player();
     // The room is left: the main window closes the room broadcast compose window.
     void close_room_broadcast();
+    // The engine answered a room broadcast (accepted or refused): the compose window learns it.
+    void room_broadcast_answered(bool accepted);
 
 public slots:
     uint in_zoneid();
@@ -390,6 +392,7 @@ private:
     uint64_t titleMyUserId() override;
     uint titleOnlineCount() override;
     bool titleRoomShown() override;
+    bool titleMayRename() override;
 
     // Construction (roomWidget_layout.cpp, roomWidget_panes.cpp).
     void setupUi();

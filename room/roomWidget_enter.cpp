@@ -233,6 +233,8 @@ void roomWidget::enterGroupDone()
         m_roomChat.on_show_card(0, false);
         m_freeGift.setView(ui.gameChatView, 1);
         setHeadBarVisible(true);
+        // A stage group entered before hid the room's container with everything the video needs.
+        ui.Root->show();
         ui.stage_vedio->hide();
         showUserInfoList(false);
         // The user panel floats over the video instead of taking a column of its own.
@@ -278,10 +280,10 @@ void roomWidget::enterGroupDone()
         m_notice.reset();
         m_notice.authchange_notify();
         m_notice.reqnoticeinfo(0, zoneId, groupId);
-        if (isVisible()) {
-            ui.expandStrip->show();
-            ui.collpase_gameview_btn->show();
-        }
+        // The room view is still hidden at a first entry (the user list shows it later): the strip that opens
+        // the user list must be there all the same.
+        ui.expandStrip->show();
+        ui.collpase_gameview_btn->show();
         CLogManager::Log_Main_Append(0, u"InitGameSurface at C_ENTER_GROUP_MSG msg success.");
     } else if (mode == 6) {
         m_proxy.closeProxyWnd();
@@ -335,6 +337,9 @@ void roomWidget::enterGroupDone()
             showInfoPane(paneMode);
             if (!blank)
                 m_notice.ainmationaction();
+        } else {
+            // A live-video group entered before hid the pane the mode keeps.
+            showInfoPane(paneMode);
         }
         m_noticeReset = false;
         m_notice.authchange_notify();

@@ -660,4 +660,5 @@ void roomWidget::onBroadcastAnswer(const NoticeReader &notice)
     const QString now = AppClock::now().time().toString(QStringLiteral("h:mm:s"));
     const char *key = notice.result() == 0 ? "IDS_BROADCAST_OK" : "IDS_BROADCAST_FAIL";
     Chat_AppendText(bundleLineWithin(key, kLineUnits - 1, now), 1, QLatin1String(kInfoColour));
+    emit room_broadcast_answered(notice.result() == 0);
 }

@@ -135,7 +135,10 @@ void roomWidget::onmsg_user_right_notify(DataHead *data)
     const QString targetName = notice.text16(UserRightNotice::kTargetNameOffset, UserRightNotice::kTargetNameUnits);
     const uint8_t kind = notice.value<uint8_t>(UserRightNotice::kKindOffset);
     const uint32_t seconds = notice.value<uint32_t>(UserRightNotice::kSecondsOffset);
-    const QString reason = notice.utf8(UserRightNotice::kReasonOffset, UserRightNotice::kReasonBytes);
+    // The lines end with the reason only when the operator gave one.
+    const QString givenReason = notice.utf8(UserRightNotice::kReasonOffset, UserRightNotice::kReasonBytes);
+    const QString reason
+        = givenReason.trimmed().isEmpty() ? QString() : bundleLineWithin("IDS_PUNISH_REASON", kLineUnits, givenReason);
 
     refreash_usrmicstate(target, false);
     ZelAudioClientApp *engine = clientApp();
@@ -220,6 +223,8 @@ void roomWidget::onmsg_user_right_notify(DataHead *data)
         break;
     }
 
+    // Without a reason the line ends at its last full stop.
+    text = text.trimmed();
     if (kind == 1 && present && me) {
         m_pendingDivertMark = true;
         m_pendingDivertText = text;

@@ -596,3 +596,9 @@ bool roomWidget::titleRoomShown()
 {
     return isVisible();
 }
+
+bool roomWidget::titleMayRename()
+{
+    const uint64_t groupId = m_roomLogic.getGroupId();
+    return groupId != 0 && groupId != m_roomLogic.getZoneId() && m_roomLogic.isGroupManager(groupId);
+}

@@ -277,6 +277,10 @@ _ZELTREEITEM *roomWidget::addGroupItem(uint64_t groupId, uint64_t insertAfterGro
     if (!parent)
         return nullptr;
     _ZELTREEITEM *after = insertAfterGroupId ? findGroupItem(insertAfterGroupId) : nullptr;
+    // The group the engine lists before the new one may sit under another parent: then it says nothing of the
+    // new group's place here.
+    if (after && m_userTree->getParent(after) != parent)
+        after = nullptr;
     if (!after) {
         // Sub-groups stay ahead of the users: the new one goes after the last sub-group.
         _ZELTREEITEM *firstUser = firstUserItem(parent);

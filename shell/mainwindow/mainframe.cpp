@@ -87,8 +87,10 @@ mainframe::mainframe(QWidget *parent)
 
     connect(&m_roomView, &roomWidget::switch2room, this, &mainframe::showroom);
     // Leaving the room closes the compose window of its broadcasts.
-    connect(
-        &m_roomView, &roomWidget::close_room_broadcast, broadcastmgr::instance(), &broadcastmgr::closeRoomBroadcastWnd);
+    connect(&m_roomView, &roomWidget::close_room_broadcast, broadcastmgr::instance(),
+        &broadcastmgr::closeRoomBroadcastWnd);
+    connect(&m_roomView, &roomWidget::room_broadcast_answered, broadcastmgr::instance(),
+        &broadcastmgr::roomBroadcastAnswered);
     connect(&m_roomView, &roomWidget::switch2room, &m_hallView, &hallWidget::stop_mumplay);
 
     unreadmsgmgr::instance()->setmainwnd(this);

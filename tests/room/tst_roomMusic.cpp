@@ -223,6 +223,31 @@ private slots:
         QVERIFY(!logic()->allSoundMode());
     }
 
+    // The page's Play button shows what the music does after each click: on, off, on again; a refused click
+    // leaves it as it was.
+    void thePlayButtonShowsTheState()
+    {
+        selectPlayer(0);
+        holdMic();
+        const auto clickPlay = [this] {
+            m_bottom->eval(QStringLiteral("document.getElementById('playmusic').click()"));
+            return m_bottom->eval(QStringLiteral("document.getElementById('playmusic').classList.contains('playing')"))
+                .toBool();
+        };
+        QCOMPARE(clickPlay(), true);
+        QVERIFY(logic()->musicPlaying());
+        QCOMPARE(clickPlay(), false);
+        QVERIFY(!logic()->musicPlaying());
+        QCOMPARE(clickPlay(), true);
+        QVERIFY(logic()->musicPlaying());
+        // Within 5 s of the last stop a stop is refused: the music and the button stay on.
+        QCOMPARE(clickPlay(), true);
+        QVERIFY(logic()->musicPlaying());
+        m_clock->advance(5000);
+        QCOMPARE(clickPlay(), false);
+        QVERIFY(!logic()->musicPlaying());
+    }
+
     // Without the right to speak nothing starts: the reason once, then "take it easy" for a quick click.
     void refusedStarts_data()
     {
@@ -268,6 +293,21 @@ private slots:
         const QString reason = text("IDS_ACCOMPANY_NOMIC");
         QTRY_COMPARE(chatTipLines(*m_chat).value(chatTipLines(*m_chat).size() - 1), reason);
         QVERIFY(!chatTipLines(*m_chat).contains(text("TAKE_IT_EASY")));
+    }
+
+    // The music switch clicked off the microphone says why nothing changes, and the switch stays as it was.
+    void musicSwitchOffTheMicSaysWhy()
+    {
+        QString json = world();
+        json.replace(QStringLiteral("\"name\": \"Lobby\","), QStringLiteral("\"name\": \"Lobby\", \"micMode\": 2,"));
+        reenter(json);
+        m_engine->clearCallLog();
+        m_bottom->eval(QStringLiteral("document.getElementById('music').click()"));
+        QTRY_COMPARE(chatTipLines(*m_chat), QStringList { text("IDS_ACCOMPANY_NOMIC") });
+        QCOMPARE(logic()->is_mute(2).toBool(), true);
+        QCOMPARE(m_bottom->eval(QStringLiteral("document.getElementById('music').className")).toString(),
+            QStringLiteral("device"));
+        QVERIFY(m_engine->callLog().filter(QStringLiteral("setMusicVolume")).isEmpty());
     }
 
     // No player installed and no all-sound road: the listed names are offered, nothing starts.

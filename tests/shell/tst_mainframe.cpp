@@ -437,6 +437,28 @@ private slots:
         QCOMPARE(quitting.count(), 1);
     }
 
+    // The main menu's Exit quits, whatever the close button is set to do, and never asks what the close button
+    // should do.
+    void mainMenuExitQuits_data()
+    {
+        QTest::addColumn<int>("remembered"); // -1: nothing remembered
+        QTest::newRow("close button asks") << -1;
+        QTest::newRow("close button minimises") << 1;
+        QTest::newRow("close button quits") << 0;
+    }
+    void mainMenuExitQuits()
+    {
+        QFETCH(int, remembered);
+        clientApp()->setExitRemembered(remembered >= 0);
+        clientApp()->setExitOption(uint8_t(qMax(remembered, 0)));
+        QSignalSpy quitting(m_main, &mainframe::quitting);
+        Answerer answer(true, -1);
+        UIMenu::setPicker([](UIMenu *menu, const QPoint &) { return findAction(menu, bundle("MITEM_EXIT")); });
+        m_main->mainMenu()->exec(QPoint());
+        QCOMPARE(answer.tips, 0);
+        QCOMPARE(quitting.count(), 1);
+    }
+
     void logFolderEntryOnlyInInternalMode()
     {
         QVERIFY(!findAction(m_main->mainMenu(), QStringLiteral("open log path")));
