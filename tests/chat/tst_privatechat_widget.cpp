@@ -349,9 +349,16 @@ private slots:
         QVERIFY(page->click(QStringLiteral("#font_italic")));
         QVERIFY(page->click(QStringLiteral("#font_underline")));
         QVERIFY(page->click(QStringLiteral("#font_color")));
-        page->eval(QStringLiteral("(function () { var size = document.getElementById('font_size'); size.value = '18';"
-                                  " var e = document.createEvent('HTMLEvents'); e.initEvent('change', true, true);"
-                                  " size.dispatchEvent(e); })()"));
+        // The size box's list is the page's own, above the box, with the size in use marked.
+        QVERIFY(page->click(QStringLiteral("#font_size")));
+        QVERIFY(page->isShown(QStringLiteral(".sizelist")));
+        QCOMPARE(page->text(QStringLiteral(".sizelist .on")), QStringLiteral("12"));
+        QVERIFY(page->eval(QStringLiteral("document.querySelector('.sizelist').getBoundingClientRect().bottom <= "
+                                          "document.getElementById('font_size').getBoundingClientRect().top"))
+                    .toBool());
+        QVERIFY(page->click(QStringLiteral(".sizelist [data-size='18']")));
+        QCOMPARE(page->eval(QStringLiteral("document.querySelector('.sizelist').style.display")).toString(),
+            QStringLiteral("none"));
         QCOMPARE(chat->get_font_info().toMap().value(QStringLiteral("fontSize")).toInt(), 21);
         QCOMPARE(
             page->eval(QStringLiteral("document.getElementById('font_size').value")).toString(), QStringLiteral("18"));

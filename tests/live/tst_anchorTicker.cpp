@@ -204,6 +204,14 @@ private slots:
                                          "window.innerHeight; })()"))
                     .toBool());
         QVERIFY(page.isShown(QStringLiteral("#follow")));
+        // The follow button covers none of the anchor's counts.
+        QVERIFY(page
+                    .eval(QStringLiteral(
+                        "(function () { var f = document.getElementById('follow')"
+                        ".getBoundingClientRect(); var c = document.querySelector('.counts'); return c.scrollWidth <= "
+                        "c.clientWidth && c.getBoundingClientRect().right <= f.left && f.right "
+                        "<= window.innerWidth; })()"))
+                    .toBool());
 
         QVERIFY(page.click(QStringLiteral("#follow")));
         QVERIFY(EngineFixture::waitIdle());

@@ -137,7 +137,56 @@ bridge.bindFontBar = function (font, setFont, defaultSize) {
     document.getElementById("font_color").addEventListener("click", function () {
         setFont(1, (font().color + 1) % 9);
     });
-    document.getElementById("font_size").addEventListener("change", function (event) {
+    var size = document.getElementById("font_size");
+    size.addEventListener("change", function (event) {
         setFont(0, bridge.number(event.target.value, defaultSize));
+    });
+    bridge.sizeList(size);
+};
+// The size box's list, drawn by the page above the box with the size in use marked: the browser's own list
+// covers the box and hides that size. Picking a size changes the box as the user's choice would.
+bridge.sizeList = function (select) {
+    var list = document.createElement("div");
+    list.className = "sizelist";
+    var close = function () {
+        list.style.display = "none";
+        document.removeEventListener("mousedown", outside, true);
+    };
+    var outside = function (event) {
+        if (!list.contains(event.target) && event.target !== select)
+            close();
+    };
+    list.addEventListener("click", function (event) {
+        var value = event.target.getAttribute("data-size");
+        if (value === null)
+            return;
+        close();
+        if (select.value === value)
+            return;
+        select.value = value;
+        var change = document.createEvent("HTMLEvents");
+        change.initEvent("change", true, false);
+        select.dispatchEvent(change);
+    });
+    select.parentNode.appendChild(list);
+    select.addEventListener("mousedown", function (event) {
+        event.preventDefault();
+        if (list.style.display === "block" || select.disabled) {
+            close();
+            return;
+        }
+        while (list.firstChild)
+            list.removeChild(list.firstChild);
+        for (var i = 0; i < select.options.length; ++i) {
+            var item = document.createElement("div");
+            item.setAttribute("data-size", select.options[i].value);
+            item.className = select.options[i].value === select.value ? "on" : "";
+            bridge.setText(item, select.options[i].text);
+            list.appendChild(item);
+        }
+        list.style.left = select.offsetLeft + "px";
+        list.style.display = "block";
+        list.style.top = (select.offsetTop - list.offsetHeight - 2) + "px";
+        document.addEventListener("mousedown", outside, true);
     });
 };
