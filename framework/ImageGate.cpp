@@ -50,6 +50,17 @@ bool ImageGate::isAcceptable(const QString &path)
         && size.height() <= kMaxSide;
 }
 
+bool ImageGate::isPicture(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile() || info.size() <= 0)
+        return false;
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const QByteArray format = reader.format();
+    return (format == "png" || format == "jpeg") && reader.size().isValid();
+}
+
 bool ImageGate::isAcceptableIn(const QString &path, const QString &folder)
 {
     const QString file = QFileInfo(path).canonicalFilePath();

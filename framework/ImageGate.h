@@ -27,6 +27,8 @@ public:
     // The path is one this gate's chooser returned.
     bool wasChosen(const QString &path) const;
 
+    // The file is a regular file holding a PNG or JPEG picture by its content, whatever its size.
+    static bool isPicture(const QString &path);
     // The file is a picture the client takes: regular, small enough, PNG or JPEG by content, within the sides.
     static bool isAcceptable(const QString &path);
     // The file lies in the folder (after resolving links and "..") and is acceptable.

@@ -9,18 +9,18 @@
 #include "dialogs/changeClothesWidget.h"
 #include "dialogs/changeimgWidget.h"
 #include "engine/include/NoticeCodes.h"
-#include "shell/mainwindow/ImageButton.h"
-#include "shell/mainwindow/mainframe.h"
 #include "framework/GetString.h"
 #include "framework/ImageGate.h"
+#include "shell/mainwindow/ImageButton.h"
+#include "shell/mainwindow/mainframe.h"
 #include "support/TestFiles.h"
 #include "zelui/ZelResourceManager.h"
 #include "zelui/ZelTheme.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QPushButton>
 #include <QImage>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -44,12 +44,14 @@ QString writePicture(const QString &path, int width, int height, const char *for
 
 QStringList uploads()
 {
-    return EngineFixture::calls(QStringLiteral("uploadRoomImage")) + EngineFixture::calls(QStringLiteral("uploadUserImage"));
+    return EngineFixture::calls(QStringLiteral("uploadRoomImage"))
+        + EngineFixture::calls(QStringLiteral("uploadUserImage"));
 }
 
 zelsim::SimNotice answer(uint32_t code, int32_t result, qulonglong id)
 {
-    return code == C_USER_IMAGE_MSG ? zelsim::userImageAnswer(result, id) : zelsim::roomImageAnswer(result, uint32_t(id));
+    return code == C_USER_IMAGE_MSG ? zelsim::userImageAnswer(result, id)
+                                    : zelsim::roomImageAnswer(result, uint32_t(id));
 }
 
 } // namespace
@@ -155,6 +157,58 @@ private slots:
         QCOMPARE(dialog->logic()->btn_select_file().toString(), m_chosen);
     }
 
+    // A file that is no picture is refused where it is chosen, with the reason; the dialog stays.
+    void chooserRefusesAFileThatIsNoPicture()
+    {
+        changeimgWidget *dialog = open(0);
+        m_chosen = file("text.png");
+        QVERIFY(!dialog->logic()->btn_select_file().isValid());
+        QVERIFY(halvi::test::waitForBox());
+        QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("CHANGE_IMG_NOT_PICTURE")) });
+        QVERIFY(dialog->isVisible());
+        halvi::test::closeBoxes();
+        m_chosen = file("photo.jpg");
+        QCOMPARE(dialog->logic()->btn_select_file().toString(), m_chosen);
+    }
+
+    // A photo far larger than the stage: the page draws it scaled to the stage, the square keeps the picture's side
+    // in stage pixels (not that side shrunk by the scale), and the saved cut is that square's part of the full photo.
+    void largePhotoIsCutInStagePixels()
+    {
+        changeimgWidget *dialog = open(0);
+        const auto page = loadedPage(dialog->webView());
+        QVERIFY(page);
+        m_chosen = writePicture(file("large.jpg"), 3000, 2000, "JPEG");
+        QVERIFY(page->click(QStringLiteral("#btnChoose")));
+        QVERIFY(page->waitFor(QStringLiteral("document.getElementById('frame').style.display === ''"), 20000));
+        QCOMPARE(page->eval(QStringLiteral("document.getElementById('busy').className")).toString(), QString());
+        const double scaled = page->eval(QStringLiteral("changehead.scaled")).toDouble();
+        QVERIFY2(qAbs(scaled - 380.0 / 3000) < 0.001, qPrintable(QString::number(scaled)));
+        QCOMPARE(page->eval(QStringLiteral("changehead.square.size")).toInt(), 68);
+        const int x = page->eval(QStringLiteral("changehead.square.x")).toInt();
+        const int y = page->eval(QStringLiteral("changehead.square.y")).toInt();
+        // The square stays inside the drawn picture, below the footer's top.
+        QCOMPARE(page->eval(QStringLiteral("document.getElementById('scaledPicture').height")).toInt(), 253);
+        QVERIFY(page->eval(QStringLiteral("document.getElementById('stage').getBoundingClientRect().bottom <= "
+                                          "document.getElementById('footer').getBoundingClientRect().top"))
+                    .toBool());
+        QVERIFY(page->click(QStringLiteral("#btnOk")));
+        QVERIFY(EngineFixture::waitIdle());
+        QCOMPARE(uploads().size(), 1);
+        const QImage image(changeimgLogic::uploadFile());
+        QCOMPARE(image.size(), QSize(68, 68));
+        // The first pixel is the cut's corner of the photo, whose red and green are its x and y (mod 256); the
+        // shrinking blends a few pixels and the photo is a JPEG, hence the margin.
+        const int left = int(float(x) / float(scaled)) % 256;
+        const int top = int(float(y) / float(scaled)) % 256;
+        QVERIFY2(qAbs(qRed(image.pixel(0, 0)) - left) < 24 && qAbs(qGreen(image.pixel(0, 0)) - top) < 24,
+            qPrintable(QStringLiteral("%1 %2 vs %3 %4")
+                           .arg(qRed(image.pixel(0, 0)))
+                           .arg(qGreen(image.pixel(0, 0)))
+                           .arg(left)
+                           .arg(top)));
+    }
+
     void crop_data()
     {
         QTest::addColumn<int>("type");
@@ -163,12 +217,17 @@ private slots:
         QTest::addColumn<float>("scaled");
         QTest::addColumn<QSize>("saved");
         QTest::addColumn<QPoint>("topLeft"); // red and green of the saved picture's first pixel
-        QTest::newRow("room 100 x 100 unscaled") << 1 << "wide.png" << QRect(10, 20, 100, 100) << 1.0f << QSize(100, 100) << QPoint(10, 20);
-        QTest::newRow("own 68 x 68 unscaled") << 0 << "wide.png" << QRect(5, 6, 68, 68) << 1.0f << QSize(68, 68) << QPoint(5, 6);
-        QTest::newRow("non-square fits") << 1 << "wide.png" << QRect(0, 0, 200, 100) << 1.0f << QSize(100, 50) << QPoint(0, 0);
-        QTest::newRow("scaled 2.0, x 3 gives left 1") << 1 << "wide.png" << QRect(3, 0, 200, 200) << 2.0f << QSize(100, 100) << QPoint(1, 0);
+        QTest::newRow("room 100 x 100 unscaled")
+            << 1 << "wide.png" << QRect(10, 20, 100, 100) << 1.0f << QSize(100, 100) << QPoint(10, 20);
+        QTest::newRow("own 68 x 68 unscaled")
+            << 0 << "wide.png" << QRect(5, 6, 68, 68) << 1.0f << QSize(68, 68) << QPoint(5, 6);
+        QTest::newRow("non-square fits") << 1 << "wide.png" << QRect(0, 0, 200, 100) << 1.0f << QSize(100, 50)
+                                         << QPoint(0, 0);
+        QTest::newRow("scaled 2.0, x 3 gives left 1")
+            << 1 << "wide.png" << QRect(3, 0, 200, 200) << 2.0f << QSize(100, 100) << QPoint(1, 0);
         // Only 50 x 50 lie inside the picture: that part is fitted to the square.
-        QTest::newRow("a cut past the edge is clipped") << 1 << "wide.png" << QRect(250, 150, 100, 100) << 1.0f << QSize(100, 100) << QPoint(-1, -1);
+        QTest::newRow("a cut past the edge is clipped")
+            << 1 << "wide.png" << QRect(250, 150, 100, 100) << 1.0f << QSize(100, 100) << QPoint(-1, -1);
         QTest::newRow("jpeg") << 0 << "photo.jpg" << QRect(0, 0, 68, 68) << 1.0f << QSize(68, 68) << QPoint(-1, -1);
     }
 
@@ -205,16 +264,26 @@ private slots:
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("sent");
         QTest::addColumn<float>("scaled");
-        QTest::newRow("a path not chosen") << "wide.png" << "photo.jpg" << 1.0f;
-        QTest::newRow("nothing chosen") << "" << "wide.png" << 1.0f;
-        QTest::newRow("4 MiB") << "big.png" << "big.png" << 1.0f;
-        QTest::newRow("a text file named .png") << "text.png" << "text.png" << 1.0f;
-        QTest::newRow("5000 pixels high") << "tall.png" << "tall.png" << 1.0f;
-        QTest::newRow("scaled 0") << "wide.png" << "wide.png" << 0.0f;
-        QTest::newRow("scaled negative") << "wide.png" << "wide.png" << -1.0f;
-        QTest::newRow("scaled not a number") << "wide.png" << "wide.png" << std::numeric_limits<float>::quiet_NaN();
-        QTest::newRow("scaled infinite") << "wide.png" << "wide.png" << std::numeric_limits<float>::infinity();
-        QTest::newRow("a cut outside the picture") << "wide.png" << "wide.png" << 0.01f;
+        QTest::newRow("a path not chosen") << "wide.png"
+                                           << "photo.jpg" << 1.0f;
+        QTest::newRow("nothing chosen") << ""
+                                        << "wide.png" << 1.0f;
+        QTest::newRow("4 MiB") << "big.png"
+                               << "big.png" << 1.0f;
+        QTest::newRow("a text file named .png") << "text.png"
+                                                << "text.png" << 1.0f;
+        QTest::newRow("5000 pixels high") << "tall.png"
+                                          << "tall.png" << 1.0f;
+        QTest::newRow("scaled 0") << "wide.png"
+                                  << "wide.png" << 0.0f;
+        QTest::newRow("scaled negative") << "wide.png"
+                                         << "wide.png" << -1.0f;
+        QTest::newRow("scaled not a number") << "wide.png"
+                                             << "wide.png" << std::numeric_limits<float>::quiet_NaN();
+        QTest::newRow("scaled infinite") << "wide.png"
+                                         << "wide.png" << std::numeric_limits<float>::infinity();
+        QTest::newRow("a cut outside the picture") << "wide.png"
+                                                   << "wide.png" << 0.01f;
     }
 
     void refused()
@@ -225,6 +294,8 @@ private slots:
         changeimgWidget *dialog = open(1);
         m_chosen = chosen.isEmpty() ? QString() : file(chosen);
         dialog->logic()->btn_select_file();
+        // The chooser's own refusal of a file that is no picture is not what is looked at here.
+        halvi::test::closeBoxes();
         dialog->logic()->btn_ok_click(1, file(sent), 10, 10, 100, 100, scaled);
         QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("UPLOAD_IMG_FAILURE")) });
@@ -252,7 +323,8 @@ private slots:
         changeimgWidget *dialog = open(1);
         m_chosen = file("wide.png");
         dialog->logic()->btn_select_file();
-        dialog->logic()->btn_ok_click(needUpdate, fileName.isEmpty() ? QString() : file(fileName), 0, 0, width, 100, 1.0f);
+        dialog->logic()->btn_ok_click(
+            needUpdate, fileName.isEmpty() ? QString() : file(fileName), 0, 0, width, 100, 1.0f);
         QVERIFY(EngineFixture::waitIdle());
         QVERIFY(uploads().isEmpty());
         QVERIFY(halvi::test::boxTexts().isEmpty());
