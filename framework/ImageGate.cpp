@@ -54,6 +54,17 @@ ImageGate::Verdict ImageGate::check(const QString &path)
     return Verdict::Acceptable;
 }
 
+bool ImageGate::isPicture(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile() || info.size() <= 0)
+        return false;
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const QByteArray format = reader.format();
+    return (format == "png" || format == "jpeg") && reader.size().isValid();
+}
+
 bool ImageGate::isAcceptableIn(const QString &path, const QString &folder)
 {
     const QString file = QFileInfo(path).canonicalFilePath();
