@@ -10,6 +10,7 @@
 #include "engine/include/NoticeReader.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "engine/sim/SimControl.h"
+#include "zelui/PagePool.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -71,11 +72,12 @@ inline long minorFaultsOf(qint64 pid)
     return fields.size() > 7 ? fields.at(7).toLong() : -1;
 }
 
-// The bytes the heap hands out now, small blocks and mapped ones.
+// The bytes the heap hands out now, small blocks and mapped ones, with the page pool's slots and kept buffers.
 inline double heapBytes()
 {
     const struct mallinfo2 info = mallinfo2();
-    return double(info.uordblks) + double(info.hblkhd);
+    return double(info.uordblks) + double(info.hblkhd) + double(PagePool::slotBytesInUse())
+        + double(PagePool::bufferBytes());
 }
 
 // What the part measured between start and stop cost: the minor page faults and the heap bytes it added (negative
@@ -101,10 +103,10 @@ public:
     // One report line, indented under the part it measured.
     void print(const char *what) const
     {
-        std::printf("  %-50s %10ld\n", qPrintable(QStringLiteral("%1: minor page faults").arg(QLatin1String(what))),
-            faults());
-        std::printf("  %-50s %10.0f\n", qPrintable(QStringLiteral("%1: heap bytes added").arg(QLatin1String(what))),
-            heap());
+        std::printf(
+            "  %-50s %10ld\n", qPrintable(QStringLiteral("%1: minor page faults").arg(QLatin1String(what))), faults());
+        std::printf(
+            "  %-50s %10.0f\n", qPrintable(QStringLiteral("%1: heap bytes added").arg(QLatin1String(what))), heap());
     }
 
 private:

@@ -321,14 +321,13 @@ void roomWidget::loadUserTree()
     const uint32_t count = qMin(m_roomLogic.groupUserCount(), kMaxListCount);
     if (count == 0)
         return;
-    // Zero-filled for the engine; a list this large comes as fresh pages, zero already, so no pass is spent on it.
-    const std::unique_ptr<UserRoomInfo, decltype(&std::free)> records(
-        static_cast<UserRoomInfo *>(std::calloc(count, sizeof(UserRoomInfo))), &std::free);
-    if (!records || !engine->getGroupUserList(count, records.get()))
+    // The tree keeps the list's buffer for the next room.
+    UserRoomInfo *records = m_tree.listBuffer(count);
+    if (!records || !engine->getGroupUserList(count, records))
         return;
     m_userTree->beginUpdate();
     // Sorted once by the tree's own order; each record is read once for the item and the manager list.
-    m_tree.fill(records.get(), count);
+    m_tree.fill(records, count);
     m_treeFlags |= kTreeNeedsSort | kTreeManagersStale;
     resortUserTree();
     m_userTree->endUpdate();

@@ -667,7 +667,7 @@ private slots:
         QVERIFY(head->findChild<QLabel *>(QStringLiteral("members"))->text().toUInt() > 0);
         // The "return2room" label names the zone.
         auto *back = m_main->findChild<UIButton *>(QStringLiteral("return2room"));
-        const std::vector<edBase> *elements = back->SubItem_Elements(0);
+        const edBaseVector *elements = back->SubItem_Elements(0);
         QVERIFY(elements);
         QVERIFY(QString::fromStdU16String(elements->at(2).wideText()).contains(QStringLiteral("Back to room 1")));
 
