@@ -14,22 +14,49 @@ EngineEventQueues::EngineEventQueues(QObject *receiver)
 
 EngineEventQueues::~EngineEventQueues() = default;
 
+namespace {
+
+constexpr int kRecordHead = 8;
+
+int recordSpan(int carried)
+{
+    return (kRecordHead + carried + 7) / 8 * 8;
+}
+
+} // namespace
+
 void EngineEventQueues::pushServerMsg(uint32_t code, const void *data)
 {
-    ServerMsgRecord record;
-    record.code = code;
     DataHead head {};
     if (data)
         std::memcpy(&head, data, sizeof head);
     // The head claims the length; no data byte lies past the block, so what the handler sees says no more.
     head.length = std::min<uint16_t>(head.length, uint16_t(kNoticeDataMax));
-    record.block.resize(sizeof head + head.length);
-    std::memcpy(record.block.data(), &head, sizeof head);
-    if (head.length > 0)
-        std::memcpy(record.block.data() + sizeof head, static_cast<const uint8_t *>(data) + sizeof head, head.length);
+    const int carried = int(sizeof head) + head.length;
+    const int span = recordSpan(carried);
     QMutexLocker lock(&m_serverMsgMutex);
-    m_serverMsgBytes += qint64(record.block.size());
-    m_serverMsgQueue.push_back(std::move(record));
+    if (m_serverMsgChunks.empty() || kChunkBytes - m_serverMsgChunks.back()->written < span) {
+        std::unique_ptr<Chunk> chunk;
+        if (!m_freeChunks.empty()) {
+            chunk = std::move(m_freeChunks.back());
+            m_freeChunks.pop_back();
+        } else {
+            chunk = std::make_unique<Chunk>();
+        }
+        chunk->read = chunk->written = 0;
+        m_serverMsgChunks.push_back(std::move(chunk));
+    }
+    Chunk &chunk = *m_serverMsgChunks.back();
+    uint8_t *at = chunk.bytes.get() + chunk.written;
+    const uint32_t size = uint32_t(carried);
+    std::memcpy(at, &code, 4);
+    std::memcpy(at + 4, &size, 4);
+    std::memcpy(at + kRecordHead, &head, sizeof head);
+    if (head.length > 0)
+        std::memcpy(at + kRecordHead + sizeof head, static_cast<const uint8_t *>(data) + sizeof head, head.length);
+    chunk.written += span;
+    ++m_serverMsgCount;
+    m_serverMsgBytes += carried;
     if (!m_serverMsgEventPosted) {
         m_serverMsgEventPosted = true;
         QCoreApplication::postEvent(m_receiver, new QEvent(EVENT_SERVER_MSG));
@@ -80,27 +107,58 @@ void EngineEventQueues::recycleFrameLocked(std::unique_ptr<ImageDataRecord> reco
 
 void EngineEventQueues::dispatchServerMsg(const NoticeSink &deliver)
 {
-    ServerMsgRecord record;
+    // The sink may run a nested event loop that dispatches again: each depth has a copy of its own.
+    if (int(m_deliveries.size()) <= m_deliveryDepth)
+        m_deliveries.emplace_back(kNoticeBlockSize);
+    std::vector<uint8_t> &copy = m_deliveries[size_t(m_deliveryDepth)];
+    uint32_t code = 0;
     bool found = false;
     {
         QMutexLocker lock(&m_serverMsgMutex);
         m_serverMsgEventPosted = false;
-        if (!m_serverMsgQueue.empty()) {
-            record = std::move(m_serverMsgQueue.front());
-            m_serverMsgQueue.pop_front();
-            m_serverMsgBytes -= qint64(record.block.size());
+        if (m_serverMsgCount > 0) {
+            // An emptied chunk at the front is passed over; the record is the next one written.
+            while (m_serverMsgChunks.front()->read == m_serverMsgChunks.front()->written)
+                recycleChunkLocked();
+            Chunk &chunk = *m_serverMsgChunks.front();
+            const uint8_t *at = chunk.bytes.get() + chunk.read;
+            uint32_t size = 0;
+            std::memcpy(&code, at, 4);
+            std::memcpy(&size, at + 4, 4);
+            std::memcpy(copy.data(), at + kRecordHead, size);
+            chunk.read += recordSpan(int(size));
+            --m_serverMsgCount;
+            m_serverMsgBytes -= qint64(size);
+            // An emptied chunk goes to the kept ones, or, the only one, is written again from its start.
+            if (chunk.read == chunk.written) {
+                if (m_serverMsgChunks.size() > 1)
+                    recycleChunkLocked();
+                else
+                    chunk.read = chunk.written = 0;
+            }
             found = true;
         }
     }
     if (found) {
-        deliver(record.code, reinterpret_cast<DataHead *>(record.block.data()));
-        record = ServerMsgRecord();
+        ++m_deliveryDepth;
+        deliver(code, reinterpret_cast<DataHead *>(copy.data()));
+        --m_deliveryDepth;
     }
     QMutexLocker lock(&m_serverMsgMutex);
-    if (!m_serverMsgQueue.empty() && !m_serverMsgEventPosted) {
+    if (m_serverMsgCount > 0 && !m_serverMsgEventPosted) {
         m_serverMsgEventPosted = true;
         QCoreApplication::postEvent(m_receiver, new QEvent(EVENT_SERVER_MSG));
     }
+}
+
+void EngineEventQueues::recycleChunkLocked()
+{
+    std::unique_ptr<Chunk> emptied = std::move(m_serverMsgChunks.front());
+    m_serverMsgChunks.pop_front();
+    // Kept chunks have been written, so their pages cost nothing the next time; beyond those, the memory of a
+    // burst goes back.
+    if (int(m_freeChunks.size()) < kKeptChunks)
+        m_freeChunks.push_back(std::move(emptied));
 }
 
 void EngineEventQueues::dispatchImageData(const FrameSink &deliver)
@@ -130,7 +188,13 @@ void EngineEventQueues::dispatchImageData(const FrameSink &deliver)
 int EngineEventQueues::serverMsgQueueSize() const
 {
     QMutexLocker lock(&m_serverMsgMutex);
-    return int(m_serverMsgQueue.size());
+    return m_serverMsgCount;
+}
+
+int EngineEventQueues::serverMsgChunkCount() const
+{
+    QMutexLocker lock(&m_serverMsgMutex);
+    return int(m_serverMsgChunks.size() + m_freeChunks.size());
 }
 
 qint64 EngineEventQueues::serverMsgQueueBytes() const

@@ -4,6 +4,7 @@
 // with SIGKILL, and the time from the kill to the new host and from the new host to its connected video is taken.
 // Goal: every kill followed by a new host whose video connects within 3 s of its start; no host left after
 // leaving the room; the client's resident memory flat. Prints medians and the worst times in ms.
+#include "BenchSupport.h"
 #include "E2eSession.h"
 
 #include <QCoreApplication>
@@ -101,6 +102,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const long memoryBefore = residentKb(pid);
+    const long faultsBefore = bench::minorFaultsOf(pid);
 
     std::vector<double> toRestart;
     std::vector<double> toConnected;
@@ -129,6 +131,7 @@ int main(int argc, char **argv)
         within += since <= 3000 ? 1 : 0;
     }
     const long memoryAfter = residentKb(pid);
+    const long faultsAfter = bench::minorFaultsOf(pid);
 
     E2eSession::clickLeaveRoom(QString::number(pid));
     const bool noneLeft = QTest::qWaitFor([&] { return hostsOf(pid).isEmpty(); }, kTimeoutMs);
@@ -138,6 +141,8 @@ int main(int argc, char **argv)
     report("new host to connected video", toConnected);
     std::printf(
         "client resident memory: %ld kB after the first host, %ld kB after the last\n", memoryBefore, memoryAfter);
+    std::printf("client page faults over the rounds: %ld (%.0f a round; its heap is not readable from here)\n",
+        faultsAfter - faultsBefore, double(faultsAfter - faultsBefore) / std::max(1, back));
     std::printf("hosts left after leaving the room: %s\n", noneLeft ? "none" : "some");
     return back == rounds && within == rounds && noneLeft ? 0 : 3;
 }

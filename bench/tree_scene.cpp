@@ -4,6 +4,7 @@
 //
 // Usage: tree_scene [users] [changes]   (defaults 10000 and 1000)
 
+#include "BenchSupport.h"
 #include "tests/support/TreeElements.h"
 #include "zelui/UIVTreeScene.h"
 
@@ -27,9 +28,9 @@ double milliseconds(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-std::vector<edBase> userItem(int id)
+edBaseVector userItem(int id)
 {
-    std::vector<edBase> list { treeElement(("u" + std::to_string(id)).c_str(), edBase::TypeItem),
+    edBaseVector list { treeElement(("u" + std::to_string(id)).c_str(), edBase::TypeItem),
         treeElement("mic", edBase::TypeImage, 0, { 34, 16, 16, 8, 5, -1000, -1000 }),
         treeElement("band", edBase::TypeImage, 0, { 2, 20, 20, 25, 3, -1000, -1000 }),
         treeElement("default.label", edBase::TypeText, 1, { 4096, 43, 16, 50, 7, -1000, 4 }),
@@ -42,15 +43,15 @@ std::vector<edBase> userItem(int id)
     return list;
 }
 
-std::vector<edBase> groupItem(int id)
+edBaseVector groupItem(int id)
 {
-    std::vector<edBase> list { treeElement(("g" + std::to_string(id)).c_str(), edBase::TypeItem),
+    edBaseVector list { treeElement(("g" + std::to_string(id)).c_str(), edBase::TypeItem),
         treeElement("default.label", edBase::TypeText, 0, { 96, 200, 16, 30, 7, 25, -1000 }) };
     list[1].setWideText(u"group");
     return list;
 }
 
-_ZELTREEITEM *insert(UIVTreeScene &scene, _ZELTREEITEM *parent, _ZELTREEITEM *after, const std::vector<edBase> &e)
+_ZELTREEITEM *insert(UIVTreeScene &scene, _ZELTREEITEM *parent, _ZELTREEITEM *after, const edBaseVector &e)
 {
     return scene.insertItem(parent, after, e.data(), int(e.size()));
 }
@@ -92,12 +93,14 @@ int main(int argc, char **argv)
     // fill also pays for the fresh memory its element records take (page faults); the second, after the tree was
     // emptied, reuses it and shows the scene's own cost.
     double fill[2] = {};
+    bench::MemoryCost fillCost[2];
     double inserts[2] = {};
     double layout[2] = {};
     int fillLayouts = 0;
     for (int round = 0; round < 2; ++round) {
         scene.deleteAllItems();
         const int layoutsAtStart = scene.layoutCount();
+        fillCost[round].start();
         const Clock::time_point fillStart = Clock::now();
         scene.beginUpdate();
         std::vector<_ZELTREEITEM *> groups;
@@ -111,6 +114,7 @@ int main(int argc, char **argv)
         const Clock::time_point laidOut = Clock::now();
         paint(view);
         fill[round] = milliseconds(Clock::now() - fillStart);
+        fillCost[round].stop();
         inserts[round] = milliseconds(batchEnd - fillStart);
         layout[round] = milliseconds(laidOut - batchEnd);
         fillLayouts = scene.layoutCount() - layoutsAtStart;
@@ -121,6 +125,7 @@ int main(int argc, char **argv)
     const std::int64_t paintedBefore = scene.paintedRows();
     double worst = 0;
     int next = users;
+    bench::MemoryCost changeCost;
     const Clock::time_point changeStart = Clock::now();
     for (int i = 0; i < changes; ++i) {
         const Clock::time_point one = Clock::now();
@@ -148,15 +153,18 @@ int main(int argc, char **argv)
         worst = std::max(worst, milliseconds(Clock::now() - one));
     }
     const double changeTotal = milliseconds(Clock::now() - changeStart);
+    changeCost.stop();
 
     std::printf("tree_scene: %d users in 10 groups, %d items\n", users, scene.itemCount());
     for (int round = 0; round < 2; ++round) {
         std::printf("  %s fill in one batch, laid out and painted: %.1f ms (inserts %.1f, layout %.1f; %d layout)\n",
             round == 0 ? "first" : "second", fill[round], inserts[round], layout[round], fillLayouts);
+        fillCost[round].print(round == 0 ? "first fill" : "second fill");
     }
     std::printf("  %d single changes, each with its layout and paint: %.1f ms, %.3f ms each, longest %.2f ms\n",
         changes, changeTotal, changeTotal / changes, worst);
     std::printf("  layouts during the changes: %d; rows painted per paint: %.1f\n", scene.layoutCount() - layoutsBefore,
         double(scene.paintedRows() - paintedBefore) / changes);
+    changeCost.print("the changes");
     return 0;
 }

@@ -21,6 +21,7 @@ void registerDialogWindowFactories(wndManager &registry)
     using Showing = wndManager::Showing;
     // clang-format off
     registry.createInputpassWnd.setFactory([&registry](uint32_t zone, uint64_t group) { return inputpassWidget::open(registry, zone, group); });
+    registry.showTeamPwdWnd.setFactory([&registry](const QString &team, int id, IOstraApp *app) { return inputpassWidget::openForTeam(registry, team, id, app); });
     registry.setReactivatingFactory(registry.showZoneinfoWnd, Showing::Shown, &zoneinfoWidget::isOpenedFor);
     registry.setReactivatingFactory(registry.showZoneinfosetWnd, Showing::Shown, &zoneinfosetWidget::isOpenedFor);
     registry.setReactivatingFactory(registry.showGroupinfoWnd, Showing::Shown, &groupinfoWidget::isOpenedFor);

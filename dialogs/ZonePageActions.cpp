@@ -64,8 +64,7 @@ void ZonePageActions::copyTicket(uint32_t zoneId, uint64_t number)
 
 QString ZonePageActions::webAddress()
 {
-    const bool internal = CPlatformConfig::instance().GetStartParam()->inaddress != 0;
-    return GetString(internal ? QStringLiteral("IDS_INTERNAL_ADDRESS") : QStringLiteral("IDS_OUTSIDE_ADDRESS"));
+    return siteAddress();
 }
 
 bool ZonePageActions::onCollectAnswer(uint code, DataHead *data, basic_logic &logic, QWidget *dialog)

@@ -81,9 +81,16 @@ QVariant changeimgLogic::getimagepath()
 QVariant changeimgLogic::btn_select_file()
 {
     wndManager *windows = registry();
-    const QString path = m_gate.choose(windows ? windows->getWnd(kWndName) : nullptr, QStringLiteral("Open File"),
-        QStringLiteral("Image Files(*.jpg *.png)"));
-    return path.isEmpty() ? QVariant() : QVariant(path);
+    QWidget *dialog = windows ? windows->getWnd(kWndName) : nullptr;
+    const QString path = m_gate.choose(dialog, QStringLiteral("Open File"), QStringLiteral("Image Files(*.jpg *.png)"));
+    if (path.isEmpty())
+        return QVariant();
+    // A file that is no picture is refused where it was chosen: the page keeps the picture it shows.
+    if (!ImageGate::isPicture(path)) {
+        dialogs::showFailureBox(dialog, GetString(QStringLiteral("CHANGE_IMG_NOT_PICTURE")));
+        return QVariant();
+    }
+    return path;
 }
 
 void changeimgLogic::btn_cancel_click()
@@ -94,11 +101,11 @@ void changeimgLogic::btn_cancel_click()
 void changeimgLogic::refuse()
 {
     wndManager *windows = registry();
-    dialogs::showFailureBox(windows ? windows->getWnd(kWndName) : nullptr, GetString(QStringLiteral("UPLOAD_IMG_FAILURE")));
+    dialogs::showFailureBox(
+        windows ? windows->getWnd(kWndName) : nullptr, GetString(QStringLiteral("UPLOAD_IMG_FAILURE")));
 }
 
-void changeimgLogic::btn_ok_click(
-    uint needUpdate, QString fileName, int x, int y, int width, int height, float scaled)
+void changeimgLogic::btn_ok_click(uint needUpdate, QString fileName, int x, int y, int width, int height, float scaled)
 {
     if (fileName.isEmpty() || width < 1 || height < 1) {
         dialogs::closeRegisteredWnd(kWndName);
@@ -119,8 +126,8 @@ void changeimgLogic::btn_ok_click(
     }
     dialogs::evalPage(*this, dialogs::scriptCall(QStringLiteral("on_show_loading"), QStringLiteral("1")));
     // The page's cut in the picture's own pixels, each edge truncated toward zero.
-    const QRect cut(int(float(x) / scaled), int(float(y) / scaled), int(float(width) / scaled),
-        int(float(height) / scaled));
+    const QRect cut(
+        int(float(x) / scaled), int(float(y) / scaled), int(float(width) / scaled), int(float(height) / scaled));
     const QString target = uploadFile();
     const int side = pictureSide();
     if (!Util::cropImageToFile(fileName, cut, QSize(side, side), target)) {

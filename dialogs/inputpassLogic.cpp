@@ -65,14 +65,5 @@ QString inputpassLogic::captionText()
 
 void inputpassLogic::passwordResult(bool wrong, int)
 {
-    showLoading(false);
-    if (wrong)
-        dialogs::evalPage(*this, QStringLiteral("on_show_password_error()"));
-    else
-        emit close_widget_signal();
-}
-
-void inputpassLogic::showLoading(bool on)
-{
-    dialogs::evalPage(*this, dialogs::scriptCall(QStringLiteral("on_show_loading"), on ? QStringLiteral("1") : QStringLiteral("0")));
+    showVerdict(wrong);
 }

@@ -23,8 +23,6 @@ public:
     uint64_t groupId() const { return m_groupId; }
 
 private:
-    void showLoading(bool on);
-
     const uint32_t m_zoneId;
     const uint64_t m_groupId;
 };

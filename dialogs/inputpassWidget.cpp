@@ -1,6 +1,7 @@
 #include "dialogs/inputpassWidget.h"
 
 #include "dialogs/inputpassLogic.h"
+#include "dialogs/team_pwd_logic.h"
 #include "framework/AppAccess.h"
 #include "framework/PageDialog.h"
 #include "framework/wndManager.h"
@@ -36,6 +37,16 @@ inputpassWidget *inputpassWidget::open(wndManager &registry, uint32_t zoneId, ui
     registry.retireWnd(name);
     auto *window = new inputpassWidget(new inputpassLogic(zoneId, groupId), nullptr);
     registry.registerWnd(name, window);
+    wndManager::applyShowing(window, wndManager::Showing::Modal);
+    return window;
+}
+
+inputpassWidget *inputpassWidget::openForTeam(wndManager &registry, const QString &teamName, int teamId, IOstraApp *app)
+{
+    auto *logic = new team_pwd_logic;
+    logic->set_team(teamName, teamId, app);
+    auto *window = new inputpassWidget(logic, nullptr);
+    registry.registerWnd(QString::fromLatin1(kName), window);
     wndManager::applyShowing(window, wndManager::Showing::Modal);
     return window;
 }

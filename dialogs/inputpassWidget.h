@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+class IOstraApp;
 class cusWebCtrl;
 class wndManager;
 
@@ -22,6 +23,9 @@ public:
 
     // A new dialog for the zone and group, registered, modal and shown.
     static inputpassWidget *open(wndManager &registry, uint32_t zoneId, uint64_t groupId);
+    // A new dialog for a game plug-in's team, registered over the old entry without deleting it, modal and
+    // shown; the password goes to the plug-in's application object.
+    static inputpassWidget *openForTeam(wndManager &registry, const QString &teamName, int teamId, IOstraApp *app);
 
     void onServerMsg(uint code, DataHead *data) override;
     void on_pass_result(int a, int b) override;

@@ -29,6 +29,12 @@ public:
 signals:
     void close_widget_signal();
 
+protected:
+    // The page's "checking" state while the password is checked.
+    void showLoading(bool on);
+    // The verdict as the page shows it: the error for a wrong password, the dialog closed for a right one.
+    void showVerdict(bool wrong);
+
 public slots:
     void btn_ok_click(QString passContent);
     void btn_close_click();

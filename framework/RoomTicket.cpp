@@ -1,7 +1,14 @@
 #include "framework/RoomTicket.h"
 
-#include "framework/GetString.h"
+#include "app/CPlatformConfig.h"
 #include "engine/include/ByteWriter.h"
+#include "framework/GetString.h"
+
+QString siteAddress()
+{
+    const bool internal = CPlatformConfig::instance().GetStartParam()->inaddress != 0;
+    return GetString(internal ? QStringLiteral("IDS_INTERNAL_ADDRESS") : QStringLiteral("IDS_OUTSIDE_ADDRESS"));
+}
 
 QString webBase(const QString &text)
 {

@@ -23,9 +23,9 @@ public:
     // The elements as the widget library takes them (a pointer and a count, or the vector).
     const edBase *data() const { return m_elements.data(); }
     edBase *data() { return m_elements.data(); }
-    const std::vector<edBase> &elements() const { return m_elements; }
+    const edBaseVector &elements() const { return m_elements; }
     // Hands the elements over, leaving the list empty.
-    std::vector<edBase> take() { return std::move(m_elements); }
+    edBaseVector take() { return std::move(m_elements); }
 
     edBase *find(const char *name);
     const edBase *find(const char *name) const;
@@ -53,5 +53,5 @@ public:
     void setLevel(unsigned int level);
 
 private:
-    std::vector<edBase> m_elements;
+    edBaseVector m_elements;
 };

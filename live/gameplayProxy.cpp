@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <QTimerEvent>
 #include <QWidget>
@@ -37,6 +38,10 @@ QString nextChannelName()
 quint32 s_startCounter = 0;
 quint32 s_newestFlashId = 0;
 quint64 s_newestFlashWindow = 0;
+// The connection of the host with the newest flash id. Its window id is no address: a host that replaces a
+// killed one may be given the very same X window ids.
+QPointer<HostMessageServer> s_newestChannel;
+quint64 s_newestPeer = 0;
 
 } // namespace
 
@@ -46,7 +51,7 @@ gameplayProxy::gameplayProxy(QObject *parent)
 {
     HostMessageServer *channel = &d->m_channel;
     connect(channel, &HostMessageServer::messageReceived, this,
-        [this](quint64, quint32 type, const QByteArray &payload) { appendIpcMsg(type, payload); });
+        [this](quint64 peer, quint32 type, const QByteArray &payload) { appendIpcMsg(type, payload, peer); });
     connect(channel, &HostMessageServer::peerConnected, this, [](quint64 peer, qint64 processId) {
         CLogManager::Log_Main_Append(0, u"gameplayProxy, host %I64u connected from process %I64d.", peer, processId);
     });
@@ -127,11 +132,11 @@ QString gameplayProxy::hostProgram() const
     return QCoreApplication::applicationDirPath() + QStringLiteral("/HalviLive");
 }
 
-void gameplayProxy::appendIpcMsg(uint type, const QByteArray &payload)
+void gameplayProxy::appendIpcMsg(uint type, const QByteArray &payload, quint64 peer)
 {
     if (!isSetUp())
         return;
-    d->m_queue.push_back({ type, payload });
+    d->m_queue.push_back({ type, payload, peer });
     QCoreApplication::postEvent(this, new QEvent(EVENT_HOST_MESSAGE));
 }
 
@@ -413,29 +418,26 @@ void gameplayProxy::terminateGameShowAndRenewProcess()
     }
 }
 
-void gameplayProxy::onHeartBeat(quint32 id, quint64 window)
+void gameplayProxy::onHeartBeat(quint32 id, quint64 window, quint64 peer)
 {
-    const auto sendQuit = [this](quint64 to) {
-        const quint64 peer = d->m_channel.peerOfWindow(to);
-        if (peer != 0)
-            d->m_channel.sendMessage(peer, IPS_CLOSEFLASH_WINDOW, HostMessage::encodeLiteral(HostMessage::kQuit));
-    };
+    HostMessageServer *channel = &d->m_channel;
     const bool known = s_newestFlashId != 0 && s_newestFlashWindow != 0;
     if (known && id < s_newestFlashId) {
-        sendQuit(window);
+        // A stale host is told through its own connection.
+        gameplayProxyPrivate::sendQuit(channel, peer);
         return;
     }
-    if (known && id > s_newestFlashId) {
-        const quint64 old = s_newestFlashWindow;
-        s_newestFlashId = id;
-        s_newestFlashWindow = window;
-        m_alive = 255;
-        sendQuit(old);
-        return;
-    }
-    s_newestFlashWindow = window;
+    const QPointer<HostMessageServer> oldChannel = s_newestChannel;
+    const quint64 oldPeer = s_newestPeer;
+    const bool newer = known && id > s_newestFlashId;
     s_newestFlashId = id;
+    s_newestFlashWindow = window;
+    s_newestChannel = channel;
+    s_newestPeer = peer;
     m_alive = 255;
+    // The superseded host, never the one whose heartbeat this is.
+    if (newer && !(oldChannel == channel && oldPeer == peer))
+        gameplayProxyPrivate::sendQuit(oldChannel, oldPeer);
 }
 
 bool gameplayProxy::eventFilter(QObject *watched, QEvent *event)

@@ -50,8 +50,9 @@ public:
     void setHostProgram(const QString &path);
     QString hostProgram() const;
 
-    // Queues a host message and posts one EVENT_HOST_MESSAGE for it; dropped while the proxy is not set up.
-    void appendIpcMsg(uint type, const QByteArray &payload);
+    // Queues a host message from the channel's peer (0: from no connection) and posts one EVENT_HOST_MESSAGE
+    // for it; dropped while the proxy is not set up.
+    void appendIpcMsg(uint type, const QByteArray &payload, quint64 peer = 0);
     // Sends a message to the host's message window; nothing is sent while no host answers to it.
     void send_ipcmsg(uint type, const QByteArray &payload);
     void sendShowMinimum();
@@ -64,7 +65,7 @@ public:
     quint64 hostMessageWindowId() const;
     // The host's Flash window as the host last announced it, 0 before.
     quint64 flashWindowId() const;
-    // Whether a host program answers to that window over the channel.
+    // Whether the host program that announced that window is still connected.
     bool isHostConnected() const;
     // Host processes listed as this proxy's current hosts ("processsize").
     int hostCount() const;
@@ -78,7 +79,8 @@ public:
     // Whether a restart waits for its time.
     bool isRestartPending() const;
 
-    // The newest flash id heard in a heartbeat and its message window, for the whole run.
+    // The newest flash id heard in a heartbeat and its message window, for the whole run. The host that sent it
+    // is remembered by its connection, which no other process can have.
     static quint32 newestFlashId();
     static quint64 newestFlashWindow();
     // The start counter: the flash id the last started host was given.
@@ -120,8 +122,8 @@ private:
     // Counts one failure and restarts a host after kRestartDelayMs, or gives up.
     void countFailure();
     void showMainWindow();
-    // A host's heartbeat: its flash id and message window.
-    void onHeartBeat(quint32 id, quint64 window);
+    // A host's heartbeat: its flash id and message window, from the channel's peer.
+    void onHeartBeat(quint32 id, quint64 window, quint64 peer);
 
     std::unique_ptr<gameplayProxyPrivate> d;
     int m_heartBeatTimer = 0;

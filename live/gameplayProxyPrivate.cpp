@@ -63,6 +63,7 @@ void gameplayProxyPrivate::invokeMethod(const tagIpcCall &call)
             return logDropped(call);
         m_flashWindowId = quint64(ids.flashWindow);
         m_messageWindowId = quint64(ids.messageWindow);
+        m_messagePeer = call.peer;
         fitWindows(false);
         sendInit();
         m_windowsTick = AppClock::tickCount();
@@ -114,6 +115,7 @@ void gameplayProxyPrivate::invokeMethod(const tagIpcCall &call)
         if (quint64(ids.flashWindow) != m_flashWindowId || quint64(ids.messageWindow) != m_messageWindowId) {
             m_flashWindowId = quint64(ids.flashWindow);
             m_messageWindowId = quint64(ids.messageWindow);
+            m_messagePeer = call.peer;
             fitWindows(false);
         }
         break;
@@ -122,7 +124,7 @@ void gameplayProxyPrivate::invokeMethod(const tagIpcCall &call)
         HostMessage::HeartBeat beat;
         if (!HostMessage::decodeHeartBeat(call.payload, &beat))
             return logDropped(call);
-        m_owner->onHeartBeat(quint32(beat.startNumber), quint64(beat.messageWindow));
+        m_owner->onHeartBeat(quint32(beat.startNumber), quint64(beat.messageWindow), call.peer);
         break;
     }
     default:
@@ -132,7 +134,13 @@ void gameplayProxyPrivate::invokeMethod(const tagIpcCall &call)
 
 quint64 gameplayProxyPrivate::hostPeer() const
 {
-    return m_channel.peerOfWindow(m_messageWindowId);
+    return m_messageWindowId != 0 && m_channel.hasPeer(m_messagePeer) ? m_messagePeer : 0;
+}
+
+void gameplayProxyPrivate::sendQuit(HostMessageServer *channel, quint64 peer)
+{
+    if (channel && channel->hasPeer(peer))
+        channel->sendMessage(peer, IPS_CLOSEFLASH_WINDOW, HostMessage::encodeLiteral(HostMessage::kQuit));
 }
 
 void gameplayProxyPrivate::fitWindows(bool force)

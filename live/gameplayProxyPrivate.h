@@ -20,6 +20,8 @@ struct tagIpcCall
 {
     uint32_t type = 0;
     QByteArray payload;
+    // The channel's peer that sent it; 0 when it came from no connection.
+    quint64 peer = 0;
 };
 
 // The proxy's data: the queue of host messages, the host processes, what the proxy knows of the host's windows,
@@ -43,8 +45,10 @@ public:
 
     // Handles one host message.
     void invokeMethod(const tagIpcCall &call);
-    // The connected host program that answers to the host's message window, or 0.
+    // The connected host program that announced the host's message window, or 0.
     quint64 hostPeer() const;
+    // Tells the peer of the channel to quit; nothing when the channel or the peer is gone.
+    static void sendQuit(HostMessageServer *channel, quint64 peer);
     // Fits the Flash window into the video host widget; with force first one pixel larger.
     void fitWindows(bool force);
     // IPS_INIT from the own user record and the group's name; nothing when the record cannot be read or the
@@ -66,8 +70,9 @@ public:
     quint32 m_opertType = 0;
     quint32 m_opertCode = 0;
     quint64 m_flashWindowId = 0;
-    // Every message to the host goes to this window.
+    // Every message to the host goes to this window, through the connection of the host that announced it.
     quint64 m_messageWindowId = 0;
+    quint64 m_messagePeer = 0;
     QPointer<QWidget> m_pProxyView;
     QPointer<QWidget> m_roomView;
     QPointer<QWidget> m_roomParent;

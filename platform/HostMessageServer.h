@@ -50,8 +50,11 @@ public:
     // Writes the message to the peer and waits until it has left, at most kSendTimeoutMs. False for an
     // unknown peer, the channel's own type, a payload above the maximum, or when the bytes did not leave.
     bool sendMessage(quint64 peerId, quint32 type, const QByteArray &payload);
-    // The peer that announced the window id, or 0.
+    // The peer that announced the window id, or 0. The X server hands a window id out again once its window is
+    // gone, so a message meant for one process goes to the peer that process connected as, never by window.
     quint64 peerOfWindow(quint64 windowId) const;
+    // Whether the peer is still connected; peer ids are never given out twice.
+    bool hasPeer(quint64 peerId) const { return findPeer(peerId) != nullptr; }
     QList<quint64> peers() const;
     int peerCount() const { return int(m_peers.size()); }
     // The process id of a connected peer, or -1.

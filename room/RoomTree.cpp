@@ -120,7 +120,7 @@ UserKey userKeyOf(const _ZELTREEITEM *item)
 {
     const edBase *band = nullptr;
     const edBase *level = nullptr;
-    const std::vector<edBase> &elements = item->elements;
+    const edBaseVector &elements = item->elements;
     if (elements.size() > kLevelAt && elements[kBandAt].nameIs("band") && elements[kLevelAt].nameIs("lev.bk")) {
         band = &elements[kBandAt];
         level = &elements[kLevelAt];
@@ -416,8 +416,8 @@ _ZELTREEITEM *RoomTree::addUser(const User &user)
 
 const edBaseList &RoomTree::userLook(bool indented, int band, bool barred, uint32_t level)
 {
-    const uint64_t key = uint64_t(level) | (uint64_t(uint8_t(band)) << 32) | (uint64_t(barred) << 40)
-        | (uint64_t(indented) << 41);
+    const uint64_t key
+        = uint64_t(level) | (uint64_t(uint8_t(band)) << 32) | (uint64_t(barred) << 40) | (uint64_t(indented) << 41);
     const auto found = m_looks.find(key);
     if (found != m_looks.end())
         return found->second;
@@ -465,31 +465,55 @@ _ZELTREEITEM *RoomTree::addUser(const User &user, uint64_t myUserId, _ZELTREEITE
     return item;
 }
 
+UserRoomInfo *RoomTree::listBuffer(uint32_t count)
+{
+    const std::size_t bytes = std::size_t(count) * sizeof(UserRoomInfo);
+    auto *records = static_cast<UserRoomInfo *>(m_listBuffer.reserve(bytes));
+    if (!records)
+        return nullptr;
+    // The engine fills zeroed records: fresh pages are zero already, only what an earlier list wrote is cleared.
+    std::memset(records, 0, std::min(bytes, m_listBuffer.written()));
+    m_listBuffer.noteWritten(bytes);
+    return records;
+}
+
 void RoomTree::fill(const UserRoomInfo *records, uint32_t count)
 {
+    // What the order needs of a record; the rest of it is read when the user's item is made.
     struct Entry
     {
-        User user;
-        int role;
+        uint32_t at;
+        int32_t role;
+        uint32_t level;
+        uint32_t identity;
+        uint32_t gender;
     };
-    std::vector<Entry> entries;
-    entries.reserve(count);
+    auto *entries = static_cast<Entry *>(m_fillOrder.reserve(std::size_t(count) * sizeof(Entry)));
+    if (!entries)
+        return;
     for (uint32_t i = 0; i < count; ++i) {
-        Entry entry { decode(records[i]), 0 };
-        const int band = roomWidget::bandIndex(entry.user.identity, entry.user.gender != 0);
+        const NoticeReader r(&records[i], int(sizeof(UserRoomInfo)));
+        Entry &entry = entries[i];
+        entry.at = i;
+        entry.level = r.value<uint32_t>(UserRoomInfo::kLevelOffset);
+        entry.identity = r.value<uint32_t>(UserRoomInfo::kIdentityOffset);
+        entry.gender = r.value<uint32_t>(UserRoomInfo::kGenderOffset);
+        const int band = roomWidget::bandIndex(entry.identity, entry.gender != 0);
         entry.role = band % 2 == 0 ? band + 1 : band;
-        entries.push_back(std::move(entry));
     }
     // The tree's order, and among its equals the engine's list ordered by identity, higher first, then by the
-    // lower gender word: one sort gives what ordering the list and then the tree would.
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+    // lower gender word, then as the engine listed them: one sort gives what ordering the list and then the tree
+    // would.
+    std::sort(entries, entries + count, [](const Entry &a, const Entry &b) {
         if (a.role != b.role)
             return a.role < b.role;
-        if (a.user.level != b.user.level)
-            return a.user.level > b.user.level;
-        if (a.user.identity != b.user.identity)
-            return a.user.identity > b.user.identity;
-        return a.user.gender < b.user.gender;
+        if (a.level != b.level)
+            return a.level > b.level;
+        if (a.identity != b.identity)
+            return a.identity > b.identity;
+        if (a.gender != b.gender)
+            return a.gender < b.gender;
+        return a.at < b.at;
     });
     // The item indexes are sized once for the list and half as many again, so that neither the fill nor the
     // arrivals that follow it (a storm of them into a full room) grow them step by step.
@@ -501,13 +525,14 @@ void RoomTree::fill(const UserRoomInfo *records, uint32_t count)
     const uint64_t myUserId = m_logic.getMyUserId();
     uint64_t groupId = 0;
     _ZELTREEITEM *parent = nullptr;
-    for (const Entry &entry : entries) {
-        if (!parent || entry.user.groupId != groupId) {
-            groupId = entry.user.groupId;
+    for (uint32_t i = 0; i < count; ++i) {
+        const User user = decode(records[entries[i].at]);
+        if (!parent || user.groupId != groupId) {
+            groupId = user.groupId;
             parent = groupItem(groupId);
         }
-        addUser(entry.user, myUserId, parent);
-        noteUser(entry.user);
+        addUser(user, myUserId, parent);
+        noteUser(user);
     }
 }
 

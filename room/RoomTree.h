@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/edBaseList.h"
+#include "zelui/PageBuffer.h"
 
 #include <QHash>
 #include <QSet>
@@ -82,6 +83,9 @@ public:
 
     // Users. The user's item at his place in his group's order; null when he has one or his group has none.
     _ZELTREEITEM *addUser(const User &user);
+    // A buffer of `count` zeroed records for the engine's list of the group, kept for the next room; null when
+    // no memory is left.
+    UserRoomInfo *listBuffer(uint32_t count);
     // The group's list: each record decoded once, sorted once by the tree's own order, added and noted for the
     // manager list.
     void fill(const UserRoomInfo *records, uint32_t count);
@@ -128,4 +132,7 @@ private:
     QSet<quint64> m_pendingLeavers;
     QSet<quint64> m_pendingMicStates;
     std::unordered_map<uint64_t, edBaseList> m_looks;
+    // The engine's list and the fill's order of it, kept from one room to the next.
+    PageBuffer m_listBuffer;
+    PageBuffer m_fillOrder;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "framework/IOstraApp.h"
 #include "room/AbstractCallback_SendWar3.h"
-#include "room/IOstraApp.h"
 
 #include <QLibrary>
 #include <QObject>
@@ -50,8 +50,7 @@ public:
     void passwordResult(int a, int b) override;
     void appendChatText(const char16_t *text, uint32_t iconIndex, const char16_t *rgb) override;
     int showMessageBox(QWidget *parent, const char16_t *text, const char16_t *caption, int tipsType, int btnType,
-        int neverShow, int width, int height, const char16_t *okName, const char16_t *cancelName,
-        int second) override;
+        int neverShow, int width, int height, const char16_t *okName, const char16_t *cancelName, int second) override;
     bool requestA(int a, int b, int c) override;
     bool requestB(int a, int b, int c) override;
     bool requestC(int a) override;

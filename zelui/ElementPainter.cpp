@@ -52,8 +52,7 @@ void textLook(const edBase &element, ElementPainter::State state, QString &style
 
 } // namespace
 
-QVector<QRect> ElementPainter::layout(
-    const std::vector<edBase> &elements, const QRect &row, Placement placement, bool bold)
+QVector<QRect> ElementPainter::layout(const edBaseVector &elements, const QRect &row, Placement placement, bool bold)
 {
     QVector<QRect> rects;
     rects.reserve(static_cast<int>(elements.size()));

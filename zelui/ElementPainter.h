@@ -38,7 +38,7 @@ public:
 
     // One rectangle per element, empty for elements that take no room. bold measures fitted texts in bold.
     static QVector<QRect> layout(
-        const std::vector<edBase> &elements, const QRect &row, Placement placement = Flow, bool bold = false);
+        const edBaseVector &elements, const QRect &row, Placement placement = Flow, bool bold = false);
 
     // bold draws a text element's style in bold (a tree's marked row).
     static void paint(QPainter &painter, const edBase &element, const QRect &rect, const ZelImageList *images,

@@ -25,7 +25,7 @@ int UIButton::SubItem_InsertItem(int index, const edBase *elements, int count)
         return -1;
     if (index < 0 || index > SubItem_Count())
         index = SubItem_Count();
-    m_items.insert(m_items.begin() + index, std::vector<edBase>(elements, elements + count));
+    m_items.insert(m_items.begin() + index, edBaseVector(elements, elements + count));
     m_hover = Hit();
     m_pressed = Hit();
     Layout();
@@ -37,7 +37,7 @@ bool UIButton::SubItem_SetSubItem(const char *name, const edBase *element, uint 
     if (!name || !element)
         return false;
     const std::string target = element->name();
-    for (std::vector<edBase> &item : m_items) {
+    for (edBaseVector &item : m_items) {
         if (item.empty() || !item.front().nameIs(name))
             continue;
         for (edBase &e : item) {
@@ -52,7 +52,7 @@ bool UIButton::SubItem_SetSubItem(const char *name, const edBase *element, uint 
     return false;
 }
 
-const std::vector<edBase> *UIButton::SubItem_Elements(int index) const
+const edBaseVector *UIButton::SubItem_Elements(int index) const
 {
     return (index >= 0 && index < SubItem_Count()) ? &m_items[index] : nullptr;
 }
@@ -119,7 +119,7 @@ void UIButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     for (int i = 0; i < SubItem_Count() && i < m_rects.size(); ++i) {
-        const std::vector<edBase> &item = m_items[i];
+        const edBaseVector &item = m_items[i];
         for (int j = 0; j < static_cast<int>(item.size()) && j < m_rects[i].size(); ++j) {
             ElementPainter::State state = ElementPainter::Normal;
             const Hit here { i, j };

@@ -34,7 +34,7 @@ public:
     bool SubItem_SetSubItem(const char *name, const edBase *element, uint mask);
     int SubItem_Count() const { return static_cast<int>(m_items.size()); }
     // The elements of a sub-item, or null outside the list.
-    const std::vector<edBase> *SubItem_Elements(int index) const;
+    const edBaseVector *SubItem_Elements(int index) const;
 
     // Places the sub-items (one row each, top to bottom, sharing the height) and their elements.
     void Layout();
@@ -66,7 +66,7 @@ private:
     void notifyElement(const Hit &hit, std::uint8_t mark);
 
     ZelImageList *m_images = nullptr;
-    std::vector<std::vector<edBase>> m_items;
+    std::vector<edBaseVector> m_items;
     QVector<QVector<QRect>> m_rects;
     Hit m_hover;
     Hit m_pressed;

@@ -16,7 +16,7 @@ class ZelImageList;
 // it only through the tree's operations, which keep the links, the key index and the row counts in step.
 struct _ZELTREEITEM
 {
-    std::vector<edBase> elements;
+    edBaseVector elements;
 
     _ZELTREEITEM *parent = nullptr;
     _ZELTREEITEM *firstChild = nullptr;
@@ -38,6 +38,10 @@ struct _ZELTREEITEM
     int rowsBelow = 0;
     // The item's row in the last layout; meaningful only while the scene's layout is current.
     int row = -1;
+
+    // A big tree has one per user: they come from the pool's pages, not one heap block each.
+    static void *operator new(std::size_t bytes) { return PagePool::allocate(bytes); }
+    static void operator delete(void *item, std::size_t bytes) noexcept { PagePool::deallocate(item, bytes); }
 };
 
 // Position markers an operation takes in place of an item: the tree's invisible top (whose children are the

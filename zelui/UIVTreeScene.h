@@ -64,7 +64,7 @@ public:
     _ZELTREEITEM *rootItem() override { return &m_root; }
     _ZELTREEITEM *insertItem(_ZELTREEITEM *parent, _ZELTREEITEM *after, const edBase *elements, int count) override;
     // The same, taking the elements over.
-    _ZELTREEITEM *insertItem(_ZELTREEITEM *parent, _ZELTREEITEM *after, std::vector<edBase> &&elements);
+    _ZELTREEITEM *insertItem(_ZELTREEITEM *parent, _ZELTREEITEM *after, edBaseVector &&elements);
     // Points the elements' bytes at the copies the scene keeps for its items (all but the first, the item's own
     // name), so that items made from them later are taken in without their bytes being compared.
     void shareElements(edBase *elements, int count);
@@ -152,7 +152,7 @@ private:
 
         ItemKey key;
         // Every child, in the children's own order while valid.
-        std::set<_ZELTREEITEM *, Before> index;
+        std::set<_ZELTREEITEM *, Before, PagePoolAllocator<_ZELTREEITEM *>> index;
         bool valid = false;
         std::uint32_t nextSeq = 1;
     };
@@ -223,9 +223,13 @@ private:
 
     _ZELTREEITEM m_root;
     // Every item of the tree, to tell live pointers from stale ones.
-    std::unordered_set<const _ZELTREEITEM *> m_live;
+    std::unordered_set<const _ZELTREEITEM *, std::hash<const _ZELTREEITEM *>, std::equal_to<const _ZELTREEITEM *>,
+        PagePoolAllocator<const _ZELTREEITEM *>>
+        m_live;
     // Items by key (the first element's name, ASCII lower case); the first of equal keys is found.
-    std::unordered_map<std::string, _ZELTREEITEM *> m_keys;
+    std::unordered_map<std::string, _ZELTREEITEM *, std::hash<std::string>, std::equal_to<std::string>,
+        PagePoolAllocator<std::pair<const std::string, _ZELTREEITEM *>>>
+        m_keys;
     // The later items of a key held by another, in the order they came (rare: keys are unique in use).
     std::unordered_map<std::string, std::vector<_ZELTREEITEM *>> m_laterKeys;
     // The items' element bytes, each distinct record held once.

@@ -187,13 +187,13 @@ void UIVTreeScene::dropPointersInto(const _ZELTREEITEM *item)
 
 _ZELTREEITEM *UIVTreeScene::insertItem(_ZELTREEITEM *parent, _ZELTREEITEM *after, const edBase *elements, int count)
 {
-    std::vector<edBase> copied;
+    edBaseVector copied;
     if (elements && count > 0)
         copied.assign(elements, elements + count);
     return insertItem(parent, after, std::move(copied));
 }
 
-_ZELTREEITEM *UIVTreeScene::insertItem(_ZELTREEITEM *parent, _ZELTREEITEM *after, std::vector<edBase> &&elements)
+_ZELTREEITEM *UIVTreeScene::insertItem(_ZELTREEITEM *parent, _ZELTREEITEM *after, edBaseVector &&elements)
 {
     _ZELTREEITEM *under = resolveParent(parent);
     if (!under)

@@ -19,7 +19,7 @@ bool inside(int offset, int size)
 const std::shared_ptr<edBase::Block> &zeroBlock()
 {
     static const std::shared_ptr<edBase::Block> zero = [] {
-        auto block = std::make_shared<edBase::Block>();
+        auto block = std::allocate_shared<edBase::Block>(PagePoolAllocator<edBase::Block>());
         block->fill(0);
         return block;
     }();
@@ -35,13 +35,14 @@ edBase::edBase()
 std::uint8_t *edBase::writable()
 {
     if (m_block.use_count() != 1)
-        m_block = std::make_shared<Block>(*m_block);
+        m_block = std::allocate_shared<Block>(PagePoolAllocator<Block>(), *m_block);
     return m_block->data();
 }
 
 edBase::Texts &edBase::ownTexts()
 {
-    auto own = m_texts ? std::make_shared<Texts>(*m_texts) : std::make_shared<Texts>();
+    const PagePoolAllocator<Texts> pooled;
+    auto own = m_texts ? std::allocate_shared<Texts>(pooled, *m_texts) : std::allocate_shared<Texts>(pooled);
     m_texts = own;
     return *own;
 }
@@ -158,7 +159,7 @@ void edBase::setTextAt(int offset, int size, const std::string &text)
 void edBase::setWideText(const char16_t *text)
 {
     if (text)
-        ownTexts().wide = std::u16string(text);
+        ownTexts().wide.emplace(text);
     else if (m_texts && m_texts->wide)
         ownTexts().wide.reset();
 }
@@ -166,7 +167,7 @@ void edBase::setWideText(const char16_t *text)
 void edBase::setAltText(const char16_t *text)
 {
     if (text)
-        ownTexts().alt = std::u16string(text);
+        ownTexts().alt.emplace(text);
     else if (m_texts && m_texts->alt)
         ownTexts().alt.reset();
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "zelui/PagePool.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // One named element of a tree item or of a button sub-item. The element is a 208-byte record read and
 // written at fixed byte offsets (little-endian):
@@ -116,11 +119,11 @@ public:
     // The text shown by elements of types 3 and 5; null when none was given.
     const char16_t *wideText() const { return m_texts && m_texts->wide ? m_texts->wide->c_str() : nullptr; }
     void setWideText(const char16_t *text);
-    void setWideText(const std::u16string &text) { ownTexts().wide = text; }
+    void setWideText(const std::u16string &text) { ownTexts().wide.emplace(text.data(), text.size()); }
     // The second text (a hint); null when none was given.
     const char16_t *altText() const { return m_texts && m_texts->alt ? m_texts->alt->c_str() : nullptr; }
     void setAltText(const char16_t *text);
-    void setAltText(const std::u16string &text) { ownTexts().alt = text; }
+    void setAltText(const std::u16string &text) { ownTexts().alt.emplace(text.data(), text.size()); }
 
     // Copies the parts chosen by mask from another element; the name is never changed.
     void update(const edBase &from, std::uint32_t mask);
@@ -128,10 +131,12 @@ public:
 private:
     friend class edBasePool;
 
+    // The texts and the bytes live in the pool's pages: a tree of many items holds several of them per item.
+    using Text16 = std::basic_string<char16_t, std::char_traits<char16_t>, PagePoolAllocator<char16_t>>;
     struct Texts
     {
-        std::optional<std::u16string> wide;
-        std::optional<std::u16string> alt;
+        std::optional<Text16> wide;
+        std::optional<Text16> alt;
     };
 
     // The bytes, the element's own from now on (copied first while they are shared).
@@ -146,3 +151,6 @@ private:
 
 static_assert(sizeof(edBase::Block) == 208, "an element record is 208 bytes");
 static_assert(edBase::kTextOffset + edBase::kTextSize == edBase::kSize, "the 8-bit text ends the record");
+
+// A list of elements, as a tree item or a button keeps it; its storage comes from the pool's pages.
+using edBaseVector = std::vector<edBase, PagePoolAllocator<edBase>>;

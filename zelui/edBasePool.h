@@ -38,7 +38,7 @@ private:
         BlockPtr to;
     };
 
-    std::unordered_set<BlockPtr, Hash, Equal> m_blocks;
+    std::unordered_set<BlockPtr, Hash, Equal, PagePoolAllocator<BlockPtr>> m_blocks;
     // Elements copied from one template hold the same block: its address finds the pool's copy without its
     // bytes being hashed. Holding the block keeps it from being written (its holders copy first) or reused.
     static constexpr int kRecentBits = 8;

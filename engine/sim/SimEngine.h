@@ -212,8 +212,6 @@ public:
     bool setGroupSettings(
         uint32_t zoneId, uint64_t groupId, uint64_t operatorId, const std::array<uint32_t, 11> &rules);
     bool createZone(const QString &name, uint32_t offeredZoneId);
-    // The encoding of a room broadcast that decodeRoomBroadcast reads.
-    static QByteArray encodeRoomBroadcast(uint64_t senderId, uint32_t zoneId, const QString &text);
     // Users of the room (SimEngine_users.cpp): deleting a group (109), moving one user or, as user 0, every
     // user of a group the operator may move (4014), another user's rooms.
     bool deleteGroup(uint32_t zoneId, uint64_t groupId);

@@ -106,6 +106,8 @@ struct SimZone
     QList<uint64_t> kickedUsers;
     uint32_t minPlatformVersion = 0;
     QHash<uint64_t, uint32_t> identities; // owner and managers; everybody else is a visitor (0)
+    // How many users may hold an identity in the zone ("identityLimits": {"4": 2}); none: no limit.
+    QHash<uint32_t, uint32_t> identityLimits;
     QList<uint64_t> textBarred; // users barred from typing in the zone from the start ("textBarred")
     QList<SimGroup> groups;
 
@@ -199,11 +201,12 @@ struct SimChatScriptStep
 //       "blockedUsers", "addressBlockedUsers", "kickedUsers" (user ids) and "minPlatformVersion", and
 //       "groups" ("groupId" (the zone's own group has the zone id), "parentId", "name", "password",
 //       "notice", "appMode", "micMode", "micTime", "userLimit", "default", "membersOnly", "users", "micQueue", and
-//       "video": {"fps", "width", "height"}, the frames of an app-mode-2 group; "liveUsers", who may go live there; an anchor of the world's "anchors" in such a group goes live there at
-//       the world's pace);
+//       "video": {"fps", "width", "height"}, the frames of an app-mode-2 group; "liveUsers", who may go live there; an
+//       anchor of the world's "anchors" in such a group goes live there at the world's pace);
 //   "gifts" ("giftId", "name", "count", "waitSeconds"), "anchors" ("userId", "zoneId", "groupId",
 //       "followers", "model"), "filteredWords" and the live room's "chatLines";
-//   "chatScript": [{"kind": "line", "tip", "broadcast" or "private", "from": a user id, "text", "group"}], played one step
+//   "chatScript": [{"kind": "line", "tip", "broadcast" or "private", "from": a user id, "text", "group"}], played one
+//   step
 //       a "chatScriptPaceMs" (default 500) after each group entry; a step with a "group" plays only in that group; a
 //       group's "chatRules" is an array of its eleven chat rules in the group record's order;
 //   "update": {"version", "forced"}: the engine answers an update check (without it, it refuses);

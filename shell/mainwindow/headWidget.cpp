@@ -139,9 +139,7 @@ headWidget::headWidget(QWidget *parent)
 
 QString headWidget::signinUrl(uint32_t zoneId)
 {
-    const bool internal = CPlatformConfig::instance().GetStartParam()->internal != 0;
-    const QString base
-        = webBase(GetString(internal ? QStringLiteral("IDS_INTERNAL_ADDRESS") : QStringLiteral("IDS_OUTSIDE_ADDRESS")));
+    const QString base = webBase(siteAddress());
     const QString target = QStringLiteral("%1/plat/user/signin?zoneid=%2").arg(base).arg(zoneId);
     return base + QStringLiteral("/plat/login?ReturnUrl=") + QString::fromLatin1(QUrl::toPercentEncoding(target));
 }

@@ -142,6 +142,58 @@ private slots:
         QCOMPARE(dialog->logic()->btn_select_file().toString(), m_chosen);
     }
 
+    // A file that is no picture is refused where it is chosen, with the reason; the dialog stays.
+    void chooserRefusesAFileThatIsNoPicture()
+    {
+        changeimgWidget *dialog = open(0);
+        m_chosen = file("text.png");
+        QVERIFY(!dialog->logic()->btn_select_file().isValid());
+        QVERIFY(halvi::test::waitForBox());
+        QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("CHANGE_IMG_NOT_PICTURE")) });
+        QVERIFY(dialog->isVisible());
+        halvi::test::closeBoxes();
+        m_chosen = file("photo.jpg");
+        QCOMPARE(dialog->logic()->btn_select_file().toString(), m_chosen);
+    }
+
+    // A photo far larger than the stage: the page draws it scaled to the stage, the square keeps the picture's side
+    // in stage pixels (not that side shrunk by the scale), and the saved cut is that square's part of the full photo.
+    void largePhotoIsCutInStagePixels()
+    {
+        changeimgWidget *dialog = open(0);
+        const auto page = loadedPage(dialog->webView());
+        QVERIFY(page);
+        m_chosen = writePicture(file("large.jpg"), 3000, 2000, "JPEG");
+        QVERIFY(page->click(QStringLiteral("#btnChoose")));
+        QVERIFY(page->waitFor(QStringLiteral("document.getElementById('frame').style.display === ''"), 20000));
+        QCOMPARE(page->eval(QStringLiteral("document.getElementById('busy').className")).toString(), QString());
+        const double scaled = page->eval(QStringLiteral("changehead.scaled")).toDouble();
+        QVERIFY2(qAbs(scaled - 380.0 / 3000) < 0.001, qPrintable(QString::number(scaled)));
+        QCOMPARE(page->eval(QStringLiteral("changehead.square.size")).toInt(), 68);
+        const int x = page->eval(QStringLiteral("changehead.square.x")).toInt();
+        const int y = page->eval(QStringLiteral("changehead.square.y")).toInt();
+        // The square stays inside the drawn picture, below the footer's top.
+        QCOMPARE(page->eval(QStringLiteral("document.getElementById('scaledPicture').height")).toInt(), 253);
+        QVERIFY(page->eval(QStringLiteral("document.getElementById('stage').getBoundingClientRect().bottom <= "
+                                          "document.getElementById('footer').getBoundingClientRect().top"))
+                    .toBool());
+        QVERIFY(page->click(QStringLiteral("#btnOk")));
+        QVERIFY(EngineFixture::waitIdle());
+        QCOMPARE(uploads().size(), 1);
+        const QImage image(changeimgLogic::uploadFile());
+        QCOMPARE(image.size(), QSize(68, 68));
+        // The first pixel is the cut's corner of the photo, whose red and green are its x and y (mod 256); the
+        // shrinking blends a few pixels and the photo is a JPEG, hence the margin.
+        const int left = int(float(x) / float(scaled)) % 256;
+        const int top = int(float(y) / float(scaled)) % 256;
+        QVERIFY2(qAbs(qRed(image.pixel(0, 0)) - left) < 24 && qAbs(qGreen(image.pixel(0, 0)) - top) < 24,
+            qPrintable(QStringLiteral("%1 %2 vs %3 %4")
+                           .arg(qRed(image.pixel(0, 0)))
+                           .arg(qGreen(image.pixel(0, 0)))
+                           .arg(left)
+                           .arg(top)));
+    }
+
     void crop_data()
     {
         QTest::addColumn<int>("type");
@@ -191,6 +243,33 @@ private slots:
         QVERIFY(halvi::test::boxTexts().isEmpty());
     }
 
+    // A picture whose name holds characters that mean something in an address is shown and uploaded like any
+    // other, through the page's own buttons.
+    void oddFileNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("hash") << "my #1.png";
+        QTest::newRow("question mark") << "why?.png";
+        QTest::newRow("percent") << "100%25 me.png";
+        QTest::newRow("line break") << "two\nlines.png";
+        QTest::newRow("not ASCII") << QStringLiteral("f\u00f6t\u00f6 \u7167.png");
+    }
+
+    void oddFileNames()
+    {
+        QFETCH(QString, name);
+        changeimgWidget *dialog = open(0);
+        const auto page = loadedPage(dialog->webView());
+        QVERIFY(page);
+        m_chosen = writePicture(file(name), 300, 200);
+        page->eval(QStringLiteral("document.getElementById('btnChoose').click(); 0"));
+        QVERIFY(page->waitFor(QStringLiteral("document.getElementById('picture').naturalWidth === 300")));
+        page->eval(QStringLiteral("document.getElementById('btnOk').click(); 0"));
+        QVERIFY(EngineFixture::waitIdle());
+        QCOMPARE(uploads().size(), 1);
+        QVERIFY(halvi::test::boxTexts().isEmpty());
+    }
+
     // Refused before anything is read or sent: the box, the dialog stays.
     void refused_data()
     {
@@ -227,6 +306,8 @@ private slots:
         changeimgWidget *dialog = open(1);
         m_chosen = chosen.isEmpty() ? QString() : file(chosen);
         dialog->logic()->btn_select_file();
+        // The chooser's own refusal of a file that is no picture is not what is looked at here.
+        halvi::test::closeBoxes();
         dialog->logic()->btn_ok_click(1, file(sent), 10, 10, 100, 100, scaled);
         QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("UPLOAD_IMG_FAILURE")) });

@@ -143,6 +143,24 @@ private:
         }
         return lines;
     }
+    // The peer sends the message through its own connection; true once the proxy has handled it.
+    static bool sendThrough(gameplayProxy &proxy, HostMessagePeerProcess &peer, uint type, const QByteArray &payload)
+    {
+        const QString handled = QStringLiteral("gameplayProxyPrivate::invokeMethod, type=%1.").arg(type);
+        const int before = mainLog().count(handled);
+        peer.command("send " + QByteArray::number(type) + ' ' + payload.toHex());
+        return QTest::qWaitFor(
+            [&] { return mainLog().count(handled) > before && proxy.pendingIpcMsgCount() == 0; }, 10000);
+    }
+    static bool beat(gameplayProxy &proxy, HostMessagePeerProcess &peer, quint32 flashId, quint64 window)
+    {
+        return sendThrough(proxy, peer, IPM_HEART_BEAT, heartBeat(flashId, window));
+    }
+    static bool announce(gameplayProxy &proxy, HostMessagePeerProcess &peer, qint64 flashWindow, qint64 messageWindow)
+    {
+        return sendThrough(proxy, peer, IPM_SEND_HWND, windowIds(flashWindow, messageWindow));
+    }
+
     // Waits for a host to have sent IPM_SEND_HWND and for the proxy to have handled it.
     bool waitForHost(gameplayProxy &proxy)
     {
@@ -312,8 +330,8 @@ private slots:
         proxy.creatProxyWnd();
         QVERIFY(waitForHost(proxy));
         QTRY_COMPARE(hostLines(QStringLiteral("START")).size(), 1);
-        const QStringList arguments = hostLines(QStringLiteral("START")).at(0).section(QLatin1Char(' '), 3).split(
-            QLatin1Char('\t'));
+        const QStringList arguments
+            = hostLines(QStringLiteral("START")).at(0).section(QLatin1Char(' '), 3).split(QLatin1Char('\t'));
         const QStringList expected { hostProgram(), QStringLiteral("hwnd=%1").arg(windows.main.winId()),
             QStringLiteral("flashparentwnd=%1").arg(windows.pane->winId()), QStringLiteral("userid=10001"),
             QStringLiteral("zid=1"), QStringLiteral("gid=1"),
@@ -428,7 +446,8 @@ private slots:
         QCOMPARE(EngineFixture::calls(QStringLiteral("appendOpertCode")),
             QStringList({ QStringLiteral("(10001, 1, 3)"), QStringLiteral("(10001, 15, 0)"),
                 QStringLiteral("(10001, 14, 0)") }));
-        QCOMPARE(EngineFixture::calls(QStringLiteral("reportEvent")), QStringList { QStringLiteral("(13, 1000, 1000, 1500)") });
+        QCOMPARE(EngineFixture::calls(QStringLiteral("reportEvent")),
+            QStringList { QStringLiteral("(13, 1000, 1000, 1500)") });
         handle(proxy, IPM_VIDEO_CONNECTED, HostMessage::encodeLiteral(HostMessage::kVideoConnected));
         QCOMPARE(EngineFixture::calls(QStringLiteral("reportEvent")).size(), 1);
         proxy.appendOpertCode(10001, 1, 4);
@@ -588,9 +607,14 @@ private slots:
         proxy.closeProxyWnd();
         QTRY_COMPARE(proxy.hostCount(), 1);
         QVERIFY(proxy.heartBeatTimerId() != 0);
-        // The remaining host named again, it is the one told next; its clean exit is the last one.
+        // The remaining host named again through its own connection, it is the one told next; its clean exit is
+        // the last one.
         const qint64 remaining = proxy.hostProcessIds().at(0);
-        handle(proxy, IPM_HWND_CHANGED, windowIds(remaining * 4 + 2, remaining * 4 + 1));
+        const QString renamed = QStringLiteral("gameplayProxyPrivate::invokeMethod, type=%1.").arg(IPM_HWND_CHANGED);
+        const int before = mainLog().count(renamed);
+        ::kill(pid_t(remaining), SIGUSR1);
+        QTRY_VERIFY(mainLog().count(renamed) > before && proxy.pendingIpcMsgCount() == 0);
+        QCOMPARE(proxy.hostMessageWindowId(), quint64(remaining * 4 + 1));
         proxy.errortimes = 2;
         proxy.closeProxyWnd();
         proxy.errortimes = 2;
@@ -649,9 +673,9 @@ private slots:
         QTest::newRow("pane hidden") << true << 1 << QStringList { "11 " + off, "10 " + off };
         QTest::newRow("main shown") << false << 0 << QStringList { "11 " + on, "10 " + on };
         QTest::newRow("main hidden") << false << 1 << QStringList { "11 " + off, "10 " + off };
-        QTest::newRow("main minimised")
-            << false << 2
-            << QStringList { QStringLiteral("9 ") + HostMessage::encodeLiteral(HostMessage::kShowMinimum).toHex() };
+        QTest::newRow("main minimised") << false << 2
+                                        << QStringList { QStringLiteral("9 ")
+                                               + HostMessage::encodeLiteral(HostMessage::kShowMinimum).toHex() };
         QTest::newRow("main normal") << false << 3 << QStringList { "11 " + on };
     }
     void windowEventsReachTheHost()
@@ -765,7 +789,8 @@ private slots:
         QVERIFY(mainLog().contains(QStringLiteral("gameplayProxy::closeProxyWnd, processsize=0.")));
     }
 
-    // Heartbeats (last, since it moves the newest flash id of the run far ahead): a lower flash id is told to quit, a higher one is adopted and the older told to quit.
+    // Heartbeats (last, since they move the newest flash id of the run far ahead): a lower flash id is told to
+    // quit through its own connection, a higher one is adopted and the older told to quit through its own.
     void heartbeatsSortOutStaleHosts()
     {
         gameplayProxy proxy;
@@ -774,15 +799,9 @@ private slots:
         HostMessagePeerProcess newer;
         QVERIFY(older.start(proxy.channelName(), { QStringLiteral("--window"), QStringLiteral("9001") }));
         QVERIFY(newer.start(proxy.channelName(), { QStringLiteral("--window"), QStringLiteral("9002") }));
-        // A message from each shows that the channel knows both windows.
-        const QString handled = QStringLiteral("gameplayProxyPrivate::invokeMethod, type=1.");
-        const int before = mainLog().count(handled);
-        older.command("send 1 00");
-        newer.command("send 1 00");
-        QTRY_COMPARE(mainLog().count(handled), before + 2);
         const quint32 base = gameplayProxy::newestFlashId() + 100;
 
-        handle(proxy, IPM_HEART_BEAT, heartBeat(base + 10, 9001));
+        QVERIFY(beat(proxy, older, base + 10, 9001));
         QCOMPARE(gameplayProxy::newestFlashId(), base + 10);
         QCOMPARE(gameplayProxy::newestFlashWindow(), quint64(9001));
         QCOMPARE(proxy.aliveMark(), 255);
@@ -791,17 +810,49 @@ private slots:
         proxy.startHeartBeat();
         watchdogTick(proxy);
         QCOMPARE(proxy.aliveMark(), 0);
-        handle(proxy, IPM_HEART_BEAT, heartBeat(base + 5, 9002));
+        QVERIFY(beat(proxy, newer, base + 5, 9002));
         QCOMPARE(newer.waitForLine("RECV"), QByteArray("RECV 6 000000057175697400"));
         QCOMPARE(gameplayProxy::newestFlashId(), base + 10);
         QCOMPARE(gameplayProxy::newestFlashWindow(), quint64(9001));
         QCOMPARE(proxy.aliveMark(), 0);
 
-        handle(proxy, IPM_HEART_BEAT, heartBeat(base + 20, 9002));
+        QVERIFY(beat(proxy, newer, base + 20, 9002));
         QCOMPARE(older.waitForLine("RECV"), QByteArray("RECV 6 000000057175697400"));
         QCOMPARE(gameplayProxy::newestFlashId(), base + 20);
         QCOMPARE(gameplayProxy::newestFlashWindow(), quint64(9002));
         QCOMPARE(proxy.aliveMark(), 255);
+        // The newest host heard nothing more.
+        QVERIFY(newer.waitForLine("RECV", 300).isEmpty());
+    }
+
+    // A host that replaces a killed one may get the very same window ids from the X server: its heartbeats and
+    // the room's leaving reach it, and it is never told to quit in place of the dead one.
+    void replacingHostWithTheSameWindowsRunsOn()
+    {
+        gameplayProxy proxy;
+        QVERIFY(proxy.openChannel());
+        const quint32 base = gameplayProxy::newestFlashId() + 100;
+        const QStringList window { QStringLiteral("--window"), QStringLiteral("9101") };
+        {
+            HostMessagePeerProcess killed;
+            QVERIFY(killed.start(proxy.channelName(), window));
+            QVERIFY(announce(proxy, killed, 9100, 9101));
+            QVERIFY(beat(proxy, killed, base + 1, 9101));
+            ::kill(pid_t(killed.processId()), SIGKILL);
+            QVERIFY(killed.waitForExit());
+            QTRY_VERIFY(!proxy.isHostConnected());
+        }
+        HostMessagePeerProcess replacing;
+        QVERIFY(replacing.start(proxy.channelName(), window));
+        QVERIFY(announce(proxy, replacing, 9100, 9101));
+        QVERIFY(proxy.isHostConnected());
+        QVERIFY(beat(proxy, replacing, base + 2, 9101));
+        QVERIFY(beat(proxy, replacing, base + 2, 9101));
+        QCOMPARE(gameplayProxy::newestFlashId(), base + 2);
+        QVERIFY(!replacing.waitForAnyLine("RECV 6 ", 300));
+
+        proxy.closeProxyWnd();
+        QCOMPARE(replacing.waitForLine("RECV 6 "), QByteArray("RECV 6 000000057175697400"));
     }
 };
 

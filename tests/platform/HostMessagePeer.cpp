@@ -14,20 +14,29 @@
 // HALVI_PEER_LOG names: "<pid> START <flashid> <arguments, tab-separated>", "<pid> RECV <type> <hex payload>".
 // HALVI_PEER_BEAT: "once" sends one heartbeat after the window message, a number of ms beats at that pace.
 // HALVI_PEER_CONNECT=1 answers IPS_INIT with IPM_VIDEO_CONNECTED. IPS_CLOSEFLASH_WINDOW ends it with code 0.
+// SIGUSR1 makes it name its windows again, in IPM_HWND_CHANGED, as a host does whose windows changed.
 #include "ReportLine.h"
-#include "platform/HostMessageTypes.h"
 #include "platform/HostMessageClient.h"
+#include "platform/HostMessageTypes.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTimer>
 #include <QLocalSocket>
 #include <QSocketNotifier>
+#include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
 namespace {
+
+volatile std::sig_atomic_t g_renameAsked = 0;
+
+void askRename(int)
+{
+    g_renameAsked = 1;
+}
 
 int runAsHost(QCoreApplication &app, const QString &channel)
 {
@@ -65,6 +74,17 @@ int runAsHost(QCoreApplication &app, const QString &channel)
     const QString pace = qEnvironmentVariable("HALVI_PEER_BEAT");
     QTimer beats;
     QObject::connect(&beats, &QTimer::timeout, beat);
+    // The signal only marks the wish; the message goes from the event loop.
+    std::signal(SIGUSR1, askRename);
+    QTimer renames;
+    QObject::connect(&renames, &QTimer::timeout, [&] {
+        if (g_renameAsked == 0)
+            return;
+        g_renameAsked = 0;
+        note("RENAME");
+        client.sendMessage(IPM_HWND_CHANGED, HostMessage::encodeWindowIds({ pid * 4 + 2, messageWindow }));
+    });
+    renames.start(20);
     if (pace == QLatin1String("once"))
         beat();
     else if (pace.toInt() > 0)

@@ -4,8 +4,12 @@
 #include "support/AppTestMain.h"
 #include "support/BoxAnswerer.h"
 #include "support/EngineFixture.h"
+#include "support/PageHarness.h"
 
 #include "app/CLogManager.h"
+#include "dialogs/DialogWindowFactories.h"
+#include "dialogs/inputpassWidget.h"
+#include "dialogs/team_pwd_logic.h"
 #include "framework/IInputpassWnd.h"
 #include "framework/SelfWnd.h"
 #include "framework/wndManager.h"
@@ -14,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLibrary>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -27,6 +32,7 @@ using CallbackFn = AbstractCallback_SendWar3 *(*)();
 using AppFn = IOstraApp *(*)();
 using ForwardedFn = int (*)(int *, int *);
 using CountsFn = void (*)(int *, int *, int *);
+using TeamPasswordFn = int (*)(int *, char16_t *, int);
 
 // The password dialog as the registry reaches it.
 class PasswordDialog : public SelfWnd, public IInputpassWnd
@@ -119,8 +125,8 @@ private slots:
         fWar3Manager bridge;
         bridge.loadPlugin();
         halvi::test::BoxAnswerer answerer(true);
-        const int result = callback()->showMessageBox(
-            nullptr, u"Join the game?", u"War3", 0, 1, 0, 318, 143, u"Join", nullptr, 0);
+        const int result
+            = callback()->showMessageBox(nullptr, u"Join the game?", u"War3", 0, 1, 0, 318, 143, u"Join", nullptr, 0);
         QCOMPARE(result, 1);
         QCOMPARE(answerer.texts, QStringList { QStringLiteral("Join the game?") });
     }
@@ -160,6 +166,42 @@ private slots:
         dialog->show();
         callback()->passwordResult(3, 4);
         QCOMPARE(dialog->results, (QList<QPair<int, int>> { { 3, 4 } }));
+    }
+
+    // The plug-in's request opens the password dialog for the team, modal, with the registry's own factory; the
+    // password typed there reaches the plug-in, whose answer reaches the dialog: a wrong one shows the page's
+    // error and keeps the dialog, the right one closes it.
+    void teamPasswordDialog()
+    {
+        registerDialogWindowFactories(*windows());
+        fWar3Manager bridge;
+        bridge.loadPlugin();
+        callback()->showTeamPassword(u"Red team", 42);
+        QPointer<inputpassWidget> dialog
+            = qobject_cast<inputpassWidget *>(windows()->getWnd(QStringLiteral("inputpassWidget")));
+        QVERIFY(dialog);
+        QVERIFY(dialog->isModal());
+        QVERIFY(dialog->isVisible());
+        auto *logic = qobject_cast<team_pwd_logic *>(dialog->logic());
+        QVERIFY(logic);
+        QCOMPARE(logic->teamId(), 42);
+        halvi::test::PageHarness page(dialog->webView());
+        QVERIFY(page.waitLoaded() && page.waitFor(QStringLiteral("document.readyState === 'complete'")));
+        QTRY_COMPARE(page.text(QStringLiteral("#room")), QStringLiteral("Red team"));
+
+        QVERIFY(page.eval(QStringLiteral("document.getElementById('password').value = 'guess'; true")).toBool());
+        QVERIFY(page.click(QStringLiteral("#btnOk")));
+        QTRY_COMPARE(teamPasswords(), 1);
+        QCOMPARE(lastTeamPassword(), (QPair<int, QString>(42, QStringLiteral("guess"))));
+        QTRY_VERIFY(!page.text(QStringLiteral("#error")).isEmpty());
+        QVERIFY(dialog && dialog->isVisible());
+
+        QVERIFY(page.eval(QStringLiteral("document.getElementById('password').value = 'open sesame'; true")).toBool());
+        QVERIFY(page.click(QStringLiteral("#btnOk")));
+        QTRY_COMPARE(teamPasswords(), 2);
+        QCOMPARE(lastTeamPassword().second, QStringLiteral("open sesame"));
+        QTRY_VERIFY(!dialog);
+        QVERIFY(!windows()->getWnd(QStringLiteral("inputpassWidget")));
     }
 
     void forwardToPlugin()
@@ -263,6 +305,19 @@ private:
     AbstractCallback_SendWar3 *callback() { return probe<CallbackFn>("ostraTestCallback")(); }
     IOstraApp *app() { return probe<AppFn>("ostraTestApp")(); }
     int forwarded(int *a, int *b) { return probe<ForwardedFn>("ostraTestForwarded")(a, b); }
+    int teamPasswords()
+    {
+        int team = 0;
+        char16_t text[64];
+        return probe<TeamPasswordFn>("ostraTestTeamPassword")(&team, text, 64);
+    }
+    QPair<int, QString> lastTeamPassword()
+    {
+        int team = 0;
+        char16_t text[64];
+        probe<TeamPasswordFn>("ostraTestTeamPassword")(&team, text, 64);
+        return { team, QString::fromUtf16(text) };
+    }
     void counts(int *created, int *deleted, int *dropped)
     {
         probe<CountsFn>("ostraTestCounts")(created, deleted, dropped);

@@ -22,9 +22,9 @@ enum Picture { Closed, Open, MicOff, MicOn, Level, Band };
 const QColor kMicOn(40, 170, 60);
 const QColor kSelected(212, 243, 244);
 
-std::vector<edBase> groupItem(const char *key, const char16_t *name, const char16_t *count, int indent)
+edBaseVector groupItem(const char *key, const char16_t *name, const char16_t *count, int indent)
 {
-    std::vector<edBase> list { treeElement(key, edBase::TypeItem),
+    edBaseVector list { treeElement(key, edBase::TypeItem),
         treeElement("default.button", edBase::TypeButton, 0, { 34, 16, 16, 8 + indent, 5, -1000, -1000 }),
         treeElement("default.label", edBase::TypeText, 0, { 96, 200, 16, 30 + indent, 7, 25, -1000 }),
         treeElement("usr.count", edBase::TypeText, 0, { 96, 30, 16, -1000, 7, 2, -1000 }) };
@@ -39,9 +39,9 @@ std::vector<edBase> groupItem(const char *key, const char16_t *name, const char1
     return list;
 }
 
-std::vector<edBase> userItem(const char *key, const char16_t *name, bool talking, int band, int indent)
+edBaseVector userItem(const char *key, const char16_t *name, bool talking, int band, int indent)
 {
-    std::vector<edBase> list { treeElement(key, edBase::TypeItem),
+    edBaseVector list { treeElement(key, edBase::TypeItem),
         treeElement("mic", edBase::TypeImage, 0, { 34, 16, 16, 8 + indent, 5, -1000, -1000 }),
         treeElement("band", edBase::TypeImage, 0, { 2, 20, 20, 25 + indent, 3, -1000, -1000 }),
         treeElement("default.label", edBase::TypeText, 1, { 4096, 43, 16, 50 + indent, 7, -1000, 4 }),
@@ -54,7 +54,7 @@ std::vector<edBase> userItem(const char *key, const char16_t *name, bool talking
     return list;
 }
 
-_ZELTREEITEM *insert(UIVTreeScene &scene, _ZELTREEITEM *parent, const std::vector<edBase> &elements)
+_ZELTREEITEM *insert(UIVTreeScene &scene, _ZELTREEITEM *parent, const edBaseVector &elements)
 {
     return scene.insertItem(parent, TVI_LAST, elements.data(), int(elements.size()));
 }

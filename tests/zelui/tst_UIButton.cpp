@@ -25,7 +25,7 @@ edBase element(const char *name, int type, std::initializer_list<int> ints)
 }
 
 // The sub-item of the main window's "back to the room" button.
-std::vector<edBase> returnRoomItem()
+edBaseVector returnRoomItem()
 {
     edBase item = element("g100", edBase::TypeItem, {});
     edBase back = element("back.btn", edBase::TypeButton, { 34, 20, 21, 1, 0, -1000, -1000 });
@@ -71,7 +71,7 @@ private slots:
 
 void TestUIButton::layoutFollowsTheElementValues()
 {
-    const std::vector<edBase> row = {
+    const edBaseVector row = {
         element("item", edBase::TypeItem, { 0 }),
         element("mic", edBase::TypeImage, { 34, 16, 16, 8, 5, -1000, -1000 }),
         element("band", edBase::TypeImage, { 2, 20, 20, 25, 3, -1000, -1000 }),
@@ -93,7 +93,7 @@ void TestUIButton::layoutFollowsTheElementValues()
 
 void TestUIButton::rightAnchoredElementsSitAtTheRightEdge()
 {
-    const std::vector<edBase> row = {
+    const edBaseVector row = {
         element("default.label", edBase::TypeText, { 96, 200, 16, 30, 7, 25, -1000 }),
         element("usr.count", edBase::TypeText, { 96, 30, 16, -1000, 7, 2, -1000 }),
     };
@@ -134,9 +134,9 @@ void TestUIButton::buttonElementPicksItsStateImage()
 void TestUIButton::subItemsAreCopiesInsertedInOrder()
 {
     UIButton button;
-    std::vector<edBase> first = { element("g1", 1, {}) };
-    std::vector<edBase> second = { element("g2", 1, {}) };
-    std::vector<edBase> third = { element("g3", 1, {}) };
+    edBaseVector first = { element("g1", 1, {}) };
+    edBaseVector second = { element("g2", 1, {}) };
+    edBaseVector third = { element("g3", 1, {}) };
     QCOMPARE(button.SubItem_InsertItem(-1, first.data(), 1), 0);
     QCOMPARE(button.SubItem_InsertItem(99, third.data(), 1), 1);
     QCOMPARE(button.SubItem_InsertItem(1, second.data(), 1), 1);
@@ -155,7 +155,7 @@ void TestUIButton::subItemsAreCopiesInsertedInOrder()
 void TestUIButton::setSubItemUpdatesByName()
 {
     UIButton button;
-    const std::vector<edBase> item = returnRoomItem();
+    const edBaseVector item = returnRoomItem();
     button.SubItem_InsertItem(-1, item.data(), static_cast<int>(item.size()));
 
     edBase text = element("DEFAULT.LABEL", edBase::TypeStateText, {});
@@ -176,7 +176,7 @@ void TestUIButton::clickOnAnElementNotifiesPressThenClick()
 {
     UIButton button;
     button.setGeometry(15, 15, 120, 20);
-    const std::vector<edBase> item = returnRoomItem();
+    const edBaseVector item = returnRoomItem();
     button.SubItem_InsertItem(-1, item.data(), static_cast<int>(item.size()));
     button.Layout();
 
@@ -207,7 +207,7 @@ void TestUIButton::releaseElsewhereGivesNoClickNotice()
 {
     UIButton button;
     button.resize(120, 20);
-    const std::vector<edBase> item = returnRoomItem();
+    const edBaseVector item = returnRoomItem();
     button.SubItem_InsertItem(-1, item.data(), static_cast<int>(item.size()));
 
     QList<int> marks;
@@ -238,7 +238,7 @@ void TestUIButton::drawsTheStateImageOfTheHoveredButton()
     UIButton button;
     button.resize(120, 20);
     button.SetImageList(&images);
-    std::vector<edBase> item = returnRoomItem();
+    edBaseVector item = returnRoomItem();
     for (int i = 0; i < 4; ++i)
         item[1].setU16(74 + 2 * i, static_cast<std::uint16_t>(i == 3 ? 0 : i));
     button.SubItem_InsertItem(-1, item.data(), static_cast<int>(item.size()));

@@ -380,7 +380,7 @@ private slots:
     {
         QFETCH(uint, mask);
         UIVTreeScene scene;
-        std::vector<edBase> elements { named("u1"), named("mic", edBase::TypeImage) };
+        edBaseVector elements { named("u1"), named("mic", edBase::TypeImage) };
         elements[1].setValue(33);
         elements[1].setI32(edBase::AtLeft, 8);
         elements[1].setAltText(u"old");
@@ -415,7 +415,7 @@ private slots:
     void updateElementMisses()
     {
         UIVTreeScene scene;
-        std::vector<edBase> elements { named("u1"), named("mic", edBase::TypeImage) };
+        edBaseVector elements { named("u1"), named("mic", edBase::TypeImage) };
         _ZELTREEITEM *item = scene.insertItem(nullptr, TVI_LAST, elements.data(), 2);
         const edBase band = named("band", edBase::TypeImage);
         QVERIFY(!scene.updateElement(item, &band, edBase::UpdateValue));
@@ -769,7 +769,7 @@ private slots:
     {
         QFETCH(int, indent);
         using halvi::test::treeElement;
-        std::vector<edBase> user {
+        edBaseVector user {
             named("u1"),
             treeElement("mic", edBase::TypeImage, 0, { 34, 16, 16, 8 + indent, 5, -1000, -1000 }),
             treeElement("band", edBase::TypeImage, 0, { 2, 20, 20, 25 + indent, 3, -1000, -1000 }),
@@ -790,7 +790,7 @@ private slots:
         QCOMPARE(rects[4].left(), 50 + indent + 4 + rects[3].width() + 3 - 1);
         QCOMPARE(rects[5].left(), rects[4].left() + 1 + 52 - 41 - 3);
         // A right-aligned count sits at the row's right edge.
-        std::vector<edBase> group { named("g1"),
+        edBaseVector group { named("g1"),
             treeElement("usr.count", edBase::TypeText, 0, { 96, 30, 16, -1000, 7, 2, -1000 }) };
         QCOMPARE(ElementPainter::layout(group, row, ElementPainter::TreeRow)[1], QRect(240 - 2 - 30, 59, 30, 16));
     }
@@ -833,7 +833,7 @@ private slots:
     {
         UIVTreeScene scene;
         scene.setItemHeight(26);
-        std::vector<edBase> group { named("g1"), named("default.button", edBase::TypeButton) };
+        edBaseVector group { named("g1"), named("default.button", edBase::TypeButton) };
         group[1].setI32(edBase::AtWidth, 16);
         group[1].setI32(edBase::AtHeight, 16);
         group[1].setI32(edBase::AtLeft, 8);
@@ -860,7 +860,7 @@ private slots:
         scene.SetView(&view);
         scene.setItemHeight(26);
         view.show();
-        std::vector<edBase> user { named("u1"),
+        edBaseVector user { named("u1"),
             halvi::test::treeElement("mic", edBase::TypeImage, 0, { 34, 16, 16, 8, 5, -1000, -1000 }) };
         user[1].setAltText(u"Speaking");
         scene.insertItem(nullptr, TVI_LAST, user.data(), 2);

@@ -1,5 +1,6 @@
 // The picture pages: the chosen picture is shown scaled to fit the stage, the user drags a square over it, and
-// the client gets the square in stage pixels with the scale, so it cuts the same square out of the file.
+// the client gets the square in stage pixels with the scale, so it cuts the same square out of the file: a square
+// of the picture's side in the stage is that side divided by the scale in the file.
 var changehead = {
     file: "",
     scaled: 1,
@@ -18,22 +19,41 @@ var changehead = {
             : (page && bridge.number(page.get_img_type(), 1) === 0 ? "images/hall/female.png" : "images/hall/pic.png");
         var current = page ? page.getimagepath() : "";
         shown.onerror = function () { shown.onerror = null; shown.src = fallback; };
-        shown.src = current ? "file://" + current : fallback;
+        shown.src = current ? bridge.fileUrl(current) : fallback;
+        // A large photo takes a while to decode: a busy mark shows until it is drawn. It is drawn once, scaled
+        // to the stage, into a canvas, so moving the square never redraws the full-size picture.
+        var shownPicture = bridge.field("scaledPicture");
         picture.addEventListener("load", function () {
             var fit = Math.min(stage.clientWidth / picture.naturalWidth, stage.clientHeight / picture.naturalHeight, 1);
-            self.scaled = fit;
-            picture.style.width = Math.round(picture.naturalWidth * fit) + "px";
-            picture.style.height = Math.round(picture.naturalHeight * fit) + "px";
-            var size = Math.round(Math.min(picture.naturalWidth, picture.naturalHeight, side) * fit);
-            self.square = { x: 0, y: 0, size: Math.max(size, 1) };
+            var width = Math.max(1, Math.round(picture.naturalWidth * fit));
+            var height = Math.max(1, Math.round(picture.naturalHeight * fit));
+            shownPicture.width = width;
+            shownPicture.height = height;
+            shownPicture.getContext("2d").drawImage(picture, 0, 0, width, height);
+            shownPicture.style.display = "";
+            // The scale the client divides by is the one the canvas was drawn with.
+            self.scaled = width / picture.naturalWidth;
+            // The square is in stage pixels: the picture's side, but not larger than the view of the picture.
+            var size = Math.min(side, width, height);
+            self.square = { x: Math.floor((width - size) / 2), y: Math.floor((height - size) / 2), size: size };
             self.place();
             frame.style.display = "";
+            picture.removeAttribute("src");
+            self.busy(false);
+        });
+        picture.addEventListener("error", function () {
+            // A file that cannot be shown is not offered to save.
+            self.file = "";
+            self.busy(false);
         });
         bridge.field("btnChoose").addEventListener("click", function () {
             var path = page ? page.btn_select_file() : null;
             if (path) {
                 self.file = String(path);
-                picture.src = "file://" + self.file;
+                frame.style.display = "none";
+                shownPicture.style.display = "none";
+                self.busy(true);
+                picture.src = bridge.fileUrl(self.file);
             }
         });
         var drag = null;
@@ -42,8 +62,8 @@ var changehead = {
         document.addEventListener("mousemove", function (e) {
             if (!drag)
                 return;
-            var maxX = Math.max(0, picture.clientWidth - self.square.size);
-            var maxY = Math.max(0, picture.clientHeight - self.square.size);
+            var maxX = Math.max(0, shownPicture.width - self.square.size);
+            var maxY = Math.max(0, shownPicture.height - self.square.size);
             self.square.x = Math.max(0, Math.min(maxX, drag.from.x + e.clientX - drag.x));
             self.square.y = Math.max(0, Math.min(maxY, drag.from.y + e.clientY - drag.y));
             self.place();
@@ -55,6 +75,10 @@ var changehead = {
             page.btn_ok_click(self.file ? 1 : 0, self.file, s.x, s.y, s.size, s.size, self.scaled);
         });
         bridge.field("btnCancel").addEventListener("click", function () { if (page) page.btn_cancel_click(); });
+    },
+
+    busy: function (on) {
+        bridge.field("busy").className = on ? "on" : "";
     },
 
     place: function () {

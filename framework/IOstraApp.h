@@ -12,6 +12,9 @@ public:
     virtual void dropCallback() = 0;
     // A value pair the client passes on to the plug-in.
     virtual void forward(int a, int b) = 0;
+    // The password the user gave for the team the plug-in asked about (zero-terminated UTF-16); the plug-in
+    // answers through its callback's passwordResult.
+    virtual void teamPassword(int teamId, const char16_t *password) = 0;
 
 protected:
     ~IOstraApp() = default;
