@@ -182,7 +182,7 @@ private slots:
         // The stored choice was armed at login.
         QVERIFY(calls().contains(QStringLiteral("ZelAudioClientApp::applyHotkey(1, 113)")));
         QVERIFY(m_other.open());
-        m_session->saveStillScreen(QStringLiteral("e2e_room_ptt.png"));
+        m_session->saveScreen(QStringLiteral("e2e_room_ptt.png"));
     }
 
     void cleanupTestCase()
@@ -240,7 +240,7 @@ private slots:
         const int exit = lines.indexOf(kExitZone);
         QVERIFY(lastDown < exit);
         QCOMPARE(lines.mid(lastDown, exit - lastDown).count(kUp), 1);
-        m_session->saveStillScreen(QStringLiteral("e2e_room_ptt_left.png"));
+        m_session->saveScreen(QStringLiteral("e2e_room_ptt_left.png"));
         // The late release is told nothing: the talk already ended.
         const int ups = count(kUp);
         QVERIFY(m_other.typeF2(false));
