@@ -189,7 +189,8 @@ struct SimChatScriptStep
 //   "accounts": people who can sign in ("account", "password", "userId", "nickname", "sex", "age", "level",
 //       "experience", "signature", "location", "birthDate", "popularity", "charm", "flowers",
 //       "pictureExtension", "pictureId", "savedZones", "recentZones", "micCard" ({"pictures": [up to five
-//       picture numbers], "level", "level2"}), "awards" ([[award id, kind]]));
+//       picture numbers], "level", "level2", "empty": [numbers of those with no picture yet]}), "awards" ([[award id,
+//       kind]]));
 //   "users": the simulated people, with the same fields except account, password and zone lists, and
 //       "privateReplies" (texts the user answers private messages with, in turn, a "chatScriptPaceMs" later);
 //       a user's picture is the application directory's "data/userimg/<user id>.<pictureExtension>";
@@ -199,11 +200,12 @@ struct SimChatScriptStep
 //       "blockedUsers", "addressBlockedUsers", "kickedUsers" (user ids) and "minPlatformVersion", and
 //       "groups" ("groupId" (the zone's own group has the zone id), "parentId", "name", "password",
 //       "notice", "appMode", "micMode", "micTime", "userLimit", "default", "membersOnly", "users", "micQueue", and
-//       "video": {"fps", "width", "height"}, the frames of an app-mode-2 group; "liveUsers", who may go live there; an anchor of the world's "anchors" in such a group goes live there at
-//       the world's pace);
+//       "video": {"fps", "width", "height"}, the frames of an app-mode-2 group; "liveUsers", who may go live there; an
+//       anchor of the world's "anchors" in such a group goes live there at the world's pace);
 //   "gifts" ("giftId", "name", "count", "waitSeconds"), "anchors" ("userId", "zoneId", "groupId",
 //       "followers", "model"), "filteredWords" and the live room's "chatLines";
-//   "chatScript": [{"kind": "line", "tip", "broadcast" or "private", "from": a user id, "text", "group"}], played one step
+//   "chatScript": [{"kind": "line", "tip", "broadcast" or "private", "from": a user id, "text", "group"}], played one
+//   step
 //       a "chatScriptPaceMs" (default 500) after each group entry; a step with a "group" plays only in that group; a
 //       group's "chatRules" is an array of its eleven chat rules in the group record's order;
 //   "update": {"version", "forced"}: the engine answers an update check (without it, it refuses);

@@ -2,12 +2,14 @@
 // answers and its time limit on the test clock, and the pictures it refuses to read.
 #include "support/AppTestMain.h"
 #include "support/EngineFixture.h"
+#include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
 #include "support/TestClock.h"
 
 #include "chat/ChatWindowFactories.h"
 #include "chat/card_widget.h"
 #include "framework/AppAccess.h"
+#include "framework/GetString.h"
 #include "framework/ImageGate.h"
 #include "framework/wndManager.h"
 
@@ -68,7 +70,8 @@ class tst_card_widget : public QObject
     }
     static QString upload(int id, const QString &file)
     {
-        return QStringLiteral(R"({"type": 1, "index": %1, "img": "%2", "left": 0, "top": 0, "width": 50, "height": 30})")
+        return QStringLiteral(
+            R"({"type": 1, "index": %1, "img": "%2", "left": 0, "top": 0, "width": 50, "height": 30})")
             .arg(id)
             .arg(file);
     }
@@ -102,7 +105,11 @@ private slots:
         const QVariantList places = m_card->getcardinfo().toList();
         QCOMPARE(places.size(), 5);
         QCOMPARE(places.at(0).toMap().value(QStringLiteral("index")).toUInt(), 11u);
-        QVERIFY(places.at(0).toMap().value(QStringLiteral("img")).toString().endsWith(QStringLiteral("/img/mic/10001_11.png")));
+        QVERIFY(places.at(0)
+                    .toMap()
+                    .value(QStringLiteral("img"))
+                    .toString()
+                    .endsWith(QStringLiteral("/img/mic/10001_11.png")));
         QVERIFY(places.at(2).toMap().value(QStringLiteral("img")).toString().isEmpty());
         QCOMPARE(m_card->getuserinfo().toMap().value(QStringLiteral("level")).toULongLong(), 7ull);
         QCOMPARE(m_page->eval(QStringLiteral("document.querySelectorAll('.place.closed').length")).toInt(), 3);
@@ -140,7 +147,8 @@ private slots:
         m_card->commitask(QStringLiteral("[%1]").arg(upload(12, file)));
         QCOMPARE(results(), QStringList { QStringLiteral("1,1,1") });
         // The cut, not the chosen file, is what goes up.
-        QVERIFY(EngineFixture::calls(QStringLiteral("uploadMicCardImage")).first().contains(QStringLiteral("temp.png")));
+        QVERIFY(
+            EngineFixture::calls(QStringLiteral("uploadMicCardImage")).first().contains(QStringLiteral("temp.png")));
     }
 
     void unansweredBatchTimesOut()
@@ -201,13 +209,59 @@ private slots:
             json = upload(11, file);
         } else if (kind == QLatin1String("cut")) {
             choose(file);
-            json = QStringLiteral(R"({"type": 1, "index": 11, "img": "%1", "left": 500, "top": 500, "width": 10, "height": 10})")
+            json = QStringLiteral(
+                R"({"type": 1, "index": 11, "img": "%1", "left": 500, "top": 500, "width": 10, "height": 10})")
                        .arg(file);
         }
+        halvi::test::closeBoxes();
         m_card->commitask(QStringLiteral("[%1]").arg(json));
         QCOMPARE(results(), QStringList { QStringLiteral("1,0,0") });
         QVERIFY(!m_card->batchRunning());
         QVERIFY(EngineFixture::calls(QStringLiteral("uploadMicCardImage")).isEmpty());
+        // The box blames the file, since the client refused it.
+        QVERIFY(halvi::test::waitForBox());
+        QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("IDS_MICIMG_NOT_TAKEN")) });
+        halvi::test::closeBoxes();
+    }
+
+    // A picture the client takes but the engine refuses: the box says the server refused, not that the file is bad.
+    void engineRefusalIsShownAsSuch()
+    {
+        const QString file = picture(QStringLiteral("ok.png"), 100, 100);
+        choose(file);
+        loadSimControl()->failNextCall(QStringLiteral("uploadMicCardImage"), -1);
+        m_card->commitask(QStringLiteral("[%1]").arg(upload(11, file)));
+        QCOMPARE(EngineFixture::calls(QStringLiteral("uploadMicCardImage")).size(), 1);
+        QCOMPARE(results(), QStringList { QStringLiteral("1,0,0") });
+        QVERIFY(halvi::test::waitForBox());
+        QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("IDS_UPLOAD_CARD_FAIL")) });
+        halvi::test::closeBoxes();
+    }
+
+    // The demo world as shipped gives the demo user open places with no pictures yet, and takes an upload.
+    void shippedDemoWorldTakesAnUpload()
+    {
+        QFile shipped(QCoreApplication::applicationDirPath() + QStringLiteral("/data/simworld.json"));
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        QVERIFY(EngineFixture::signedIn(QString::fromUtf8(shipped.readAll())));
+        m_page.reset();
+        m_card.reset(new card_widget(0, 0, 0, 0));
+        m_page.reset(new PageHarness(m_card->view()));
+        QVERIFY(m_page->waitLoaded());
+        QVERIFY(m_page->record(QStringLiteral("on_opt_result")));
+        const QVariantList places = m_card->getcardinfo().toList();
+        QCOMPARE(places.size(), 5);
+        const uint first = places.at(0).toMap().value(QStringLiteral("index")).toUInt();
+        QVERIFY(first != 0);
+        QVERIFY(places.at(0).toMap().value(QStringLiteral("img")).toString().isEmpty());
+        const QString file = picture(QStringLiteral("ok.png"), 100, 100);
+        choose(file);
+        m_card->commitask(QStringLiteral("[%1]").arg(upload(int(first), file)));
+        // The engine took the upload (its answer reaches the dialog through the room).
+        QCOMPARE(EngineFixture::calls(QStringLiteral("uploadMicCardImage")).size(), 1);
+        QVERIFY(results().isEmpty());
+        QVERIFY(m_card->batchRunning());
+        QVERIFY(halvi::test::openBoxes().isEmpty());
     }
 
     void tooLargeChoiceIsCleared()
