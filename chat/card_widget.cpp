@@ -183,9 +183,11 @@ card_widget::Next card_widget::next_task()
             return Next::Started;
         }
         if (result < 0) {
-            // A refusal ends the batch at once: the page hears of it now, not when the batch timer runs out.
+            // A refusal ends the batch at once: the page hears of it now, not when the batch timer runs out. The
+            // box says who refused: the client, for a file it does not take, or the engine, for the upload.
             finishBatch(QStringLiteral("1"), QStringLiteral("0"));
-            showFailure(QStringLiteral("IDS_UPLOAD_CARD_FAIL"), QStringLiteral("IDS_HALL"));
+            showFailure(cut.isEmpty() ? QStringLiteral("IDS_MICIMG_NOT_TAKEN") : QStringLiteral("IDS_UPLOAD_CARD_FAIL"),
+                QStringLiteral("IDS_HALL"));
             return Next::Refused;
         }
         return Next::Started;

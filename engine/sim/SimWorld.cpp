@@ -72,6 +72,8 @@ SimUser readUser(const QJsonObject &o)
         if (user.cardPictures.size() < 5)
             user.cardPictures.append(toU32(picture));
     }
+    // Places whose picture was never uploaded show none until the user uploads one.
+    user.deletedCardPictures = idList<uint32_t>(card.value("empty"));
     user.micLevel = toId(card.value("level"));
     user.micLevel2 = toId(card.value("level2"));
     for (const QJsonValue &award : o.value("awards").toArray()) {

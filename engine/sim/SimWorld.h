@@ -191,7 +191,8 @@ struct SimChatScriptStep
 //   "accounts": people who can sign in ("account", "password", "userId", "nickname", "sex", "age", "level",
 //       "experience", "signature", "location", "birthDate", "popularity", "charm", "flowers",
 //       "pictureExtension", "pictureId", "savedZones", "recentZones", "micCard" ({"pictures": [up to five
-//       picture numbers], "level", "level2"}), "awards" ([[award id, kind]]));
+//       picture numbers], "level", "level2", "empty": [numbers of those with no picture yet]}), "awards" ([[award id,
+//       kind]]));
 //   "users": the simulated people, with the same fields except account, password and zone lists, and
 //       "privateReplies" (texts the user answers private messages with, in turn, a "chatScriptPaceMs" later);
 //       a user's picture is the application directory's "data/userimg/<user id>.<pictureExtension>";

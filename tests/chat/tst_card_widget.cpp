@@ -215,10 +215,55 @@ private slots:
                 R"({"type": 1, "index": 11, "img": "%1", "left": 500, "top": 500, "width": 10, "height": 10})")
                        .arg(file);
         }
+        halvi::test::closeBoxes();
         m_card->commitask(QStringLiteral("[%1]").arg(json));
         QCOMPARE(results(), QStringList { QStringLiteral("1,0,0") });
         QVERIFY(!m_card->batchRunning());
         QVERIFY(EngineFixture::calls(QStringLiteral("uploadMicCardImage")).isEmpty());
+        // The box blames the file, since the client refused it.
+        QVERIFY(halvi::test::waitForBox());
+        QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("IDS_MICIMG_NOT_TAKEN")) });
+        halvi::test::closeBoxes();
+    }
+
+    // A picture the client takes but the engine refuses: the box says the server refused, not that the file is bad.
+    void engineRefusalIsShownAsSuch()
+    {
+        const QString file = picture(QStringLiteral("ok.png"), 100, 100);
+        choose(file);
+        loadSimControl()->failNextCall(QStringLiteral("uploadMicCardImage"), -1);
+        m_card->commitask(QStringLiteral("[%1]").arg(upload(11, file)));
+        QCOMPARE(EngineFixture::calls(QStringLiteral("uploadMicCardImage")).size(), 1);
+        QCOMPARE(results(), QStringList { QStringLiteral("1,0,0") });
+        QVERIFY(halvi::test::waitForBox());
+        QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("IDS_UPLOAD_CARD_FAIL")) });
+        halvi::test::closeBoxes();
+    }
+
+    // The demo world as shipped gives the demo user open places with no pictures yet, and takes an upload.
+    void shippedDemoWorldTakesAnUpload()
+    {
+        QFile shipped(QCoreApplication::applicationDirPath() + QStringLiteral("/data/simworld.json"));
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        QVERIFY(EngineFixture::signedIn(QString::fromUtf8(shipped.readAll())));
+        m_page.reset();
+        m_card.reset(new card_widget(0, 0, 0, 0));
+        m_page.reset(new PageHarness(m_card->view()));
+        QVERIFY(m_page->waitLoaded());
+        QVERIFY(m_page->record(QStringLiteral("on_opt_result")));
+        const QVariantList places = m_card->getcardinfo().toList();
+        QCOMPARE(places.size(), 5);
+        const uint first = places.at(0).toMap().value(QStringLiteral("index")).toUInt();
+        QVERIFY(first != 0);
+        QVERIFY(places.at(0).toMap().value(QStringLiteral("img")).toString().isEmpty());
+        const QString file = picture(QStringLiteral("ok.png"), 100, 100);
+        choose(file);
+        m_card->commitask(QStringLiteral("[%1]").arg(upload(int(first), file)));
+        // The engine took the upload (its answer reaches the dialog through the room).
+        QCOMPARE(EngineFixture::calls(QStringLiteral("uploadMicCardImage")).size(), 1);
+        QVERIFY(results().isEmpty());
+        QVERIFY(m_card->batchRunning());
+        QVERIFY(halvi::test::openBoxes().isEmpty());
     }
 
     // A choice over a limit is cleared at once, and the box names the limit it broke.
