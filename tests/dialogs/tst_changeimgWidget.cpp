@@ -263,7 +263,7 @@ private slots:
         QVERIFY(page);
         m_chosen = writePicture(file(name), 300, 200);
         page->eval(QStringLiteral("document.getElementById('btnChoose').click(); 0"));
-        QVERIFY(page->waitFor(QStringLiteral("document.getElementById('picture').naturalWidth === 300")));
+        QVERIFY(page->waitFor(QStringLiteral("changehead.square.size > 0 && changehead.file !== ''")));
         page->eval(QStringLiteral("document.getElementById('btnOk').click(); 0"));
         QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(uploads().size(), 1);
