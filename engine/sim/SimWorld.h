@@ -184,6 +184,9 @@ struct SimChatScriptStep
 
 // Everything the simulated engine knows: read from data/simworld.json or given by a test. The JSON object:
 //   "answerDelayMs", "livePaceMs": the answer delay and the live room's pace (0: still);
+//   "deviceLevel": the level the own microphone and the speakers report while someone speaks (without it, a
+//       random one each time: a test that compares pictures gives one); "videoFrameNumbers": the camera's
+//       and the live video's frames show their number, so that no two frames in a row look alike;
 //   "networkDelayMs", "videoPort", "liveStartText": what the live-video operations answer;
 //   "gate": {"hosts": [two texts], "ports": [two numbers]}: the gate addresses of the own user record;
 //   "accounts": people who can sign in ("account", "password", "userId", "nickname", "sex", "age", "level",
@@ -199,11 +202,12 @@ struct SimChatScriptStep
 //       "blockedUsers", "addressBlockedUsers", "kickedUsers" (user ids) and "minPlatformVersion", and
 //       "groups" ("groupId" (the zone's own group has the zone id), "parentId", "name", "password",
 //       "notice", "appMode", "micMode", "micTime", "userLimit", "default", "membersOnly", "users", "micQueue", and
-//       "video": {"fps", "width", "height"}, the frames of an app-mode-2 group; "liveUsers", who may go live there; an anchor of the world's "anchors" in such a group goes live there at
-//       the world's pace);
+//       "video": {"fps", "width", "height"}, the frames of an app-mode-2 group; "liveUsers", who may go live there; an
+//       anchor of the world's "anchors" in such a group goes live there at the world's pace);
 //   "gifts" ("giftId", "name", "count", "waitSeconds"), "anchors" ("userId", "zoneId", "groupId",
 //       "followers", "model"), "filteredWords" and the live room's "chatLines";
-//   "chatScript": [{"kind": "line", "tip", "broadcast" or "private", "from": a user id, "text", "group"}], played one step
+//   "chatScript": [{"kind": "line", "tip", "broadcast" or "private", "from": a user id, "text", "group"}], played one
+//   step
 //       a "chatScriptPaceMs" (default 500) after each group entry; a step with a "group" plays only in that group; a
 //       group's "chatRules" is an array of its eleven chat rules in the group record's order;
 //   "update": {"version", "forced"}: the engine answers an update check (without it, it refuses);
@@ -215,6 +219,8 @@ struct SimWorld
 {
     int answerDelayMs = 100;
     int livePaceMs = 0; // 0: the rooms stay still
+    int deviceLevel = -1; // -1: random
+    bool videoFrameNumbers = false;
     int networkDelayMs = 40; // the live video's network delay, give or take a little
     int32_t videoPort = 9200;
     QByteArray liveStartText; // the text a started live broadcast hands the clipboard
