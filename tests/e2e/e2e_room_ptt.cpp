@@ -52,7 +52,7 @@ private slots:
         QVERIFY(m_client);
         // The stored choice was armed at login.
         QVERIFY(calls().contains(QStringLiteral("ZelAudioClientApp::applyHotkey(1, 113)")));
-        m_session->saveStillScreen(QStringLiteral("e2e_room_ptt.png"));
+        QVERIFY(m_session->saveStillScreen(pid(), QStringLiteral("e2e_room_ptt.png")));
     }
 
     void cleanupTestCase()
@@ -68,10 +68,10 @@ private slots:
     void keyDownAndUpTalk()
     {
         QCOMPARE(key("down"), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(count(kDown), 1, kCallTimeoutMs);
+        E2E_WAIT_COMPARE(count(kDown), 1, kCallTimeoutMs);
         QCOMPARE(count(kUp), 0);
         QCOMPARE(key("up"), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(count(kUp), 1, kCallTimeoutMs);
+        E2E_WAIT_COMPARE(count(kUp), 1, kCallTimeoutMs);
         QCOMPARE(count(kDown), 1);
     }
 
@@ -81,13 +81,13 @@ private slots:
         // The client has the focus to lose: windows that come and go (the system messages) may have moved it.
         QCOMPARE(E2eSession::xtool({ QStringLiteral("focus"), pid() }), 0);
         QCOMPARE(key("down"), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(count(kDown), 2, kCallTimeoutMs);
+        E2E_WAIT_COMPARE(count(kDown), 2, kCallTimeoutMs);
         QCOMPARE(E2eSession::xtool({ QStringLiteral("unfocus"), pid() }), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(count(kUp), 2, kCallTimeoutMs);
+        E2E_WAIT_COMPARE(count(kUp), 2, kCallTimeoutMs);
         QCOMPARE(key("up"), 0);
         // The late release is told nothing: the talk already ended. It is waited for by a press after it.
         QCOMPARE(key("down"), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(count(kDown), 3, kCallTimeoutMs);
+        E2E_WAIT_COMPARE(count(kDown), 3, kCallTimeoutMs);
         QCOMPARE(count(kUp), 2);
     }
 
@@ -96,14 +96,14 @@ private slots:
     {
         QCOMPARE(count(kDown), 3);
         QCOMPARE(E2eSession::clickLeaveRoom(pid()), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(calls().contains(kExitZone), kCallTimeoutMs);
+        E2E_WAIT(calls().contains(kExitZone), kCallTimeoutMs);
         const QStringList lines = calls();
         const int lastDown = lines.lastIndexOf(kDown);
         const int exit = lines.indexOf(kExitZone);
         QVERIFY(lastDown < exit);
         QCOMPARE(lines.mid(lastDown, exit - lastDown).count(kUp), 1);
         QCOMPARE(count(kUp), 3);
-        m_session->saveStillScreen(QStringLiteral("e2e_room_ptt_left.png"));
+        QVERIFY(m_session->saveStillScreen(pid(), QStringLiteral("e2e_room_ptt_left.png")));
         QCOMPARE(key("up"), 0);
         QCOMPARE(m_client->state(), QProcess::Running);
     }

@@ -37,28 +37,25 @@ private slots:
         QVERIFY(client);
         const QString pid = E2eSession::pidOf(*client);
         // Both of the script's stage lines have reached the room.
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->callLogLines().count(kChatEcho) >= 2, kWaitMs);
+        E2E_WAIT(m_session->callLogLines().count(kChatEcho) >= 2, kWaitMs);
 
-        m_session->saveScreen(QStringLiteral("e2e_room_stage_lines.png"));
+        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_stage_lines.png")));
         const QRect window = E2eSession::windowRect(pid);
         QVERIFY(window.isValid());
         // The send box lies along the stage's lower edge, just above the stage view's horizontal scroll bar.
         const QPoint input(kInputX, window.height() - kInputFromBottom);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), pid, QString::number(input.x()),
-                     QString::number(input.y()) }),
-            0);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("type"), pid, QStringLiteral("stage42") }), 0);
         QCOMPARE(
-            E2eSession::xtool({ QStringLiteral("key"), pid, QStringLiteral("Return"), QStringLiteral("down") }), 0);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("key"), pid, QStringLiteral("Return"), QStringLiteral("up") }), 0);
+            E2eSession::xtool({ QStringLiteral("click"), pid, QString::number(input.x()), QString::number(input.y()) }),
+            0);
+        QVERIFY(E2eSession::act({ QStringLiteral("type"), pid, QStringLiteral("stage42") }));
+        QVERIFY(E2eSession::press(pid, QStringLiteral("Return")));
 
         const QString sent = QStringLiteral("ZelAudioClientApp::sendChat(1003, 1003001, \"stage42\")");
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->callLogLines().contains(sent), kWaitMs);
+        E2E_WAIT(m_session->callLogLines().contains(sent), kWaitMs);
         // The engine hands the line back to the group, the sender included.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            m_session->callLogLines().lastIndexOf(kChatEcho) > m_session->callLogLines().indexOf(sent), kWaitMs);
-        m_session->takeStillScreen(m_session->sandbox().root() + QStringLiteral("/still.png"));
-        m_session->saveScreen(QStringLiteral("e2e_room_stage.png"));
+        E2E_WAIT(m_session->callLogLines().lastIndexOf(kChatEcho) > m_session->callLogLines().indexOf(sent), kWaitMs);
+        (void)m_session->stillWindow(pid);
+        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_stage.png")));
 
         // What the markup tried never reached the engine: the only message sent is the typed one.
         for (const QString &line : m_session->callLogLines()) {
