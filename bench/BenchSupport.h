@@ -1,8 +1,9 @@
 #pragma once
 
 // What the benchmarks share: the simulated engine with a world of the bench's own, the demo account signed in and
-// a zone entered, turning the event loop until a condition holds, the process's resident size, and a failure
-// message.
+// a zone entered, turning the event loop until a condition holds, the process's resident size, what a measured
+// part cost in memory (minor page faults and heap bytes, which do not move with the machine's load as times do),
+// and a failure message.
 
 #include "app/AudioApplication.h"
 #include "engine/include/ChannelInfo.h"
@@ -13,6 +14,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+
+#include <malloc.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstring>
@@ -44,6 +48,70 @@ inline double residentMiB()
     }
     return -1;
 }
+
+// Minor page faults the process has taken: each is a page touched for the first time (or given back and touched
+// again), the cost that fresh memory brings.
+inline long minorFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The minor page faults of another process (a child the bench started); -1 when it cannot be read.
+inline long minorFaultsOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return -1;
+    // The command name may hold spaces; the fields are counted from the parenthesis that ends it.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    // minflt is the tenth field of the line, the eighth after the name.
+    return fields.size() > 7 ? fields.at(7).toLong() : -1;
+}
+
+// The bytes the heap hands out now, small blocks and mapped ones.
+inline double heapBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks) + double(info.hblkhd);
+}
+
+// What the part measured between start and stop cost: the minor page faults and the heap bytes it added (negative
+// when it gave back more than it took).
+class MemoryCost
+{
+public:
+    MemoryCost() { start(); }
+    void start()
+    {
+        m_faults = minorFaults();
+        m_heap = heapBytes();
+        m_stopped = false;
+    }
+    void stop()
+    {
+        m_faults = minorFaults() - m_faults;
+        m_heap = heapBytes() - m_heap;
+        m_stopped = true;
+    }
+    long faults() const { return m_stopped ? m_faults : minorFaults() - m_faults; }
+    double heap() const { return m_stopped ? m_heap : heapBytes() - m_heap; }
+    // One report line, indented under the part it measured.
+    void print(const char *what) const
+    {
+        std::printf(
+            "  %-50s %10ld\n", qPrintable(QStringLiteral("%1: minor page faults").arg(QLatin1String(what))), faults());
+        std::printf(
+            "  %-50s %10.0f\n", qPrintable(QStringLiteral("%1: heap bytes added").arg(QLatin1String(what))), heap());
+    }
+
+private:
+    long m_faults = 0;
+    double m_heap = 0;
+    bool m_stopped = false;
+};
 
 inline int fail(const char *what)
 {

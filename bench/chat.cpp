@@ -165,6 +165,7 @@ int main(int argc, char **argv)
         return fail("the fill's notices never left the queue");
     const int filled = lines();
     const double rssFilled = residentMiB();
+    bench::MemoryCost streamCost;
 
     // The stream: one notice every 1000 / perSecond ms from the engine's side.
     const int total = seconds * perSecond;
@@ -206,6 +207,7 @@ int main(int argc, char **argv)
     const double streamSeconds = elapsed.elapsed() / 1000.0;
     if (!waitUntil(queueEmpty))
         return fail("the stream's notices never left the queue");
+    streamCost.stop();
     const int after = lines();
     engine->clearCallLog();
     const double rssAfter = residentMiB();
@@ -231,6 +233,9 @@ int main(int argc, char **argv)
     std::printf("%-56s %10.2f   (MiB)\n", "per 1,000 lines, script garbage collected",
         added > 0 ? (rssAfterCollected - rssEmptyCollected) * 1000.0 / added : 0.0);
     std::printf("%-56s %10d\n", "lines on the page", after);
+    std::printf("%-56s %10ld\n", "the stream: minor page faults", streamCost.faults());
+    std::printf("%-56s %10.0f\n", "the stream: heap bytes added", streamCost.heap());
+    std::printf("%-56s %10.1f\n", "the stream: page faults per line", double(streamCost.faults()) / std::max(1, total));
     app.getWndManager()->removeWnd(QStringLiteral("benchMainStandIn"), true);
     return arrived ? 0 : 1;
 }

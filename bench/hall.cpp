@@ -17,10 +17,10 @@
 #include "engine/include/NoticeReader.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "engine/sim/SimControl.h"
+#include "framework/CZoneRecord.h"
 #include "framework/SelfWnd.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
-#include "framework/CZoneRecord.h"
 #include "shell/hall/hallWidget.h"
 
 #include <QCoreApplication>
@@ -180,6 +180,10 @@ struct Run
     double refreshNoticesMs = 0;
     double refreshOneCallMs = 0;
     double engineReadsMs = 0;
+    double listFaults = 0;
+    double listHeap = 0;
+    double refreshFaults = 0;
+    double refreshHeap = 0;
 };
 
 struct Stats
@@ -249,9 +253,13 @@ bool runOnce(ISimControl *engine, const QString &world, int zones, int round, Ru
     });
     poll.start();
     engine->clearCallLog();
+    bench::MemoryCost listCost;
     client->reqChannelList();
     if (!waitUntil([&] { return painted; }))
         return fail("the public list never showed");
+    listCost.stop();
+    run.listFaults = double(listCost.faults());
+    run.listHeap = listCost.heap();
     poll.stop();
     run.loadDataMs = ms(main->loadDataReturnedNs);
     if (eval(hall, QStringLiteral("document.querySelector('.tab[data-tab=\"public\"] .count').textContent")).toInt()
@@ -286,12 +294,16 @@ bool runOnce(ISimControl *engine, const QString &world, int zones, int round, Ru
     main->refreshNs = 0;
     main->refreshNotices = 0;
     main->countingRefresh = true;
+    bench::MemoryCost refreshCost;
     for (size_t first = 0; first < pairs.size(); first += kPairsPerNotice)
         engine->injectNotice(
             C_ZONE_USERNUM_MSG, numbersBlock(pairs, first, std::min<size_t>(kPairsPerNotice, pairs.size() - first)));
     if (!waitUntil([&] { return main->refreshNotices >= noticeCount; }))
         return fail("the injected numbers never arrived");
     main->countingRefresh = false;
+    refreshCost.stop();
+    run.refreshFaults = double(refreshCost.faults());
+    run.refreshHeap = refreshCost.heap();
     run.refreshNoticesMs = ms(main->refreshNs);
     // The hall asks for the numbers again every 30 s; whatever it was handed last is what the page must show.
     auto handed = [&](uint32_t zoneId) { return [main, zoneId] { return main->handedNumbers[zoneId]; }; };
@@ -388,5 +400,10 @@ int main(int argc, char **argv)
     row(refreshLabel.constData(), column(&Run::refreshNoticesMs), "under 20");
     const QByteArray oneCallLabel = QStringLiteral("refresh, %1 pairs in one page call").arg(zones).toUtf8();
     row(oneCallLabel.constData(), column(&Run::refreshOneCallMs), "");
+    std::printf("%-58s %9s %9s\n", "memory (does not move with the machine's load)", "median", "worst");
+    row("first list: minor page faults", column(&Run::listFaults), "");
+    row("first list: heap bytes added", column(&Run::listHeap), "");
+    row("refresh by notices: minor page faults", column(&Run::refreshFaults), "");
+    row("refresh by notices: heap bytes added", column(&Run::refreshHeap), "");
     return 0;
 }

@@ -7,6 +7,7 @@
 // Goal: every kill followed by a new host whose video connects within 3 s of its start and that still runs after
 // two heartbeats; no host left after leaving the room; the client's resident memory flat. Prints medians and the
 // worst times in ms.
+#include "BenchSupport.h"
 #include "E2eSession.h"
 
 #include <QCoreApplication>
@@ -118,6 +119,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const long memoryBefore = residentKb(pid);
+    const long faultsBefore = bench::minorFaultsOf(pid);
 
     std::vector<double> toRestart;
     std::vector<double> toConnected;
@@ -161,6 +163,7 @@ int main(int argc, char **argv)
         ++running;
     }
     const long memoryAfter = residentKb(pid);
+    const long faultsAfter = bench::minorFaultsOf(pid);
 
     const bool left = E2eSession::clickLeaveRoom(QString::number(pid)) == 0;
     const bool noneLeft = left && QTest::qWaitFor([&] { return hostsOf(pid).isEmpty(); }, kTimeoutMs);
@@ -173,6 +176,8 @@ int main(int argc, char **argv)
     report("new host to connected video", toConnected);
     std::printf(
         "client resident memory: %ld kB after the first host, %ld kB after the last\n", memoryBefore, memoryAfter);
+    std::printf("client page faults over the rounds: %ld (%.0f a round; its heap is not readable from here)\n",
+        faultsAfter - faultsBefore, double(faultsAfter - faultsBefore) / std::max(1, back));
     std::printf("hosts left after leaving the room: %s\n", noneLeft ? "none" : "some");
     return back == rounds && within == rounds && running == rounds && noneLeft ? 0 : 3;
 }

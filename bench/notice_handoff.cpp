@@ -4,6 +4,8 @@
 //
 // Usage: notice_handoff [notices]   (default 100000)
 
+#include "BenchSupport.h"
+
 #include "app/AudioApplication.h"
 #include "engine/include/CustomEvents.h"
 #include "engine/include/DataHead.h"
@@ -95,7 +97,14 @@ struct Rate
 {
     double perSecond;
     double elapsedMs;
+    bench::MemoryCost cost;
 };
+
+// The page faults a part took per 100,000 of its notices, copies or frames.
+double faultsPer100k(const Rate &rate, int count)
+{
+    return rate.cost.faults() * 100000.0 / std::max(1, count);
+}
 
 // Notices of `length` data bytes from `threads` engine threads, dispatched one per event-loop turn on this thread.
 Rate noticeHandoff(AudioApplication &app, ReadingWindow &window, int threads, int total, int length)
@@ -104,6 +113,7 @@ Rate noticeHandoff(AudioApplication &app, ReadingWindow &window, int threads, in
     const int perThread = total / threads;
     const int expected = perThread * threads;
     std::vector<std::thread> engines;
+    bench::MemoryCost cost;
     const auto start = Clock::now();
     for (int t = 0; t < threads; ++t) {
         engines.emplace_back([&app, perThread, t, length] {
@@ -117,7 +127,8 @@ Rate noticeHandoff(AudioApplication &app, ReadingWindow &window, int threads, in
     const auto end = Clock::now();
     for (std::thread &engine : engines)
         engine.join();
-    return { expected / seconds(end - start), milliseconds(end - start) };
+    cost.stop();
+    return { expected / seconds(end - start), milliseconds(end - start), cost };
 }
 
 // The same number of copies of `bytes` bytes from the same number of threads into one buffer under one mutex.
@@ -127,6 +138,7 @@ Rate copyBaseline(int threads, int total, size_t bytes)
     std::mutex mutex;
     std::vector<uint8_t> target(bytes);
     std::vector<std::thread> workers;
+    bench::MemoryCost cost;
     const auto start = Clock::now();
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&, t] {
@@ -140,7 +152,8 @@ Rate copyBaseline(int threads, int total, size_t bytes)
     for (std::thread &worker : workers)
         worker.join();
     const auto end = Clock::now();
-    return { perThread * threads / seconds(end - start), milliseconds(end - start) };
+    cost.stop();
+    return { perThread * threads / seconds(end - start), milliseconds(end - start), cost };
 }
 
 struct FrameResult
@@ -154,6 +167,7 @@ FrameResult frameHandoff(AudioApplication &app, ReadingWindow &window, int total
 {
     window.reset();
     std::atomic<bool> finished { false };
+    bench::MemoryCost cost;
     const auto start = Clock::now();
     std::thread engine([&] {
         std::vector<uint8_t> frame(size_t(width) * size_t(height) * 4, 7);
@@ -167,7 +181,8 @@ FrameResult frameHandoff(AudioApplication &app, ReadingWindow &window, int total
         QCoreApplication::processEvents();
     const auto end = Clock::now();
     engine.join();
-    return { { total / seconds(end - start), milliseconds(end - start) }, window.frames };
+    cost.stop();
+    return { { total / seconds(end - start), milliseconds(end - start), cost }, window.frames };
 }
 
 void queueNotices(AudioApplication &app, int count, int length)
@@ -186,13 +201,14 @@ struct Blocking
     double longestTimerGapMs;
     double drainMs;
     qint64 backlogBytes;
+    bench::MemoryCost cost;
 };
 
 // The longest single event-loop turn, and the longest gap between two runs of a 0 ms timer, while a backlog
 // of notices of `length` data bytes that is already queued drains; and what that backlog holds in the queue.
 Blocking guiBlocking(AudioApplication &app, ReadingWindow &window, int count, int length, bool extraEventPerNotice)
 {
-    Blocking result { 0, 0, 0, 0 };
+    Blocking result { 0, 0, 0, 0, {} };
 
     window.reset();
     queueNotices(app, count, length);
@@ -232,6 +248,7 @@ Blocking guiBlocking(AudioApplication &app, ReadingWindow &window, int count, in
     tick.start();
     loop.exec();
     QCoreApplication::processEvents();
+    result.cost.stop();
     return result;
 }
 
@@ -264,6 +281,10 @@ int main(int argc, char **argv)
                         " ratio %.3f\n",
                 threads, threads == 1 ? " " : "s", handoff.perSecond, handoff.elapsedMs, baseline.perSecond,
                 baseline.elapsedMs, handoff.perSecond / baseline.perSecond);
+            std::printf("    page faults per 100,000: hand-off %8.0f, baseline %8.0f; heap bytes added: hand-off %.0f,"
+                        " baseline %.0f\n",
+                faultsPer100k(handoff, notices), faultsPer100k(baseline, notices), handoff.cost.heap(),
+                baseline.cost.heap());
         }
     }
 
@@ -275,6 +296,8 @@ int main(int argc, char **argv)
                 " baseline %9.0f frame copies/s (%8.1f ms); ratio %.3f\n",
         frames.offered.perSecond, frames.offered.elapsedMs, frames.painted, kFrames - frames.painted,
         frameBaseline.perSecond, frameBaseline.elapsedMs, frames.offered.perSecond / frameBaseline.perSecond);
+    std::printf("    page faults per 100,000 frames: hand-off %.0f, baseline %.0f; heap bytes added: hand-off %.0f\n",
+        faultsPer100k(frames.offered, kFrames), faultsPer100k(frameBaseline, kFrames), frames.offered.cost.heap());
     std::printf("  frame records kept for reuse afterwards: %d (at most %d)\n", app.imagePoolSize(),
         AudioApplication::kMaxPooledFrames);
 
@@ -286,6 +309,9 @@ int main(int argc, char **argv)
         blocking.backlogBytes / 1048576.0, double(blocking.backlogBytes) / notices);
     std::printf("  longest event-loop turn %.3f ms; longest gap between 0 ms timer runs %.3f ms; drained in %.1f ms\n",
         blocking.longestTurnMs, blocking.longestTimerGapMs, blocking.drainMs);
+    std::printf(
+        "  two backlogs queued and drained: %ld page faults (%.0f per 100,000 notices), heap bytes added %.0f\n",
+        blocking.cost.faults(), blocking.cost.faults() * 100000.0 / (2.0 * notices), blocking.cost.heap());
     const Blocking perNotice = guiBlocking(app, *window, notices, kBacklogLength, true);
     std::printf("  for comparison, with one posted event per notice: longest turn %.1f ms; longest timer gap %.1f ms\n",
         perNotice.longestTurnMs, perNotice.longestTimerGapMs);

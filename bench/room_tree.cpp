@@ -28,8 +28,6 @@
 #include <QJsonObject>
 #include <QTimer>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -80,12 +78,6 @@ QString generatedWorld(int users)
     return QString::fromUtf8(QJsonDocument(world).toJson(QJsonDocument::Compact));
 }
 
-// The bytes the heap hands out now.
-double heapBytes()
-{
-    return double(mallinfo2().uordblks);
-}
-
 // Stands where the main window stands: hands every notice to the room view, counts the arrivals and departures
 // it hands on and times the complete user list.
 class MainStandIn : public SelfWnd
@@ -100,21 +92,20 @@ public:
             room.onServerMsg(code, data);
             return;
         }
-        heapBefore = heapBytes();
+        fillCost.start();
         QElapsedTimer sinceList;
         sinceList.start();
         room.onServerMsg(code, data);
         room.widgets().usr_listview->viewport()->repaint();
         fillNs = sinceList.nsecsElapsed();
-        heapAfter = heapBytes();
+        fillCost.stop();
         listDone = true;
     }
 
     roomWidget room { nullptr };
     bool listDone = false;
     qint64 fillNs = 0;
-    double heapBefore = 0;
-    double heapAfter = 0;
+    bench::MemoryCost fillCost;
     int handled = 0;
 };
 
@@ -127,6 +118,7 @@ struct Run
     int maxWaiting = 0;
     double longestTurnMs = 0;
     bool complete = false;
+    bench::MemoryCost cost;
 };
 
 // Offers `perTick` changes every 10 ms for `ms` milliseconds, then waits until the room view has taken every
@@ -145,6 +137,7 @@ Run offer(AudioApplication &app, MainStandIn *main, int ms, int perTick, const s
         beat.restart();
         run.maxWaiting = std::max(run.maxWaiting, app.serverMsgQueueSize());
     });
+    run.cost.start();
     QElapsedTimer total;
     QElapsedTimer sinceLast;
     QTimer ticks;
@@ -170,6 +163,7 @@ Run offer(AudioApplication &app, MainStandIn *main, int ms, int perTick, const s
     run.complete = bench::waitUntil([&] { return main->handled - handledBefore >= run.offered; }, 600000);
     run.lagMs = sinceLast.nsecsElapsed() / 1e6;
     run.seconds = total.nsecsElapsed() / 1e9;
+    run.cost.stop();
     heartbeat.stop();
     run.longestTurnMs = longestGapNs / 1e6;
     return run;
@@ -182,6 +176,7 @@ void print(const char *what, const Run &run)
     std::printf("  %-50s %10.1f\n", "lag after the last notice (ms)", run.lagMs);
     std::printf("  %-50s %10d\n", "most notices waiting", run.maxWaiting);
     std::printf("  %-50s %10.1f\n", "longest GUI-thread turn (ms)", run.longestTurnMs);
+    run.cost.print("the run");
 }
 
 } // namespace
@@ -271,8 +266,9 @@ int main(int argc, char **argv)
 
     std::printf("room tree, %d users in the group\n", users);
     std::printf("  %-50s %10.1f\n", "2007 to the user tree filled and painted (ms)", main->fillNs / 1e6);
-    std::printf("  %-50s %10.0f\n", "heap bytes kept by the fill per user item",
-        (main->heapAfter - main->heapBefore) / std::max(1, shown));
+    main->fillCost.print("the fill");
+    std::printf(
+        "  %-50s %10.0f\n", "heap bytes kept by the fill per user item", main->fillCost.heap() / std::max(1, shown));
     std::printf("  %-50s %10.1f\n", "resident memory with the room filled (MiB)", rssFilled);
     std::printf("  %-50s %10d\n", "users listed in the group", shown);
     print(qPrintable(QStringLiteral("churn, %1 s at 1,000 notices a second").arg(seconds)), churn);

@@ -3,6 +3,7 @@
 //    "bRunFormPlatform=0." as its page has loaded, and shows itself right after);
 //  - how long a second start takes to hand its arguments to the running client and end.
 // Each run uses a fresh sandboxed application directory and fresh user folders. Prints medians in ms.
+#include "BenchSupport.h"
 #include "HalviSandbox.h"
 
 #include <QCoreApplication>
@@ -31,15 +32,23 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void report(const char *what, const std::vector<double> &values)
+void report(const char *what, const std::vector<double> &values, const char *unit = "ms")
 {
     if (values.empty()) {
         std::printf("%-36s no successful run\n", what);
         return;
     }
-    std::printf("%-36s median %7.1f ms  min %7.1f  max %7.1f  (%zu runs)\n", what, median(values),
+    std::printf("%-36s median %9.1f %s  min %9.1f  max %9.1f  (%zu runs)\n", what, median(values), unit,
         *std::min_element(values.begin(), values.end()), *std::max_element(values.begin(), values.end()),
         values.size());
+}
+
+// The minor page faults of the children this process has waited for.
+long childrenMinorFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_minflt;
 }
 
 } // namespace
@@ -53,6 +62,8 @@ int main(int argc, char **argv)
 
     std::vector<double> toLogin;
     std::vector<double> handOver;
+    std::vector<double> toLoginFaults;
+    std::vector<double> handOverFaults;
     for (int run = 0; run < runs; ++run) {
         HalviSandbox sandbox(QStringLiteral(HALVI_BIN_DIR));
         if (!sandbox.isValid()) {
@@ -74,14 +85,17 @@ int main(int argc, char **argv)
             continue;
         }
         toLogin.push_back(timer.nsecsElapsed() / 1e6);
+        toLoginFaults.push_back(double(bench::minorFaultsOf(first->processId())));
 
         timer.restart();
+        const long childFaults = childrenMinorFaults();
         auto second = sandbox.start(
             { QStringLiteral("-entranceApp"), QStringLiteral("url=zelaudio://action=EnterZone&zoneid=1001"),
                 sandbox.logDirArgument(QStringLiteral("second")) });
-        if (second->waitForFinished(int(kTimeoutMs)) && second->exitCode() == 0)
+        if (second->waitForFinished(int(kTimeoutMs)) && second->exitCode() == 0) {
             handOver.push_back(timer.nsecsElapsed() / 1e6);
-        else
+            handOverFaults.push_back(double(childrenMinorFaults() - childFaults));
+        } else
             std::fprintf(stderr, "run %d: the second start did not end\n", run + 1);
         // The sandbox goes with this run; the client we started is ended with it.
         first->kill();
@@ -89,5 +103,8 @@ int main(int argc, char **argv)
     }
     report("start to login page shown", toLogin);
     report("second start hands over and ends", handOver);
+    // The client's own heap is not readable from here; its page faults say what fresh memory it took.
+    report("start to login page: page faults", toLoginFaults, "  ");
+    report("second start: page faults", handOverFaults, "  ");
     return toLogin.empty() || handOver.empty() ? 1 : 0;
 }

@@ -6,6 +6,8 @@
 //
 // Usage: video_frames [seconds]   (default 30 per proxy size)
 
+#include "BenchSupport.h"
+
 #include "app/AudioApplication.h"
 #include "engine/sim/SimControl.h"
 #include "engine/sim/SimVideoFrame.h"
@@ -190,17 +192,20 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::printf("| proxy | offered | arrived | painted | GUI CPU per frame | slot + repaint median | 99th pct |\n");
-    std::printf("|---|---|---|---|---|---|---|\n");
+    std::printf("| proxy | offered | arrived | painted | GUI CPU per frame | slot + repaint median | 99th pct |"
+                " page faults per frame | heap bytes added |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
     for (const QSize size : { QSize(640, 480), QSize(1280, 720) }) {
         proxy->setGeometry(QRect(QPoint(0, 0), size));
         main->resize(size.width() + 20, size.height() + 40);
         QCoreApplication::processEvents();
+        bench::MemoryCost cost;
         const Run run = measure(control, *main, proxy, seconds);
+        cost.stop();
         const std::vector<double> costs = slotCosts(*main, 300);
-        std::printf("| %dx%d | %d | %d | %llu | %.3f ms | %.3f ms | %.3f ms |\n", size.width(), size.height(),
-            run.offered, run.arrived, run.painted, run.guiCpuPerFrameMs, percentile(costs, 0.5),
-            percentile(costs, 0.99));
+        std::printf("| %dx%d | %d | %d | %llu | %.3f ms | %.3f ms | %.3f ms | %.2f | %.0f |\n", size.width(),
+            size.height(), run.offered, run.arrived, run.painted, run.guiCpuPerFrameMs, percentile(costs, 0.5),
+            percentile(costs, 0.99), double(cost.faults()) / std::max(1, run.offered), cost.heap());
         std::fflush(stdout);
     }
     app.getWndManager()->removeAllWnd();

@@ -57,12 +57,23 @@ QVariant card_widget::btn_select_file()
 {
     QString path = m_gate.choose(this, QStringLiteral("Open File"), QStringLiteral("Image Files(*.jpg *.png)"));
     CLogManager::Log_Main_Append(0, u"card_widget::btn_select_file=%.2000s", path);
-    const QFileInfo info(path);
-    if (!path.isEmpty() && info.isFile() && info.size() > ImageGate::kMaxBytes) {
+    // A picture the upload would refuse is refused now, naming the limit it broke.
+    QString refusal;
+    switch (ImageGate::check(path)) {
+    case ImageGate::Verdict::TooManyBytes:
+        refusal = QStringLiteral("IDS_MICIMGFILE_ERR");
+        break;
+    case ImageGate::Verdict::TooManyPixels:
+        refusal = QStringLiteral("IDS_MICIMGSIDE_ERR");
+        break;
+    default:
+        break;
+    }
+    if (!refusal.isEmpty()) {
         path.clear();
         if (wndManager *windows = registry())
-            windows->showMessageBox(this, GetString(QStringLiteral("IDS_MICIMGFILE_ERR")),
-                GetString(QStringLiteral("IDS_TIPS")), 2, 0, false, 318, 143, QString(), QString(), 0);
+            windows->showMessageBox(this, GetString(refusal), GetString(QStringLiteral("IDS_TIPS")), 2, 0, false, 318,
+                143, QString(), QString(), 0);
     }
     return path;
 }

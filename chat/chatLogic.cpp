@@ -117,7 +117,10 @@ void chatLogic::recv_room_broadcast(const std::string &raw)
     if (!engine->decodeRoomBroadcast(raw, &sender, &text))
         return;
     const QString decoded = QString::fromStdU16String(text);
-    if (unreadmsgmgr::BroadcastStore *store = unreadmsgmgr::instance()->broadcastStore())
+    // The user's own broadcast comes back to him as to everybody; he has read it, so it waits for nobody.
+    const uint64_t senderId = NoticeReader(&sender, int(sizeof sender)).value<uint64_t>(UserRoomInfo::kUserIdOffset);
+    const bool mine = senderId != 0 && senderId == myUserId(engine);
+    if (unreadmsgmgr::BroadcastStore *store = unreadmsgmgr::instance()->broadcastStore(); store && !mine)
         store->addMsg(m_zoneId, sender, decoded);
     on_recv_broadcast(GetString(QStringLiteral("IDS_ROOMBROADCAST")) + QLatin1Char(':') + decoded);
 }

@@ -23,8 +23,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QColor>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFont>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -43,6 +45,7 @@ constexpr int32_t kBoldWeight = 700;
 // Tip lines built from a bundle text are cut here.
 constexpr int kTipUnits = 255;
 constexpr const char *kWarnColour = "#de5b21";
+constexpr const char *kInfoColour = "#6d9495";
 
 } // namespace
 
@@ -67,7 +70,8 @@ privatechat_widget::privatechat_widget(QWidget *parent)
 
     m_input = new UIRichEdit(m_view);
     m_input->setObjectName(QStringLiteral("chat_inputBox"));
-    m_input->setGeometry(39, 303, 330, 39);
+    // Inside the page's input frame, left of the send button.
+    m_input->setGeometry(7, 297, 346, 39);
     m_input->setStyleSheet(
         QStringLiteral("QWidget#chat_inputBox{background-color:white;border:0px solid rgb(180,180,180); }"));
     m_input->set_height_rang(31, 45);
@@ -86,8 +90,10 @@ privatechat_widget::privatechat_widget(QWidget *parent)
     });
 
     m_chatFont = chatLogic::ChatFont {};
-    m_chatFont.font.height = 12;
+    // The stored height is the page's size plus 3: a window starts in the room chat's 12 pixels.
+    m_chatFont.font.height = kDefaultPageSize + 3;
     m_chatFont.font.width = 14;
+    showInputFont();
     installEventFilter(this);
 }
 
@@ -244,6 +250,21 @@ void privatechat_widget::set_font_info(uint type, uint value)
     }
     if (ZelAudioClientApp *engine = clientApp())
         engine->setChatFont(m_chatFont.font, m_chatFont.colorIndex);
+    showInputFont();
+}
+
+void privatechat_widget::showInputFont()
+{
+    // What is typed shows in the font it will be sent with.
+    QFont font = m_input->font();
+    font.setPixelSize(qBound(kMinPageSize, int(m_chatFont.font.height) - 3, kMaxPageSize));
+    font.setBold(m_chatFont.font.weight == kBoldWeight);
+    font.setItalic(m_chatFont.font.italic != 0);
+    font.setUnderline(m_chatFont.font.underline != 0);
+    m_input->setFont(font);
+    const int index = m_chatFont.colorIndex;
+    m_input->set_text_colour(
+        QColor(QLatin1String(chatLogic::kPalette[index >= 0 && index < chatLogic::kPaletteSize ? index : 0])));
 }
 
 QVariant privatechat_widget::get_font_info()
@@ -344,10 +365,18 @@ void privatechat_widget::notify_state(uint state)
         break;
     }
     case privatechatmgr::PeerEntered:
-    case privatechatmgr::RoomEntered:
+    case privatechatmgr::RoomEntered: {
+        const bool wasOnline = m_online;
         m_online = peerInGroup();
+        // The line that said the peer could not be reached stays in the history: a line says it is over.
+        if (m_online && !wasOnline) {
+            const char *key = state == privatechatmgr::PeerEntered ? "IDS_BACK_NOTITY_FRIEND" : "IDS_BACK_NOTITY_SELF";
+            append_tip(bundleLineWithin(key, kTipUnits, AppClock::now().toString(QStringLiteral("h:mm:ss"))), 1,
+                QLatin1String(kInfoColour));
+        }
         enableSend(m_online);
         break;
+    }
     default:
         break;
     }
@@ -364,8 +393,8 @@ void privatechat_widget::update_head_image()
         if (CZoneRecord::isPictureExtension(given))
             extension = given;
     }
-    const QString path = appDir + QStringLiteral("//img//user//") + QString::number(m_peerId) + QLatin1Char('.')
-        + extension;
+    const QString path
+        = appDir + QStringLiteral("//img//user//") + QString::number(m_peerId) + QLatin1Char('.') + extension;
     if (QFileInfo::exists(path)) {
         setWindowIcon(QPixmap(path));
         return;
@@ -373,7 +402,8 @@ void privatechat_widget::update_head_image()
     const UserRoomInfo &peer = m_logic.friendRecord();
     const bool male = NoticeReader(&peer, int(sizeof peer)).value<uint32_t>(UserRoomInfo::kGenderOffset) != 0;
     setWindowIcon(QPixmap(appDir
-        + (male ? QStringLiteral("//webres//images//hall//pic.png") : QStringLiteral("//webres//images//hall//female.png"))));
+        + (male ? QStringLiteral("//webres//images//hall//pic.png")
+                : QStringLiteral("//webres//images//hall//female.png"))));
 }
 
 void privatechat_widget::on_user_detail()

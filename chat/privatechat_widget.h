@@ -26,6 +26,10 @@ public:
     static constexpr int kWidth = 432;
     static constexpr int kHeight = 377;
     static constexpr int kAlertMs = 500;
+    // The page's font sizes, in pixels: a window starts in the room chat's size.
+    static constexpr int kDefaultPageSize = 12;
+    static constexpr int kMinPageSize = 9;
+    static constexpr int kMaxPageSize = 28;
 
     explicit privatechat_widget(QWidget *parent = nullptr);
     ~privatechat_widget() override;
@@ -101,6 +105,8 @@ private:
     void callPage(const QString &script);
     bool peerInGroup() const;
     void stopTimer(int &id);
+    // The input box takes the chat font's size, style and colour.
+    void showInputFont();
 
     chatLogic::ChatFont m_chatFont {};
     privatechat_logic m_logic;

@@ -23,6 +23,8 @@ public:
     // The picture path as it was passed (a "file:///" kept).
     const QString &picture() const { return m_picture; }
 
+    // The picture was copied and can be sent.
+    bool pictureCopied() const { return m_copied; }
     // The copy of the picture that is sent: "temp_report.png" in the per-user picture folder.
     static QString reportFile();
     // Removes the last report's copy, then copies the picture there when it is a card picture the client took

@@ -1,8 +1,11 @@
 #include "chat/report_widget.h"
 
 #include "chat/report_logic.h"
+#include "framework/AppAccess.h"
+#include "framework/GetString.h"
 #include "framework/PageDialog.h"
 #include "framework/cusWebCtrl.h"
+#include "framework/wndManager.h"
 
 report_widget::report_widget(report_logic *logic, QWidget *parent)
     : QWnd(parent)
@@ -35,14 +38,30 @@ void report_widget::setCaption(QString caption)
     setCapital(caption);
 }
 
-void report_widget::on_webcompleted() { }
+void report_widget::on_webcompleted()
+{ }
 
 void report_widget::btn_ok_click()
 {
+    // A report that cannot go out keeps the dialog open with the reason; the user may still cancel.
+    if (!m_logic || !m_logic->pictureCopied()) {
+        showReason(QStringLiteral("IDS_REPORT_NO_PICTURE"));
+        return;
+    }
     const QString text = m_view->EnvalueJs(QStringLiteral("get_reportinfo()")).toString();
-    if (m_logic && m_logic->send_report(text))
-        emit sendreport();
+    if (!m_logic->send_report(text)) {
+        showReason(QStringLiteral("IDS_REPORT_FAIL"));
+        return;
+    }
+    emit sendreport();
     close();
+}
+
+void report_widget::showReason(const QString &key)
+{
+    if (wndManager *windows = registry())
+        windows->showMessageBox(this, GetString(key), GetString(QStringLiteral("IDS_HALL")), 2, 0, false, 318, 143,
+            QString(), QString(), 0);
 }
 
 QVariant report_widget::getimg()

@@ -31,12 +31,16 @@ signals:
 public slots:
     void setCaption(QString caption);
     void on_webcompleted();
-    // Reads the page's report (get_reportinfo()), sends it and closes.
+    // Reads the page's report (get_reportinfo()), sends it and closes; a report that cannot be sent (no picture
+    // copy, an unreadable page report, an engine refusal) keeps the dialog open with a box saying why.
     void btn_ok_click();
     // The picture path as the opener passed it; empty without a data object.
     QVariant getimg();
 
 private:
+    // A message box over the dialog with the text of the key.
+    void showReason(const QString &key);
+
     cusWebCtrl *m_view = nullptr;
     QPointer<report_logic> m_logic;
 };

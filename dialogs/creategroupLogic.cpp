@@ -3,6 +3,8 @@
 #include "dialogs/DialogSupport.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
+#include "framework/GetString.h"
+#include "framework/wndManager.h"
 
 #include <QVariantMap>
 
@@ -20,11 +22,22 @@ void creategroupLogic::btn_creategroup_click()
     const QVariantMap page = dialogs::evalPage(*this, QStringLiteral("send_group_info()")).toMap();
     ZelAudioClientApp *engine = clientApp();
     if (!page.isEmpty() && engine) {
-        // The name goes to the engine as typed, like a rename; whoever shows it escapes it there.
-        const std::u16string name = page.value(QStringLiteral("groupname")).toString().toStdU16String();
+        const QString typedName = page.value(QStringLiteral("groupname")).toString();
         const bool withPassword = page.value(QStringLiteral("b_set_password")).toInt() != 0;
-        const std::string password
-            = withPassword ? page.value(QStringLiteral("password_content")).toString().toUtf8().toStdString() : std::string();
+        const QString typedPassword = page.value(QStringLiteral("password_content")).toString();
+        // Input the engine would refuse, or take without the password the page shows, stays in the dialog.
+        const char *refusal = typedName.trimmed().isEmpty() ? "IDS_GROUP_NAME_EMPTY"
+            : (withPassword && typedPassword.isEmpty())     ? "IDS_GROUP_PASSWORD_EMPTY"
+                                                            : nullptr;
+        if (refusal) {
+            wndManager *windows = registry();
+            dialogs::showFailureBox(windows ? windows->getWnd(QStringLiteral("creategroupWidget")) : nullptr,
+                GetString(QLatin1String(refusal)));
+            return;
+        }
+        // The name goes to the engine as typed, like a rename; whoever shows it escapes it there.
+        const std::u16string name = typedName.toStdU16String();
+        const std::string password = withPassword ? typedPassword.toUtf8().toStdString() : std::string();
         const int32_t type = page.value(QStringLiteral("group_type")).toInt();
         engine->createGroup(name.c_str(), m_zoneId, m_firstGroupId, m_secondGroupId, type, password.c_str(), 0);
     }

@@ -17,7 +17,8 @@ public:
     virtual cusWebCtrl *getView() const { return view; }
 
 public slots:
-    // Creates the group the page describes (send_group_info()), then closes the dialog in every case.
+    // Creates the group the page describes (send_group_info()) and closes the dialog; an empty name, or a password
+    // switched on without one, is refused with a box and the dialog stays.
     void btn_creategroup_click();
 
 private:

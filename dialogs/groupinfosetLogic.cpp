@@ -16,6 +16,7 @@
 #include <QtEndian>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -45,8 +46,9 @@ QVariant groupinfosetLogic::get_child_room_info()
 
 void groupinfosetLogic::btn_ok_click(uint needUpdate)
 {
-    if (needUpdate == 1)
-        btn_apply_click();
+    // Refused input stays in the dialog with the reason, so the user can mend it.
+    if (needUpdate == 1 && !apply())
+        return;
     dialogs::closeRegisteredWnd(QString::fromLatin1(kWindowName));
 }
 
@@ -57,16 +59,67 @@ void groupinfosetLogic::btn_close_click()
 
 void groupinfosetLogic::btn_apply_click()
 {
+    apply();
+}
+
+bool groupinfosetLogic::numbersFit(const QVariantMap &page) const
+{
+    // The page's numbers go into the group's 32-bit fields: one that does not fit is refused, never wrapped.
+    struct Field
+    {
+        const char *key;
+        double lowest;
+        double highest;
+        const char *refusal;
+    };
+    static const Field unsignedFields[] = { { "max_player", 0, 4294967295.0, "GROUP_USER_LIMIT_RANGE" },
+        { "default_mictime", 0, 4294967295.0, "GROUP_MIC_TIME_RANGE" } };
+    const auto fits = [&page](const char *key, double lowest, double highest) {
+        const QVariant value = page.value(QString::fromLatin1(key));
+        if (!value.isValid())
+            return true;
+        bool isNumber = false;
+        const double number = value.toDouble(&isNumber);
+        return isNumber && std::isfinite(number) && std::floor(number) == number && number >= lowest
+            && number <= highest;
+    };
+    const char *refusal = nullptr;
+    for (const Field &field : unsignedFields) {
+        if (!refusal && !fits(field.key, field.lowest, field.highest))
+            refusal = field.refusal;
+    }
+    for (const GroupPageFields::Rule &rule : GroupPageFields::kRules) {
+        if (!refusal && !fits(rule.key, -2147483648.0, 2147483647.0))
+            refusal = "GROUP_RULE_NUMBER_RANGE";
+    }
+    if (!refusal)
+        return true;
+    dialogs::showFailureBox(m_owner, GetString(QLatin1String(refusal)));
+    return false;
+}
+
+bool groupinfosetLogic::apply()
+{
     const QVariantMap page = dialogs::evalPage(*this, QStringLiteral("send_group_info()")).toMap();
     if (page.isEmpty())
-        return;
-    auto number = [&page](const char *key) { return page.value(QString::fromLatin1(key)).toInt(); };
+        return true;
+    if (!numbersFit(page))
+        return false;
+    auto number = [&page](const char *key) { return page.value(QString::fromLatin1(key)).toLongLong(); };
     const GroupPageFields group(m_zoneId, m_groupId);
 
-    const int micTime = number("default_mictime");
+    const qlonglong micTime = number("default_mictime");
     if (micTime < kMinMicTime) {
         dialogs::showFailureBox(m_owner, GetString(QStringLiteral("DEFAULT_MICSEQ_MINSECS")));
-        return;
+        return false;
+    }
+    const uint32_t flags = group.flags();
+    const bool passwordWanted = number("b_set_password") == 1;
+    const QString password = page.value(QStringLiteral("set_password_content")).toString();
+    // Switching a password on without one would leave the group open while the page shows it locked.
+    if (passwordWanted && password.isEmpty() && (flags & GroupRecord::kFlagPassword) == 0) {
+        dialogs::showFailureBox(m_owner, GetString(QStringLiteral("IDS_GROUP_PASSWORD_EMPTY")));
+        return false;
     }
 
     // The main group's name is the room's: it is changed in the room settings, never here.
@@ -75,29 +128,25 @@ void groupinfosetLogic::btn_apply_click()
         sendText(kName, filteredText(name, kGroupNameUnits));
 
     if (uint32_t(micTime) != group.micTime())
-        sendNumber(kMicTime, micTime);
+        sendNumber(kMicTime, int32_t(uint32_t(micTime)));
 
-    const uint32_t flags = group.flags();
     const bool limitWanted = number("use_max_player") == 1;
     if (((flags & GroupRecord::kFlagUserLimit) != 0) != limitWanted)
         sendFlag(limitWanted, GroupRecord::kFlagUserLimit);
-    const int maxPlayer = number("max_player");
-    if (uint32_t(maxPlayer) != group.userLimit())
-        sendNumber(kUserLimit, maxPlayer);
+    const uint32_t maxPlayer = uint32_t(number("max_player"));
+    if (maxPlayer != group.userLimit())
+        sendNumber(kUserLimit, int32_t(maxPlayer));
 
     const bool membersWanted = number("open_to_member") == 1;
     if (((flags & GroupRecord::kFlagMembersOnly) != 0) != membersWanted)
         sendFlag(membersWanted, GroupRecord::kFlagMembersOnly);
 
-    const bool passwordWanted = number("b_set_password") == 1;
-    const QString password = page.value(QStringLiteral("set_password_content")).toString();
     const bool passwordGiven = passwordWanted && !password.isEmpty();
     if (((flags & GroupRecord::kFlagPassword) != 0) != passwordWanted) {
         if (passwordGiven) {
             sendFlag(true, GroupRecord::kFlagPassword);
             sendText(kPassword, ByteWriter::cutUnits(password, kPasswordUnits));
         } else {
-            // A password switched on without a text leaves the group open.
             sendFlag(false, GroupRecord::kFlagPassword);
         }
     } else if (passwordGiven) {
@@ -109,7 +158,7 @@ void groupinfosetLogic::btn_apply_click()
     bool changed = false;
     bool switchOn = false;
     for (const GroupPageFields::Rule &rule : GroupPageFields::kRules) {
-        const int32_t value = number(rule.key);
+        const int32_t value = int32_t(number(rule.key));
         const bool counts = !rule.followsSwitch || switchOn;
         switchOn = value != 0;
         if (!counts || value == group.rule(rule))
@@ -121,6 +170,7 @@ void groupinfosetLogic::btn_apply_click()
         if (ZelAudioClientApp *engine = clientApp())
             engine->setGroupSettings(m_zoneId, m_groupId, m_ownUserId, &rules);
     }
+    return true;
 }
 
 QString groupinfosetLogic::get_webaddress()

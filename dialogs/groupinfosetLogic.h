@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <cstdint>
 
@@ -47,6 +48,10 @@ public slots:
     QVariant get_user_id();
 
 private:
+    // Saves the page's settings; false when the page holds a value that was refused (a box says why).
+    bool apply();
+    // Every number of the page fits its field; otherwise a box names the first that does not.
+    bool numbersFit(const QVariantMap &page) const;
     void sendProperty(uint32_t property, const void *value, int32_t length);
     void sendFlag(bool on, uint32_t flag);
     void sendNumber(uint32_t property, int32_t value);

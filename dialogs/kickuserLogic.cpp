@@ -1,8 +1,13 @@
 #include "dialogs/kickuserLogic.h"
 
 #include "dialogs/DialogSupport.h"
+#include "framework/AppAccess.h"
+#include "framework/GetString.h"
+#include "framework/wndManager.h"
 
 #include <QVariantMap>
+
+#include <cmath>
 
 namespace {
 
@@ -10,6 +15,8 @@ const char kWindowName[] = "kickuserWidget";
 // Kinds of punishUser: out of the group, out of the zone.
 constexpr int32_t kOutOfGroup = 1;
 constexpr int32_t kOutOfZone = 3;
+// The most minutes whose seconds fit the engine's 32 bits.
+constexpr uint32_t kMaxMinutes = 0xFFFFFFFFu / 60;
 
 } // namespace
 
@@ -23,12 +30,20 @@ void kickuserLogic::btn_ok_click()
     const QVariantMap page = dialogs::evalPage(*this, QStringLiteral("send_kick_info()")).toMap();
     // A page that gave no choice punishes nobody, and the kick dialog never black-lists.
     const int cause = page.value(QStringLiteral("kickcause"), -1).toInt();
-    bool minutesRead = false;
-    const qlonglong minutes = page.value(QStringLiteral("kicktime")).toLongLong(&minutesRead);
-    // Minutes that would not fit the engine's seconds are refused rather than wrapped.
-    const bool minutesFit = minutesRead && minutes >= 0 && minutes <= qlonglong(0xFFFFFFFFu / 60);
-    if (!page.isEmpty() && (cause == 0 || cause == 1) && minutesFit) {
-        m_target.punish(cause == 0 ? kOutOfGroup : kOutOfZone, uint32_t(minutes * 60),
+    if (!page.isEmpty() && (cause == 0 || cause == 1)) {
+        // The page gives no minutes for a field that holds no number (letters, nothing).
+        const QVariant given = page.value(QStringLiteral("kicktime"));
+        bool isNumber = false;
+        const double minutes = given.isValid() && !given.isNull() ? given.toDouble(&isNumber) : 0.0;
+        // Minutes that would not fit the engine's seconds are refused rather than wrapped.
+        if (!isNumber || !std::isfinite(minutes) || std::floor(minutes) != minutes || minutes < 0
+            || minutes > double(kMaxMinutes)) {
+            wndManager *windows = registry();
+            dialogs::showFailureBox(windows ? windows->getWnd(QString::fromLatin1(kWindowName)) : nullptr,
+                GetString(QStringLiteral("KICK_MINUTES_RANGE")));
+            return;
+        }
+        m_target.punish(cause == 0 ? kOutOfGroup : kOutOfZone, uint32_t(minutes) * 60u,
             page.value(QStringLiteral("kickstring")).toString());
     }
     dialogs::closeRegisteredWnd(QString::fromLatin1(kWindowName));
@@ -43,8 +58,8 @@ QVariant kickuserLogic::get_user_info()
 {
     const uint32_t identity = PunishTarget::identityOf(m_target.operatorId);
     QVariantMap map;
-    map.insert(QStringLiteral("username"),
-        m_target.name.isEmpty() ? PunishTarget::nameOf(m_target.targetId) : m_target.name);
+    map.insert(
+        QStringLiteral("username"), m_target.name.isEmpty() ? PunishTarget::nameOf(m_target.targetId) : m_target.name);
     map.insert(QStringLiteral("zonedisplay"), identity >= 6);
     map.insert(QStringLiteral("groupdisplay"), identity >= 4);
     return map;

@@ -42,7 +42,8 @@ trymicoLogic::trymicoLogic(QObject *parent)
     }
     // The account dialog open now hears of a confirmed pair; one opened later does not.
     wndManager *windows = registry();
-    if (auto *account = qobject_cast<userinfoWidget *>(windows ? windows->getWnd(QStringLiteral("userinfoWidget")) : nullptr)) {
+    if (auto *account
+        = qobject_cast<userinfoWidget *>(windows ? windows->getWnd(QStringLiteral("userinfoWidget")) : nullptr)) {
         connect(this, qOverload<QString, QString>(&trymicoLogic::update_audio_dev), account,
             qOverload<QString, QString>(&userinfoWidget::update_audio_dev));
         connect(this, qOverload<int, int>(&trymicoLogic::update_audio_dev), account,
@@ -64,6 +65,14 @@ void trymicoLogic::micPassed()
     m_attempts = 0;
     m_speakerPending = true;
     call(QStringLiteral("on_display_mico_input_tips()"));
+}
+
+void trymicoLogic::showDevices()
+{
+    call(QStringLiteral("on_refresh_mico_device(\"%1\", \"%2\")")
+             .arg(jsString(GetString(QStringLiteral("CHGED_MIC")) + QLatin1Char('1')), jsString(micDeviceName())));
+    call(QStringLiteral("on_refresh_speak_device(\"%1\", \"%2\")")
+             .arg(jsString(GetString(QStringLiteral("CHGED_SPK")) + QLatin1Char('1')), jsString(speakerDeviceName())));
 }
 
 QString trymicoLogic::micDeviceName() const
@@ -90,7 +99,8 @@ void trymicoLogic::btn_voice_failed_click()
             engine->startAudioTest(m_micIndex, m_speakerIndex);
         }
         call(QStringLiteral("on_refresh_mico_device(\"%1\", \"%2\")")
-                 .arg(jsString(GetString(QStringLiteral("CHGED_MIC")) + QString::number(n + 1)), jsString(micDeviceName())));
+                 .arg(jsString(GetString(QStringLiteral("CHGED_MIC")) + QString::number(n + 1)),
+                     jsString(micDeviceName())));
         return;
     }
     if (m_phase == 0) {

@@ -24,9 +24,12 @@ public:
     int micIndex() const { return m_micIndex; }
     int speakerIndex() const { return m_speakerIndex; }
     int phase() const { return m_phase; }
+    int attempts() const { return m_attempts; }
     bool speakerPending() const { return m_speakerPending; }
     // The microphone's level tick passed the threshold: the speaker test comes next.
     void micPassed();
+    // Names the devices under test on the loaded page, as the first try, before any "failed" click.
+    void showDevices();
     Lirra &player() { return m_player; }
 
     QString micDeviceName() const;

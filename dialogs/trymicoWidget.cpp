@@ -5,9 +5,11 @@
 #include "framework/AppAccess.h"
 #include "framework/AppClock.h"
 #include "framework/PageDialog.h"
+#include "framework/cusWebCtrl.h"
 
 #include <QCloseEvent>
 #include <QTimerEvent>
+#include <QWebView>
 
 trymicoWidget::trymicoWidget(int micIndex, int speakIndex, QWidget *parent)
     : SelfWnd(parent)
@@ -27,6 +29,11 @@ trymicoWidget::trymicoWidget(int micIndex, int speakIndex, QWidget *parent)
     }
     m_micTimer = startTimer(AppClock::interval(kLevelMs), Qt::CoarseTimer);
     connect(&m_logic, &trymicoLogic::start_speak_timer, this, &trymicoWidget::start_speak_timer);
+    // The page names the devices in use as soon as it can show them, not only after the first switch.
+    connect(m_webView, &QWebView::loadFinished, &m_logic, [this](bool ok) {
+        if (ok && m_logic.phase() == 0 && m_logic.attempts() == 0)
+            m_logic.showDevices();
+    });
 }
 
 trymicoWidget::~trymicoWidget()
@@ -34,7 +41,8 @@ trymicoWidget::~trymicoWidget()
     stopTimers();
 }
 
-void trymicoWidget::onServerMsg(uint, DataHead *) { }
+void trymicoWidget::onServerMsg(uint, DataHead *)
+{ }
 
 void trymicoWidget::start_speak_timer()
 {

@@ -1,9 +1,9 @@
 #include "dialogs/userinfoLogic.h"
 
 #include "app/AudioApplication.h"
+#include "app/CPlatformConfig.h"
 #include "dialogs/DialogSupport.h"
 #include "dialogs/ZonePageActions.h"
-#include "app/CPlatformConfig.h"
 #include "engine/include/AudioVideoSetting.h"
 #include "engine/include/ChannelInfo.h"
 #include "engine/include/NoticeReader.h"
@@ -307,7 +307,8 @@ void userinfoLogic::btn_apply_click()
         mask |= kSexChanged;
     if (sign != r.text16(R::kSignatureOffset, R::kSignatureUnits))
         mask |= kSignatureChanged;
-    if (QString::fromUtf8(r.text8(R::kBirthDateOffset, R::kBirthDateBytes)).compare(birthDate, Qt::CaseInsensitive) != 0)
+    if (QString::fromUtf8(r.text8(R::kBirthDateOffset, R::kBirthDateBytes)).compare(birthDate, Qt::CaseInsensitive)
+        != 0)
         mask |= kBirthDateChanged;
     if (location != r.text16(R::kLocationOffset, R::kLocationUnits))
         mask |= kLocationChanged;
@@ -392,8 +393,17 @@ void userinfoLogic::on_change_spk_vol(uint volume)
 void userinfoLogic::btn_check_audio_click()
 {
     AudioApplication *app = AudioApplication::instance();
-    if (wndManager *windows = registry(); windows && app && m_isSelf)
-        windows->showTrymicoWnd(app->micoIndex, app->speakIndex);
+    wndManager *windows = registry();
+    if (!windows || !app || !m_isSelf)
+        return;
+    // The devices chosen on the page are the ones the user means to test, applied or not yet.
+    const QVariantMap page = evalMap(QStringLiteral("send_audio_audio_info()"));
+    auto chosen = [&page](const char *key, int inUse) {
+        bool ok = false;
+        const int index = page.value(QLatin1String(key)).toInt(&ok);
+        return ok && index >= 0 ? index : inUse;
+    };
+    windows->showTrymicoWnd(chosen("micoIndex", app->micoIndex), chosen("speakIndex", app->speakIndex));
 }
 
 void userinfoLogic::showVideoWnd(uint bShow, int indexdev)
@@ -476,7 +486,10 @@ QVariant userinfoLogic::get_system_set_info()
     if (ZelAudioClientApp *engine = clientApp()) {
         map.insert(QStringLiteral("autoRun"), int(engine->getAutoRun()));
         map.insert(QStringLiteral("autoLogin"), int(engine->getAutoLogin()));
+        map.insert(QStringLiteral("savePassword"), int(engine->getSavePassword()));
         map.insert(QStringLiteral("closeMode"), int(engine->getExitOption() & 0xFF));
+        // The close button asks unless a choice is remembered; the page offers asking beside the two choices.
+        map.insert(QStringLiteral("closeAsk"), engine->getExitRemembered() ? 0 : 1);
     }
     return map;
 }
@@ -525,8 +538,12 @@ void userinfoLogic::storeSystemSettings()
     if (!engine || page.isEmpty())
         return;
     engine->setAutoRun(page.value(QStringLiteral("autoRun")).toInt() != 0);
-    engine->setAutoLogin(page.value(QStringLiteral("autoLogin")).toInt() != 0);
+    // Signing in by itself needs the saved password: without one the setting would be stored and do nothing.
+    engine->setAutoLogin(page.value(QStringLiteral("autoLogin")).toInt() != 0 && engine->getSavePassword());
     engine->setExitOption(uint8_t(page.value(QStringLiteral("closeMode")).toInt()));
+    // A choice made here is what the close button does from now on, as if remembered in its own question.
+    if (page.contains(QStringLiteral("closeAsk")))
+        engine->setExitRemembered(page.value(QStringLiteral("closeAsk")).toInt() == 0);
 }
 
 void userinfoLogic::refreshUserImage()

@@ -65,8 +65,15 @@ void userinfoWidget::onServerMsg(uint code, DataHead *data)
             text = GetString(QStringLiteral("UNKNOWN_ERROR"));
             CLogManager::Log_Main_Append(0,
                 save ? u"onmsg_save_channel_res pDataHead is null." : u"onmsg_unsave_channel_res pDataHead is null.");
-        } else if (notice.result() != 0) {
-            text = GetString(save ? QStringLiteral("ADD_SUBSCRIBELIST_FAILURE") : QStringLiteral("DEL_SUBSCRIBE_FAILURE"));
+        } else {
+            if (notice.result() != 0)
+                text = GetString(
+                    save ? QStringLiteral("ADD_SUBSCRIBELIST_FAILURE") : QStringLiteral("DEL_SUBSCRIBE_FAILURE"));
+            // The rooms list shows each room's saved state as the engine now has it, after a refusal too.
+            dialogs::evalPage(m_logic,
+                QStringLiteral("%1(\"%2\", \"\")")
+                    .arg(save ? QStringLiteral("on_collect_room_res") : QStringLiteral("on_uncollect_room_res"))
+                    .arg(notice.result()));
         }
         if (!text.isEmpty() && (save || isActiveWindow()))
             dialogs::showFailureBox(this, text);
@@ -96,7 +103,8 @@ void userinfoWidget::onServerMsg(uint code, DataHead *data)
         } else {
             // The left room's zone follows the head.
             const uint32_t zoneId = notice.value<uint32_t>(DeleteZoneAnswer::kZoneIdOffset);
-            dialogs::evalPage(m_logic, dialogs::scriptCall(QStringLiteral("on_delete_myroom"), QString::number(zoneId)));
+            dialogs::evalPage(
+                m_logic, dialogs::scriptCall(QStringLiteral("on_delete_myroom"), QString::number(zoneId)));
         }
         return;
     case C_USER_IMAGE_MSG:
@@ -112,8 +120,8 @@ void userinfoWidget::onServerMsg(uint code, DataHead *data)
 
 void userinfoWidget::update_audio_dev(QString strin, QString strout)
 {
-    dialogs::evalPage(m_logic,
-        QStringLiteral("on_update_audio_dev(\"%1\", \"%2\")").arg(jsString(strin), jsString(strout)));
+    dialogs::evalPage(
+        m_logic, QStringLiteral("on_update_audio_dev(\"%1\", \"%2\")").arg(jsString(strin), jsString(strout)));
     m_logic.saveAudioVideoSettings();
 }
 

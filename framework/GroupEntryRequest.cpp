@@ -48,6 +48,8 @@ void GroupEntryRequest::timerEvent(QTimerEvent *e)
         return;
     if (m_type == 1)
         app->enterGroupType = 2;
-    if (IMainWnd *main = app->getWndManager()->mainWndInterface())
+    if (IMainWnd *main = app->getWndManager()->mainWndInterface()) {
         main->entergroup(m_zone, m_group);
+        emit carriedOut();
+    }
 }

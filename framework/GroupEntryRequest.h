@@ -28,6 +28,10 @@ public:
     uint64_t group() const { return m_group; }
     uint32_t type() const { return m_type; }
 
+signals:
+    // The main window was asked to enter the group (also when the user is in it already).
+    void carriedOut();
+
 protected:
     void timerEvent(QTimerEvent *e) override;
 

@@ -34,20 +34,24 @@ bool ImageGate::wasChosen(const QString &path) const
     return !path.isEmpty() && m_chosen.contains(path);
 }
 
-bool ImageGate::isAcceptable(const QString &path)
+ImageGate::Verdict ImageGate::check(const QString &path)
 {
     const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile() || info.size() <= 0 || info.size() > kMaxBytes)
-        return false;
+    if (path.isEmpty() || !info.isFile())
+        return Verdict::NotAFile;
+    if (info.size() > kMaxBytes)
+        return Verdict::TooManyBytes;
     // The content decides, not the name: a text file called ".png" is no picture.
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     const QByteArray format = reader.format();
-    if (format != "png" && format != "jpeg")
-        return false;
     const QSize size = reader.size();
-    return size.isValid() && size.width() > 0 && size.height() > 0 && size.width() <= kMaxSide
-        && size.height() <= kMaxSide;
+    if (info.size() <= 0 || (format != "png" && format != "jpeg") || !size.isValid() || size.width() <= 0
+        || size.height() <= 0)
+        return Verdict::NotAPicture;
+    if (size.width() > kMaxSide || size.height() > kMaxSide)
+        return Verdict::TooManyPixels;
+    return Verdict::Acceptable;
 }
 
 bool ImageGate::isAcceptableIn(const QString &path, const QString &folder)

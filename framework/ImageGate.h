@@ -27,8 +27,11 @@ public:
     // The path is one this gate's chooser returned.
     bool wasChosen(const QString &path) const;
 
+    // What a check of a file found, in the order the limits are tested.
+    enum class Verdict { Acceptable, NotAFile, TooManyBytes, NotAPicture, TooManyPixels };
+    static Verdict check(const QString &path);
     // The file is a picture the client takes: regular, small enough, PNG or JPEG by content, within the sides.
-    static bool isAcceptable(const QString &path);
+    static bool isAcceptable(const QString &path) { return check(path) == Verdict::Acceptable; }
     // The file lies in the folder (after resolving links and "..") and is acceptable.
     static bool isAcceptableIn(const QString &path, const QString &folder);
     // wasChosen and isAcceptable.

@@ -43,12 +43,17 @@ void ZelVoWebPage::javaScriptConsoleMessage(const QString &message, int lineNumb
 
 void ZelVoWebPage::javaScriptAlert(QWebFrame *, const QString &msg)
 {
+    showNotice(msg);
+}
+
+void ZelVoWebPage::showNotice(const QString &text)
+{
     AudioApplication *app = AudioApplication::instance();
     if (!app)
         return;
     QWidget *window = view() ? view()->parentWidget() : nullptr;
     app->getWndManager()->showMessageBox(
-        window, msg, GetString(QStringLiteral("IDS_HALL")), 2, 0, false, 318, 143, QString(), QString(), 0);
+        window, text, GetString(QStringLiteral("IDS_HALL")), 2, 0, false, 318, 143, QString(), QString(), 0);
 }
 
 bool ZelVoWebPage::acceptNavigationRequest(QWebFrame *frame, const QNetworkRequest &request, NavigationType type)
@@ -57,11 +62,14 @@ bool ZelVoWebPage::acceptNavigationRequest(QWebFrame *frame, const QNetworkReque
         return QWebPage::acceptNavigationRequest(frame, request, type);
 
     const QString link = request.url().toString();
-    CLogManager::Log_Main_Append(0, u"link:%.2000s.", link);
     const QString action = actionUrlFromLink(link);
+    // A web address may carry a sign-in ticket in its query: the log names the page without it.
+    CLogManager::Log_Main_Append(
+        0, u"link:%.2000s.", action.isEmpty() ? DesktopShell::loggableUrl(request.url()) : link);
     if (action.isEmpty()) {
         // Only web addresses leave the client; any other scheme a page may hold is dropped.
-        DesktopShell::openUrl(request.url());
+        if (DesktopShell::isWebUrl(request.url()) && !DesktopShell::openUrl(request.url()))
+            showNotice(GetString(QStringLiteral("IDS_NO_WEB_BROWSER")));
         return false;
     }
     if (AudioApplication *app = AudioApplication::instance())

@@ -21,4 +21,8 @@ protected:
     void javaScriptConsoleMessage(const QString &message, int lineNumber, const QString &sourceID) override;
     void javaScriptAlert(QWebFrame *frame, const QString &msg) override;
     bool acceptNavigationRequest(QWebFrame *frame, const QNetworkRequest &request, NavigationType type) override;
+
+private:
+    // A notice over the page's window that does not block.
+    void showNotice(const QString &text);
 };

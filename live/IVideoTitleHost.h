@@ -21,4 +21,7 @@ public:
     virtual uint titleOnlineCount() = 0;
     // The room view is on the screen.
     virtual bool titleRoomShown() = 0;
+    // The engine would take a new name for the current group from the own user: a group of the zone other than
+    // its top group, which he manages.
+    virtual bool titleMayRename() = 0;
 };

@@ -88,6 +88,11 @@ uint gameVideoHeadLogic::networkDelay()
     return engine ? engine->getNetworkDelay() : 0;
 }
 
+bool gameVideoHeadLogic::canRename()
+{
+    return m_room && m_room->titleMayRename();
+}
+
 void gameVideoHeadLogic::setGroupName(QString groupname)
 {
     if (!m_room)
@@ -103,7 +108,8 @@ void gameVideoHeadLogic::setGroupName(QString groupname)
     std::array<char16_t, kNameUnits + 1> buffer {};
     ByteWriter(buffer.data(), int(sizeof buffer)).text16Field(0, groupname, kNameUnits + 1);
     const int length = ByteWriter::cutUnits(groupname, kNameUnits).size();
-    engine->setGroupProperty(zoneId, groupId, m_room->titleMyUserId(), GroupModifyNotice::kPropertyName, buffer.data(), length);
+    engine->setGroupProperty(
+        zoneId, groupId, m_room->titleMyUserId(), GroupModifyNotice::kPropertyName, buffer.data(), length);
 }
 
 QString gameVideoHeadLogic::base64encode_string(QString groupname)

@@ -40,6 +40,8 @@ public slots:
     QString groupName();
     uint groupOnlineFens();
     uint networkDelay();
+    // Whether the page offers renaming: only where the engine would take the name from the own user.
+    bool canRename();
     // Renames the current group, unless it is the zone's top group or the name is the same.
     void setGroupName(QString groupname);
     QString base64encode_string(QString groupname);

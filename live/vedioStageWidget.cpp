@@ -1,14 +1,10 @@
 #include "live/vedioStageWidget.h"
 
-#include <QWebFrame>
-#include <QWebPage>
-
+// The stage page scrolls its own list with the client's thin scroll bars; the view keeps the base's setting and
+// shows none of its own.
 vedioStageWidget::vedioStageWidget(QWidget *parent)
     : roomStageWidget(parent)
-{
-    page()->mainFrame()->setScrollBarPolicy(Qt::Vertical, Qt::ScrollBarAlwaysOn);
-    page()->mainFrame()->setScrollBarPolicy(Qt::Horizontal, Qt::ScrollBarAlwaysOn);
-}
+{ }
 
 void vedioStageWidget::enterGroup()
 {

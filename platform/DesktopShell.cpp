@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -75,11 +76,44 @@ bool DesktopShell::isWebUrl(const QUrl &url)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
+QString DesktopShell::loggableUrl(const QUrl &url)
+{
+    return url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
+namespace {
+
+// While the desktop is asked to open an address, the warnings it writes quote that address; the address may carry
+// a sign-in ticket in its query, so they are passed on with the address cut to its loggable part. GUI thread.
+QtMessageHandler g_passOn = nullptr;
+QStringList g_hidden;
+QString g_shown;
+
+void hideAddress(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    QString text = message;
+    for (const QString &hidden : qAsConst(g_hidden))
+        text.replace(hidden, g_shown);
+    if (g_passOn)
+        g_passOn(type, context, text);
+    else
+        fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+} // namespace
+
 bool DesktopShell::openUrl(const QUrl &url)
 {
     if (!isWebUrl(url))
         return false;
-    return QDesktopServices::openUrl(url);
+    g_hidden = QStringList { url.toString(), QString::fromLatin1(url.toEncoded()), url.toDisplayString() };
+    g_shown = loggableUrl(url);
+    g_passOn = qInstallMessageHandler(hideAddress);
+    const bool opened = QDesktopServices::openUrl(url);
+    qInstallMessageHandler(g_passOn);
+    g_passOn = nullptr;
+    g_hidden.clear();
+    return opened;
 }
 
 bool DesktopShell::startDetached(

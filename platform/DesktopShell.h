@@ -12,8 +12,13 @@ public:
     // True for a valid http or https address with a host; every other scheme (file, javascript, custom
     // protocols, relative references) is refused, since the text may come from a page or another user.
     static bool isWebUrl(const QUrl &url);
-    // Opens a web address in the desktop's browser; false, without doing anything, when isWebUrl refuses it.
+    // Opens a web address in the desktop's browser; false, without doing anything, when isWebUrl refuses it, and
+    // false when the desktop has no browser to open it. What the desktop logs meanwhile names the address only as
+    // loggableUrl gives it.
     static bool openUrl(const QUrl &url);
+    // The address as it may be written to a log: without user name, password, query and fragment, which may carry
+    // a sign-in ticket.
+    static QString loggableUrl(const QUrl &url);
 
     // Starts the program with exactly these arguments, detached from this process and never through a shell,
     // so blanks, quotes and shell characters in an argument reach the program unchanged. False when the

@@ -164,7 +164,146 @@ uint16_t mainKey(int key)
     }
 }
 
+// The Qt key of an X keysym: the printable Latin-1 keysyms are their character (letters in upper case, as Qt
+// names them), the others come from the X keysym table's function-key page (0xFFxx).
+int qtKeyOfKeySym(uint32_t keySym)
+{
+    if (keySym >= 0x20 && keySym <= 0x7E) {
+        if (keySym >= 'a' && keySym <= 'z')
+            return int(keySym - 'a' + 'A');
+        return int(keySym);
+    }
+    if (keySym >= 0xFFBE && keySym <= 0xFFD5) // XK_F1 to XK_F24
+        return Qt::Key_F1 + int(keySym - 0xFFBE);
+    const int keypad = Qt::KeypadModifier;
+    if (keySym >= 0xFFB0 && keySym <= 0xFFB9) // XK_KP_0 to XK_KP_9
+        return keypad | (Qt::Key_0 + int(keySym - 0xFFB0));
+
+    switch (keySym) {
+    case 0xFF08: // XK_BackSpace
+        return Qt::Key_Backspace;
+    case 0xFF09: // XK_Tab
+        return Qt::Key_Tab;
+    case 0xFE20: // XK_ISO_Left_Tab
+        return Qt::Key_Backtab;
+    case 0xFF0B: // XK_Clear
+        return Qt::Key_Clear;
+    case 0xFF0D: // XK_Return
+        return Qt::Key_Return;
+    case 0xFF13: // XK_Pause
+        return Qt::Key_Pause;
+    case 0xFF14: // XK_Scroll_Lock
+        return Qt::Key_ScrollLock;
+    case 0xFF1B: // XK_Escape
+        return Qt::Key_Escape;
+    case 0xFF21: // XK_Kanji
+        return Qt::Key_Kanji;
+    case 0xFF2D: // XK_Kana_Lock
+        return Qt::Key_Kana_Lock;
+    case 0xFF2E: // XK_Kana_Shift
+        return Qt::Key_Kana_Shift;
+    case 0xFF31: // XK_Hangul
+        return Qt::Key_Hangul;
+    case 0xFF34: // XK_Hangul_Hanja
+        return Qt::Key_Hangul_Hanja;
+    case 0xFF50: // XK_Home
+        return Qt::Key_Home;
+    case 0xFF51: // XK_Left
+        return Qt::Key_Left;
+    case 0xFF52: // XK_Up
+        return Qt::Key_Up;
+    case 0xFF53: // XK_Right
+        return Qt::Key_Right;
+    case 0xFF54: // XK_Down
+        return Qt::Key_Down;
+    case 0xFF55: // XK_Prior
+        return Qt::Key_PageUp;
+    case 0xFF56: // XK_Next
+        return Qt::Key_PageDown;
+    case 0xFF57: // XK_End
+        return Qt::Key_End;
+    case 0xFF60: // XK_Select
+        return Qt::Key_Select;
+    case 0xFF61: // XK_Print
+        return Qt::Key_Print;
+    case 0xFF62: // XK_Execute
+        return Qt::Key_Execute;
+    case 0xFF63: // XK_Insert
+        return Qt::Key_Insert;
+    case 0xFF67: // XK_Menu
+        return Qt::Key_Menu;
+    case 0xFF6A: // XK_Help
+        return Qt::Key_Help;
+    case 0xFF7F: // XK_Num_Lock
+        return Qt::Key_NumLock;
+    case 0xFFFF: // XK_Delete
+        return Qt::Key_Delete;
+    case 0xFFE1: // XK_Shift_L
+    case 0xFFE2: // XK_Shift_R
+        return Qt::Key_Shift;
+    case 0xFFE3: // XK_Control_L
+    case 0xFFE4: // XK_Control_R
+        return Qt::Key_Control;
+    case 0xFFE5: // XK_Caps_Lock
+        return Qt::Key_CapsLock;
+    case 0xFFE7: // XK_Meta_L
+    case 0xFFE8: // XK_Meta_R
+    case 0xFFEB: // XK_Super_L
+    case 0xFFEC: // XK_Super_R
+        return Qt::Key_Meta;
+    case 0xFFE9: // XK_Alt_L
+    case 0xFFEA: // XK_Alt_R
+        return Qt::Key_Alt;
+
+    // The keypad's other keys.
+    case 0xFF8D: // XK_KP_Enter
+        return keypad | Qt::Key_Enter;
+    case 0xFFAA: // XK_KP_Multiply
+        return keypad | Qt::Key_Asterisk;
+    case 0xFFAB: // XK_KP_Add
+        return keypad | Qt::Key_Plus;
+    case 0xFFAC: // XK_KP_Separator
+        return keypad | Qt::Key_Comma;
+    case 0xFFAD: // XK_KP_Subtract
+        return keypad | Qt::Key_Minus;
+    case 0xFFAE: // XK_KP_Decimal
+        return keypad | Qt::Key_Period;
+    case 0xFFAF: // XK_KP_Divide
+        return keypad | Qt::Key_Slash;
+    case 0xFF95: // XK_KP_Home
+        return keypad | Qt::Key_Home;
+    case 0xFF96: // XK_KP_Left
+        return keypad | Qt::Key_Left;
+    case 0xFF97: // XK_KP_Up
+        return keypad | Qt::Key_Up;
+    case 0xFF98: // XK_KP_Right
+        return keypad | Qt::Key_Right;
+    case 0xFF99: // XK_KP_Down
+        return keypad | Qt::Key_Down;
+    case 0xFF9A: // XK_KP_Prior
+        return keypad | Qt::Key_PageUp;
+    case 0xFF9B: // XK_KP_Next
+        return keypad | Qt::Key_PageDown;
+    case 0xFF9C: // XK_KP_End
+        return keypad | Qt::Key_End;
+    case 0xFF9D: // XK_KP_Begin
+        return keypad | Qt::Key_Clear;
+    case 0xFF9E: // XK_KP_Insert
+        return keypad | Qt::Key_Insert;
+    case 0xFF9F: // XK_KP_Delete
+        return keypad | Qt::Key_Delete;
+    default:
+        return 0;
+    }
+}
+
 } // namespace
+
+uint16_t VirtualKeyMap::X11KeySymToVirtualKey(uint32_t keySym)
+{
+    const int key = qtKeyOfKeySym(keySym);
+    return key == 0 ? 0 : QtKeyToVirtualKey(key);
+}
 
 uint16_t VirtualKeyMap::QtKeyToVirtualKey(int keyValue)
 {

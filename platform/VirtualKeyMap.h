@@ -18,6 +18,10 @@ public:
     // 111); its other keys (Enter, and the navigation keys with Num Lock off) have the code of the key they
     // stand for. 0 for a key the table does not hold and for a value with any other modifier bit.
     static uint16_t QtKeyToVirtualKey(int keyValue);
+    // The virtual-key code of an X keysym, as the keyboard map of an X display names a key: the keysym is
+    // turned into the Qt key a key event would carry and read through the same table. 0 for a keysym the
+    // table does not hold.
+    static uint16_t X11KeySymToVirtualKey(uint32_t keySym);
 
     // The code that stands for a key wherever keys are compared: the left and right Shift, Ctrl and Alt keys
     // (160 to 165) are one key each with the plain Shift, Ctrl and Alt codes, as they share their place on

@@ -9,11 +9,15 @@
 #include <QBitmap>
 #include <QCursor>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimerEvent>
 #include <QToolTip>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -85,6 +89,7 @@ SliderWidget::SliderWidget()
         slider->hide();
         layout->addWidget(slider, 0, Qt::AlignTop);
         *entry.slider = slider;
+        slider->installEventFilter(this);
     }
     hide();
     for (const auto &entry : sliders) {
@@ -244,6 +249,45 @@ void SliderWidget::timerEvent(QTimerEvent *event)
             return;
         }
     }
+}
+
+bool SliderWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *target = qobject_cast<QSlider *>(watched);
+    if (!target || event->type() != QEvent::MouseButtonPress)
+        return QWidget::eventFilter(watched, event);
+    const auto *press = static_cast<QMouseEvent *>(event);
+    if (press->button() != Qt::LeftButton)
+        return QWidget::eventFilter(watched, event);
+    QStyleOptionSlider option;
+    option.initFrom(target);
+    option.orientation = target->orientation();
+    option.minimum = target->minimum();
+    option.maximum = target->maximum();
+    option.sliderPosition = target->sliderPosition();
+    option.sliderValue = target->value();
+    option.upsideDown
+        = target->orientation() == Qt::Vertical ? !target->invertedAppearance() : target->invertedAppearance();
+    option.subControls = QStyle::SC_All;
+    const QRect handle = target->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, target);
+    // The handle is dragged as usual; a click on the track puts the handle where the pointer is.
+    if (handle.contains(press->pos()))
+        return QWidget::eventFilter(watched, event);
+    // Where the handle's centre stands at the two ends of the range, as the style draws it.
+    const auto centreAt = [&](int value) {
+        option.sliderPosition = value;
+        return target->style()
+            ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, target)
+            .center()
+            .y();
+    };
+    const int atMin = centreAt(target->minimum());
+    const int atMax = centreAt(target->maximum());
+    if (atMin == atMax)
+        return QWidget::eventFilter(watched, event);
+    const double share = std::clamp(double(press->pos().y() - atMin) / double(atMax - atMin), 0.0, 1.0);
+    target->setValue(target->minimum() + int(share * (target->maximum() - target->minimum()) + 0.5));
+    return true;
 }
 
 void SliderWidget::enterEvent(QEvent *event)

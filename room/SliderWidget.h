@@ -51,6 +51,8 @@ public slots:
 
 protected:
     void timerEvent(QTimerEvent *event) override;
+    // A click on a slider's track moves the handle to the click.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

@@ -449,8 +449,11 @@ void micard_logic::onMicardUploadResult(uint32_t result, uint32_t picture)
 
 void micard_logic::onReportResult(int32_t result)
 {
-    if (result == 0)
+    if (result == 0) {
+        // The dialog closed when the report left; this is where the user hears that it arrived.
+        emit Chat_AppendText(GetString(QStringLiteral("IDS_REPORT_SENT")), 1, QStringLiteral("#6d9495"));
         return;
+    }
     if (wndManager *windows = registry())
         windows->showMainMessageBox(
             GetString(QStringLiteral("IDS_REPORT_FAIL")), QString(), 2, 0, false, 318, 143, QString(), QString());

@@ -62,7 +62,7 @@ public:
     // Answers about the own card's pictures: the result and the picture number.
     void onMicardDeleteResult(uint32_t result, uint32_t picture);
     void onMicardUploadResult(uint32_t result, uint32_t picture);
-    // A report's answer; a failure is shown over the main window.
+    // A report's answer: a confirmation line in the chat, or a failure box over the main window.
     void onReportResult(int32_t result);
 
     // The open report window, null when none.

@@ -15,11 +15,12 @@
 #include "framework/AppAccess.h"
 #include "framework/CZoneRecord.h"
 #include "framework/GetString.h"
-#include "framework/Util.h"
 #include "framework/KeyModeDialogHook.h"
+#include "framework/Util.h"
 #include "framework/ZelAction.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
+#include "room/SliderWidget.h"
 #include "room/roomWidget.h"
 #include "zelui/UIMenu.h"
 
@@ -29,6 +30,8 @@
 #include <QFileInfo>
 #include <QScreen>
 #include <QVariantMap>
+#include <QWebElement>
+#include <QWebFrame>
 #include <QWidget>
 
 #include <cstring>
@@ -105,6 +108,9 @@ void roomLogic::clearRoomState()
     m_micMode = 0;
     m_queueAllowed = 0;
     m_musicPlaying = false;
+    // A new room starts with no pause owed to a click made in the last one.
+    m_lastMusicClick = 0;
+    m_musicStart = 0;
 }
 
 uint64_t roomLogic::getMyUserId() const
@@ -199,6 +205,10 @@ void roomLogic::resetStatus()
     engine->setVolume(kSpeaker, engine->getVolume(kSpeaker));
     engine->setDeviceOn(kMicrophone, m_micOn);
     engine->setDeviceOn(kSpeaker, m_speakerOn);
+    if (m_slider) {
+        m_slider->setMuteState(kMicrophone, m_micOn);
+        m_slider->setMuteState(kSpeaker, m_speakerOn);
+    }
     evalBottomJs(QStringLiteral("resetStatus()"));
 }
 
@@ -226,6 +236,23 @@ void roomLogic::loadMusicPlayerChoice()
 QVariant roomLogic::evalBottomJs(const QString &script)
 {
     return m_bottomView ? m_bottomView->EnvalueJs(script) : QVariant();
+}
+
+QPoint roomLogic::bottomMenuPoint(const QString &buttonId, int menuHeight, const QPoint &fallback) const
+{
+    // The bar's buttons sit where the page lays them out, which no fixed offset from the room's corner follows.
+    if (!m_bottomView || !m_bottomView->isVisible())
+        return fallback;
+    const QWebFrame *frame = m_bottomView->page()->mainFrame();
+    const QWebElement button = frame->findFirstElement(QLatin1Char('#') + buttonId);
+    const QRect box = button.isNull() ? QRect() : button.geometry().translated(-frame->scrollPosition());
+    if (box.isEmpty())
+        return fallback;
+    const QRect onScreen(m_bottomView->mapToGlobal(box.topLeft()), box.size());
+    const QRect available = QApplication::desktop()->availableGeometry(m_bottomView);
+    // Under the button, or above it where the screen ends first.
+    const int below = onScreen.bottom() + 1;
+    return QPoint(onScreen.left(), below + menuHeight > available.bottom() + 1 ? onScreen.top() - menuHeight : below);
 }
 
 void roomLogic::exit_room()
@@ -315,7 +342,7 @@ void roomLogic::btn_audio_check_click()
     const int height = menu.height();
     // Near the screen's bottom the menu opens above its anchor.
     const int y = corner.y() + height > available.height() ? corner.y() - height - 16 : corner.y() - 8;
-    QAction *chosen = menu.exec(QPoint(corner.x() + 88, y));
+    QAction *chosen = menu.exec(bottomMenuPoint(QStringLiteral("audiocheck"), height, QPoint(corner.x() + 88, y)));
     const uint32_t id = chosen ? static_cast<ZelAction *>(chosen)->menuId() : 0;
     delete check;
     delete setting;

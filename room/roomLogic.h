@@ -183,6 +183,11 @@ private:
     bool refreshDevice(int type);
     // The own user holds the mic or is next in the queue: the music and talk-mode controls apply.
     bool maySpeakNow() const;
+    // Where a menu of the bottom bar's button (by its element id) opens on the screen: at the button; the
+    // fallback while the bar's page does not show the button.
+    QPoint bottomMenuPoint(const QString &buttonId, int menuHeight, const QPoint &fallback) const;
+    // Switches a channel on or off; a refused music switch tells the user why when tellRefusal is set.
+    void switchChannel(uint type, bool benable, bool tellRefusal);
 
     // Music helpers (roomLogic_music.cpp).
     void showMusicText(const QString &text);

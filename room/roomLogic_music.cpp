@@ -102,8 +102,8 @@ QString roomLogic::noPlayerText() const
     QStringList listed;
     for (const std::u16string &name : names)
         listed.append(QString::fromStdU16String(name));
-    const QString text = GetString(QStringLiteral("IDS_NOPLAYER")).replace(QStringLiteral("%1"),
-        listed.join(QChar(0x3001)));
+    const QString text
+        = GetString(QStringLiteral("IDS_NOPLAYER")).replace(QStringLiteral("%1"), listed.join(QChar(0x3001)));
     if (!text.isEmpty())
         return text;
     CLogManager::Log_Main_Append(0, u"GetMusicPlays is null.");
@@ -129,8 +129,8 @@ void roomLogic::refuseMusicStart()
         return;
     }
     m_lastMusicClick = AppClock::tickCount();
-    showMusicText(GetString(
-        QLatin1String(m_micMode == kSeriesMicMode ? "IDS_ACCOMPANY_NOSPEAK" : "IDS_ACCOMPANY_NOMIC")));
+    showMusicText(
+        GetString(QLatin1String(m_micMode == kSeriesMicMode ? "IDS_ACCOMPANY_NOSPEAK" : "IDS_ACCOMPANY_NOMIC")));
 }
 
 bool roomLogic::attachMusicPlayer(const PlayerPath &player)
@@ -288,7 +288,8 @@ void roomLogic::btn_play_device_click()
     const int height = menu.height();
     // Near the screen's bottom the menu opens above its anchor.
     const int y = corner.y() + height > available.height() ? corner.y() - height - 12 : corner.y() - 8;
-    QAction *chosen = menu.exec(QPoint(corner.x() + kSourceMenuShift, y));
+    QAction *chosen
+        = menu.exec(bottomMenuPoint(QStringLiteral("musicsource"), height, QPoint(corner.x() + kSourceMenuShift, y)));
     if (!chosen)
         return;
     const uint32_t id = static_cast<ZelAction *>(chosen)->menuId();

@@ -18,6 +18,11 @@ constexpr uint kMusic = 2;
 
 void roomLogic::set_mute(uint type, bool benable)
 {
+    switchChannel(type, benable, true);
+}
+
+void roomLogic::switchChannel(uint type, bool benable, bool tellRefusal)
+{
     ZelAudioClientApp *engine = client();
     if (type == kSpeaker) {
         if (benable != m_speakerOn) {
@@ -32,8 +37,12 @@ void roomLogic::set_mute(uint type, bool benable)
             m_micOn = benable;
         }
     } else if (type == kMusic && benable != m_musicOn) {
-        if (!maySpeakNow())
+        if (!maySpeakNow()) {
+            // The user clicked the music switch: he is told why nothing changed.
+            if (tellRefusal)
+                refuseMusicStart();
             return;
+        }
         if (engine) {
             if (!benable)
                 engine->setMusicVolume(0);
@@ -48,7 +57,8 @@ void roomLogic::set_mute(uint type, bool benable)
 
 void roomLogic::change_audio_volume(int type, int nValue)
 {
-    set_mute(uint(type), true);
+    // A moved slider, not a click on the switch: a refused switch says nothing here.
+    switchChannel(uint(type), true, false);
     evalBottomJs(QStringLiteral("on_refresh_audio_volume(\"%1\", \"%2\")").arg(type).arg(nValue));
 }
 

@@ -11,6 +11,7 @@
 #include "framework/AppClock.h"
 #include "framework/GetString.h"
 #include "framework/IMainWnd.h"
+#include "zelui/MaskWidget.h"
 #include "zelui/TextEscapes.h"
 #include "zelui/ZelImageList.h"
 
@@ -19,6 +20,13 @@
 #include <QTimerEvent>
 
 #include <cstring>
+
+namespace {
+
+// The width the floating user panel is reported with: its column less the separator line beside it.
+constexpr int kFloatingPanelWidth = 259;
+
+} // namespace
 
 roomWidget::roomWidget(QWidget *parent)
     : QWidget(parent)
@@ -59,6 +67,17 @@ ZelAudioClientApp *roomWidget::clientApp()
 void roomWidget::setParentWnd(QWidget *parent)
 {
     setParent(parent);
+    // Floating, the user panel covers the main window's left edge rather than only the room view's.
+    if (m_ui.leftmainwidget)
+        m_ui.leftmainwidget->setOuterWnd(parent);
+}
+
+QRect roomWidget::floatUserlistView(QString name)
+{
+    if (name != QLatin1String("leftmainwidget") || !m_ui.leftmainwidget)
+        return QRect();
+    const QWidget *panel = m_ui.leftmainwidget;
+    return QRect(panel->mapToGlobal(QPoint(0, 0)), QSize(kFloatingPanelWidth, panel->height()));
 }
 
 void roomWidget::onImageData(int unused1, int unused2, const uchar *bytes, int size, int width, int height)
@@ -122,7 +141,8 @@ QString roomWidget::identityName(uint32_t identity)
 
 void roomWidget::changeRoleHeadPic(quint64 anchorId)
 {
-    Q_UNUSED(anchorId)
+    // The ticker page reloads the anchor's picture when told the role header again.
+    m_anchorTicker.setRoleHeader(anchorId);
 }
 
 void roomWidget::timerEvent(QTimerEvent *event)

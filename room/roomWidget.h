@@ -192,6 +192,8 @@ public:
     // Orders the current group's users and recounts the groups when a change asked for it.
     void resortUserTree();
     void refreshGroupItems();
+    // Every group item, and every user item below it with the rank its user's record gives now.
+    void refreshTreeItems();
     void refreshGroupCounts();
     void updateGroupUserCount(_ZELTREEITEM *groupItem);
     void updateGroupItemImages(_ZELTREEITEM *item);
@@ -281,6 +283,8 @@ signals:
     void exit_fullscreen_player();
     // The room is left: the main window closes the room broadcast compose window.
     void close_room_broadcast();
+    // The engine answered a room broadcast (accepted or refused): the compose window learns it.
+    void room_broadcast_answered(bool accepted);
 
 public slots:
     uint in_zoneid();
@@ -332,6 +336,8 @@ public slots:
     void notice_areainfo_switch(int notice);
     void on_expand_mgrlist();
     void webvideoLoaded(bool ok);
+    // The screen rectangle of the floating user panel ("leftmainwidget"); an empty rectangle for any other name.
+    QRect floatUserlistView(QString name);
     void displayTickView(uint64_t anchorId);
     void convertFlashAdWebWidget(quint32 sentry, quint32 anchorFlag);
 
@@ -386,6 +392,7 @@ private:
     uint64_t titleMyUserId() override;
     uint titleOnlineCount() override;
     bool titleRoomShown() override;
+    bool titleMayRename() override;
 
     // Construction (roomWidget_layout.cpp, roomWidget_panes.cpp).
     void setupUi();

@@ -182,6 +182,8 @@ void roomWidget::setIdentity(uint64_t uid, uint code)
         if (scope == 0)
             return;
     }
+    // A refusal for too many holders of that rank names the rank asked for.
+    setProperty("modi.hisband2", identity);
     engine->setUserIdentity(m_roomLogic.getZoneId(), scope, m_roomLogic.getMyUserId(), uid, identity);
 }
 

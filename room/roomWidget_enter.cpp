@@ -24,6 +24,7 @@
 #include "framework/wndManager.h"
 #include "live/usePageVideo.h"
 #include "live/vedioStageWidget.h"
+#include "room/SliderWidget.h"
 #include "zelui/MaskWidget.h"
 #include "zelui/UIRichEdit.h"
 #include "zelui/UIVTreeScene.h"
@@ -232,6 +233,8 @@ void roomWidget::enterGroupDone()
         m_roomChat.on_show_card(0, false);
         m_freeGift.setView(ui.gameChatView, 1);
         setHeadBarVisible(true);
+        // A stage group entered before hid the room's container with everything the video needs.
+        ui.Root->show();
         ui.stage_vedio->hide();
         showUserInfoList(false);
         // The user panel floats over the video instead of taking a column of its own.
@@ -277,10 +280,10 @@ void roomWidget::enterGroupDone()
         m_notice.reset();
         m_notice.authchange_notify();
         m_notice.reqnoticeinfo(0, zoneId, groupId);
-        if (isVisible()) {
-            ui.expandStrip->show();
-            ui.collpase_gameview_btn->show();
-        }
+        // The room view is still hidden at a first entry (the user list shows it later): the strip that opens
+        // the user list must be there all the same.
+        ui.expandStrip->show();
+        ui.collpase_gameview_btn->show();
         CLogManager::Log_Main_Append(0, u"InitGameSurface at C_ENTER_GROUP_MSG msg success.");
     } else if (mode == 6) {
         m_proxy.closeProxyWnd();
@@ -334,6 +337,9 @@ void roomWidget::enterGroupDone()
             showInfoPane(paneMode);
             if (!blank)
                 m_notice.ainmationaction();
+        } else {
+            // A live-video group entered before hid the pane the mode keeps.
+            showInfoPane(paneMode);
         }
         m_noticeReset = false;
         m_notice.authchange_notify();
@@ -375,8 +381,7 @@ void roomWidget::enterGroup(uint64_t groupId, bool askPassword)
     // Members and guests must give a protected group's password; a group manager only when the engine asked.
     // An engine that asks although the group's record shows no password gets the dialog too, so the answer
     // cannot start the same refused entry over and over.
-    const bool locked
-        = isGroupPasswordProtected(groupId) && !m_roomLogic.isManager() && !m_roomLogic.isAboveMember();
+    const bool locked = isGroupPasswordProtected(groupId) && !m_roomLogic.isManager() && !m_roomLogic.isAboveMember();
     if (askPassword || locked) {
         // Without the zone the dialog enters the group; an open dialog takes askPassword as "wrong password".
         if (wndManager *manager = registry())
@@ -512,6 +517,8 @@ void roomWidget::before_exit_release()
     m_ui.stage_vedio->logoutStage();
     m_viewFlags |= kViewUserPanelShown;
     m_ui.leftmainwidget->floatWnd(false);
+    if (SliderWidget *volumes = m_roomLogic.slider())
+        volumes->hide();
     if (m_videoContainer)
         m_videoContainer->hide();
     m_proxy.closeProxyWnd();

@@ -2,6 +2,7 @@
 #include "room/roomWidget.h"
 
 #include "app/AudioApplication.h"
+#include "app/CLogManager.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "platform/VirtualKeyMap.h"
 
@@ -29,8 +30,16 @@ void roomWidget::enableTalkKeyHook(bool on)
         return;
     }
     // One watcher at most; a failed start leaves none, and the next arming tries again.
-    if (!app->hKeyboardHook)
-        app->hKeyboardHook = KeyWatcher::install(&roomWidget::talkKeyHookProc);
+    if (app->hKeyboardHook)
+        return;
+    app->hKeyboardHook = KeyWatcher::install(&roomWidget::talkKeyHookProc);
+    static bool toldLocal = false;
+    if (app->hKeyboardHook && !app->hKeyboardHook->isSystemWide() && !toldLocal) {
+        toldLocal = true;
+        CLogManager::Log_Main_Append(0,
+            u"roomWidget::enableTalkKeyHook the display offers no XInput 2: the talk key is heard only while a "
+            u"window of the client has the focus.");
+    }
 }
 
 void roomWidget::removeTalkHook()

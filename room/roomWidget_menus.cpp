@@ -94,7 +94,8 @@ uint64_t roomWidget::userItemGroup(const _ZELTREEITEM *item) const
 
 void roomWidget::fillGroupMenu(UIMenu *menu, _ZELTREEITEM *item)
 {
-    const uint64_t group = itemGroupId(item);
+    // The tree's top row is the room's own group, whose id is the zone's: its entries act on that group.
+    const uint64_t group = groupIdOfItem(item);
     const bool current = group == m_roomLogic.getGroupId();
     const char *expandKey = (m_treeFlags & kTreeExpanded) ? "IDS_ALL_UNEXPAND_ROOM" : "IDS_ALL_EXPAND_ROOM";
     if (!m_roomLogic.isManager()) {

@@ -20,8 +20,8 @@
 #include "framework/AppClock.h"
 #include "framework/BundleLine.h"
 #include "framework/GetString.h"
-#include "framework/wndManager.h"
 #include "framework/ICardPictureAnswers.h"
+#include "framework/wndManager.h"
 #include "zelui/UIVTreeScene.h"
 
 #include <QDateTime>
@@ -330,7 +330,7 @@ void roomWidget::onEnterGroupNotice(DataHead *data)
     m_anchorTicker.exitRoomBtnStatus();
     restartTimer(m_treeRefreshTimer, 1000, Qt::CoarseTimer);
     onmsg_entergroup_msg(data);
-    refreshGroupItems();
+    refreshTreeItems();
     m_videoTitle.reset_network_delay();
 }
 
@@ -660,4 +660,5 @@ void roomWidget::onBroadcastAnswer(const NoticeReader &notice)
     const QString now = AppClock::now().time().toString(QStringLiteral("h:mm:s"));
     const char *key = notice.result() == 0 ? "IDS_BROADCAST_OK" : "IDS_BROADCAST_FAIL";
     Chat_AppendText(bundleLineWithin(key, kLineUnits - 1, now), 1, QLatin1String(kInfoColour));
+    emit room_broadcast_answered(notice.result() == 0);
 }

@@ -86,8 +86,9 @@ void roomWidget::initTreeViews()
 
     const QColor hover(212, 243, 244, 128);
     const QColor selected(212, 243, 244, 255);
-    ui.mgr_listview->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The tree sets its view's scroll bar: rows past the list's height are reached by scrolling.
     m_managerTree = makeTree(ui.mgr_listview, 10, 10);
+    m_managerTree->SetScrollPlicy(1);
     m_managerTree->SetView(ui.mgr_listview);
     m_managerTree->setItemHeight(26);
     m_managerTree->setColor(1, hover);
@@ -96,8 +97,8 @@ void roomWidget::initTreeViews()
     ui.mcb_mode->setText(QStringLiteral("麦序模式"));
     ui.mcb_time->setText(QString());
 
-    ui.micqueue_listview->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_queueTree = makeTree(ui.micqueue_listview, 0, 0);
+    m_queueTree->SetScrollPlicy(1);
     m_queueTree->SetView(ui.micqueue_listview);
     m_queueTree->setItemHeight(26);
     m_queueTree->setColor(1, hover);

@@ -4,6 +4,7 @@
 
 #include "app/CLogManager.h"
 #include "engine/include/CurRoomInfo.h"
+#include "engine/include/GateResultCodes.h"
 #include "engine/include/GroupMicInfo.h"
 #include "engine/include/GroupRecord.h"
 #include "engine/include/NoticeLayouts.h"
@@ -31,7 +32,6 @@ constexpr int kLineUnits = 255;
 constexpr int kBoxUnits = 127;
 constexpr uint32_t kForEver = 0xFFFFFFFFu;
 // The gate result of an identity change past the group's quota of that identity.
-constexpr int32_t kTooMuchMember = 0x400001B;
 // A stored talk key name is at most this long.
 constexpr int32_t kHotkeyNameMaxBytes = 1024;
 
@@ -135,7 +135,10 @@ void roomWidget::onmsg_user_right_notify(DataHead *data)
     const QString targetName = notice.text16(UserRightNotice::kTargetNameOffset, UserRightNotice::kTargetNameUnits);
     const uint8_t kind = notice.value<uint8_t>(UserRightNotice::kKindOffset);
     const uint32_t seconds = notice.value<uint32_t>(UserRightNotice::kSecondsOffset);
-    const QString reason = notice.utf8(UserRightNotice::kReasonOffset, UserRightNotice::kReasonBytes);
+    // The lines end with the reason only when the operator gave one.
+    const QString givenReason = notice.utf8(UserRightNotice::kReasonOffset, UserRightNotice::kReasonBytes);
+    const QString reason
+        = givenReason.trimmed().isEmpty() ? QString() : bundleLineWithin("IDS_PUNISH_REASON", kLineUnits, givenReason);
 
     refreash_usrmicstate(target, false);
     ZelAudioClientApp *engine = clientApp();
@@ -220,6 +223,8 @@ void roomWidget::onmsg_user_right_notify(DataHead *data)
         break;
     }
 
+    // Without a reason the line ends at its last full stop.
+    text = text.trimmed();
     if (kind == 1 && present && me) {
         m_pendingDivertMark = true;
         m_pendingDivertText = text;
@@ -280,7 +285,7 @@ void roomWidget::onmsg_alter_identity_res(DataHead *data)
     const NoticeReader notice(data);
     if (notice.isNull() || notice.result() == 0)
         return;
-    if (notice.result() == kTooMuchMember) {
+    if (notice.result() == TOOMUCH_MEMBER) {
         const QVariant wanted = property("modi.hisband2");
         if (!wanted.isValid() || wanted.toUInt() == 0xFFFFFFFFu)
             return;

@@ -210,7 +210,9 @@ void roomWidget::webvideoLoaded(bool ok)
 {
     if (!ok)
         return;
-    m_videoLogic.refresh_group_name(m_roomLogic.getGroupName(m_roomLogic.getGroupId()));
+    const uint64_t groupId = m_roomLogic.getGroupId();
+    m_videoLogic.refresh_group_name(m_roomLogic.getGroupName(groupId));
+    m_videoLogic.refresh_group_num(countGroupUsers(findGroupItem(groupId)));
 }
 
 void roomWidget::displayTickView(uint64_t anchorId)
@@ -461,7 +463,7 @@ void roomWidget::onmsg_group_modify_notify(DataHead *data)
     }
     if (current && m_activeChat)
         m_activeChat->on_reset_font_info();
-    refreshGroupItems();
+    refreshTreeItems();
 }
 
 void roomWidget::relabelGroup(uint64_t groupId, bool current)
@@ -470,6 +472,7 @@ void roomWidget::relabelGroup(uint64_t groupId, bool current)
     // A group that cannot be read keeps its label: an empty name is no name to show.
     if (!readGroup(clientApp(), groupId, &record))
         return;
+    ModifyGroupItem(&record);
     const QString name
         = NoticeReader(&record, int(sizeof record)).text16(GroupRecord::kNameOffset, GroupRecord::kNameUnits);
     if (current && m_roomLogic.get_appmode() == 2) {
@@ -592,4 +595,10 @@ uint roomWidget::titleOnlineCount()
 bool roomWidget::titleRoomShown()
 {
     return isVisible();
+}
+
+bool roomWidget::titleMayRename()
+{
+    const uint64_t groupId = m_roomLogic.getGroupId();
+    return groupId != 0 && groupId != m_roomLogic.getZoneId() && m_roomLogic.isGroupManager(groupId);
 }

@@ -277,6 +277,10 @@ _ZELTREEITEM *roomWidget::addGroupItem(uint64_t groupId, uint64_t insertAfterGro
     if (!parent)
         return nullptr;
     _ZELTREEITEM *after = insertAfterGroupId ? findGroupItem(insertAfterGroupId) : nullptr;
+    // The group the engine lists before the new one may sit under another parent: then it says nothing of the
+    // new group's place here.
+    if (after && m_userTree->getParent(after) != parent)
+        after = nullptr;
     if (!after) {
         // Sub-groups stay ahead of the users: the new one goes after the last sub-group.
         _ZELTREEITEM *firstUser = firstUserItem(parent);
@@ -446,6 +450,34 @@ void roomWidget::refreshGroupItems()
         updateGroupUserCount(group);
     }
     m_userTree->endUpdate();
+}
+
+void roomWidget::refreshTreeItems()
+{
+    refreshGroupItems();
+    if (!m_userTree)
+        return;
+    edBase band;
+    band.setName("band");
+    bool changed = false;
+    for (_ZELTREEITEM *group : m_tree.groupItems()) {
+        for (_ZELTREEITEM *child = m_userTree->getChild(group); child; child = m_userTree->getNextSibling(child)) {
+            RoomTree::User user;
+            const uint64_t userId = RoomTree::userIdOfItem(child);
+            if (userId == 0 || !RoomTree::read(userId, &user))
+                continue;
+            const int index = bandIndex(user.identity, user.gender != 0);
+            const edBase *shown = m_userTree->getElement(child, "band");
+            if (shown && shown->value() == index)
+                continue;
+            band.setValue(index);
+            m_userTree->updateElement(child, &band, edBase::UpdateValue);
+            changed = true;
+        }
+    }
+    // One layout for the whole pass, however many items it touched.
+    if (changed)
+        m_userTree->relayout();
 }
 
 void roomWidget::refreshTreeView()

@@ -35,8 +35,8 @@ void roomWidget::on_usrlist_notify(treeNotifyData *data)
         return;
     switch (data->kind) {
     case treeNotifyData::KindDoubleClick: {
-        // The root and user items carry no group: nothing is entered for them.
-        const uint64_t group = itemGroupId(data->item);
+        // User items carry no group: nothing is entered for them. The top row is the room's own group.
+        const uint64_t group = RoomTree::isGroupItem(data->item) ? groupIdOfItem(data->item) : 0;
         if (group == 0)
             return;
         if (group == m_roomLogic.getGroupId()) {

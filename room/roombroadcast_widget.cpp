@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <utility>
 #include <vector>
 
 roombroadcast_widget::roombroadcast_widget(QWidget *parent)
@@ -105,8 +106,18 @@ void roombroadcast_widget::sendmsg(int range, QString identity, QString msg)
     std::vector<char> identities;
     for (const QString &part : identity.split(QLatin1Char(',')))
         identities.push_back(char(uint8_t(part.toInt() & 0xFF)));
-    if (ZelAudioClientApp *engine = clientApp())
+    if (ZelAudioClientApp *engine = clientApp()) {
         engine->sendBoardMessage(msg.toStdU16String(), target, int32_t(identities.size()), identities.data());
+        m_sentText = msg;
+    }
+}
+
+void roombroadcast_widget::sendAnswered(bool accepted)
+{
+    const QString sent = std::exchange(m_sentText, QString());
+    // Emptied only once the engine took it, so a refused broadcast is never lost and a sent one is not sent twice.
+    if (accepted && !sent.isEmpty() && m_input->text() == sent)
+        m_input->set_text(QString());
 }
 
 QVariant roombroadcast_widget::envalue_js(QString script)

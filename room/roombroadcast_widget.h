@@ -33,6 +33,9 @@ public:
     uint64_t targetGroup() const { return m_groupId; }
     cusWebCtrl *webView() const { return m_view; }
     UIRichEdit *inputBox() const { return m_input; }
+    // The engine answered a broadcast: an accepted one that this window sent leaves the box empty, unless the
+    // user has changed the text since; a refused one stays for another try.
+    void sendAnswered(bool accepted);
 
 signals:
     void broadcastwidgetclose(QObject *obj);
@@ -64,4 +67,6 @@ private:
     GroupEntryRequest *m_entry;
     cusWebCtrl *m_view = nullptr;
     UIRichEdit *m_input = nullptr;
+    // The text of the send still waiting for the engine's answer; empty when none waits.
+    QString m_sentText;
 };

@@ -51,7 +51,12 @@ void MaskWidget::fitToOuter()
         return;
     // The outer window's top-left corner in the coordinates of this panel's parent.
     const QPoint origin = (outer == parent) ? QPoint(0, 0) : parent->mapFromGlobal(outer->mapToGlobal(QPoint(0, 0)));
-    setGeometry(origin.x(), origin.y(), width(), outer->height());
+    // An outer window larger than the parent (the main window around the room view) is covered only where the
+    // parent shows it, so no part of the panel lies out of sight.
+    const QRect area = QRect(origin, outer->size()).intersected(parent->rect());
+    if (area.isEmpty())
+        return;
+    setGeometry(area.x(), area.y(), width(), area.height());
 }
 
 bool MaskWidget::eventFilter(QObject *watched, QEvent *event)

@@ -4,9 +4,9 @@
 #include <QWidget>
 
 // A panel that either sits in its parent's layout (docked) or floats over an outer window: floating, it
-// covers the outer window's left edge at its own width and the outer window's full height, stays on top
-// of its siblings and follows the outer window's size. The owner takes it out of a layout before it
-// floats and puts it back after it docks.
+// covers the outer window's left edge at its own width and the outer window's full height, as far as its
+// parent shows the outer window; it stays on top of its siblings and follows the outer window's size. The
+// owner takes it out of a layout before it floats and puts it back after it docks.
 class MaskWidget : public QWidget
 {
     Q_OBJECT

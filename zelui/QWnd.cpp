@@ -204,6 +204,12 @@ void QWnd::applySkin()
         palette.setColor(QPalette::WindowText, skin.caption);
         palette.setColor(QPalette::ButtonText, skin.caption);
         m_title->setPalette(palette);
+        // A window's style sheet gives its labels and buttons the style's own text colour and overrides a palette;
+        // a widget's own sheet is preferred over any it inherits, so the caption colour holds under any sheet.
+        const QString colour = QStringLiteral("color: %1;").arg(skin.caption.name());
+        for (QWidget *part : { static_cast<QWidget *>(m_captionLabel), static_cast<QWidget *>(m_min),
+                 static_cast<QWidget *>(m_max), static_cast<QWidget *>(m_close) })
+            part->setStyleSheet(colour);
     }
     update();
 }

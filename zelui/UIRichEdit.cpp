@@ -5,6 +5,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
+#include <QPalette>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -61,6 +62,13 @@ void UIRichEdit::syn_font(bool on)
         applyFont();
     else
         keepOwnFont();
+}
+
+void UIRichEdit::set_text_colour(const QColor &colour)
+{
+    QPalette palette = m_edit->palette();
+    palette.setColor(QPalette::Text, colour);
+    m_edit->setPalette(palette);
 }
 
 void UIRichEdit::limit_text(int maxLength)

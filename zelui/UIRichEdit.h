@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QWidget>
 
+class QColor;
 class QTextEdit;
 class UIRichEditCtrl;
 
@@ -24,6 +25,8 @@ public:
     void set_height_rang(int minHeight, int maxHeight);
     // On: the editor's text takes the box's font whenever the box's font changes.
     void syn_font(bool on);
+    // The colour of the whole text, what is there and what is typed.
+    void set_text_colour(const QColor &colour);
     // At most this many characters; what is typed or pasted beyond is cut off. 0 or less: no limit.
     void limit_text(int maxLength);
     int textLimit() const { return m_limit; }

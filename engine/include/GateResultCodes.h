@@ -29,6 +29,8 @@ constexpr int32_t GATE_NO_PERMISSIONS = 0x400000c;
 constexpr int32_t GATE_ERROR_ID_IN_BLACK = 0x400000f;
 constexpr int32_t GATE_ERROR_ENTER_NEED_PASS_WORD = 0x4000016;
 constexpr int32_t GATE_ERROR_GROUP_FULL = 0x4000018;
+// The zone has as many holders of the asked identity as it may.
+constexpr int32_t TOOMUCH_MEMBER = 0x400001b;
 constexpr int32_t IDS_ROOM_NOEXISTED = 0x400001d;
 constexpr int32_t IDS_SERVERID_ERR = 0x400001e;
 constexpr int32_t IDS_ENTERROOM_GROUPID_ERR = 0x400001f;
@@ -72,7 +74,7 @@ constexpr GateResultKey kGateResultKeys[] = {
     { 0x4000017, "GATE_ERROR_ENTER_NEED_GT" },
     { GATE_ERROR_GROUP_FULL, "GATE_ERROR_GROUP_FULL" },
     { 0x4000019, "GATE_ERROR_SET_PASS_WORD" },
-    { 0x400001b, "TOOMUCH_MEMBER" },
+    { TOOMUCH_MEMBER, "TOOMUCH_MEMBER" },
     { IDS_ROOM_NOEXISTED, "IDS_ROOM_NOEXISTED" },
     { IDS_SERVERID_ERR, "IDS_SERVERID_ERR" },
     { IDS_ENTERROOM_GROUPID_ERR, "IDS_ENTERROOM_GROUPID_ERR" },

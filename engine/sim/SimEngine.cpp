@@ -20,6 +20,12 @@ QString applicationDirectory()
     return QString();
 }
 
+QString pictureFolder()
+{
+    const QString folder = qEnvironmentVariable(kPictureFolderVariable);
+    return folder.isEmpty() ? applicationDirectory() + QStringLiteral("/img") : folder;
+}
+
 namespace {
 
 int ownerIndex(Owner owner)

@@ -42,6 +42,13 @@ namespace zelsim {
 // this library was loaded from (the build puts both in the same place).
 QString applicationDirectory();
 
+// The variable that names another folder for the pictures; tests point it at a folder of their own, so that no
+// test writes into the build's application directory.
+constexpr const char *kPictureFolderVariable = "HALVI_SIM_PICTURE_DIR";
+// The folder the engine keeps users', rooms' and mic-card pictures in ("user/", "room/", "mic/"): the application
+// directory's "img", where the client reads them, unless the variable above names another.
+QString pictureFolder();
+
 // The simulated engine behind the three engine objects: the world, the user's session and options, the
 // worker thread that answers, the live room, the call log and the test control. One per process.
 //
@@ -186,7 +193,7 @@ public:
     // To the user's group, or privately to a user of the room (the target): a private message is not handed
     // to the group; its receiver answers with his next private reply, if he has any.
     bool sendChat(uint32_t zoneId, uint64_t target, const ChatMsgInfoEx *record);
-    // Copies the user's picture into the application directory's "img/user/" and says it is ready (1026).
+    // Copies the user's picture into the picture folder's "user/" and says it is ready (1026).
     bool reqUserImage(uint64_t userId);
     bool sendBoardMessage(const QString &text, uint64_t target, int32_t count, const QByteArray &identities);
     // A room broadcast in the engine's own encoding back into its sender and text; false when malformed.
@@ -197,16 +204,14 @@ public:
         int32_t groupType, const QString &password);
     // Room and group settings (SimEngine_settings.cpp): the room's information (1019), the web sign-in of the
     // management pages (1030), a group's properties and chat rules (117, refused in 4009) and new rooms (1007).
-    bool setZoneInfo(uint32_t zoneId, uint32_t mask, const QString &name, const QString &cardFormat,
-        uint32_t roomMode, const QString &welcome);
+    bool setZoneInfo(uint32_t zoneId, uint32_t mask, const QString &name, const QString &cardFormat, uint32_t roomMode,
+        const QString &welcome);
     bool reqWebAutoLogin(int32_t kind, const QString &address);
-    bool setGroupProperty(uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint32_t propertyId,
-        const QByteArray &value);
+    bool setGroupProperty(
+        uint32_t zoneId, uint64_t groupId, uint64_t operatorId, uint32_t propertyId, const QByteArray &value);
     bool setGroupSettings(
         uint32_t zoneId, uint64_t groupId, uint64_t operatorId, const std::array<uint32_t, 11> &rules);
     bool createZone(const QString &name, uint32_t offeredZoneId);
-    // The encoding of a room broadcast that decodeRoomBroadcast reads.
-    static QByteArray encodeRoomBroadcast(uint64_t senderId, uint32_t zoneId, const QString &text);
     // Users of the room (SimEngine_users.cpp): deleting a group (109), moving one user or, as user 0, every
     // user of a group the operator may move (4014), another user's rooms.
     bool deleteGroup(uint32_t zoneId, uint64_t groupId);
@@ -230,7 +235,7 @@ public:
 
     // The account (SimEngine_profile.cpp): the own profile (1016), leaving a member room (1018), the user's and a
     // room's picture (1022, 1023), the mic-card pictures (1037, 1038) and reports (1039). A picture is taken only
-    // from a regular PNG or JPEG file of at most kMaxImageBytes and kept below "img/" of the application directory.
+    // from a regular PNG or JPEG file of at most kMaxImageBytes and kept in the picture folder.
     static constexpr qint64 kMaxImageBytes = 3 * 1024 * 1024;
     bool setUserInfo(uint32_t mask, uint32_t sex, const QString &signature, const QByteArray &birthDate,
         const QString &nickname, const QString &location);
@@ -403,7 +408,8 @@ private:
     };
     int32_t rightResultLocked(Right right, uint64_t operatorId, uint64_t groupId, uint64_t targetId) const;
     // The same in a zone the user need not be in (the room settings from the hall).
-    int32_t rightResultLocked(Right right, uint32_t zoneId, uint64_t operatorId, uint64_t groupId, uint64_t targetId) const;
+    int32_t rightResultLocked(
+        Right right, uint32_t zoneId, uint64_t operatorId, uint64_t groupId, uint64_t targetId) const;
     // The group's waiting queue as the world starts it, and its notice when anybody waits.
     QList<SimNotice> groupQueueNoticesLocked(const SimGroup &group);
     // A stage group's (app mode 6) sign-on cookie notice, which its web stage waits for after the entry.

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 namespace zelsim {
@@ -22,11 +23,6 @@ namespace {
 
 constexpr uint32_t kTextBarred = UserRoomInfo::kRightTextBarred;
 constexpr uint32_t kScriptColour = 0x00545342; // the first palette colour as 0x00BBGGRR
-// A room broadcast as this engine encodes it: the magic, the sender, the zone, the text's length in units,
-// then the UTF-16 text; nothing may follow.
-constexpr char kBroadcastMagic[4] = { 'Z', 'S', 'R', 'B' };
-constexpr int kBroadcastHeader = 4 + 8 + 4 + 4;
-constexpr int kBroadcastMaxUnits = 1024;
 
 uint32_t tickNow()
 {
@@ -63,20 +59,6 @@ bool SimEngine::sendChat(uint32_t zoneId, uint64_t target, const ChatMsgInfoEx *
     lock.unlock();
     answer(Owner::ClientApp, { notice }, guard);
     return true;
-}
-
-QByteArray SimEngine::encodeRoomBroadcast(uint64_t senderId, uint32_t zoneId, const QString &text)
-{
-    const QString used = text.left(kBroadcastMaxUnits);
-    QByteArray raw(kBroadcastHeader + 2 * used.size(), '\0');
-    auto *bytes = reinterpret_cast<uchar *>(raw.data());
-    std::memcpy(bytes, kBroadcastMagic, 4);
-    qToLittleEndian<quint64>(senderId, bytes + 4);
-    qToLittleEndian<quint32>(zoneId, bytes + 12);
-    qToLittleEndian<quint32>(uint32_t(used.size()), bytes + 16);
-    for (int i = 0; i < used.size(); ++i)
-        qToLittleEndian<quint16>(used.at(i).unicode(), bytes + kBroadcastHeader + 2 * i);
-    return raw;
 }
 
 bool SimEngine::decodeRoomBroadcast(const QByteArray &raw, UserRoomInfo *sender, std::u16string *text)
@@ -118,8 +100,7 @@ bool SimEngine::sendBoardMessage(const QString &text, uint64_t target, int32_t c
     const bool reached = (target == 0 || target == room.zoneId || target == room.groupId)
         && (count <= 0 || identities.contains(char(uint8_t(myIdentity))));
     if (reached)
-        notices.append(
-            broadcastCtrlNotice(BroadcastCtrlNotice::kRoomBroadcast, encodeRoomBroadcast(myId, room.zoneId, text)));
+        notices.append(roomBroadcastNotice(myId, room.zoneId, text));
     const Guard guard = roomGuard();
     lock.unlock();
     answer(Owner::ClientApp, notices, guard);
@@ -143,6 +124,10 @@ bool SimEngine::setUserIdentity(
     else if (operatorId != myId || targetId == myId || myIdentity <= 4 || old >= myIdentity || identity >= myIdentity)
         // Only a manager changes identities, and only below his own.
         result = GATE_NO_PERMISSIONS;
+    else if (zone->identityLimits.contains(identity)
+        && uint32_t(std::count(zone->identities.cbegin(), zone->identities.cend(), identity))
+            >= zone->identityLimits.value(identity))
+        result = TOOMUCH_MEMBER;
     if (result != 0) {
         lock.unlock();
         answer(Owner::ClientApp, { alterIdentityAnswer(result) }, roomGuard());
@@ -215,7 +200,12 @@ bool SimEngine::createGroup(const QString &name, uint32_t zoneId, uint64_t first
     group.password = password;
     if (groupType >= 0)
         group.appMode = uint32_t(groupType);
-    const uint64_t after = zone->groups.isEmpty() ? 0 : zone->groups.last().groupId;
+    // Listed after the last group under the same parent (0 when it has none yet).
+    uint64_t after = 0;
+    for (const SimGroup &existing : zone->groups) {
+        if (existing.parentId == group.parentId && existing.groupId != zone->zoneId)
+            after = existing.groupId;
+    }
     zone->groups.append(group);
     const Guard guard = roomGuard();
     lock.unlock();
@@ -260,8 +250,8 @@ bool SimEngine::reqUserImage(uint64_t userId)
     const SimUser *user = m_world.user(userId);
     if (m_session.state != Session::SignedIn || !user)
         return false;
-    const QString extension = user->pictureExtension.isEmpty() ? QStringLiteral("png")
-                                                               : QString::fromLatin1(user->pictureExtension);
+    const QString extension
+        = user->pictureExtension.isEmpty() ? QStringLiteral("png") : QString::fromLatin1(user->pictureExtension);
     const Guard guard = loginGuard();
     lock.unlock();
     // The world's own data names the file, but only a plain extension is joined to a path.
@@ -270,7 +260,7 @@ bool SimEngine::reqUserImage(uint64_t userId)
         return false;
     const QString name = QString::number(userId) + QLatin1Char('.') + extension;
     const QString source = applicationDirectory() + QStringLiteral("/data/userimg/") + name;
-    const QString folder = applicationDirectory() + QStringLiteral("/img/user/");
+    const QString folder = pictureFolder() + QStringLiteral("/user/");
     if (!QFileInfo::exists(source) || !QDir().mkpath(folder))
         return false;
     QFile::remove(folder + name);
@@ -306,8 +296,7 @@ void SimEngine::chatScriptStep(uint64_t epoch, int index)
     const SimChatScriptStep step = script.at(at);
     SimNotice notice(0);
     if (step.kind == SimChatScriptStep::Broadcast) {
-        notice = broadcastCtrlNotice(
-            BroadcastCtrlNotice::kRoomBroadcast, encodeRoomBroadcast(step.from, room.zoneId, step.text));
+        notice = roomBroadcastNotice(step.from, room.zoneId, step.text);
     } else if (step.kind == SimChatScriptStep::Private) {
         notice = privateNoticeLocked(step.from, step.text);
     } else {

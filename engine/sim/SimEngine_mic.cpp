@@ -109,6 +109,14 @@ QList<SimNotice> SimEngine::endTurnLocked()
         return notices;
     notices.append(stopSpeakNotice(room.zoneId, room.speaker, room.groupId));
     notices.append(voiceNotice(false, room.zoneId, room.groupId, room.speaker));
+    // A simulated anchor's live ends with his turn; the live room puts him on the stage again at a later pace.
+    // The own user's live is his to end.
+    if (room.speaker == room.liveAnchor && room.speaker != m_session.userId) {
+        notices.append(liveMicNotice(C_CLOSE_MODEL_MIC_NOTIFY, room.liveAnchor));
+        notices.append(SimNotice(C_VIDEO_DATA_STOP, 0));
+        room.liveAnchor = 0;
+        room.videoPaused = true;
+    }
     room.micQueue.removeAll(room.speaker);
     room.speaker = 0;
     room.speakTicks = 0;

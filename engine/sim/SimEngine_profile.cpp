@@ -24,10 +24,10 @@ constexpr uint32_t kLocationBit = 16;
 // Mic-card position p is open from level 5 * p.
 constexpr uint64_t kLevelsPerPosition = 5;
 
-// Copies a picture into the folder below "img/" of the application directory; false when it cannot.
+// Copies a picture into a folder of the picture folder; false when it cannot.
 bool keepPicture(const QString &path, const QString &folder, const QString &name)
 {
-    const QString target = applicationDirectory() + QStringLiteral("/img/") + folder;
+    const QString target = pictureFolder() + QLatin1Char('/') + folder;
     if (!QDir().mkpath(target))
         return false;
     const QString file = target + QLatin1Char('/') + name;
@@ -130,7 +130,9 @@ bool SimEngine::uploadRoomImage(uint32_t zoneId, const QString &path)
     SimZone *zone = m_world.zone(zoneId);
     // A room's picture is the room managers' (the zone right).
     int32_t result = zone ? rightResultLocked(Right::Zone, zoneId, m_session.userId, 0, 0) : IDS_ROOM_NOEXISTED;
-    if (result == 0 && !keepPicture(path, QStringLiteral("room"), QStringLiteral("%1.%2").arg(zoneId).arg(QString::fromLatin1(kind))))
+    if (result == 0
+        && !keepPicture(
+            path, QStringLiteral("room"), QStringLiteral("%1.%2").arg(zoneId).arg(QString::fromLatin1(kind))))
         result = GATE_OPERATE_ERROR;
     if (result == 0)
         zone->pictureExtension = QString::fromLatin1(kind);
@@ -169,8 +171,7 @@ bool SimEngine::deleteMicCardImage(int32_t pictureId)
     if (position < 0 || uint64_t(position) > user.micLevel / kLevelsPerPosition) {
         result = GATE_NO_PERMISSIONS;
     } else {
-        QFile::remove(
-            applicationDirectory() + QStringLiteral("/img/mic/%1_%2.png").arg(user.userId).arg(uint32_t(pictureId)));
+        QFile::remove(pictureFolder() + QStringLiteral("/mic/%1_%2.png").arg(user.userId).arg(uint32_t(pictureId)));
         if (!user.deletedCardPictures.contains(uint32_t(pictureId)))
             user.deletedCardPictures.append(uint32_t(pictureId));
     }

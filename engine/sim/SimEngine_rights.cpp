@@ -1,8 +1,8 @@
 // Rights of the room's operations, the manager's queue operations, system information and the mic card.
 #include "engine/sim/SimEngine.h"
 
-#include "engine/include/GateResultCodes.h"
 #include "engine/include/ByteWriter.h"
+#include "engine/include/GateResultCodes.h"
 #include "engine/sim/SimNotices.h"
 
 #include <QFile>
@@ -214,7 +214,7 @@ bool SimEngine::userLevel(uint64_t userId, MicCardRecord *card)
     ByteWriter w(card, int(sizeof(MicCardRecord)));
     w.u64(MicCardRecord::kUserIdOffset, userId);
     // Each slot's checksum is that of the picture the client has for it; a missing picture has none.
-    const QString folder = applicationDirectory() + QStringLiteral("/img/mic/");
+    const QString folder = pictureFolder() + QStringLiteral("/mic/");
     for (int slot = 0; slot < pictures.size() && slot < MicCardRecord::kSlots; ++slot) {
         const uint32_t picture = pictures.at(slot);
         if (picture == 0)

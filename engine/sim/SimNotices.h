@@ -692,6 +692,32 @@ inline SimNotice broadcastCtrlNotice(uint32_t code, const QByteArray &payload)
     return notice;
 }
 
+// A room broadcast as this engine encodes it: the magic, the sender, the zone, the text's length in units,
+// then the UTF-16 text; nothing may follow. SimEngine::decodeRoomBroadcast reads it back.
+constexpr char kBroadcastMagic[4] = { 'Z', 'S', 'R', 'B' };
+constexpr int kBroadcastHeader = 4 + 8 + 4 + 4;
+constexpr int kBroadcastMaxUnits = 1024;
+
+inline QByteArray roomBroadcastPayload(uint64_t senderId, uint32_t zoneId, const QString &text)
+{
+    const QString used = text.left(kBroadcastMaxUnits);
+    QByteArray raw(kBroadcastHeader + 2 * used.size(), '\0');
+    ByteWriter data(raw.data(), raw.size());
+    data.bytes(0, kBroadcastMagic, 4);
+    data.u64(4, senderId);
+    data.u32(12, zoneId);
+    data.u32(16, uint32_t(used.size()));
+    for (int i = 0; i < used.size(); ++i)
+        data.u16(kBroadcastHeader + 2 * i, used.at(i).unicode());
+    return raw;
+}
+
+// The room broadcast of the sender as the room hears it.
+inline SimNotice roomBroadcastNotice(uint64_t senderId, uint32_t zoneId, const QString &text)
+{
+    return broadcastCtrlNotice(BroadcastCtrlNotice::kRoomBroadcast, roomBroadcastPayload(senderId, zoneId, text));
+}
+
 inline SimNotice alterIdentityAnswer(int32_t result)
 {
     return SimNotice(C_ALTER_IDENTITY_MSG, result);

@@ -182,6 +182,9 @@ bool readZone(const QJsonObject &o, SimZone *zone, QString *error)
     }
     if (zone->ownerId != 0)
         zone->identities.insert(zone->ownerId, 16);
+    const QJsonObject limits = o.value("identityLimits").toObject();
+    for (auto it = limits.begin(); it != limits.end(); ++it)
+        zone->identityLimits.insert(it.key().toUInt(), toU32(it.value()));
     for (const QJsonValue &item : o.value("groups").toArray())
         zone->groups.append(readGroup(item.toObject(), zone->zoneId));
     // Every zone has its own group, whose id is the zone id; it comes first in the group list.

@@ -106,6 +106,8 @@ struct SimZone
     QList<uint64_t> kickedUsers;
     uint32_t minPlatformVersion = 0;
     QHash<uint64_t, uint32_t> identities; // owner and managers; everybody else is a visitor (0)
+    // How many users may hold an identity in the zone ("identityLimits": {"4": 2}); none: no limit.
+    QHash<uint32_t, uint32_t> identityLimits;
     QList<uint64_t> textBarred; // users barred from typing in the zone from the start ("textBarred")
     QList<SimGroup> groups;
 

@@ -89,6 +89,8 @@ mainframe::mainframe(QWidget *parent)
     // Leaving the room closes the compose window of its broadcasts.
     connect(&m_roomView, &roomWidget::close_room_broadcast, broadcastmgr::instance(),
         &broadcastmgr::closeRoomBroadcastWnd);
+    connect(&m_roomView, &roomWidget::room_broadcast_answered, broadcastmgr::instance(),
+        &broadcastmgr::roomBroadcastAnswered);
     connect(&m_roomView, &roomWidget::switch2room, &m_hallView, &hallWidget::stop_mumplay);
 
     unreadmsgmgr::instance()->setmainwnd(this);
@@ -393,6 +395,11 @@ void mainframe::updatekeymode(uint32_t keytype, uint32_t keycode, QString keynam
         m_roomView.updatekeymode(keytype, keycode, keyname);
 }
 
+QRect mainframe::floatUserlistView(QString name)
+{
+    return m_roomView.floatUserlistView(name);
+}
+
 void mainframe::setplayer_qwidget(qulonglong widget)
 {
     ZelAudioClientApp *client = clientApp();
@@ -415,7 +422,8 @@ void mainframe::onImageData(uint unused1, uint unused2, const uchar *bytes, uint
 bool mainframe::event(QEvent *event)
 {
     if (event->type() == QEvent::WinIdChange) {
-        m_roomView.getProxy()->send_ipcmsg(IPS_CLIENTWIND_CHANGED, HostMessage::encodeWindowId(qint64(internalWinId())));
+        m_roomView.getProxy()->send_ipcmsg(
+            IPS_CLIENTWIND_CHANGED, HostMessage::encodeWindowId(qint64(internalWinId())));
     }
     return SelfWnd::event(event);
 }

@@ -11,6 +11,7 @@
 
 #include <QSystemTrayIcon>
 
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -111,6 +112,8 @@ public slots:
     // The widget (by handle) the engine draws the video and its preview into; 0, an unknown or stale handle
     // does nothing.
     void setplayer_qwidget(qulonglong widget);
+    // The room view's floating user panel on the screen, by its name (roomWidget::floatUserlistView).
+    QRect floatUserlistView(QString name);
     // A zone id that does not fit 32 bits names no zone and is refused.
     void entergroup(uint64_t zid, uint64_t gid) override;
     void change_audio_volume(int type, int value) override;

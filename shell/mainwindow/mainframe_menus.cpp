@@ -18,7 +18,7 @@
 
 void mainframe::initMenu()
 {
-    const QString icons = QCoreApplication::applicationDirPath() + QStringLiteral("/webres/images/controls/");
+    const QString icons = QCoreApplication::applicationDirPath() + QStringLiteral("/webres/images/");
     auto add = [&](QMenu *menu, const QString &label, const char *icon) {
         QAction *action = menu->addAction(label);
         if (icon)
@@ -26,17 +26,17 @@ void mainframe::initMenu()
         return action;
     };
     // The own account dialog, on its information page or its settings page.
-    connect(add(&m_mainMenu, GetString(QStringLiteral("MITEM_PERSONAL_INFO")), "data.png"), &QAction::triggered, this,
-        [this] { m_hallView.logic()->ShowUserInfoSet(0); });
-    connect(add(&m_mainMenu, GetString(QStringLiteral("MITEM_SYS_SETTING")), "set.png"), &QAction::triggered, this,
-        [this] { m_hallView.logic()->ShowUserInfoSet(2); });
-    connect(add(&m_mainMenu, GetString(QStringLiteral("MITEM_ONLINE_UPDATE")), "promotion.png"), &QAction::triggered,
-        this, &mainframe::open_update);
-    connect(add(&m_mainMenu, GetString(QStringLiteral("LIVE_VIDEO_NETSPEED_TEST")), nullptr), &QAction::triggered,
-        this, &mainframe::open_livespeedtest);
+    connect(add(&m_mainMenu, GetString(QStringLiteral("MITEM_PERSONAL_INFO")), "controls/data.png"),
+        &QAction::triggered, this, [this] { m_hallView.logic()->ShowUserInfoSet(0); });
+    connect(add(&m_mainMenu, GetString(QStringLiteral("MITEM_SYS_SETTING")), "controls/set.png"), &QAction::triggered,
+        this, [this] { m_hallView.logic()->ShowUserInfoSet(2); });
+    connect(add(&m_mainMenu, GetString(QStringLiteral("MITEM_ONLINE_UPDATE")), "controls/promotion.png"),
+        &QAction::triggered, this, &mainframe::open_update);
+    connect(add(&m_mainMenu, GetString(QStringLiteral("LIVE_VIDEO_NETSPEED_TEST")), nullptr), &QAction::triggered, this,
+        &mainframe::open_livespeedtest);
     auto *help = new UIMenu(&m_mainMenu);
     help->setTitle(GetString(QStringLiteral("MITEM_HELP")));
-    help->setIcon(QIcon(icons + QStringLiteral("help.png")));
+    help->setIcon(QIcon(icons + QStringLiteral("controls/help.png")));
     m_mainMenu.addMenu(help);
     connect(add(help, GetString(QStringLiteral("MITEM_OFFICAL_WEB")), nullptr), &QAction::triggered, this,
         &mainframe::open_officialweb);
@@ -45,13 +45,13 @@ void mainframe::initMenu()
     connect(add(help, GetString(QStringLiteral("MITEM_ABOUT_AUDIO")), nullptr), &QAction::triggered, this,
         &mainframe::open_about);
     if (CPlatformConfig::instance().GetStartParam()->internal) {
-        connect(add(help, QStringLiteral("open log path"), "openlog.png"), &QAction::triggered, this,
+        connect(add(help, QStringLiteral("open log path"), "controls/openlog.png"), &QAction::triggered, this,
             &mainframe::openlogpath);
     }
-    connect(add(&m_mainMenu, GetString(QStringLiteral("MITEM_CHANGE_USER")), "cancel.png"), &QAction::triggered, this,
-        &mainframe::open_changeusr);
-    connect(add(&m_mainMenu, GetString(QStringLiteral("MITEM_EXIT")), "exit.png"), &QAction::triggered, this,
-        &mainframe::close);
+    connect(add(&m_mainMenu, GetString(QStringLiteral("MITEM_CHANGE_USER")), "controls/cancel.png"),
+        &QAction::triggered, this, &mainframe::open_changeusr);
+    connect(add(&m_mainMenu, GetString(QStringLiteral("MITEM_EXIT")), "controls/exit.png"), &QAction::triggered, this,
+        &mainframe::open_exit);
 
     connect(add(m_trayMenu, GetString(QStringLiteral("IDS_OPEN_AUDIO")), nullptr), &QAction::triggered, this,
         &mainframe::open_mainwnd);

@@ -12,6 +12,11 @@ uint64_t BroadcastSender::userIdOf(const UserRoomInfo &record)
 void BroadcastSender::add(const UserRoomInfo &sender, const QString &text, uint32_t time)
 {
     const uint64_t userId = userIdOf(sender);
+    // A broadcast its sender repeats (or the engine delivers again) replaces the copy still waiting: the user
+    // reads each distinct one once.
+    msgs.erase(std::remove_if(msgs.begin(), msgs.end(),
+                   [&](const BroadcastMsg &msg) { return msg.senderId == userId && msg.text == text; }),
+        msgs.end());
     msgs.push_back({ text, time, userId });
     senders[userId] = sender;
     while (int(msgs.size()) > kMaxMsgs)

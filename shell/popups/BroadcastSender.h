@@ -24,7 +24,8 @@ struct BroadcastSender
     static uint64_t userIdOf(const UserRoomInfo &record);
 
     // Appends a message of the sender, stores the sender's record (replacing an older one) and drops the
-    // oldest messages past kMaxMsgs, with the records no remaining message needs.
+    // oldest messages past kMaxMsgs, with the records no remaining message needs. An earlier message of the
+    // same sender with the same text is dropped: the newest copy stands for it.
     void add(const UserRoomInfo &sender, const QString &text, uint32_t time);
     // Copies the record of the sender of message `index` into out; false, out unchanged, when the index is
     // outside the messages or the sender has no record.

@@ -29,6 +29,9 @@ broadcastinfo_widget::broadcastinfo_widget(const BroadcastInfo &info, QWidget *p
     m_view->setStyleSheet(QStringLiteral("background-color:#FFFFFF"));
     m_view->addJsObject(QStringLiteral("broadcastinfo"), this);
     m_view->loadUrl(PageDialog::pageUrl(QStringLiteral("bordercastMessage")));
+    // The broadcast has done its job once its room is asked for, the current room included, where nothing else
+    // would change.
+    connect(m_entry, &GroupEntryRequest::carriedOut, this, &QWidget::close);
 }
 
 broadcastinfo_widget::~broadcastinfo_widget() = default;

@@ -187,6 +187,12 @@ void broadcastmgr::closeRoomBroadcastWnd()
         m_compose->close();
 }
 
+void broadcastmgr::roomBroadcastAnswered(bool accepted)
+{
+    if (m_compose)
+        m_compose->sendAnswered(accepted);
+}
+
 roombroadcast_widget *broadcastmgr::composeWindow() const
 {
     return m_compose;
@@ -195,7 +201,7 @@ roombroadcast_widget *broadcastmgr::composeWindow() const
 void broadcastmgr::broadcastwidgetcloseslot()
 {
     if (m_compose)
-        disconnect(m_compose, &roombroadcast_widget::broadcastwidgetclose, this,
-            &broadcastmgr::broadcastwidgetcloseslot);
+        disconnect(
+            m_compose, &roombroadcast_widget::broadcastwidgetclose, this, &broadcastmgr::broadcastwidgetcloseslot);
     m_compose = nullptr;
 }

@@ -58,6 +58,8 @@ public:
     // Closes the compose window when one is open (the room was left).
     void closeRoomBroadcastWnd();
     roombroadcast_widget *composeWindow() const;
+    // The engine answered a room broadcast: the compose window, when one is open, learns whether it was taken.
+    void roomBroadcastAnswered(bool accepted);
 
 signals:
     // 2: a broadcast was stored, or shown while more remain in its entry; 0: the last message of the newest

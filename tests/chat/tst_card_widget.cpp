@@ -2,12 +2,14 @@
 // answers and its time limit on the test clock, and the pictures it refuses to read.
 #include "support/AppTestMain.h"
 #include "support/EngineFixture.h"
+#include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
 #include "support/TestClock.h"
 
 #include "chat/ChatWindowFactories.h"
 #include "chat/card_widget.h"
 #include "framework/AppAccess.h"
+#include "framework/GetString.h"
 #include "framework/ImageGate.h"
 #include "framework/wndManager.h"
 
@@ -68,7 +70,8 @@ class tst_card_widget : public QObject
     }
     static QString upload(int id, const QString &file)
     {
-        return QStringLiteral(R"({"type": 1, "index": %1, "img": "%2", "left": 0, "top": 0, "width": 50, "height": 30})")
+        return QStringLiteral(
+            R"({"type": 1, "index": %1, "img": "%2", "left": 0, "top": 0, "width": 50, "height": 30})")
             .arg(id)
             .arg(file);
     }
@@ -92,6 +95,7 @@ private slots:
     }
     void cleanup()
     {
+        halvi::test::closeBoxes();
         m_page.reset();
         m_card.reset();
     }
@@ -102,7 +106,11 @@ private slots:
         const QVariantList places = m_card->getcardinfo().toList();
         QCOMPARE(places.size(), 5);
         QCOMPARE(places.at(0).toMap().value(QStringLiteral("index")).toUInt(), 11u);
-        QVERIFY(places.at(0).toMap().value(QStringLiteral("img")).toString().endsWith(QStringLiteral("/img/mic/10001_11.png")));
+        QVERIFY(places.at(0)
+                    .toMap()
+                    .value(QStringLiteral("img"))
+                    .toString()
+                    .endsWith(QStringLiteral("/img/mic/10001_11.png")));
         QVERIFY(places.at(2).toMap().value(QStringLiteral("img")).toString().isEmpty());
         QCOMPARE(m_card->getuserinfo().toMap().value(QStringLiteral("level")).toULongLong(), 7ull);
         QCOMPARE(m_page->eval(QStringLiteral("document.querySelectorAll('.place.closed').length")).toInt(), 3);
@@ -140,7 +148,8 @@ private slots:
         m_card->commitask(QStringLiteral("[%1]").arg(upload(12, file)));
         QCOMPARE(results(), QStringList { QStringLiteral("1,1,1") });
         // The cut, not the chosen file, is what goes up.
-        QVERIFY(EngineFixture::calls(QStringLiteral("uploadMicCardImage")).first().contains(QStringLiteral("temp.png")));
+        QVERIFY(
+            EngineFixture::calls(QStringLiteral("uploadMicCardImage")).first().contains(QStringLiteral("temp.png")));
     }
 
     void unansweredBatchTimesOut()
@@ -197,11 +206,13 @@ private slots:
             json = upload(11, file);
         } else if (kind == QLatin1String("huge")) {
             file = picture(QStringLiteral("huge.png"), 4097, 10);
-            choose(file);
+            m_chooserAnswer = file;
+            m_card->btn_select_file();
             json = upload(11, file);
         } else if (kind == QLatin1String("cut")) {
             choose(file);
-            json = QStringLiteral(R"({"type": 1, "index": 11, "img": "%1", "left": 500, "top": 500, "width": 10, "height": 10})")
+            json = QStringLiteral(
+                R"({"type": 1, "index": 11, "img": "%1", "left": 500, "top": 500, "width": 10, "height": 10})")
                        .arg(file);
         }
         m_card->commitask(QStringLiteral("[%1]").arg(json));
@@ -210,14 +221,63 @@ private slots:
         QVERIFY(EngineFixture::calls(QStringLiteral("uploadMicCardImage")).isEmpty());
     }
 
-    void tooLargeChoiceIsCleared()
+    // A choice over a limit is cleared at once, and the box names the limit it broke.
+    void choiceOverALimitIsCleared_data()
     {
-        QFile big(m_files.filePath(QStringLiteral("large.png")));
-        QVERIFY(big.open(QIODevice::WriteOnly));
-        big.write(QByteArray(3 * 1024 * 1024 + 1, 'x'));
-        big.close();
-        m_chooserAnswer = big.fileName();
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("over 3 MB") << "bytes"
+                                   << "IDS_MICIMGFILE_ERR";
+        QTest::newRow("5000 pixels wide") << "wide"
+                                          << "IDS_MICIMGSIDE_ERR";
+        QTest::newRow("5000 pixels tall") << "tall"
+                                          << "IDS_MICIMGSIDE_ERR";
+    }
+    void choiceOverALimitIsCleared()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        if (kind == QLatin1String("bytes")) {
+            QFile big(m_files.filePath(QStringLiteral("large.png")));
+            QVERIFY(big.open(QIODevice::WriteOnly));
+            big.write(QByteArray(3 * 1024 * 1024 + 1, 'x'));
+            big.close();
+            m_chooserAnswer = big.fileName();
+        } else {
+            m_chooserAnswer = kind == QLatin1String("wide") ? picture(QStringLiteral("wide.png"), 5000, 20)
+                                                            : picture(QStringLiteral("tall.png"), 20, 5000);
+        }
         QCOMPARE(m_card->btn_select_file().toString(), QString());
+        QVERIFY(halvi::test::waitForBox());
+        QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(text) });
+    }
+
+    // The page shows a chosen picture whose name holds address characters, and keeps it as the place's change.
+    void oddFileNamesOnThePage_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("hash") << "my #1.png";
+        QTest::newRow("question mark") << "why?.png";
+        QTest::newRow("percent") << "100%25 me.png";
+        QTest::newRow("line break") << "two\nlines.png";
+    }
+    void oddFileNamesOnThePage()
+    {
+        QFETCH(QString, name);
+        m_chooserAnswer = picture(name, 120, 80);
+        m_page->eval(QStringLiteral("choose(0); 0"));
+        QVERIFY(m_page->waitFor(QStringLiteral("places[0].change !== null")));
+        QCOMPARE(m_page->eval(QStringLiteral("places[0].change.img")).toString(), m_chooserAnswer);
+        QCOMPARE(m_page->eval(QStringLiteral("places[0].change.width")).toInt(), 120);
+        QVERIFY(m_page->text(QStringLiteral("#status")).isEmpty());
+    }
+
+    // Pictures within the limits are taken as chosen, whatever their names hold.
+    void choiceWithinTheLimitsIsKept()
+    {
+        choose(picture(QStringLiteral("4096.png"), 4096, 10));
+        choose(picture(QStringLiteral("odd #1?%20 name.png"), 60, 60));
+        QVERIFY(halvi::test::openBoxes().isEmpty());
     }
 
     void registryOpensIt()

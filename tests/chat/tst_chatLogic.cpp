@@ -14,6 +14,7 @@
 #include "engine/include/NoticeReader.h"
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
+#include "engine/sim/SimNotices.h"
 #include "framework/SelfWnd.h"
 #include "framework/wndManager.h"
 
@@ -416,9 +417,13 @@ private slots:
         chat.send_boardmsg(QStringLiteral("Hello <b>room</b>"));
         QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(m_recorder->broadcasts.size(), 1);
-        const QByteArray raw = m_recorder->broadcasts.first();
+        // The user's own broadcast, heard back, is shown but never waits as unread.
+        const QByteArray own = m_recorder->broadcasts.first();
+        chat.recv_room_broadcast(std::string(own.constData(), size_t(own.size())));
+        QVERIFY(store.added.isEmpty());
+        const QByteArray raw = zelsim::roomBroadcastPayload(20001, kZone, QStringLiteral("Hello <b>room</b>"));
         chat.recv_room_broadcast(std::string(raw.constData(), size_t(raw.size())));
-        QCOMPARE(store.added, QStringList { QStringLiteral("7 Demo Hello <b>room</b>") });
+        QCOMPARE(store.added, QStringList { QStringLiteral("7 Mira Hello <b>room</b>") });
         // A malformed or cut payload is refused by the engine's decoder and stores nothing.
         chat.recv_room_broadcast(std::string("junk"));
         chat.recv_room_broadcast(std::string(raw.constData(), size_t(raw.size() - 1)));

@@ -26,17 +26,17 @@ QString encoded(const QJsonObject &object)
 
 // Whether every folded block stands exactly as high as its lines laid out at the page's width (measured on a copy,
 // so the page is left as it was), and at least one block is folded.
-const QString kFoldedHeightsHold = QStringLiteral(
-    "(function () {"
-    "  var list = chatPage.list, ok = true, n = 0;"
-    "  for (var b = list.firstChild; b; b = b.nextSibling) {"
-    "    if (b.className !== 'lines folded') continue;"
-    "    var c = b.cloneNode(true); c.className = 'lines'; c.style.height = '';"
-    "    list.appendChild(c); var h = c.offsetHeight; list.removeChild(c);"
-    "    ok = ok && b.style.height === h + 'px'; ++n;"
-    "  }"
-    "  return ok && n > 0;"
-    "})()");
+const QString kFoldedHeightsHold
+    = QStringLiteral("(function () {"
+                     "  var list = chatPage.list, ok = true, n = 0;"
+                     "  for (var b = list.firstChild; b; b = b.nextSibling) {"
+                     "    if (b.className !== 'lines folded') continue;"
+                     "    var c = b.cloneNode(true); c.className = 'lines'; c.style.height = '';"
+                     "    list.appendChild(c); var h = c.offsetHeight; list.removeChild(c);"
+                     "    ok = ok && b.style.height === h + 'px'; ++n;"
+                     "  }"
+                     "  return ok && n > 0;"
+                     "})()");
 
 QJsonObject message(const QString &content)
 {
@@ -57,12 +57,16 @@ private:
     // Tip lines through the page's own entry, as the client calls it: "Line <n>" and the words.
     void addTips(int count, const QString &words = QString())
     {
-        m_page->eval(QStringLiteral("for (var i = 0; i < %1; ++i)"
-                                    "  on_recv_msg('1', encodeURIComponent(JSON.stringify({ content: 'Line ' + i + '%2' })));")
-                         .arg(count)
-                         .arg(jsString(words)));
+        m_page->eval(
+            QStringLiteral("for (var i = 0; i < %1; ++i)"
+                           "  on_recv_msg('1', encodeURIComponent(JSON.stringify({ content: 'Line ' + i + '%2' })));")
+                .arg(count)
+                .arg(jsString(words)));
     }
-    int folded() { return m_page->eval(QStringLiteral("document.querySelectorAll('#messages .folded').length")).toInt(); }
+    int folded()
+    {
+        return m_page->eval(QStringLiteral("document.querySelectorAll('#messages .folded').length")).toInt();
+    }
 
 private slots:
     void init()
@@ -79,6 +83,31 @@ private slots:
     {
         m_chat.view = nullptr;
         m_page.reset();
+    }
+
+    // Another group of the room keeps the chat; entering or leaving a room empties it, and new lines follow.
+    void reopeningThePanel_data()
+    {
+        QTest::addColumn<int>("flag");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("group change") << 1 << 300;
+        QTest::newRow("room entered or left") << 0 << 0;
+    }
+    void reopeningThePanel()
+    {
+        QFETCH(int, flag);
+        QFETCH(int, kept);
+        addTips(300);
+        m_chat.on_page_close(flag);
+        const QString count = QStringLiteral("document.querySelectorAll('#messages .tip').length");
+        QCOMPARE(m_page->eval(count).toInt(), kept);
+        addTips(1, QStringLiteral(" after"));
+        QCOMPARE(m_page->eval(count).toInt(), kept + 1);
+        QVERIFY(m_page
+                    ->eval(QStringLiteral("var all = document.querySelectorAll('#messages .tip');"
+                                          "all[all.length - 1].textContent"))
+                    .toString()
+                    .endsWith(QStringLiteral("Line 0 after")));
     }
 
     void blocksFarFromTheViewFoldAndComeBack()
@@ -98,7 +127,8 @@ private slots:
         QTRY_VERIFY(m_page->isShown(QStringLiteral("#messages .tip")));
         QTRY_COMPARE(m_page->eval(QStringLiteral("chatPage.list.lastChild.previousSibling.className")).toString(),
             QStringLiteral("lines folded"));
-        QCOMPARE(m_page->eval(QStringLiteral("chatPage.list.firstChild.className")).toString(), QStringLiteral("lines"));
+        QCOMPARE(
+            m_page->eval(QStringLiteral("chatPage.list.firstChild.className")).toString(), QStringLiteral("lines"));
         QCOMPARE(m_page->eval(QStringLiteral("chatPage.lineCount")).toInt() >= 1000, true);
     }
 
@@ -126,8 +156,12 @@ private slots:
         QTest::newRow("the default font") << 12 << 0 << 0 << "body c0 s12" << QString() << "12px";
         QTest::newRow("a font bar size, colour and all styles")
             << 14 << 6 << 7 << "body c6 s14 bold italic underline" << QString() << "14px";
-        QTest::newRow("a size of its own") << 20 << 1 << 0 << "body c1" << "font-size: 20px;" << "20px";
-        QTest::newRow("a size past the largest") << 40 << 2 << 0 << "body c2" << "font-size: 28px;" << "28px";
+        QTest::newRow("a size of its own") << 20 << 1 << 0 << "body c1"
+                                           << "font-size: 20px;"
+                                           << "20px";
+        QTest::newRow("a size past the largest") << 40 << 2 << 0 << "body c2"
+                                                 << "font-size: 28px;"
+                                                 << "28px";
         QTest::newRow("a colour past the palette") << 9 << 12 << 0 << "body c0 s9" << QString() << "9px";
     }
 
@@ -149,12 +183,13 @@ private slots:
         QCOMPARE(m_page->eval(body + QStringLiteral(".getAttribute('style')")).toString(), ownStyle);
         QCOMPARE(m_page->eval(QStringLiteral("getComputedStyle(%1).fontSize").arg(body)).toString(), fontSize);
         const int shown = colour >= 0 && colour < 9 ? colour : 0;
-        QCOMPARE(m_page->eval(QStringLiteral("getComputedStyle(%1).color === getComputedStyle("
-                                             "  (function () { var e = document.createElement('span');"
-                                             "    e.style.color = chatPage.palette[%2]; document.body.appendChild(e);"
-                                             "    return e; })()).color")
-                                  .arg(body)
-                                  .arg(shown))
+        QCOMPARE(m_page
+                     ->eval(QStringLiteral("getComputedStyle(%1).color === getComputedStyle("
+                                           "  (function () { var e = document.createElement('span');"
+                                           "    e.style.color = chatPage.palette[%2]; document.body.appendChild(e);"
+                                           "    return e; })()).color")
+                                .arg(body)
+                                .arg(shown))
                      .toBool(),
             true);
         QCOMPARE(m_page->eval(QStringLiteral("getComputedStyle(%1).fontWeight").arg(body)).toString(),
@@ -195,7 +230,8 @@ private slots:
     void anAddressThatCannotStandInARuleKeepsItsElement()
     {
         QFETCH(QString, markup);
-        QCOMPARE(m_page->eval(QStringLiteral("chatPage.shareEmoticons('%1')").arg(jsString(markup))).toString(), markup);
+        QCOMPARE(
+            m_page->eval(QStringLiteral("chatPage.shareEmoticons('%1')").arg(jsString(markup))).toString(), markup);
         QCOMPARE(m_page->eval(QStringLiteral("chatPage.emoticonSheet === null")).toBool(), true);
     }
 };

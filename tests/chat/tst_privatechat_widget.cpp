@@ -8,12 +8,13 @@
 #include "PrivateChatFixture.h"
 #include "app/CLogManager.h"
 #include "chat/unreadmsg_widget.h"
-#include "shell/popups/broadcastmgr.h"
 #include "engine/include/NoticeReader.h"
+#include "shell/popups/broadcastmgr.h"
 #include "zelui/UIRichEdit.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTextEdit>
 #include <QUrl>
 #include <QtEndian>
 #include <QtTest>
@@ -22,7 +23,6 @@ using namespace pmtest;
 using halvi::test::TestClock;
 
 using Probe = halvi::test::ScriptProbe;
-
 
 namespace {
 
@@ -110,10 +110,7 @@ private slots:
         QVERIFY(m_host);
     }
 
-    void cleanup()
-    {
-        QVERIFY(leaveRoom());
-    }
+    void cleanup() { QVERIFY(leaveRoom()); }
 
     void thePeerLeavingTipsOnce()
     {
@@ -133,6 +130,29 @@ private slots:
         QVERIFY(page->eval(QStringLiteral("document.getElementById('sendbutton').disabled")).toBool());
         QCOMPARE(callsOf(*page, "on_enable_btn").last().value(0).toString(), QStringLiteral("0"));
         QVERIFY(!chat->isOnline());
+    }
+
+    // The peer coming back is told under the line that said he had left; only the change is told.
+    void thePeerComingBackIsTold()
+    {
+        std::unique_ptr<PageHarness> page;
+        privatechat_widget *chat = openMira(page);
+        QVERIFY(chat);
+        m_clock.setNow(QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)));
+        chat->notify_state(privatechatmgr::PeerLeft);
+        m_clock.setNow(QDateTime(QDate(2026, 3, 4), QTime(9, 7, 30)));
+        chat->notify_state(privatechatmgr::PeerEntered);
+        chat->notify_state(privatechatmgr::PeerEntered);
+        const QList<QVariantList> tips = callsOf(*page, "on_recv_msg", "1");
+        QCOMPARE(tips.size(), 2);
+        const QJsonObject back = decoded(tips.last().value(1));
+        QCOMPARE(back.value(QStringLiteral("content")).toString(),
+            QStringLiteral("9:07:30 The other user is in your group now; messages can be sent."));
+        QCOMPARE(back.value(QStringLiteral("rgbvalue")).toString(), QStringLiteral("#6d9495"));
+        QVERIFY(chat->isOnline());
+        QVERIFY(!page->eval(QStringLiteral("document.getElementById('sendbutton').disabled")).toBool());
+        QTRY_COMPARE(page->eval(QStringLiteral("document.querySelectorAll('#messages .tip').length")).toInt(), 2);
+        QCOMPARE(page->text(QStringLiteral("#state")), QString());
     }
 
     void thePeerMissingDisablesWithoutATip()
@@ -210,7 +230,8 @@ private slots:
         privatechat_widget *chat = openMira(page);
         QVERIFY(chat);
         m_clock.setSecondsSinceEpoch(1700000123);
-        chat->send_msg(QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("{\"fontsize\":12,\"fontcolor\":1}"))),
+        chat->send_msg(
+            QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("{\"fontsize\":12,\"fontcolor\":1}"))),
             QStringLiteral("hello Mira"));
         const QStringList sent = EngineFixture::calls(QStringLiteral("sendChat"));
         QCOMPARE(sent.size(), 1);
@@ -227,8 +248,10 @@ private slots:
     {
         QTest::addColumn<QString>("properties");
         QTest::addColumn<QString>("body");
-        QTest::newRow("properties no object") << "not json" << "hello";
-        QTest::newRow("empty body") << "%7B%7D" << "";
+        QTest::newRow("properties no object") << "not json"
+                                              << "hello";
+        QTest::newRow("empty body") << "%7B%7D"
+                                    << "";
     }
 
     void aSendThatStopsEchoesNothing()
@@ -294,6 +317,85 @@ private slots:
         QCOMPARE(info.value(QStringLiteral("fontItalic")).toBool(), true);
     }
 
+    // A new window writes in the room chat's size, and the user's own lines are as large as the peer's.
+    void ownLinesInTheRoomChatsSize()
+    {
+        std::unique_ptr<PageHarness> page;
+        privatechat_widget *chat = openMira(page);
+        QVERIFY(chat);
+        QCOMPARE(
+            page->eval(QStringLiteral("document.getElementById('font_size').value")).toString(), QStringLiteral("12"));
+        arrive(QStringLiteral("from Mira"));
+        chat->inputBox()->set_text(QStringLiteral("from me"));
+        QVERIFY(page->click(QStringLiteral("#sendbutton")));
+        QTRY_COMPARE(shownBodies(*page).size(), 2);
+        const QStringList sizes
+            = page->eval(QStringLiteral("Array.prototype.map.call(document.querySelectorAll('#messages "
+                                        ".message .body'), function (e) { return getComputedStyle(e).fontSize; })"))
+                  .toStringList();
+        QCOMPARE(sizes, (QStringList { QStringLiteral("12px"), QStringLiteral("12px") }));
+    }
+
+    // The size box shows the size the window holds, and the box the user types in shows the chosen font.
+    void theInputShowsTheChosenFont()
+    {
+        std::unique_ptr<PageHarness> page;
+        privatechat_widget *chat = openMira(page);
+        QVERIFY(chat);
+        QTextEdit *editor = chat->inputBox()->get_editctrl();
+        QCOMPARE(editor->font().pixelSize(), 12);
+        QVERIFY(!editor->font().bold());
+        QVERIFY(page->click(QStringLiteral("#font_bold")));
+        QVERIFY(page->click(QStringLiteral("#font_italic")));
+        QVERIFY(page->click(QStringLiteral("#font_underline")));
+        QVERIFY(page->click(QStringLiteral("#font_color")));
+        page->eval(QStringLiteral("(function () { var size = document.getElementById('font_size'); size.value = '18';"
+                                  " var e = document.createEvent('HTMLEvents'); e.initEvent('change', true, true);"
+                                  " size.dispatchEvent(e); })()"));
+        QCOMPARE(chat->get_font_info().toMap().value(QStringLiteral("fontSize")).toInt(), 21);
+        QCOMPARE(
+            page->eval(QStringLiteral("document.getElementById('font_size').value")).toString(), QStringLiteral("18"));
+        QVERIFY(editor->font().bold());
+        QVERIFY(editor->font().italic());
+        QVERIFY(editor->font().underline());
+        QCOMPARE(editor->font().pixelSize(), 18);
+        const int colour = chat->get_font_info().toMap().value(QStringLiteral("fontColor")).toInt();
+        QCOMPARE(editor->palette().color(QPalette::Text), QColor(QLatin1String(chatLogic::kPalette[colour])));
+    }
+
+    // The input box lies inside the page's frame for it, beside the send button, with no blank strip to its left.
+    void theInputSitsInItsFrame()
+    {
+        std::unique_ptr<PageHarness> page;
+        privatechat_widget *chat = openMira(page);
+        QVERIFY(chat);
+        const QVariantMap frame
+            = page->eval(QStringLiteral("(function () { var f = document.getElementById('inputframe');"
+                                        " var r = f.getBoundingClientRect(); var b = document.getElementById("
+                                        "'sendbutton').getBoundingClientRect(); return { left: r.left + "
+                                        "f.clientLeft, top: r.top + f.clientTop, width: f.clientWidth, "
+                                        "height: f.clientHeight, send: b.left }; })()"))
+                  .toMap();
+        const QRect inner(frame.value(QStringLiteral("left")).toInt(), frame.value(QStringLiteral("top")).toInt(),
+            frame.value(QStringLiteral("width")).toInt(), frame.value(QStringLiteral("height")).toInt());
+        UIRichEdit *box = chat->inputBox();
+        QVERIFY2(inner.contains(box->geometry()),
+            qPrintable(QStringLiteral("box %1,%2 %3x%4 frame %5,%6 %7x%8")
+                           .arg(box->x())
+                           .arg(box->y())
+                           .arg(box->width())
+                           .arg(box->height())
+                           .arg(inner.x())
+                           .arg(inner.y())
+                           .arg(inner.width())
+                           .arg(inner.height())));
+        QVERIFY(inner.contains(QRect(box->x(), box->y(), box->width(), 45)));
+        QCOMPARE(box->x(), inner.x());
+        QCOMPARE(box->width(), inner.width());
+        QVERIFY(inner.left() <= 8);
+        QVERIFY(inner.right() < frame.value(QStringLiteral("send")).toInt());
+    }
+
     void onlyTheLastGroupLinkEnters()
     {
         halvi::test::GroupEntryRecorder main;
@@ -343,7 +445,8 @@ private slots:
         QTest::newRow("single quote") << "'); probe.hit(); ('";
         QTest::newRow("line separator") << QString(QChar(0x2028)) + "'); probe.hit(); //";
         QTest::newRow("svg load") << "</div><svg onload=\"probe.hit()\"></svg>";
-        QTest::newRow("jump link with a handler") << "<a gid=1 type=\"jump\" zid=2 href=\"ghop\" onclick=\"probe.hit()\">g</a>";
+        QTest::newRow("jump link with a handler")
+            << "<a gid=1 type=\"jump\" zid=2 href=\"ghop\" onclick=\"probe.hit()\">g</a>";
         QTest::newRow("address leaving its quote") << "http://a.example/\" onmouseover=\"probe.hit()";
     }
 
@@ -365,8 +468,8 @@ private slots:
         page.eval(poke(QStringLiteral("body")));
         QCOMPARE(shownBodies(page), QStringList({ vector, vector }));
         QCOMPARE(page.text(QStringLiteral("#peer")), vector.left(UserRoomInfo::kNicknameUnits - 1));
-        QCOMPARE(page.eval(QStringLiteral("document.querySelector('#messages .message .head span').textContent"))
-                     .toString(),
+        QCOMPARE(
+            page.eval(QStringLiteral("document.querySelector('#messages .message .head span').textContent")).toString(),
             vector.left(15));
         QVERIFY(onlyWebAndJumpLinks(page, QStringLiteral("#messages")));
         QVERIFY(onlyWebAndJumpLinks(page, QStringLiteral("#head")));
@@ -390,7 +493,7 @@ private slots:
         list.eval(poke(QStringLiteral("#list .name")));
         list.eval(poke(QStringLiteral("#list .last")));
         const QStringList names = list.eval(QStringLiteral("Array.prototype.map.call(document.querySelectorAll("
-                                                          "'#list .name'), function (e) { return e.textContent; })"))
+                                                           "'#list .name'), function (e) { return e.textContent; })"))
                                       .toStringList();
         QCOMPARE(names.size(), 2);
         QVERIFY(names.contains(vector.left(15)));

@@ -1,13 +1,15 @@
-// The report dialog on its page: what the page's report sends, the picture copy each report sends, and the closes
-// that send nothing.
+// The report dialog on its page: what the page's report sends, the picture copy each report sends, the closes
+// that send nothing, and the reports that cannot go out, which keep the dialog open with the reason.
 #include "support/AppTestMain.h"
 #include "support/EngineFixture.h"
+#include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
 
 #include "chat/report_logic.h"
 #include "chat/report_widget.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
+#include "framework/GetString.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -68,16 +70,30 @@ class tst_report_widget : public QObject
         return window;
     }
 
-    // Sets the page's report fields and confirms; the sendReport calls it caused.
-    QStringList confirm(report_widget *window, const QString &script, bool *accepted = nullptr)
+    // Sets the page's report fields and confirms; the sendReport calls it caused. A report that went out closes
+    // the window; one that could not stays open with a box of the reason's text (refusal), which is then closed
+    // with the window.
+    QStringList confirm(
+        report_widget *window, const QString &script, bool *accepted = nullptr, const QString &refusal = QString())
     {
         PageHarness page(window->view());
         page.eval(script);
         QSignalSpy sent(window, &report_widget::sendreport);
         QPointer<report_widget> alive(window);
         window->btn_ok_click();
-        // The window closes in every case.
-        [&] { QTRY_VERIFY(!alive); }();
+        if (refusal.isEmpty()) {
+            [&] { QTRY_VERIFY(!alive); }();
+        } else {
+            [&] {
+                QVERIFY(halvi::test::waitForBox());
+                QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(refusal) });
+                QVERIFY(alive && window->isVisible());
+            }();
+            halvi::test::closeBoxes();
+            if (alive)
+                window->close();
+            [&] { QTRY_VERIFY(!alive); }();
+        }
         if (accepted)
             *accepted = sent.count() == 1;
         return EngineFixture::calls(QStringLiteral("sendReport"));
@@ -97,12 +113,18 @@ private slots:
     {
         QTest::addColumn<QString>("report");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("type as text") << "{\"type\": \"3\", \"desc\": \"spam\"}" << "3, 7, 701, \"spam\"";
-        QTest::newRow("type as number, no desc") << "{\"type\": 3}" << "0, 7, 701, \"\"";
-        QTest::newRow("type not a number") << "{\"type\": \"x\", \"desc\": \"a <b> text\"}" << "0, 7, 701, \"a <b> text\"";
-        QTest::newRow("no object") << "[1, 2]" << "";
-        QTest::newRow("not JSON") << "nonsense" << "";
-        QTest::newRow("nothing") << "" << "";
+        QTest::newRow("type as text") << "{\"type\": \"3\", \"desc\": \"spam\"}"
+                                      << "3, 7, 701, \"spam\"";
+        QTest::newRow("type as number, no desc") << "{\"type\": 3}"
+                                                 << "0, 7, 701, \"\"";
+        QTest::newRow("type not a number") << "{\"type\": \"x\", \"desc\": \"a <b> text\"}"
+                                           << "0, 7, 701, \"a <b> text\"";
+        QTest::newRow("no object") << "[1, 2]"
+                                   << "";
+        QTest::newRow("not JSON") << "nonsense"
+                                  << "";
+        QTest::newRow("nothing") << ""
+                                 << "";
     }
     void sendsThePageReport()
     {
@@ -112,7 +134,8 @@ private slots:
         bool accepted = false;
         const QString script = QStringLiteral("window.get_reportinfo = function () { return %1; }; 0")
                                    .arg(report.isEmpty() ? QStringLiteral("\"\"") : QStringLiteral("'%1'").arg(report));
-        const QStringList calls = confirm(window, script, &accepted);
+        const QStringList calls
+            = confirm(window, script, &accepted, sent.isEmpty() ? QStringLiteral("IDS_REPORT_FAIL") : QString());
         if (sent.isEmpty()) {
             QVERIFY(calls.isEmpty());
             QVERIFY(!accepted);
@@ -146,12 +169,14 @@ private slots:
         QCOMPARE(confirm(second, QStringLiteral("0")).size(), 2);
     }
 
-    // Only a card picture of the client is read: anything else leaves no copy, and nothing is sent.
+    // Only a card picture of the client is read: anything else leaves no copy, nothing is sent, and the dialog
+    // says so instead of closing as if the report had gone out.
     void picturesOutsideTheCardFolderAreNotRead_data()
     {
         QTest::addColumn<QString>("picture");
         QTest::newRow("elsewhere") << QStringLiteral("OUTSIDE");
-        QTest::newRow("climbing out") << QCoreApplication::applicationDirPath() + QStringLiteral("/img/mic/../../webres/images/msgtitle.png");
+        QTest::newRow("climbing out") << QCoreApplication::applicationDirPath()
+                + QStringLiteral("/img/mic/../../webres/images/msgtitle.png");
         QTest::newRow("missing") << QCoreApplication::applicationDirPath() + QStringLiteral("/img/mic/none.png");
         QTest::newRow("empty") << QString();
     }
@@ -167,7 +192,19 @@ private slots:
         QVERIFY(QFile::exists(report_logic::reportFile()));
         report_widget *window = open(1, picture);
         QVERIFY(!QFile::exists(report_logic::reportFile()));
-        QVERIFY(confirm(window, QStringLiteral("0")).isEmpty());
+        bool accepted = true;
+        QVERIFY(confirm(window, QStringLiteral("0"), &accepted, QStringLiteral("IDS_REPORT_NO_PICTURE")).isEmpty());
+        QVERIFY(!accepted);
+    }
+
+    // An engine that does not take the report leaves the dialog open with the failure, not closed as if sent.
+    void anEngineRefusalKeepsTheDialog()
+    {
+        report_widget *window = open(1, cardPicture(1));
+        loadSimControl()->failNextCall(QStringLiteral("sendReport"), 0);
+        bool accepted = true;
+        confirm(window, QStringLiteral("0"), &accepted, QStringLiteral("IDS_REPORT_FAIL"));
+        QVERIFY(!accepted);
     }
 
     void theFramesCloseSendsNothing()

@@ -10,6 +10,7 @@
     int main(int argc, char **argv)                                                                                    \
     {                                                                                                                  \
         halvi::test::TestUserFolders userFolders;                                                                      \
+        CLogManager::SetApplicationDir(userFolders.logAppFolder());                                                    \
         AudioApplication app(argc, argv);                                                                              \
         registerDialogWindowFactories(*app.getWndManager());                                                           \
         TestObject tc;                                                                                                 \

@@ -9,18 +9,18 @@
 #include "dialogs/changeClothesWidget.h"
 #include "dialogs/changeimgWidget.h"
 #include "engine/include/NoticeCodes.h"
-#include "shell/mainwindow/ImageButton.h"
-#include "shell/mainwindow/mainframe.h"
 #include "framework/GetString.h"
 #include "framework/ImageGate.h"
+#include "shell/mainwindow/ImageButton.h"
+#include "shell/mainwindow/mainframe.h"
 #include "support/TestFiles.h"
 #include "zelui/ZelResourceManager.h"
 #include "zelui/ZelTheme.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QPushButton>
 #include <QImage>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -44,12 +44,14 @@ QString writePicture(const QString &path, int width, int height, const char *for
 
 QStringList uploads()
 {
-    return EngineFixture::calls(QStringLiteral("uploadRoomImage")) + EngineFixture::calls(QStringLiteral("uploadUserImage"));
+    return EngineFixture::calls(QStringLiteral("uploadRoomImage"))
+        + EngineFixture::calls(QStringLiteral("uploadUserImage"));
 }
 
 zelsim::SimNotice answer(uint32_t code, int32_t result, qulonglong id)
 {
-    return code == C_USER_IMAGE_MSG ? zelsim::userImageAnswer(result, id) : zelsim::roomImageAnswer(result, uint32_t(id));
+    return code == C_USER_IMAGE_MSG ? zelsim::userImageAnswer(result, id)
+                                    : zelsim::roomImageAnswer(result, uint32_t(id));
 }
 
 } // namespace
@@ -77,10 +79,6 @@ private slots:
     {
         QVERIFY(CLogManager::Init(QString()));
         QVERIFY(m_files.isValid());
-        for (const QString &picture : { QStringLiteral("user/10001.png"), QStringLiteral("room/1001.png") }) {
-            QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/img/") + picture,
-                m_files.filePath(QString(picture).replace(QLatin1Char('/'), QLatin1Char('_')))));
-        }
         ImageGate::setDialog([this](QWidget *, const QString &, const QString &) { return m_chosen; });
         writePicture(file("wide.png"), 300, 200);
         writePicture(file("photo.jpg"), 300, 200, "JPEG");
@@ -92,17 +90,6 @@ private slots:
         big.write(halvi::test::readBytes(file("wide.png")));
         big.write(QByteArray(4 * 1024 * 1024, '\0'));
         big.close();
-    }
-
-    // The engine keeps uploaded pictures in the application directory: what this suite uploads is put back.
-    void cleanupTestCase()
-    {
-        const QString folder = QCoreApplication::applicationDirPath();
-        for (const QString &picture : { QStringLiteral("user/10001.png"), QStringLiteral("room/1001.png") }) {
-            QFile::remove(folder + QStringLiteral("/img/") + picture);
-            QFile::copy(m_files.filePath(QString(picture).replace(QLatin1Char('/'), QLatin1Char('_'))),
-                folder + QStringLiteral("/img/") + picture);
-        }
     }
 
     void init()
@@ -163,12 +150,17 @@ private slots:
         QTest::addColumn<float>("scaled");
         QTest::addColumn<QSize>("saved");
         QTest::addColumn<QPoint>("topLeft"); // red and green of the saved picture's first pixel
-        QTest::newRow("room 100 x 100 unscaled") << 1 << "wide.png" << QRect(10, 20, 100, 100) << 1.0f << QSize(100, 100) << QPoint(10, 20);
-        QTest::newRow("own 68 x 68 unscaled") << 0 << "wide.png" << QRect(5, 6, 68, 68) << 1.0f << QSize(68, 68) << QPoint(5, 6);
-        QTest::newRow("non-square fits") << 1 << "wide.png" << QRect(0, 0, 200, 100) << 1.0f << QSize(100, 50) << QPoint(0, 0);
-        QTest::newRow("scaled 2.0, x 3 gives left 1") << 1 << "wide.png" << QRect(3, 0, 200, 200) << 2.0f << QSize(100, 100) << QPoint(1, 0);
+        QTest::newRow("room 100 x 100 unscaled")
+            << 1 << "wide.png" << QRect(10, 20, 100, 100) << 1.0f << QSize(100, 100) << QPoint(10, 20);
+        QTest::newRow("own 68 x 68 unscaled")
+            << 0 << "wide.png" << QRect(5, 6, 68, 68) << 1.0f << QSize(68, 68) << QPoint(5, 6);
+        QTest::newRow("non-square fits") << 1 << "wide.png" << QRect(0, 0, 200, 100) << 1.0f << QSize(100, 50)
+                                         << QPoint(0, 0);
+        QTest::newRow("scaled 2.0, x 3 gives left 1")
+            << 1 << "wide.png" << QRect(3, 0, 200, 200) << 2.0f << QSize(100, 100) << QPoint(1, 0);
         // Only 50 x 50 lie inside the picture: that part is fitted to the square.
-        QTest::newRow("a cut past the edge is clipped") << 1 << "wide.png" << QRect(250, 150, 100, 100) << 1.0f << QSize(100, 100) << QPoint(-1, -1);
+        QTest::newRow("a cut past the edge is clipped")
+            << 1 << "wide.png" << QRect(250, 150, 100, 100) << 1.0f << QSize(100, 100) << QPoint(-1, -1);
         QTest::newRow("jpeg") << 0 << "photo.jpg" << QRect(0, 0, 68, 68) << 1.0f << QSize(68, 68) << QPoint(-1, -1);
     }
 
@@ -199,22 +191,59 @@ private slots:
         QVERIFY(halvi::test::boxTexts().isEmpty());
     }
 
+    // A picture whose name holds characters that mean something in an address is shown and uploaded like any
+    // other, through the page's own buttons.
+    void oddFileNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("hash") << "my #1.png";
+        QTest::newRow("question mark") << "why?.png";
+        QTest::newRow("percent") << "100%25 me.png";
+        QTest::newRow("line break") << "two\nlines.png";
+        QTest::newRow("not ASCII") << QStringLiteral("f\u00f6t\u00f6 \u7167.png");
+    }
+
+    void oddFileNames()
+    {
+        QFETCH(QString, name);
+        changeimgWidget *dialog = open(0);
+        const auto page = loadedPage(dialog->webView());
+        QVERIFY(page);
+        m_chosen = writePicture(file(name), 300, 200);
+        page->eval(QStringLiteral("document.getElementById('btnChoose').click(); 0"));
+        QVERIFY(page->waitFor(QStringLiteral("document.getElementById('picture').naturalWidth === 300")));
+        page->eval(QStringLiteral("document.getElementById('btnOk').click(); 0"));
+        QVERIFY(EngineFixture::waitIdle());
+        QCOMPARE(uploads().size(), 1);
+        QVERIFY(halvi::test::boxTexts().isEmpty());
+    }
+
     // Refused before anything is read or sent: the box, the dialog stays.
     void refused_data()
     {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("sent");
         QTest::addColumn<float>("scaled");
-        QTest::newRow("a path not chosen") << "wide.png" << "photo.jpg" << 1.0f;
-        QTest::newRow("nothing chosen") << "" << "wide.png" << 1.0f;
-        QTest::newRow("4 MiB") << "big.png" << "big.png" << 1.0f;
-        QTest::newRow("a text file named .png") << "text.png" << "text.png" << 1.0f;
-        QTest::newRow("5000 pixels high") << "tall.png" << "tall.png" << 1.0f;
-        QTest::newRow("scaled 0") << "wide.png" << "wide.png" << 0.0f;
-        QTest::newRow("scaled negative") << "wide.png" << "wide.png" << -1.0f;
-        QTest::newRow("scaled not a number") << "wide.png" << "wide.png" << std::numeric_limits<float>::quiet_NaN();
-        QTest::newRow("scaled infinite") << "wide.png" << "wide.png" << std::numeric_limits<float>::infinity();
-        QTest::newRow("a cut outside the picture") << "wide.png" << "wide.png" << 0.01f;
+        QTest::newRow("a path not chosen") << "wide.png"
+                                           << "photo.jpg" << 1.0f;
+        QTest::newRow("nothing chosen") << ""
+                                        << "wide.png" << 1.0f;
+        QTest::newRow("4 MiB") << "big.png"
+                               << "big.png" << 1.0f;
+        QTest::newRow("a text file named .png") << "text.png"
+                                                << "text.png" << 1.0f;
+        QTest::newRow("5000 pixels high") << "tall.png"
+                                          << "tall.png" << 1.0f;
+        QTest::newRow("scaled 0") << "wide.png"
+                                  << "wide.png" << 0.0f;
+        QTest::newRow("scaled negative") << "wide.png"
+                                         << "wide.png" << -1.0f;
+        QTest::newRow("scaled not a number") << "wide.png"
+                                             << "wide.png" << std::numeric_limits<float>::quiet_NaN();
+        QTest::newRow("scaled infinite") << "wide.png"
+                                         << "wide.png" << std::numeric_limits<float>::infinity();
+        QTest::newRow("a cut outside the picture") << "wide.png"
+                                                   << "wide.png" << 0.01f;
     }
 
     void refused()
@@ -252,7 +281,8 @@ private slots:
         changeimgWidget *dialog = open(1);
         m_chosen = file("wide.png");
         dialog->logic()->btn_select_file();
-        dialog->logic()->btn_ok_click(needUpdate, fileName.isEmpty() ? QString() : file(fileName), 0, 0, width, 100, 1.0f);
+        dialog->logic()->btn_ok_click(
+            needUpdate, fileName.isEmpty() ? QString() : file(fileName), 0, 0, width, 100, 1.0f);
         QVERIFY(EngineFixture::waitIdle());
         QVERIFY(uploads().isEmpty());
         QVERIFY(halvi::test::boxTexts().isEmpty());

@@ -66,10 +66,7 @@ private slots:
         EngineFixture::engine()->clearCallLog();
     }
 
-    void cleanup()
-    {
-        QVERIFY(closeEverything());
-    }
+    void cleanup() { QVERIFY(closeEverything()); }
 
     // The information page gets the flags as their bits, the settings page as 0 or 1; the password never.
     void groupMap()
@@ -102,8 +99,11 @@ private slots:
 
         // The main group carries the room's name.
         registry().showGroupinfoWnd(kManaged, kManaged);
-        QCOMPARE(registered<groupinfoWidget>("groupinfoWidget")->logic()->get_child_room_info().toMap().value(
-                     QStringLiteral("groupname")),
+        QCOMPARE(registered<groupinfoWidget>("groupinfoWidget")
+                     ->logic()
+                     ->get_child_room_info()
+                     .toMap()
+                     .value(QStringLiteral("groupname")),
             QVariant(QStringLiteral("Lobby")));
     }
 
@@ -121,8 +121,10 @@ private slots:
         QTest::newRow("mic time 100") << qulonglong(kManagedSub) << "default_mictime: 100"
                                       << QStringList { p.arg(music, "6, 100, 4") };
         QTest::newRow("main group keeps its name") << qulonglong(kManaged) << "groupname: 'Renamed'" << QStringList();
-        QTest::newRow("password on without text") << qulonglong(kManagedSub) << "b_set_password: 1"
-                                                  << QStringList { p.arg(music, "4, 16, 4") };
+        QTest::newRow("password on without text blocks everything")
+            << qulonglong(kManagedSub) << "b_set_password: 1, groupname: 'Other'" << QStringList();
+        QTest::newRow("password kept on, no new text")
+            << qulonglong(kManagedLocked) << "groupname: 'Quiet', b_set_password: 1" << QStringList();
         QTest::newRow("password on with text")
             << qulonglong(kManagedSub) << "b_set_password: 1, set_password_content: 'pass'"
             << QStringList { p.arg(music, "3, 16, 4"), p.arg(music, "8, ***, 4") };
@@ -133,7 +135,9 @@ private slots:
             << qulonglong(kManagedSub) << "b_limit_textsend: 0, limit_textsend_time: 9" << QStringList();
         QTest::newRow("rule behind its switch on")
             << qulonglong(kManagedSub) << "b_limit_textsend: 1, limit_textsend_time: 9"
-            << QStringList { QStringLiteral("setGroupSettings(1001, %1, 10001, \"1 9 0 0 0 0 0 0 0 0 0\")").arg(music) };
+            << QStringList {
+                   QStringLiteral("setGroupSettings(1001, %1, 10001, \"1 9 0 0 0 0 0 0 0 0 0\")").arg(music)
+               };
         QTest::newRow("step order")
             << qulonglong(kManagedSub)
             << "open_to_member: 1, max_player: 8, use_max_player: 1, default_mictime: 200, groupname: 'Jazz'"
@@ -159,6 +163,83 @@ private slots:
             QVERIFY(halvi::test::waitForBox());
             QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("DEFAULT_MICSEQ_MINSECS")) });
         }
+        if (QString(QTest::currentDataTag()).startsWith(QLatin1String("password on without text"))) {
+            QVERIFY(halvi::test::waitForBox());
+            QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("IDS_GROUP_PASSWORD_EMPTY")) });
+        }
+    }
+
+    // OK on a refused save keeps the dialog and what was typed; the box says why.
+    void okRefusedKeepsDialog_data()
+    {
+        QTest::addColumn<QString>("changes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("mic time") << "default_mictime: 50"
+                                  << "DEFAULT_MICSEQ_MINSECS";
+        QTest::newRow("password without text") << "b_set_password: 1"
+                                               << "IDS_GROUP_PASSWORD_EMPTY";
+    }
+
+    void okRefusedKeepsDialog()
+    {
+        QFETCH(QString, changes);
+        QFETCH(QString, text);
+        registry().showGroupinfosetWnd(kManaged, kManagedSub, kMe);
+        auto *dialog = registered<groupinfosetWidget>("groupinfosetWidget");
+        QVERIFY(dialog);
+        const auto page = loadedPage(dialog->webView());
+        QVERIFY(page);
+        page->eval(pageScript(changes));
+        dialog->logic()->btn_ok_click(1);
+        QVERIFY(halvi::test::waitForBox());
+        QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(text) });
+        QVERIFY(dialog->isVisible());
+        QVERIFY(EngineFixture::waitIdle());
+        QCOMPARE(groupCalls(), QStringList());
+        halvi::test::closeBoxes();
+    }
+
+    // A number that does not fit its 32-bit field is refused with a box naming it: nothing is sent, and OK keeps
+    // the dialog open with what was typed.
+    void numbersThatDoNotFitAreRefused_data()
+    {
+        QTest::addColumn<QString>("changes");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("user limit past 32 bits") << "max_player: 99999999999, use_max_player: 1"
+                                                 << "GROUP_USER_LIMIT_RANGE";
+        QTest::newRow("negative user limit") << "max_player: -1"
+                                             << "GROUP_USER_LIMIT_RANGE";
+        QTest::newRow("user limit not whole") << "max_player: 2.5"
+                                              << "GROUP_USER_LIMIT_RANGE";
+        QTest::newRow("mic time past 32 bits") << "default_mictime: 4294967296"
+                                               << "GROUP_MIC_TIME_RANGE";
+        QTest::newRow("rule past 31 bits") << "b_limit_textsend: 1, limit_textsend_time: 2147483648"
+                                           << "GROUP_RULE_NUMBER_RANGE";
+        QTest::newRow("largest user limit fits") << "max_player: 4294967295" << QString();
+    }
+    void numbersThatDoNotFitAreRefused()
+    {
+        QFETCH(QString, changes);
+        QFETCH(QString, refusal);
+        registry().showGroupinfosetWnd(kManaged, kManagedSub, kMe);
+        auto *dialog = registered<groupinfosetWidget>("groupinfosetWidget");
+        QVERIFY(dialog);
+        const auto page = loadedPage(dialog->webView());
+        QVERIFY(page);
+        QTRY_VERIFY(dialog->isVisible());
+        page->eval(pageScript(changes));
+        dialog->logic()->btn_ok_click(1);
+        QVERIFY(EngineFixture::waitIdle());
+        if (refusal.isEmpty()) {
+            QCOMPARE(groupCalls(),
+                QStringList { QStringLiteral("setGroupProperty(1001, %1, 10001, 7, -1, 4)").arg(kManagedSub) });
+            QVERIFY(!dialog->isVisible());
+            return;
+        }
+        QVERIFY(halvi::test::waitForBox());
+        QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(refusal) });
+        QCOMPARE(groupCalls(), QStringList());
+        QVERIFY(dialog->isVisible());
     }
 
     // The saved values reach the engine's group: the new name, the password that now guards it.
@@ -193,6 +274,66 @@ private slots:
                "password_content: 'pw', group_type: 0}; }"
             << QStringList { QStringLiteral("createGroup(\"Jazz\", 1001, 1001001, 0, 0, \"\", 0)") };
         QTest::newRow("no page function") << "window.send_group_info = undefined" << QStringList();
+    }
+
+    // A name of blanks, or a password switched on without one, is refused in the dialog: nothing is asked of the
+    // engine, a box says why and the dialog stays with what was typed.
+    void createSubRoomRefused_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty name") << "window.send_group_info = function () { return {groupname: '', "
+                                       "b_set_password: 0, password_content: '', group_type: 0}; }"
+                                    << "IDS_GROUP_NAME_EMPTY";
+        QTest::newRow("blank name") << "window.send_group_info = function () { return {groupname: '  ', "
+                                       "b_set_password: 0, password_content: '', group_type: 0}; }"
+                                    << "IDS_GROUP_NAME_EMPTY";
+        QTest::newRow("password on, none typed")
+            << "window.send_group_info = function () { return {groupname: 'Jazz', b_set_password: 1, "
+               "password_content: '', group_type: 0}; }"
+            << "IDS_GROUP_PASSWORD_EMPTY";
+    }
+
+    void createSubRoomRefused()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, text);
+        registry().showCreategroupWnd(kManagedSub, 0, kManaged);
+        QPointer<creategroupWidget> dialog = registered<creategroupWidget>("creategroupWidget");
+        QVERIFY(dialog);
+        const auto page = loadedPage(dialog->webView());
+        QVERIFY(page);
+        page->eval(script);
+        dialog->logic()->btn_creategroup_click();
+        QVERIFY(halvi::test::waitForBox());
+        QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(text) });
+        QVERIFY(EngineFixture::waitIdle());
+        QCOMPARE(groupCalls(), QStringList());
+        QVERIFY(dialog && dialog->isVisible());
+        halvi::test::closeBoxes();
+    }
+
+    // "Create a subgroup" on a group makes a child of that group, listed among its sub-groups.
+    void createdSubRoomIsAChild()
+    {
+        registry().showCreategroupWnd(kManagedSub, 0, kManaged);
+        QPointer<creategroupWidget> dialog = registered<creategroupWidget>("creategroupWidget");
+        const auto page = loadedPage(dialog->webView());
+        QVERIFY(page);
+        page->eval(QStringLiteral("window.send_group_info = function () { return {groupname: 'Child', "
+                                  "b_set_password: 0, password_content: '', group_type: 0}; }"));
+        dialog->logic()->btn_creategroup_click();
+        QVERIFY(EngineFixture::waitIdle());
+        bool found = false;
+        for (uint64_t id = kManagedFull + 1; id < kManagedFull + 10 && !found; ++id) {
+            const GroupRecord record = groupRecord(id);
+            const NoticeReader fields(&record, int(sizeof record));
+            if (fields.text16(GroupRecord::kNameOffset, GroupRecord::kNameUnits) != QLatin1String("Child"))
+                continue;
+            found = true;
+            QCOMPARE(fields.value<uint64_t>(GroupRecord::kParentIdOffset), kManagedSub);
+        }
+        QVERIFY(found);
     }
 
     void createSubRoom()

@@ -9,6 +9,8 @@
 #include "app/CLogManager.h"
 #include "dialogs/addblackWidget.h"
 #include "dialogs/kickuserWidget.h"
+#include "framework/GetString.h"
+#include "support/OpenBoxes.h"
 
 #include <QtTest>
 
@@ -52,6 +54,7 @@ private slots:
 
     void cleanup()
     {
+        halvi::test::closeBoxes();
         registry().removeAllWnd();
         QVERIFY(EngineFixture::waitIdle());
     }
@@ -60,18 +63,20 @@ private slots:
     {
         QTest::addColumn<QString>("choice");
         QTest::addColumn<QStringList>("calls");
-        QTest::newRow("group, 10 minutes") << "{kicktime: 10, kickcause: 0, kickstring: ''}"
-                                           << QStringList { punish(1, 600, 0) };
+        QTest::newRow("group, 10 minutes")
+            << "{kicktime: 10, kickcause: 0, kickstring: ''}" << QStringList { punish(1, 600, 0) };
         QTest::newRow("zone") << "{kicktime: 1, kickcause: 1, kickstring: 'spam'}" << QStringList { punish(3, 60, 4) };
         QTest::newRow("other cause") << "{kicktime: 10, kickcause: 2, kickstring: ''}" << QStringList();
         QTest::newRow("no choice") << "undefined" << QStringList();
         QTest::newRow("negative minutes") << "{kicktime: -1, kickcause: 0, kickstring: ''}" << QStringList();
+        QTest::newRow("no minutes") << "{kicktime: null, kickcause: 0, kickstring: ''}" << QStringList();
+        QTest::newRow("part of a minute") << "{kicktime: 1.5, kickcause: 1, kickstring: ''}" << QStringList();
         QTest::newRow("longest minutes") << "{kicktime: 71582788, kickcause: 0, kickstring: ''}"
                                          << QStringList { punish(1, 4294967280ull, 0) };
         QTest::newRow("seconds would wrap") << "{kicktime: 71582789, kickcause: 0, kickstring: ''}" << QStringList();
-        QTest::newRow("127-byte reason") << QStringLiteral("{kicktime: 1, kickcause: 0, kickstring: '%1'}")
-                                                .arg(QString(127, QLatin1Char('r')))
-                                         << QStringList { punish(1, 60, 127) };
+        QTest::newRow("127-byte reason")
+            << QStringLiteral("{kicktime: 1, kickcause: 0, kickstring: '%1'}").arg(QString(127, QLatin1Char('r')))
+            << QStringList { punish(1, 60, 127) };
         QTest::newRow("multi-byte reason cut at a character")
             << QStringLiteral("{kicktime: 1, kickcause: 0, kickstring: '%1'}").arg(QString(64, QChar(0x00e9)))
             << QStringList { punish(1, 60, 126) };
@@ -92,7 +97,40 @@ private slots:
         dialog->logic()->btn_ok_click();
         QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(punishCalls(), calls);
-        QVERIFY(!dialog->isVisible());
+        // Minutes that are no whole number, or too many, are refused with the reason; the dialog keeps them.
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const QStringList refusedRows { QStringLiteral("negative minutes"), QStringLiteral("no minutes"),
+            QStringLiteral("part of a minute"), QStringLiteral("seconds would wrap") };
+        QCOMPARE(dialog->isVisible(), refusedRows.contains(tag));
+        if (dialog->isVisible()) {
+            QVERIFY(halvi::test::waitForBox());
+            QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("KICK_MINUTES_RANGE")) });
+        }
+    }
+
+    // Letters typed into the minutes give the client no minutes: nobody is kicked for 0 minutes.
+    void kickMinutesAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("kicked");
+        QTest::newRow("letters") << "ten" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("digits") << "15" << true;
+    }
+    void kickMinutesAsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, kicked);
+        registry().showKickuserWnd(kManaged, kManaged, kMe, kMira, QStringLiteral("Mira"));
+        auto *dialog = qobject_cast<kickuserWidget *>(registry().getWnd(QStringLiteral("kickuserWidget")));
+        QVERIFY(dialog);
+        const auto page = loadedPage(dialog->webView());
+        QVERIFY(page);
+        page->eval(QStringLiteral("document.getElementById('minutes').value = '%1'; 0").arg(typed));
+        dialog->logic()->btn_ok_click();
+        QVERIFY(EngineFixture::waitIdle());
+        QCOMPARE(punishCalls(), kicked ? QStringList { punish(1, 900, 0) } : QStringList());
+        QCOMPARE(dialog->isVisible(), !kicked);
     }
 
     void blackList_data()

@@ -109,10 +109,38 @@ private slots:
         if (passes) {
             // The next "failed" starts the speakers with the first one, labelled 2.
             m_test->logic()->btn_voice_failed_click();
-            QCOMPARE(lastCall("on_refresh_speak_device"), (QStringList { label("CHGED_SPK", 2), QStringLiteral("Speakers") }));
+            QCOMPARE(lastCall("on_refresh_speak_device"),
+                (QStringList { label("CHGED_SPK", 2), QStringLiteral("Speakers") }));
             QVERIFY(m_test->speakerTimerRunning());
             QVERIFY(!m_test->micTimerRunning());
         }
+    }
+
+    // The page names the devices in use from the start, as the first try.
+    void devicesNamedAtStart()
+    {
+        open(1, 1);
+        QVERIFY(m_page->waitFor(
+            QStringLiteral("document.getElementById('speakerDevice').textContent.indexOf('Headphones') >= 0")));
+        QCOMPARE(m_page->text(QStringLiteral("#micDevice")), label("CHGED_MIC", 1) + QStringLiteral(": Headset"));
+        QCOMPARE(
+            m_page->text(QStringLiteral("#speakerDevice")), label("CHGED_SPK", 1) + QStringLiteral(": Headphones"));
+    }
+
+    // The account dialog tests the devices chosen on its page, applied or not.
+    void accountTestsTheChosenDevices()
+    {
+        userinfoWidget *account = registry().createUserinfoWnd(3, kMe);
+        QVERIFY(account);
+        const auto page = loadedPage(account->webView());
+        QVERIFY(page);
+        QVERIFY(page->waitFor(QStringLiteral("document.getElementById('mic').options.length === 2")));
+        page->eval(QStringLiteral("document.getElementById('mic').selectedIndex = 1; "
+                                  "document.getElementById('speaker').selectedIndex = 1; 0"));
+        loadSimControl()->clearCallLog();
+        account->logic()->btn_check_audio_click();
+        QCOMPARE(calls("startAudioTest"), QStringList { QStringLiteral("(1, 1)") });
+        QCOMPARE(AudioApplication::instance()->micoIndex, 0);
     }
 
     void microphonesThenSpeakers()
@@ -122,13 +150,16 @@ private slots:
         QCOMPARE(lastCall("on_refresh_mico_device"), (QStringList { label("CHGED_MIC", 2), QStringLiteral("Desk") }));
         QCOMPARE(calls("startAudioTest").last(), QStringLiteral("(0, 0)"));
         m_test->logic()->btn_voice_failed_click();
-        QCOMPARE(lastCall("on_refresh_mico_device"), (QStringList { label("CHGED_MIC", 3), QStringLiteral("Headset") }));
+        QCOMPARE(
+            lastCall("on_refresh_mico_device"), (QStringList { label("CHGED_MIC", 3), QStringLiteral("Headset") }));
         QCOMPARE(calls("startAudioTest").last(), QStringLiteral("(1, 0)"));
         m_test->logic()->btn_voice_failed_click();
-        QCOMPARE(lastCall("on_refresh_speak_device"), (QStringList { label("CHGED_SPK", 2), QStringLiteral("Speakers") }));
+        QCOMPARE(
+            lastCall("on_refresh_speak_device"), (QStringList { label("CHGED_SPK", 2), QStringLiteral("Speakers") }));
         QCOMPARE(m_test->logic()->speakerIndex(), 0);
         m_test->logic()->btn_voice_failed_click();
-        QCOMPARE(lastCall("on_refresh_speak_device"), (QStringList { label("CHGED_SPK", 3), QStringLiteral("Headphones") }));
+        QCOMPARE(
+            lastCall("on_refresh_speak_device"), (QStringList { label("CHGED_SPK", 3), QStringLiteral("Headphones") }));
         QVERIFY(m_page->calls(QStringLiteral("on_display_check_audio_failed")).isEmpty());
         m_test->logic()->btn_voice_failed_click();
         QCOMPARE(m_page->calls(QStringLiteral("on_display_check_audio_failed")).size(), 1);

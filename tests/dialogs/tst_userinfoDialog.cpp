@@ -8,13 +8,16 @@
 
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
+#include "dialogs/userinfoLogic.h"
 #include "dialogs/userinfoWidget.h"
 #include "engine/include/NoticeCodes.h"
 #include "engine/include/UserRecord.h"
+#include "engine/include/ZelAudioClientApp.h"
 #include "engine/sim/SimNotices.h"
 #include "framework/GetString.h"
 #include "framework/cusWebCtrl.h"
 
+#include <QImage>
 #include <QtTest>
 
 #include <cstring>
@@ -26,6 +29,11 @@ using halvi::test::PageHarness;
 namespace {
 
 constexpr uint64_t kOther = kMira;
+
+ZelAudioClientApp *engine()
+{
+    return AudioApplication::instance()->getClientApp();
+}
 
 QStringList calls(const char *operation)
 {
@@ -48,7 +56,8 @@ class tst_userinfoDialog : public QObject
         m_dialog = userId == kMe ? registry().createUserinfoWnd(page, userId) : openOtherUserInfo(userId);
         QVERIFY(m_dialog);
         m_page = loadedPage(m_dialog->webView(),
-            { QStringLiteral("on_save_userinfo"), QStringLiteral("on_delete_myroom"), QStringLiteral("on_show_loading") });
+            { QStringLiteral("on_save_userinfo"), QStringLiteral("on_delete_myroom"),
+                QStringLiteral("on_show_loading") });
         QVERIFY(m_page);
         QVERIFY(m_page->waitFor(QStringLiteral("document.getElementById('roomCount').textContent !== ''")));
         QTRY_VERIFY(m_dialog->isVisible());
@@ -82,8 +91,10 @@ private slots:
         QTest::addColumn<bool>("own");
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("own") << true << "userSet" << "MY_POS";
-        QTest::newRow("other") << false << "TaSettings" << "TA_POS";
+        QTest::newRow("own") << true << "userSet"
+                             << "MY_POS";
+        QTest::newRow("other") << false << "TaSettings"
+                               << "TA_POS";
     }
     void ownAndOtherPages()
     {
@@ -97,8 +108,9 @@ private slots:
         QCOMPARE(m_dialog->size(), QSize(564, 383));
         // The page shows the user's own profile, whoever he is.
         const auto text = [this, own](const char *id) {
-            return m_page->eval(QStringLiteral("document.getElementById('%1').%2")
-                                    .arg(QLatin1String(id), own ? QStringLiteral("value") : QStringLiteral("textContent")))
+            return m_page
+                ->eval(QStringLiteral("document.getElementById('%1').%2")
+                           .arg(QLatin1String(id), own ? QStringLiteral("value") : QStringLiteral("textContent")))
                 .toString();
         };
         QCOMPARE(text("nickname"), own ? QStringLiteral("Demo") : QStringLiteral("Mira"));
@@ -108,9 +120,11 @@ private slots:
             QCOMPARE(text("birthDate"), QStringLiteral("2001-09-30"));
             QCOMPARE(text("sex"), QStringLiteral("Female"));
             // A user with no account name of his own shows no empty row for it.
-            QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('account').parentNode.style.display")).toString(),
+            QCOMPARE(
+                m_page->eval(QStringLiteral("document.getElementById('account').parentNode.style.display")).toString(),
                 QStringLiteral("none"));
-            QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('location').parentNode.style.display")).toString(),
+            QCOMPARE(
+                m_page->eval(QStringLiteral("document.getElementById('location').parentNode.style.display")).toString(),
                 QString());
         }
     }
@@ -122,11 +136,16 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<int>("mask");
-        QTest::newRow("nickname only") << "nickname" << "Newname" << 0;
-        QTest::newRow("sex") << "sex" << "0" << 1;
-        QTest::newRow("signature") << "sign" << "Hello there" << 2;
-        QTest::newRow("birth date") << "birthDate" << "2000-01-02" << 4;
-        QTest::newRow("location") << "location" << "Faro" << 16;
+        QTest::newRow("nickname only") << "nickname"
+                                       << "Newname" << 0;
+        QTest::newRow("sex") << "sex"
+                             << "0" << 1;
+        QTest::newRow("signature") << "sign"
+                                   << "Hello there" << 2;
+        QTest::newRow("birth date") << "birthDate"
+                                    << "2000-01-02" << 4;
+        QTest::newRow("location") << "location"
+                                  << "Faro" << 16;
     }
     void applySendsWhatChanged()
     {
@@ -150,8 +169,8 @@ private slots:
 
     void birthDateInOtherCaseIsUnchanged()
     {
-        QVERIFY(EngineFixture::signedIn(world().replace(
-            QStringLiteral("\"nickname\": \"Demo\""), QStringLiteral("\"nickname\": \"Demo\", \"birthDate\": \"1997-Apr-12\""))));
+        QVERIFY(EngineFixture::signedIn(world().replace(QStringLiteral("\"nickname\": \"Demo\""),
+            QStringLiteral("\"nickname\": \"Demo\", \"birthDate\": \"1997-Apr-12\""))));
         open(kMe);
         setField("birthDate", QStringLiteral("1997-APR-12"));
         m_dialog->logic()->btn_apply_click();
@@ -177,7 +196,8 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("box");
-        QTest::newRow("saved") << 0 << "-1" << "";
+        QTest::newRow("saved") << 0 << "-1"
+                               << "";
         QTest::newRow("refused") << 0x4000005 << QString::number(0x4000005) << "SAVE_USR_DATA_FAILURE";
     }
     void saveAnswers()
@@ -199,7 +219,8 @@ private slots:
         EngineFixture::inject(zelsim::deleteZoneAnswer(0, 1005));
         QVERIFY(EngineFixture::waitIdle());
         QTRY_COMPARE(m_page->calls(QStringLiteral("on_delete_myroom")).size(), 1);
-        QCOMPARE(m_page->calls(QStringLiteral("on_delete_myroom")).first().toList().first().toString(), QStringLiteral("1005"));
+        QCOMPARE(m_page->calls(QStringLiteral("on_delete_myroom")).first().toList().first().toString(),
+            QStringLiteral("1005"));
         QVERIFY(halvi::test::boxTexts().isEmpty());
     }
 
@@ -213,7 +234,8 @@ private slots:
         QVERIFY(EngineFixture::waitIdle());
         QTRY_COMPARE(m_page->calls(QStringLiteral("on_save_userinfo")).size(), 1);
         QTRY_COMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("SAVE_USR_DATA_FAILURE")) });
-        QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('birthDate').value")).toString(), QStringLiteral("abc"));
+        QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('birthDate').value")).toString(),
+            QStringLiteral("abc"));
         UserRecord me;
         std::memset(&me, 0, sizeof me);
         client()->getMyInfo(&me);
@@ -254,16 +276,18 @@ private slots:
     {
         open(kMe);
         const QString name = QString(99, QLatin1Char('a')) + QString(50, QChar(0x00e9));
-        m_page->eval(QStringLiteral("send_audio_audio_info = function () { return {currentMicoName: '%1', "
-                                    "currentSpeakName: 'Speakers', currentVideoName: '', micoVolume: 50, speakVolume: 60, "
-                                    "micoIndex: 0, speakIndex: 0, videoIndex: 0}; }; 0")
-                         .arg(name));
+        m_page->eval(
+            QStringLiteral("send_audio_audio_info = function () { return {currentMicoName: '%1', "
+                           "currentSpeakName: 'Speakers', currentVideoName: '', micoVolume: 50, speakVolume: 60, "
+                           "micoIndex: 0, speakIndex: 0, videoIndex: 0}; }; 0")
+                .arg(name));
         m_dialog->logic()->saveAudioVideoSettings();
         const QStringList mic = calls("setMicDevice");
         QCOMPARE(mic.size(), 1);
         // 99 one-byte and 14 two-byte characters: 127 bytes; the next would not fit whole.
         QCOMPARE(mic.first(), QStringLiteral("(0, \"%1\")").arg(name.left(113)));
-        QCOMPARE(calls("setAVSettings"), QStringList { QStringLiteral("(50, 60, \"%1\", \"Speakers\", \"\")").arg(name) });
+        QCOMPARE(
+            calls("setAVSettings"), QStringList { QStringLiteral("(50, 60, \"%1\", \"Speakers\", \"\")").arg(name) });
     }
 
     // The preview runs only when asked, in the window the page's plug-in named, and its frames show in that
@@ -301,16 +325,131 @@ private slots:
         QCOMPARE(calls("setVideoHwnd"), QStringList { QStringLiteral("(%1)").arg(qulonglong(m_dialog->winId())) });
     }
 
-    void systemSettingsAreStored()
+    // The close button's choice has one meaning wherever it is stored: 0 quit, 1 minimise to the tray, asked
+    // unless remembered. Settings store what the close button then does, and show what it does now.
+    void closeButtonChoice_data()
     {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<int>("option");
+        QTest::addColumn<bool>("remembered");
+        QTest::newRow("ask") << "closeAsk" << 1 << false;
+        QTest::newRow("minimise") << "closeTray" << 1 << true;
+        QTest::newRow("quit") << "closeQuit" << 0 << true;
+    }
+    void closeButtonChoice()
+    {
+        QFETCH(QString, choice);
+        QFETCH(int, option);
+        QFETCH(bool, remembered);
+        // Stored before: minimise, asked each time.
+        engine()->setExitOption(1);
+        engine()->setExitRemembered(false);
         open(kMe, 2);
         QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('system').className")).toString(),
             QStringLiteral("panel current"));
+        QVERIFY(m_page->eval(QStringLiteral("document.getElementById('closeAsk').checked")).toBool());
         m_page->eval(QStringLiteral("document.getElementById('autoRun').checked = true;"
-                                    "document.querySelector('input[name=closeMode][value=\"2\"]').checked = true; 0"));
+                                    "document.getElementById('%1').checked = true; 0")
+                         .arg(choice));
         m_dialog->logic()->btn_apply_click();
         QCOMPARE(calls("setAutoRun"), QStringList { QStringLiteral("(true)") });
-        QCOMPARE(calls("setExitOption"), QStringList { QStringLiteral("(2)") });
+        QCOMPARE(calls("setExitOption"), QStringList { QStringLiteral("(%1)").arg(option) });
+        QCOMPARE(engine()->getExitOption(), uint8_t(option));
+        QCOMPARE(engine()->getExitRemembered(), remembered);
+
+        // Opened again, the page shows the choice as stored.
+        cleanup();
+        open(kMe, 2);
+        QVERIFY(m_page->eval(QStringLiteral("document.getElementById('%1').checked").arg(choice)).toBool());
+    }
+
+    // Every identity icon a room row can name is shipped with the pages.
+    // The engine keeps no nickname change: the field shows the nickname and cannot be edited.
+    void nicknameIsReadOnly()
+    {
+        open(kMe);
+        QVERIFY(m_page->eval(QStringLiteral("document.getElementById('nickname').readOnly")).toBool());
+        QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('nickname').value")).toString(),
+            QStringLiteral("Demo"));
+    }
+
+    void identityIconsAreShipped_data()
+    {
+        QTest::addColumn<uint>("identity");
+        for (uint identity : { 0u, 1u, 2u, 4u, 6u, 8u, 16u, 128u })
+            QTest::newRow(qPrintable(QString::number(identity))) << identity;
+    }
+    void identityIconsAreShipped()
+    {
+        QFETCH(uint, identity);
+        for (uint sex : { 0u, 1u }) {
+            const QString icon = userinfoLogic::identityIcon(identity, sex);
+            if (icon.isEmpty())
+                continue;
+            const QString path
+                = QCoreApplication::applicationDirPath() + QStringLiteral("/webres/images/identity/") + icon;
+            QVERIFY2(!QImage(path).isNull(), qPrintable(path));
+        }
+    }
+
+    // The rooms list follows the engine's answer to a save or unsave: the page fills it again, so a room saved
+    // from its Save button shows Unsave, and a second click does not ask to save it again.
+    void savingARoomRefreshesTheList()
+    {
+        open(kMe);
+        m_page->eval(QStringLiteral("window.refills = 0; var fill = account.fillRooms;"
+                                    "account.fillRooms = function (self) { ++window.refills; fill(self); }; 0"));
+        m_dialog->logic()->collect_room(1002);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->eval(QStringLiteral("window.refills")).toInt(), 1, 10000);
+        QVERIFY(m_dialog->logic()->is_collected_room(1002).toBool());
+        m_dialog->logic()->uncollect_room(1002);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->eval(QStringLiteral("window.refills")).toInt(), 2, 10000);
+        QVERIFY(!m_dialog->logic()->is_collected_room(1002).toBool());
+        QVERIFY(halvi::test::openBoxes().isEmpty());
+    }
+
+    // Signing in by itself is offered only with a saved password, and never stored without one.
+    void autoLoginNeedsASavedPassword_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("password saved") << true;
+        QTest::newRow("no saved password") << false;
+    }
+    void autoLoginNeedsASavedPassword()
+    {
+        QFETCH(bool, saved);
+        client()->setSavePassword(saved);
+        open(kMe, 2);
+        QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('autoLogin').disabled")).toBool(), !saved);
+        QCOMPARE(m_page->isShown(QStringLiteral("#autoLoginNote")), !saved);
+        m_page->eval(QStringLiteral("document.getElementById('autoLogin').checked = true; 0"));
+        m_dialog->logic()->btn_apply_click();
+        QCOMPARE(calls("setAutoLogin"), QStringList { saved ? QStringLiteral("(true)") : QStringLiteral("(false)") });
+    }
+
+    // A save's status belongs to that save on the profile tab: a new Apply or another tab clears it.
+    void profileStatusDoesNotLinger_data()
+    {
+        QTest::addColumn<QString>("clearedBy");
+        QTest::newRow("apply") << "#btnApply";
+        QTest::newRow("another tab") << "#tabs div[data-tab='3']";
+    }
+    void profileStatusDoesNotLinger()
+    {
+        QFETCH(QString, clearedBy);
+        open(kMe);
+        m_page->eval(QStringLiteral("on_save_userinfo('5'); 0"));
+        QVERIFY(!m_page->text(QStringLiteral("#status")).isEmpty());
+        m_page->eval(QStringLiteral("document.querySelector(\"%1\").click(); 0").arg(clearedBy));
+        QCOMPARE(m_page->text(QStringLiteral("#status")), QString());
+    }
+
+    // Another user's page: an age never given shows no 0, and a row of nothing is hidden.
+    void anotherUsersEmptyFieldsAreHidden()
+    {
+        open(kJonas);
+        QCOMPARE(m_page->text(QStringLiteral("#age")), QString());
+        QVERIFY(!m_page->isShown(QStringLiteral("#awards")));
     }
 
     void ownRoomsAreListed()

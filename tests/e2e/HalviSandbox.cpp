@@ -1,6 +1,7 @@
 #include "HalviSandbox.h"
 
 #include "app/ProfileFile.h"
+#include "support/TestUserFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,28 +49,18 @@ HalviSandbox::HalviSandbox(const QString &binDir, bool withLauncher)
     if (!linkOrCopy(binDir + QStringLiteral("/Halvi"), app + QStringLiteral("/Halvi")))
         return;
     const QStringList shipped { QStringLiteral("webres"), QStringLiteral("data"), QStringLiteral("award"),
-        QStringLiteral("plugins"), QStringLiteral("libZelAudioClientApp.so"),
-        QStringLiteral("libZelAudioApp.so"), QStringLiteral("libKemRstrct.so") };
+        QStringLiteral("plugins"), QStringLiteral("libZelAudioClientApp.so"), QStringLiteral("libZelAudioApp.so"),
+        QStringLiteral("libKemRstrct.so") };
     for (const QString &name : shipped) {
         const QString target = binDir + QLatin1Char('/') + name;
         if (QFileInfo::exists(target) && !QFile::link(target, app + QLatin1Char('/') + name))
             return;
     }
-    // The picture folder is the sandbox's own: the engine fetches users' pictures into "img/user", which must
-    // not reach the build's folder. The shipped pictures are linked in.
+    // The picture folder is the sandbox's own copy of the shipped pictures: the engine keeps uploaded and fetched
+    // pictures there, where this sandbox's client reads them, and never in the build's folder.
     const QString shippedImages = binDir + QStringLiteral("/img");
-    for (const QFileInfo &entry : QDir(shippedImages).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = app + QStringLiteral("/img/") + entry.fileName();
-        if (entry.fileName() != QLatin1String("user")) {
-            if (!QDir().mkpath(app + QStringLiteral("/img")) || !QFile::link(entry.filePath(), target))
-                return;
-            continue;
-        }
-        if (!QDir().mkpath(target))
-            return;
-        for (const QFileInfo &file : QDir(entry.filePath()).entryInfoList(QDir::Files))
-            QFile::link(file.filePath(), target + QLatin1Char('/') + file.fileName());
-    }
+    if (QFileInfo(shippedImages).isDir() && !TestUserFolders::copyFolder(shippedImages, pictureFolder()))
+        return;
     if (withLauncher) {
         QFile script(app + QStringLiteral("/Tarvo"));
         if (!script.open(QIODevice::WriteOnly) || script.write(kLauncherScript) < 0)
@@ -84,6 +75,7 @@ HalviSandbox::HalviSandbox(const QString &binDir, bool withLauncher)
     m_environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
     m_environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
     m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    m_environment.insert(QStringLiteral("HALVI_SIM_PICTURE_DIR"), pictureFolder());
     m_valid = true;
 }
 

@@ -11,9 +11,9 @@
 namespace halvi::test {
 
 // A place where the real client runs as its own process: an application directory of its own (a copy of the
-// built program, links to its shipped files and engine libraries, and a stand-in launcher "Tarvo" that writes
-// its arguments to a file), fresh user folders, and log folders handed over with "/logdir=". Nothing is
-// written into the build's application directory.
+// built program, links to its shipped files and engine libraries, a copy of its pictures, and a stand-in
+// launcher "Tarvo" that writes its arguments to a file), fresh user folders, and log folders handed over with
+// "/logdir=". Nothing is written into the build's application directory.
 class HalviSandbox
 {
 public:
@@ -23,6 +23,8 @@ public:
     bool isValid() const { return m_valid; }
     QString root() const { return m_dir.path(); }
     QString appDir() const { return m_dir.path() + QStringLiteral("/app"); }
+    // The client's picture folder, where the simulated engine keeps the pictures it is given or fetches.
+    QString pictureFolder() const { return appDir() + QStringLiteral("/img"); }
     // The environment of a client of this sandbox's user: its own HOME, XDG folders and runtime folder.
     QProcessEnvironment environment() const { return m_environment; }
     // Adds or replaces a variable of that environment, for the clients started from now on.

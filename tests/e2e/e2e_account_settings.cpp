@@ -18,11 +18,6 @@ namespace {
 
 constexpr int kWaitMs = 20000;
 
-QString num(int value)
-{
-    return QString::number(value);
-}
-
 // The head tool bar of the main window sits 193 pixels from the right edge of the 1024-pixel window, 12 from its
 // top, 105 by 18; in the hall it shows three 18-pixel buttons, 10 apart, aligned right: the skin button, then
 // the drop-down of the main menu.

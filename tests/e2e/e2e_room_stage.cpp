@@ -1,11 +1,14 @@
 // The web stage in the real Halvi program: the demo user enters the stage group of zone 1003; the world's chat
 // script says its lines there, one of them markup that tries to call the stage's object; the user types a
 // line into the stage's send box and sends it with Return. The engine's call log shows the line sent to the
-// stage group, and the picture shows the markup as text.
+// stage group, and the picture shows the markup as text. From the stage the user goes on to a live room and
+// a chat room, which show their panes.
 #include "E2eSession.h"
 #include "support/TestMain.h"
 
+#include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QtTest>
 
 #include <memory>
@@ -66,10 +69,71 @@ private slots:
         client->waitForFinished();
     }
 
+    // After the stage the user goes back to the hall and enters the live stage, then back again and into the
+    // Lobby: the live room shows its video and its bottom bar, the Lobby its chat and its bottom bar.
+    void theStageThenALiveRoomThenAChatRoom()
+    {
+        const QString log = QStringLiteral("road");
+        std::unique_ptr<QProcess> client = m_session->enterRoom(1003, 1003001, log);
+        QVERIFY(client);
+        const QString pid = E2eSession::pidOf(*client);
+        const QString live = QStringLiteral("InitGameSurface at C_ENTER_GROUP_MSG msg success.");
+        QVERIFY(!m_session->logHas(log, live));
+
+        QVERIFY(backToTheHallAndEnter(pid, log, 1, kLiveStageEnter));
+        E2E_WAIT(m_session->logHas(log, live), kWaitMs);
+        E2E_WAIT(E2eSession::drawn(m_session->windowPart(pid, kVideo)), kWaitMs);
+        E2E_WAIT(E2eSession::drawn(m_session->windowPart(pid, kBottomBar)), kWaitMs);
+        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_stage_then_live.png")));
+
+        QVERIFY(backToTheHallAndEnter(pid, log, 2, kLobbyEnter));
+        E2E_WAIT(m_session->callLogLines().contains(QStringLiteral("ZelAudioClientApp::exitZone(1003)")), kWaitMs);
+        E2E_WAIT(E2eSession::drawn(m_session->windowPart(pid, kChat)), kWaitMs);
+        E2E_WAIT(E2eSession::drawn(m_session->windowPart(pid, kBottomBar)), kWaitMs);
+        (void)m_session->stillWindow(pid);
+        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_stage_then_chat.png")));
+        client->kill();
+        client->waitForFinished();
+    }
+
 private:
     // The send box's place in the main window: its x, and its distance from the window's lower edge.
     static constexpr int kInputX = 500;
     static constexpr int kInputFromBottom = 37;
+    // Places in the main window (1024 pixels wide on the test screen): the hall's Enter buttons of the Live stage
+    // and of the Lobby, a part of the live room's video, of the room's bottom bar with its first buttons, of
+    // the Lobby's chat with its first lines, and of the title bar where the room's name stands.
+    static constexpr QPoint kLiveStageEnter { 333, 299 };
+    static constexpr QPoint kLobbyEnter { 333, 191 };
+    static constexpr QRect kVideo { 40, 120, 600, 400 };
+    static constexpr QRect kBottomBar { 10, 740, 700, 20 };
+    static constexpr QRect kChat { 260, 300, 400, 100 };
+    static constexpr QRect kRoomHead { 360, 12, 140, 20 };
+
+    // Leaves the room by the title bar's leave button, waits for the hall (the leave's count in the log) and
+    // clicks an Enter button there; whether every step went.
+    bool backToTheHallAndEnter(const QString &pid, const QString &log, int leaves, const QPoint &enter)
+    {
+        // The title bar offers the leave button once it shows the room's head (its name in the middle); until
+        // then the hall's buttons stand there.
+        if (!E2eSession::waitUntil([&] { return E2eSession::drawn(m_session->windowPart(pid, kRoomHead)); }, kWaitMs)) {
+            qWarning("the title bar never showed the room");
+            return false;
+        }
+        if (E2eSession::clickLeaveRoom(pid) != 0) {
+            qWarning("the leave button could not be clicked");
+            return false;
+        }
+        const QString left = QStringLiteral("mainframe::on_logoutRoom");
+        if (!E2eSession::waitUntil([&] { return m_session->logMessages(log).count(left) >= leaves; }, kWaitMs)) {
+            qWarning("the room was not left");
+            (void)m_session->saveScreen(QStringLiteral("e2e_room_stage_not_left.png"));
+            return false;
+        }
+        return E2eSession::xtool(
+                   { QStringLiteral("click"), pid, QString::number(enter.x()), QString::number(enter.y()) })
+            == 0;
+    }
 
     std::unique_ptr<E2eSession> m_session;
 };

@@ -122,19 +122,14 @@ private slots:
         m_recorder.clear();
     }
 
-    void cleanupTestCase()
-    {
-        m_engine.releaseClient();
-        // A JPEG own picture uploaded here would stand for the demo account's picture in later suites.
-        QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/img/user/10001.jpg"));
-    }
+    void cleanupTestCase() { m_engine.releaseClient(); }
 
-    // The engine keeps pictures in the shared application directory: other suites must not find this one's.
+    // Each case starts without the pictures an earlier one gave the engine.
     void cleanup()
     {
-        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/img/");
-        for (const QString &file : { QStringLiteral("user/10001.jpg"),
-                 QStringLiteral("room/1.png"), QStringLiteral("mic/10001_11.png"), QStringLiteral("mic/10001_12.png") })
+        const QString dir = halvi::test::TestUserFolders::simPictureFolder() + QLatin1Char('/');
+        for (const QString &file : { QStringLiteral("user/10001.jpg"), QStringLiteral("room/1.png"),
+                 QStringLiteral("mic/10001_11.png"), QStringLiteral("mic/10001_12.png") })
             QFile::remove(dir + file);
     }
 
@@ -301,8 +296,8 @@ private slots:
         const NoticeReader reader(&record, int(sizeof record));
         QCOMPARE(reader.text8(UserRecord::kPictureExtOffset, 8), kind);
         QVERIFY(reader.value<uint32_t>(UserRecord::kPictureIdOffset) != 0);
-        QVERIFY(QFile::exists(
-            QCoreApplication::applicationDirPath() + QStringLiteral("/img/user/10001.") + QString::fromLatin1(kind)));
+        QVERIFY(QFile::exists(halvi::test::TestUserFolders::simPictureFolder() + QStringLiteral("/user/10001.")
+            + QString::fromLatin1(kind)));
     }
 
     void roomPictureNeedsTheRoomRight_data()
@@ -325,7 +320,8 @@ private slots:
         ChannelInfo zone = zeroed<ChannelInfo>();
         if (result == 0) {
             QVERIFY(m_client->getZoneInfo(zoneId, &zone));
-            QVERIFY(QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/img/room/%1.png").arg(zoneId)));
+            QVERIFY(QFile::exists(
+                halvi::test::TestUserFolders::simPictureFolder() + QStringLiteral("/room/%1.png").arg(zoneId)));
         }
     }
 
@@ -344,8 +340,8 @@ private slots:
         QFETCH(int, pictureId);
         QFETCH(bool, open);
         const QString path = picture();
-        QCOMPARE(m_client->uploadMicCardImage(pictureId, reinterpret_cast<const char16_t *>(path.utf16())),
-            open ? 0 : -1);
+        QCOMPARE(
+            m_client->uploadMicCardImage(pictureId, reinterpret_cast<const char16_t *>(path.utf16())), open ? 0 : -1);
         const Notice uploaded = answerOf(C_MICARD_UPLOAD_MSG);
         QCOMPARE(uploaded.code, open ? C_MICARD_UPLOAD_MSG : 0u);
         if (open) {
@@ -361,7 +357,8 @@ private slots:
             MicCardRecord card = zeroed<MicCardRecord>();
             QVERIFY(m_client->getUserLevel(10001, &card));
             const int slot = pictureId - 11;
-            QCOMPARE(NoticeReader(&card, int(sizeof card)).value<uint32_t>(MicCardRecord::kChecksumOffset + 4 * slot), 0u);
+            QCOMPARE(
+                NoticeReader(&card, int(sizeof card)).value<uint32_t>(MicCardRecord::kChecksumOffset + 4 * slot), 0u);
         }
     }
 

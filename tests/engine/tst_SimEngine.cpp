@@ -784,8 +784,8 @@ private slots:
         QVERIFY(m_engine.control->waitIdle(kWait));
         QTest::qWait(20);
         QVERIFY(chats().isEmpty());
-        QVERIFY(m_engine.control->callLog().contains(
-            QStringLiteral("ZelAudioClientApp::sendChat(1, 20002, \"to Mira\")")));
+        QVERIFY(
+            m_engine.control->callLog().contains(QStringLiteral("ZelAudioClientApp::sendChat(1, 20002, \"to Mira\")")));
         QVERIFY(m_client->exitZone(1));
     }
 
@@ -800,7 +800,7 @@ private slots:
         QVERIFY(m_engine.control->loadWorld(world));
         m_engine.control->setAnswerDelay(0);
         signIn();
-        const QString copied = QCoreApplication::applicationDirPath() + QStringLiteral("/img/user/20006.png");
+        const QString copied = halvi::test::TestUserFolders::simPictureFolder() + QStringLiteral("/user/20006.png");
         QFile::remove(copied);
         QVERIFY(m_client->reqUserImage(20006, "png", 6));
         QVERIFY(m_engine.control->waitIdle(kWait));

@@ -42,6 +42,24 @@ QString videoWorld()
     })");
 }
 
+// A live group with an anchor and one more user, who queues for the microphone: a turn ends now and then.
+QString anchorWorld()
+{
+    return QStringLiteral(R"({
+        "answerDelayMs": 0,
+        "livePaceMs": 10,
+        "accounts": [{"account": "demo", "password": "demo123", "userId": 10001, "nickname": "Demo"}],
+        "users": [{"userId": 20001, "nickname": "Mira"}, {"userId": 20002, "nickname": "Jonas"}],
+        "zones": [
+            {"zoneId": 5, "serverId": 15, "name": "Stage", "groups": [
+                {"groupId": 5, "name": "Stage", "appMode": 2, "default": true, "users": [20001, 20002],
+                 "video": {"fps": 50, "width": 32, "height": 20}}
+            ]}
+        ],
+        "anchors": [{"userId": 20001, "zoneId": 5, "groupId": 5, "followers": 3}]
+    })");
+}
+
 quint32 pixel(const QByteArray &frame, int row, int x)
 {
     return qFromLittleEndian<quint32>(frame.constData() + (row * kWidth + x) * 4);
@@ -296,6 +314,39 @@ private slots:
         QVERIFY(m_engine.control->waitIdle(kWait));
         QCOMPARE(m_recorder.codes(), QList<uint32_t>({ C_CLOSE_MODEL_MIC_NOTIFY, C_VIDEO_DATA_STOP }));
         m_client->setVideoWindow(0, 0, 0);
+    }
+
+    // The live room's anchor goes live, speaks his turn, leaves the stage with it and comes back at a later
+    // pace, again and again: the stage never stays empty for good.
+    void theAnchorComesBackAfterHisTurn()
+    {
+        m_engine.releaseClient();
+        QString error;
+        QVERIFY2(m_engine.control->loadWorld(anchorWorld(), &error), qPrintable(error));
+        m_recorder.clear();
+        openClient();
+        signInAndEnter(5, 15);
+        // The anchor's live mic, opened (+) and closed (-), in the order the client hears of it.
+        const auto liveMics = [this] {
+            QString marks;
+            for (const Notice &notice : m_recorder.notices()) {
+                if (notice.code != C_OPEN_MODEL_MIC_NOTIFY && notice.code != C_CLOSE_MODEL_MIC_NOTIFY)
+                    continue;
+                if (notice.reader().value<quint64>(LiveMicNotice::kUserIdOffset) == 20001u)
+                    marks += notice.code == C_OPEN_MODEL_MIC_NOTIFY ? QLatin1Char('+') : QLatin1Char('-');
+            }
+            return marks;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(liveMics().startsWith(QLatin1String("+-+-+")), 20000);
+        // He leaves the stage exactly when his turn on the microphone ends, and the video stops with him.
+        const QList<uint32_t> codes = m_recorder.codes();
+        const int closed = codes.indexOf(C_CLOSE_MODEL_MIC_NOTIFY);
+        QVERIFY(closed > 1);
+        QCOMPARE(codes.mid(closed - 2, 4),
+            (QList<uint32_t> {
+                C_STOP_SPEAK_NOTIFY, C_USER_VOICE_OFF_NOTIFY, C_CLOSE_MODEL_MIC_NOTIFY, C_VIDEO_DATA_STOP }));
+        QVERIFY(m_client->exitZone(5));
+        QVERIFY(m_engine.control->waitIdle(kWait));
     }
 };
 

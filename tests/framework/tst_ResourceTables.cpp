@@ -51,6 +51,8 @@ private slots:
     void shippedBundleHasEveryKeyInUse();
     void shippedAwardsHavePictures();
     void shippedTextsHaveNoSpacesAtTheirEnds();
+    void shippedPicturesForEveryPathInUse_data();
+    void shippedPicturesForEveryPathInUse();
 };
 
 void TestResourceTables::strings_data()
@@ -334,6 +336,64 @@ void TestResourceTables::shippedTextsHaveNoSpacesAtTheirEnds()
     }
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
     QVERIFY(texts > 0);
+}
+
+// Every picture the code names by a path below the application directory, with the first file that names it.
+// Pictures of Qt resources (":/...") are checked by the resource compiler; those below "img/" are the engine's
+// downloads and the client's own temporary files, made while it runs.
+static QMap<QString, QString> picturesInUse()
+{
+    static const QRegularExpression literal(QStringLiteral("\"([^\"\\n]*(?:/|\\\\)[^\"\\n]*\\.(?:png|gif|jpg|ico))\""));
+    const QDir root(QStringLiteral(HALVI_SOURCE_ROOT));
+    const QStringList folders { "app", "framework", "shell", "room", "chat", "live", "dialogs", "plugins", "gameshow",
+        "zelui" };
+    QMap<QString, QString> pictures;
+    for (const QString &folder : folders) {
+        QDirIterator files(root.filePath(folder), { "*.cpp", "*.h" }, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QString text = QString::fromUtf8(file.readAll());
+            for (auto match = literal.globalMatch(text); match.hasNext();) {
+                // Written with doubled separators or Windows ones, as some of the code does.
+                QString name = match.next().captured(1).replace(QStringLiteral("\\\\"), QStringLiteral("/"));
+                name.replace(QRegularExpression(QStringLiteral("/+")), QStringLiteral("/"));
+                if (name.startsWith(QLatin1Char('/')))
+                    name.remove(0, 1);
+                if (name.startsWith(QLatin1Char(':')) || name.startsWith(QLatin1String("img/"))
+                    || name.startsWith(QLatin1String("client/")))
+                    continue;
+                if (!pictures.contains(name))
+                    pictures.insert(name, root.relativeFilePath(path));
+            }
+        }
+    }
+    return pictures;
+}
+
+void TestResourceTables::shippedPicturesForEveryPathInUse_data()
+{
+    QTest::addColumn<QString>("picture");
+    const QMap<QString, QString> pictures = picturesInUse();
+    // The scan finds the tray icon, which is named by its whole path.
+    QVERIFY(pictures.contains(QStringLiteral("webres/images/capital/logo16.png")));
+    for (auto it = pictures.cbegin(); it != pictures.cend(); ++it)
+        QTest::newRow(qPrintable(it.key() + QStringLiteral(" (") + it.value() + QLatin1Char(')'))) << it.key();
+}
+
+// A path is taken from the application directory, or from the pages' picture folder where the code adds its
+// folder at run time (the room's image list, the main menu's icons).
+void TestResourceTables::shippedPicturesForEveryPathInUse()
+{
+    QFETCH(QString, picture);
+    const QDir dist(QStringLiteral(HALVI_SOURCE_ROOT "/dist"));
+    const QStringList places { picture, QStringLiteral("webres/images/") + picture };
+    bool found = false;
+    for (const QString &place : places)
+        found = found || !QImage(dist.filePath(place)).isNull();
+    QVERIFY2(found, qPrintable(picture + QStringLiteral(" is not shipped in dist/")));
 }
 
 HALVI_TEST_MAIN(TestResourceTables)

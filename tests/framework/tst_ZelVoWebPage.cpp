@@ -9,6 +9,7 @@
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
 #include "app/CPlatformConfig.h"
+#include "framework/GetString.h"
 #include "framework/SelfWnd.h"
 #include "framework/ZelVoWebPage.h"
 #include "framework/cusWebCtrl.h"
@@ -207,6 +208,29 @@ private slots:
         }
         QCOMPARE(page.view()->url(), shown);
         QVERIFY(m_main->ran.isEmpty());
+    }
+
+    // Without a browser on the desktop the user is told, and neither the link's log line nor the desktop's own
+    // warning holds the sign-in ticket of the address.
+    void webLinkWithoutBrowser_tellsTheUserAndLogsNoTicket()
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        const QtMessageHandler testHandler = qInstallMessageHandler(nullptr);
+        CLogManager::RouteQtMessages();
+        PageHarness page;
+        const bool loaded
+            = loadLinkPage(page, QStringLiteral("https://www.halvi.example/plat/autologin?ticket=4711&to=x"));
+        const bool clicked = loaded && page.click(QStringLiteral("#link"));
+        const bool told = clicked && halvi::test::waitForBox();
+        qInstallMessageHandler(testHandler);
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openInBrowser");
+        QVERIFY(told);
+        QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("IDS_NO_WEB_BROWSER")) });
+        const QString log = mainLog();
+        QVERIFY(log.contains(QStringLiteral("link:https://www.halvi.example/plat/autologin.")));
+        QVERIFY(log.contains(QStringLiteral("https://www.halvi.example/plat/autologin")));
+        QVERIFY2(!log.contains(QStringLiteral("4711")), qPrintable(log.right(2000)));
+        QVERIFY(m_browser.isEmpty());
     }
 
     void linkInsideThePage_navigatesTheView()

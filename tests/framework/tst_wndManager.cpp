@@ -465,6 +465,7 @@ private:
 int main(int argc, char **argv)
 {
     halvi::test::TestUserFolders userFolders;
+    CLogManager::SetApplicationDir(userFolders.logAppFolder());
     AudioApplication app(argc, argv);
     TestWndManager tc;
     QTEST_SET_MAIN_SOURCE_PATH

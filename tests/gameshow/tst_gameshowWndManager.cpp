@@ -261,6 +261,26 @@ private slots:
         host.logic()->changeFullScreen(false);
     }
 
+    // Escape in the movie's full screen brings the video back into its pane and tells the client; the movie's
+    // button offers full screen again. In the pane Escape changes nothing.
+    void escapeLeavesFullScreen()
+    {
+        Host host;
+        QVERIFY(host.loadMovie());
+        host.evaluate(QStringLiteral("document.getElementById('maximize').click()"));
+        QVERIFY(host.logic()->isFullScreen());
+        QTest::keyClick(host.flash()->movieView(), Qt::Key_Escape);
+        QTRY_VERIFY(!host.logic()->isFullScreen());
+        QVERIFY(!host.flash()->isFullScreen());
+        QCOMPARE(host.evaluate(QStringLiteral("document.getElementById('maximize').textContent")).toString(),
+            QStringLiteral("Full screen"));
+        QTest::keyClick(host.flash()->movieView(), Qt::Key_Escape);
+        QVERIFY(host.fence());
+        QCOMPARE(host.channel.payloadsOf(IPM_FULLSCREEN),
+            (QList<QByteArray> { HostMessage::encodeBool(true), HostMessage::encodeBool(false) }));
+        QVERIFY(!host.logic()->isFullScreen());
+    }
+
     // Two messages that arrive before the first event are handled in order, one per event; spare events do nothing.
     void messagesInOrderOnePerEvent()
     {

@@ -54,10 +54,7 @@ class tst_anchorTicker : public QObject
 private slots:
     void initTestCase() { QVERIFY(CLogManager::Init(QString())); }
 
-    void init()
-    {
-        QVERIFY(EngineFixture::signedIn(QLatin1String(kWorld)));
-    }
+    void init() { QVERIFY(EngineFixture::signedIn(QLatin1String(kWorld))); }
 
     // The follow state and count hold only when the engine's call succeeds, even when it filled them.
     void orderStatus()
@@ -90,8 +87,10 @@ private slots:
         QTest::addColumn<bool>("on");
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("line");
-        QTest::newRow("follow") << true << "msgsrvSubscribe" << "gate_msgsrv_subscribe failed!";
-        QTest::newRow("unfollow") << false << "msgsrvUnsubscribe" << "gate_msgsrv_unsubscribe failed!";
+        QTest::newRow("follow") << true << "msgsrvSubscribe"
+                                << "gate_msgsrv_subscribe failed!";
+        QTest::newRow("unfollow") << false << "msgsrvUnsubscribe"
+                                  << "gate_msgsrv_unsubscribe failed!";
     }
 
     void refusedFollowIsLogged()
@@ -134,6 +133,8 @@ private slots:
         halvi::test::InternalMode internal(true);
         videotick_logic ticker;
         PageHarness page;
+        // The size the room gives the ticker: the live-video chat column's width, 120 pixels high.
+        page.view()->resize(310, 120);
         page.view()->addJsObject(QStringLiteral("roletick"), &ticker);
         ticker.view = page.view();
         QVERIFY(page.load(QStringLiteral("gameVideoAnchor")));
@@ -167,6 +168,8 @@ private slots:
         videotick_logic ticker;
         ticker.setRoleHeader(kAnchor);
         PageHarness page;
+        // The size the room gives the ticker: the live-video chat column's width, 120 pixels high.
+        page.view()->resize(310, 120);
         page.view()->addJsObject(QStringLiteral("roletick"), &ticker);
         ticker.view = page.view();
         QVERIFY(page.load(QStringLiteral("gameVideoAnchor")));
@@ -188,6 +191,19 @@ private slots:
         QCOMPARE(page.text(QStringLiteral("#followers")), QStringLiteral("128"));
         QVERIFY(page.isShown(QStringLiteral("#anchor")));
         QCOMPARE(page.text(QStringLiteral("#follow")), QStringLiteral("Follow"));
+        // A picture that is not there leaves the default one showing, never a broken picture; everything fits.
+        QCOMPARE(page.eval(QStringLiteral("document.querySelectorAll('#anchor img').length")).toInt(), 0);
+        const QString pictures
+            = page.eval(QStringLiteral("getComputedStyle(document.getElementById('picture')).backgroundImage"))
+                  .toString();
+        QVERIFY2(pictures.contains(QStringLiteral("/nowhere/img/user/20003.png"))
+                && pictures.contains(QStringLiteral("images/hall/pic.png")),
+            qPrintable(pictures));
+        QVERIFY(page.eval(QStringLiteral("(function () { var b = document.querySelector('.pane-body'); return "
+                                         "b.scrollHeight <= b.clientHeight && document.body.scrollHeight <= "
+                                         "window.innerHeight; })()"))
+                    .toBool());
+        QVERIFY(page.isShown(QStringLiteral("#follow")));
 
         QVERIFY(page.click(QStringLiteral("#follow")));
         QVERIFY(EngineFixture::waitIdle());

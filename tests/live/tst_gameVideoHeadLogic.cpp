@@ -43,6 +43,7 @@ public:
     uint64_t titleMyUserId() override { return 10001; }
     uint titleOnlineCount() override { return online; }
     bool titleRoomShown() override { return shown; }
+    bool titleMayRename() override { return mayRename; }
 
     uint32_t zone = 7;
     uint64_t group = 7001;
@@ -50,6 +51,7 @@ public:
     uint mode = 2;
     uint online = 3;
     bool shown = true;
+    bool mayRename = true;
 };
 
 } // namespace
@@ -97,7 +99,8 @@ private slots:
         title.refresh_group_name(QStringLiteral("Jam \"night\""));
         const QVariantList calls = page.calls(QStringLiteral("refresh_group_name"));
         QCOMPARE(calls.size(), 1);
-        QCOMPARE(calls.first().toList().value(0).toString(), AudioApplication::base64Encode(QStringLiteral("Jam \"night\"")));
+        QCOMPARE(calls.first().toList().value(0).toString(),
+            AudioApplication::base64Encode(QStringLiteral("Jam \"night\"")));
         QCOMPARE(page.text(QStringLiteral("#groupname")), QStringLiteral("Jam \"night\""));
         title.refresh_online_fens(12);
         QCOMPARE(page.text(QStringLiteral("#online")), QStringLiteral("12"));
@@ -186,8 +189,8 @@ private slots:
         QTest::newRow("same name") << quint64(7001) << "Studio" << -1;
         QTest::newRow("top group") << quint64(7) << "Jam night" << -1;
         QTest::newRow("2000 characters") << quint64(7001) << QString(2000, 'n') << 1023;
-        QTest::newRow("a pair across the bound") << quint64(7001) << QString(1022, 'n') + QStringLiteral("\U0001F600")
-                                                 << 1022;
+        QTest::newRow("a pair across the bound")
+            << quint64(7001) << QString(1022, 'n') + QStringLiteral("\U0001F600") << 1022;
     }
 
     void rename()

@@ -11,8 +11,8 @@
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
 #include "chat/chatLogic.h"
-#include "engine/include/ChatMsgInfoEx.h"
 #include "engine/include/ChannelInfo.h"
+#include "engine/include/ChatMsgInfoEx.h"
 #include "engine/include/NoticeCodes.h"
 #include "engine/include/NoticeReader.h"
 #include "engine/include/ZelAudioClientApp.h"
@@ -25,6 +25,8 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWebFrame>
+#include <QWebPage>
 #include <QtTest>
 
 #include <cstring>
@@ -311,6 +313,10 @@ private slots:
         QCOMPARE(page.eval(QStringLiteral("typeof StageInit.send_msg")).toString(), QStringLiteral("function"));
         QCOMPARE(page.eval(QStringLiteral("JSON.stringify(ShowStage.weakRL())")).toString(), QStringLiteral("{}"));
         QCOMPARE(page.eval(QStringLiteral("ShowStage.joinHall(1, 2)")).toBool(), false);
+        // The view shows no scroll bars of its own: the list scrolls inside the page, the send line stays whole.
+        QWebFrame *frame = stage.page()->mainFrame();
+        QVERIFY(frame->scrollBarGeometry(Qt::Vertical).isEmpty());
+        QVERIFY(frame->scrollBarGeometry(Qt::Horizontal).isEmpty());
 
         QJsonObject line;
         line.insert(QStringLiteral("sendusername"), QStringLiteral("<i>Mira</i>"));
@@ -327,10 +333,12 @@ private slots:
         QCOMPARE(page.text(QStringLiteral(".message .name")), QStringLiteral("<i>Mira</i>"));
         QCOMPARE(page.text(QStringLiteral(".message .body")),
             QStringLiteral("<b>Encore</b> <img src=x onerror=\"StageInit.send_msg('x')\"> www.example.org"));
-        QCOMPARE(page.eval(QStringLiteral("document.querySelectorAll('#messages b, #messages img, #messages i').length"))
-                     .toInt(),
+        QCOMPARE(
+            page.eval(QStringLiteral("document.querySelectorAll('#messages b, #messages img, #messages i').length"))
+                .toInt(),
             0);
-        QCOMPARE(page.eval(QStringLiteral("document.querySelector('.message .body a').getAttribute('href')")).toString(),
+        QCOMPARE(
+            page.eval(QStringLiteral("document.querySelector('.message .body a').getAttribute('href')")).toString(),
             QStringLiteral("http://www.example.org"));
         QCOMPARE(page.eval(QStringLiteral("document.querySelector('.message .body').style.fontWeight")).toString(),
             QStringLiteral("bold"));

@@ -88,6 +88,52 @@ private slots:
         QCOMPARE(int(VirtualKeyMap::QtKeyToVirtualKey(key)), code);
     }
 
+    // The keys of an X display's keyboard map, as the system-wide key watch reads them, get the codes the
+    // talk-key dialog stores for the same keys.
+    void keySyms_data()
+    {
+        QTest::addColumn<uint>("keySym");
+        QTest::addColumn<int>("code");
+
+        QTest::newRow("a") << 0x61u << 65;
+        QTest::newRow("z") << 0x7Au << 90;
+        QTest::newRow("A") << 0x41u << 65;
+        QTest::newRow("1") << 0x31u << 49;
+        QTest::newRow("space") << 0x20u << 32;
+        QTest::newRow("semicolon") << 0x3Bu << 186;
+        QTest::newRow("grave") << 0x60u << 192;
+        QTest::newRow("F1") << 0xFFBEu << 112;
+        QTest::newRow("F2") << 0xFFBFu << 113;
+        QTest::newRow("F24") << 0xFFD5u << 135;
+        QTest::newRow("Control_L") << 0xFFE3u << 17;
+        QTest::newRow("Control_R") << 0xFFE4u << 17;
+        QTest::newRow("Shift_R") << 0xFFE2u << 16;
+        QTest::newRow("Alt_L") << 0xFFE9u << 18;
+        QTest::newRow("Super_L") << 0xFFEBu << 91;
+        QTest::newRow("Escape") << 0xFF1Bu << 27;
+        QTest::newRow("Return") << 0xFF0Du << 13;
+        QTest::newRow("Prior") << 0xFF55u << 33;
+        QTest::newRow("Delete") << 0xFFFFu << 46;
+        QTest::newRow("Caps_Lock") << 0xFFE5u << 20;
+        QTest::newRow("KP_0") << 0xFFB0u << 0x60;
+        QTest::newRow("KP_9") << 0xFFB9u << 0x69;
+        QTest::newRow("KP_Multiply") << 0xFFAAu << 0x6A;
+        QTest::newRow("KP_Decimal") << 0xFFAEu << 0x6E;
+        QTest::newRow("KP_Enter") << 0xFF8Du << 13;
+        QTest::newRow("KP_Home") << 0xFF95u << 36;
+        QTest::newRow("KP_Begin") << 0xFF9Du << 12;
+        QTest::newRow("ISO_Level3_Shift") << 0xFE03u << 0;
+        QTest::newRow("adiaeresis") << 0xE4u << 0;
+        QTest::newRow("NoSymbol") << 0u << 0;
+    }
+
+    void keySyms()
+    {
+        QFETCH(uint, keySym);
+        QFETCH(int, code);
+        QCOMPARE(int(VirtualKeyMap::X11KeySymToVirtualKey(keySym)), code);
+    }
+
     void sameKey_data()
     {
         QTest::addColumn<int>("first");

@@ -34,6 +34,8 @@ struct Ranks
     uint8_t micMode = 3;
     bool sideIsDefault = false; // else the lobby is the default group
     uint64_t account = kMe;
+    // How many group managers (4) the zone may have; 0: no limit.
+    uint32_t groupManagerLimit = 0;
 };
 
 // Zone 7: its own group (7: Omar), the lobby (701: Mira, Jonas, the own user), the side group (702: Lena) and
@@ -62,7 +64,7 @@ inline QString menuWorld(const Ranks &ranks)
             {"userId": 20005, "nickname": "Omar"}
         ],
         "zones": [
-            {"zoneId": 7, "serverId": 17, "name": "Seventh", "managers": [%1],
+            {"zoneId": 7, "serverId": 17, "name": "Seventh", "managers": [%1], "identityLimits": {%6},
              "groups": [
                 {"groupId": 7, "name": "Seventh", "users": [20005]},
                 {"groupId": 701, "name": "Lobby", "default": %2, "micMode": %4, "users": [%5]},
@@ -75,7 +77,8 @@ inline QString menuWorld(const Ranks &ranks)
             ranks.sideIsDefault ? QStringLiteral("false") : QStringLiteral("true"),
             ranks.sideIsDefault ? QStringLiteral("true") : QStringLiteral("false"))
         .arg(ranks.micMode)
-        .arg(lobbyUsers);
+        .arg(
+            lobbyUsers, ranks.groupManagerLimit ? QStringLiteral("\"4\": %1").arg(ranks.groupManagerLimit) : QString());
 }
 
 // Stands for the main window: registered, so the engine's answers reach the room view.

@@ -104,6 +104,40 @@ private slots:
         QCOMPARE(panel.slider(SliderWidget::kSpeaker)->styleSheet(), panel.activeStyle());
     }
 
+    // A click on the track, above or below the handle, moves the handle to the click, not a step towards it.
+    void clickingTheTrackMoves_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<double>("place"); // the click's height on the slider, from its top
+        QTest::addColumn<int>("low");
+        QTest::addColumn<int>("high");
+        // The top is the loudest.
+        QTest::newRow("speaker, near the top") << SliderWidget::kSpeaker << 0.15 << 85 << 100;
+        QTest::newRow("speaker, near the bottom") << SliderWidget::kSpeaker << 0.9 << 0 << 15;
+        QTest::newRow("microphone, near the top") << SliderWidget::kMicrophone << 0.15 << 85 << 100;
+    }
+
+    void clickingTheTrackMoves()
+    {
+        QFETCH(int, type);
+        QFETCH(double, place);
+        QFETCH(int, low);
+        QFETCH(int, high);
+        SliderWidget panel;
+        panel.setOwner(m_room.get());
+        panel.showSlider(uint(type), 100, 400);
+        QSlider *slider = panel.slider(type);
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const int before = slider->value();
+        const QPoint at(slider->width() / 2, int(slider->height() * place));
+        QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, at);
+        QVERIFY2(slider->value() >= low && slider->value() <= high,
+            qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(slider->value())));
+        QCOMPARE(EngineFixture::calls(QStringLiteral("setVolume")).last(),
+            QStringLiteral("(%1, %2)").arg(type).arg(slider->value()));
+    }
+
     void touchWithoutOwnerOnlySetsTheVolume_data()
     {
         QTest::addColumn<int>("type");

@@ -289,6 +289,16 @@ private slots:
         QTRY_VERIFY(!m_card->reportWindow());
     }
 
+    // The engine's answer that a report arrived gives the user a confirmation line.
+    void reportAnswer()
+    {
+        QSignalSpy lines(m_card.get(), &micard_logic::Chat_AppendText);
+        m_card->onReportResult(0);
+        QCOMPARE(lines.count(), 1);
+        QCOMPARE(lines.first().at(0).toString(), GetString(QStringLiteral("IDS_REPORT_SENT")));
+        QCOMPARE(lines.first().at(2).toString(), QStringLiteral("#6d9495"));
+    }
+
     void reqmicAsksTheRoom()
     {
         QSignalSpy asked(m_card.get(), &micard_logic::reqmicsignal);

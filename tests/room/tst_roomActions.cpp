@@ -260,6 +260,40 @@ private slots:
         QCOMPARE(callsOf({ "setUserIdentity" }), QStringList { call });
     }
 
+    // The zone holds as many group managers as it may: the engine refuses one more, and the box names the
+    // identity that was asked for. The same choice where there is room is taken without a box.
+    void tooManyHoldersOfTheIdentity_data()
+    {
+        QTest::addColumn<uint>("limit");
+        QTest::addColumn<int32_t>("result");
+        QTest::newRow("full") << 1u << TOOMUCH_MEMBER;
+        QTest::newRow("room left") << 2u << 0;
+    }
+
+    void tooManyHoldersOfTheIdentity()
+    {
+        QFETCH(uint, limit);
+        QFETCH(int32_t, result);
+        Ranks ranks;
+        ranks.groupManagerLimit = limit;
+        roomWidget *room = enter(ranks);
+        QVERIFY(room);
+        NoticeRecorder notices;
+        BoxAnswerer answerer(true);
+        room->mi_trigger(10000, 4u, kMira);
+        QVERIFY(EngineFixture::waitIdle());
+        QCOMPARE(callsOf({ "setUserIdentity" }), QStringList { "setUserIdentity(7, 701, 10001, 20001, 4)" });
+        QVERIFY(notices.seen.contains(qMakePair(uint(C_ALTER_IDENTITY_MSG), result)));
+        QCOMPARE(room->property("modi.hisband2").toUInt(), 4u);
+        if (result == 0) {
+            QVERIFY(answerer.texts.isEmpty());
+            return;
+        }
+        QString text = gateResultText(TOOMUCH_MEMBER);
+        text.replace(QLatin1String("-band"), room->get_bandname(4));
+        QTRY_COMPARE(answerer.texts, QStringList { text });
+    }
+
     void deletingTheDefaultGroupIsRefusedHere()
     {
         roomWidget *room = enter();

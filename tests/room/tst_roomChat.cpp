@@ -8,10 +8,11 @@
 #include "RoomTestWorld.h"
 
 #include "chat/privatechatmgr.h"
+#include "chat/unreadmsgmgr.h"
+#include "engine/include/ByteWriter.h"
 #include "engine/include/ChatMsgInfoEx.h"
 #include "engine/include/NoticeCodes.h"
 #include "engine/include/NoticeLayouts.h"
-#include "engine/include/ByteWriter.h"
 #include "framework/SelfWnd.h"
 #include "framework/wndManager.h"
 #include "room/roomWidget.h"
@@ -277,15 +278,23 @@ private slots:
         broadcastmgr *store = broadcastmgr::instance();
         store->removeAll();
         QVERIFY(m_chat->record(QStringLiteral("on_recv_broadcast")));
+        // The user's own broadcast shows in the chat and lights nothing: he has read it.
+        QSignalSpy unread(unreadmsgmgr::instance(), &unreadmsgmgr::unreadmsgshow);
         room().roomChat()->send_boardmsg(QStringLiteral("Hello <b>all</b>"));
         QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(EngineFixture::calls(QStringLiteral("decodeRoomBroadcast")).size(), 1);
-        QCOMPARE(store->pendingCount(), 1);
+        QCOMPARE(store->pendingCount(), 0);
+        QVERIFY(unread.isEmpty());
         const QVariantList lines = m_chat->calls(QStringLiteral("on_recv_broadcast"));
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines.first().toList().value(0).toString(), QStringLiteral("Room broadcast:Hello <b>all</b>"));
         QCOMPARE(
             m_chat->text(QStringLiteral("#messages .broadcast")), QStringLiteral("Room broadcast:Hello <b>all</b>"));
+        // Another user's waits as unread.
+        EngineFixture::inject(zelsim::roomBroadcastNotice(kMira, kZone, QStringLiteral("Open mic")));
+        QVERIFY(EngineFixture::waitIdle());
+        QCOMPARE(store->pendingCount(), 1);
+        QCOMPARE(unread.size(), 1);
         store->removeAll();
     }
 
@@ -309,6 +318,8 @@ private slots:
             << 5
             << QStringList { QStringLiteral("Queue mode: each speaker has 300 seconds on the microphone."),
                    QStringLiteral("Kaito kicked you out of Lobby for 2 minutes. Reason: spam") };
+        QTest::newRow("kicked from the room without a reason: no dangling reason")
+            << 6 << QStringList { QStringLiteral("Demo was kicked out by Kaito from Seventh.") };
     }
 
     void operatorLines()
@@ -361,6 +372,15 @@ private slots:
             QVERIFY(EngineFixture::waitIdle());
             QVERIFY(pageCalls(*m_chat, "1").isEmpty());
             EngineFixture::inject(zelsim::micModeNotice());
+            break;
+        case 6:
+            right.kind = 3;
+            right.operatorId = kKaito;
+            right.targetId = kMira;
+            right.targetName = QStringLiteral("Demo");
+            right.reason = "";
+            right.seconds = 600;
+            EngineFixture::inject(zelsim::userRightNotice(right));
             break;
         }
         QVERIFY(EngineFixture::waitIdle());

@@ -11,9 +11,9 @@
 #include "ChatTipLines.h"
 #include "RoomTestWorld.h"
 
+#include "engine/include/ByteWriter.h"
 #include "engine/include/GateResultCodes.h"
 #include "engine/include/NoticeCodes.h"
-#include "engine/include/ByteWriter.h"
 #include "engine/sim/SimNotices.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/edBaseList.h"
@@ -218,6 +218,39 @@ private slots:
         QCOMPARE(visible(ui.InterView), shown == QLatin1String("notice") || shown == QLatin1String("blank"));
     }
 
+    // Each group shows its own panes whatever group came before it: a stage hides the room's container, and the
+    // live or chat group after it shows it again; the live group shows the strip that opens the user list even
+    // while the room view is not on the screen yet.
+    void eachGroupAfterAStage_data()
+    {
+        QTest::addColumn<QList<int>>("modes");
+        QTest::newRow("stage, live, chat") << QList<int> { 6, 2, 1 };
+        QTest::newRow("live, stage, live") << QList<int> { 2, 6, 2 };
+        QTest::newRow("stage, chat, live") << QList<int> { 6, 1, 2 };
+    }
+
+    void eachGroupAfterAStage()
+    {
+        QFETCH(QList<int>, modes);
+        QVERIFY(!room().isVisible());
+        const QStringList stage { QStringLiteral("stage") };
+        const QStringList live { QStringLiteral("room"), QStringLiteral("bottom bar"), QStringLiteral("video"),
+            QStringLiteral("video chat"), QStringLiteral("user list strip") };
+        const QStringList chat { QStringLiteral("room"), QStringLiteral("bottom bar"), QStringLiteral("user list"),
+            QStringLiteral("notice"), QStringLiteral("chat") };
+        for (int mode : modes) {
+            const uint64_t group = kModeGroup + uint64_t(mode);
+            QVERIFY(clientApp()->enterGroup(group, nullptr, 0));
+            QVERIFY(EngineFixture::waitIdle());
+            QTRY_COMPARE(room().in_groupid(), qulonglong(group));
+            QCOMPARE(shownPanes().join(QLatin1String(", ")),
+                (mode == 6          ? stage
+                        : mode == 2 ? live
+                                    : chat)
+                    .join(QLatin1String(", ")));
+        }
+    }
+
     // A stage group loads the stage page into the stage view and starts the guests' wait there; the room's
     // tip lines go to that page while the group is a stage.
     void stageEntry()
@@ -339,6 +372,29 @@ private slots:
 
 private:
     roomWidget &room() { return m_host->room; }
+
+    // The panes the layout leaves visible under the room view, by name.
+    QStringList shownPanes()
+    {
+        const RoomWidgets &ui = room().widgets();
+        const QList<QPair<QString, QWidget *>> panes {
+            { QStringLiteral("stage"), ui.stage_vedio },
+            { QStringLiteral("room"), ui.Root },
+            { QStringLiteral("bottom bar"), ui.bottomView },
+            { QStringLiteral("user list"), ui.leftmainwidget },
+            { QStringLiteral("video"), room().findChild<QWidget *>(QStringLiteral("play_view")) },
+            { QStringLiteral("video chat"), ui.gamePanel },
+            { QStringLiteral("user list strip"), ui.expandStrip },
+            { QStringLiteral("notice"), ui.noticeview },
+            { QStringLiteral("chat"), ui.InterView },
+        };
+        QStringList shown;
+        for (const auto &pane : panes) {
+            if (pane.second && pane.second->isVisibleTo(&room()))
+                shown.append(pane.first);
+        }
+        return shown;
+    }
 
     ISimControl *m_engine = nullptr;
     EnterHost *m_host = nullptr;

@@ -22,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QWebView>
 #include <QtTest>
 
 using namespace roomtest;
@@ -139,6 +140,25 @@ private slots:
         QVERIFY(mainLog().contains(QStringLiteral("InitGameSurface at C_CUR_GROUP_USER_NOTIFY.")));
     }
 
+    // The video page loaded: it is told the group's name and how many users the group holds; a failed load is
+    // told nothing.
+    void videoPageLoaded()
+    {
+        auto *pane = room().findChild<cusWebCtrl *>(QStringLiteral("play_view"));
+        QVERIFY(pane);
+        PageHarness page(pane);
+        QVERIFY(ready(page));
+        QVERIFY(page.record(QStringLiteral("refresh_group_num")));
+        QVERIFY(page.record(QStringLiteral("refresh_group_name")));
+        emit pane->loadFinished(false);
+        emit pane->loadFinished(true);
+        const uint users = room().countGroupUsers(room().findGroupItem(kStage));
+        QVERIFY(users > 0);
+        QTRY_COMPARE(
+            page.calls(QStringLiteral("refresh_group_num")), QVariantList { QVariantList { QString::number(users) } });
+        QCOMPARE(page.calls(QStringLiteral("refresh_group_name")).size(), 1);
+    }
+
     // Opening and closing the live mic, and the video data: the anchor and the play state.
     void liveMic()
     {
@@ -187,21 +207,20 @@ private slots:
 
         queue({});
         QCOMPARE(video().playState(), 1);
-        QVERIFY(mainLog().contains(QStringLiteral("InitGameSurface because mic queue is clear or anchor not in queue.")));
+        QVERIFY(
+            mainLog().contains(QStringLiteral("InitGameSurface because mic queue is clear or anchor not in queue.")));
         QCOMPARE(video().m_queueIndex, -1);
 
         queue({ kMe, kMira });
         QCOMPARE(video().playState(), 3);
         QCOMPARE(video().m_queueIndex, 0);
         QVERIFY(room().widgets().stage_vedio->logicFlag());
-        QCOMPARE(bottom.calls(QStringLiteral("change_music_button_state")).last().toList(),
-            QVariantList({ 0, 1 }));
+        QCOMPARE(bottom.calls(QStringLiteral("change_music_button_state")).last().toList(), QVariantList({ 0, 1 }));
 
         queue({ kMira, kMe });
         QCOMPARE(video().playState(), 2);
         QVERIFY(!room().widgets().stage_vedio->logicFlag());
-        QCOMPARE(bottom.calls(QStringLiteral("change_music_button_state")).last().toList(),
-            QVariantList({ 0, 0 }));
+        QCOMPARE(bottom.calls(QStringLiteral("change_music_button_state")).last().toList(), QVariantList({ 0, 0 }));
 
         // The anchor first: waiting behind it keeps the playing state.
         inject(zelsim::liveMicNotice(C_OPEN_MODEL_MIC_NOTIFY, kMira));
@@ -245,8 +264,8 @@ private slots:
         QTest::addColumn<uint>("expectedPermission");
         QTest::newRow("flags 0: only the log") << kMe << 0u << 0u << 1u;
         QTest::newRow("my permission taken") << kMe << uint(ZoneInfoNotice::kFlagLivePermissionChanged) << 0u << 0u;
-        QTest::newRow("someone else's permission") << kMira << uint(ZoneInfoNotice::kFlagLivePermissionChanged) << 0u
-                                                   << 1u;
+        QTest::newRow("someone else's permission")
+            << kMira << uint(ZoneInfoNotice::kFlagLivePermissionChanged) << 0u << 1u;
     }
     void zoneInfo()
     {
@@ -259,18 +278,27 @@ private slots:
         QCOMPARE(video().m_livePermission, expectedPermission);
         QCOMPARE(codes.size(), expectedPermission == 1 ? 0 : 1);
         QVERIFY(mainLog().contains(
-            QStringLiteral("[room]recv C_ZONE_INFO_NOTIFY msg: user=%1, experience=77, modify_flag=%2.").arg(user).arg(flags)));
+            QStringLiteral("[room]recv C_ZONE_INFO_NOTIFY msg: user=%1, experience=77, modify_flag=%2.")
+                .arg(user)
+                .arg(flags)));
         if (expectedPermission == 0)
             QCOMPARE(codes.last().at(2).toUInt(), 9u);
     }
 
-    // The anchor's head image changed: it is asked for.
+    // The anchor's head image changed: it is asked for, and the ticker page is told the role header again so it
+    // shows the new picture; another user's new picture tells the ticker nothing.
     void anchorHeadImage()
     {
+        PageHarness ticker(room().widgets().anchorView);
+        QVERIFY(ready(ticker));
         inject(zelsim::liveMicNotice(C_OPEN_MODEL_MIC_NOTIFY, kMira));
+        QVERIFY(ticker.record(QStringLiteral("roleHeaderChanged")));
         m_engine->clearCallLog();
+        inject(zelsim::zoneInfoNotice(kNora, 1, 9, ZoneInfoNotice::kFlagHeadImageChanged, 34, 0));
         inject(zelsim::zoneInfoNotice(kMira, 1, 9, ZoneInfoNotice::kFlagHeadImageChanged, 33, 0));
-        QCOMPARE(EngineFixture::calls(QStringLiteral("reqUserImage")), QStringList { QStringLiteral("(20001, \"png\", 33)") });
+        QCOMPARE(EngineFixture::calls(QStringLiteral("reqUserImage")),
+            QStringList { QStringLiteral("(20001, \"png\", 33)") });
+        QTRY_COMPARE(ticker.calls(QStringLiteral("roleHeaderChanged")), QVariantList { QVariantList { "20001" } });
     }
 
     // The server's live control: the speaker's mute, the speed test, and short notices.
@@ -419,8 +447,8 @@ private slots:
         inject(zelsim::liveMicNotice(C_OPEN_MODEL_MIC_NOTIFY, kNora));
         room().get_anchor_info(info);
         QCOMPARE(info.keys(),
-            QStringList({ "flowernums", "heartnums", "image", "sex", "subscribebtn", "subscribeenable",
-                "subscribenums", "userid", "username" }));
+            QStringList({ "flowernums", "heartnums", "image", "sex", "subscribebtn", "subscribeenable", "subscribenums",
+                "userid", "username" }));
         QCOMPARE(info.value("userid").toULongLong(), kNora);
         QCOMPARE(info.value("username").toString(), QStringLiteral("Nora"));
         QCOMPARE(info.value("heartnums").toInt(), 0);
@@ -435,7 +463,8 @@ private slots:
         QCOMPARE(json.value("username").toString(), QStringLiteral("Nora"));
         QCOMPARE(json.value("userid").toDouble(), double(kNora));
         QCOMPARE(json.value("subscribeenable").toBool(), info.value("subscribeenable").toBool());
-        QVERIFY(EngineFixture::calls(QStringLiteral("reqUserImage")).last().startsWith(QStringLiteral("(20006, \"png\"")));
+        QVERIFY(
+            EngineFixture::calls(QStringLiteral("reqUserImage")).last().startsWith(QStringLiteral("(20006, \"png\"")));
 
         // A stored entry is overwritten; an anchor whose record cannot be read leaves the map alone.
         info.clear();

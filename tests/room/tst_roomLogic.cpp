@@ -4,11 +4,12 @@
 
 #include "RoomTestWorld.h"
 
+#include "chat/unreadmsgmgr.h"
 #include "engine/include/GroupMicInfo.h"
 #include "framework/KeyModeDialogHook.h"
 #include "framework/ZelAction.h"
 #include "framework/wndManager.h"
-#include "chat/unreadmsgmgr.h"
+#include "room/SliderWidget.h"
 #include "room/roomLogic.h"
 #include "support/PageHarness.h"
 #include "zelui/UIMenu.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSlider>
 #include <QtTest>
 
 #include <cstring>
@@ -233,8 +235,8 @@ private slots:
         QFile::remove(file);
     }
 
-    // The menu opens 8 pixels above the view's bottom-left corner, or wholly above it when it would leave the
-    // bottom of the screen; the chosen entry opens its window.
+    // The menu opens at the bottom bar's Check button: under it, or above it when it would leave the bottom of
+    // the screen; the chosen entry opens its window.
     void audioCheckMenu_data()
     {
         QTest::addColumn<bool>("atBottom");
@@ -253,9 +255,16 @@ private slots:
         QVERIFY(EngineFixture::signIn());
         QWidget view;
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        view.setGeometry(100, atBottom ? screen.height() - 60 : 100, 200, 50);
+        view.setGeometry(20, atBottom ? screen.bottom() + 1 - 60 : 100, 900, 60);
+        halvi::test::PageHarness bar;
+        bar.view()->setParent(&view);
+        bar.view()->setGeometry(0, 20, 900, 40);
+        QVERIFY(bar.load(QStringLiteral("floatBar")));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
         roomLogic logic;
         logic.setRoomView(&view);
+        logic.setBottomView(bar.view());
         QPoint shownAt;
         int menuHeight = 0;
         UIMenu::setPicker([&](UIMenu *menu, const QPoint &at) -> QAction * {
@@ -280,9 +289,24 @@ private slots:
         });
 
         logic.btn_audio_check_click();
-        const QPoint corner = view.mapToGlobal(view.rect().bottomLeft());
-        QCOMPARE(shownAt.x(), corner.x() + 88);
-        QCOMPARE(shownAt.y(), atBottom ? corner.y() - menuHeight - 16 : corner.y() - 8);
+        // The button's box as the page lays it out.
+        const QVariantList box
+            = bar.eval(QStringLiteral(
+                           "(function () { var r = document.getElementById('audiocheck').getBoundingClientRect();"
+                           " return [Math.round(r.left), Math.round(r.top), Math.round(r.bottom)]; })()"))
+                  .toList();
+        QCOMPARE(box.size(), 3);
+        const QPoint origin = bar.view()->mapToGlobal(QPoint(0, 0));
+        QVERIFY(box.at(0).toInt() > 200);
+        // Within a pixel: the page's boxes have fractions, the screen has none.
+        const QPoint expectedAt(origin.x() + box.at(0).toInt(),
+            atBottom ? origin.y() + box.at(1).toInt() - menuHeight : origin.y() + box.at(2).toInt());
+        QVERIFY2((shownAt - expectedAt).manhattanLength() <= 2,
+            qPrintable(QStringLiteral("menu at %1,%2, button at %3,%4")
+                           .arg(shownAt.x())
+                           .arg(shownAt.y())
+                           .arg(expectedAt.x())
+                           .arg(expectedAt.y())));
         QCOMPARE(tests.size(), choice == 100 ? 1 : 0);
         using Settings = QList<QPair<int, qulonglong>>;
         const Settings expected = choice == 101 ? Settings { { 3, kMe } } : Settings();
@@ -338,6 +362,30 @@ private slots:
         QCOMPARE(callTexts(page.calls(QStringLiteral("msgflash"))), (QStringList { "2", "1" }));
         QCOMPARE(page.eval(QStringLiteral("document.getElementById('unread').className")).toString(),
             QStringLiteral("flash"));
+    }
+
+    // The talk-mode button keeps its width whatever key it names: the buttons after it stay where they are.
+    void theBarStaysPutWhenTheTalkModeChanges_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("F4") << "F4";
+        QTest::newRow("long key name") << "Ctrl+Shift+F12";
+    }
+
+    void theBarStaysPutWhenTheTalkModeChanges()
+    {
+        QFETCH(QString, key);
+        halvi::test::PageHarness page;
+        QVERIFY(page.load(QStringLiteral("floatBar")));
+        const QString places
+            = QStringLiteral("[document.getElementById('keytoggle').getBoundingClientRect().left, "
+                             "document.getElementById('audiocheck').getBoundingClientRect().left].join(',')");
+        page.eval(QStringLiteral("on_update_keymode('0', '113', 'F2')"));
+        const QString automatic = page.eval(places).toString();
+        page.eval(QStringLiteral("on_update_keymode('1', '115', '%1')").arg(key));
+        QCOMPARE(page.eval(QStringLiteral("document.getElementById('keymode').textContent")).toString(),
+            QStringLiteral("Hold ") + key);
+        QCOMPARE(page.eval(places).toString(), automatic);
     }
 
     void deviceVolumeSlots()
@@ -451,6 +499,39 @@ private slots:
         QCOMPARE(engineCalls(m_engine, { QStringLiteral("setVolume"), QStringLiteral("setDeviceOn") }),
             (QStringList { "setVolume(1, 40)", "setVolume(0, 0)", "setDeviceOn(1, true)", "setDeviceOn(0, false)" }));
         QCOMPARE(page.calls(QStringLiteral("resetStatus")).size(), 1);
+    }
+
+    // Entering a zone applies the kept channel states again, to the volume pop-up too: a speaker found silent
+    // after the pop-up was made shows as off once the zone is entered; the microphone stays on. Leaving hides it.
+    void enteringAZoneRestylesThePopupLeavingHidesIt()
+    {
+        QVERIFY(EngineFixture::signIn());
+        clientApp()->setVolume(0, 60);
+        clientApp()->setVolume(1, 40);
+        auto *host = new NoticeHost;
+        AudioApplication::instance()->getWndManager()->registerWnd(QStringLiteral("NoticeHost"), host);
+        roomLogic *logic = host->room.getRoomLogic();
+        logic->btnSlider_show(0);
+        SliderWidget *panel = logic->slider();
+        QVERIFY(panel);
+        QSlider *speaker = panel->slider(SliderWidget::kSpeaker);
+        QSlider *microphone = panel->slider(SliderWidget::kMicrophone);
+        // The speaker falls silent: the kept state follows, the pop-up does not yet.
+        clientApp()->setVolume(0, 0);
+        logic->refreshVolumeState();
+        QVERIFY(!logic->speakerOn());
+        QVERIFY(speaker->styleSheet() != panel->offStyle());
+
+        QVERIFY(enterZone());
+        QCOMPARE(speaker->styleSheet(), panel->offStyle());
+        QCOMPARE(microphone->styleSheet(), panel->activeStyle());
+
+        // Leaving the room takes the open pop-up away with it.
+        QVERIFY(!panel->isHidden());
+        host->room.on_exit2hall();
+        QVERIFY(panel->isHidden());
+        QCOMPARE(EngineFixture::calls(QStringLiteral("exitZone")).size(), 1);
+        AudioApplication::instance()->getWndManager()->removeWnd(QStringLiteral("NoticeHost"), true);
     }
 
     // The room logic is the chat view's page object, but its scripts belong to the bottom bar: the chat page

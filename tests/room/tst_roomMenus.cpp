@@ -7,6 +7,8 @@
 #include "app/AudioApplication.h"
 #include "framework/GetString.h"
 
+#include <QMenu>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace menutest;
@@ -110,6 +112,27 @@ private slots:
         QCOMPARE(entries(&menu), expected);
     }
 
+    // The entries name no sex: Mira is a woman, and the same texts serve every user.
+    void userMenuTextsFitEverybody()
+    {
+        Ranks ranks;
+        ranks.me = 6;
+        roomWidget *entered = enter(ranks);
+        QVERIFY(entered);
+        UIMenu menu;
+        entered->fillUserMenu(&menu, item(*entered, "u20001"), true);
+        QStringList texts;
+        for (QAction *action : menu.actions()) {
+            for (QAction *each : action->menu() ? action->menu()->actions() : QList<QAction *> { action })
+                texts.append(each->text());
+        }
+        const QRegularExpression gendered(
+            QStringLiteral("\\b(his|her|him|he|she)\\b"), QRegularExpression::CaseInsensitiveOption);
+        QCOMPARE(texts.filter(gendered), QStringList());
+        QVERIFY(texts.contains(QStringLiteral("Mute voice")));
+        QVERIFY(texts.contains(QStringLiteral("Hide chat")));
+    }
+
     void groupMenu_data()
     {
         QTest::addColumn<uint>("me");
@@ -126,9 +149,10 @@ private slots:
             << 6u << "g70201"
             << "1007:70201:0 1100:70201:0 1041:70201:0 10005:70201:0 10004:70201:0 1001:0:0 - 1008:70201:0 "
                "1009:70201:0 1013:70201:0";
-        QTest::newRow("manager, the root still opens a menu")
+        // The top row is the room's own group, whose id is the zone's (7): its entries name that group.
+        QTest::newRow("manager, the top row is the room's own group")
             << 6u << "root"
-            << "1007:0:0 1100:0:0 1041:0:0 10005:0:0 10004:0:0 1001:0:0 - 1008:0:0 1009:0:0 1013:0:0";
+            << "1007:7:0 1100:7:0 1041:7:0 10005:7:0 10004:7:0 1001:0:0 - 1008:7:0 1009:7:0 1013:7:0";
         QTest::newRow("visitor, another group") << 0u << "g702"
                                                 << "1100:702:0 1001:0:0 1007:702:0 10005:702:0";
         QTest::newRow("visitor, the current group") << 0u << "g701"

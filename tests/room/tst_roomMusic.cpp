@@ -128,8 +128,8 @@ private slots:
         QCOMPARE(logic()->playingPlayerId(), int(kAudacious));
         QVERIFY(CPlatformConfig::instance().audioAccompany.hasHook());
         QCOMPARE(musicCalls(),
-            (QStringList { "setMusicSource(0)", "setAccompany(ptr)", "reportEvent(5, 1, 0, 0)",
-                "saveMusicPlayerId(2)" }));
+            (QStringList {
+                "setMusicSource(0)", "setAccompany(ptr)", "reportEvent(5, 1, 0, 0)", "saveMusicPlayerId(2)" }));
         QTRY_COMPARE(chatTipLines(*m_chat), QStringList { text("IDS_RESEL_SONG") });
 
         m_clock->advance(3000);
@@ -144,8 +144,8 @@ private slots:
         QCOMPARE(logic()->playingPlayerId(), -1);
         // The engine lets go of the object before its hook goes.
         QVERIFY(!CPlatformConfig::instance().audioAccompany.hasHook());
-        QCOMPARE(musicCalls(),
-            (QStringList { "setMusicSource(0)", "setAccompany(null)", "reportEvent(6, 5000, 0, 0)" }));
+        QCOMPARE(
+            musicCalls(), (QStringList { "setMusicSource(0)", "setAccompany(null)", "reportEvent(6, 5000, 0, 0)" }));
         QCOMPARE(m_bottom->calls(QStringLiteral("on_stop_playmusic")).size(), 1);
     }
 
@@ -215,12 +215,37 @@ private slots:
         QVERIFY(logic()->allSoundMode());
         QCOMPARE(logic()->playingPlayerId(), 0);
         QCOMPARE(musicCalls(),
-            (QStringList { "setMusicSource(1)", "setAccompany(null)", "reportEvent(5, 1, 0, 0)",
-                "saveMusicPlayerId(0)" }));
+            (QStringList {
+                "setMusicSource(1)", "setAccompany(null)", "reportEvent(5, 1, 0, 0)", "saveMusicPlayerId(0)" }));
         QVERIFY(chatTipLines(*m_chat).isEmpty());
         // This road leaves the last click as it was: stopping at once is allowed.
         QVERIFY(logic()->btn_play_bgmusic_click().toBool());
         QVERIFY(!logic()->allSoundMode());
+    }
+
+    // The page's Play button shows what the music does after each click: on, off, on again; a refused click
+    // leaves it as it was.
+    void thePlayButtonShowsTheState()
+    {
+        selectPlayer(0);
+        holdMic();
+        const auto clickPlay = [this] {
+            m_bottom->eval(QStringLiteral("document.getElementById('playmusic').click()"));
+            return m_bottom->eval(QStringLiteral("document.getElementById('playmusic').classList.contains('playing')"))
+                .toBool();
+        };
+        QCOMPARE(clickPlay(), true);
+        QVERIFY(logic()->musicPlaying());
+        QCOMPARE(clickPlay(), false);
+        QVERIFY(!logic()->musicPlaying());
+        QCOMPARE(clickPlay(), true);
+        QVERIFY(logic()->musicPlaying());
+        // Within 5 s of the last stop a stop is refused: the music and the button stay on.
+        QCOMPARE(clickPlay(), true);
+        QVERIFY(logic()->musicPlaying());
+        m_clock->advance(5000);
+        QCOMPARE(clickPlay(), false);
+        QVERIFY(!logic()->musicPlaying());
     }
 
     // Without the right to speak nothing starts: the reason once, then "take it easy" for a quick click.
@@ -250,6 +275,39 @@ private slots:
         QTRY_COMPARE(chatTipLines(*m_chat), (QStringList { reason, text("TAKE_IT_EASY") }));
         QVERIFY(musicCalls().isEmpty());
         QVERIFY(!logic()->musicPlaying());
+    }
+
+    // A room entered anew owes no pause to a click made in the one before: left and entered again, a quick click
+    // gives the reason again, not "take it easy".
+    void enteredZoneForgetsTheLastClick()
+    {
+        QString json = world();
+        json.replace(QStringLiteral("\"name\": \"Lobby\","), QStringLiteral("\"name\": \"Lobby\", \"micMode\": 2,"));
+        reenter(json);
+        selectPlayer(0);
+        QCOMPARE(logic()->btn_play_bgmusic_click().toBool(), false);
+        m_clock->advance(500);
+        room().on_exit2hall();
+        QVERIFY(enterZone());
+        QCOMPARE(logic()->btn_play_bgmusic_click().toBool(), false);
+        const QString reason = text("IDS_ACCOMPANY_NOMIC");
+        QTRY_COMPARE(chatTipLines(*m_chat).value(chatTipLines(*m_chat).size() - 1), reason);
+        QVERIFY(!chatTipLines(*m_chat).contains(text("TAKE_IT_EASY")));
+    }
+
+    // The music switch clicked off the microphone says why nothing changes, and the switch stays as it was.
+    void musicSwitchOffTheMicSaysWhy()
+    {
+        QString json = world();
+        json.replace(QStringLiteral("\"name\": \"Lobby\","), QStringLiteral("\"name\": \"Lobby\", \"micMode\": 2,"));
+        reenter(json);
+        m_engine->clearCallLog();
+        m_bottom->eval(QStringLiteral("document.getElementById('music').click()"));
+        QTRY_COMPARE(chatTipLines(*m_chat), QStringList { text("IDS_ACCOMPANY_NOMIC") });
+        QCOMPARE(logic()->is_mute(2).toBool(), true);
+        QCOMPARE(m_bottom->eval(QStringLiteral("document.getElementById('music').className")).toString(),
+            QStringLiteral("device"));
+        QVERIFY(m_engine->callLog().filter(QStringLiteral("setMusicVolume")).isEmpty());
     }
 
     // No player installed and no all-sound road: the listed names are offered, nothing starts.
@@ -395,8 +453,8 @@ private slots:
         QVERIFY(!logic()->allSoundMode());
         QCOMPARE(logic()->playingPlayerId(), int(kAudacious));
         QCOMPARE(musicCalls(),
-            (QStringList { "setMusicSource(0)", "setAccompany(null)", "reportEvent(6, 6000, 0, 0)",
-                "setMusicSource(0)", "setAccompany(ptr)", "reportEvent(5, 1, 0, 0)", "saveMusicPlayerId(2)" }));
+            (QStringList { "setMusicSource(0)", "setAccompany(null)", "reportEvent(6, 6000, 0, 0)", "setMusicSource(0)",
+                "setAccompany(ptr)", "reportEvent(5, 1, 0, 0)", "saveMusicPlayerId(2)" }));
         QCOMPARE(m_bottom->calls(QStringLiteral("reset_play_music_stauts")).size(), 2);
         QCOMPARE(m_bottom->eval(QStringLiteral("document.getElementById('playmusic').classList.contains('playing')"))
                      .toBool(),

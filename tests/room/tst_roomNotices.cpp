@@ -7,13 +7,13 @@
 
 #include "RoomTestWorld.h"
 
+#include "engine/include/ByteWriter.h"
 #include "engine/include/ChatMsgInfoEx.h"
 #include "engine/include/NoticeCodes.h"
-#include "engine/include/ByteWriter.h"
+#include "framework/ICardPictureAnswers.h"
 #include "framework/SelfWnd.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
-#include "framework/ICardPictureAnswers.h"
 #include "room/roomWidget.h"
 
 #include <QApplication>
@@ -561,8 +561,13 @@ private slots:
         QFETCH(int32_t, result);
         QFETCH(QString, line);
 
+        QSignalSpy answered(&room(), &roomWidget::room_broadcast_answered);
         QByteArray b = block(result, QByteArray(8, '\0'));
         room().onServerMsg(code, reinterpret_cast<DataHead *>(b.data()));
+        // The compose window learns the engine's answer to a broadcast, taken or not.
+        QCOMPARE(answered.size(), code == C_BROADCAST_MSG ? 1 : 0);
+        if (code == C_BROADCAST_MSG)
+            QCOMPARE(answered.first().first().toBool(), result == 0);
         const QStringList lines = texts(tipLines(*m_chat));
         if (line.isEmpty()) {
             QVERIFY(lines.isEmpty());

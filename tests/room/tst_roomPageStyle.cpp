@@ -1,6 +1,7 @@
-// The room's pages look like the hall: the hall's font on every page and in every button and field, the hall's
-// rounded buttons and drop-down arrow instead of the browser's grey ones, all from the shared style sheets (no
-// page keeps its own copy of the button rules), and every element the client and the scripts bind is still there.
+// The room's pages (the private chat and the stage's too) look like the hall: the hall's font on every page and in
+// every button and field, the hall's rounded buttons and drop-down arrow instead of the browser's grey ones, all from
+// the shared style sheets (no page keeps its own copy of the button rules), and every element the client and the
+// scripts bind is still there.
 #include "support/AppTestMain.h"
 #include "support/PageHarness.h"
 
@@ -42,6 +43,15 @@ private slots:
         QTest::newRow("video title") << "gameVideoTitle"
                                      << QStringList { "groupname", "rename", "renameinput", "renameok", "online",
                                             "delay" };
+        QTest::newRow("private chat") << "pm-chat"
+                                      << QStringList { "head", "peer", "state", "messages", "inputarea", "fontbar",
+                                             "font_size", "font_bold", "font_italic", "font_underline", "font_color",
+                                             "inputframe", "sendbutton" };
+        QTest::newRow("web stage") << "video/index.html"
+                                   << QStringList { "stagehead", "messages", "sendarea", "sendtext", "sendbutton" };
+        QTest::newRow("anchor ticker") << "gameVideoAnchor"
+                                       << QStringList { "noanchor", "anchor", "picture", "name", "flowers", "followers",
+                                              "follow" };
     }
 
     void pageHasTheHallsLook()

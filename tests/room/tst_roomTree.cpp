@@ -468,6 +468,49 @@ private slots:
         QCOMPARE(text(tree->getElement(tree->findItem("g7021"), "default.label")), QStringLiteral("Renamed"));
     }
 
+    // The engine's answer to a group entry refreshes every item: a user item showing a rank its user's record
+    // does not give shows the record's rank again.
+    void enteringAGroupRefreshesUserItems()
+    {
+        start(world());
+        UIVTreeScene *tree = room().userTree();
+        const int rank = tree->getElement(room().findUserItem(kKaito), "band")->value();
+        edBase stale;
+        stale.setName("band");
+        stale.setValue(rank + 1);
+        tree->updateElement(room().findUserItem(kKaito), &stale, edBase::UpdateValue);
+        EngineFixture::inject(zelsim::enterGroupNotice(kZone, kMe, kLobby));
+        QVERIFY(EngineFixture::waitIdle());
+        QTRY_COMPARE(tree->getElement(room().findUserItem(kKaito), "band")->value(), rank);
+    }
+
+    // A manager renames a sub-group: the engine reports the change and the tree relabels the group where it sits.
+    // Without the right the engine refuses the rename and the label stays.
+    void renameThroughTheEngine_data()
+    {
+        QTest::addColumn<bool>("manager");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("manager") << true << QStringLiteral("Quiet corner");
+        QTest::newRow("no right") << false << QStringLiteral("Corner");
+    }
+
+    void renameThroughTheEngine()
+    {
+        QFETCH(bool, manager);
+        QFETCH(QString, label);
+        QString json = nestedWorld();
+        if (!manager)
+            json.replace(QStringLiteral("{\"userId\": 10001, \"identity\": 6}, "), QString());
+        start(json);
+        UIVTreeScene *tree = room().userTree();
+        QCOMPARE(text(tree->getElement(tree->findItem("g7021"), "default.label")), QStringLiteral("Corner"));
+        const QString name = QStringLiteral("Quiet corner");
+        QVERIFY(clientApp()->setGroupProperty(
+            kZone, 7021, kMe, 12, reinterpret_cast<const char16_t *>(name.utf16()), int32_t(name.size())));
+        QVERIFY(EngineFixture::waitIdle());
+        QTRY_COMPARE(text(tree->getElement(tree->findItem("g7021"), "default.label")), label);
+    }
+
     // The list "room": 95 pictures in their fixed order, each one of ours and readable.
     void roomImageList()
     {

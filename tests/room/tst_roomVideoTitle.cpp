@@ -29,16 +29,21 @@ namespace {
 constexpr uint64_t kLiveOne = 703;
 constexpr uint64_t kLiveTwo = 704;
 constexpr uint64_t kStage = 705;
+constexpr uint64_t kTopGroup = kZone; // the zone's own group
 
-// The room world with two live-video groups (Nora in the first) and a stage group.
-QString titleWorld()
+// The room world with two live-video groups (Nora in the first), a stage group and the zone's top group, live
+// too; the own user ranks as given (6: room manager).
+QString titleWorld(int identity = 6)
 {
     QString json = world();
+    json.replace(QStringLiteral("{\"userId\": 10001, \"identity\": 6}"),
+        QStringLiteral("{\"userId\": 10001, \"identity\": %1}").arg(identity));
     json.replace(QStringLiteral("{\"groupId\": 702, \"name\": \"Side\", \"users\": [20004]}"),
         QStringLiteral("{\"groupId\": 702, \"name\": \"Side\", \"users\": [20004]},"
                        "{\"groupId\": 703, \"name\": \"Live one\", \"appMode\": 2, \"users\": [20006]},"
                        "{\"groupId\": 704, \"name\": \"Live two\", \"appMode\": 2},"
-                       "{\"groupId\": 705, \"name\": \"Stage\", \"appMode\": 6}"));
+                       "{\"groupId\": 705, \"name\": \"Stage\", \"appMode\": 6},"
+                       "{\"groupId\": 7, \"name\": \"Seventh hall\", \"appMode\": 2}"));
     json.replace(QStringLiteral("{\"userId\": 20004, \"nickname\": \"Lena\"}"),
         QStringLiteral("{\"userId\": 20004, \"nickname\": \"Lena\"}, {\"userId\": 20006, \"nickname\": \"Nora\"}"));
     return json;
@@ -69,9 +74,11 @@ private slots:
         QVERIFY(halvi::test::useHostVideo());
     }
 
-    void init()
+    void init() { start(titleWorld()); }
+
+    void start(const QString &json)
     {
-        QVERIFY(EngineFixture::loadWorld(titleWorld()));
+        QVERIFY(EngineFixture::loadWorld(json));
         QVERIFY(EngineFixture::signIn());
         m_host = new NoticeHost;
         AudioApplication::instance()->getWndManager()->registerWnd(QStringLiteral("NoticeHost"), m_host);
@@ -146,6 +153,35 @@ private slots:
         QCOMPARE(EngineFixture::calls(QStringLiteral("setGroupProperty")).size(), 1);
         QTRY_COMPARE(title.text(QStringLiteral("#groupname")), QStringLiteral("Jam <b>night</b>"));
         QVERIFY(title.isShown(QStringLiteral("#rename")));
+    }
+
+    // Rename is offered only where the engine takes the name: a group other than the zone's top group, to a
+    // manager of it. Where it is not offered, nothing starts a rename.
+    void renameOnlyWhereTheEngineTakesIt_data()
+    {
+        QTest::addColumn<int>("identity");
+        QTest::addColumn<quint64>("group");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("room manager") << 6 << quint64(kLiveOne) << true;
+        QTest::newRow("group manager in his group") << 4 << quint64(kLiveOne) << true;
+        QTest::newRow("member") << 2 << quint64(kLiveOne) << false;
+        QTest::newRow("the zone's top group") << 6 << quint64(kTopGroup) << false;
+    }
+
+    void renameOnlyWhereTheEngineTakesIt()
+    {
+        QFETCH(int, identity);
+        QFETCH(quint64, group);
+        QFETCH(bool, offered);
+        cleanup();
+        start(titleWorld(identity));
+        QVERIFY(enter(group));
+        PageHarness title(titleView());
+        QVERIFY(title.waitLoaded());
+        QTRY_VERIFY(!title.text(QStringLiteral("#groupname")).isEmpty());
+        QCOMPARE(title.isShown(QStringLiteral("#rename")), offered);
+        title.eval(QStringLiteral("startRename()"));
+        QCOMPARE(title.isShown(QStringLiteral("#renameinput")), offered);
     }
 };
 

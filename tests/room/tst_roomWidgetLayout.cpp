@@ -184,6 +184,8 @@ private slots:
             QCOMPARE(scene->color(1), QColor(212, 243, 244, 128));
             QCOMPARE(scene->color(2), QColor(212, 243, 244, 255));
             QCOMPARE(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+            // More rows than a list shows (the mic queue's third, a long manager list) are reached by scrolling.
+            QCOMPARE(view->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
         }
         QCOMPARE(m_room->userTree()->scrollPolicy(), 1);
         QVERIFY(m_room->userTree()->dragEnabled());

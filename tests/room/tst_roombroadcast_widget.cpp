@@ -67,14 +67,30 @@ private slots:
         QTest::addColumn<QString>("identity");
         QTest::addColumn<QString>("msg");
         QTest::addColumn<QString>("sent"); // the logged call's arguments; empty: nothing sent
-        QTest::newRow("to the group") << 1 << "2,4,128" << "hello" << "(\"hello\", 701, 3, [2,4,128])";
-        QTest::newRow("to the room") << 0 << "2,4,128" << "hello" << "(\"hello\", 0, 3, [2,4,128])";
-        QTest::newRow("an empty part") << 1 << "2,,4" << "hi" << "(\"hi\", 701, 3, [2,0,4])";
-        QTest::newRow("a trailing comma") << 1 << "16," << "hi" << "(\"hi\", 701, 2, [16,0])";
-        QTest::newRow("text reads 0") << 1 << "x,300" << "hi" << "(\"hi\", 701, 2, [0,44])";
-        QTest::newRow("another range") << 2 << "2" << "hi" << "";
-        QTest::newRow("no identities") << 1 << "" << "hi" << "";
-        QTest::newRow("no text") << 1 << "2" << "" << "";
+        QTest::newRow("to the group") << 1 << "2,4,128"
+                                      << "hello"
+                                      << "(\"hello\", 701, 3, [2,4,128])";
+        QTest::newRow("to the room") << 0 << "2,4,128"
+                                     << "hello"
+                                     << "(\"hello\", 0, 3, [2,4,128])";
+        QTest::newRow("an empty part") << 1 << "2,,4"
+                                       << "hi"
+                                       << "(\"hi\", 701, 3, [2,0,4])";
+        QTest::newRow("a trailing comma") << 1 << "16,"
+                                          << "hi"
+                                          << "(\"hi\", 701, 2, [16,0])";
+        QTest::newRow("text reads 0") << 1 << "x,300"
+                                      << "hi"
+                                      << "(\"hi\", 701, 2, [0,44])";
+        QTest::newRow("another range") << 2 << "2"
+                                       << "hi"
+                                       << "";
+        QTest::newRow("no identities") << 1 << ""
+                                       << "hi"
+                                       << "";
+        QTest::newRow("no text") << 1 << "2"
+                                 << ""
+                                 << "";
     }
 
     void sending()
@@ -89,6 +105,70 @@ private slots:
         const QStringList calls = EngineFixture::calls(QStringLiteral("sendBoardMessage"));
         QCOMPARE(calls, sent.isEmpty() ? QStringList() : QStringList { sent });
         QVERIFY(window->isVisible());
+    }
+
+    // A broadcast the engine took leaves the box empty, so it is not sent twice; a refused one, or a text changed
+    // since, stays.
+    void theSentTextGoesOnceTaken_data()
+    {
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("typedSince");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("taken") << true << QString() << QString();
+        QTest::newRow("refused") << false << QString() << "Open mic at nine";
+        QTest::newRow("changed since") << true << " tonight"
+                                       << "Open mic at nine tonight";
+    }
+
+    void theSentTextGoesOnceTaken()
+    {
+        QFETCH(bool, accepted);
+        QFETCH(QString, typedSince);
+        QFETCH(QString, left);
+        roombroadcast_widget *window = openCompose(kLobby, QStringLiteral("Lobby"));
+        QVERIFY(window);
+        PageHarness page(window->webView());
+        QVERIFY(page.waitLoaded());
+        QVERIFY(page.waitFor(QStringLiteral("document.readyState === 'complete'")));
+        window->inputBox()->set_text(QStringLiteral("Open mic at nine"));
+        QVERIFY(page.click(QStringLiteral("#btnSend")));
+        QCOMPARE(EngineFixture::calls(QStringLiteral("sendBoardMessage")).size(), 1);
+        if (!typedSince.isEmpty())
+            window->inputBox()->set_text(window->inputBox()->text() + typedSince);
+        broadcastmgr::instance()->roomBroadcastAnswered(accepted);
+        QCOMPARE(window->inputBox()->text(), left);
+        // A later answer (the board line's broadcast) leaves what the box holds.
+        window->inputBox()->set_text(QStringLiteral("next"));
+        broadcastmgr::instance()->roomBroadcastAnswered(true);
+        QCOMPARE(window->inputBox()->text(), QStringLiteral("next"));
+    }
+
+    // The identities' boxes line up after the "Who" caption on every row, however they wrap.
+    void theIdentitiesStayRightOfTheirCaption()
+    {
+        roombroadcast_widget *window = openCompose(kLobby, QStringLiteral("Lobby"));
+        QVERIFY(window);
+        PageHarness page(window->webView());
+        QVERIFY(page.waitLoaded());
+        QVERIFY(page.waitFor(QStringLiteral("document.readyState === 'complete'")));
+        const QString problem = page.eval(QStringLiteral(R"((function () {
+            var caption = document.querySelector('#identities .caption').getBoundingClientRect();
+            var boxes = document.querySelectorAll('#identities label');
+            for (var i = 0; i < boxes.length; ++i) {
+                var r = boxes[i].getBoundingClientRect();
+                if (r.left < caption.right)
+                    return boxes[i].textContent + ' at ' + r.left + ' under the caption ending at ' + caption.right;
+                if (r.right > window.innerWidth)
+                    return boxes[i].textContent + ' cut at ' + r.right;
+            }
+            var frame = document.getElementById('inputframe').getBoundingClientRect();
+            var last = boxes[boxes.length - 1].getBoundingClientRect();
+            if (last.bottom > frame.top)
+                return 'the boxes run into the input at ' + last.bottom;
+            return '';
+        })())"))
+                                    .toString();
+        QCOMPARE(problem, QString());
     }
 
     void theLengthLimit()
@@ -132,8 +212,8 @@ private slots:
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         const int right = area.left() + area.width() - 1;
         const int bottom = area.top() + area.height() - 1;
-        QCOMPARE(window->pos(), QPoint((area.left() + right) / 2 - window->width() / 2,
-                                    (area.top() + bottom) / 2 - window->height() / 2));
+        QCOMPARE(window->pos(),
+            QPoint((area.left() + right) / 2 - window->width() / 2, (area.top() + bottom) / 2 - window->height() / 2));
         QCOMPARE(window->size(), QSize(roombroadcast_widget::kWidth, roombroadcast_widget::kHeight));
     }
 

@@ -127,7 +127,7 @@ private slots:
 
     void thePageButtonEntersTheBroadcastsZone()
     {
-        auto *window = new broadcastinfo_widget(sample());
+        QPointer<broadcastinfo_widget> window = new broadcastinfo_widget(sample());
         window->show();
         {
             PageHarness page(window->webView());
@@ -137,8 +137,9 @@ private slots:
         QTRY_COMPARE(mainWindow()->entered.size(), 1);
         QCOMPARE(mainWindow()->entered.at(0), qMakePair(quint64(1001), quint64(0)));
         QCOMPARE(AudioApplication::instance()->enterGroupType, -1);
-        QCOMPARE(window->enterTimerId(), 0);
-        delete window;
+        // The broadcast's room is asked for, also when it is the room the user is in, where nothing else would
+        // change: the window has done its job and goes.
+        QTRY_VERIFY(window.isNull());
     }
 
     void enterAnotherGroup_data()
@@ -161,7 +162,7 @@ private slots:
     {
         QFETCH(QString, call);
         QFETCH(bool, entered);
-        auto *window = new broadcastinfo_widget(sample());
+        QPointer<broadcastinfo_widget> window = new broadcastinfo_widget(sample());
         window->show();
         {
             PageHarness page(window->webView());
@@ -176,24 +177,26 @@ private slots:
         } else {
             QCOMPARE(window->enterTimerId(), 0);
             halvi::test::settleWindows();
+            // Nothing was asked for: the window stays.
+            QVERIFY(window && window->isVisible());
             QVERIFY(mainWindow()->entered.isEmpty());
         }
         QTEST(AudioApplication::instance()->enterGroupType, "enterGroupType");
-        delete window;
+        delete window.data();
     }
 
     void aSecondRequestReplacesTheFirst()
     {
-        auto *window = new broadcastinfo_widget(sample());
+        QPointer<broadcastinfo_widget> window = new broadcastinfo_widget(sample());
         window->enter_another_group(QStringLiteral("1"), QStringLiteral("2"), 0);
         window->enter_another_group(QStringLiteral("3"), QStringLiteral("4"), 0);
         QTRY_COMPARE(mainWindow()->entered.size(), 1);
         // Nothing more is on its way.
-        QCOMPARE(window->enterTimerId(), 0);
+        QVERIFY(!window || window->enterTimerId() == 0);
         halvi::test::settleWindows();
         QCOMPARE(mainWindow()->entered.size(), 1);
         QCOMPARE(mainWindow()->entered.at(0), qMakePair(quint64(3), quint64(4)));
-        delete window;
+        delete window.data();
     }
 
     void escapeClosesAndDeletesTheWindow()

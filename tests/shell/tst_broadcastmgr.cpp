@@ -233,6 +233,23 @@ private slots:
         QCOMPARE(windows.windows.size(), entries - left);
     }
 
+    // A broadcast that came three times opens one window from the tray; another sender's same words are his own.
+    void aRepeatedBroadcastOpensOneWindow()
+    {
+        for (int i = 0; i < 3; ++i)
+            addAt(100 + i, 1, 11, QStringLiteral("Open stage at nine"));
+        addAt(103, 1, 12, QStringLiteral("Open stage at nine"));
+        addAt(104, 1, 11, QStringLiteral("See you there"));
+        const BroadcastSender &entry = store()->pendingSenders[0];
+        QCOMPARE(int(entry.msgs.size()), 3);
+        QCOMPARE(entry.msgs.front().time, 102u);
+        ShownWindows windows;
+        QVERIFY(!unreadmsgmgr::instance()->openmsgs(10));
+        QCOMPARE(windows.contents(), QStringList({ "See you there", "Open stage at nine", "Open stage at nine" }));
+        QCOMPARE(windows.windows[1]->info().senderId, 12ull);
+        QCOMPARE(windows.windows[2]->info().senderId, 11ull);
+    }
+
     void showAllMsgsRemovesNothing()
     {
         addAt(100, 1, 11, QStringLiteral("a"));

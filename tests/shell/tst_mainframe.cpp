@@ -7,7 +7,9 @@
 #include "app/CPlatformConfig.h"
 #include "chat/unreadmsgmgr.h"
 #include "engine/include/CustomEvents.h"
+#include "engine/include/NoticeCodes.h"
 #include "engine/sim/SimControl.h"
+#include "engine/sim/SimNotices.h"
 #include "framework/AppClock.h"
 #include "framework/tipsWidget.h"
 #include "framework/wndManager.h"
@@ -29,6 +31,7 @@
 #include "tests/engine/SimEngineFixture.h"
 #include "tests/shell/BroadcastTestRecords.h"
 #include "tests/shell/MainWindowAnswerer.h"
+#include "zelui/MaskWidget.h"
 #include "zelui/UIButton.h"
 #include "zelui/UIMenu.h"
 #include "zelui/UIVTreeScene.h"
@@ -434,6 +437,28 @@ private slots:
         QCOMPARE(quitting.count(), 1);
     }
 
+    // The main menu's Exit quits, whatever the close button is set to do, and never asks what the close button
+    // should do.
+    void mainMenuExitQuits_data()
+    {
+        QTest::addColumn<int>("remembered"); // -1: nothing remembered
+        QTest::newRow("close button asks") << -1;
+        QTest::newRow("close button minimises") << 1;
+        QTest::newRow("close button quits") << 0;
+    }
+    void mainMenuExitQuits()
+    {
+        QFETCH(int, remembered);
+        clientApp()->setExitRemembered(remembered >= 0);
+        clientApp()->setExitOption(uint8_t(qMax(remembered, 0)));
+        QSignalSpy quitting(m_main, &mainframe::quitting);
+        Answerer answer(true, -1);
+        UIMenu::setPicker([](UIMenu *menu, const QPoint &) { return findAction(menu, bundle("MITEM_EXIT")); });
+        m_main->mainMenu()->exec(QPoint());
+        QCOMPARE(answer.tips, 0);
+        QCOMPARE(quitting.count(), 1);
+    }
+
     void logFolderEntryOnlyInInternalMode()
     {
         QVERIFY(!findAction(m_main->mainMenu(), QStringLiteral("open log path")));
@@ -663,6 +688,44 @@ private slots:
         QVERIFY(!m_main->roomView()->isInRoom());
         QVERIFY(!back->isVisible());
         QVERIFY(!EngineFixture::calls(QStringLiteral("exitZone")).isEmpty());
+    }
+
+    // The room view's user panel floats over the main window: its place is asked of the main window by name,
+    // on the screen at 259 pixels wide; any other name gives an empty rectangle.
+    void floatingUserPanel()
+    {
+        m_main->show();
+        auto *panel = m_main->roomView()->findChild<MaskWidget *>(QStringLiteral("leftmainwidget"));
+        QVERIFY(panel);
+        QCOMPARE(panel->outerWnd(), static_cast<QWidget *>(m_main));
+        const QRect place = m_main->floatUserlistView(QStringLiteral("leftmainwidget"));
+        QCOMPARE(place.topLeft(), panel->mapToGlobal(QPoint(0, 0)));
+        QCOMPARE(place.size(), QSize(259, panel->height()));
+        QCOMPARE(m_main->floatUserlistView(QStringLiteral("usr_listview")), QRect());
+        QCOMPARE(m_main->floatUserlistView(QString()), QRect());
+    }
+
+    // The own user is the room's anchor: a new head picture, whether its upload was answered or the picture is
+    // ready, reaches the room's anchor ticker through the hall; another user's ready picture does not.
+    void anchorPictureReachesTheTicker()
+    {
+        m_main->loadHallInfo();
+        m_main->show();
+        m_main->enter_zone(1, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->roomView()->isVisible(), kWait);
+        const uint64_t me = m_main->roomView()->getMicQueue()->myUserId();
+        EngineFixture::inject(zelsim::liveMicNotice(C_OPEN_MODEL_MIC_NOTIFY, me));
+        QVERIFY(EngineFixture::waitIdle());
+        QTRY_COMPARE(m_main->roomView()->roleId(), qulonglong(me));
+        PageHarness ticker(m_main->roomView()->widgets().anchorView);
+        QVERIFY(ticker.waitLoaded());
+        QVERIFY(ticker.record(QStringLiteral("roleHeaderChanged")));
+        EngineFixture::inject(zelsim::userImageReadyNotice(me + 1));
+        EngineFixture::inject(zelsim::userImageAnswer(0, me));
+        EngineFixture::inject(zelsim::userImageReadyNotice(me));
+        QVERIFY(EngineFixture::waitIdle());
+        const QVariant header = QVariantList { QString::number(me) };
+        QTRY_COMPARE(ticker.calls(QStringLiteral("roleHeaderChanged")), (QVariantList { header, header }));
     }
 
     // While the user holds the microphone or waits for it, leaving asks first; "no" keeps the room.

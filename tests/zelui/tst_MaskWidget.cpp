@@ -11,6 +11,7 @@ class TestMaskWidget : public QObject
 private slots:
     void floatsOverTheLeftEdgeAndFollowsTheSize();
     void outerWindowCanBeAnotherWidget();
+    void outerWindowAroundTheParentIsCoveredWhereShown();
     void dockedItNoLongerFollows();
 };
 
@@ -55,6 +56,25 @@ void TestMaskWidget::outerWindowCanBeAnotherWidget()
     QCOMPARE(panel->geometry(), QRect(50, 40, 100, 200));
     view->setGeometry(60, 45, 300, 250);
     QCOMPARE(panel->geometry(), QRect(60, 45, 100, 250));
+}
+
+// The main window around the room view: the panel floats in the room view over the main window's left edge,
+// from the room view's top to its bottom, and follows the main window's size.
+void TestMaskWidget::outerWindowAroundTheParentIsCoveredWhereShown()
+{
+    QWidget main;
+    main.resize(800, 600);
+    auto *room = new QWidget(&main);
+    room->setGeometry(1, 90, 798, 509);
+    auto *panel = new MaskWidget(room);
+    panel->resize(260, 10);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    panel->setOuterWnd(&main);
+    panel->floatWnd(true);
+    QCOMPARE(panel->geometry(), QRect(0, 0, 260, 509));
+    main.resize(900, 500);
+    QCOMPARE(panel->geometry(), QRect(0, 0, 260, 410));
 }
 
 void TestMaskWidget::dockedItNoLongerFollows()

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -49,6 +50,8 @@ private slots:
     void closeButtonCloses();
     void initQssAppliesTheFile();
     void followsTheThemesSkin();
+    void titleTextStandsOutInEverySkin_data();
+    void titleTextStandsOutInEverySkin();
     void baseOperations();
 };
 
@@ -219,6 +222,64 @@ void TestQWnd::followsTheThemesSkin()
     const QColor blue = wnd.getTitleWidget()->palette().color(QPalette::Window);
     QCOMPARE(blue, theme->skin().title);
     QVERIFY(green != blue);
+    theme->setSkinName(u"green");
+}
+
+void TestQWnd::titleTextStandsOutInEverySkin_data()
+{
+    QTest::addColumn<QString>("skin");
+    ZelTheme *theme = GetResourceManager()->theme();
+    QVERIFY(theme->load(QCoreApplication::applicationDirPath() + QStringLiteral("/data/theme/config.xml")));
+    for (const QString &name : theme->skinNames())
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+// The caption and the title bar's buttons are drawn in the skin's caption colour, under the shipped style sheet
+// as every page dialog has it: a picture of the title bar shows them in that colour on the skin's title colour.
+void TestQWnd::titleTextStandsOutInEverySkin()
+{
+    QFETCH(QString, skin);
+    ZelTheme *theme = GetResourceManager()->theme();
+    QVERIFY(theme->load(QCoreApplication::applicationDirPath() + QStringLiteral("/data/theme/config.xml")));
+    theme->setSkinName(reinterpret_cast<const char16_t *>(skin.utf16()));
+    const ZelSkin colours = theme->skin();
+    QCOMPARE(colours.name, skin);
+
+    QWnd wnd(nullptr, Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
+    QVERIFY(wnd.initQss(QCoreApplication::applicationDirPath() + QStringLiteral("//data//audio.qs")));
+    wnd.setCapital(QStringLiteral("Settings HW"));
+    wnd.resize(320, 200);
+    wnd.setNcMargin(QRect(1, 30, 1, 1));
+    wnd.build();
+    wnd.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wnd));
+    QWidget *title = wnd.getTitleWidget();
+    const QImage picture = title->grab().toImage();
+    QVERIFY(!picture.isNull());
+
+    // Pixels nearer the caption colour than the title colour: the text and the glyphs, never the bar (the thin
+    // glyphs of the buttons are mostly smoothed edges, so nearness counts, not an exact colour).
+    const auto distance = [](const QColor &a, const QColor &b) {
+        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+    };
+    const auto inCaptionColour = [&](const QRect &area) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                count += distance(c, colours.caption) < distance(c, colours.title) ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    const QRect caption = title->findChild<QLabel *>(QStringLiteral("title.caption"))->geometry();
+    QVERIFY2(inCaptionColour(caption) >= 10, qPrintable(QString::number(inCaptionColour(caption))));
+    for (const char *button : { "title.close", "title.min" }) {
+        const QRect place = titleButton(wnd, button)->geometry();
+        QVERIFY2(inCaptionColour(place) >= 3, button);
+    }
+    // The title colour itself is far from the caption's, so what was counted is the text, not the bar.
+    QCOMPARE(picture.pixelColor(title->width() / 2, title->height() - 2), colours.title);
     theme->setSkinName(u"green");
 }
 

@@ -42,19 +42,36 @@ var account = {
     },
 
     // Hides the rows of the profile whose every value is empty: a user may have no account name or location.
+    // The user's awards as their pictures, each with its tip; the row stays empty without any.
+    showAwards: function (info) {
+        var box = document.getElementById("awards");
+        if (!box)
+            return;
+        var files = info.award || [];
+        var tips = info.awardtips || [];
+        for (var i = 0; i < files.length; ++i) {
+            var picture = document.createElement("img");
+            picture.className = "award";
+            picture.src = bridge.fileUrl(files[i]);
+            picture.title = String(tips[i] || "");
+            box.appendChild(picture);
+        }
+    },
+
     hideEmptyRows: function () {
         var rows = document.querySelectorAll("#profile .row");
         for (var i = 0; i < rows.length; ++i) {
             var values = rows[i].querySelectorAll(".value");
             var empty = values.length > 0;
             for (var j = 0; j < values.length; ++j)
-                empty = empty && values[j].textContent === "";
+                empty = empty && values[j].textContent === "" && !values[j].firstElementChild;
             rows[i].style.display = empty ? "none" : "";
         }
     },
 
     // The user's rooms, each with enter, view and save; the own page also offers leaving a member room.
     fillRooms: function (self) {
+        account.roomsOfSelf = self;
         var logic = account.object();
         var table = document.getElementById("rooms");
         while (table.firstChild)
@@ -79,7 +96,9 @@ var account = {
             account.button(actions, "Enter", function (z) { logic.enter_room(z); }.bind(null, zone));
             account.button(actions, "View", function (z) { logic.view_room(z); }.bind(null, zone));
             var collected = logic.is_collected_room(zone);
-            account.button(actions, collected ? "Unsave" : "Save", function (z, c) {
+            // The engine answers a save or unsave later; until then the button waits, so it is not sent twice.
+            account.button(actions, collected ? "Unsave" : "Save", function (z, c, event) {
+                event.target.disabled = true;
                 if (c) logic.uncollect_room(z); else logic.collect_room(z);
             }.bind(null, zone, collected));
             if (self && bridge.number(room.indentity, 0) > 0 && bridge.number(room.indentity, 0) < 16)
@@ -101,7 +120,8 @@ var account = {
         var info = account.object().get_user_info() || {};
         account.info = info;
         account.setText("account", info.wszUserName);
-        account.setText("age", info.uAge);
+        // An age of 0 is one the user never gave.
+        account.setText("age", bridge.number(info.uAge, 0) > 0 ? info.uAge : "");
         account.setText("experience", info.uExperience);
         account.setText("popularity", info.popularity);
         account.setText("charm", info.charm);
@@ -109,3 +129,12 @@ var account = {
         return info;
     }
 };
+
+// Called by the client when the engine answered a save or unsave of a room ("0" done): the rooms list shows
+// each room's saved state as it is now.
+function on_collect_room_res(result, unused) {
+    account.fillRooms(account.roomsOfSelf);
+}
+function on_uncollect_room_res(result, unused) {
+    account.fillRooms(account.roomsOfSelf);
+}

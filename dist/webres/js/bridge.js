@@ -77,6 +77,21 @@ bridge.loading = function (flag) {
     if (veil)
         veil.className = String(flag) === "1" ? "on" : "";
 };
+// The file URL of a local path: each part of the path is percent-encoded, so a name holding "#", "?", "%", a
+// blank or a line break still names the file instead of cutting the address short.
+bridge.fileUrl = function (path) {
+    var parts = String(path || "").split("/").filter(function (part) { return part !== ""; });
+    return "file:///" + parts.map(encodeURIComponent).join("/");
+};
+// A short confirmation in the element that goes away by itself after a few seconds, unless another text took
+// its place meanwhile.
+bridge.briefly = function (element, text) {
+    bridge.setText(element, text);
+    setTimeout(function () {
+        if (element.textContent === text)
+            bridge.setText(element, "");
+    }, 4000);
+};
 // A link that may leave the client: only http and https addresses.
 bridge.isWebAddress = function (text) {
     return /^https?:\/\//i.test(String(text || ""));
@@ -90,6 +105,22 @@ bridge.showWebLink = function (id, address) {
     link.setAttribute("href", address);
     link.style.display = "";
     return true;
+};
+// The page's font size of a stored chat font height (the page's size plus 3), within what a line may use; a
+// height that gives no size reads as the font bar's 12.
+bridge.pageFontSize = function (height) {
+    var size = bridge.number(height, 15) - 3;
+    return Math.max(9, Math.min(28, size > 0 ? size : 12));
+};
+// Shows the font on a chat page's font bar: the size box's value, the pressed style buttons and the colour.
+bridge.showFont = function (font, palette) {
+    var size = document.getElementById("font_size");
+    if (size)
+        size.value = String(font.size);
+    document.getElementById("font_bold").className = font.bold ? "on" : "";
+    document.getElementById("font_italic").className = font.italic ? "on" : "";
+    document.getElementById("font_underline").className = font.underline ? "on" : "";
+    document.getElementById("font_color").style.background = palette[font.color] || palette[0];
 };
 // Wires a chat page's font bar ("font_size", "font_bold", "font_italic", "font_underline", "font_color") to the
 // page's setFont(kind, value); font() gives the font the page holds now, defaultSize a size that does not read.

@@ -18,7 +18,7 @@ var changehead = {
             : (page && bridge.number(page.get_img_type(), 1) === 0 ? "images/hall/female.png" : "images/hall/pic.png");
         var current = page ? page.getimagepath() : "";
         shown.onerror = function () { shown.onerror = null; shown.src = fallback; };
-        shown.src = current ? "file://" + current : fallback;
+        shown.src = current ? bridge.fileUrl(current) : fallback;
         picture.addEventListener("load", function () {
             var fit = Math.min(stage.clientWidth / picture.naturalWidth, stage.clientHeight / picture.naturalHeight, 1);
             self.scaled = fit;
@@ -33,7 +33,7 @@ var changehead = {
             var path = page ? page.btn_select_file() : null;
             if (path) {
                 self.file = String(path);
-                picture.src = "file://" + self.file;
+                picture.src = bridge.fileUrl(self.file);
             }
         });
         var drag = null;

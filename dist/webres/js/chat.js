@@ -246,10 +246,7 @@ var chatPage = {
         if (!bar)
             return;
         bar.className = f.locked ? "locked" : "";
-        document.getElementById("font_bold").className = f.bold ? "on" : "";
-        document.getElementById("font_italic").className = f.italic ? "on" : "";
-        document.getElementById("font_underline").className = f.underline ? "on" : "";
-        document.getElementById("font_color").style.background = chatPage.palette[f.color] || chatPage.palette[0];
+        bridge.showFont(f, chatPage.palette);
         // The box shows what is typed in the font it will be sent with.
         var box = chatPage.inputBox();
         if (box) {
@@ -296,11 +293,18 @@ function on_enter_send_msg() {
     box.set_text("");
 }
 
+// "0": a room was entered or left, and its lines go with it; "1": another group of the same room, lines stay.
 function on_page_close(flag) {
     var box = chatPage.inputBox();
     if (box)
         box.set_text("");
     chatPage.attachInput(0);
+    if (String(flag) === "0" && chatPage.list) {
+        while (chatPage.list.firstChild)
+            chatPage.list.removeChild(chatPage.list.firstChild);
+        chatPage.block = null;
+        chatPage.lineCount = 0;
+    }
 }
 
 // The box reports each change of its text; the page keeps no copy of it.
@@ -332,9 +336,7 @@ function on_reset_font_info() {
     var info = chat.get_font_info();
     if (!info)
         return;
-    // The stored height is the page's size plus 3.
-    var size = bridge.number(info.fontSize, 12);
-    chatPage.font.size = Math.max(9, Math.min(28, size - 3 > 0 ? size - 3 : 12));
+    chatPage.font.size = bridge.pageFontSize(info.fontSize);
     chatPage.font.color = bridge.number(info.fontColor, 0);
     chatPage.font.bold = !!info.fontBold;
     chatPage.font.italic = !!info.fontItalic;

@@ -64,8 +64,11 @@ var floatbar = (function () {
             button.addEventListener("mouseleave", function () { call("btnSlider_hide", type); });
         });
         element("playmusic").addEventListener("click", function () {
+            // The answer says the state changed; the client may already have shown the stop during the call, so
+            // the new state is the opposite of the one before the click, not of the one after it.
+            var wasPlaying = element("playmusic").classList.contains("playing");
             if (call("btn_play_bgmusic_click"))
-                element("playmusic").classList.toggle("playing");
+                element("playmusic").classList.toggle("playing", !wasPlaying);
         });
         element("musicsource").addEventListener("click", function () { call("btn_play_device_click"); });
         element("keymode").addEventListener("click", function () { call("btn_key_mode_click"); });
