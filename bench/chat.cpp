@@ -235,8 +235,7 @@ int main(int argc, char **argv)
     std::printf("%-56s %10d\n", "lines on the page", after);
     std::printf("%-56s %10ld\n", "the stream: minor page faults", streamCost.faults());
     std::printf("%-56s %10.0f\n", "the stream: heap bytes added", streamCost.heap());
-    std::printf("%-56s %10.1f\n", "the stream: page faults per line",
-        double(streamCost.faults()) / std::max(1, total));
+    std::printf("%-56s %10.1f\n", "the stream: page faults per line", double(streamCost.faults()) / std::max(1, total));
     app.getWndManager()->removeWnd(QStringLiteral("benchMainStandIn"), true);
     return arrived ? 0 : 1;
 }

@@ -17,10 +17,10 @@
 #include "engine/include/NoticeReader.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "engine/sim/SimControl.h"
+#include "framework/CZoneRecord.h"
 #include "framework/SelfWnd.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
-#include "framework/CZoneRecord.h"
 #include "shell/hall/hallWidget.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,12 @@
 // Restarting the live-video host, run by hand on a display (e.g. `xvfb-run -a -s "-screen 0 1280x1024x24"
 // bin/host_restart 100`): the real Halvi in a sandbox with HalviLive and a registered Flash player enters the
-// demo world's live stage; then, as many times as asked, once the host's video is connected the host is killed
-// with SIGKILL, and the time from the kill to the new host and from the new host to its connected video is taken.
-// Goal: every kill followed by a new host whose video connects within 3 s of its start; no host left after
-// leaving the room; the client's resident memory flat. Prints medians and the worst times in ms.
+// demo world's live stage; then, as many times as asked, once the host's video is connected and the host has
+// lived past two heartbeats, the host is killed with SIGKILL, and the time from the kill to the new host and from
+// the new host to its connected video is taken. A new host that ends before its second heartbeat (one told to
+// quit in place of the killed one, whose X window ids it may have) is a failure.
+// Goal: every kill followed by a new host whose video connects within 3 s of its start and that still runs after
+// two heartbeats; no host left after leaving the room; the client's resident memory flat. Prints medians and the
+// worst times in ms.
 #include "BenchSupport.h"
 #include "E2eSession.h"
 
@@ -24,6 +27,8 @@ namespace {
 
 constexpr int kTimeoutMs = 30000;
 const QString kConnected = QStringLiteral("gameplayProxyPrivate::invokeMethod, type=1003.");
+const QString kHeartBeat = QStringLiteral("gameplayProxyPrivate::invokeMethod, type=1007.");
+const QString kStart = QStringLiteral("gameplayProxy::creatProxyWnd.");
 
 // The HalviLive children of the process.
 QList<qint64> hostsOf(qint64 pid)
@@ -97,6 +102,18 @@ int main(int argc, char **argv)
     }
     const qint64 pid = client->processId();
     const auto connections = [&] { return int(session.logMessages(log).count(kConnected)); };
+    // Heartbeats since the last start: only the newest host can have sent them, a host starting 3 s after the
+    // end of the one before it.
+    const auto beatsOfNewest = [&] {
+        const QStringList messages = session.logMessages(log);
+        const int start = int(messages.lastIndexOf(kStart));
+        return start < 0 ? 0 : int(messages.mid(start).count(kHeartBeat));
+    };
+    // Waits until the only host lived past two heartbeats; false when it ended before.
+    const auto livesPastTwoBeats = [&](qint64 host) {
+        const auto running = [&] { return hostsOf(pid) == QList<qint64> { host }; };
+        return QTest::qWaitFor([&] { return !running() || beatsOfNewest() >= 2; }, kTimeoutMs) && running();
+    };
     if (!QTest::qWaitFor([&] { return connections() >= 1 && hostsOf(pid).size() == 1; }, kTimeoutMs)) {
         std::fprintf(stderr, "the first host's video never connected\n");
         return 1;
@@ -108,6 +125,12 @@ int main(int argc, char **argv)
     std::vector<double> toConnected;
     int back = 0;
     int within = 0;
+    int running = 0;
+    const char *stopped = nullptr;
+    if (!livesPastTwoBeats(hostsOf(pid).value(0))) {
+        std::fprintf(stderr, "the first host ended before its second heartbeat\n");
+        return 1;
+    }
     for (int round = 0; round < rounds; ++round) {
         const qint64 host = hostsOf(pid).value(0);
         const int connected = connections();
@@ -119,24 +142,36 @@ int main(int argc, char **argv)
             const QList<qint64> hosts = hostsOf(pid);
             return !hosts.isEmpty() && hosts.value(0) != host;
         };
-        if (!QTest::qWaitFor(restartedHost, kTimeoutMs))
+        if (!QTest::qWaitFor(restartedHost, kTimeoutMs)) {
+            stopped = "no new host";
             break;
+        }
         const double restarted = double(clock.nsecsElapsed()) / 1e6;
-        if (!QTest::qWaitFor([&] { return connections() > connected; }, kTimeoutMs))
+        if (!QTest::qWaitFor([&] { return connections() > connected; }, kTimeoutMs)) {
+            stopped = "the new host's video never connected";
             break;
+        }
         const double since = double(clock.nsecsElapsed()) / 1e6 - restarted;
         toRestart.push_back(restarted);
         toConnected.push_back(since);
         ++back;
         within += since <= 3000 ? 1 : 0;
+        if (!livesPastTwoBeats(hostsOf(pid).value(0))) {
+            stopped = "the new host ended by itself before its second heartbeat";
+            break;
+        }
+        ++running;
     }
     const long memoryAfter = residentKb(pid);
     const long faultsAfter = bench::minorFaultsOf(pid);
 
-    E2eSession::clickLeaveRoom(QString::number(pid));
-    const bool noneLeft = QTest::qWaitFor([&] { return hostsOf(pid).isEmpty(); }, kTimeoutMs);
+    const bool left = E2eSession::clickLeaveRoom(QString::number(pid)) == 0;
+    const bool noneLeft = left && QTest::qWaitFor([&] { return hostsOf(pid).isEmpty(); }, kTimeoutMs);
 
-    std::printf("rounds %d, back %d, connected within 3 s of the new host %d\n", rounds, back, within);
+    std::printf("rounds %d, back %d, connected within 3 s of the new host %d, still running after two heartbeats %d\n",
+        rounds, back, within, running);
+    if (stopped)
+        std::printf("stopped after %d rounds: %s\n", back, stopped);
     report("kill to new host", toRestart);
     report("new host to connected video", toConnected);
     std::printf(
@@ -144,5 +179,5 @@ int main(int argc, char **argv)
     std::printf("client page faults over the rounds: %ld (%.0f a round; its heap is not readable from here)\n",
         faultsAfter - faultsBefore, double(faultsAfter - faultsBefore) / std::max(1, back));
     std::printf("hosts left after leaving the room: %s\n", noneLeft ? "none" : "some");
-    return back == rounds && within == rounds && noneLeft ? 0 : 3;
+    return back == rounds && within == rounds && running == rounds && noneLeft ? 0 : 3;
 }

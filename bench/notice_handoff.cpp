@@ -309,7 +309,8 @@ int main(int argc, char **argv)
         blocking.backlogBytes / 1048576.0, double(blocking.backlogBytes) / notices);
     std::printf("  longest event-loop turn %.3f ms; longest gap between 0 ms timer runs %.3f ms; drained in %.1f ms\n",
         blocking.longestTurnMs, blocking.longestTimerGapMs, blocking.drainMs);
-    std::printf("  two backlogs queued and drained: %ld page faults (%.0f per 100,000 notices), heap bytes added %.0f\n",
+    std::printf(
+        "  two backlogs queued and drained: %ld page faults (%.0f per 100,000 notices), heap bytes added %.0f\n",
         blocking.cost.faults(), blocking.cost.faults() * 100000.0 / (2.0 * notices), blocking.cost.heap());
     const Blocking perNotice = guiBlocking(app, *window, notices, kBacklogLength, true);
     std::printf("  for comparison, with one posted event per notice: longest turn %.1f ms; longest timer gap %.1f ms\n",

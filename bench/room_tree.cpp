@@ -267,8 +267,8 @@ int main(int argc, char **argv)
     std::printf("room tree, %d users in the group\n", users);
     std::printf("  %-50s %10.1f\n", "2007 to the user tree filled and painted (ms)", main->fillNs / 1e6);
     main->fillCost.print("the fill");
-    std::printf("  %-50s %10.0f\n", "heap bytes kept by the fill per user item",
-        main->fillCost.heap() / std::max(1, shown));
+    std::printf(
+        "  %-50s %10.0f\n", "heap bytes kept by the fill per user item", main->fillCost.heap() / std::max(1, shown));
     std::printf("  %-50s %10.1f\n", "resident memory with the room filled (MiB)", rssFilled);
     std::printf("  %-50s %10d\n", "users listed in the group", shown);
     print(qPrintable(QStringLiteral("churn, %1 s at 1,000 notices a second").arg(seconds)), churn);

@@ -92,8 +92,7 @@ int main(int argc, char **argv)
         auto second = sandbox.start(
             { QStringLiteral("-entranceApp"), QStringLiteral("url=zelaudio://action=EnterZone&zoneid=1001"),
                 sandbox.logDirArgument(QStringLiteral("second")) });
-        if (second->waitForFinished(int(kTimeoutMs)) && second->exitCode() == 0)
-        {
+        if (second->waitForFinished(int(kTimeoutMs)) && second->exitCode() == 0) {
             handOver.push_back(timer.nsecsElapsed() / 1e6);
             handOverFaults.push_back(double(childrenMinorFaults() - childFaults));
         } else

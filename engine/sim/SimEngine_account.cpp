@@ -281,10 +281,11 @@ uint32_t SimEngine::deviceLevel(int32_t type)
     const Room &room = m_session.room;
     if (room.zoneId == 0 || room.speaker == 0)
         return 0;
+    const int fixed = m_world.deviceLevel;
     if (type == 0 && m_session.speakerOn && room.speaker != m_session.userId)
-        return 20 + m_random() % 60;
+        return fixed >= 0 ? uint32_t(fixed) : 20 + m_random() % 60;
     if (type == 1 && m_session.micOn && room.speaker == m_session.userId)
-        return 10 + m_random() % 50;
+        return fixed >= 0 ? uint32_t(fixed) : 10 + m_random() % 50;
     return 0;
 }
 

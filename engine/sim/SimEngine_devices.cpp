@@ -39,8 +39,13 @@ void SimEngine::captureTick(uint64_t run, const SimVideo &video, uint64_t index)
 {
     if (m_captureRun.load() != run)
         return;
-    deliverFrame(
-        SimVideoFrame::make(int(video.width), int(video.height), index), int32_t(video.width), int32_t(video.height));
+    bool numbered = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        numbered = m_world.videoFrameNumbers;
+    }
+    deliverFrame(SimVideoFrame::make(int(video.width), int(video.height), index, numbered), int32_t(video.width),
+        int32_t(video.height));
     m_worker.post(
         Owner::ClientApp, int(1000 / video.fps), [this, run, video, index] { captureTick(run, video, index + 1); },
         true);

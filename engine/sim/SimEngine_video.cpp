@@ -55,7 +55,7 @@ void SimEngine::videoTick(uint64_t run, uint64_t index)
         std::lock_guard<std::mutex> lock(m_mutex);
         paused = m_session.room.videoPaused;
         if (!paused) {
-            frame = SimVideoFrame::make(int(video.width), int(video.height), index);
+            frame = SimVideoFrame::make(int(video.width), int(video.height), index, m_world.videoFrameNumbers);
             m_lastFrame = frame;
             m_lastFrameWidth = int32_t(video.width);
             m_lastFrameHeight = int32_t(video.height);
@@ -127,9 +127,9 @@ QByteArray SimEngine::videoSnapshot()
     if (frame.size() != width * height * 4 || frame.isEmpty())
         return QByteArray();
     // The frame's first row is the picture's bottom row.
-    const QImage image = QImage(reinterpret_cast<const uchar *>(frame.constData()), width, height, width * 4,
-        QImage::Format_RGB32)
-                             .mirrored();
+    const QImage image
+        = QImage(reinterpret_cast<const uchar *>(frame.constData()), width, height, width * 4, QImage::Format_RGB32)
+              .mirrored();
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);

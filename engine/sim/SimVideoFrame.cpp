@@ -6,7 +6,7 @@
 
 namespace zelsim {
 
-QByteArray SimVideoFrame::make(int width, int height, uint64_t index)
+QByteArray SimVideoFrame::make(int width, int height, uint64_t index, bool numbered)
 {
     if (width < 1 || height < 1)
         return QByteArray();
@@ -21,8 +21,11 @@ QByteArray SimVideoFrame::make(int width, int height, uint64_t index)
         uchar *line = bytes + qsizetype(row) * stride;
         if (top < band || top >= height - band) {
             const uint32_t colour = top < band ? kTopBand : kBottomBand;
-            for (int x = 0; x < width; ++x)
-                qToLittleEndian<quint32>(colour, line + x * 4);
+            for (int x = 0; x < width; ++x) {
+                const int bit = x * kNumberBits / width;
+                const bool cleared = numbered && top < band && ((index >> bit) & 1u) == 0;
+                qToLittleEndian<quint32>(cleared ? 0xff000000u : colour, line + x * 4);
+            }
             continue;
         }
         for (int x = 0; x < width; ++x) {

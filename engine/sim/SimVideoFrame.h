@@ -17,8 +17,11 @@ struct SimVideoFrame
 
     // The rows of each band.
     static int bandRows(int height) { return height >= 10 ? height / 10 : 1; }
-    // The frame of the index; empty for a width or height below 1.
-    static QByteArray make(int width, int height, uint64_t index);
+    // The frame of the index; empty for a width or height below 1. A numbered frame also shows the index's low
+    // 16 bits in its top band, one cell each from the left, black for a 0 bit, so no two frames in a row of
+    // 65536 look alike (the stripes alone repeat every 16 frames).
+    static QByteArray make(int width, int height, uint64_t index, bool numbered = false);
+    static constexpr int kNumberBits = 16;
 };
 
 } // namespace zelsim

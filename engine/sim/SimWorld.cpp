@@ -245,6 +245,8 @@ bool SimWorld::parse(const QByteArray &json, SimWorld *world, QString *error)
     SimWorld w;
     w.answerDelayMs = qBound(0, root.value("answerDelayMs").toInt(w.answerDelayMs), 60000);
     w.livePaceMs = qBound(0, root.value("livePaceMs").toInt(0), 3600000);
+    w.deviceLevel = qBound(-1, root.value("deviceLevel").toInt(-1), 100);
+    w.videoFrameNumbers = root.value("videoFrameNumbers").toBool(false);
     w.networkDelayMs = qBound(0, root.value("networkDelayMs").toInt(w.networkDelayMs), 60000);
     w.videoPort = qBound(0, root.value("videoPort").toInt(w.videoPort), 65535);
     w.liveStartText = root.value("liveStartText").toString().toUtf8().left(259);

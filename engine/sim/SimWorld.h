@@ -186,6 +186,9 @@ struct SimChatScriptStep
 
 // Everything the simulated engine knows: read from data/simworld.json or given by a test. The JSON object:
 //   "answerDelayMs", "livePaceMs": the answer delay and the live room's pace (0: still);
+//   "deviceLevel": the level the own microphone and the speakers report while someone speaks (without it, a
+//       random one each time: a test that compares pictures gives one); "videoFrameNumbers": the camera's
+//       and the live video's frames show their number, so that no two frames in a row look alike;
 //   "networkDelayMs", "videoPort", "liveStartText": what the live-video operations answer;
 //   "gate": {"hosts": [two texts], "ports": [two numbers]}: the gate addresses of the own user record;
 //   "accounts": people who can sign in ("account", "password", "userId", "nickname", "sex", "age", "level",
@@ -219,6 +222,8 @@ struct SimWorld
 {
     int answerDelayMs = 100;
     int livePaceMs = 0; // 0: the rooms stay still
+    int deviceLevel = -1; // -1: random
+    bool videoFrameNumbers = false;
     int networkDelayMs = 40; // the live video's network delay, give or take a little
     int32_t videoPort = 9200;
     QByteArray liveStartText; // the text a started live broadcast hands the clipboard

@@ -2,6 +2,7 @@
 
 #include "support/FlashPlayerRegistry.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,14 +25,56 @@ void E2eSession::reset(bool withLauncher)
         m_sandbox->setEnvironmentVariable(QStringLiteral("HALVI_SIM_CALL_LOG"), callLogPath());
 }
 
+namespace {
+
+// Longer than any command of the tool takes on a busy machine; "still" waits up to 15 s itself.
+constexpr int kToolTimeoutMs = 25000;
+
+} // namespace
+
+bool E2eSession::waitUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (condition())
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(int(qMin<qint64>(kPollMs, deadline.remainingTime())));
+    }
+}
+
 int E2eSession::xtool(const QStringList &arguments)
 {
     QProcess tool;
-    tool.setProcessChannelMode(QProcess::ForwardedChannels);
+    tool.setStandardOutputFile(QProcess::nullDevice());
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     tool.start(QStringLiteral(HALVI_E2E_XTOOL), arguments);
-    if (!tool.waitForFinished(15000) || tool.exitStatus() != QProcess::NormalExit)
+    if (!tool.waitForFinished(kToolTimeoutMs)) {
+        tool.kill();
+        tool.waitForFinished();
         return -1;
-    return tool.exitCode();
+    }
+    return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+}
+
+bool E2eSession::act(const QStringList &arguments)
+{
+    const int code = xtool(arguments);
+    if (code != 0)
+        qWarning().noquote() << "e2e_xtool" << arguments.join(QLatin1Char(' ')) << "ended with" << code;
+    return code == 0;
+}
+
+bool E2eSession::click(const QString &target, const QPoint &point)
+{
+    return act({ QStringLiteral("click"), target, QString::number(point.x()), QString::number(point.y()) });
+}
+
+bool E2eSession::press(const QString &target, const QString &key)
+{
+    return act({ QStringLiteral("key"), target, key, QStringLiteral("down") })
+        && act({ QStringLiteral("key"), target, key, QStringLiteral("up") });
 }
 
 QString E2eSession::pidOf(const QProcess &process)
@@ -39,9 +82,9 @@ QString E2eSession::pidOf(const QProcess &process)
     return QString::number(process.processId());
 }
 
-QRect E2eSession::windowRect(const QString &pid)
+QRect E2eSession::windowRect(const QString &target)
 {
-    return toolPlace(QStringLiteral("where"), pid);
+    return toolPlace(QStringLiteral("where"), target);
 }
 
 QRect E2eSession::popupRect(const QString &pid)
@@ -49,15 +92,23 @@ QRect E2eSession::popupRect(const QString &pid)
     return toolPlace(QStringLiteral("popup"), pid);
 }
 
-QRect E2eSession::toolPlace(const QString &command, const QString &pid)
+QRect E2eSession::toolPlace(const QString &command, const QString &target)
 {
     QProcess tool;
-    tool.start(QStringLiteral(HALVI_E2E_XTOOL), { command, pid });
-    if (!tool.waitForFinished(15000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tool.start(QStringLiteral(HALVI_E2E_XTOOL), { command, target });
+    const bool ended = tool.waitForFinished(kToolTimeoutMs);
+    if (!ended)
+        tool.kill();
+    // 1: no such window, which a wait for a window to come or go expects.
+    if (ended && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 1)
         return QRect();
     const QStringList parts = QString::fromLatin1(tool.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
-    if (parts.size() != 4)
+    if (!ended || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0 || parts.size() != 4) {
+        qWarning().noquote() << "e2e_xtool" << command << target << "failed:" << (ended ? tool.exitCode() : -1)
+                             << parts.join(QLatin1Char(' '));
         return QRect();
+    }
     return QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
 }
 
@@ -129,9 +180,9 @@ bool E2eSession::logHasPrefix(const QString &log, const QString &prefix) const
     return std::any_of(messages.begin(), messages.end(), [&](const QString &m) { return m.startsWith(prefix); });
 }
 
-QImage E2eSession::windowPart(const QString &pid, const QRect &rect) const
+QImage E2eSession::windowPart(const QString &target, const QRect &rect) const
 {
-    const QRect window = windowRect(pid);
+    const QRect window = windowRect(target);
     const QString file = m_sandbox->root() + QStringLiteral("/part.png");
     if (window.isEmpty() || xtool({ QStringLiteral("shot"), file }) != 0)
         return QImage();
@@ -170,43 +221,41 @@ QStringList E2eSession::emptyTips() const
     return found;
 }
 
-void E2eSession::verifyNoEmptyTips() const
+bool E2eSession::noEmptyTips() const
 {
     const QStringList found = emptyTips();
-    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    if (!found.isEmpty())
+        qWarning().noquote() << "shown without text:" << found.join(QLatin1Char('\n'));
+    return found.isEmpty();
 }
 
-void E2eSession::saveScreen(const QString &file)
+bool E2eSession::saveScreen(const QString &file)
 {
-    verifyNoEmptyTips();
-    if (QTest::currentTestFailed())
-        return;
-    QVERIFY(QDir().mkpath(QStringLiteral(HALVI_SCREENSHOT_DIR)));
-    QCOMPARE(xtool({ QStringLiteral("shot"), QStringLiteral(HALVI_SCREENSHOT_DIR "/") + file }), 0);
+    if (!noEmptyTips() || !QDir().mkpath(QStringLiteral(HALVI_SCREENSHOT_DIR)))
+        return false;
+    return act({ QStringLiteral("shot"), QStringLiteral(HALVI_SCREENSHOT_DIR "/") + file });
 }
 
-void E2eSession::saveStillScreen(const QString &file)
+bool E2eSession::saveStillScreen(const QString &target, const QString &file, const QList<QRect> &excluded)
 {
-    QVERIFY2(takeStillScreen(m_sandbox->root() + QStringLiteral("/still.png")), "the screen never stopped changing");
-    saveScreen(file);
+    if (!noEmptyTips() || !QDir().mkpath(QStringLiteral(HALVI_SCREENSHOT_DIR)))
+        return false;
+    return waitForStillWindow(target, QStringLiteral(HALVI_SCREENSHOT_DIR "/") + file, excluded);
 }
 
-bool E2eSession::takeStillScreen(const QString &file)
+bool E2eSession::waitForStillWindow(const QString &target, const QString &file, const QList<QRect> &excluded)
 {
-    QByteArray last;
-    return QTest::qWaitFor(
-        [&] {
-            if (xtool({ QStringLiteral("shot"), file }) != 0)
-                return false;
-            QFile picture(file);
-            if (!picture.open(QIODevice::ReadOnly))
-                return false;
-            const QByteArray now = picture.readAll();
-            const bool same = !last.isEmpty() && now == last;
-            last = now;
-            return same;
-        },
-        10000);
+    QStringList arguments { QStringLiteral("still"), target, file };
+    for (const QRect &rect : excluded) {
+        arguments << QString::number(rect.x()) << QString::number(rect.y()) << QString::number(rect.width())
+                  << QString::number(rect.height());
+    }
+    return act(arguments);
+}
+
+bool E2eSession::stillWindow(const QString &target, const QList<QRect> &excluded) const
+{
+    return waitForStillWindow(target, m_sandbox->root() + QStringLiteral("/still.png"), excluded);
 }
 
 bool E2eSession::storeEngineOptions(const QJsonObject &options) const
@@ -266,8 +315,8 @@ bool E2eSession::useHostVideo(bool withHostProgram)
                 return false;
         }
     }
-    const QString registry = m_sandbox->environment().value(QStringLiteral("XDG_CONFIG_HOME"))
-        + QStringLiteral("/Tarvo/registry.ini");
+    const QString registry
+        = m_sandbox->environment().value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/Tarvo/registry.ini");
     // The program itself stands for the player's file: the client only checks that it exists.
     return registerFlashPlayer(app + QStringLiteral("/Halvi"), QStringLiteral("32.0.0.465"), registry);
 }
@@ -292,7 +341,7 @@ std::unique_ptr<QProcess> E2eSession::startUntilShown(
     auto client = m_sandbox->start(arguments + QStringList { m_sandbox->logDirArgument(log) });
     if (!client->waitForStarted())
         return nullptr;
-    const bool shown = QTest::qWaitFor(
+    const bool shown = waitUntil(
         [&] {
             return client->state() != QProcess::Running
                 || (logHas(log, message) && xtool({ QStringLiteral("shown"), pidOf(*client) }) == 0);
@@ -321,7 +370,7 @@ std::unique_ptr<QProcess> E2eSession::enterRoom(
     // The group's complete user list (2007) is the last step into the room: its handler reads the list.
     const QStringList entered { QStringLiteral("ZelAudioClientApp::enterZone("),
         QStringLiteral("ZelAudioClientApp::getGroupUserList(") };
-    const bool in = QTest::qWaitFor(
+    const bool in = waitUntil(
         [&] {
             return client->state() != QProcess::Running
                 || (inOrder(callLogLines(), entered).isEmpty()

@@ -12,6 +12,19 @@
 #include <functional>
 #include <memory>
 
+// Waits until the condition holds, at most timeoutMs from now, and fails the test otherwise. Unlike QTRY_*, the
+// time a check takes counts against the deadline (a check may run the test tool), and a failed wait is not tried
+// again for twice as long.
+#define E2E_WAIT(condition, timeoutMs)                                                                                 \
+    QVERIFY2(::halvi::test::E2eSession::waitUntil([&] { return bool(condition); }, timeoutMs),                         \
+        "not within " #timeoutMs " ms: " #condition)
+// The same for a comparison, which is reported as QCOMPARE reports it.
+#define E2E_WAIT_COMPARE(actual, expected, timeoutMs)                                                                  \
+    do {                                                                                                               \
+        (void)::halvi::test::E2eSession::waitUntil([&] { return (actual) == (expected); }, timeoutMs);                 \
+        QCOMPARE(actual, expected);                                                                                    \
+    } while (false)
+
 namespace halvi::test {
 
 // What every end-to-end suite of the room needs around a sandbox: the X test tool, the simulated engine's
@@ -28,15 +41,29 @@ public:
     // Starts again with a fresh sandbox (the client started before is killed).
     void reset(bool withLauncher = true);
 
+    // How long a wait pauses between two checks.
+    static constexpr int kPollMs = 100;
+
+    // Whether the condition held within timeoutMs from now, checked every kPollMs while events are processed.
+    [[nodiscard]] static bool waitUntil(const std::function<bool()> &condition, int timeoutMs);
+
     // Runs the test tool on the suite's display with the arguments; answers its exit code (-1: it did not end).
-    static int xtool(const QStringList &arguments);
+    // What the tool prints is not passed on.
+    [[nodiscard]] static int xtool(const QStringList &arguments);
+    // Runs a command of the tool that acts on a window (click, key, type, move, focus ...); false, with a
+    // warning that names the command, when it did not succeed.
+    [[nodiscard]] static bool act(const QStringList &arguments);
+    // Clicks the left button at a point of the target's window ("<pid>" or "<pid>@<width>x<height>").
+    [[nodiscard]] static bool click(const QString &target, const QPoint &point);
+    // Presses and releases the key (an X key name) in the target's window.
+    [[nodiscard]] static bool press(const QString &target, const QString &key);
     static QString pidOf(const QProcess &process);
-    // The process's main window on the screen ("where" of the test tool); empty when it has none.
-    static QRect windowRect(const QString &pid);
+    // The target's window on the screen ("where" of the test tool); empty when it has none.
+    [[nodiscard]] static QRect windowRect(const QString &target);
     // The process's open popup menu on the screen ("popup" of the test tool); empty while none is open.
-    static QRect popupRect(const QString &pid);
+    [[nodiscard]] static QRect popupRect(const QString &pid);
     // Clicks the leave button of the room's head tool bar in the process's main window; the tool's exit code.
-    static int clickLeaveRoom(const QString &pid);
+    [[nodiscard]] static int clickLeaveRoom(const QString &pid);
 
     // The call-log file the clients of this session write (HALVI_SIM_CALL_LOG), and its complete lines.
     QString callLogPath() const;
@@ -52,9 +79,9 @@ public:
     bool logHas(const QString &log, const QString &message) const;
     bool logHasPrefix(const QString &log, const QString &prefix) const;
 
-    // The part of the process's main window at the rectangle (window coordinates) as the screen shows it now;
-    // a null picture when the screen or the window was not found.
-    QImage windowPart(const QString &pid, const QRect &rect) const;
+    // The part of the target's window at the rectangle (window coordinates) as the screen shows it now; a null
+    // picture when the screen or the window was not found.
+    QImage windowPart(const QString &target, const QRect &rect) const;
     // Whether the picture was taken and has one colour only (nothing drawn on a plain background), and whether
     // it was taken with something drawn on it.
     static bool plain(const QImage &picture);
@@ -62,16 +89,21 @@ public:
 
     // The messages of every main log of the sandbox that tell of a message box or tip shown without text.
     QStringList emptyTips() const;
-    // Fails the running test when any client of the sandbox showed a box or tip without text.
-    void verifyNoEmptyTips() const;
+    // Whether no client of the sandbox showed a box or tip without text; a warning names those that did.
+    [[nodiscard]] bool noEmptyTips() const;
 
-    // Saves the screen as build/screenshots/<file>; the still form waits until two pictures in a row agree.
-    // A run whose clients showed a box or tip without text fails here.
-    void saveScreen(const QString &file);
-    void saveStillScreen(const QString &file);
-    // Takes screen pictures into the file until two in a row agree (at most 10 s); whether they did. The last
-    // picture stays in the file either way (a live room may never stand still).
-    bool takeStillScreen(const QString &file);
+    // Saves the screen as build/screenshots/<file>; false when it could not, or when a client showed a box or
+    // tip without text.
+    [[nodiscard]] bool saveScreen(const QString &file);
+    // The same once the target's window stands still: two pictures of it in a row agree, the given rectangles
+    // of the window (a video pane, a ticker) left out. False when it never did within 15 s.
+    [[nodiscard]] bool saveStillScreen(
+        const QString &target, const QString &file, const QList<QRect> &excluded = QList<QRect>());
+    // Waits until the target's window stands still as above, the screen then saved into the file; whether it did.
+    [[nodiscard]] static bool waitForStillWindow(
+        const QString &target, const QString &file, const QList<QRect> &excluded = QList<QRect>());
+    // The same, the screen kept in the sandbox only.
+    [[nodiscard]] bool stillWindow(const QString &target, const QList<QRect> &excluded = QList<QRect>()) const;
 
     // The sandbox's data folder becomes a folder of its own: the shipped files linked, the world the shipped
     // one with the given top-level keys set. For the clients started from now on; false when it failed.
@@ -107,8 +139,9 @@ public:
         uint32_t zone, uint64_t group, const QString &log, const QStringList &more = {});
 
 private:
-    // Runs the test tool's command that prints a window's "x y width height"; empty when it printed none.
-    static QRect toolPlace(const QString &command, const QString &pid);
+    // Runs the test tool's command that prints a window's "x y width height"; empty when there is no such
+    // window, and then with a warning when the tool itself failed.
+    static QRect toolPlace(const QString &command, const QString &target);
 
     std::unique_ptr<HalviSandbox> m_sandbox;
 };

@@ -54,8 +54,8 @@ private:
 
     bool logHas(const QString &log, const QString &message) const { return m_session->logHas(log, message); }
     bool logHasPrefix(const QString &log, const QString &prefix) const { return m_session->logHasPrefix(log, prefix); }
-    void saveScreen(const QString &file) { m_session->saveScreen(file); }
-    void saveStillScreen(const QString &file) { m_session->saveStillScreen(file); }
+    bool saveScreen(const QString &file) { return m_session->saveScreen(file); }
+    bool saveStillScreen(const QString &pid, const QString &file) { return m_session->saveStillScreen(pid, file); }
     void newSandbox(bool withLauncher = true)
     {
         m_session = std::make_unique<E2eSession>(withLauncher);
@@ -98,9 +98,9 @@ private:
         auto client = m_sandbox->start({ QStringLiteral("-entranceApp"), signOn, m_sandbox->logDirArgument(log) });
         QVERIFY(client->waitForStarted());
         // The anchors' rooms are the hall's last data to arrive.
-        QTRY_VERIFY_WITH_TIMEOUT(logHasPrefix(log, QStringLiteral("on get anchor roominfo(")), kStartTimeoutMs);
-        QTRY_COMPARE_WITH_TIMEOUT(xtool({ QStringLiteral("shown"), pidOf(*client) }), 0, 10000);
-        saveStillScreen(shot);
+        E2E_WAIT(logHasPrefix(log, QStringLiteral("on get anchor roominfo(")), kStartTimeoutMs);
+        E2E_WAIT_COMPARE(xtool({ QStringLiteral("shown"), pidOf(*client) }), 0, 10000);
+        QVERIFY(saveStillScreen(pidOf(*client), shot));
         QCOMPARE(client->state(), QProcess::Running);
         QVERIFY(!logHasPrefix(log, QStringLiteral("webProtocal=")));
         QCOMPARE(indexOfPrefix(callLogLines(calls), QStringLiteral("ZelAudioClientApp::enterZone(")), -1);
@@ -152,14 +152,14 @@ private slots:
         auto client = startToLoginWindow(QStringLiteral("quit"), { withBlank });
         QVERIFY(client);
         QCOMPARE(m_sandbox->exitResult(), QStringLiteral("0"));
-        saveScreen(QStringLiteral("e2e_login.png"));
+        QVERIFY(saveScreen(QStringLiteral("e2e_login.png")));
 
         QCOMPARE(xtool({ QStringLiteral("close"), pidOf(*client) }), 0);
         QVERIFY(client->waitForFinished(kStartTimeoutMs));
         QCOMPARE(client->exitStatus(), QProcess::NormalExit);
         QCOMPARE(client->exitCode(), 0);
 
-        QTRY_VERIFY_WITH_TIMEOUT(m_sandbox->launcherRan(), 10000);
+        E2E_WAIT(m_sandbox->launcherRan(), 10000);
         QCOMPARE(m_sandbox->launcherArguments(),
             QStringList({ QStringLiteral("-entranceApp"), withBlank, QStringLiteral("-cause=1") }));
         QCOMPARE(m_sandbox->exitResult(), QStringLiteral("1"));
@@ -211,13 +211,13 @@ private slots:
         QCOMPARE(log.last(), QStringLiteral("******** end ****************."));
         QVERIFY(!m_sandbox->launcherRan());
 
-        QTRY_VERIFY_WITH_TIMEOUT(logHas(QStringLiteral("first"), QStringLiteral("proccess param: ") + url), 10000);
+        E2E_WAIT(logHas(QStringLiteral("first"), QStringLiteral("proccess param: ") + url), 10000);
         QCOMPARE(first->state(), QProcess::Running);
 
         // The running client is still the one that restarts the launcher when it quits.
         QCOMPARE(xtool({ QStringLiteral("close"), pidOf(*first) }), 0);
         QVERIFY(first->waitForFinished(kStartTimeoutMs));
-        QTRY_VERIFY_WITH_TIMEOUT(m_sandbox->launcherRan(), 10000);
+        E2E_WAIT(m_sandbox->launcherRan(), 10000);
         QCOMPARE(m_sandbox->launcherArguments(),
             QStringList({ QStringLiteral("-entranceApp"), QStringLiteral("-cause=1") }));
     }
@@ -230,10 +230,10 @@ private slots:
         QVERIFY(client);
         const QString pid = pidOf(*client);
         QVERIFY(typeDemoAccount(pid));
-        saveStillScreen(QStringLiteral("e2e_login_typed.png"));
+        QVERIFY(saveStillScreen(pid, QStringLiteral("e2e_login_typed.png")));
         QVERIFY(clickSignIn(pid));
 
-        QTRY_VERIFY_WITH_TIMEOUT(
+        E2E_WAIT(
             logHas(QStringLiteral("signin"), QStringLiteral("receive msg C_CHANNEL_GETLIST_MSG.")), kStartTimeoutMs);
         const QStringList log = HalviSandbox::logMessages(m_sandbox->mainLogPath(QStringLiteral("signin")));
         QVERIFY(log.contains(QStringLiteral("click login btn.")));
@@ -242,8 +242,8 @@ private slots:
         QVERIFY(raw.open(QIODevice::ReadOnly));
         QVERIFY(!raw.readAll().contains("demo123"));
 
-        QTRY_COMPARE_WITH_TIMEOUT(xtool({ QStringLiteral("shown"), pid }), 0, 10000);
-        saveStillScreen(QStringLiteral("e2e_signed_in_page.png"));
+        E2E_WAIT_COMPARE(xtool({ QStringLiteral("shown"), pid }), 0, 10000);
+        QVERIFY(saveStillScreen(pid, QStringLiteral("e2e_signed_in_page.png")));
         QCOMPARE(client->state(), QProcess::Running);
     }
 
@@ -255,8 +255,7 @@ private slots:
         auto client = m_sandbox->start(
             { QStringLiteral("-entranceApp"), signOn, m_sandbox->logDirArgument(QStringLiteral("sso")) });
         QVERIFY(client->waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(
-            logHas(QStringLiteral("sso"), QStringLiteral("receive msg C_CHANNEL_GETLIST_MSG.")), kStartTimeoutMs);
+        E2E_WAIT(logHas(QStringLiteral("sso"), QStringLiteral("receive msg C_CHANNEL_GETLIST_MSG.")), kStartTimeoutMs);
         const QStringList log = HalviSandbox::logMessages(m_sandbox->mainLogPath(QStringLiteral("sso")));
         QVERIFY(log.contains(QStringLiteral("bRunFormPlatform=1.")));
         QVERIFY(log.contains(QStringLiteral("pare auto logininfo finish.")));
@@ -265,8 +264,8 @@ private slots:
         QVERIFY(logHasPrefix(QStringLiteral("sso"), QStringLiteral("userinfo:demo(")));
         QVERIFY(logHas(QStringLiteral("sso"), QStringLiteral("mainframe finish.")));
 
-        QTRY_COMPARE_WITH_TIMEOUT(xtool({ QStringLiteral("shown"), pidOf(*client) }), 0, 10000);
-        saveStillScreen(QStringLiteral("e2e_signed_in.png"));
+        E2E_WAIT_COMPARE(xtool({ QStringLiteral("shown"), pidOf(*client) }), 0, 10000);
+        QVERIFY(saveStillScreen(pidOf(*client), QStringLiteral("e2e_signed_in.png")));
         QCOMPARE(client->state(), QProcess::Running);
     }
 
@@ -326,9 +325,9 @@ private slots:
         // time the entry took, then reads the list, Sofia and the user.
         const QStringList entered { QStringLiteral("ZelAudioClientApp::reportEvent(11,"),
             QStringLiteral("ZelAudioClientApp::getGroupUserList(2,") };
-        QTRY_VERIFY_WITH_TIMEOUT(inOrder(callLogLines(calls), entered).isEmpty(), kStartTimeoutMs);
-        QTRY_COMPARE_WITH_TIMEOUT(xtool({ QStringLiteral("shown"), pidOf(*client) }), 0, 10000);
-        saveStillScreen(roomShot);
+        E2E_WAIT(inOrder(callLogLines(calls), entered).isEmpty(), kStartTimeoutMs);
+        E2E_WAIT_COMPARE(xtool({ QStringLiteral("shown"), pidOf(*client) }), 0, 10000);
+        QVERIFY(saveStillScreen(pidOf(*client), roomShot));
         QCOMPARE(client->state(), QProcess::Running);
 
         const QStringList lines = callLogLines(calls);
@@ -388,11 +387,10 @@ private:
     void leaveTheRoom(QProcess &client, const QString &calls, const QString &log)
     {
         QCOMPARE(E2eSession::clickLeaveRoom(pidOf(client)), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            indexOfPrefix(callLogLines(calls), QStringLiteral("ZelAudioClientApp::exitZone(1001)")) >= 0, 10000);
+        E2E_WAIT(indexOfPrefix(callLogLines(calls), QStringLiteral("ZelAudioClientApp::exitZone(1001)")) >= 0, 10000);
         QVERIFY(logHas(log, QStringLiteral("mainframe::on_logoutRoom")));
         QVERIFY(logHasPrefix(log, QStringLiteral("roomWidget::on_exit2hall, zone=1001.")));
-        saveStillScreen(QStringLiteral("e2e_room_left.png"));
+        QVERIFY(saveStillScreen(pidOf(client), QStringLiteral("e2e_room_left.png")));
         QCOMPARE(client.state(), QProcess::Running);
         client.kill();
         QVERIFY(client.waitForFinished());

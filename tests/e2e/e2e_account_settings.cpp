@@ -18,11 +18,6 @@ namespace {
 
 constexpr int kWaitMs = 20000;
 
-QString num(int value)
-{
-    return QString::number(value);
-}
-
 // The head tool bar of the main window sits 193 pixels from the right edge of the 1024-pixel window, 12 from its
 // top, 105 by 18; in the hall it shows three 18-pixel buttons, 10 apart, aligned right: the skin button, then
 // the drop-down of the main menu.
@@ -47,6 +42,8 @@ constexpr int kTestButtonX = 300;
 constexpr int kTestButtonY = 30 + 12 + 4 * 26 + 13;
 constexpr int kPreviewButtonX = 520;
 constexpr int kPreviewButtonY = 30 + 12 + 5 * 26 + 13;
+// The tabs down the dialog's left side.
+const QRect kTabs(1, 30, 113, 5 * 34);
 // The camera preview's box, in the dialog.
 const QRect kPreview(1 + 113 + 16 + 86, 30 + 12 + 6 * 26 + 4, 160, 96);
 constexpr int kApplyX = 430;
@@ -82,38 +79,48 @@ class e2e_account_settings : public QObject
     std::unique_ptr<QProcess> m_client;
     QString m_pid;
 
-    void click(const QString &window, int x, int y)
+    static bool click(const QString &window, int x, int y) { return E2eSession::click(window, QPoint(x, y)); }
+    static bool key(const QString &window, const char *name) { return E2eSession::press(window, QLatin1String(name)); }
+    // Opens an entry of the main menu under the tool bar's drop-down; false when a step failed.
+    bool mainMenu(int entryY) const
     {
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), window, num(x), num(y) }), 0);
-    }
-    void key(const QString &window, const char *name)
-    {
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("key"), window, QLatin1String(name), QStringLiteral("down") }), 0);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("key"), window, QLatin1String(name), QStringLiteral("up") }), 0);
-    }
-    // Opens an entry of the main menu under the tool bar's drop-down.
-    void mainMenu(int entryY)
-    {
-        click(m_pid, kMenuButtonX, kBarY);
+        const QRect window = E2eSession::windowRect(m_pid);
+        if (!window.isValid() || !click(m_pid, kMenuButtonX, kBarY))
+            return false;
         QRect menu;
-        QTRY_VERIFY_WITH_TIMEOUT((menu = E2eSession::popupRect(m_pid)).isValid(), kWaitMs);
-        const QPoint entry = menu.topLeft() - E2eSession::windowRect(m_pid).topLeft() + QPoint(kMenuEntryX, entryY);
-        click(m_pid, entry.x(), entry.y());
-        QTRY_VERIFY_WITH_TIMEOUT(!E2eSession::popupRect(m_pid).isValid(), kWaitMs);
+        if (!E2eSession::waitUntil([&] { return (menu = E2eSession::popupRect(m_pid)).isValid(); }, kWaitMs)) {
+            qWarning("the main menu did not open");
+            return false;
+        }
+        const QPoint entry = menu.topLeft() - window.topLeft() + QPoint(kMenuEntryX, entryY);
+        return click(m_pid, entry.x(), entry.y())
+            && E2eSession::waitUntil([&] { return !E2eSession::popupRect(m_pid).isValid(); }, kWaitMs);
     }
-    // Waits for the client's message box, saves the screen with it when a file is named, and answers it.
-    void answerBox(const QString &shot = QString())
+    // Waits for the client's message box, saves the screen with it when a file is named, and answers it; false
+    // when a step failed.
+    bool answerBox(const QString &shot = QString())
     {
-        const auto box = [this](const QStringList &command) {
-            return E2eSession::xtool(QStringList { QStringLiteral("-box") } + command);
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(box({ QStringLiteral("where"), m_pid }) == 0, kWaitMs);
-        if (!shot.isEmpty())
-            m_session->saveStillScreen(shot);
+        const QString box = QStringLiteral("-box");
+        const auto boxShown = [&] { return E2eSession::xtool({ box, QStringLiteral("where"), m_pid }) == 0; };
+        if (!E2eSession::waitUntil(boxShown, kWaitMs)) {
+            qWarning("no message box came");
+            return false;
+        }
+        if (!shot.isEmpty()
+            && !E2eSession::act(
+                { box, QStringLiteral("still"), m_pid, QStringLiteral(HALVI_SCREENSHOT_DIR "/") + shot }))
+            return false;
         // The box goes with the key's press; its release finds no box.
-        QCOMPARE(box({ QStringLiteral("key"), m_pid, QStringLiteral("Return"), QStringLiteral("down") }), 0);
-        box({ QStringLiteral("key"), m_pid, QStringLiteral("Return"), QStringLiteral("up") });
-        QTRY_VERIFY_WITH_TIMEOUT(box({ QStringLiteral("where"), m_pid }) != 0, kWaitMs);
+        if (!E2eSession::act({ box, QStringLiteral("key"), m_pid, QStringLiteral("Return"), QStringLiteral("down") }))
+            return false;
+        (void)E2eSession::xtool({ box, QStringLiteral("key"), m_pid, QStringLiteral("Return"), QStringLiteral("up") });
+        return E2eSession::waitUntil([&] { return !boxShown(); }, kWaitMs);
+    }
+    // Waits until the dialog's page drew the region (window coordinates) and the dialog stands still.
+    bool pageShown(const QString &dialog, const QRect &region) const
+    {
+        return E2eSession::waitUntil([&] { return E2eSession::drawn(m_session->windowPart(dialog, region)); }, kWaitMs)
+            && m_session->stillWindow(dialog);
     }
     // The call-log lines written since the mark.
     QStringList since(int mark) const { return m_session->callLogLines().mid(mark); }
@@ -136,7 +143,9 @@ private slots:
     {
         m_session = std::make_unique<E2eSession>();
         QVERIFY(m_session->isValid());
-        QVERIFY(m_session->useWorld(QJsonObject { { QStringLiteral("livePaceMs"), 0 } }));
+        // Each camera frame is numbered, so two pictures of the preview differ only when frames arrive.
+        QVERIFY(m_session->useWorld(
+            QJsonObject { { QStringLiteral("livePaceMs"), 0 }, { QStringLiteral("videoFrameNumbers"), true } }));
         m_client = m_session->enterHall(QStringLiteral("account"));
         QVERIFY(m_client);
         m_pid = E2eSession::pidOf(*m_client);
@@ -154,27 +163,27 @@ private slots:
     void settingsShowTheCamera()
     {
         const QString dialog = m_pid + kAccountSize;
-        mainMenu(kSettingsY);
-        if (QTest::currentTestFailed())
-            return;
-        QTRY_VERIFY_WITH_TIMEOUT(E2eSession::windowRect(dialog).isValid(), kWaitMs);
-        QTest::qWait(1000);
+        QVERIFY(mainMenu(kSettingsY));
+        E2E_WAIT(E2eSession::windowRect(dialog).isValid(), kWaitMs);
+        QVERIFY(pageShown(dialog, kTabs));
 
         const int mark = m_session->callLogLines().size();
-        click(dialog, kTabX, kDevicesTabY);
+        QVERIFY(click(dialog, kTabX, kDevicesTabY));
         // Shown, the preview's plug-in names its window, which the camera's frames are drawn into.
         AWAIT_LINES(mark, { QStringLiteral("ZelAudioClientApp::setVideoHwnd(") });
-        click(dialog, kPreviewButtonX, kPreviewButtonY);
-        AWAIT_LINES(mark, { QStringLiteral("ZelAudioClientApp::stopVideoCapture("),
-                               QStringLiteral("ZelAudioClientApp::startVideoCapture(0, 200, ") });
+        QVERIFY(click(dialog, kPreviewButtonX, kPreviewButtonY));
+        AWAIT_LINES(mark,
+            { QStringLiteral("ZelAudioClientApp::stopVideoCapture("),
+                QStringLiteral("ZelAudioClientApp::startVideoCapture(0, 200, ") });
         const QStringList lines = since(mark);
-        const QString start = lines.at(E2eSession::indexOfPrefix(lines, QStringLiteral("ZelAudioClientApp::startVideoCapture(")));
+        const QString start
+            = lines.at(E2eSession::indexOfPrefix(lines, QStringLiteral("ZelAudioClientApp::startVideoCapture(")));
         QVERIFY2(!start.endsWith(QStringLiteral(", 0)")), qPrintable(start));
         // The simulated camera's picture changes from frame to frame: the box shows something, and not one still.
         QImage first;
-        QTRY_VERIFY_WITH_TIMEOUT(E2eSession::drawn(first = m_session->windowPart(dialog, kPreview)), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->windowPart(dialog, kPreview) != first, kWaitMs);
-        m_session->saveScreen(QStringLiteral("e2e_account_settings.png"));
+        E2E_WAIT(E2eSession::drawn(first = m_session->windowPart(dialog, kPreview)), kWaitMs);
+        E2E_WAIT(m_session->windowPart(dialog, kPreview) != first, kWaitMs);
+        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_account_settings.png")));
     }
 
     // The test: the first microphone stays silent, the second passes by its level, the first speakers are
@@ -184,38 +193,39 @@ private slots:
         const QString account = m_pid + kAccountSize;
         const QString test = m_pid + kTestSize;
         int mark = m_session->callLogLines().size();
-        click(account, kTestButtonX, kTestButtonY);
-        QTRY_VERIFY_WITH_TIMEOUT(E2eSession::windowRect(test).isValid(), kWaitMs);
-        AWAIT_LINES(mark, { QStringLiteral("ZelAudioClientApp::startAudioTest("),
-                               QStringLiteral("ZelAudioClientApp::getTestMicLevel(") });
-        QTest::qWait(1000);
+        QVERIFY(click(account, kTestButtonX, kTestButtonY));
+        E2E_WAIT(E2eSession::windowRect(test).isValid(), kWaitMs);
+        AWAIT_LINES(mark,
+            { QStringLiteral("ZelAudioClientApp::startAudioTest("),
+                QStringLiteral("ZelAudioClientApp::getTestMicLevel(") });
+        QVERIFY(m_session->stillWindow(test));
 
         mark = m_session->callLogLines().size();
-        click(test, kFailedX, kTestFooterY);
+        QVERIFY(click(test, kFailedX, kTestFooterY));
         AWAIT_LINES(mark, { QStringLiteral("ZelAudioClientApp::startAudioTest(0, ") });
-        click(test, kFailedX, kTestFooterY);
+        QVERIFY(click(test, kFailedX, kTestFooterY));
         // The headset's level passes the microphone at the next poll.
-        AWAIT_LINES(mark, { QStringLiteral("ZelAudioClientApp::startAudioTest(1, "),
-                               QStringLiteral("ZelAudioClientApp::getTestMicLevel(") });
-        QTest::qWait(300);
+        AWAIT_LINES(mark,
+            { QStringLiteral("ZelAudioClientApp::startAudioTest(1, "),
+                QStringLiteral("ZelAudioClientApp::getTestMicLevel(") });
+        QVERIFY(m_session->stillWindow(test));
         mark = m_session->callLogLines().size();
-        click(test, kFailedX, kTestFooterY);
+        QVERIFY(click(test, kFailedX, kTestFooterY));
         // The speakers' test starts: the microphone's polls end with it.
         AWAIT_LINES(mark, { QStringLiteral("ZelAudioClientApp::stopAudioTest(") });
-        click(test, kHeardX, kTestFooterY);
-        QTest::qWait(500);
-        m_session->saveStillScreen(QStringLiteral("e2e_mic_test.png"));
+        QVERIFY(click(test, kHeardX, kTestFooterY));
+        QVERIFY(m_session->saveStillScreen(test, QStringLiteral("e2e_mic_test.png")));
 
         mark = m_session->callLogLines().size();
-        click(test, kCloseX, kTestFooterY);
-        QTRY_VERIFY_WITH_TIMEOUT(!E2eSession::windowRect(test).isValid(), kWaitMs);
+        QVERIFY(click(test, kCloseX, kTestFooterY));
+        E2E_WAIT(!E2eSession::windowRect(test).isValid(), kWaitMs);
         const QStringList stored { QStringLiteral("ZelAudioClientApp::setAVSettings("),
             QStringLiteral("ZelAudioClientApp::setMicDevice(1, \"Headset microphone\")"),
             QStringLiteral("ZelAudioClientApp::setSpeakerDevice(0, \"Built-in speakers\")") };
         AWAIT_LINES(mark, stored);
 
         mark = m_session->callLogLines().size();
-        click(account, kApplyX, kFooterY);
+        QVERIFY(click(account, kApplyX, kFooterY));
         AWAIT_LINES(mark, stored);
         const QStringList lines = since(mark);
         const QString settings = lines.at(E2eSession::indexOfPrefix(lines, stored.first()));
@@ -230,57 +240,49 @@ private slots:
     void refusedBirthDate()
     {
         const QString dialog = m_pid + kAccountSize;
-        click(dialog, kTabX, kProfileTabY);
-        QTest::qWait(300);
+        QVERIFY(click(dialog, kTabX, kProfileTabY));
         const QRect field(kBirthDateX - 80, kBirthDateY - 10, 160, 20);
+        QVERIFY(pageShown(dialog, field));
         const QImage stored = m_session->windowPart(dialog, field);
         QVERIFY(E2eSession::drawn(stored));
 
         QCOMPARE(E2eSession::xtool({ QStringLiteral("focus"), dialog }), 0);
-        click(dialog, kBirthDateX, kBirthDateY);
-        key(dialog, "End");
+        QVERIFY(click(dialog, kBirthDateX, kBirthDateY));
+        QVERIFY(key(dialog, "End"));
         for (int i = 0; i < 12; ++i)
-            key(dialog, "BackSpace");
+            QVERIFY(key(dialog, "BackSpace"));
         QCOMPARE(E2eSession::xtool({ QStringLiteral("type"), dialog, QStringLiteral("abc") }), 0);
         int mark = m_session->callLogLines().size();
-        click(dialog, kApplyX, kFooterY);
+        QVERIFY(click(dialog, kApplyX, kFooterY));
         const QString sent = QStringLiteral(
             "ZelAudioClientApp::setUserInfo(4, 0, 1, \"Just looking around.\", \"abc\", \"Demo\", \"Lisbon\")");
         AWAIT_LINES(mark, { sent, QStringLiteral("notice 1016 result ") });
         QCOMPARE(E2eSession::indexOfPrefix(since(mark), QStringLiteral("notice 1016 result 0")), -1);
-        answerBox(QStringLiteral("e2e_account_refused.png"));
-        if (QTest::currentTestFailed())
-            return;
+        QVERIFY(answerBox(QStringLiteral("e2e_account_refused.png")));
 
         // The dialog stays with the typed date: apply sends it again.
         QVERIFY(E2eSession::windowRect(dialog).isValid());
         mark = m_session->callLogLines().size();
-        click(dialog, kApplyX, kFooterY);
+        QVERIFY(click(dialog, kApplyX, kFooterY));
         AWAIT_LINES(mark, { sent, QStringLiteral("notice 1016 result ") });
-        answerBox();
-        if (QTest::currentTestFailed())
-            return;
+        QVERIFY(answerBox());
 
         // Opened afresh, the dialog shows the stored date, as before the edit.
-        mainMenu(kPersonalInfoY);
-        if (QTest::currentTestFailed())
-            return;
-        QTest::qWait(1500);
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->windowPart(dialog, field) == stored, kWaitMs);
+        QVERIFY(mainMenu(kPersonalInfoY));
+        E2E_WAIT(m_session->windowPart(dialog, field) == stored, kWaitMs);
     }
 
     // The skin button's dialog: the blue tile stores skin 2.
     void blueSkin()
     {
         const QString dialog = m_pid + kSkinSize;
-        click(m_pid, kSkinButtonX, kBarY);
-        QTRY_VERIFY_WITH_TIMEOUT(E2eSession::windowRect(dialog).isValid(), kWaitMs);
-        QTest::qWait(1000);
+        QVERIFY(click(m_pid, kSkinButtonX, kBarY));
+        E2E_WAIT(E2eSession::windowRect(dialog).isValid(), kWaitMs);
+        QVERIFY(pageShown(dialog, QRect(kBlueX - 60, kBlueY - 40, 120, 80)));
         const int mark = m_session->callLogLines().size();
-        click(dialog, kBlueX, kBlueY);
+        QVERIFY(click(dialog, kBlueX, kBlueY));
         AWAIT_LINES(mark, { QStringLiteral("ZelAudioClientApp::setSkin(2)") });
-        QTest::qWait(500);
-        m_session->saveStillScreen(QStringLiteral("e2e_skin.png"));
+        QVERIFY(m_session->saveStillScreen(dialog, QStringLiteral("e2e_skin.png")));
     }
 };
 

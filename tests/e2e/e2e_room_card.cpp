@@ -121,13 +121,13 @@ private slots:
         std::unique_ptr<QProcess> client = m_session->enterRoom(kZone, kGroup, kLog, { QStringLiteral("-innerstart") });
         QVERIFY(client);
         // The world's queue for the group arrives after its user list; its head is Sofia, whose card is read.
-        QTRY_VERIFY_WITH_TIMEOUT(
+        E2E_WAIT(
             m_session->callLogLines().contains(QStringLiteral("ZelAudioClientApp::getUserLevel(20006, ptr)")), kWaitMs);
 
         // The page shows her card with her name and both pictures loaded.
         const QString sofia = QStringLiteral("card-probe shown=true nick=Sofia pictures=2");
-        QTRY_VERIFY_WITH_TIMEOUT(!m_session->logMessages(kLog).filter(sofia).isEmpty(), kWaitMs);
-        m_session->saveScreen(QStringLiteral("e2e_room_card.png"));
+        E2E_WAIT(!m_session->logMessages(kLog).filter(sofia).isEmpty(), kWaitMs);
+        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_card.png")));
 
         // The card is in front and both pictures are on the screen.
         const QImage screen(QStringLiteral(HALVI_SCREENSHOT_DIR "/e2e_room_card.png"));

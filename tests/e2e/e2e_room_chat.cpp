@@ -37,38 +37,33 @@ private slots:
         QVERIFY(client);
         const QString pid = E2eSession::pidOf(*client);
         // The chat page is up once the script's first line has been handed to the room.
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->callLogLines().contains(kChatEcho), kWaitMs);
+        E2E_WAIT(m_session->callLogLines().contains(kChatEcho), kWaitMs);
 
         // Into the chat input, as a user's hand does: click it, type, press Return.
         QCOMPARE(
             E2eSession::xtool({ QStringLiteral("click"), pid, QString::number(kInputX), QString::number(kInputY) }), 0);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("type"), pid, QStringLiteral("hello") }), 0);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("key"), pid, QStringLiteral("space"), QStringLiteral("down") }), 0);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("key"), pid, QStringLiteral("space"), QStringLiteral("up") }), 0);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("type"), pid, QStringLiteral("room42") }), 0);
-        QCOMPARE(
-            E2eSession::xtool({ QStringLiteral("key"), pid, QStringLiteral("Return"), QStringLiteral("down") }), 0);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("key"), pid, QStringLiteral("Return"), QStringLiteral("up") }), 0);
+        QVERIFY(E2eSession::act({ QStringLiteral("type"), pid, QStringLiteral("hello") }));
+        QVERIFY(E2eSession::press(pid, QStringLiteral("space")));
+        QVERIFY(E2eSession::act({ QStringLiteral("type"), pid, QStringLiteral("room42") }));
+        QVERIFY(E2eSession::press(pid, QStringLiteral("Return")));
 
         const QString sent = QStringLiteral("ZelAudioClientApp::sendChat(1001, 1001001, \"hello room42\")");
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->callLogLines().contains(sent), kWaitMs);
+        E2E_WAIT(m_session->callLogLines().contains(sent), kWaitMs);
         // The engine hands the line back to the whole group, the sender included.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            m_session->callLogLines().lastIndexOf(kChatEcho) > m_session->callLogLines().indexOf(sent), kWaitMs);
+        E2E_WAIT(m_session->callLogLines().lastIndexOf(kChatEcho) > m_session->callLogLines().indexOf(sent), kWaitMs);
 
         // The script's broadcast comes after its markup lines and its tip.
-        QTRY_VERIFY_WITH_TIMEOUT(E2eSession::indexOfPrefix(m_session->callLogLines(),
-                                     QStringLiteral("ZelAudioClientApp::decodeRoomBroadcast("))
+        E2E_WAIT(E2eSession::indexOfPrefix(
+                     m_session->callLogLines(), QStringLiteral("ZelAudioClientApp::decodeRoomBroadcast("))
                 >= 0,
             kWaitMs);
         // The line after the broadcast comes a script step later; by then the broadcast line is on the page.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            m_session->callLogLines().lastIndexOf(kChatEcho) > E2eSession::indexOfPrefix(
-                m_session->callLogLines(), QStringLiteral("ZelAudioClientApp::decodeRoomBroadcast(")),
+        E2E_WAIT(m_session->callLogLines().lastIndexOf(kChatEcho) > E2eSession::indexOfPrefix(
+                     m_session->callLogLines(), QStringLiteral("ZelAudioClientApp::decodeRoomBroadcast(")),
             kWaitMs);
         // The room is live (users chat and come and go), so the picture is kept even when it never stands still.
-        m_session->takeStillScreen(m_session->sandbox().root() + QStringLiteral("/still.png"));
-        m_session->saveScreen(QStringLiteral("e2e_room_chat.png"));
+        (void)m_session->stillWindow(pid);
+        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_chat.png")));
 
         // None of what the markup tried reached the engine.
         for (const QString &line : m_session->callLogLines()) {

@@ -61,26 +61,29 @@ private slots:
         const QString dialog = pid + kSettingsSize;
 
         QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), pid, num(kZoneNameX), num(kZoneNameY) }), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(E2eSession::windowRect(dialog).isValid(), kWaitMs);
+        E2E_WAIT(E2eSession::windowRect(dialog).isValid(), kWaitMs);
         // The page fills its fields once loaded; then the welcome text gets more words.
-        QTest::qWait(1000);
+        E2E_WAIT(
+            E2eSession::drawn(m_session->windowPart(dialog, QRect(kWelcomeX - 40, kWelcomeY - 8, 80, 16))), kWaitMs);
+        QVERIFY(m_session->stillWindow(dialog));
         QCOMPARE(E2eSession::xtool({ QStringLiteral("focus"), dialog }), 0);
         QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), dialog, num(kWelcomeX), num(kWelcomeY) }), 0);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("key"), dialog, QStringLiteral("End"), QStringLiteral("down") }), 0);
+        QCOMPARE(
+            E2eSession::xtool({ QStringLiteral("key"), dialog, QStringLiteral("End"), QStringLiteral("down") }), 0);
         QCOMPARE(E2eSession::xtool({ QStringLiteral("key"), dialog, QStringLiteral("End"), QStringLiteral("up") }), 0);
         QCOMPARE(E2eSession::xtool({ QStringLiteral("type"), dialog, QStringLiteral("enjoy") }), 0);
-        m_session->saveStillScreen(QStringLiteral("e2e_room_settings.png"));
+        QVERIFY(m_session->saveStillScreen(dialog, QStringLiteral("e2e_room_settings.png")));
 
         const int before = m_session->callLogLines().size();
         QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), dialog, num(kSettingsOkX), num(kSettingsOkY) }), 0);
         const QStringList saved { QStringLiteral("ZelAudioClientApp::setZoneInfo(1001, 8,"),
             QStringLiteral("notice 1019 result 0") };
-        QTRY_VERIFY_WITH_TIMEOUT(E2eSession::inOrder(m_session->callLogLines().mid(before), saved).isEmpty(), kWaitMs);
+        E2E_WAIT(E2eSession::inOrder(m_session->callLogLines().mid(before), saved).isEmpty(), kWaitMs);
         const QStringList lines = m_session->callLogLines().mid(before);
         const int call = E2eSession::indexOfPrefix(lines, saved.first());
         QVERIFY2(lines.at(call).contains(QStringLiteral("enjoy\"")), qPrintable(lines.at(call)));
         // OK closes the dialog.
-        QTRY_VERIFY_WITH_TIMEOUT(!E2eSession::windowRect(dialog).isValid(), kWaitMs);
+        E2E_WAIT(!E2eSession::windowRect(dialog).isValid(), kWaitMs);
         client->kill();
         client->waitForFinished();
     }
@@ -92,8 +95,9 @@ private slots:
         QVERIFY(client);
         const QString pid = E2eSession::pidOf(*client);
         const QString dialog = pid + kPasswordSize;
-        QTRY_VERIFY_WITH_TIMEOUT(E2eSession::windowRect(dialog).isValid(), E2eSession::kStartTimeoutMs);
-        QTest::qWait(1000);
+        E2E_WAIT(E2eSession::windowRect(dialog).isValid(), E2eSession::kStartTimeoutMs);
+        E2E_WAIT(E2eSession::drawn(m_session->windowPart(dialog, QRect(kEnterX - 20, kEnterY - 6, 40, 12))), kWaitMs);
+        QVERIFY(m_session->stillWindow(dialog));
 
         // A wrong password: the engine refuses, the dialog stays with its error and nothing is entered.
         int before = m_session->callLogLines().size();
@@ -101,26 +105,29 @@ private slots:
         QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), dialog, num(kPasswordX), num(kPasswordY) }), 0);
         QCOMPARE(E2eSession::xtool({ QStringLiteral("type"), dialog, QStringLiteral("wrong1") }), 0);
         QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), dialog, num(kEnterX), num(kEnterY) }), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(
+        E2E_WAIT(
             E2eSession::indexOfPrefix(m_session->callLogLines().mid(before), QStringLiteral("notice 1002 result")) >= 0,
             kWaitMs);
-        QTest::qWait(1000);
+        // The refusal is shown in the dialog, which stays.
+        QVERIFY(m_session->stillWindow(dialog));
         QVERIFY(E2eSession::windowRect(dialog).isValid());
-        QCOMPARE(E2eSession::indexOfPrefix(m_session->callLogLines().mid(before), QStringLiteral("notice 1002 result 0")), -1);
+        QCOMPARE(
+            E2eSession::indexOfPrefix(m_session->callLogLines().mid(before), QStringLiteral("notice 1002 result 0")),
+            -1);
         QCOMPARE(E2eSession::indexOfPrefix(
                      m_session->callLogLines().mid(before), QStringLiteral("ZelAudioClientApp::getGroupUserList(")),
             -1);
-        m_session->saveStillScreen(QStringLiteral("e2e_room_password.png"));
+        QVERIFY(m_session->saveStillScreen(dialog, QStringLiteral("e2e_room_password.png")));
 
         // The right one enters the room and the dialog goes.
         before = m_session->callLogLines().size();
         QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), dialog, num(kPasswordX), num(kPasswordY) }), 0);
         QCOMPARE(E2eSession::xtool({ QStringLiteral("type"), dialog, QStringLiteral("club123") }), 0);
         QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), dialog, num(kEnterX), num(kEnterY) }), 0);
-        const QStringList entered { QStringLiteral("ZelAudioClientApp::enterZone("), QStringLiteral("notice 1002 result 0"),
-            QStringLiteral("ZelAudioClientApp::getGroupUserList(") };
-        QTRY_VERIFY_WITH_TIMEOUT(E2eSession::inOrder(m_session->callLogLines().mid(before), entered).isEmpty(), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!E2eSession::windowRect(dialog).isValid(), kWaitMs);
+        const QStringList entered { QStringLiteral("ZelAudioClientApp::enterZone("),
+            QStringLiteral("notice 1002 result 0"), QStringLiteral("ZelAudioClientApp::getGroupUserList(") };
+        E2E_WAIT(E2eSession::inOrder(m_session->callLogLines().mid(before), entered).isEmpty(), kWaitMs);
+        E2E_WAIT(!E2eSession::windowRect(dialog).isValid(), kWaitMs);
 
         // Neither password is in the engine's call log or the client's main log.
         for (const QString &password : { QStringLiteral("wrong1"), QStringLiteral("club123") }) {

@@ -105,6 +105,17 @@ private:
         return id;
     }
 
+    // The heartbeats the client handled since it last started a host: only that host can have sent them, since
+    // a host is started 3 s after the one before it ended.
+    int beatsSinceTheLastStart(const QString &log) const
+    {
+        const QStringList messages = m_session->logMessages(log);
+        const int start = int(messages.lastIndexOf(QStringLiteral("gameplayProxy::creatProxyWnd.")));
+        return start < 0
+            ? 0
+            : int(messages.mid(start).count(QStringLiteral("gameplayProxyPrivate::invokeMethod, type=1007.")));
+    }
+
 private slots:
     void init()
     {
@@ -122,8 +133,7 @@ private slots:
         const QString log = QStringLiteral("live");
 
         // HalviLive runs as the client's child, the first host of the run.
-        QTRY_COMPARE_WITH_TIMEOUT(hostsOf(pid).size(), 1, kWaitMs);
-        const qint64 host = hostsOf(pid).firstKey();
+        E2E_WAIT_COMPARE(hostsOf(pid).size(), 1, kWaitMs);
         const QString commandLine = hostsOf(pid).first();
         QCOMPARE(argumentOf(commandLine, QStringLiteral("flashid")), QStringLiteral("1"));
         QCOMPARE(argumentOf(commandLine, QStringLiteral("userid")), QStringLiteral("10001"));
@@ -132,39 +142,53 @@ private slots:
         QVERIFY(pane != 0);
 
         // The host's Flash window is a child of the pane, at the pane's size.
-        QTRY_VERIFY_WITH_TIMEOUT(flashWindow() != 0, kWaitMs);
+        E2E_WAIT(flashWindow() != 0, kWaitMs);
         const QList<qulonglong> paneInfo = windowInfo(pane);
         QCOMPARE(paneInfo.size(), 5);
-        QTRY_VERIFY_WITH_TIMEOUT(windowInfo(flashWindow()).value(0) == pane, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(windowInfo(flashWindow()).mid(3) == paneInfo.mid(3), kWaitMs);
+        E2E_WAIT(windowInfo(flashWindow()).value(0) == pane, kWaitMs);
+        E2E_WAIT(windowInfo(flashWindow()).mid(3) == paneInfo.mid(3), kWaitMs);
 
         // The video connects: the play state goes to the engine, then 15 and 14; the anchor's video plays.
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->inOrder(m_session->callLogLines(),
-                                     { QStringLiteral("ZelAudioClientApp::appendOpertCode(10001, 1, "),
-                                         QStringLiteral("ZelAudioClientApp::appendOpertCode(10001, 15, 0)"),
-                                         QStringLiteral("ZelAudioClientApp::appendOpertCode(10001, 14, 0)") })
-                                     .isEmpty(),
+        E2E_WAIT(m_session
+                     ->inOrder(m_session->callLogLines(),
+                         { QStringLiteral("ZelAudioClientApp::appendOpertCode(10001, 1, "),
+                             QStringLiteral("ZelAudioClientApp::appendOpertCode(10001, 15, 0)"),
+                             QStringLiteral("ZelAudioClientApp::appendOpertCode(10001, 14, 0)") })
+                     .isEmpty(),
             kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->logHas(log, QStringLiteral("InitGameSurface at C_VIDEO_DATA_START.")), kWaitMs);
+        E2E_WAIT(m_session->logHas(log, QStringLiteral("InitGameSurface at C_VIDEO_DATA_START.")), kWaitMs);
         QVERIFY(m_session->logHasPrefix(log, QStringLiteral("[gameplayLogic::InitGameSurface]m_vedioPalyState=")));
-        m_session->saveScreen(QStringLiteral("e2e_room_live.png"));
-        m_session->verifyNoEmptyTips();
+        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_live.png")));
+        QVERIFY(m_session->noEmptyTips());
 
-        // A killed host counts once and a new one, the second of the run, starts 3 s later and connects again.
-        ::kill(pid_t(host), SIGKILL);
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->logHas(log, QStringLiteral("gameplayProxy::on_error, errortimes=0.")), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(hostsOf(pid).size() == 1 && hostsOf(pid).firstKey() != host, kWaitMs);
-        QCOMPARE(argumentOf(hostsOf(pid).first(), QStringLiteral("flashid")), QStringLiteral("2"));
-        QTRY_COMPARE_WITH_TIMEOUT(count(m_session->callLogLines(), QStringLiteral("ZelAudioClientApp::appendOpertCode(10001, 15, 0)")), 2,
-            kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(windowInfo(flashWindow()).value(0) == pane, kWaitMs);
-        m_session->saveScreen(QStringLiteral("e2e_room_live_restarted.png"));
+        // A killed host counts once and a new one starts 3 s later and connects again. Each new host lives past
+        // its first two heartbeats: the X server may give it the killed host's window ids, and it must not be
+        // told to quit in the dead one's place. Three kills in a row, the video back each time.
+        for (int round = 1; round <= 3; ++round) {
+            const qint64 killed = hostsOf(pid).firstKey();
+            ::kill(pid_t(killed), SIGKILL);
+            // The connected video forgot the failures before, so each kill counts as the first.
+            E2E_WAIT_COMPARE(
+                count(m_session->logMessages(log), QStringLiteral("gameplayProxy::on_error, errortimes=0.")), round,
+                kWaitMs);
+            E2E_WAIT(hostsOf(pid).size() == 1 && hostsOf(pid).firstKey() != killed, kWaitMs);
+            const qint64 host = hostsOf(pid).firstKey();
+            QCOMPARE(argumentOf(hostsOf(pid).first(), QStringLiteral("flashid")), QString::number(round + 1));
+            E2E_WAIT_COMPARE(
+                count(m_session->callLogLines(), QStringLiteral("ZelAudioClientApp::appendOpertCode(10001, 15, 0)")),
+                round + 1, kWaitMs);
+            E2E_WAIT(windowInfo(flashWindow()).value(0) == pane, kWaitMs);
+            E2E_WAIT(beatsSinceTheLastStart(log) >= 2, kWaitMs);
+            QVERIFY2(hostsOf(pid).keys() == QList<qint64> { host }, qPrintable(gameshowLog()));
+            QCOMPARE(gameshowLog().count(QStringLiteral("gameshow quitcode=")), 0);
+        }
+        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_live_restarted.png")));
 
         // Leaving the room tells the host to quit; it ends cleanly and no host is left.
         QCOMPARE(E2eSession::clickLeaveRoom(QString::number(pid)), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(gameshowLog().contains(QStringLiteral("gameshow quitcode=0")), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(hostsOf(pid).isEmpty(), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->logHas(log, QStringLiteral("gameplayProxy::send_ipcmsg, type=6.")), kWaitMs);
+        E2E_WAIT(m_session->logHas(log, QStringLiteral("gameplayProxy::send_ipcmsg, type=6.")), kWaitMs);
+        E2E_WAIT(gameshowLog().contains(QStringLiteral("gameshow quitcode=0")), kWaitMs);
+        E2E_WAIT(hostsOf(pid).isEmpty(), kWaitMs);
     }
 
     // No host program: the box says the program is missing, nothing is started, the room goes on.
@@ -174,15 +198,13 @@ private slots:
         auto client = m_session->enterRoom(1003, 1003, QStringLiteral("live"));
         QVERIFY(client);
         const qint64 pid = client->processId();
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->logHas(QStringLiteral("live"), QStringLiteral("gameplayProxy::creatProxyWnd.")),
-            kWaitMs);
-        QTest::qWait(1000);
-        m_session->saveScreen(QStringLiteral("e2e_room_live_missing.png"));
+        E2E_WAIT(m_session->logHas(QStringLiteral("live"), QStringLiteral("gameplayProxy::creatProxyWnd.")), kWaitMs);
+        QVERIFY(m_session->saveStillScreen(QString::number(pid), QStringLiteral("e2e_room_live_missing.png")));
         QVERIFY(hostsOf(pid).isEmpty());
         QVERIFY(client->state() == QProcess::Running);
         // The room still answers: the anchor's video data reaches the video area.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            m_session->logHas(QStringLiteral("live"), QStringLiteral("InitGameSurface at C_VIDEO_DATA_START.")), kWaitMs);
+        E2E_WAIT(m_session->logHas(QStringLiteral("live"), QStringLiteral("InitGameSurface at C_VIDEO_DATA_START.")),
+            kWaitMs);
     }
 };
 

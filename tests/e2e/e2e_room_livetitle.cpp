@@ -47,26 +47,15 @@ private:
 
     std::unique_ptr<E2eSession> m_session;
 
-    // Clicks at a point of the process's window (a dialog when the target names its size).
-    static void click(const QString &target, const QPoint &point)
-    {
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), target, QString::number(point.x()),
-                     QString::number(point.y()) }),
-            0);
-    }
-
-    static void press(const QString &target, const QString &key)
-    {
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("key"), target, key, QStringLiteral("down") }), 0);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("key"), target, key, QStringLiteral("up") }), 0);
-    }
-
     // Waits until the room shows the video title over the video (the hall may still be in front for a while).
-    void waitForTitle(const QString &pid) const
+    bool waitForTitle(const QString &pid) const
     {
         const QColor titleBackground(0x1b, 0x22, 0x30);
-        QTRY_COMPARE_WITH_TIMEOUT(m_session->windowPart(pid, QRect(kTitleProbe, QSize(1, 1))).pixelColor(0, 0),
-            titleBackground, kWaitMs);
+        return E2eSession::waitUntil(
+            [&] {
+                return m_session->windowPart(pid, QRect(kTitleProbe, QSize(1, 1))).pixelColor(0, 0) == titleBackground;
+            },
+            kWaitMs);
     }
 
     // Whether the log holds a script of the page function with an unquoted decimal argument.
@@ -75,7 +64,8 @@ private:
         const QRegularExpression call(
             QStringLiteral("^cusWebCtrl::EnvalueJs=%1\\(\\d+\\)\\.$").arg(QRegularExpression::escape(function)));
         const QStringList messages = m_session->logMessages(log);
-        return std::any_of(messages.begin(), messages.end(), [&](const QString &m) { return call.match(m).hasMatch(); });
+        return std::any_of(
+            messages.begin(), messages.end(), [&](const QString &m) { return call.match(m).hasMatch(); });
     }
 
 private slots:
@@ -96,30 +86,26 @@ private slots:
         std::unique_ptr<QProcess> client = m_session->enterRoom(1003, 1003, log, { kInternal });
         QVERIFY(client);
         // "Live stage" in Base64.
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->logHas(log, script(QStringLiteral("refresh_group_name(\"TGl2ZSBzdGFnZQ==\")"))),
-            kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            m_session->logHasPrefix(log, QStringLiteral("cusWebCtrl::EnvalueJs=refresh_online_fens(\"")), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(hasNumberScript(log, QStringLiteral("refresh_network_delay")), kWaitMs);
+        E2E_WAIT(m_session->logHas(log, script(QStringLiteral("refresh_group_name(\"TGl2ZSBzdGFnZQ==\")"))), kWaitMs);
+        E2E_WAIT(m_session->logHasPrefix(log, QStringLiteral("cusWebCtrl::EnvalueJs=refresh_online_fens(\"")), kWaitMs);
+        E2E_WAIT(hasNumberScript(log, QStringLiteral("refresh_network_delay")), kWaitMs);
         // The group's notice shows in the title too.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            m_session->logHasPrefix(log, QStringLiteral("cusWebCtrl::EnvalueJs=on_set_notice_info(\"S2FpdG8gZ29lcyBsaXZl")),
+        E2E_WAIT(m_session->logHasPrefix(
+                     log, QStringLiteral("cusWebCtrl::EnvalueJs=on_set_notice_info(\"S2FpdG8gZ29lcyBsaXZl")),
             kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->logHas(log, script(QStringLiteral("roleHeaderChanged( \"20003\")"))), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            m_session->logHasPrefix(log, QStringLiteral("cusWebCtrl::EnvalueJs=setanchorinfo( \"")), kWaitMs);
-        m_session->saveScreen(QStringLiteral("e2e_room_livetitle.png"));
+        E2E_WAIT(m_session->logHas(log, script(QStringLiteral("roleHeaderChanged( \"20003\")"))), kWaitMs);
+        E2E_WAIT(m_session->logHasPrefix(log, QStringLiteral("cusWebCtrl::EnvalueJs=setanchorinfo( \"")), kWaitMs);
+        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_livetitle.png")));
 
         // The ticker's follow button follows the anchor; the engine's answer counts the own user in.
         const QString pid = E2eSession::pidOf(*client);
-        click(pid, kFollowButton);
-        QTRY_VERIFY_WITH_TIMEOUT(E2eSession::inOrder(m_session->callLogLines(),
-                                     { QStringLiteral("ZelAudioApp::msgsrvSubscribe(20003)"),
-                                         QStringLiteral("notice 6103 result 0") })
-                                     .isEmpty(),
+        QVERIFY(E2eSession::click(pid, kFollowButton));
+        E2E_WAIT(E2eSession::inOrder(m_session->callLogLines(),
+                     { QStringLiteral("ZelAudioApp::msgsrvSubscribe(20003)"), QStringLiteral("notice 6103 result 0") })
+                     .isEmpty(),
             kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->logHas(log, script(QStringLiteral("setAnchorOrderNums( \"129\")"))), kWaitMs);
-        m_session->saveScreen(QStringLiteral("e2e_room_livetitle_followed.png"));
+        E2E_WAIT(m_session->logHas(log, script(QStringLiteral("setAnchorOrderNums( \"129\")"))), kWaitMs);
+        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_livetitle_followed.png")));
         client->kill();
         client->waitForFinished();
     }
@@ -132,34 +118,34 @@ private slots:
         std::unique_ptr<QProcess> client = m_session->enterRoom(1003, 1003, log, { kInternal });
         QVERIFY(client);
         const QString pid = E2eSession::pidOf(*client);
-        waitForTitle(pid);
+        QVERIFY(waitForTitle(pid));
         const QRect window = E2eSession::windowRect(pid);
         QVERIFY(window.isValid());
-        click(pid, kMenuButton);
+        QVERIFY(E2eSession::click(pid, kMenuButton));
         QRect menu;
-        QTRY_VERIFY_WITH_TIMEOUT((menu = E2eSession::popupRect(pid)).isValid(), kWaitMs);
-        click(pid, menu.topLeft() - window.topLeft() + kNetworkTestEntry);
+        E2E_WAIT((menu = E2eSession::popupRect(pid)).isValid(), kWaitMs);
+        QVERIFY(E2eSession::click(pid, menu.topLeft() - window.topLeft() + kNetworkTestEntry));
         const QString tester = pid + QStringLiteral("@550x376");
-        QTRY_COMPARE_WITH_TIMEOUT(E2eSession::xtool({ QStringLiteral("where"), tester }), 0, kWaitMs);
-        click(tester, kStartButton);
-        QTRY_VERIFY_WITH_TIMEOUT(E2eSession::inOrder(m_session->callLogLines(),
-                                     { QStringLiteral("ZelAudioClientApp::stopRateTest("),
-                                         QStringLiteral("ZelAudioClientApp::startRateTest("),
-                                         QStringLiteral("notice 4024 result 0") })
-                                     .isEmpty(),
+        E2E_WAIT_COMPARE(E2eSession::xtool({ QStringLiteral("where"), tester }), 0, kWaitMs);
+        QVERIFY(E2eSession::click(tester, kStartButton));
+        E2E_WAIT(E2eSession::inOrder(m_session->callLogLines(),
+                     { QStringLiteral("ZelAudioClientApp::stopRateTest("),
+                         QStringLiteral("ZelAudioClientApp::startRateTest("), QStringLiteral("notice 4024 result 0") })
+                     .isEmpty(),
             kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->logHas(log, script(QStringLiteral("showTestResult()"))), kWaitMs);
-        m_session->saveStillScreen(QStringLiteral("e2e_room_livetitle_nettest.png"));
+        E2E_WAIT(m_session->logHas(log, script(QStringLiteral("showTestResult()"))), kWaitMs);
+        // The test window alone: the live video beside it never stands still.
+        QVERIFY(m_session->saveStillScreen(tester, QStringLiteral("e2e_room_livetitle_nettest.png")));
 
         // Its stop button stops the engine's test; its close button closes it.
         const int before = m_session->callLogLines().size();
-        click(tester, kStopButton);
-        QTRY_VERIFY_WITH_TIMEOUT(E2eSession::indexOfPrefix(m_session->callLogLines(),
-                                     QStringLiteral("ZelAudioClientApp::stopRateTest("), before)
+        QVERIFY(E2eSession::click(tester, kStopButton));
+        E2E_WAIT(E2eSession::indexOfPrefix(
+                     m_session->callLogLines(), QStringLiteral("ZelAudioClientApp::stopRateTest("), before)
                 >= 0,
             kWaitMs);
-        click(tester, kCloseButton);
-        QTRY_VERIFY_WITH_TIMEOUT(E2eSession::xtool({ QStringLiteral("where"), tester }) != 0, kWaitMs);
+        QVERIFY(E2eSession::click(tester, kCloseButton));
+        E2E_WAIT(E2eSession::xtool({ QStringLiteral("where"), tester }) != 0, kWaitMs);
         client->kill();
         client->waitForFinished();
     }
@@ -172,26 +158,24 @@ private slots:
         QVERIFY(client);
         const QString pid = E2eSession::pidOf(*client);
         // "Live studio" in Base64.
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->logHas(log, script(QStringLiteral("refresh_group_name(\"TGl2ZSBzdHVkaW8=\")"))),
-            kWaitMs);
-        waitForTitle(pid);
-        m_session->saveScreen(QStringLiteral("e2e_room_livetitle_studio.png"));
-        click(pid, kRenameLink);
-        press(pid, QStringLiteral("End"));
+        E2E_WAIT(m_session->logHas(log, script(QStringLiteral("refresh_group_name(\"TGl2ZSBzdHVkaW8=\")"))), kWaitMs);
+        QVERIFY(waitForTitle(pid));
+        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_livetitle_studio.png")));
+        QVERIFY(E2eSession::click(pid, kRenameLink));
+        QVERIFY(E2eSession::press(pid, QStringLiteral("End")));
         for (int i = 0; i < 12; ++i)
-            press(pid, QStringLiteral("BackSpace"));
+            QVERIFY(E2eSession::press(pid, QStringLiteral("BackSpace")));
         QCOMPARE(E2eSession::xtool({ QStringLiteral("type"), pid, QStringLiteral("jamnight") }), 0);
-        m_session->saveScreen(QStringLiteral("e2e_room_livetitle_renaming.png"));
-        press(pid, QStringLiteral("Return"));
-        QTRY_VERIFY_WITH_TIMEOUT(E2eSession::inOrder(m_session->callLogLines(),
-                                     { QStringLiteral("ZelAudioClientApp::setGroupProperty(1006, 1006001, 10001, 12, "),
-                                         QStringLiteral("notice 117 result 0") })
-                                     .isEmpty(),
+        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_livetitle_renaming.png")));
+        QVERIFY(E2eSession::press(pid, QStringLiteral("Return")));
+        E2E_WAIT(E2eSession::inOrder(m_session->callLogLines(),
+                     { QStringLiteral("ZelAudioClientApp::setGroupProperty(1006, 1006001, 10001, 12, "),
+                         QStringLiteral("notice 117 result 0") })
+                     .isEmpty(),
             kWaitMs);
         // "jamnight" in Base64, from the engine's notice.
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->logHas(log, script(QStringLiteral("refresh_group_name(\"amFtbmlnaHQ=\")"))),
-            kWaitMs);
-        m_session->saveScreen(QStringLiteral("e2e_room_livetitle_renamed.png"));
+        E2E_WAIT(m_session->logHas(log, script(QStringLiteral("refresh_group_name(\"amFtbmlnaHQ=\")"))), kWaitMs);
+        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_livetitle_renamed.png")));
         client->kill();
         client->waitForFinished();
     }

@@ -65,7 +65,7 @@ private slots:
         const QString pid = E2eSession::pidOf(*client);
         const QRect window = E2eSession::windowRect(pid);
         QVERIFY(window.isValid());
-        m_session->saveStillScreen(QStringLiteral("e2e_room_menus_room.png"));
+        QVERIFY(m_session->saveStillScreen(pid, QStringLiteral("e2e_room_menus_room.png")));
         const int marksBefore = redIn(QStringLiteral(HALVI_SCREENSHOT_DIR "/e2e_room_menus_room.png"), window);
         QVERIFY(marksBefore >= 0);
 
@@ -75,9 +75,10 @@ private slots:
         QCOMPARE(E2eSession::xtool({ QStringLiteral("move"), pid, x, y }), 0);
         QCOMPARE(E2eSession::xtool({ QStringLiteral("rclick"), pid, x, y }), 0);
         QRect menu;
-        QTRY_VERIFY_WITH_TIMEOUT((menu = E2eSession::popupRect(pid)).isValid(), kWaitMs);
+        E2E_WAIT((menu = E2eSession::popupRect(pid)).isValid(), kWaitMs);
         QCOMPARE(menu.topLeft(), window.topLeft() + QPoint(kJonasX, kJonasY));
-        m_session->saveStillScreen(QStringLiteral("e2e_room_menus_menu.png"));
+        QVERIFY(m_session->saveStillScreen(pid + QStringLiteral("@%1x%2").arg(menu.width()).arg(menu.height()),
+            QStringLiteral("e2e_room_menus_menu.png")));
 
         // Clicking the forbid-speech entry: the engine bars his speech and tells the room.
         const int before = m_session->callLogLines().size();
@@ -89,16 +90,15 @@ private slots:
             QStringLiteral("ZelAudioClientApp::punishUser(1001, 1001, 10001, 20002, 4, 4294967295"),
             QStringLiteral("notice 4010 result 0"),
         };
-        QTRY_VERIFY_WITH_TIMEOUT(
-            E2eSession::inOrder(m_session->callLogLines().mid(before), forbidden).isEmpty(), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!E2eSession::popupRect(pid).isValid(), kWaitMs);
+        E2E_WAIT(E2eSession::inOrder(m_session->callLogLines().mid(before), forbidden).isEmpty(), kWaitMs);
+        E2E_WAIT(!E2eSession::popupRect(pid).isValid(), kWaitMs);
 
         // His row now carries the barred mic, the red one.
         const QString shot = m_session->sandbox().root() + QStringLiteral("/after.png");
-        QTRY_VERIFY_WITH_TIMEOUT(E2eSession::xtool({ QStringLiteral("shot"), shot }) == 0
+        E2E_WAIT(E2eSession::xtool({ QStringLiteral("shot"), shot }) == 0
                 && redIn(shot, window) >= marksBefore + kMicMarkPixels,
             kWaitMs);
-        m_session->saveStillScreen(QStringLiteral("e2e_room_menus_forbidden.png"));
+        QVERIFY(m_session->saveStillScreen(pid, QStringLiteral("e2e_room_menus_forbidden.png")));
         client->kill();
         client->waitForFinished();
     }

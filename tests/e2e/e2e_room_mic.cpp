@@ -51,11 +51,11 @@ private slots:
     {
         m_session = std::make_unique<E2eSession>();
         QVERIFY(m_session->isValid());
-        // Nobody else queues or speaks.
-        QVERIFY(m_session->useWorld({ { QStringLiteral("livePaceMs"), 0 } }));
+        // Nobody else queues or speaks; the level bars of the user's microphone stand still.
+        QVERIFY(m_session->useWorld({ { QStringLiteral("livePaceMs"), 0 }, { QStringLiteral("deviceLevel"), 30 } }));
         m_client = m_session->enterRoom(1001, 1001, kLog);
         QVERIFY(m_client);
-        m_session->saveStillScreen(QStringLiteral("e2e_room_mic.png"));
+        QVERIFY(m_session->saveStillScreen(pid(), QStringLiteral("e2e_room_mic.png")));
     }
 
     // The sandbox's client is killed with its process object.
@@ -79,16 +79,16 @@ private slots:
         // The engine queues the user and, nobody speaking, gives him the microphone at once.
         const QStringList answered { QStringLiteral("ZelAudioClientApp::joinMicQueue()"),
             QStringLiteral("notice 2009 result 0"), QStringLiteral("notice 2001 result 0") };
-        QTRY_VERIFY_WITH_TIMEOUT(E2eSession::inOrder(m_session->callLogLines(), answered).isEmpty(), kWaitMs);
+        E2E_WAIT(E2eSession::inOrder(m_session->callLogLines(), answered).isEmpty(), kWaitMs);
         QCOMPARE(m_session->callLogLines().count(QStringLiteral("ZelAudioClientApp::joinMicQueue()")), 1);
 
         // The leave-mic button stands where grab-mic was, the queue shows the user, and the time counts.
-        QTRY_VERIFY_WITH_TIMEOUT(E2eSession::drawn(part(kGrabButton)) && part(kGrabButton) != grab, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(E2eSession::drawn(part(kQueue)), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(E2eSession::drawn(part(kMicTime)), kWaitMs);
-        m_session->saveScreen(QStringLiteral("e2e_room_mic_queued.png"));
+        E2E_WAIT(E2eSession::drawn(part(kGrabButton)) && part(kGrabButton) != grab, kWaitMs);
+        E2E_WAIT(E2eSession::drawn(part(kQueue)), kWaitMs);
+        E2E_WAIT(E2eSession::drawn(part(kMicTime)), kWaitMs);
+        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_mic_queued.png")));
         const QImage time = part(kMicTime);
-        QTRY_VERIFY_WITH_TIMEOUT(E2eSession::drawn(part(kMicTime)) && part(kMicTime) != time, kWaitMs);
+        E2E_WAIT(E2eSession::drawn(part(kMicTime)) && part(kMicTime) != time, kWaitMs);
         QCOMPARE(m_client->state(), QProcess::Running);
     }
 };

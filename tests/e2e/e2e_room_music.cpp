@@ -47,11 +47,11 @@ private slots:
         QVERIFY(m_session->isValid());
         // The stored music source: the player of id 2, not all sound.
         QVERIFY(m_session->storeEngineOptions({ { QStringLiteral("musicPlayerId"), 2 } }));
-        // Nobody else queues or speaks.
-        QVERIFY(m_session->useWorld({ { QStringLiteral("livePaceMs"), 0 } }));
+        // Nobody else queues or speaks; the level bars of the user's microphone stand still.
+        QVERIFY(m_session->useWorld({ { QStringLiteral("livePaceMs"), 0 }, { QStringLiteral("deviceLevel"), 30 } }));
         m_client = m_session->enterRoom(1001, 1001, kLog);
         QVERIFY(m_client);
-        m_session->saveStillScreen(QStringLiteral("e2e_room_music.png"));
+        QVERIFY(m_session->saveStillScreen(pid(), QStringLiteral("e2e_room_music.png")));
     }
 
     void cleanupTestCase()
@@ -63,18 +63,18 @@ private slots:
     void noPlayerInstalled()
     {
         QCOMPARE(pointerTo("click", kGrabButton), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->callLogLines().contains(QStringLiteral("notice 2001 result 0")), kWaitMs);
+        E2E_WAIT(m_session->callLogLines().contains(QStringLiteral("notice 2001 result 0")), kWaitMs);
 
         QCOMPARE(pointerTo("click", kPlayButton), 0);
         QCOMPARE(pointerTo("move", kAside), 0);
         const QString told = QStringLiteral("VoRstrctObj::filterText(\"No supported music player is installed.");
-        QTRY_VERIFY_WITH_TIMEOUT(E2eSession::indexOfPrefix(m_session->callLogLines(), told) >= 0, kWaitMs);
+        E2E_WAIT(E2eSession::indexOfPrefix(m_session->callLogLines(), told) >= 0, kWaitMs);
         const QStringList lines = m_session->callLogLines();
         const QString line = lines.at(E2eSession::indexOfPrefix(lines, told));
         QVERIFY2(line.contains(QStringLiteral("Audacious\u3001Rhythmbox")), qPrintable(line));
         QCOMPARE(E2eSession::indexOfPrefix(lines, QStringLiteral("ZelAudioClientApp::setMusicSource")), -1);
         QCOMPARE(E2eSession::indexOfPrefix(lines, QStringLiteral("ZelAudioClientApp::reportEvent(5,")), -1);
-        m_session->saveStillScreen(QStringLiteral("e2e_room_music_noplayer.png"));
+        QVERIFY(m_session->saveStillScreen(pid(), QStringLiteral("e2e_room_music_noplayer.png")));
         QCOMPARE(m_client->state(), QProcess::Running);
     }
 };

@@ -25,13 +25,14 @@ constexpr int kLinePauseMs = 600;
 const QPoint kChatInput(500, 700);
 const QPoint kGrabMic(233, 67);
 const QPoint kAside(600, 300);
+// The live stage's video pane, below the head bar and left of the chat, with a margin.
+const QRect kStageVideo(0, 40, 716, 692);
 
 // The lobby's users get names that test the tree: long, fifteen wide characters, markup, and empty.
 void renameLobbyUsers(QJsonObject &world)
 {
     const QHash<int, QString> names { { 20001, QStringLiteral("Maximilian Alexander") },
-        { 20002, QString(15, QChar(0x9F8D)) }, { 20004, QStringLiteral("<b>Lena</b>&amp;") },
-        { 20005, QString() } };
+        { 20002, QString(15, QChar(0x9F8D)) }, { 20004, QStringLiteral("<b>Lena</b>&amp;") }, { 20005, QString() } };
     QJsonArray users = world.value(QStringLiteral("users")).toArray();
     for (int i = 0; i < users.size(); ++i) {
         QJsonObject user = users.at(i).toObject();
@@ -59,19 +60,21 @@ private:
     static int press(const QString &pid, const char *key)
     {
         const int down = E2eSession::xtool({ QStringLiteral("key"), pid, QLatin1String(key), QStringLiteral("down") });
-        return down != 0 ? down : E2eSession::xtool({ QStringLiteral("key"), pid, QLatin1String(key), QStringLiteral("up") });
+        return down != 0 ? down
+                         : E2eSession::xtool({ QStringLiteral("key"), pid, QLatin1String(key), QStringLiteral("up") });
     }
     // Clicks the chat input, types the line and sends it with Return.
     static bool sendLine(const QString &pid, const QString &line)
     {
-        return pointer("click", pid, kChatInput) == 0
-            && E2eSession::xtool({ QStringLiteral("type"), pid, line }) == 0 && press(pid, "Return") == 0;
+        return pointer("click", pid, kChatInput) == 0 && E2eSession::xtool({ QStringLiteral("type"), pid, line }) == 0
+            && press(pid, "Return") == 0;
     }
-    // The bottom bar's exit button: the bar is the main window's last 36 pixels, the button its last one.
+    // The bottom bar's exit button: the bar is the main window's last 36 pixels, the button its last one. Null
+    // when the window was not found.
     static QPoint exitButton(const QString &pid)
     {
         const QRect window = E2eSession::windowRect(pid);
-        return QPoint(window.width() - 40, window.height() - 19);
+        return window.isValid() ? QPoint(window.width() - 40, window.height() - 19) : QPoint();
     }
 
 private slots:
@@ -79,9 +82,11 @@ private slots:
     {
         m_session = std::make_unique<E2eSession>();
         QVERIFY(m_session->isValid());
-        // Nobody else chats, queues or comes and goes: every change is the user's.
+        // Nobody else chats, queues or comes and goes: every change is the user's. His microphone's level bars
+        // stand still.
         QVERIFY(m_session->changeWorld([](QJsonObject &world) {
             world.insert(QStringLiteral("livePaceMs"), 0);
+            world.insert(QStringLiteral("deviceLevel"), 30);
             renameLobbyUsers(world);
         }));
     }
@@ -93,40 +98,40 @@ private slots:
         std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001, QStringLiteral("first"));
         QVERIFY(client);
         const QString pid = E2eSession::pidOf(*client);
-        m_session->saveStillScreen(QStringLiteral("e2e_newuser_lobby.png"));
+        QVERIFY(m_session->saveStillScreen(pid, QStringLiteral("e2e_newuser_lobby.png")));
 
         QVERIFY(sendLine(pid, QStringLiteral("hello")));
-        QTRY_VERIFY_WITH_TIMEOUT(
+        E2E_WAIT(
             m_session->callLogLines().contains(QStringLiteral("ZelAudioClientApp::sendChat(1001, 1001, \"hello\")")),
             kWaitMs);
 
         QCOMPARE(pointer("click", pid, kGrabMic), 0);
         QCOMPARE(pointer("move", pid, kAside), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->callLogLines().contains(QStringLiteral("notice 2001 result 0")), kWaitMs);
+        E2E_WAIT(m_session->callLogLines().contains(QStringLiteral("notice 2001 result 0")), kWaitMs);
 
         // The bottom bar's exit asks first, the user holding the microphone.
-        QCOMPARE(pointer("click", pid, exitButton(pid)), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(E2eSession::xtool({ QStringLiteral("-box"), QStringLiteral("where"), pid }) == 0,
-            kWaitMs);
-        m_session->saveStillScreen(QStringLiteral("e2e_newuser_leave_question.png"));
+        const QPoint exit = exitButton(pid);
+        QVERIFY(!exit.isNull());
+        QCOMPARE(pointer("click", pid, exit), 0);
+        E2E_WAIT(E2eSession::xtool({ QStringLiteral("-box"), QStringLiteral("where"), pid }) == 0, kWaitMs);
+        // The box stands over the main window, whose picture holds it.
+        QVERIFY(m_session->saveStillScreen(pid, QStringLiteral("e2e_newuser_leave_question.png")));
         QVERIFY(!m_session->logHasPrefix(QStringLiteral("first"), QStringLiteral("roomLogic::exit_room.")));
         // Return answers the box's focused OK button.
         QCOMPARE(E2eSession::xtool({ QStringLiteral("-box"), QStringLiteral("key"), pid, QStringLiteral("Return"),
                      QStringLiteral("down") }),
             0);
         // The box may be gone before the key comes up.
-        E2eSession::xtool(
+        (void)E2eSession::xtool(
             { QStringLiteral("-box"), QStringLiteral("key"), pid, QStringLiteral("Return"), QStringLiteral("up") });
 
         // The whole leave road ran once: the engine left the zone, the hall is back.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            m_session->callLogLines().contains(QStringLiteral("ZelAudioClientApp::exitZone(1001)")), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->logHas(QStringLiteral("first"), QStringLiteral("mainframe::on_logoutRoom")),
-            kWaitMs);
+        E2E_WAIT(m_session->callLogLines().contains(QStringLiteral("ZelAudioClientApp::exitZone(1001)")), kWaitMs);
+        E2E_WAIT(m_session->logHas(QStringLiteral("first"), QStringLiteral("mainframe::on_logoutRoom")), kWaitMs);
         QCOMPARE(m_session->callLogLines().count(QStringLiteral("ZelAudioClientApp::exitZone(1001)")), 1);
         QCOMPARE(m_session->logMessages(QStringLiteral("first")).count(QStringLiteral("roomLogic::exit_room.")), 1);
         QVERIFY(E2eSession::xtool({ QStringLiteral("-box"), QStringLiteral("where"), pid }) != 0);
-        m_session->saveStillScreen(QStringLiteral("e2e_newuser_hall.png"));
+        QVERIFY(m_session->saveStillScreen(pid, QStringLiteral("e2e_newuser_hall.png")));
         QCOMPARE(client->state(), QProcess::Running);
         client->kill();
         client->waitForFinished();
@@ -137,26 +142,26 @@ private slots:
         std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001, QStringLiteral("second"));
         QVERIFY(client);
         const QString pid = E2eSession::pidOf(*client);
-        // The room's pages are up once the screen stands still.
-        QVERIFY(m_session->takeStillScreen(m_session->sandbox().root() + QStringLiteral("/still.png")));
+        // The room's pages are up once the window stands still.
+        QVERIFY(m_session->stillWindow(pid));
         const QString echo = QStringLiteral("notice 118 result 0");
         const int echoed = m_session->callLogLines().count(echo);
         for (int i = 1; i <= 40; ++i) {
             const QString line = QStringLiteral("line%1").arg(i, 2, 10, QLatin1Char('0'));
             QVERIFY(sendLine(pid, line));
-            QTRY_VERIFY_WITH_TIMEOUT(m_session->callLogLines().contains(
-                                         QStringLiteral("ZelAudioClientApp::sendChat(1001, 1001, \"%1\")").arg(line)),
+            E2E_WAIT(m_session->callLogLines().contains(
+                         QStringLiteral("ZelAudioClientApp::sendChat(1001, 1001, \"%1\")").arg(line)),
                 kWaitMs);
             // The client takes one line per half second, as a typing hand sends them.
             QTest::qWait(kLinePauseMs);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(
+        E2E_WAIT(
             m_session->callLogLines().contains(QStringLiteral("ZelAudioClientApp::sendChat(1001, 1001, \"line40\")")),
             kWaitMs);
         // Every line came back to the group, the sender included.
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->callLogLines().count(echo) - echoed >= 40, kWaitMs);
+        E2E_WAIT(m_session->callLogLines().count(echo) - echoed >= 40, kWaitMs);
         QCOMPARE(pointer("move", pid, kAside), 0);
-        m_session->saveStillScreen(QStringLiteral("e2e_newuser_chat40.png"));
+        QVERIFY(m_session->saveStillScreen(pid, QStringLiteral("e2e_newuser_chat40.png")));
         client->kill();
         client->waitForFinished();
     }
@@ -165,13 +170,13 @@ private slots:
     {
         std::unique_ptr<QProcess> client = m_session->enterRoom(1003, 1003, QStringLiteral("stage"));
         QVERIFY(client);
-        QCOMPARE(pointer("move", E2eSession::pidOf(*client), kAside), 0);
-        // The stage's video never stands still: the picture is kept either way.
-        m_session->takeStillScreen(m_session->sandbox().root() + QStringLiteral("/still.png"));
-        m_session->saveScreen(QStringLiteral("e2e_newuser_stage.png"));
+        const QString pid = E2eSession::pidOf(*client);
+        QCOMPARE(pointer("move", pid, kAside), 0);
+        // The stage's video never stands still; the rest of the window does.
+        QVERIFY(m_session->saveStillScreen(pid, QStringLiteral("e2e_newuser_stage.png"), { kStageVideo }));
         client->kill();
         client->waitForFinished();
-        m_session->verifyNoEmptyTips();
+        QVERIFY(m_session->noEmptyTips());
     }
 };
 

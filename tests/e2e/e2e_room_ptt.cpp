@@ -182,7 +182,7 @@ private slots:
         // The stored choice was armed at login.
         QVERIFY(calls().contains(QStringLiteral("ZelAudioClientApp::applyHotkey(1, 113)")));
         QVERIFY(m_other.open());
-        m_session->saveScreen(QStringLiteral("e2e_room_ptt.png"));
+        QVERIFY(m_session->saveStillScreen(pid(), QStringLiteral("e2e_room_ptt.png")));
     }
 
     void cleanupTestCase()
@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(E2eSession::xtool({ QStringLiteral("focus"), pid() }), 0);
         QVERIFY(m_other.typeF2(true));
         QVERIFY(m_other.typeF2(false));
-        QTRY_COMPARE_WITH_TIMEOUT(count(kUp), 1, kCallTimeoutMs);
+        E2E_WAIT_COMPARE(count(kUp), 1, kCallTimeoutMs);
         QCOMPARE(count(kDown), 1);
         QVERIFY(calls().indexOf(kDown) < calls().indexOf(kUp));
         // The display offers XInput 2: the client hears the whole display, and says nothing of a fallback.
@@ -216,11 +216,11 @@ private slots:
         const int ups = count(kUp);
         QVERIFY(m_other.typeF2(true));
         QVERIFY(m_other.typeF2(false));
-        QTRY_COMPARE_WITH_TIMEOUT(count(kUp), ups + 1, kCallTimeoutMs);
+        E2E_WAIT_COMPARE(count(kUp), ups + 1, kCallTimeoutMs);
         QCOMPARE(count(kDown), downs + 1);
         const QStringList lines = calls();
         QVERIFY(lines.lastIndexOf(kDown) < lines.lastIndexOf(kUp));
-        QTRY_COMPARE_WITH_TIMEOUT(m_other.releases(), 1, kCallTimeoutMs);
+        E2E_WAIT_COMPARE(m_other.releases(), 1, kCallTimeoutMs);
         QCOMPARE(m_other.presses(), 1);
         // Nothing took the focus in between, so both keys were typed into the other program.
         QVERIFY(m_other.hasFocus());
@@ -232,19 +232,19 @@ private slots:
         QVERIFY(m_other.takeFocus());
         const int downs = count(kDown);
         QVERIFY(m_other.typeF2(true));
-        QTRY_VERIFY_WITH_TIMEOUT(count(kDown) > downs, kCallTimeoutMs);
+        E2E_WAIT(count(kDown) > downs, kCallTimeoutMs);
         QCOMPARE(E2eSession::clickLeaveRoom(pid()), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(calls().contains(kExitZone), kCallTimeoutMs);
+        E2E_WAIT(calls().contains(kExitZone), kCallTimeoutMs);
         const QStringList lines = calls();
         const int lastDown = lines.lastIndexOf(kDown);
         const int exit = lines.indexOf(kExitZone);
         QVERIFY(lastDown < exit);
         QCOMPARE(lines.mid(lastDown, exit - lastDown).count(kUp), 1);
-        m_session->saveScreen(QStringLiteral("e2e_room_ptt_left.png"));
+        QVERIFY(m_session->saveStillScreen(pid(), QStringLiteral("e2e_room_ptt_left.png")));
         // The late release is told nothing: the talk already ended.
         const int ups = count(kUp);
         QVERIFY(m_other.typeF2(false));
-        QTRY_COMPARE_WITH_TIMEOUT(m_other.releases(), 2, kCallTimeoutMs);
+        E2E_WAIT_COMPARE(m_other.releases(), 2, kCallTimeoutMs);
         QCOMPARE(count(kUp), ups);
         QCOMPARE(m_client->state(), QProcess::Running);
     }

@@ -38,13 +38,11 @@ private slots:
         std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001, kLog);
         QVERIFY(client);
         const QString request = QStringLiteral("ZelAudioClientApp::reqNoticeInfo(1001, 1001, 0)");
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->callLogLines().contains(request), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            m_session->logHasPrefix(kLog, QStringLiteral("notice_logic::noticeinfo_notify")), kWaitMs);
+        E2E_WAIT(m_session->callLogLines().contains(request), kWaitMs);
+        E2E_WAIT(m_session->logHasPrefix(kLog, QStringLiteral("notice_logic::noticeinfo_notify")), kWaitMs);
         // The notice pane shows the text at its top.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            E2eSession::drawn(m_session->windowPart(E2eSession::pidOf(*client), kNoticeText)), kWaitMs);
-        m_session->saveStillScreen(QStringLiteral("room_services_notice.png"));
+        E2E_WAIT(E2eSession::drawn(m_session->windowPart(E2eSession::pidOf(*client), kNoticeText)), kWaitMs);
+        QVERIFY(m_session->saveStillScreen(E2eSession::pidOf(*client), QStringLiteral("room_services_notice.png")));
         client->kill();
         client->waitForFinished();
     }
@@ -55,16 +53,16 @@ private slots:
         QVERIFY(stillRoom());
         std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001, kLog);
         QVERIFY(client);
-        m_session->saveStillScreen(QStringLiteral("room_services_room.png"));
+        QVERIFY(m_session->saveStillScreen(E2eSession::pidOf(*client), QStringLiteral("room_services_room.png")));
         const int before = m_session->callLogLines().size();
         const QString pid = E2eSession::pidOf(*client);
         QCOMPARE(
             E2eSession::xtool({ QStringLiteral("move"), pid, QString::number(kSpeakerX), QString::number(kSpeakerY) }),
             0);
         // Showing the speaker's slider reads the engine's speaker volume.
-        QTRY_VERIFY_WITH_TIMEOUT(
+        E2E_WAIT(
             m_session->callLogLines().mid(before).contains(QStringLiteral("ZelAudioClientApp::getVolume(0)")), kWaitMs);
-        m_session->saveScreen(QStringLiteral("room_services_volume.png"));
+        QVERIFY(m_session->saveScreen(QStringLiteral("room_services_volume.png")));
         client->kill();
         client->waitForFinished();
     }

@@ -40,9 +40,9 @@ private slots:
         QVERIFY(client);
         const QString pid = E2eSession::pidOf(*client);
         // Both of the script's stage lines have reached the room.
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->callLogLines().count(kChatEcho) >= 2, kWaitMs);
+        E2E_WAIT(m_session->callLogLines().count(kChatEcho) >= 2, kWaitMs);
 
-        m_session->saveScreen(QStringLiteral("e2e_room_stage_lines.png"));
+        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_stage_lines.png")));
         const QRect window = E2eSession::windowRect(pid);
         QVERIFY(window.isValid());
         // The send box lies along the stage's lower edge, just above the stage view's horizontal scroll bar.
@@ -50,18 +50,15 @@ private slots:
         QCOMPARE(
             E2eSession::xtool({ QStringLiteral("click"), pid, QString::number(input.x()), QString::number(input.y()) }),
             0);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("type"), pid, QStringLiteral("stage42") }), 0);
-        QCOMPARE(
-            E2eSession::xtool({ QStringLiteral("key"), pid, QStringLiteral("Return"), QStringLiteral("down") }), 0);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("key"), pid, QStringLiteral("Return"), QStringLiteral("up") }), 0);
+        QVERIFY(E2eSession::act({ QStringLiteral("type"), pid, QStringLiteral("stage42") }));
+        QVERIFY(E2eSession::press(pid, QStringLiteral("Return")));
 
         const QString sent = QStringLiteral("ZelAudioClientApp::sendChat(1003, 1003001, \"stage42\")");
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->callLogLines().contains(sent), kWaitMs);
+        E2E_WAIT(m_session->callLogLines().contains(sent), kWaitMs);
         // The engine hands the line back to the group, the sender included.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            m_session->callLogLines().lastIndexOf(kChatEcho) > m_session->callLogLines().indexOf(sent), kWaitMs);
-        m_session->takeStillScreen(m_session->sandbox().root() + QStringLiteral("/still.png"));
-        m_session->saveScreen(QStringLiteral("e2e_room_stage.png"));
+        E2E_WAIT(m_session->callLogLines().lastIndexOf(kChatEcho) > m_session->callLogLines().indexOf(sent), kWaitMs);
+        (void)m_session->stillWindow(pid);
+        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_stage.png")));
 
         // What the markup tried never reached the engine: the only message sent is the typed one.
         for (const QString &line : m_session->callLogLines()) {
@@ -84,18 +81,17 @@ private slots:
         QVERIFY(!m_session->logHas(log, live));
 
         QVERIFY(backToTheHallAndEnter(pid, log, 1, kLiveStageEnter));
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->logHas(log, live), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(E2eSession::drawn(m_session->windowPart(pid, kVideo)), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(E2eSession::drawn(m_session->windowPart(pid, kBottomBar)), kWaitMs);
-        m_session->saveScreen(QStringLiteral("e2e_room_stage_then_live.png"));
+        E2E_WAIT(m_session->logHas(log, live), kWaitMs);
+        E2E_WAIT(E2eSession::drawn(m_session->windowPart(pid, kVideo)), kWaitMs);
+        E2E_WAIT(E2eSession::drawn(m_session->windowPart(pid, kBottomBar)), kWaitMs);
+        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_stage_then_live.png")));
 
         QVERIFY(backToTheHallAndEnter(pid, log, 2, kLobbyEnter));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            m_session->callLogLines().contains(QStringLiteral("ZelAudioClientApp::exitZone(1003)")), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(E2eSession::drawn(m_session->windowPart(pid, kChat)), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(E2eSession::drawn(m_session->windowPart(pid, kBottomBar)), kWaitMs);
-        m_session->takeStillScreen(m_session->sandbox().root() + QStringLiteral("/still.png"));
-        m_session->saveScreen(QStringLiteral("e2e_room_stage_then_chat.png"));
+        E2E_WAIT(m_session->callLogLines().contains(QStringLiteral("ZelAudioClientApp::exitZone(1003)")), kWaitMs);
+        E2E_WAIT(E2eSession::drawn(m_session->windowPart(pid, kChat)), kWaitMs);
+        E2E_WAIT(E2eSession::drawn(m_session->windowPart(pid, kBottomBar)), kWaitMs);
+        (void)m_session->stillWindow(pid);
+        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_stage_then_chat.png")));
         client->kill();
         client->waitForFinished();
     }
@@ -120,7 +116,7 @@ private:
     {
         // The title bar offers the leave button once it shows the room's head (its name in the middle); until
         // then the hall's buttons stand there.
-        if (!QTest::qWaitFor([&] { return E2eSession::drawn(m_session->windowPart(pid, kRoomHead)); }, kWaitMs)) {
+        if (!E2eSession::waitUntil([&] { return E2eSession::drawn(m_session->windowPart(pid, kRoomHead)); }, kWaitMs)) {
             qWarning("the title bar never showed the room");
             return false;
         }
@@ -129,9 +125,9 @@ private:
             return false;
         }
         const QString left = QStringLiteral("mainframe::on_logoutRoom");
-        if (!QTest::qWaitFor([&] { return m_session->logMessages(log).count(left) >= leaves; }, kWaitMs)) {
+        if (!E2eSession::waitUntil([&] { return m_session->logMessages(log).count(left) >= leaves; }, kWaitMs)) {
             qWarning("the room was not left");
-            m_session->saveScreen(QStringLiteral("e2e_room_stage_not_left.png"));
+            (void)m_session->saveScreen(QStringLiteral("e2e_room_stage_not_left.png"));
             return false;
         }
         return E2eSession::xtool(

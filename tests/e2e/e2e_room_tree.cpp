@@ -5,6 +5,7 @@
 #include "support/TestMain.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
 
@@ -31,13 +32,12 @@ private:
         return messages().filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(prefix)));
     }
 
-    // The last screen picture, still or not (a live room keeps changing), saved as the file.
-    void saveStill(const QString &file)
+    // The screen once the client's window stands still, or the last picture if it never does (a live room
+    // keeps changing), saved as the file.
+    static void saveStill(const QProcess &client, const QString &file)
     {
-        const QString still = m_sandbox->root() + QStringLiteral("/still.png");
-        (void)m_session->takeStillScreen(still);
-        QFile::remove(file);
-        QVERIFY(QFile::copy(still, file));
+        (void)E2eSession::waitForStillWindow(E2eSession::pidOf(client), file);
+        QVERIFY(QFileInfo::exists(file));
     }
 
 private slots:
@@ -68,27 +68,26 @@ private slots:
 
         // The lobby's users and the own one come into the tree, one line each (the live room may already have
         // changed who is there).
-        QTRY_VERIFY_WITH_TIMEOUT(withPrefix(QStringLiteral("addgroupusr : uid-")).size() >= 4, kTimeoutMs);
+        E2E_WAIT(withPrefix(QStringLiteral("addgroupusr : uid-")).size() >= 4, kTimeoutMs);
         QVERIFY(!withPrefix(QStringLiteral("addgroupusr : uid-10001,")).isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(
+        E2E_WAIT_COMPARE(
             E2eSession::xtool({ QStringLiteral("shown"), QString::number(client->processId()) }), 0, 10000);
-        saveStill(QStringLiteral(HALVI_BUILD_DIR "/e2e_room_tree.png"));
+        saveStill(*client, QStringLiteral(HALVI_BUILD_DIR "/e2e_room_tree.png"));
 
         // A user the live room lets leave goes from the tree once the leave batch has run.
-        QTRY_VERIFY_WITH_TIMEOUT(!withPrefix(QStringLiteral("deletegroupuser : uid-")).isEmpty(), kTimeoutMs);
+        E2E_WAIT(!withPrefix(QStringLiteral("deletegroupuser : uid-")).isEmpty(), kTimeoutMs);
         const QString gone = withPrefix(QStringLiteral("deletegroupuser : uid-")).first().mid(22);
         QVERIFY(!gone.isEmpty());
         QVERIFY(!withPrefix(QStringLiteral("addgroupusr : uid-") + gone + QLatin1Char(',')).isEmpty());
 
         // Leaving through the head bar's button: the engine leaves the zone and the hall comes back.
-        QCOMPARE(m_session->clickLeaveRoom(E2eSession::pidOf(*client)), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !withPrefix(QStringLiteral("roomWidget::on_exit2hall, zone=1001.")).isEmpty(), kTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(
+        QCOMPARE(E2eSession::clickLeaveRoom(E2eSession::pidOf(*client)), 0);
+        E2E_WAIT(!withPrefix(QStringLiteral("roomWidget::on_exit2hall, zone=1001.")).isEmpty(), kTimeoutMs);
+        E2E_WAIT(
             E2eSession::indexOfPrefix(m_session->callLogLines(), QStringLiteral("ZelAudioClientApp::exitZone(1001)"))
                 >= 0,
             10000);
-        saveStill(QStringLiteral(HALVI_BUILD_DIR "/e2e_room_tree_hall.png"));
+        saveStill(*client, QStringLiteral(HALVI_BUILD_DIR "/e2e_room_tree_hall.png"));
         QCOMPARE(client->state(), QProcess::Running);
         client->kill();
         QVERIFY(client->waitForFinished());

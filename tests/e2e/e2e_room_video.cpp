@@ -87,7 +87,7 @@ private:
         const QString shot = m_session->sandbox().root() + QStringLiteral("/bands.png");
         Bands bands;
         // The caller checks the bands it gets back; a time-out only ends the wait.
-        (void)QTest::qWaitFor(
+        (void)E2eSession::waitUntil(
             [&] {
                 if (E2eSession::xtool({ QStringLiteral("shot"), shot }) != 0)
                     return false;
@@ -113,7 +113,7 @@ private slots:
         const QString pid = E2eSession::pidOf(*client);
 
         // The video page hands the engine the window the frames go to, and the preview goes to the same one.
-        QTRY_VERIFY_WITH_TIMEOUT(!videoWindows(m_session->callLogLines()).isEmpty(), E2eSession::kStartTimeoutMs);
+        E2E_WAIT(!videoWindows(m_session->callLogLines()).isEmpty(), E2eSession::kStartTimeoutMs);
         const QStringList lines = m_session->callLogLines();
         const qulonglong roomVideo = videoWindows(lines).constFirst();
         QVERIFY(roomVideo != 0);
@@ -125,7 +125,7 @@ private slots:
         const Bands inRoom = waitForBands([](const Bands &b) { return b.upright(); });
         QVERIFY2(inRoom.upright(), "the room never showed the video's bands, top above bottom");
         QVERIFY2(window.contains(inRoom.video()), qPrintable(describe(window, inRoom)));
-        m_session->saveScreen(QStringLiteral("e2e_room_video.png"));
+        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_video.png")));
         // The entry binds the page's video window as well as the plug-in does; the changes below come after.
         const int inRoomCalls = videoWindows(m_session->callLogLines()).size();
         QCOMPARE(videoWindows(m_session->callLogLines()).constLast(), roomVideo);
@@ -136,8 +136,8 @@ private slots:
         QCOMPARE(E2eSession::xtool({ QStringLiteral("doubleclick"), pid, QString::number(onVideo.x()),
                      QString::number(onVideo.y()) }),
             0);
-        QTRY_COMPARE_WITH_TIMEOUT(E2eSession::windowRect(pid), inRoom.screen, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(videoWindows(m_session->callLogLines()).size() > inRoomCalls
+        E2E_WAIT_COMPARE(E2eSession::windowRect(pid), inRoom.screen, 10000);
+        E2E_WAIT(videoWindows(m_session->callLogLines()).size() > inRoomCalls
                 && videoWindows(m_session->callLogLines()).constLast() != roomVideo,
             10000);
         const int fullCalls = videoWindows(m_session->callLogLines()).size();
@@ -146,19 +146,19 @@ private slots:
         const Bands full
             = waitForBands([](const Bands &b) { return b.upright() && b.video().width() == b.screen.width(); });
         QVERIFY2(full.upright() && full.video().width() == full.screen.width(), qPrintable(describe(window, full)));
-        m_session->saveScreen(QStringLiteral("e2e_room_video_fullscreen.png"));
+        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_video_fullscreen.png")));
 
         // Escape: the room's window is the largest again, the video goes back to the room's video window and is
         // painted inside the main window.
         QCOMPARE(
             E2eSession::xtool({ QStringLiteral("key"), pid, QStringLiteral("Escape"), QStringLiteral("down") }), 0);
         QCOMPARE(E2eSession::xtool({ QStringLiteral("key"), pid, QStringLiteral("Escape"), QStringLiteral("up") }), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(E2eSession::windowRect(pid), window, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(videoWindows(m_session->callLogLines()).size() > fullCalls, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(videoWindows(m_session->callLogLines()).constLast(), roomVideo, 10000);
+        E2E_WAIT_COMPARE(E2eSession::windowRect(pid), window, 10000);
+        E2E_WAIT(videoWindows(m_session->callLogLines()).size() > fullCalls, 10000);
+        E2E_WAIT_COMPARE(videoWindows(m_session->callLogLines()).constLast(), roomVideo, 10000);
         const Bands back = waitForBands([&](const Bands &b) { return b.upright() && window.contains(b.video()); });
         QVERIFY2(back.upright() && window.contains(back.video()), qPrintable(describe(window, back)));
-        m_session->saveScreen(QStringLiteral("e2e_room_video_after_fullscreen.png"));
+        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_video_after_fullscreen.png")));
 
         QCOMPARE(client->state(), QProcess::Running);
     }

@@ -14,15 +14,24 @@
 //                                  as when the user turns to another program.
 //   e2e_xtool move <pid> <x> <y>   moves the pointer onto a point of the main window, with no button down.
 //   e2e_xtool window <id>          prints "parent x y width height" of the window of that id (1: no such window);
+//   e2e_xtool still <pid> <file> [<x> <y> <width> <height>]...  waits, at most 15 s, until two pictures of the
+//                                  process's main window taken 100 ms apart agree, the given rectangles of the
+//                                  window (a video, a ticker) left out, then saves the whole screen; 1 when the
+//                                  window never stood still (the screen is saved anyway), 3 without the window.
 //   e2e_xtool -box <command> ...   runs a window command (click, key, where, ...) on the process's modal window
 //                                  (an open message box) instead of its main window; 1 while none is open.
 // Where a command acts on the main window, "<pid>@<width>x<height>" names instead the process's shown window
 // of exactly that size (a dialog), so a dialog is clicked, typed into and found by its fixed size.
 // Clicks and keys are sent as the X server's own events addressed to the window; the display has no
 // window manager, so the window's position is its place on the screen.
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QPixmap>
+#include <QRect>
 #include <QScreen>
+#include <QThread>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -412,6 +421,55 @@ int windowInfo(unsigned long id)
     return result;
 }
 
+// The place of the target's window on the screen; empty when it has none.
+QRect windowPlace(const Target &target)
+{
+    QRect place;
+    onShownWindow(target, [&place](Display *display, Window window) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, window, &attributes))
+            return 1;
+        int rootX = 0;
+        int rootY = 0;
+        Window child = None;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rootX, &rootY, &child);
+        place = QRect(rootX, rootY, attributes.width, attributes.height);
+        return 0;
+    });
+    return place;
+}
+
+// Only what the test looks at is compared: a live video or a ticker moves on whatever the client does.
+int still(const Target &target, const QString &file, const QList<QRect> &excluded)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return 2;
+    constexpr int kTimeoutMs = 15000;
+    constexpr int kPauseMs = 100;
+    QElapsedTimer clock;
+    clock.start();
+    QImage last;
+    bool agreed = false;
+    while (!agreed && clock.elapsed() < kTimeoutMs) {
+        const QRect place = windowPlace(target);
+        if (place.isEmpty())
+            return 3;
+        QImage now = screen->grabWindow(0, place.x(), place.y(), place.width(), place.height()).toImage();
+        QPainter painter(&now);
+        for (const QRect &rect : excluded)
+            painter.fillRect(rect, Qt::black);
+        painter.end();
+        agreed = !last.isNull() && now == last;
+        last = now;
+        if (!agreed)
+            QThread::msleep(kPauseMs);
+    }
+    if (!screen->grabWindow(0).save(file))
+        return 2;
+    return agreed ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -434,6 +492,13 @@ int main(int argc, char **argv)
         return type(parseTarget(argv[2]), QByteArray(argv[3]));
     if (command == "key" && argc == 5 && (QByteArray(argv[4]) == "down" || QByteArray(argv[4]) == "up"))
         return key(parseTarget(argv[2]), argv[3], QByteArray(argv[4]) == "down");
+    if (command == "still" && argc >= 4 && (argc - 4) % 4 == 0) {
+        QGuiApplication app(argc, argv);
+        QList<QRect> excluded;
+        for (int i = 4; i < argc; i += 4)
+            excluded.append(QRect(atoi(argv[i]), atoi(argv[i + 1]), atoi(argv[i + 2]), atoi(argv[i + 3])));
+        return still(parseTarget(argv[2]), QString::fromLocal8Bit(argv[3]), excluded);
+    }
     if (command == "focus" && argc == 3)
         return focus(parseTarget(argv[2]));
     if (command == "unfocus" && argc == 3)
@@ -443,7 +508,7 @@ int main(int argc, char **argv)
             "usage: e2e_xtool shot <file> | shown <pid> | close <pid> | click <pid> <x> <y> | "
             "type <pid> <text> | key <pid> <keysym> down|up | focus <pid> | unfocus <pid> | "
             "doubleclick <pid> <x> <y> | rclick <pid> <x> <y> | where <pid> | popup <pid> | move <pid> <x> <y> | "
-            "window <id>\n");
+            "window <id> | still <pid> <file> [<x> <y> <width> <height>]...\n");
         return 2;
     }
     if (command == "where")

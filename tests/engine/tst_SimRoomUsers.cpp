@@ -22,10 +22,10 @@ constexpr int kWait = 5000;
 
 // Zone 1: the demo user manages it (6 unless a test ranks him otherwise), Kaito is a group manager (4); Mira
 // has level 540; Sid waits in the side group.
-QString usersWorld(int livePaceMs = 0, int micTime = 300, uint32_t demoIdentity = 6)
+QString usersWorld(int livePaceMs = 0, int micTime = 300, uint32_t demoIdentity = 6, const QString &more = QString())
 {
     return QStringLiteral(R"({
-        "answerDelayMs": 0,
+        "answerDelayMs": 0,%4
         "livePaceMs": %1,
         "accounts": [
             {"account": "demo", "password": "demo123", "userId": 10001, "nickname": "Demo", "sex": 1},
@@ -53,7 +53,8 @@ QString usersWorld(int livePaceMs = 0, int micTime = 300, uint32_t demoIdentity 
     })")
         .arg(livePaceMs)
         .arg(micTime)
-        .arg(demoIdentity);
+        .arg(demoIdentity)
+        .arg(more);
 }
 
 } // namespace
@@ -66,12 +67,15 @@ private:
     Engine m_engine;
     Recorder m_recorder;
     ZelAudioClientApp *m_client = nullptr;
+    // Further top-level keys of the next world entered.
+    QString m_moreWorld;
 
     void enter(const char16_t *account, const char *password, int passwordLength, int paceMs = 0, int micTime = 300,
         uint32_t demoIdentity = 6)
     {
         QString error;
-        QVERIFY2(m_engine.control->loadWorld(usersWorld(paceMs, micTime, demoIdentity), &error), qPrintable(error));
+        QVERIFY2(m_engine.control->loadWorld(usersWorld(paceMs, micTime, demoIdentity, m_moreWorld), &error),
+            qPrintable(error));
         m_client = startClient(m_engine, &m_recorder);
         QVERIFY(m_client);
         const std::u16string name = account;
@@ -385,6 +389,21 @@ private slots:
         const QList<uint32_t> afterStop = codes.mid(codes.indexOf(C_STOP_SPEAK_NOTIFY));
         QCOMPARE(afterStop, (QList<uint32_t> { C_STOP_SPEAK_NOTIFY, C_USER_VOICE_OFF_NOTIFY, C_MIC_QUEUE_NOTIFY }));
         QCOMPARE(m_recorder.notices().last().reader().length(), MicQueueNotice::kIdsOffset);
+    }
+
+    // The world's fixed level stands for the random one: the own microphone's while he speaks, none before.
+    void fixedDeviceLevel()
+    {
+        m_moreWorld = QStringLiteral(R"( "deviceLevel": 37,)");
+        enter(u"demo", "demo123", 7);
+        m_moreWorld.clear();
+        QCOMPARE(m_client->getDeviceLevel(1), 0u);
+        QVERIFY(m_client->joinMicQueue());
+        QTRY_VERIFY_WITH_TIMEOUT(m_recorder.codes().contains(C_START_SPEAK_NOTIFY), kWait);
+        for (int poll = 0; poll < 5; ++poll)
+            QCOMPARE(m_client->getDeviceLevel(1), 37u);
+        // The speakers play nobody else.
+        QCOMPARE(m_client->getDeviceLevel(0), 0u);
     }
 
     // The simulated speakers hand the mic on after a few paces of the live room; the own user keeps it

@@ -9,6 +9,7 @@
 #include "engine/sim/SimVideoFrame.h"
 #include "tests/engine/SimEngineFixture.h"
 
+#include <QSet>
 #include <QtEndian>
 
 using namespace simtest;
@@ -160,6 +161,52 @@ private slots:
         }
         // The pattern moves from frame to frame.
         QVERIFY(frames.at(0).bytes != frames.at(1).bytes);
+    }
+
+    // With the world's frame numbers, frames a stripe period apart differ, and the top band reads the number.
+    void numberedFramesNeverRepeat()
+    {
+        QCOMPARE(SimVideoFrame::make(kWidth, kHeight, 3), SimVideoFrame::make(kWidth, kHeight, 3 + 16));
+        QSet<QByteArray> seen;
+        for (uint64_t index = 0; index < 64; ++index)
+            seen.insert(SimVideoFrame::make(kWidth, kHeight, index, true));
+        QCOMPARE(seen.size(), 64);
+        const QByteArray five = SimVideoFrame::make(kWidth, kHeight, 5, true);
+        const int cell = kWidth / SimVideoFrame::kNumberBits;
+        const int top = kHeight - 1;
+        QCOMPARE(pixel(five, top, 0 * cell), SimVideoFrame::kTopBand);
+        QCOMPARE(pixel(five, top, 1 * cell), 0xff000000u);
+        QCOMPARE(pixel(five, top, 2 * cell), SimVideoFrame::kTopBand);
+        QCOMPARE(pixel(five, top, 3 * cell), 0xff000000u);
+        // The bottom band stays whole.
+        QCOMPARE(pixel(five, 0, 1 * cell), SimVideoFrame::kBottomBand);
+    }
+
+    // The camera's frames carry the number when the world asks for it.
+    void cameraFramesAreNumbered()
+    {
+        QString error;
+        QString world = videoWorld();
+        world.replace(QStringLiteral(R"("answerDelayMs": 0,)"),
+            QStringLiteral(R"("answerDelayMs": 0, "videoFrameNumbers": true, "devices": {"cameras": [{"name": "Cam",
+                "video": {"fps": 50, "width": 32, "height": 20}}]},)"));
+        QVERIFY2(m_engine.control->loadWorld(world, &error), qPrintable(error));
+        m_engine.releaseClient();
+        openClient();
+        QCOMPARE(m_client->login(0, 4, u"demo", 7, "demo123", 0, 0), 0);
+        QVERIFY(m_engine.control->waitIdle(kWait));
+        QVERIFY(m_client->startVideoCapture(0, 200, kWindow));
+        const QList<Frame> frames = framesBeforeMarker(200);
+        m_client->stopVideoCapture();
+        QVERIFY2(frames.size() >= 2, qPrintable(QString::number(frames.size())));
+        // Two frames in a row carry two numbers in a row.
+        int first = -1;
+        for (int index = 0; index < 1000 && first < 0; ++index) {
+            if (frames.at(0).bytes == SimVideoFrame::make(kWidth, kHeight, uint64_t(index), true))
+                first = index;
+        }
+        QVERIFY(first >= 0);
+        QCOMPARE(frames.at(1).bytes, SimVideoFrame::make(kWidth, kHeight, uint64_t(first + 1), true));
     }
 
     void noFrames_data()
