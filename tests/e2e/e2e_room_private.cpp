@@ -158,10 +158,11 @@ private slots:
         E2E_WAIT(m_session->callLogLines().contains(QStringLiteral("notice 5001 result 0")), kWaitMs);
         QVERIFY(m_session->saveStillScreen(compose, QStringLiteral("e2e_room_private_broadcast.png")));
 
-        // 513 characters: the box says the limit, nothing is sent, the text stays in the input.
+        // 513 characters (the input was emptied by the accepted send): the box says the limit, nothing is sent, the
+        // text stays in the input.
         QCOMPARE(
             E2eSession::xtool({ QStringLiteral("click"), compose, QStringLiteral("100"), QStringLiteral("240") }), 0);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("type"), compose, QString(513 - 7, QLatin1Char('b')) }), 0);
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("type"), compose, QString(513, QLatin1Char('b')) }), 0);
         QCOMPARE(
             E2eSession::xtool({ QStringLiteral("move"), compose, QStringLiteral("509"), QStringLiteral("350") }), 0);
         QCOMPARE(
