@@ -62,9 +62,10 @@ private slots:
 
         QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), pid, num(kZoneNameX), num(kZoneNameY) }), 0);
         E2E_WAIT(E2eSession::windowRect(dialog).isValid(), kWaitMs);
-        // The page fills its fields once loaded; then the welcome text gets more words.
+        // The page fills its fields once loaded (the welcome text's first words are drawn); then the welcome text gets
+        // more words.
         E2E_WAIT(
-            E2eSession::drawn(m_session->windowPart(dialog, QRect(kWelcomeX - 40, kWelcomeY - 8, 80, 16))), kWaitMs);
+            E2eSession::drawn(m_session->windowPart(dialog, QRect(kWelcomeX - 170, kWelcomeY - 28, 160, 20))), kWaitMs);
         QVERIFY(m_session->stillWindow(dialog));
         QCOMPARE(E2eSession::xtool({ QStringLiteral("focus"), dialog }), 0);
         QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), dialog, num(kWelcomeX), num(kWelcomeY) }), 0);
