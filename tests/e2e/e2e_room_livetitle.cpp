@@ -35,7 +35,7 @@ private:
     // Places in the main window: the head bar's menu button, the ticker's follow button and the title's rename
     // link; in the menu, the network test entry; in the network test window, its start button.
     static constexpr QPoint kMenuButton { 899, 21 };
-    static constexpr QPoint kFollowButton { 834, 149 };
+    static constexpr QPoint kFollowButton { 969, 110 };
     static constexpr QPoint kRenameLink { 138, 62 };
     // A point of the title's bar right of its texts.
     static constexpr QPoint kTitleProbe { 600, 62 };
