@@ -701,6 +701,8 @@ private slots:
 int main(int argc, char **argv)
 {
     halvi::test::TestUserFolders folders;
+    // The host's log goes to the test's own folder, never to the build's application directory.
+    globalHelper().logDir = folders.home() + QStringLiteral("/Log");
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(gameshow);
     tst_gameshowWndManager test;
