@@ -167,8 +167,9 @@ private slots:
     // The host dies at once: the client's channel drops it.
     void hostKilled()
     {
+        QTemporaryDir logs;
         LiveClient client;
-        QVERIFY(client.start({}));
+        QVERIFY(client.start({ QStringLiteral("logdir=") + logs.path() }));
         QVERIFY(!client.waitForMessage(IPM_SEND_HWND).isEmpty());
         ::kill(pid_t(client.m_hostPid), SIGKILL);
         QVERIFY(client.waitForAnyLine("PEERGONE"));
@@ -205,9 +206,10 @@ private slots:
     // In window mode the host keeps beating, and closing its window ends it with 0.
     void windowModeCloses()
     {
+        QTemporaryDir logs;
         LiveClient client;
-        QVERIFY(
-            client.start({ QStringLiteral("--no-parent"), QStringLiteral("-window"), QStringLiteral("flashid=4") }));
+        QVERIFY(client.start({ QStringLiteral("--no-parent"), QStringLiteral("-window"), QStringLiteral("flashid=4"),
+            QStringLiteral("logdir=") + logs.path() }));
         QVERIFY(!client.waitForMessage(IPM_SEND_HWND).isEmpty());
         for (int beat = 0; beat < 2; ++beat) {
             HostMessage::HeartBeat read;
