@@ -344,17 +344,26 @@ int focus(const Target &target)
     });
 }
 
-// Prints "x y width height" of the window on the screen.
-int printPlace(Display *display, Window window)
+// The window's place on the screen; empty when the server does not know the window.
+QRect screenPlace(Display *display, Window window)
 {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes))
-        return 1;
+        return QRect();
     int rootX = 0;
     int rootY = 0;
     Window child = None;
     XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rootX, &rootY, &child);
-    std::printf("%d %d %d %d\n", rootX, rootY, attributes.width, attributes.height);
+    return QRect(rootX, rootY, attributes.width, attributes.height);
+}
+
+// Prints "x y width height" of the window on the screen.
+int printPlace(Display *display, Window window)
+{
+    const QRect place = screenPlace(display, window);
+    if (place.isNull())
+        return 1;
+    std::printf("%d %d %d %d\n", place.x(), place.y(), place.width(), place.height());
     return 0;
 }
 
@@ -426,15 +435,8 @@ QRect windowPlace(const Target &target)
 {
     QRect place;
     onShownWindow(target, [&place](Display *display, Window window) {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, window, &attributes))
-            return 1;
-        int rootX = 0;
-        int rootY = 0;
-        Window child = None;
-        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rootX, &rootY, &child);
-        place = QRect(rootX, rootY, attributes.width, attributes.height);
-        return 0;
+        place = screenPlace(display, window);
+        return place.isNull() ? 1 : 0;
     });
     return place;
 }
