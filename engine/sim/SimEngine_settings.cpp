@@ -78,7 +78,8 @@ bool SimEngine::setZoneInfo(uint32_t zoneId, uint32_t mask, const QString &name,
 bool SimEngine::reqWebAutoLogin(int32_t kind, const QString &address)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (m_session.state != Session::SignedIn || (kind != 3 && kind != 4))
+    // Kinds: 0 the feedback page, 3 a room's management page, 4 its black list.
+    if (m_session.state != Session::SignedIn || (kind != 0 && kind != 3 && kind != 4))
         return false;
     const QUrl asked(address);
     int32_t result = 0;

@@ -129,6 +129,7 @@ private:
     void onmsg_query_create_zone_res(DataHead *data);
     void onmsg_user_image(DataHead *data);
     void onmsg_room_image(DataHead *data);
+    void onmsg_web_autologin(DataHead *data);
     void onmsg_user_image_ready(DataHead *data);
     void onmsg_room_image_ready(DataHead *data);
     void onmsg_version_res(DataHead *data);

@@ -18,11 +18,13 @@
 #include "framework/IMainWnd.h"
 #include "framework/gateResultText.h"
 #include "framework/wndManager.h"
+#include "platform/DesktopShell.h"
 #include "shell/popups/pop_Mgr.h"
 #include "zelui/TextEscapes.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QUrl>
 
 #include <cstring>
 #include <map>
@@ -90,6 +92,9 @@ void hallWidget::onServerMsg(uint code, DataHead *data)
         break;
     case C_ROOM_IMAGE_MSG:
         onmsg_room_image(data);
+        break;
+    case C_WEB_AUTOLOGIN_MSG:
+        onmsg_web_autologin(data);
         break;
     case C_USER_IMAGE_READY_MSG:
         onmsg_user_image_ready(data);
@@ -355,6 +360,25 @@ void hallWidget::onmsg_room_image(DataHead *data)
     const NoticeReader notice(data);
     if (notice.result() == 0 && notice.length() >= 4)
         m_logic.on_roomimage_complete(notice.value<uint32_t>(0));
+}
+
+// The signed-in feedback page the title bar's feedback button asked for opens in the desktop's browser; the
+// room dialogs take the answers of their own kinds.
+void hallWidget::onmsg_web_autologin(DataHead *data)
+{
+    constexpr uint32_t kFeedbackPage = 0;
+    const NoticeReader notice(data);
+    if (notice.result() != 0 || notice.length() <= 4 || notice.value<uint32_t>(0) != kFeedbackPage)
+        return;
+    const QUrl page(notice.text16(4, (notice.length() - 4) / 2));
+    if (!DesktopShell::isWebUrl(page))
+        return;
+    CLogManager::Log_Main_Append(0, u"feedback page: %s", DesktopShell::loggableUrl(page));
+    if (!DesktopShell::openUrl(page)) {
+        if (wndManager *windows = registry())
+            windows->showMessageBox(this, GetString(QStringLiteral("IDS_NO_WEB_BROWSER")), QString(), 2, 0, false, 318,
+                143, QString(), QString(), 0);
+    }
 }
 
 void hallWidget::onmsg_user_image_ready(DataHead *data)

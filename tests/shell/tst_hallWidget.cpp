@@ -18,6 +18,7 @@
 #include "shell/mainwindow/mainframe.h"
 #include "shell/popups/pop_Mgr.h"
 
+#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -55,6 +56,11 @@ class tst_hallWidget : public QObject
 
 private:
     ISimControl *m_engine = nullptr;
+    QList<QUrl> m_browser;
+
+public slots:
+    // The desktop's browser while a test stands in for it.
+    void openInBrowser(const QUrl &url) { m_browser << url; }
 
 private slots:
     void init()
@@ -269,8 +275,8 @@ private slots:
         QTest::newRow("no more rooms") << 0 << u32(1000) + u32(0)
                                        << QStringList { GetString("PRESENT_CANNOT_CREATE_ROOM") } << QStringList {};
         QTest::newRow("allowed") << 0 << u32(1000) + u32(2) << QStringList {} << QStringList { "2 1000" };
-        QTest::newRow("refused with a text") << 0x4000002 << text16("Not now", 8) << QStringList { "Not now" }
-                                             << QStringList {};
+        QTest::newRow("refused with a text")
+            << 0x4000002 << text16("Not now", 8) << QStringList { "Not now" } << QStringList {};
         QTest::newRow("no data") << 0 << QByteArray() << QStringList { "" } << QStringList {};
     }
 
@@ -355,6 +361,32 @@ private slots:
         view.hall.onServerMsg(C_CREATE_ZONE_MSG, block(storage, 0x400000c));
         settleWindows();
         QCOMPARE(openBoxes().size(), 0);
+    }
+
+    // The signed-in feedback page opens in the desktop's browser; without a browser the user is told. Other
+    // kinds (the room dialogs' pages), refusals and addresses that are no web address open nothing.
+    void feedbackPageOpensInTheBrowser()
+    {
+        HallOnPage view;
+        QVERIFY(view.load());
+        const QString address = QStringLiteral("https://www.halvi.example/plat/autologin?ticket=7&to=x");
+        const auto answer = [](uint32_t kind, const QString &text) { return u32(kind) + text16(text, text.size()); };
+        QByteArray storage;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openInBrowser");
+        QDesktopServices::setUrlHandler(QStringLiteral("javascript"), this, "openInBrowser");
+        m_browser.clear();
+        view.hall.onServerMsg(C_WEB_AUTOLOGIN_MSG, block(storage, 0, answer(3, address)));
+        view.hall.onServerMsg(C_WEB_AUTOLOGIN_MSG, block(storage, 1, answer(0, address)));
+        view.hall.onServerMsg(C_WEB_AUTOLOGIN_MSG, block(storage, 0, answer(0, QStringLiteral("javascript:alert(1)"))));
+        view.hall.onServerMsg(C_WEB_AUTOLOGIN_MSG, block(storage, 0, u32(0)));
+        QCOMPARE(m_browser, QList<QUrl>());
+        view.hall.onServerMsg(C_WEB_AUTOLOGIN_MSG, block(storage, 0, answer(0, address)));
+        QCOMPARE(m_browser, QList<QUrl> { QUrl(address) });
+        QDesktopServices::unsetUrlHandler(QStringLiteral("javascript"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(openBoxes().size(), 0);
+        view.hall.onServerMsg(C_WEB_AUTOLOGIN_MSG, block(storage, 0, answer(0, address)));
+        QTRY_COMPARE_WITH_TIMEOUT(boxTexts(), QStringList { GetString(QStringLiteral("IDS_NO_WEB_BROWSER")) }, kWait);
     }
 
     // Once the page has its data, the hall and anchor numbers are asked for at once and then every 30 s, but
