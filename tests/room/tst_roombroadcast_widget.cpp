@@ -143,6 +143,41 @@ private slots:
         QCOMPARE(window->inputBox()->text(), QStringLiteral("next"));
     }
 
+    // Send with nothing to send says what is missing where the count stands, and sends nothing; typing again
+    // brings the count back.
+    void sendWithSomethingMissingSaysWhat_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("nobody");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no text") << QString() << false << "Write the broadcast first.";
+        QTest::newRow("spaces only") << QStringLiteral("   ") << false << "Write the broadcast first.";
+        QTest::newRow("nobody chosen") << QStringLiteral("Open mic") << true << "Choose who gets the broadcast.";
+    }
+
+    void sendWithSomethingMissingSaysWhat()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, nobody);
+        QFETCH(QString, shown);
+        roombroadcast_widget *window = openCompose(kLobby, QStringLiteral("Lobby"));
+        QVERIFY(window);
+        PageHarness page(window->webView());
+        QVERIFY(page.waitLoaded());
+        QVERIFY(page.waitFor(QStringLiteral("document.readyState === 'complete'")));
+        window->inputBox()->set_text(text);
+        if (nobody)
+            page.eval(QStringLiteral("Array.prototype.forEach.call(document.querySelectorAll('#identities input'), "
+                                     "function (box) { box.checked = false; })"));
+        QVERIFY(page.click(QStringLiteral("#btnSend")));
+        QCOMPARE(EngineFixture::calls(QStringLiteral("sendBoardMessage")).size(), 0);
+        QCOMPARE(page.eval(QStringLiteral("document.getElementById('count').textContent")).toString(), shown);
+        window->inputBox()->set_text(QStringLiteral("Open mic at nine"));
+        page.eval(QStringLiteral("on_textchanged()"));
+        QCOMPARE(page.eval(QStringLiteral("document.getElementById('count').textContent")).toString(),
+            QStringLiteral("16 / 512"));
+    }
+
     // The identities' boxes line up after the "Who" caption on every row, however they wrap.
     void theIdentitiesStayRightOfTheirCaption()
     {
