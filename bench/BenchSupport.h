@@ -59,6 +59,16 @@ inline long minorFaults()
     return usage.ru_minflt;
 }
 
+// Processor time, user and system, the calling thread has used, in ms: unlike wall time it does not grow while
+// the thread waits for a processor on a busy machine.
+inline double threadCpuMs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
 // The minor page faults of another process (a child the bench started); -1 when it cannot be read.
 inline long minorFaultsOf(qint64 pid)
 {
@@ -136,15 +146,23 @@ inline ISimControl *loadEngine(AudioApplication &app, const QString &world)
     return engine;
 }
 
+// Signs the demo account in; false (and said) when that fails. The login's notices follow.
+inline bool signIn(AudioApplication &app, ISimControl *engine)
+{
+    if (app.getClientApp()->login(0, 4, u"demo", 7, "demo123", 0, 0) != 0 || !engine->waitIdle(60000)) {
+        fail("the demo account could not sign in");
+        return false;
+    }
+    return true;
+}
+
 // Signs the demo account in and asks to enter the zone's group, as the hall does; false (and said) when a step
 // fails. The entry's notices follow.
 inline bool signInAndEnter(AudioApplication &app, ISimControl *engine, uint32_t zoneId, uint64_t groupId)
 {
-    ZelAudioClientApp *client = app.getClientApp();
-    if (client->login(0, 4, u"demo", 7, "demo123", 0, 0) != 0 || !engine->waitIdle(60000)) {
-        fail("the demo account could not sign in");
+    if (!signIn(app, engine))
         return false;
-    }
+    ZelAudioClientApp *client = app.getClientApp();
     QCoreApplication::processEvents();
     ChannelInfo zone;
     std::memset(&zone, 0, sizeof zone);

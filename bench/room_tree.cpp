@@ -10,6 +10,7 @@
 // read with the room filled and again once the queue is empty and the last leave batch has run.
 // Run it by hand:  QT_QPA_PLATFORM=offscreen bin/room_tree [users] [churn seconds]   (defaults 10000 and 10)
 #include "BenchSupport.h"
+#include "BigRoomWorld.h"
 #include "tests/support/TestUserFolders.h"
 
 #include "app/AudioApplication.h"
@@ -23,9 +24,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGraphicsView>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTimer>
 
 #include <algorithm>
@@ -35,48 +33,14 @@
 
 namespace {
 
-constexpr uint32_t kZone = 7;
-constexpr uint64_t kGroup = 701;
-constexpr uint64_t kFirstUser = 100000;
-constexpr int kOutside = 6000; // users in no group, who come and go
+using bench::kFirstUser;
+using bench::kGroup;
+using bench::kOutside;
+using bench::kZone;
 constexpr int kStormArrivals = 5000;
 constexpr int kStormMs = 3000;
 // The leave batch runs 3 s after the first leave of its interval.
 constexpr int kLeaveBatchMs = 3000;
-
-QString generatedWorld(int users)
-{
-    QJsonArray people;
-    QJsonArray inGroup;
-    for (int i = 0; i < users + kOutside; ++i) {
-        const qint64 id = qint64(kFirstUser) + i;
-        people.append(QJsonObject { { QStringLiteral("userId"), id },
-            { QStringLiteral("nickname"), QStringLiteral("User %1").arg(id) }, { QStringLiteral("sex"), i % 2 },
-            { QStringLiteral("level"), (i * 7919) % 60000 } });
-        if (i < users)
-            inGroup.append(id);
-    }
-    QJsonArray managers;
-    managers.append(QJsonObject { { QStringLiteral("userId"), 10001 }, { QStringLiteral("identity"), 6 } });
-    for (int i = 0; i < 40; ++i)
-        managers.append(QJsonObject {
-            { QStringLiteral("userId"), qint64(kFirstUser) + i * 97 }, { QStringLiteral("identity"), i % 2 ? 4 : 5 } });
-    const QJsonObject group { { QStringLiteral("groupId"), qint64(kGroup) }, { QStringLiteral("name"), "Crowd" },
-        { QStringLiteral("default"), true }, { QStringLiteral("users"), inGroup } };
-    QJsonArray groups { group };
-    for (int i = 0; i < 20; ++i)
-        groups.append(QJsonObject { { QStringLiteral("groupId"), qint64(kGroup) + 1 + i },
-            { QStringLiteral("name"), QStringLiteral("Side %1").arg(i + 1) } });
-    const QJsonObject zone { { QStringLiteral("zoneId"), qint64(kZone) }, { QStringLiteral("serverId"), 17 },
-        { QStringLiteral("name"), "Big room" }, { QStringLiteral("managers"), managers },
-        { QStringLiteral("groups"), groups } };
-    const QJsonObject demo { { QStringLiteral("account"), "demo" }, { QStringLiteral("password"), "demo123" },
-        { QStringLiteral("userId"), 10001 }, { QStringLiteral("nickname"), "Demo" }, { QStringLiteral("sex"), 1 } };
-    const QJsonObject world { { QStringLiteral("answerDelayMs"), 0 }, { QStringLiteral("livePaceMs"), 0 },
-        { QStringLiteral("accounts"), QJsonArray { demo } }, { QStringLiteral("users"), people },
-        { QStringLiteral("zones"), QJsonArray { zone } } };
-    return QString::fromUtf8(QJsonDocument(world).toJson(QJsonDocument::Compact));
-}
 
 // Stands where the main window stands: hands every notice to the room view, counts the arrivals and departures
 // it hands on and times the complete user list.
@@ -93,11 +57,13 @@ public:
             return;
         }
         fillCost.start();
+        const double cpuBefore = bench::threadCpuMs();
         QElapsedTimer sinceList;
         sinceList.start();
         room.onServerMsg(code, data);
         room.widgets().usr_listview->viewport()->repaint();
         fillNs = sinceList.nsecsElapsed();
+        fillCpuMs = bench::threadCpuMs() - cpuBefore;
         fillCost.stop();
         listDone = true;
     }
@@ -105,6 +71,7 @@ public:
     roomWidget room { nullptr };
     bool listDone = false;
     qint64 fillNs = 0;
+    double fillCpuMs = 0;
     bench::MemoryCost fillCost;
     int handled = 0;
 };
@@ -191,7 +158,7 @@ int main(int argc, char **argv)
     AudioApplication app(argc, argv);
     const int users = argc > 1 ? std::max(10, atoi(argv[1])) : 10000;
     const int seconds = argc > 2 ? std::max(1, atoi(argv[2])) : 10;
-    ISimControl *engine = bench::loadEngine(app, generatedWorld(users));
+    ISimControl *engine = bench::loadEngine(app, bench::bigRoomWorld(users));
     if (!engine)
         return 1;
 
@@ -266,6 +233,7 @@ int main(int argc, char **argv)
 
     std::printf("room tree, %d users in the group\n", users);
     std::printf("  %-50s %10.1f\n", "2007 to the user tree filled and painted (ms)", main->fillNs / 1e6);
+    std::printf("  %-50s %10.1f\n", "the same, GUI-thread processor time (ms)", main->fillCpuMs);
     main->fillCost.print("the fill");
     std::printf(
         "  %-50s %10.0f\n", "heap bytes kept by the fill per user item", main->fillCost.heap() / std::max(1, shown));

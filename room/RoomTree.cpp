@@ -477,6 +477,11 @@ UserRoomInfo *RoomTree::listBuffer(uint32_t count)
     return records;
 }
 
+void RoomTree::prefetchList(uint32_t count)
+{
+    m_listBuffer.prefetch(std::size_t(count) * sizeof(UserRoomInfo));
+}
+
 void RoomTree::fill(const UserRoomInfo *records, uint32_t count)
 {
     // What the order needs of a record; the rest of it is read when the user's item is made.

@@ -86,6 +86,8 @@ public:
     // A buffer of `count` zeroed records for the engine's list of the group, kept for the next room; null when
     // no memory is left.
     UserRoomInfo *listBuffer(uint32_t count);
+    // Brings the pages of a list of `count` records into memory meanwhile, for a list that is due.
+    void prefetchList(uint32_t count);
     // The group's list: each record decoded once, sorted once by the tree's own order, added and noted for the
     // manager list.
     void fill(const UserRoomInfo *records, uint32_t count);

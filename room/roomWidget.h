@@ -497,6 +497,8 @@ private:
     void loadGroupTree();
     // Fills the user tree from the engine's list of the current group; a failed read leaves it as it was.
     void loadUserTree();
+    // The group's list is due: the pages for it are brought into memory while it comes.
+    void prefetchUserList();
     void refreshTreeView();
     _ZELTREEITEM *insertGroupItem(const GroupRecord &record, _ZELTREEITEM *parent, _ZELTREEITEM *after);
     void setGroupLabelStyle(_ZELTREEITEM *item, uint8_t flags);

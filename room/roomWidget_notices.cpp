@@ -330,6 +330,8 @@ void roomWidget::onEnterGroupNotice(DataHead *data)
     m_anchorTicker.exitRoomBtnStatus();
     restartTimer(m_treeRefreshTimer, 1000, Qt::CoarseTimer);
     onmsg_entergroup_msg(data);
+    if (const NoticeReader notice(data); !notice.isNull() && notice.result() == 0)
+        prefetchUserList();
     refreshTreeItems();
     m_videoTitle.reset_network_delay();
 }

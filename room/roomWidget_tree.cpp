@@ -313,6 +313,11 @@ void roomWidget::deleteGroupItem(uint64_t groupId)
     removeGroupItem(groupId);
 }
 
+void roomWidget::prefetchUserList()
+{
+    m_tree.prefetchList(qMin(m_roomLogic.groupUserCount(), kMaxListCount));
+}
+
 void roomWidget::loadUserTree()
 {
     ZelAudioClientApp *engine = clientApp();

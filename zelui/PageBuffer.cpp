@@ -2,15 +2,41 @@
 
 #include "zelui/PagePool.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <system_error>
+
+namespace {
+
+// Brings the pages of the stretch into memory, writable, as a first write would. Nothing else uses the stretch
+// meanwhile.
+void bringIn(char *start, std::size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    if (madvise(start, bytes, MADV_POPULATE_WRITE) == 0)
+        return;
+#endif
+    // A system without the request: one write a page, of the byte that is there.
+    const auto page = std::size_t(sysconf(_SC_PAGESIZE));
+    for (std::size_t at = 0; at < bytes; at += page) {
+        volatile char *byte = start + at;
+        *byte = *byte;
+    }
+}
+
+} // namespace
 
 PageBuffer::~PageBuffer()
 {
+    waitForPages();
     PagePool::releaseRegion(m_bytes, m_capacity);
 }
 
 void *PageBuffer::reserve(std::size_t bytes)
 {
+    waitForPages();
     if (bytes <= m_capacity && m_bytes)
         return m_bytes;
     PagePool::releaseRegion(m_bytes, m_capacity);
@@ -26,4 +52,28 @@ void *PageBuffer::reserve(std::size_t bytes)
 void PageBuffer::noteWritten(std::size_t bytes)
 {
     m_written = std::max(m_written, std::min(bytes, m_capacity));
+}
+
+void PageBuffer::prefetch(std::size_t bytes)
+{
+    waitForPages();
+    // What an earlier use wrote is in memory already.
+    if (bytes == 0 || (m_bytes && bytes <= m_written))
+        return;
+    auto *start = static_cast<char *>(reserve(bytes));
+    if (!start)
+        return;
+    const auto page = std::size_t(sysconf(_SC_PAGESIZE));
+    const std::size_t from = m_written / page * page;
+    try {
+        m_pages = std::thread(bringIn, start + from, bytes - from);
+    } catch (const std::system_error &) {
+        // Without a thread the pages come in at the first writes, as without a prefetch.
+    }
+}
+
+void PageBuffer::waitForPages()
+{
+    if (m_pages.joinable())
+        m_pages.join();
 }

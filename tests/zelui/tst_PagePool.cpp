@@ -1,11 +1,15 @@
 // The page pool and the kept buffer: slots of every size are distinct, aligned and reused once freed, a size's
 // chunks run over into the next chunk and the next region, larger requests go to the heap, containers work over
-// the pool's allocator, and a kept buffer grows, keeps its pages and tells how far it was written.
+// the pool's allocator, and a kept buffer grows, keeps its pages and tells how far it was written, and brings its
+// pages into memory ahead of use.
 #include "zelui/PageBuffer.h"
 #include "zelui/PagePool.h"
 #include "zelui/edBase.h"
 
 #include <QtTest>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <map>
@@ -14,6 +18,28 @@
 #include <thread>
 #include <unordered_map>
 #include <vector>
+
+namespace {
+
+// Minor page faults the calling thread has taken.
+long threadFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+// Writes one byte into every page of the stretch; answers the page faults the calling thread took meanwhile.
+long faultsWriting(unsigned char *bytes, std::size_t size, unsigned char value)
+{
+    const auto page = std::size_t(sysconf(_SC_PAGESIZE));
+    const long before = threadFaults();
+    for (std::size_t at = 0; at < size; at += page)
+        bytes[at] = value;
+    return threadFaults() - before;
+}
+
+} // namespace
 
 class tst_PagePool : public QObject
 {
@@ -161,6 +187,54 @@ private slots:
         // A note past the end counts only to the end.
         buffer.noteWritten(buffer.capacity() * 2);
         QCOMPARE(buffer.written(), buffer.capacity());
+    }
+
+    // The pages a prefetch brought in cost the buffer's user no page faults: the first writes into a fresh buffer
+    // take some, the same writes after a prefetch none.
+    void prefetchedPagesTakeNoFaults()
+    {
+        const std::size_t size = 4 * PagePool::kRegionBytes;
+        PageBuffer fresh;
+        auto *freshBytes = static_cast<unsigned char *>(fresh.reserve(size));
+        QVERIFY(freshBytes);
+        QVERIFY(faultsWriting(freshBytes, size, 1) > 0);
+
+        PageBuffer prefetched;
+        prefetched.prefetch(size);
+        QVERIFY(prefetched.capacity() >= size);
+        auto *bytes = static_cast<unsigned char *>(prefetched.reserve(size));
+        QVERIFY(bytes);
+        // Still zero, as fresh pages are.
+        QCOMPARE(int(bytes[0]), 0);
+        QCOMPARE(int(bytes[size - 1]), 0);
+        QCOMPARE(faultsWriting(bytes, size, 1), 0L);
+    }
+
+    // A prefetch keeps what an earlier use wrote, and one larger than the buffer gives new, zero pages.
+    void prefetchKeepsWrittenBytesAndGrows()
+    {
+        PageBuffer buffer;
+        auto *bytes = static_cast<unsigned char *>(buffer.reserve(100));
+        QVERIFY(bytes);
+        std::memset(bytes, 0xCD, 100);
+        buffer.noteWritten(100);
+        buffer.prefetch(buffer.capacity());
+        QCOMPARE(static_cast<unsigned char *>(buffer.reserve(100)), bytes);
+        QCOMPARE(int(bytes[0]), 0xCD);
+        QCOMPARE(int(bytes[99]), 0xCD);
+        QCOMPARE(int(bytes[100]), 0);
+
+        const std::size_t big = buffer.capacity() + 1;
+        buffer.prefetch(big);
+        QVERIFY(buffer.capacity() >= big);
+        QCOMPARE(buffer.written(), std::size_t(0));
+        auto *larger = static_cast<unsigned char *>(buffer.reserve(big));
+        QVERIFY(larger);
+        QCOMPARE(int(larger[0]), 0);
+        QCOMPARE(int(larger[big - 1]), 0);
+        // Nothing to wait for: a buffer dropped while its prefetch may still run is given back safely.
+        PageBuffer dropped;
+        dropped.prefetch(2 * PagePool::kRegionBytes);
     }
 
     void buffersAreCounted()
