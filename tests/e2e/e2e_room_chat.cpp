@@ -90,7 +90,9 @@ private slots:
             std::unique_ptr<QProcess> client = m_session->enterRoom(1002, 1002, QStringLiteral("fresh"));
             QVERIFY(client);
             const QString pid = E2eSession::pidOf(*client);
-            QVERIFY(m_session->stillWindow(pid));
+            E2E_WAIT(E2eSession::drawn(m_session->windowPart(pid, kChatPane)), kWaitMs);
+            // System messages slide in at the lower right whenever they come.
+            QVERIFY(m_session->stillWindow(pid, { QRect(kChatPane.right() + 1, 0, 1024, 768) }));
             fresh = m_session->windowPart(pid, kChatPane);
             QVERIFY(!fresh.isNull());
             client->kill();

@@ -108,7 +108,7 @@ private slots:
         std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001001, QStringLiteral("top"));
         QVERIFY(client);
         const QString pid = E2eSession::pidOf(*client);
-        QVERIFY(m_session->saveStillScreen(pid, QStringLiteral("e2e_room_menus_top.png")));
+        QVERIFY(m_session->saveStillScreen(pid, QStringLiteral("e2e_room_menus_top.png"), kBesideTheTree));
 
         const int before = m_session->callLogLines().size();
         QVERIFY(
@@ -136,8 +136,8 @@ private slots:
         std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001001, QStringLiteral("awards"));
         QVERIFY(client);
         const QString pid = E2eSession::pidOf(*client);
-        // The tree's rows stand where they are drawn once the window stands still.
-        QVERIFY(m_session->stillWindow(pid));
+        // The tree's rows stand where they are drawn once the tree stands still.
+        QVERIFY(m_session->stillWindow(pid, kBesideTheTree));
         QVERIFY(pickEntry(pid, QPoint(kSofiaX, kSofiaY), kInformationY));
 
         const QString info = pid + QStringLiteral("@564x383");
@@ -211,6 +211,8 @@ private:
         return true;
     }
 
+    // The main window but the users' tree: the Music corner's chat script and mic go on while the tree stands.
+    const QList<QRect> kBesideTheTree { QRect(0, 0, 1024, 190), QRect(262, 0, 762, 768) };
     // The tree's top row, the room's own group.
     static constexpr int kTopRowX = 70;
     static constexpr int kTopRowY = 212;
