@@ -11,6 +11,7 @@
 #include "engine/include/UserRecord.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
+#include "framework/GetString.h"
 #include "framework/IMainWnd.h"
 #include "framework/ObjectHandleMap.h"
 #include "framework/TextCuts.h"
@@ -18,6 +19,7 @@
 #include "framework/wndManager.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QVariantList>
 #include <QWidget>
 
@@ -314,6 +316,12 @@ void userinfoLogic::btn_apply_click()
         mask |= kLocationChanged;
     if (mask == 0 || !engine)
         return;
+    // A date the engine cannot take is named here, with the typed text left on the page.
+    if ((mask & kBirthDateChanged) && !birthDate.isEmpty()
+        && !QDate::fromString(birthDate, QStringLiteral("yyyy-MM-dd")).isValid()) {
+        dialogs::showFailureBox(view ? view->window() : nullptr, GetString(QStringLiteral("BIRTH_DATE_INVALID")));
+        return;
+    }
     dialogs::evalPage(*this, dialogs::scriptCall(QStringLiteral("on_show_loading"), QStringLiteral("1")));
     engine->setUserInfo(mask, 0, sex, sign.toStdU16String().c_str(), birthDate.toStdU16String().c_str(),
         nickname.toStdU16String().c_str(), location.toStdU16String().c_str());

@@ -66,8 +66,8 @@ void zoneinfosetLogic::btn_alter_roomimg()
 
 void zoneinfosetLogic::btn_ok_click(uint needUpdate)
 {
-    if (needUpdate == 1)
-        btn_apply_click();
+    if (needUpdate == 1 && !applyPage())
+        return;
     dialogs::closeRegisteredWnd(QString::fromLatin1(kName));
 }
 
@@ -78,11 +78,16 @@ void zoneinfosetLogic::btn_cancel_click()
 
 void zoneinfosetLogic::btn_apply_click()
 {
+    applyPage();
+}
+
+bool zoneinfosetLogic::applyPage()
+{
     showLoading(true);
     const QVariantMap page = dialogs::evalPage(*this, QStringLiteral("send_room_info()")).toMap();
     if (page.isEmpty()) {
         showLoading(false);
-        return;
+        return true;
     }
     const uint32_t pageMode = page.value(QStringLiteral("roommode")).toUInt();
     const QString pageName = page.value(QStringLiteral("zonename")).toString();
@@ -98,6 +103,14 @@ void zoneinfosetLogic::btn_apply_click()
     QString welcome = zone.welcome();
     uint32_t mask = 0;
     if (pageName != name) {
+        // A room without a name is refused here, with what was typed kept in the dialog.
+        if (pageName.trimmed().isEmpty()) {
+            showLoading(false);
+            wndManager *windows = registry();
+            dialogs::showFailureBox(windows ? windows->getWnd(QString::fromLatin1(kName)) : nullptr,
+                GetString(QStringLiteral("ROOM_NAME_EMPTY")));
+            return false;
+        }
         name = filteredText(pageName, kNameUnits);
         mask |= 1;
     }
@@ -116,7 +129,7 @@ void zoneinfosetLogic::btn_apply_click()
     }
     if (mask == 0) {
         showLoading(false);
-        return;
+        return true;
     }
     const std::u16string nameText = name.toStdU16String();
     const std::u16string cardText = card.toStdU16String();
@@ -127,6 +140,7 @@ void zoneinfosetLogic::btn_apply_click()
         showLoading(false);
         dialogs::showFailureBox(nullptr, GetString(QStringLiteral("CHG_ROOM_DATA_FAILURE")));
     }
+    return true;
 }
 
 void zoneinfosetLogic::btn_alter_image_click()
@@ -173,5 +187,6 @@ QString zoneinfosetLogic::on_cookie_mgrsetting()
 
 void zoneinfosetLogic::showLoading(bool on)
 {
-    dialogs::evalPage(*this, dialogs::scriptCall(QStringLiteral("on_show_loading"), on ? QStringLiteral("1") : QStringLiteral("0")));
+    dialogs::evalPage(
+        *this, dialogs::scriptCall(QStringLiteral("on_show_loading"), on ? QStringLiteral("1") : QStringLiteral("0")));
 }

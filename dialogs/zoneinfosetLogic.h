@@ -47,6 +47,8 @@ public slots:
 
 private:
     void showLoading(bool on);
+    // Sends what the page changed; false when the change was refused here and the dialog must stay open.
+    bool applyPage();
 
     const uint32_t m_zoneId;
     // The ticket's last number; nothing sets it.

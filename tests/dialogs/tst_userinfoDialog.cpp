@@ -126,6 +126,23 @@ private slots:
             QCOMPARE(
                 m_page->eval(QStringLiteral("document.getElementById('location').parentNode.style.display")).toString(),
                 QString());
+            // The second column's names line up whatever the first column's values hold, an empty age too,
+            // which is hidden with its name but keeps its place.
+            m_page->eval(QStringLiteral("document.getElementById('age').textContent = '';"
+                                        "document.getElementById('popularity').textContent = '123456';"
+                                        "account.hideEmptyRows();"));
+            const auto left = [this](const char *id) {
+                return m_page
+                    ->eval(QStringLiteral("document.getElementById('%1').previousElementSibling"
+                                          ".getBoundingClientRect().left")
+                               .arg(QLatin1String(id)))
+                    .toDouble();
+            };
+            QCOMPARE(left("experience"), left("charm"));
+            QCOMPARE(
+                m_page->eval(QStringLiteral("document.getElementById('age').previousElementSibling.style.visibility"))
+                    .toString(),
+                QStringLiteral("hidden"));
         }
     }
 
@@ -224,18 +241,26 @@ private slots:
         QVERIFY(halvi::test::boxTexts().isEmpty());
     }
 
-    // The engine refuses a birth date that is no date: the box, the typed values stay, the record is unchanged.
+    // A birth date that is no date is refused before it reaches the engine, by a box that names the field:
+    // the typed values stay, the record is unchanged.
+    void refusedBirthDateKeepsTheTypedValues_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::newRow("letters") << QStringLiteral("abc");
+        QTest::newRow("no such month") << QStringLiteral("2030-13-45");
+        QTest::newRow("one-digit month") << QStringLiteral("1997-4-12");
+    }
     void refusedBirthDateKeepsTheTypedValues()
     {
+        QFETCH(QString, date);
         open(kMe);
-        setField("birthDate", QStringLiteral("abc"));
+        setField("birthDate", date);
         setField("location", QStringLiteral("Faro"));
         m_dialog->logic()->btn_apply_click();
         QVERIFY(EngineFixture::waitIdle());
-        QTRY_COMPARE(m_page->calls(QStringLiteral("on_save_userinfo")).size(), 1);
-        QTRY_COMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("SAVE_USR_DATA_FAILURE")) });
-        QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('birthDate').value")).toString(),
-            QStringLiteral("abc"));
+        QTRY_COMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("BIRTH_DATE_INVALID")) });
+        QVERIFY(calls("setUserInfo").isEmpty());
+        QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('birthDate').value")).toString(), date);
         UserRecord me;
         std::memset(&me, 0, sizeof me);
         client()->getMyInfo(&me);

@@ -87,11 +87,15 @@ private slots:
         QTest::addColumn<QString>("welcome");
         QTest::addColumn<QString>("call");
 
-        QTest::newRow("no change") << "Lobby" << "[name]" << 1 << "Hello" << QString();
-        QTest::newRow("only the mode") << "Lobby" << "[name]" << 3 << "Hello"
+        QTest::newRow("no change") << "Lobby"
+                                   << "[name]" << 1 << "Hello" << QString();
+        QTest::newRow("only the mode") << "Lobby"
+                                       << "[name]" << 3 << "Hello"
                                        << R"((1001, 4, 0, "Lobby", "[name]", 3, "Hello"))";
-        QTest::newRow("default welcome") << "Lobby" << "[name]" << 1 << "Welcome to the room!" << QString();
-        QTest::newRow("welcome and card") << "Lobby" << "<b>" << 1 << "Good darn day"
+        QTest::newRow("default welcome") << "Lobby"
+                                         << "[name]" << 1 << "Welcome to the room!" << QString();
+        QTest::newRow("welcome and card") << "Lobby"
+                                          << "<b>" << 1 << "Good darn day"
                                           << R"((1001, 10, 0, "Lobby", "<b>", 1, "Good **** day"))";
     }
 
@@ -114,11 +118,48 @@ private slots:
         EngineFixture::engine()->clearCallLog();
         dialog->logic()->btn_apply_click();
         QVERIFY(EngineFixture::waitIdle());
-        QCOMPARE(EngineFixture::calls(QStringLiteral("setZoneInfo")), call.isEmpty() ? QStringList() : QStringList { call });
+        QCOMPARE(
+            EngineFixture::calls(QStringLiteral("setZoneInfo")), call.isEmpty() ? QStringList() : QStringList { call });
         // The loading state ends at once without a change, with the engine's answer otherwise.
         QTRY_COMPARE(page->calls(QStringLiteral("on_show_loading")),
             (QVariantList { QVariantList { QStringLiteral("1") }, QVariantList { QStringLiteral("0") } }));
         QVERIFY(halvi::test::openBoxes().isEmpty());
+    }
+
+    // A room without a name is refused in the dialog, by Apply and by OK alike: nothing reaches the engine, a
+    // box says why, and the dialog stays open with what was typed.
+    void emptyNameIsRefusedHere_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("byOk");
+        QTest::newRow("empty, Apply") << QString() << false;
+        QTest::newRow("spaces, Apply") << QStringLiteral("   ") << false;
+        QTest::newRow("empty, OK") << QString() << true;
+    }
+
+    void emptyNameIsRefusedHere()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, byOk);
+        QPointer<zoneinfosetWidget> dialog = openSettings();
+        QVERIFY(dialog);
+        const auto page = loadedPage(dialog->webView(), { QStringLiteral("on_show_loading") });
+        QVERIFY(page);
+        page->eval(QStringLiteral("window.send_room_info = function () { return {zonename: '%1', cardformat: "
+                                  "'[name]', roommode: 1, zonewelcome: 'Changed'}; }")
+                       .arg(name));
+        EngineFixture::engine()->clearCallLog();
+        if (byOk)
+            dialog->logic()->btn_ok_click(1);
+        else
+            dialog->logic()->btn_apply_click();
+        QVERIFY(EngineFixture::waitIdle());
+        QCOMPARE(EngineFixture::calls(QStringLiteral("setZoneInfo")), QStringList());
+        QTRY_COMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("ROOM_NAME_EMPTY")) });
+        QVERIFY(dialog);
+        QCOMPARE(registered<zoneinfosetWidget>("zoneinfosetWidget"), dialog.data());
+        QCOMPARE(
+            page->calls(QStringLiteral("on_show_loading")).constLast(), QVariant(QVariantList { QStringLiteral("0") }));
     }
 
     // A long name is filtered and cut to the engine's 127 units, never inside a character.
@@ -128,7 +169,8 @@ private slots:
         QTest::addColumn<QString>("saved");
         const QString darn = QStringLiteral("darn") + QString(196, QLatin1Char('x'));
         QTest::newRow("200 characters") << darn << QStringLiteral("****") + QString(123, QLatin1Char('x'));
-        const QString pair = QString(126, QLatin1Char('a')) + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("b");
+        const QString pair
+            = QString(126, QLatin1Char('a')) + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("b");
         QTest::newRow("pair at the bound") << pair << QString(126, QLatin1Char('a'));
     }
 
@@ -258,7 +300,8 @@ private slots:
         EngineFixture::inject(pictureNotice(kManaged));
         QVERIFY(EngineFixture::waitIdle());
         QTRY_COMPARE(page->calls(QStringLiteral("on_update_roomimg_res")),
-            (QVariantList { QVariantList { QCoreApplication::applicationDirPath() + QStringLiteral("/img/room/1001.png") } }));
+            (QVariantList {
+                QVariantList { QCoreApplication::applicationDirPath() + QStringLiteral("/img/room/1001.png") } }));
     }
 
     // The page asks for the manager page's sign-in; the answer goes to the page, which is asked again every
@@ -296,7 +339,8 @@ private slots:
         zoneinfosetWidget *dialog = openSettings();
         const auto page = loadedPage(dialog->webView(), {});
         QVERIFY(page);
-        page->eval(QStringLiteral("window.asked = 0; window.on_autologin_mgrsetting = function () { ++asked; return false; }"));
+        page->eval(QStringLiteral(
+            "window.asked = 0; window.on_autologin_mgrsetting = function () { ++asked; return false; }"));
         dialog->logic()->autologin_mgrreq(QStringLiteral("https://gate.halvi.example/plat/room/manage"));
         QVERIFY(EngineFixture::waitIdle());
         QVERIFY(dialog->logic()->webLogin().retryTimerId() != 0);

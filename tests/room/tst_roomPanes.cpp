@@ -100,6 +100,23 @@ private slots:
         }
     }
 
+    // The card shows no "From" row for a user who gave no place, and shows it again for the next user who did.
+    void cardFromRowOnlyWithAPlace()
+    {
+        cusWebCtrl *view = paneOf(*m_room, QStringLiteral("card"));
+        QVERIFY(view);
+        PageHarness harness(view);
+        QVERIFY(ready(harness));
+        const QString rowShown
+            = QStringLiteral("document.getElementById('location').parentNode.style.display !== 'none'");
+        harness.eval(QStringLiteral("on_set_user_location('')"));
+        QCOMPARE(harness.eval(rowShown).toBool(), false);
+        harness.eval(QStringLiteral("on_set_user_location('Lisbon')"));
+        QCOMPARE(harness.eval(rowShown).toBool(), true);
+        QCOMPARE(harness.eval(QStringLiteral("document.getElementById('location').textContent")).toString(),
+            QStringLiteral("Lisbon"));
+    }
+
     // The video pane is made by the web-view set-up, named for the plug-ins, in the right pane's layout.
     void videoPaneForThePlugins()
     {

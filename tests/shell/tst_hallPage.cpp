@@ -896,6 +896,20 @@ private slots:
         QCOMPARE(shown(QStringLiteral("#searchHint")), calls.isEmpty());
     }
 
+    // The hint about a bad number does not stay over the hall once the user turns to something else; what
+    // was typed stays.
+    void searchHint_goesWithTheFocus()
+    {
+        QVERIFY(openLoaded());
+        call(QStringLiteral("document.getElementById('searchInput').value = 'abc'"));
+        QVERIFY(m_page->click(QStringLiteral("#searchBtn")));
+        QVERIFY(shown(QStringLiteral("#searchHint")));
+        call(QStringLiteral("document.getElementById('searchInput').blur()"));
+        QVERIFY(!shown(QStringLiteral("#searchHint")));
+        QCOMPARE(
+            eval(QStringLiteral("document.getElementById('searchInput').value")).toString(), QStringLiteral("abc"));
+    }
+
     void search_byReturnKey()
     {
         QVERIFY(openLoaded());

@@ -63,8 +63,15 @@ var account = {
         for (var i = 0; i < rows.length; ++i) {
             var values = rows[i].querySelectorAll(".value");
             var empty = values.length > 0;
-            for (var j = 0; j < values.length; ++j)
-                empty = empty && values[j].textContent === "" && !values[j].firstElementChild;
+            for (var j = 0; j < values.length; ++j) {
+                var none = values[j].textContent === "" && !values[j].firstElementChild;
+                empty = empty && none;
+                // An empty value beside a filled one keeps its place, so the columns stay lined up.
+                var name = values[j].previousElementSibling;
+                values[j].style.visibility = none ? "hidden" : "";
+                if (name && name.tagName === "LABEL")
+                    name.style.visibility = none ? "hidden" : "";
+            }
             rows[i].style.display = empty ? "none" : "";
         }
     },

@@ -580,6 +580,8 @@ var hallPage = (function () {
             }
         });
         byId("searchInput").addEventListener("input", function () { showSearchHint(""); });
+        // The hint belongs to the search field: it goes when the user turns to something else.
+        byId("searchInput").addEventListener("blur", function () { showSearchHint(""); });
         byId("me").addEventListener("click", function () {
             if (me)
                 ask(function (h) { return h.ShowUserInfoSet(0); }, 0);
