@@ -45,9 +45,10 @@ constexpr int kProfileTabY = 30 + 17;
 constexpr int kDevicesTabY = 30 + 2 * 34 + 17;
 constexpr int kSystemTabY = 30 + 3 * 34 + 17;
 // The System tab's close-button choices, on their rows' text, 28 pixels a row: below the two check boxes and
-// the note that automatic sign-in needs a saved password, which the demo's sign-on file does not hold.
+// the note, two lines of 16 pixels, that automatic sign-in needs a saved password, which the demo's sign-on
+// file does not hold.
 constexpr int kChoiceX = 280;
-constexpr int kAskY = 30 + 12 + 3 * 28 + 13;
+constexpr int kAskY = 30 + 12 + 2 * 28 + (2 * 16 + 4) + 13;
 constexpr int kTrayY = kAskY + 28;
 constexpr int kQuitY = kAskY + 2 * 28;
 constexpr int kBirthDateX = 300;
