@@ -1,7 +1,7 @@
 // The account dialog in the real Halvi program: the demo user opens the settings from the main menu, sees the
 // world's devices and the camera's frames in the preview, runs the microphone and speaker test until the second
 // microphone passes and the speakers are confirmed, applies, and picks the blue skin. A birth date that is no
-// date is refused by the engine: the dialog says so, keeps what was typed, and the profile stays as it was.
+// date is refused by the dialog, which says so and keeps what was typed; the profile stays as it was.
 // Every skin's title bar shows its caption in the caption colour. The close-button choice of the System tab
 // holds for the main window's close button: minimise goes to the tray and quit quits, both without asking;
 // ask asks; the main menu's exit quits without asking.
@@ -301,8 +301,8 @@ private slots:
         QCOMPARE(E2eSession::indexOfPrefix(lines, QStringLiteral("ZelAudioClientApp::setUserInfo(")), -1);
     }
 
-    // A birth date that is no date: the engine refuses it, the dialog says so and keeps what was typed; opened
-    // again, the dialog shows the profile as it was.
+    // A birth date that is no date: the dialog refuses it with a box, sends nothing and keeps what was typed;
+    // opened again, the dialog shows the profile as it was.
     void refusedBirthDate()
     {
         const QString dialog = m_pid + kAccountSize;
@@ -318,20 +318,15 @@ private slots:
         for (int i = 0; i < 12; ++i)
             QVERIFY(key(dialog, "BackSpace"));
         QCOMPARE(E2eSession::xtool({ QStringLiteral("type"), dialog, QStringLiteral("abc") }), 0);
-        int mark = m_session->callLogLines().size();
+        const int mark = m_session->callLogLines().size();
         QVERIFY(click(dialog, kApplyX, kFooterY));
-        const QString sent = QStringLiteral(
-            "ZelAudioClientApp::setUserInfo(4, 0, 1, \"Just looking around.\", \"abc\", \"Demo\", \"Lisbon\")");
-        AWAIT_LINES(mark, { sent, QStringLiteral("notice 1016 result ") });
-        QCOMPARE(E2eSession::indexOfPrefix(since(mark), QStringLiteral("notice 1016 result 0")), -1);
         QVERIFY(answerBox(QStringLiteral("e2e_account_refused.png")));
 
-        // The dialog stays with the typed date: apply sends it again.
+        // The dialog stays with the typed date: apply refuses it again.
         QVERIFY(E2eSession::windowRect(dialog).isValid());
-        mark = m_session->callLogLines().size();
         QVERIFY(click(dialog, kApplyX, kFooterY));
-        AWAIT_LINES(mark, { sent, QStringLiteral("notice 1016 result ") });
         QVERIFY(answerBox());
+        QCOMPARE(E2eSession::indexOfPrefix(since(mark), QStringLiteral("ZelAudioClientApp::setUserInfo(")), -1);
 
         // Opened afresh, the dialog shows the stored date, as before the edit.
         QVERIFY(mainMenu(kPersonalInfoY));

@@ -136,7 +136,8 @@ private slots:
         std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001001, QStringLiteral("awards"));
         QVERIFY(client);
         const QString pid = E2eSession::pidOf(*client);
-        // The tree's rows stand where they are drawn once the tree stands still.
+        // The tree's rows stand where they are drawn once Sofia's row is drawn and the tree stands still.
+        E2E_WAIT(E2eSession::drawn(m_session->windowPart(pid, QRect(kSofiaX - 30, kSofiaY - 8, 60, 16))), kWaitMs);
         QVERIFY(m_session->stillWindow(pid, kBesideTheTree));
         QVERIFY(pickEntry(pid, QPoint(kSofiaX, kSofiaY), kInformationY));
 
