@@ -113,17 +113,16 @@ private slots:
         const int before = m_session->callLogLines().size();
         QVERIFY(
             pickEntry(pid, QPoint(kTopRowX, kTopRowY), kFirstEntryY, QStringLiteral("e2e_room_menus_top_menu.png")));
-        E2E_WAIT(E2eSession::indexOfPrefix(
-                     m_session->callLogLines().mid(before), QStringLiteral("ZelAudioClientApp::enterGroup(1001, "))
-                >= 0,
-            kWaitMs);
+        const QStringList entered { QStringLiteral("ZelAudioClientApp::enterGroup(1001, "),
+            QStringLiteral("notice 1004 result 0") };
+        E2E_WAIT(E2eSession::inOrder(m_session->callLogLines().mid(before), entered).isEmpty(), kWaitMs);
 
-        // In the group, the first entry is no longer the entering one: the information opens. Until the room
-        // has taken in the new group, the menu may still offer entering it.
+        // In the group, once the tree has taken it in, the first entry is no longer the entering one: the
+        // information opens.
+        QVERIFY(m_session->stillWindow(pid, kBesideTheTree));
         const QString settings = pid + QStringLiteral("@552x383");
-        E2E_WAIT(pickEntry(pid, QPoint(kTopRowX, kTopRowY), kFirstEntryY)
-                && E2eSession::waitUntil([&] { return E2eSession::windowRect(settings).isValid(); }, 2000),
-            kWaitMs);
+        QVERIFY(pickEntry(pid, QPoint(kTopRowX, kTopRowY), kFirstEntryY));
+        E2E_WAIT(E2eSession::windowRect(settings).isValid(), kWaitMs);
         QVERIFY(m_session->saveStillScreen(settings, QStringLiteral("e2e_room_menus_top_info.png")));
         client->kill();
         client->waitForFinished();
@@ -177,16 +176,19 @@ private:
     static constexpr int kAwardPixels = 40;
 
     // The menu the right button opens at the point of the main window, where the pointer is; empty when
-    // none opened.
+    // none opened. A click the busy client lost is given again after a while.
     static QRect openMenu(const QString &pid, const QPoint &at)
     {
         const QString x = QString::number(at.x());
         const QString y = QString::number(at.y());
-        if (E2eSession::xtool({ QStringLiteral("move"), pid, x, y }) != 0
-            || E2eSession::xtool({ QStringLiteral("rclick"), pid, x, y }) != 0)
-            return QRect();
         QRect menu;
-        (void)E2eSession::waitUntil([&] { return (menu = E2eSession::popupRect(pid)).isValid(); }, kWaitMs);
+        (void)E2eSession::waitUntil(
+            [&] {
+                return E2eSession::xtool({ QStringLiteral("move"), pid, x, y }) == 0
+                    && E2eSession::xtool({ QStringLiteral("rclick"), pid, x, y }) == 0
+                    && E2eSession::waitUntil([&] { return (menu = E2eSession::popupRect(pid)).isValid(); }, 4000);
+            },
+            kWaitMs);
         return menu;
     }
 
