@@ -91,8 +91,7 @@ private slots:
             QVERIFY(client);
             const QString pid = E2eSession::pidOf(*client);
             E2E_WAIT(E2eSession::drawn(m_session->windowPart(pid, kChatPane)), kWaitMs);
-            // System messages slide in at the lower right whenever they come.
-            QVERIFY(m_session->stillWindow(pid, { QRect(kChatPane.right() + 1, 0, 1024, 768) }));
+            QVERIFY(m_session->stillWindow(pid, kBesideTheChat));
             fresh = m_session->windowPart(pid, kChatPane);
             QVERIFY(!fresh.isNull());
             client->kill();
@@ -105,6 +104,9 @@ private slots:
         const QString pid = E2eSession::pidOf(*client);
         // The chat page is up once it shows the group's microphone rule.
         E2E_WAIT(E2eSession::drawn(m_session->windowPart(pid, kChatPane)), kWaitMs);
+        // The input takes keys once the room stands laid out and the window has the keyboard.
+        QVERIFY(m_session->stillWindow(pid, kBesideTheChat));
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("focus"), pid }), 0);
         QVERIFY(E2eSession::click(pid, QPoint(kInputX, kInputY)));
         QVERIFY(E2eSession::act({ QStringLiteral("type"), pid, QStringLiteral("hello") }));
         QVERIFY(E2eSession::press(pid, QStringLiteral("Return")));
@@ -135,6 +137,8 @@ private:
     // the Enter button of Friends of Jazz in the hall, right of the Lobby's.
     static constexpr QRect kChatPane { 270, 300, 500, 200 };
     static constexpr QPoint kJazzEnter { 711, 191 };
+    // System messages slide in at the lower right whenever they come.
+    const QList<QRect> kBesideTheChat { QRect(kChatPane.right() + 1, 0, 1024, 768) };
     // The chat input's place in the main window, as the room lays out its chat pane on the test screen.
     static constexpr int kInputX = 500;
     static constexpr int kInputY = 700;
