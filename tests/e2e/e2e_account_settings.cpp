@@ -1,10 +1,15 @@
 // The account dialog in the real Halvi program: the demo user opens the settings from the main menu, sees the
 // world's devices and the camera's frames in the preview, runs the microphone and speaker test until the second
 // microphone passes and the speakers are confirmed, applies, and picks the blue skin. A birth date that is no
-// date is refused by the engine: the dialog says so, keeps what was typed, and the profile stays as it was.
+// date is refused by the dialog, which says so and keeps what was typed; the profile stays as it was.
+// Every skin's title bar shows its caption in the caption colour. The close-button choice of the System tab
+// holds for the main window's close button: minimise goes to the tray and quit quits, both without asking;
+// ask asks; the main menu's exit quits without asking.
 #include "E2eSession.h"
 #include "support/TestMain.h"
+#include "support/WindowShot.h"
 
+#include <QColor>
 #include <QImage>
 #include <QJsonObject>
 #include <QProcess>
@@ -29,6 +34,8 @@ constexpr int kMenuButtonX = kBarLeft + 87 + 9;
 constexpr int kMenuEntryX = 40;
 constexpr int kPersonalInfoY = 12;
 constexpr int kSettingsY = 25 + 12;
+// Below them the update, the network test, the help sub-menu and changing the user; exit is the last.
+constexpr int kExitY = 6 * 25 + 12;
 
 // The account dialog (564 x 383): its page starts 30 pixels down, below the caption; the tabs run down its left
 // side, 34 pixels each, the footer's buttons sit at its foot.
@@ -36,6 +43,14 @@ const QString kAccountSize = QStringLiteral("@564x383");
 constexpr int kTabX = 57;
 constexpr int kProfileTabY = 30 + 17;
 constexpr int kDevicesTabY = 30 + 2 * 34 + 17;
+constexpr int kSystemTabY = 30 + 3 * 34 + 17;
+// The System tab's close-button choices, on their rows' text, 28 pixels a row: below the two check boxes and
+// the note, two lines of 16 pixels, that automatic sign-in needs a saved password, which the demo's sign-on
+// file does not hold.
+constexpr int kChoiceX = 280;
+constexpr int kAskY = 30 + 12 + 2 * 28 + (2 * 16 + 4) + 13;
+constexpr int kTrayY = kAskY + 28;
+constexpr int kQuitY = kAskY + 2 * 28;
 constexpr int kBirthDateX = 300;
 constexpr int kBirthDateY = 30 + 12 + 3 * 28 + 14;
 constexpr int kTestButtonX = 300;
@@ -58,9 +73,24 @@ constexpr int kTestFooterY = 303 - 1 - 22;
 
 // The skin dialog (463 x 373) and its blue tile.
 const QString kSkinSize = QStringLiteral("@463x373");
+constexpr int kSkinWidth = 463;
 // The page's tiles are 180 x 120, two a row, spread over the width below a 22-pixel margin.
 constexpr int kBlueX = 337;
 constexpr int kBlueY = 30 + 22 + 60;
+constexpr int kLeftTileX = 126;
+constexpr int kSecondRowY = kBlueY + 122;
+// A dialog's title bar, 30 pixels high; its close button is the last 30 pixels of it, 24 high.
+constexpr int kTitleHeight = 30;
+constexpr int kTitleButtonWidth = 30;
+constexpr int kTitleButtonHeight = 24;
+
+// The main window (1024 x 768) and the close button at the right end of its title bar, 2 pixels from the left
+// edge and 3 from the right one.
+const QString kMainSize = QStringLiteral("@1024x768");
+constexpr int kMainCloseX = 1024 - 3 - 15;
+constexpr int kMainCloseY = 12;
+// The close question (356 x 217).
+const QString kExitSize = QStringLiteral("@356x217");
 
 } // namespace
 
@@ -115,6 +145,42 @@ class e2e_account_settings : public QObject
             return false;
         (void)E2eSession::xtool({ box, QStringLiteral("key"), m_pid, QStringLiteral("Return"), QStringLiteral("up") });
         return E2eSession::waitUntil([&] { return !boxShown(); }, kWaitMs);
+    }
+    // Picks a close-button choice on the account dialog's System tab and applies it; false when a step failed.
+    bool chooseOnClose(int choiceY, const QStringList &stored)
+    {
+        const QString dialog = m_pid + kAccountSize;
+        if (!mainMenu(kSettingsY)
+            || !E2eSession::waitUntil([&] { return E2eSession::windowRect(dialog).isValid(); }, kWaitMs)
+            || !pageShown(dialog, kTabs) || !click(dialog, kTabX, kSystemTabY)
+            || !pageShown(dialog, QRect(kChoiceX - 60, kAskY - 10, 160, kQuitY - kAskY + 20))
+            || !click(dialog, kChoiceX, choiceY)
+            || !m_session->saveStillScreen(dialog, QStringLiteral("e2e_close_choice.png")))
+            return false;
+        const int mark = m_session->callLogLines().size();
+        if (!click(dialog, kApplyX, kFooterY))
+            return false;
+        const QString missing = awaitLines(mark, stored);
+        if (!missing.isEmpty()) {
+            qWarning("%s", qPrintable(missing));
+            return false;
+        }
+        // The dialog goes by its own close button.
+        return click(dialog, 564 - kTitleButtonWidth / 2, kTitleButtonHeight / 2)
+            && E2eSession::waitUntil([&] { return !E2eSession::windowRect(dialog).isValid(); }, kWaitMs);
+    }
+    // A fresh client in the hall, for a case that ends the one before; false when it did not come up.
+    bool restartClient()
+    {
+        if (m_client) {
+            m_client->kill();
+            m_client->waitForFinished();
+        }
+        m_client = m_session->enterHall(QStringLiteral("account"));
+        if (!m_client)
+            return false;
+        m_pid = E2eSession::pidOf(*m_client);
+        return true;
     }
     // Waits until the dialog's page drew the region (window coordinates) and the dialog stands still.
     bool pageShown(const QString &dialog, const QRect &region) const
@@ -235,8 +301,8 @@ private slots:
         QCOMPARE(E2eSession::indexOfPrefix(lines, QStringLiteral("ZelAudioClientApp::setUserInfo(")), -1);
     }
 
-    // A birth date that is no date: the engine refuses it, the dialog says so and keeps what was typed; opened
-    // again, the dialog shows the profile as it was.
+    // A birth date that is no date: the dialog refuses it with a box, sends nothing and keeps what was typed;
+    // opened again, the dialog shows the profile as it was.
     void refusedBirthDate()
     {
         const QString dialog = m_pid + kAccountSize;
@@ -252,20 +318,15 @@ private slots:
         for (int i = 0; i < 12; ++i)
             QVERIFY(key(dialog, "BackSpace"));
         QCOMPARE(E2eSession::xtool({ QStringLiteral("type"), dialog, QStringLiteral("abc") }), 0);
-        int mark = m_session->callLogLines().size();
+        const int mark = m_session->callLogLines().size();
         QVERIFY(click(dialog, kApplyX, kFooterY));
-        const QString sent = QStringLiteral(
-            "ZelAudioClientApp::setUserInfo(4, 0, 1, \"Just looking around.\", \"abc\", \"Demo\", \"Lisbon\")");
-        AWAIT_LINES(mark, { sent, QStringLiteral("notice 1016 result ") });
-        QCOMPARE(E2eSession::indexOfPrefix(since(mark), QStringLiteral("notice 1016 result 0")), -1);
         QVERIFY(answerBox(QStringLiteral("e2e_account_refused.png")));
 
-        // The dialog stays with the typed date: apply sends it again.
+        // The dialog stays with the typed date: apply refuses it again.
         QVERIFY(E2eSession::windowRect(dialog).isValid());
-        mark = m_session->callLogLines().size();
         QVERIFY(click(dialog, kApplyX, kFooterY));
-        AWAIT_LINES(mark, { sent, QStringLiteral("notice 1016 result ") });
         QVERIFY(answerBox());
+        QCOMPARE(E2eSession::indexOfPrefix(since(mark), QStringLiteral("ZelAudioClientApp::setUserInfo(")), -1);
 
         // Opened afresh, the dialog shows the stored date, as before the edit.
         QVERIFY(mainMenu(kPersonalInfoY));
@@ -283,6 +344,110 @@ private slots:
         QVERIFY(click(dialog, kBlueX, kBlueY));
         AWAIT_LINES(mark, { QStringLiteral("ZelAudioClientApp::setSkin(2)") });
         QVERIFY(m_session->saveStillScreen(dialog, QStringLiteral("e2e_skin.png")));
+    }
+
+    // Each tile recolours the title bars, the skin dialog's own too: the caption and the close button's cross
+    // are drawn in the skin's caption colour on its title colour (dark text on the black skin's bar was near
+    // invisible).
+    void titleTextInEverySkin_data()
+    {
+        QTest::addColumn<QPoint>("tile");
+        QTest::addColumn<int>("skin");
+        // The colours of the shipped theme.
+        QTest::addColumn<QColor>("title");
+        QTest::addColumn<QColor>("caption");
+        QTest::newRow("black") << QPoint(kLeftTileX, kSecondRowY) << 3 << QColor(0x2b2b2b) << QColor(0xf0f0f0);
+        QTest::newRow("brown") << QPoint(kBlueX, kSecondRowY) << 4 << QColor(0x8a5a3c) << QColor(0xffffff);
+        QTest::newRow("green") << QPoint(kLeftTileX, kBlueY) << 1 << QColor(0x2aa58f) << QColor(0xffffff);
+        QTest::newRow("blue") << QPoint(kBlueX, kBlueY) << 2 << QColor(0x2d7fd3) << QColor(0xffffff);
+    }
+
+    void titleTextInEverySkin()
+    {
+        QFETCH(QPoint, tile);
+        QFETCH(int, skin);
+        QFETCH(QColor, title);
+        QFETCH(QColor, caption);
+        const QString dialog = m_pid + kSkinSize;
+        QVERIFY(E2eSession::windowRect(dialog).isValid());
+        const int mark = m_session->callLogLines().size();
+        QVERIFY(click(dialog, tile.x(), tile.y()));
+        AWAIT_LINES(mark, { QStringLiteral("ZelAudioClientApp::setSkin(%1)").arg(skin) });
+
+        const QRect bar(0, 0, kSkinWidth, kTitleHeight);
+        QImage picture;
+        E2E_WAIT((picture = m_session->windowPart(dialog, bar)).pixelColor(kSkinWidth / 2, kTitleHeight - 2) == title,
+            kWaitMs);
+        QVERIFY(m_session->stillWindow(dialog));
+        picture = m_session->windowPart(dialog, bar);
+        // Pixels nearer the caption colour than the title colour: the text and the cross (whose thin strokes are
+        // mostly smoothed edges, so nearness counts, not an exact colour).
+        const auto inCaptionColour
+            = [&](const QRect &area) { return halvi::test::pixelsNearer(picture, area, caption, title); };
+        const QRect captionArea(0, 0, kSkinWidth / 2, kTitleHeight);
+        const QRect closeArea(kSkinWidth - kTitleButtonWidth, 0, kTitleButtonWidth, kTitleButtonHeight);
+        if (skin == 3)
+            QVERIFY(picture.save(QStringLiteral(HALVI_SCREENSHOT_DIR "/e2e_skin_black_title.png")));
+        QVERIFY2(inCaptionColour(captionArea) >= 10, qPrintable(QString::number(inCaptionColour(captionArea))));
+        QVERIFY2(inCaptionColour(closeArea) >= 3, qPrintable(QString::number(inCaptionColour(closeArea))));
+    }
+
+    // Minimise: the main window's close button puts the window into the tray without asking; the program
+    // keeps running.
+    void closeButtonMinimises()
+    {
+        QProcess tray;
+        tray.start(QStringLiteral(HALVI_E2E_XTOOL), { QStringLiteral("tray") });
+        QVERIFY(tray.waitForStarted(kWaitMs));
+        E2E_WAIT(tray.readAllStandardOutput().contains("ready") || tray.state() != QProcess::Running, kWaitMs);
+        QCOMPARE(tray.state(), QProcess::Running);
+
+        QVERIFY(chooseOnClose(kTrayY,
+            { QStringLiteral("ZelAudioClientApp::setExitOption(1)"),
+                QStringLiteral("ZelAudioClientApp::setExitRemembered(true)") }));
+        const QString main = m_pid + kMainSize;
+        QVERIFY(E2eSession::windowRect(main).isValid());
+        QVERIFY(click(main, kMainCloseX, kMainCloseY));
+        E2E_WAIT(!E2eSession::windowRect(main).isValid(), kWaitMs);
+        QVERIFY(!E2eSession::windowRect(m_pid + kExitSize).isValid());
+        QCOMPARE(m_client->state(), QProcess::Running);
+        tray.kill();
+        tray.waitForFinished();
+    }
+
+    // Quit: the close button ends the program without asking.
+    void closeButtonQuits()
+    {
+        QVERIFY(restartClient());
+        QVERIFY(chooseOnClose(kQuitY,
+            { QStringLiteral("ZelAudioClientApp::setExitOption(0)"),
+                QStringLiteral("ZelAudioClientApp::setExitRemembered(true)") }));
+        QVERIFY(click(m_pid + kMainSize, kMainCloseX, kMainCloseY));
+        QVERIFY(m_client->waitForFinished(kWaitMs));
+        QCOMPARE(m_client->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_client->exitCode(), 0);
+    }
+
+    // Ask: the close button asks, and nothing happens when the question is closed; the main menu's exit then
+    // quits without asking.
+    void closeButtonAsksAndExitQuits()
+    {
+        QVERIFY(restartClient());
+        QVERIFY(chooseOnClose(kAskY, { QStringLiteral("ZelAudioClientApp::setExitRemembered(false)") }));
+        const QString main = m_pid + kMainSize;
+        QVERIFY(click(main, kMainCloseX, kMainCloseY));
+        const QString question = m_pid + kExitSize;
+        E2E_WAIT(E2eSession::windowRect(question).isValid(), kWaitMs);
+        QVERIFY(pageShown(question, QRect(0, kTitleHeight, 356, 217 - kTitleHeight)));
+        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_close_question.png")));
+        QVERIFY(click(question, 356 - kTitleButtonWidth / 2, kTitleButtonHeight / 2));
+        E2E_WAIT(!E2eSession::windowRect(question).isValid(), kWaitMs);
+        QVERIFY(E2eSession::windowRect(main).isValid());
+        QCOMPARE(m_client->state(), QProcess::Running);
+
+        QVERIFY(mainMenu(kExitY));
+        QVERIFY(m_client->waitForFinished(kWaitMs));
+        QCOMPARE(m_client->exitCode(), 0);
     }
 };
 

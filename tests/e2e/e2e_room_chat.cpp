@@ -1,13 +1,17 @@
 // The room chat in the real Halvi program: the demo user enters zone 1001, group "Music corner" by an action
 // link; the world's chat script sends lines, markup that tries to call the chat page's object, a tip and a room
 // broadcast; the user types a line into the chat input and sends it with Return. The engine's call log shows
-// the line sent and its echo arriving, and none of the operations the markup tried.
+// the line sent and its echo arriving, and none of the operations the markup tried. A room entered from the
+// hall after another starts with an empty chat.
 #include "E2eSession.h"
 #include "support/TestMain.h"
 
+#include <QImage>
+#include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using halvi::test::E2eSession;
@@ -75,7 +79,66 @@ private slots:
         client->waitForFinished();
     }
 
+    // The chat of the room before is gone in the next one: after a line in the Music corner, back in the hall
+    // and into Friends of Jazz, the chat pane shows what a client that entered Friends of Jazz first shows.
+    void nextRoomStartsWithAnEmptyChat()
+    {
+        // A still world: no scripted lines, nobody comes or goes.
+        QVERIFY(m_session->useWorld(QJsonObject { { QStringLiteral("livePaceMs"), 0 } }));
+        QImage fresh;
+        {
+            std::unique_ptr<QProcess> client = m_session->enterRoom(1002, 1002, QStringLiteral("fresh"));
+            QVERIFY(client);
+            const QString pid = E2eSession::pidOf(*client);
+            E2E_WAIT(E2eSession::drawn(m_session->windowPart(pid, kChatPane)), kWaitMs);
+            QVERIFY(m_session->stillWindow(pid, kBesideTheChat));
+            fresh = m_session->windowPart(pid, kChatPane);
+            QVERIFY(!fresh.isNull());
+            client->kill();
+            client->waitForFinished();
+        }
+
+        const QString log = QStringLiteral("next");
+        std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001001, log);
+        QVERIFY(client);
+        const QString pid = E2eSession::pidOf(*client);
+        // The chat page is up once it shows the group's microphone rule.
+        E2E_WAIT(E2eSession::drawn(m_session->windowPart(pid, kChatPane)), kWaitMs);
+        // The input takes keys once the room stands laid out and the window has the keyboard.
+        QVERIFY(m_session->stillWindow(pid, kBesideTheChat));
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("focus"), pid }), 0);
+        QVERIFY(E2eSession::click(pid, QPoint(kInputX, kInputY)));
+        QVERIFY(E2eSession::act({ QStringLiteral("type"), pid, QStringLiteral("hello") }));
+        QVERIFY(E2eSession::press(pid, QStringLiteral("Return")));
+        const QString sent = QStringLiteral("ZelAudioClientApp::sendChat(1001, 1001001, \"hello\")");
+        E2E_WAIT(m_session->callLogLines().contains(sent), kWaitMs);
+        E2E_WAIT(m_session->windowPart(pid, kChatPane) != fresh, kWaitMs);
+
+        QVERIFY(E2eSession::clickLeaveRoom(pid) == 0);
+        E2E_WAIT(m_session->logHas(log, QStringLiteral("mainframe::on_logoutRoom")), kWaitMs);
+        QVERIFY(E2eSession::click(pid, kJazzEnter));
+        // The engine is asked into zone 1002 (its server first).
+        const auto enteredJazz = [&] {
+            const QStringList lines = m_session->callLogLines();
+            return std::any_of(lines.begin(), lines.end(), [](const QString &line) {
+                return line.startsWith(QStringLiteral("ZelAudioClientApp::enterZone("))
+                    && line.contains(QStringLiteral(", 1002, "));
+            });
+        };
+        E2E_WAIT(enteredJazz(), kWaitMs);
+        E2E_WAIT(m_session->windowPart(pid, kChatPane) == fresh, kWaitMs);
+        QVERIFY(m_session->saveStillScreen(pid, QStringLiteral("e2e_room_chat_next_room.png")));
+        client->kill();
+        client->waitForFinished();
+    }
+
 private:
+    // The chat pane's part with its first lines, left of where system messages pop up, in the main window; and
+    // the Enter button of Friends of Jazz in the hall, right of the Lobby's.
+    static constexpr QRect kChatPane { 270, 300, 500, 200 };
+    static constexpr QPoint kJazzEnter { 711, 191 };
+    // System messages slide in at the lower right whenever they come.
+    const QList<QRect> kBesideTheChat { QRect(kChatPane.right() + 1, 0, 1024, 768) };
     // The chat input's place in the main window, as the room lays out its chat pane on the test screen.
     static constexpr int kInputX = 500;
     static constexpr int kInputY = 700;

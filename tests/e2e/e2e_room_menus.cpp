@@ -1,5 +1,7 @@
 // The room's menus in the real Halvi program: a right-click on a user of the lobby's tree opens his menu at
-// the pointer, and its forbid-speech entry reaches the engine, whose answer marks his mic in the tree.
+// the pointer, and its forbid-speech entry reaches the engine, whose answer marks his mic in the tree. The
+// tree's top row, the room's own group, has a menu that enters the group and opens its information. Another
+// user's information shows the awards the world gives her.
 #include "E2eSession.h"
 #include "support/TestMain.h"
 
@@ -70,12 +72,8 @@ private slots:
         QVERIFY(marksBefore >= 0);
 
         // The menu opens where the pointer is, as under a user's hand.
-        const QString x = QString::number(kJonasX);
-        const QString y = QString::number(kJonasY);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("move"), pid, x, y }), 0);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("rclick"), pid, x, y }), 0);
-        QRect menu;
-        E2E_WAIT((menu = E2eSession::popupRect(pid)).isValid(), kWaitMs);
+        const QRect menu = openMenu(pid, QPoint(kJonasX, kJonasY));
+        QVERIFY(menu.isValid());
         QCOMPARE(menu.topLeft(), window.topLeft() + QPoint(kJonasX, kJonasY));
         QVERIFY(m_session->saveStillScreen(pid + QStringLiteral("@%1x%2").arg(menu.width()).arg(menu.height()),
             QStringLiteral("e2e_room_menus_menu.png")));
@@ -103,7 +101,125 @@ private slots:
         client->waitForFinished();
     }
 
+    // From a sub-group, the top row's first entry enters the room's own group; there, its first entry is the
+    // group's information, which opens the group's settings for the demo, who manages the room.
+    void topRowMenuEntersAndShowsTheGroup()
+    {
+        std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001001, QStringLiteral("top"));
+        QVERIFY(client);
+        const QString pid = E2eSession::pidOf(*client);
+        QVERIFY(m_session->saveStillScreen(pid, QStringLiteral("e2e_room_menus_top.png"), kBesideTheTree));
+
+        const int before = m_session->callLogLines().size();
+        QVERIFY(
+            pickEntry(pid, QPoint(kTopRowX, kTopRowY), kFirstEntryY, QStringLiteral("e2e_room_menus_top_menu.png")));
+        const QStringList entered { QStringLiteral("ZelAudioClientApp::enterGroup(1001, "),
+            QStringLiteral("notice 1004 result 0") };
+        E2E_WAIT(E2eSession::inOrder(m_session->callLogLines().mid(before), entered).isEmpty(), kWaitMs);
+
+        // In the group, once the tree has taken it in, the first entry is no longer the entering one: the
+        // information opens.
+        QVERIFY(m_session->stillWindow(pid, kBesideTheTree));
+        const QString settings = pid + QStringLiteral("@552x383");
+        QVERIFY(pickEntry(pid, QPoint(kTopRowX, kTopRowY), kFirstEntryY));
+        E2E_WAIT(E2eSession::windowRect(settings).isValid(), kWaitMs);
+        QVERIFY(m_session->saveStillScreen(settings, QStringLiteral("e2e_room_menus_top_info.png")));
+        client->kill();
+        client->waitForFinished();
+    }
+
+    // Sofia's information, from her menu in the tree: the world gives her a star and a heart, which stand in
+    // her awards row.
+    void anotherUsersAwards()
+    {
+        std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001001, QStringLiteral("awards"));
+        QVERIFY(client);
+        const QString pid = E2eSession::pidOf(*client);
+        // The tree's rows stand where they are drawn once Sofia's row is drawn and the tree stands still.
+        E2E_WAIT(E2eSession::drawn(m_session->windowPart(pid, QRect(kSofiaX - 30, kSofiaY - 8, 60, 16))), kWaitMs);
+        QVERIFY(m_session->stillWindow(pid, kBesideTheTree));
+        QVERIFY(pickEntry(pid, QPoint(kSofiaX, kSofiaY), kInformationY));
+
+        const QString info = pid + QStringLiteral("@564x383");
+        E2E_WAIT(E2eSession::windowRect(info).isValid(), kWaitMs);
+        // The profile beside the tabs; the award pictures' own colours are nowhere else on it.
+        const QRect profile(114, 30, 450, 320);
+        const auto inColour = [](const QImage &picture, const QColor &colour) {
+            int count = 0;
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width(); ++x) {
+                    const QColor c = picture.pixelColor(x, y);
+                    count += qAbs(c.red() - colour.red()) + qAbs(c.green() - colour.green())
+                            + qAbs(c.blue() - colour.blue())
+                        < 40;
+                }
+            }
+            return count;
+        };
+        QImage picture;
+        E2E_WAIT((picture = m_session->windowPart(info, profile),
+                     inColour(picture, kStarGold) >= kAwardPixels && inColour(picture, kHeartRed) >= kAwardPixels),
+            kWaitMs);
+        QVERIFY(m_session->saveStillScreen(info, QStringLiteral("e2e_room_menus_awards.png")));
+        client->kill();
+        client->waitForFinished();
+    }
+
 private:
+    // Sofia's row in the Music corner, below the demo's, and the information entry of her menu, the second.
+    static constexpr int kSofiaX = 89;
+    static constexpr int kSofiaY = 290;
+    static constexpr int kInformationY = 25 + 12;
+    // The star's and the heart's colours, of which each picture, drawn 20 pixels square, shows at least this many.
+    static constexpr QColor kStarGold { 0xff, 0xc7, 0x1a };
+    static constexpr QColor kHeartRed { 0xd9, 0x26, 0x26 };
+    static constexpr int kAwardPixels = 40;
+
+    // The menu the right button opens at the point of the main window, where the pointer is; empty when
+    // none opened. A click the busy client lost is given again after a while.
+    static QRect openMenu(const QString &pid, const QPoint &at)
+    {
+        const QString x = QString::number(at.x());
+        const QString y = QString::number(at.y());
+        QRect menu;
+        (void)E2eSession::waitUntil(
+            [&] {
+                return E2eSession::xtool({ QStringLiteral("move"), pid, x, y }) == 0
+                    && E2eSession::xtool({ QStringLiteral("rclick"), pid, x, y }) == 0
+                    && E2eSession::waitUntil([&] { return (menu = E2eSession::popupRect(pid)).isValid(); }, 4000);
+            },
+            kWaitMs);
+        return menu;
+    }
+
+    // Opens the menu of the tree's row at the point and clicks its entry at the height, the menu's picture
+    // saved into the file when one is named; whether every step went and the menu closed.
+    bool pickEntry(const QString &pid, const QPoint &row, int entryY, const QString &shot = QString())
+    {
+        const QRect window = E2eSession::windowRect(pid);
+        const QRect menu = openMenu(pid, row);
+        if (!window.isValid() || !menu.isValid()) {
+            qWarning("no menu opened at %d, %d", row.x(), row.y());
+            return false;
+        }
+        if (!shot.isEmpty()
+            && !m_session->saveStillScreen(pid + QStringLiteral("@%1x%2").arg(menu.width()).arg(menu.height()), shot))
+            return false;
+        if (!E2eSession::click(pid, menu.topLeft() - window.topLeft() + QPoint(kEntryX, entryY)))
+            return false;
+        if (!E2eSession::waitUntil([&] { return !E2eSession::popupRect(pid).isValid(); }, kWaitMs)) {
+            qWarning("the menu stayed open");
+            return false;
+        }
+        return true;
+    }
+
+    // The main window but the users' tree: the Music corner's chat script and mic go on while the tree stands.
+    const QList<QRect> kBesideTheTree { QRect(0, 0, 1024, 190), QRect(262, 0, 762, 768) };
+    // The tree's top row, the room's own group.
+    static constexpr int kTopRowX = 70;
+    static constexpr int kTopRowY = 212;
+    static constexpr int kFirstEntryY = 12;
     // A point on Jonas's name in the main window, as the still lobby lays its tree out: the lobby, its two
     // sub-groups, then its users by rank and level.
     static constexpr int kJonasX = 70;

@@ -18,6 +18,9 @@
 //                                  process's main window taken 100 ms apart agree, the given rectangles of the
 //                                  window (a video, a ticker) left out, then saves the whole screen; 1 when the
 //                                  window never stood still (the screen is saved anyway), 3 without the window.
+//   e2e_xtool tray                 stands in for a desktop's system tray: owns the screen's tray selection until
+//                                  it is killed (it docks no icon), so a client finds a tray to minimise to;
+//                                  prints "ready" once it owns it.
 //   e2e_xtool -box <command> ...   runs a window command (click, key, where, ...) on the process's modal window
 //                                  (an open message box) instead of its main window; 1 while none is open.
 // Where a command acts on the main window, "<pid>@<width>x<height>" names instead the process's shown window
@@ -124,6 +127,41 @@ int isShown(unsigned long pid)
     const bool shown = !shownWindows(display, pid).empty();
     XCloseDisplay(display);
     return shown ? 0 : 1;
+}
+
+// Owns the tray selection of the default screen and tells the screen's clients so, as a desktop's tray does;
+// answers only when it could not.
+int tray()
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return 2;
+    const int screen = DefaultScreen(display);
+    const Window root = RootWindow(display, screen);
+    const Atom selection
+        = XInternAtom(display, QByteArray("_NET_SYSTEM_TRAY_S").append(QByteArray::number(screen)), False);
+    const Window owner = XCreateSimpleWindow(display, root, -1, -1, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(display, selection, owner, CurrentTime);
+    if (XGetSelectionOwner(display, selection) != owner) {
+        XCloseDisplay(display);
+        return 1;
+    }
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = root;
+    event.xclient.message_type = XInternAtom(display, "MANAGER", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = long(selection);
+    event.xclient.data.l[2] = long(owner);
+    XSendEvent(display, root, False, StructureNotifyMask, &event);
+    XSync(display, False);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (;;) {
+        XEvent next;
+        XNextEvent(display, &next);
+    }
 }
 
 // Whether the window commands act on the process's modal window ("-box") rather than its main window.
@@ -505,12 +543,14 @@ int main(int argc, char **argv)
         return focus(parseTarget(argv[2]));
     if (command == "unfocus" && argc == 3)
         return unfocus(parseTarget(argv[2]));
+    if (command == "tray" && argc == 2)
+        return tray();
     if (argc != 3) {
         std::fprintf(stderr,
             "usage: e2e_xtool shot <file> | shown <pid> | close <pid> | click <pid> <x> <y> | "
             "type <pid> <text> | key <pid> <keysym> down|up | focus <pid> | unfocus <pid> | "
             "doubleclick <pid> <x> <y> | rclick <pid> <x> <y> | where <pid> | popup <pid> | move <pid> <x> <y> | "
-            "window <id> | still <pid> <file> [<x> <y> <width> <height>]...\n");
+            "window <id> | still <pid> <file> [<x> <y> <width> <height>]... | tray\n");
         return 2;
     }
     if (command == "where")

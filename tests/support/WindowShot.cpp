@@ -52,4 +52,20 @@ void shootWindow(QWidget *window, const QString &file, const QSize &size)
     QCOMPARE(shot, size);
 }
 
+int pixelsNearer(const QImage &picture, const QRect &area, const QColor &near, const QColor &far)
+{
+    const auto distance = [](const QColor &a, const QColor &b) {
+        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+    };
+    int count = 0;
+    const QRect inside = area & picture.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            count += distance(c, near) < distance(c, far) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 } // namespace halvi::test

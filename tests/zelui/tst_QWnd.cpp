@@ -3,6 +3,7 @@
 #include "zelui/ZelTheme.h"
 
 #include "support/TestMain.h"
+#include "support/WindowShot.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -259,19 +260,8 @@ void TestQWnd::titleTextStandsOutInEverySkin()
 
     // Pixels nearer the caption colour than the title colour: the text and the glyphs, never the bar (the thin
     // glyphs of the buttons are mostly smoothed edges, so nearness counts, not an exact colour).
-    const auto distance = [](const QColor &a, const QColor &b) {
-        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
-    };
-    const auto inCaptionColour = [&](const QRect &area) {
-        int count = 0;
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            for (int x = area.left(); x <= area.right(); ++x) {
-                const QColor c = picture.pixelColor(x, y);
-                count += distance(c, colours.caption) < distance(c, colours.title) ? 1 : 0;
-            }
-        }
-        return count;
-    };
+    const auto inCaptionColour
+        = [&](const QRect &area) { return halvi::test::pixelsNearer(picture, area, colours.caption, colours.title); };
     const QRect caption = title->findChild<QLabel *>(QStringLiteral("title.caption"))->geometry();
     QVERIFY2(inCaptionColour(caption) >= 10, qPrintable(QString::number(inCaptionColour(caption))));
     for (const char *button : { "title.close", "title.min" }) {
