@@ -83,15 +83,19 @@ void EngineEventQueues::pushServerMsg(uint32_t code, const void *data)
     if (head.length > 0)
         std::memcpy(at + kRecordHead + sizeof head, static_cast<const uint8_t *>(data) + sizeof head, head.length);
 
-    QMutexLocker lock(&m_serverMsgMutex);
-    const uint32_t ready = size | kRecordReady;
-    std::memcpy(at + 4, &ready, 4);
-    ++m_serverMsgCount;
-    m_serverMsgBytes += carried;
-    if (!m_serverMsgEventPosted) {
+    bool post = false;
+    {
+        QMutexLocker lock(&m_serverMsgMutex);
+        const uint32_t ready = size | kRecordReady;
+        std::memcpy(at + 4, &ready, 4);
+        ++m_serverMsgCount;
+        m_serverMsgBytes += carried;
+        post = !m_serverMsgEventPosted;
         m_serverMsgEventPosted = true;
-        QCoreApplication::postEvent(m_receiver, new QEvent(EVENT_SERVER_MSG));
     }
+    // Posting may wake the GUI thread (a system call): it is done with the lock given back.
+    if (post)
+        QCoreApplication::postEvent(m_receiver, new QEvent(EVENT_SERVER_MSG));
 }
 
 void EngineEventQueues::pushImageData(const uint8_t *bytes, int32_t size, int32_t width, int32_t height)
@@ -144,6 +148,7 @@ void EngineEventQueues::dispatchServerMsg(const NoticeSink &deliver)
     for (;;) {
         const bool spent = !first && AppClock::tickCount() - start >= kTurnBudgetMs;
         Taken taken;
+        bool post = false;
         {
             QMutexLocker lock(&m_serverMsgMutex);
             // The event being handled is used up.
@@ -156,9 +161,11 @@ void EngineEventQueues::dispatchServerMsg(const NoticeSink &deliver)
             // A record still being copied posts the event itself once it is complete.
             if (m_serverMsgCount > 0 && !m_serverMsgEventPosted && oldestServerMsgReadyLocked()) {
                 m_serverMsgEventPosted = true;
-                QCoreApplication::postEvent(m_receiver, new QEvent(EVENT_SERVER_MSG));
+                post = true;
             }
         }
+        if (post)
+            QCoreApplication::postEvent(m_receiver, new QEvent(EVENT_SERVER_MSG));
         if (!taken.chunk)
             return;
         deliver(taken.code, taken.data);
