@@ -176,7 +176,8 @@ void AudioApplication::onImageData(int32_t, int32_t, const uint8_t *bytes, int32
     m_engineQueues.pushImageData(bytes, size, width, height);
 }
 
-// GUI side: one record per event; no lock is held while a record is dispatched.
+// GUI side: the queues hand records over with no lock held; a notice event delivers notices for a few
+// milliseconds at most, a frame event one frame.
 
 void AudioApplication::customEvent(QEvent *event)
 {

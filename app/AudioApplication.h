@@ -23,8 +23,9 @@ class QTranslator;
 class QWidget;
 
 // The one application object: it owns the engine loader, the window registry, the tables and the queues that
-// carry engine notices and video frames from the engine's threads onto the GUI thread, one record per event
-// (EngineEventQueues). It also acts on the messages the single-instance guard delivers.
+// carry engine notices and video frames from the engine's threads onto the GUI thread (EngineEventQueues: a frame
+// per event, and the waiting notices in order for a few milliseconds per event). It also acts on the messages
+// the single-instance guard delivers.
 class AudioApplication : public QApplication, public IEventFilter
 {
 public:

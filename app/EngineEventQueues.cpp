@@ -1,6 +1,8 @@
 #include "app/EngineEventQueues.h"
 
 #include "engine/include/CustomEvents.h"
+#include "framework/AppClock.h"
+#include "zelui/PagePool.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -14,9 +16,27 @@ EngineEventQueues::EngineEventQueues(QObject *receiver)
 
 EngineEventQueues::~EngineEventQueues() = default;
 
+EngineEventQueues::Chunk::Chunk()
+    : bytes(static_cast<uint8_t *>(PagePool::takeRegion(kChunkBytes)))
+    , region(bytes != nullptr)
+{
+    if (!bytes)
+        bytes = new uint8_t[kChunkBytes];
+}
+
+EngineEventQueues::Chunk::~Chunk()
+{
+    if (region)
+        PagePool::releaseRegion(bytes, kChunkBytes);
+    else
+        delete[] bytes;
+}
+
 namespace {
 
+// A record's head: the code (u32) and the size it carries (u32), whose top bit says the record is complete.
 constexpr int kRecordHead = 8;
+constexpr uint32_t kRecordReady = 0x80000000u;
 
 int recordSpan(int carried)
 {
@@ -34,33 +54,48 @@ void EngineEventQueues::pushServerMsg(uint32_t code, const void *data)
     head.length = std::min<uint16_t>(head.length, uint16_t(kNoticeDataMax));
     const int carried = int(sizeof head) + head.length;
     const int span = recordSpan(carried);
-    QMutexLocker lock(&m_serverMsgMutex);
-    if (m_serverMsgChunks.empty() || kChunkBytes - m_serverMsgChunks.back()->written < span) {
-        std::unique_ptr<Chunk> chunk;
-        if (!m_freeChunks.empty()) {
-            chunk = std::move(m_freeChunks.back());
-            m_freeChunks.pop_back();
-        } else {
-            chunk = std::make_unique<Chunk>();
-        }
-        chunk->read = chunk->written = 0;
-        m_serverMsgChunks.push_back(std::move(chunk));
-    }
-    Chunk &chunk = *m_serverMsgChunks.back();
-    uint8_t *at = chunk.bytes.get() + chunk.written;
     const uint32_t size = uint32_t(carried);
-    std::memcpy(at, &code, 4);
-    std::memcpy(at + 4, &size, 4);
+
+    // The record's place is taken under the lock and its bytes are copied without it, so that neither the GUI
+    // thread nor another engine thread waits for the copy (or for the fresh page it may touch). The GUI thread
+    // takes no record past one still being copied: records keep the order in which their places were taken.
+    uint8_t *at = nullptr;
+    {
+        QMutexLocker lock(&m_serverMsgMutex);
+        if (m_serverMsgChunks.empty() || kChunkBytes - m_serverMsgChunks.back()->written < span) {
+            std::unique_ptr<Chunk> chunk;
+            if (!m_freeChunks.empty()) {
+                chunk = std::move(m_freeChunks.back());
+                m_freeChunks.pop_back();
+            } else {
+                chunk = std::make_unique<Chunk>();
+            }
+            chunk->read = chunk->written = 0;
+            m_serverMsgChunks.push_back(std::move(chunk));
+        }
+        Chunk &chunk = *m_serverMsgChunks.back();
+        at = chunk.bytes + chunk.written;
+        std::memcpy(at, &code, 4);
+        std::memcpy(at + 4, &size, 4);
+        chunk.written += span;
+    }
     std::memcpy(at + kRecordHead, &head, sizeof head);
     if (head.length > 0)
         std::memcpy(at + kRecordHead + sizeof head, static_cast<const uint8_t *>(data) + sizeof head, head.length);
-    chunk.written += span;
-    ++m_serverMsgCount;
-    m_serverMsgBytes += carried;
-    if (!m_serverMsgEventPosted) {
+
+    bool post = false;
+    {
+        QMutexLocker lock(&m_serverMsgMutex);
+        const uint32_t ready = size | kRecordReady;
+        std::memcpy(at + 4, &ready, 4);
+        ++m_serverMsgCount;
+        m_serverMsgBytes += carried;
+        post = !m_serverMsgEventPosted;
         m_serverMsgEventPosted = true;
-        QCoreApplication::postEvent(m_receiver, new QEvent(EVENT_SERVER_MSG));
     }
+    // Posting may wake the GUI thread (a system call): it is done with the lock given back.
+    if (post)
+        QCoreApplication::postEvent(m_receiver, new QEvent(EVENT_SERVER_MSG));
 }
 
 void EngineEventQueues::pushImageData(const uint8_t *bytes, int32_t size, int32_t width, int32_t height)
@@ -107,47 +142,91 @@ void EngineEventQueues::recycleFrameLocked(std::unique_ptr<ImageDataRecord> reco
 
 void EngineEventQueues::dispatchServerMsg(const NoticeSink &deliver)
 {
-    // The sink may run a nested event loop that dispatches again: each depth has a copy of its own.
-    if (int(m_deliveries.size()) <= m_deliveryDepth)
-        m_deliveries.emplace_back(kNoticeBlockSize);
-    std::vector<uint8_t> &copy = m_deliveries[size_t(m_deliveryDepth)];
-    uint32_t code = 0;
-    bool found = false;
-    {
-        QMutexLocker lock(&m_serverMsgMutex);
-        m_serverMsgEventPosted = false;
-        if (m_serverMsgCount > 0) {
-            // An emptied chunk at the front is passed over; the record is the next one written.
-            while (m_serverMsgChunks.front()->read == m_serverMsgChunks.front()->written)
-                recycleChunkLocked();
-            Chunk &chunk = *m_serverMsgChunks.front();
-            const uint8_t *at = chunk.bytes.get() + chunk.read;
-            uint32_t size = 0;
-            std::memcpy(&code, at, 4);
-            std::memcpy(&size, at + 4, 4);
-            std::memcpy(copy.data(), at + kRecordHead, size);
-            chunk.read += recordSpan(int(size));
-            --m_serverMsgCount;
-            m_serverMsgBytes -= qint64(size);
-            // An emptied chunk goes to the kept ones, or, the only one, is written again from its start.
-            if (chunk.read == chunk.written) {
-                if (m_serverMsgChunks.size() > 1)
-                    recycleChunkLocked();
-                else
-                    chunk.read = chunk.written = 0;
+    const uint32_t start = AppClock::tickCount();
+    bool first = true;
+    Chunk *reading = nullptr;
+    for (;;) {
+        const bool spent = !first && AppClock::tickCount() - start >= kTurnBudgetMs;
+        Taken taken;
+        bool post = false;
+        {
+            QMutexLocker lock(&m_serverMsgMutex);
+            // The event being handled is used up.
+            if (first)
+                m_serverMsgEventPosted = false;
+            if (reading)
+                releaseServerMsgLocked(reading);
+            if (!spent)
+                taken = takeServerMsgLocked();
+            // A record still being copied posts the event itself once it is complete.
+            if (m_serverMsgCount > 0 && !m_serverMsgEventPosted && oldestServerMsgReadyLocked()) {
+                m_serverMsgEventPosted = true;
+                post = true;
             }
-            found = true;
         }
+        if (post)
+            QCoreApplication::postEvent(m_receiver, new QEvent(EVENT_SERVER_MSG));
+        if (!taken.chunk)
+            return;
+        deliver(taken.code, taken.data);
+        reading = taken.chunk;
+        first = false;
     }
-    if (found) {
-        ++m_deliveryDepth;
-        deliver(code, reinterpret_cast<DataHead *>(copy.data()));
-        --m_deliveryDepth;
+}
+
+EngineEventQueues::Chunk *EngineEventQueues::oldestServerMsgChunkLocked()
+{
+    // Emptied chunks ahead of the oldest record are still read by a delivery (a nested loop's outer one).
+    for (const std::unique_ptr<Chunk> &chunk : m_serverMsgChunks) {
+        if (chunk->read != chunk->written)
+            return chunk.get();
     }
-    QMutexLocker lock(&m_serverMsgMutex);
-    if (m_serverMsgCount > 0 && !m_serverMsgEventPosted) {
-        m_serverMsgEventPosted = true;
-        QCoreApplication::postEvent(m_receiver, new QEvent(EVENT_SERVER_MSG));
+    return nullptr;
+}
+
+bool EngineEventQueues::oldestServerMsgReadyLocked()
+{
+    const Chunk *chunk = oldestServerMsgChunkLocked();
+    uint32_t size = 0;
+    if (chunk)
+        std::memcpy(&size, chunk->bytes + chunk->read + 4, 4);
+    return (size & kRecordReady) != 0;
+}
+
+EngineEventQueues::Taken EngineEventQueues::takeServerMsgLocked()
+{
+    Taken taken;
+    if (m_serverMsgCount == 0 || !oldestServerMsgReadyLocked())
+        return taken;
+    Chunk &chunk = *oldestServerMsgChunkLocked();
+    uint8_t *at = chunk.bytes + chunk.read;
+    uint32_t size = 0;
+    std::memcpy(&taken.code, at, 4);
+    std::memcpy(&size, at + 4, 4);
+    size &= ~kRecordReady;
+    // Records start at 8-byte boundaries of the chunk, so the head is aligned.
+    taken.data = reinterpret_cast<DataHead *>(at + kRecordHead);
+    taken.chunk = &chunk;
+    chunk.read += recordSpan(int(size));
+    ++chunk.pins;
+    --m_serverMsgCount;
+    m_serverMsgBytes -= qint64(size);
+    return taken;
+}
+
+void EngineEventQueues::releaseServerMsgLocked(Chunk *chunk)
+{
+    --chunk->pins;
+    while (!m_serverMsgChunks.empty()) {
+        Chunk &front = *m_serverMsgChunks.front();
+        if (front.read != front.written || front.pins > 0)
+            return;
+        // The only chunk, emptied, is written again from its start, so a steady stream stays on touched pages.
+        if (m_serverMsgChunks.size() == 1) {
+            front.read = front.written = 0;
+            return;
+        }
+        recycleChunkLocked();
     }
 }
 

@@ -16,17 +16,22 @@ class QObject;
 
 // The two queues that carry engine notices and video frames from the engine's threads onto the GUI thread:
 // the engine side copies a record in and makes sure one event (EVENT_SERVER_MSG, EVENT_IMAGE_DATA) is posted
-// to the receiver; the receiver hands each event back to its dispatch function, which delivers one record
-// and posts the next event while records wait. One event at a time keeps Qt from handing a whole burst to
-// the GUI thread in one go, so windows and timers get their turn between notices. Waiting notices are packed
-// one after another into a ring of large chunks whose emptied chunks are kept for the next notices, so that a
-// steady stream takes no fresh memory per notice.
+// to the receiver; the receiver hands each event back to its dispatch function. A frame event delivers one
+// frame. A notice event delivers the waiting notices in arrival order until none waits or the turn has used
+// its time budget, so a burst costs a few event-loop turns instead of one per notice while windows and timers
+// still get their turn every few milliseconds. Waiting notices are packed one after another into a ring of
+// large chunks that ask for huge pages; emptied chunks are kept for the next notices, so that a steady stream
+// takes no fresh memory per notice and a backlog takes one page fault per chunk.
 class EngineEventQueues
 {
 public:
-    // The ring's chunks, and how many emptied ones are kept beyond those in use.
-    static constexpr int kChunkBytes = 256 * 1024;
-    static constexpr int kKeptChunks = 32;
+    // The ring's chunks (one huge page each where the system offers them), and how many emptied ones are kept
+    // beyond those in use.
+    static constexpr int kChunkBytes = 2 * 1024 * 1024;
+    static constexpr int kKeptChunks = 4;
+    // A notice event stops delivering once this many milliseconds of the clock's ticks have passed in its turn;
+    // the notices left wait for the next event.
+    static constexpr uint32_t kTurnBudgetMs = 4;
 
     // At most this many free frame records are kept for reuse.
     static constexpr int kMaxPooledFrames = 5;
@@ -48,8 +53,12 @@ public:
     // Copies a frame of width x height pixels of 4 bytes; a frame of any other size is dropped.
     void pushImageData(const uint8_t *bytes, int32_t size, int32_t width, int32_t height);
 
-    // GUI side, once per event of the queue: hands the oldest record, if any, to the sink with no lock held
-    // (the sink may run a nested event loop), then posts the next event while records wait.
+    // GUI side, once per event of the queue. Notices: hands the oldest waiting notices, one at a time, to the
+    // sink until none waits or kTurnBudgetMs (AppClock ticks) have passed since the event began; at least one
+    // when any waits. The next event is posted before a notice is handed over while more wait, so a nested event
+    // loop in the sink goes on receiving them. The sink is handed the notice where it waits: its head and the
+    // data bytes its length names, intact until the sink returns. No lock is held while the sink runs. Frames: hands
+    // the oldest frame, if any, then posts the next event while frames wait.
     void dispatchServerMsg(const NoticeSink &deliver);
     void dispatchImageData(const FrameSink &deliver);
 
@@ -63,18 +72,45 @@ public:
     int serverMsgChunkCount() const;
 
 private:
+    struct Chunk;
+
+    // The oldest waiting notice, taken out of the ring; its chunk is pinned until it is released. Null chunk:
+    // nothing waits, or the oldest is still being copied. m_serverMsgMutex is held.
+    struct Taken
+    {
+        Chunk *chunk = nullptr;
+        uint32_t code = 0;
+        DataHead *data = nullptr;
+    };
+    Taken takeServerMsgLocked();
+    // The chunk of the oldest record not yet taken (null when none), and whether that record's bytes are all
+    // copied; m_serverMsgMutex is held.
+    Chunk *oldestServerMsgChunkLocked();
+    bool oldestServerMsgReadyLocked();
+    // Unpins the chunk a delivered notice was read from and gives back every emptied chunk at the front of the
+    // ring that no delivery still reads; m_serverMsgMutex is held.
+    void releaseServerMsgLocked(Chunk *chunk);
     // Takes the emptied chunk at the front of the notice ring, keeping it for reuse; m_serverMsgMutex is held.
     void recycleChunkLocked();
     // Puts a painted or dropped frame record back into the pool; m_imageMutex is held.
     void recycleFrameLocked(std::unique_ptr<ImageDataRecord> record);
 
     // A chunk of the notice ring: records [code u32][size u32][head and data], each at an 8-byte boundary, written
-    // from `written` on and read from `read` on.
+    // from `written` on and read from `read` on. `pins` counts the deliveries that still read a record of it
+    // (nested event loops make more than one): a pinned chunk is neither reused nor written from its start.
     struct Chunk
     {
-        std::unique_ptr<uint8_t[]> bytes { new uint8_t[kChunkBytes] };
+        Chunk();
+        ~Chunk();
+        Chunk(const Chunk &) = delete;
+        Chunk &operator=(const Chunk &) = delete;
+
+        uint8_t *bytes = nullptr;
+        // Whether the bytes are a pooled region (otherwise a heap block, when the system refused a region).
+        bool region = false;
         int read = 0;
         int written = 0;
+        int pins = 0;
     };
 
     QObject *m_receiver;
@@ -82,11 +118,9 @@ private:
     mutable QMutex m_imageMutex;
     std::deque<std::unique_ptr<Chunk>> m_serverMsgChunks; // m_serverMsgMutex; oldest first
     std::vector<std::unique_ptr<Chunk>> m_freeChunks; // m_serverMsgMutex
+    // Complete records waiting (those still being copied are not counted), and what they carry.
     int m_serverMsgCount = 0; // m_serverMsgMutex
     qint64 m_serverMsgBytes = 0; // m_serverMsgMutex
-    // The copies handed to the sink, one per nested dispatch (GUI thread only).
-    std::vector<std::vector<uint8_t>> m_deliveries;
-    int m_deliveryDepth = 0;
     std::deque<std::unique_ptr<ImageDataRecord>> m_imageQueue; // m_imageMutex
     std::deque<std::unique_ptr<ImageDataRecord>> m_imagePool; // m_imageMutex
     // Whether an event for the queue is posted and not yet handled.

@@ -1,6 +1,8 @@
 // How fast engine notices and video frames travel from engine threads through the application object's queues
-// to a window on the GUI thread, each rate next to a plain baseline measured in the same run, what a backlog of
-// waiting notices holds, and how long the GUI thread goes without an event-loop turn while it drains.
+// to a window on the GUI thread, each rate next to a plain baseline measured in the same run, with the GUI thread's
+// processor time per notice (which moves less with the machine's load than the rate does) and the most notices
+// that waited; what a backlog of waiting notices holds, and how long the GUI thread goes without an event-loop
+// turn while it drains.
 //
 // Usage: notice_handoff [notices]   (default 100000)
 
@@ -22,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -93,11 +96,22 @@ public:
     uint64_t checksum = 0;
 };
 
+// The processor time the calling thread has used.
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 struct Rate
 {
     double perSecond;
     double elapsedMs;
     bench::MemoryCost cost;
+    // The GUI thread's processor time over the part, and the most notices waiting at once.
+    double guiCpuMs = 0;
+    int mostWaiting = 0;
 };
 
 // The page faults a part took per 100,000 of its notices, copies or frames.
@@ -106,7 +120,7 @@ double faultsPer100k(const Rate &rate, int count)
     return rate.cost.faults() * 100000.0 / std::max(1, count);
 }
 
-// Notices of `length` data bytes from `threads` engine threads, dispatched one per event-loop turn on this thread.
+// Notices of `length` data bytes from `threads` engine threads, dispatched on this thread as its event loop turns.
 Rate noticeHandoff(AudioApplication &app, ReadingWindow &window, int threads, int total, int length)
 {
     window.reset();
@@ -122,13 +136,18 @@ Rate noticeHandoff(AudioApplication &app, ReadingWindow &window, int threads, in
                 app.onServerMsg(7000 + uint32_t(t), block.data());
         });
     }
-    while (window.notices < expected)
+    const double cpuStart = threadCpuMs();
+    int mostWaiting = 0;
+    while (window.notices < expected) {
         QCoreApplication::processEvents();
+        mostWaiting = std::max(mostWaiting, app.serverMsgQueueSize());
+    }
     const auto end = Clock::now();
+    const double guiCpuMs = threadCpuMs() - cpuStart;
     for (std::thread &engine : engines)
         engine.join();
     cost.stop();
-    return { expected / seconds(end - start), milliseconds(end - start), cost };
+    return { expected / seconds(end - start), milliseconds(end - start), cost, guiCpuMs, mostWaiting };
 }
 
 // The same number of copies of `bytes` bytes from the same number of threads into one buffer under one mutex.
@@ -281,6 +300,8 @@ int main(int argc, char **argv)
                         " ratio %.3f\n",
                 threads, threads == 1 ? " " : "s", handoff.perSecond, handoff.elapsedMs, baseline.perSecond,
                 baseline.elapsedMs, handoff.perSecond / baseline.perSecond);
+            std::printf("    GUI-thread processor time %.2f us a notice; most notices waiting %d\n",
+                handoff.guiCpuMs * 1000.0 / notices, handoff.mostWaiting);
             std::printf("    page faults per 100,000: hand-off %8.0f, baseline %8.0f; heap bytes added: hand-off %.0f,"
                         " baseline %.0f\n",
                 faultsPer100k(handoff, notices), faultsPer100k(baseline, notices), handoff.cost.heap(),

@@ -5,6 +5,7 @@
 #include "engine/include/NoticeCodes.h"
 #include "engine/include/NoticeReader.h"
 #include "engine/sim/SimControl.h"
+#include "framework/AppClock.h"
 #include "framework/SelfWnd.h"
 #include "framework/wndManager.h"
 #include "support/EngineFixture.h"
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSet>
 #include <QTemporaryDir>
@@ -168,12 +170,15 @@ private slots:
         QCOMPARE(app().getCookieParam(), QString());
     }
 
-    void noticesInjectedBeforeTheLoopRunsAreDispatchedOnePerEvent()
+    void noticesInjectedBeforeTheLoopRunsAreDispatchedInOrder()
     {
         ISimControl *control = EngineFixture::engine();
         QVERIFY(control);
         EventCounter counter(m_main);
         qApp->installEventFilter(&counter);
+        // The clock stands still, so that a busy machine cannot end the turn early.
+        AppClock::setTickSource([] { return 5000u; });
+        const auto restoreClock = qScopeGuard([] { AppClock::setTickSource({}); });
         for (uint32_t i = 1; i <= 3; ++i)
             EngineFixture::inject(7000 + i, simNoticeBlock(0, noticeData(i)));
         QVERIFY(control->waitIdle(5000));
@@ -184,13 +189,13 @@ private slots:
         drainEvents();
         const QList<QPair<uint, uint32_t>> expected { { 7001u, 1u }, { 7002u, 2u }, { 7003u, 3u } };
         QCOMPARE(m_main->notices, expected);
-        // Each event dispatched exactly one record; the last one found nothing more to announce.
-        QCOMPARE(counter.dispatchedBefore, (QList<int> { 0, 1, 2 }));
+        // One event's turn took all three; the event it posted for the others while it worked found nothing left.
+        QCOMPARE(counter.dispatchedBefore, (QList<int> { 0, 3 }));
 
         // An event that finds the queue empty does nothing and posts nothing.
         QCoreApplication::postEvent(qApp, new QEvent(EVENT_SERVER_MSG));
         drainEvents();
-        QCOMPARE(counter.dispatchedBefore, (QList<int> { 0, 1, 2, 3 }));
+        QCOMPARE(counter.dispatchedBefore, (QList<int> { 0, 3, 3 }));
         QCOMPARE(m_main->notices.size(), 3);
         qApp->removeEventFilter(&counter);
     }

@@ -2,12 +2,16 @@
 #include "support/TestMain.h"
 
 #include "app/EngineEventQueues.h"
+#include "engine/include/CustomEvents.h"
 #include "engine/include/NoticeReader.h"
+#include "framework/AppClock.h"
 
 #include <QObject>
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -27,6 +31,54 @@ std::vector<uint8_t> engineBlock(uint16_t length)
         block[sizeof(DataHead) + size_t(i)] = uint8_t(i);
     return block;
 }
+
+// Where the queue's events go: each EVENT_SERVER_MSG is counted and, once a sink is set, handed back to the
+// queue's dispatch as the application object does.
+class Receiver : public QObject
+{
+public:
+    EngineEventQueues queues { this };
+    EngineEventQueues::NoticeSink sink;
+    int events = 0;
+
+    // Handles the events posted so far, and those they post, until none is left.
+    void handlePosted()
+    {
+        for (int round = 0; round < 1000000 && hasPosted(); ++round)
+            QCoreApplication::sendPostedEvents(this, EVENT_SERVER_MSG);
+    }
+    bool hasPosted()
+    {
+        const int before = events;
+        QCoreApplication::sendPostedEvents(this, EVENT_SERVER_MSG);
+        return events != before;
+    }
+
+protected:
+    void customEvent(QEvent *event) override
+    {
+        if (event->type() != EVENT_SERVER_MSG)
+            return;
+        ++events;
+        if (sink)
+            queues.dispatchServerMsg(sink);
+    }
+};
+
+// A tick source that moves only when told.
+class StandingClock
+{
+public:
+    StandingClock()
+    {
+        AppClock::setTickSource([this] { return m_ticks.load(); });
+    }
+    ~StandingClock() { AppClock::setTickSource({}); }
+    void advance(uint32_t ms) { m_ticks += ms; }
+
+private:
+    std::atomic<uint32_t> m_ticks { 1000 };
+};
 
 } // namespace
 
@@ -60,14 +112,16 @@ private slots:
         QCOMPARE(queues.serverMsgQueueSize(), 2);
         QCOMPARE(queues.serverMsgQueueBytes(), 2 * cost);
 
+        // A notice handed over no longer counts as waiting.
         QList<uint> codes;
-        const auto sink = [&](uint32_t code, DataHead *) { codes.append(code); };
-        queues.dispatchServerMsg(sink);
-        QCOMPARE(queues.serverMsgQueueBytes(), cost);
-        queues.dispatchServerMsg(sink);
-        QCOMPARE(queues.serverMsgQueueBytes(), qint64(0));
-        QCOMPARE(queues.serverMsgQueueSize(), 0);
+        QList<qint64> waiting;
+        queues.dispatchServerMsg([&](uint32_t code, DataHead *) {
+            codes.append(code);
+            waiting.append(queues.serverMsgQueueBytes());
+        });
         QCOMPARE(codes, (QList<uint> { 7001u, 7002u }));
+        QCOMPARE(waiting, (QList<qint64> { cost, 0 }));
+        QCOMPARE(queues.serverMsgQueueSize(), 0);
     }
 
     // The reader's bounds, read from the copy the queue hands over: whatever the engine's block holds past the
@@ -205,6 +259,136 @@ private slots:
         });
         QCOMPARE(codes, (QList<uint> { 7001u, 7002u }));
         QVERIFY(outerIntact);
+    }
+
+    // One event hands over what waits, in order, for as long as its turn lasts; what is left waits for the next
+    // event, which was posted before the turn ended. The first notice is handed over however long it takes.
+    void aTurnEndsWhenItsTimeIsUsed_data()
+    {
+        QTest::addColumn<int>("ticksPerNotice");
+        QTest::addColumn<QList<int>>("perEvent");
+        QTest::newRow("the clock stands still: one event for all") << 0 << QList<int> { 10 };
+        QTest::newRow("a millisecond a notice")
+            << 1 << QList<int> { int(EngineEventQueues::kTurnBudgetMs), int(EngineEventQueues::kTurnBudgetMs), 2 };
+        QTest::newRow("each notice outlasts the turn")
+            << int(EngineEventQueues::kTurnBudgetMs) + 1 << QList<int> { 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 };
+    }
+
+    void aTurnEndsWhenItsTimeIsUsed()
+    {
+        QFETCH(int, ticksPerNotice);
+        QFETCH(QList<int>, perEvent);
+        StandingClock clock;
+        Receiver receiver;
+        const std::vector<uint8_t> block = engineBlock(4);
+        for (uint32_t i = 0; i < 10; ++i)
+            receiver.queues.pushServerMsg(7000 + i, block.data());
+        QList<uint> codes;
+        QList<int> delivered;
+        receiver.sink = [&](uint32_t code, DataHead *) {
+            codes.append(code);
+            clock.advance(uint32_t(ticksPerNotice));
+        };
+        while (receiver.queues.serverMsgQueueSize() > 0) {
+            const int before = codes.size();
+            QVERIFY2(receiver.hasPosted(), "notices wait with no event posted for them");
+            delivered.append(codes.size() - before);
+        }
+        QCOMPARE(delivered, perEvent);
+        for (int i = 0; i < codes.size(); ++i)
+            QCOMPARE(codes.at(i), uint(7000 + i));
+        QCOMPARE(codes.size(), 10);
+        // At most one event is left over, and it finds nothing to do and posts nothing.
+        receiver.handlePosted();
+        QCOMPARE(codes.size(), 10);
+        QVERIFY(!receiver.hasPosted());
+    }
+
+    // A sink that runs a nested event loop goes on receiving the notices that waited behind its own; its own
+    // notice stays intact while the nested loop empties the ring and new notices are written.
+    void aNestedLoopReceivesTheWaitingNotices()
+    {
+        Receiver receiver;
+        receiver.queues.pushServerMsg(7001, engineBlock(16).data());
+        receiver.queues.pushServerMsg(7002, engineBlock(kNoticeDataMax).data());
+        QList<uint> codes;
+        bool outerIntact = false;
+        bool nested = false;
+        receiver.sink = [&](uint32_t code, DataHead *data) {
+            codes.append(code);
+            if (code != 7001)
+                return;
+            nested = true;
+            // The nested loop finds the event for 7002 already posted.
+            receiver.handlePosted();
+            // After it, the ring is empty: new notices must not be written over this one.
+            for (uint32_t i = 0; i < 3; ++i)
+                receiver.queues.pushServerMsg(7003 + i, engineBlock(kNoticeDataMax).data());
+            const NoticeReader reader(data);
+            const QByteArray bytes = reader.bytes(0, 16);
+            outerIntact = reader.length() == 16 && bytes.size() == 16;
+            for (int i = 0; outerIntact && i < 16; ++i)
+                outerIntact = uint8_t(bytes.at(i)) == uint8_t(i);
+        };
+        QCoreApplication::postEvent(&receiver, new QEvent(EVENT_SERVER_MSG));
+        receiver.handlePosted();
+        QVERIFY(nested);
+        QVERIFY(outerIntact);
+        QCOMPARE(codes, (QList<uint> { 7001u, 7002u, 7003u, 7004u, 7005u }));
+        QCOMPARE(receiver.queues.serverMsgQueueSize(), 0);
+        // The ring went back to its one chunk once nothing read it.
+        QCOMPARE(receiver.queues.serverMsgChunkCount(), 1);
+    }
+
+    // Engine threads write while the GUI thread reads: every notice arrives once, each thread's in its order, with
+    // exactly its bytes, across chunk boundaries and whether or not a record is still being copied.
+    void writersAndTheReaderAtOnce()
+    {
+        constexpr int kThreads = 4;
+        constexpr int kPerThread = 3000;
+        const int lengths[] = { 0, 1, 7, 1020, kNoticeDataMax, 3, 4096 };
+        Receiver receiver;
+        std::vector<int> next(kThreads, 0);
+        bool exact = true;
+        int delivered = 0;
+        receiver.sink = [&](uint32_t code, DataHead *data) {
+            ++delivered;
+            const int thread = int(code / 100000) - 1;
+            const int index = int(code % 100000);
+            if (thread < 0 || thread >= kThreads || index != next[size_t(thread)]) {
+                exact = false;
+                return;
+            }
+            ++next[size_t(thread)];
+            const int length = lengths[size_t(index) % 7];
+            const NoticeReader reader(data);
+            const QByteArray all = reader.bytes(0, length);
+            exact = exact && reader.length() == length && all.size() == length;
+            for (int i = 0; exact && i < length; ++i)
+                exact = uint8_t(all.at(i)) == uint8_t(i);
+        };
+        std::vector<std::vector<uint8_t>> blocks;
+        for (int length : lengths)
+            blocks.push_back(engineBlock(uint16_t(length)));
+        std::atomic<int> finished { 0 };
+        std::vector<std::thread> writers;
+        for (int t = 0; t < kThreads; ++t) {
+            writers.emplace_back([&, t] {
+                for (int i = 0; i < kPerThread; ++i)
+                    receiver.queues.pushServerMsg(uint32_t((t + 1) * 100000 + i), blocks[size_t(i) % 7].data());
+                ++finished;
+            });
+        }
+        while (finished < kThreads || receiver.queues.serverMsgQueueSize() > 0)
+            QCoreApplication::sendPostedEvents(&receiver, EVENT_SERVER_MSG);
+        for (std::thread &writer : writers)
+            writer.join();
+        receiver.handlePosted();
+        QVERIFY(exact);
+        QCOMPARE(delivered, kThreads * kPerThread);
+        for (int t = 0; t < kThreads; ++t)
+            QCOMPARE(next[size_t(t)], kPerThread);
+        QCOMPARE(receiver.queues.serverMsgQueueBytes(), qint64(0));
     }
 };
 
