@@ -30,6 +30,12 @@ roombroadcast_widget *openCompose(uint64_t group, const QString &name)
     return broadcastmgr::instance()->composeWindow();
 }
 
+// Whether the compose page has loaded and run its start-up script.
+bool loaded(PageHarness &page)
+{
+    return page.waitLoaded() && page.waitFor(QStringLiteral("document.readyState === 'complete'"));
+}
+
 void closeCompose()
 {
     broadcastmgr::instance()->closeRoomBroadcastWnd();
@@ -128,8 +134,7 @@ private slots:
         roombroadcast_widget *window = openCompose(kLobby, QStringLiteral("Lobby"));
         QVERIFY(window);
         PageHarness page(window->webView());
-        QVERIFY(page.waitLoaded());
-        QVERIFY(page.waitFor(QStringLiteral("document.readyState === 'complete'")));
+        QVERIFY(loaded(page));
         window->inputBox()->set_text(QStringLiteral("Open mic at nine"));
         QVERIFY(page.click(QStringLiteral("#btnSend")));
         QCOMPARE(EngineFixture::calls(QStringLiteral("sendBoardMessage")).size(), 1);
@@ -163,8 +168,7 @@ private slots:
         roombroadcast_widget *window = openCompose(kLobby, QStringLiteral("Lobby"));
         QVERIFY(window);
         PageHarness page(window->webView());
-        QVERIFY(page.waitLoaded());
-        QVERIFY(page.waitFor(QStringLiteral("document.readyState === 'complete'")));
+        QVERIFY(loaded(page));
         window->inputBox()->set_text(text);
         if (nobody)
             page.eval(QStringLiteral("Array.prototype.forEach.call(document.querySelectorAll('#identities input'), "
@@ -184,8 +188,7 @@ private slots:
         roombroadcast_widget *window = openCompose(kLobby, QStringLiteral("Lobby"));
         QVERIFY(window);
         PageHarness page(window->webView());
-        QVERIFY(page.waitLoaded());
-        QVERIFY(page.waitFor(QStringLiteral("document.readyState === 'complete'")));
+        QVERIFY(loaded(page));
         const QString problem = page.eval(QStringLiteral(R"((function () {
             var caption = document.querySelector('#identities .caption').getBoundingClientRect();
             var boxes = document.querySelectorAll('#identities label');
@@ -224,8 +227,7 @@ private slots:
         roombroadcast_widget *window = openCompose(kLobby, QStringLiteral("Lobby"));
         QVERIFY(window);
         PageHarness page(window->webView());
-        QVERIFY(page.waitLoaded());
-        QVERIFY(page.waitFor(QStringLiteral("document.readyState === 'complete'")));
+        QVERIFY(loaded(page));
         QCOMPARE(page.text(QStringLiteral("#groupname")), QStringLiteral("Lobby"));
         QCOMPARE(window->capital(), GetString(QStringLiteral("IDS_SEND_ROOM_BROADCASET")));
         const QPoint placed = window->pos();
@@ -299,8 +301,7 @@ private slots:
         // Loaded again now that the probe is among the page objects.
         QUrl url = window->webView()->url();
         PageHarness page(window->webView());
-        QVERIFY(page.waitLoaded());
-        QVERIFY(page.waitFor(QStringLiteral("document.readyState === 'complete'")));
+        QVERIFY(loaded(page));
         url.setQuery(QStringLiteral("probe"));
         QVERIFY(page.loadUrl(url));
         QCOMPARE(page.eval(QStringLiteral("document.getElementById('groupname').textContent")).toString(), name);
