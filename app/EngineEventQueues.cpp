@@ -22,6 +22,11 @@ EngineEventQueues::Chunk::Chunk()
 {
     if (!bytes)
         bytes = new uint8_t[kChunkBytes];
+    // Its pages are touched here, before the ring takes it, so that no write under the queue's lock waits for
+    // the system to fault a page in.
+    volatile uint8_t *page = bytes;
+    for (int at = 0; at < kChunkBytes; at += 4096)
+        page[at] = 0;
 }
 
 EngineEventQueues::Chunk::~Chunk()
@@ -45,6 +50,20 @@ int recordSpan(int carried)
 
 } // namespace
 
+std::unique_lock<QMutex> EngineEventQueues::lockServerMsgs() const
+{
+    // Every hold of this lock is a few stores: spinning a little finds it free far more often than not, where
+    // sleeping on it would wait, on a busy machine, for a processor long after the lock is free.
+    for (int spin = 0; spin < kLockSpins; ++spin) {
+        if (m_serverMsgMutex.try_lock())
+            return std::unique_lock<QMutex>(m_serverMsgMutex, std::adopt_lock);
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    return std::unique_lock<QMutex>(m_serverMsgMutex);
+}
+
 void EngineEventQueues::pushServerMsg(uint32_t code, const void *data)
 {
     DataHead head {};
@@ -59,16 +78,22 @@ void EngineEventQueues::pushServerMsg(uint32_t code, const void *data)
     // The record's place is taken under the lock and its bytes are copied without it, so that neither the GUI
     // thread nor another engine thread waits for the copy (or for the fresh page it may touch). The GUI thread
     // takes no record past one still being copied: records keep the order in which their places were taken.
+    // A chunk the ring needs and has not kept is mapped without the lock too: mapping can wait on the system.
     uint8_t *at = nullptr;
-    {
-        QMutexLocker lock(&m_serverMsgMutex);
+    std::unique_ptr<Chunk> mapped;
+    while (!at) {
+        auto lock = lockServerMsgs();
         if (m_serverMsgChunks.empty() || kChunkBytes - m_serverMsgChunks.back()->written < span) {
             std::unique_ptr<Chunk> chunk;
             if (!m_freeChunks.empty()) {
                 chunk = std::move(m_freeChunks.back());
                 m_freeChunks.pop_back();
+            } else if (mapped) {
+                chunk = std::move(mapped);
             } else {
-                chunk = std::make_unique<Chunk>();
+                lock.unlock();
+                mapped = std::make_unique<Chunk>();
+                continue;
             }
             chunk->read = chunk->written = 0;
             m_serverMsgChunks.push_back(std::move(chunk));
@@ -78,14 +103,18 @@ void EngineEventQueues::pushServerMsg(uint32_t code, const void *data)
         std::memcpy(at, &code, 4);
         std::memcpy(at + 4, &size, 4);
         chunk.written += span;
+        // Another thread made room meanwhile: the chunk mapped for nothing is kept while there is room for it.
+        if (mapped && int(m_freeChunks.size()) < kKeptChunks)
+            m_freeChunks.push_back(std::move(mapped));
     }
+    mapped.reset();
     std::memcpy(at + kRecordHead, &head, sizeof head);
     if (head.length > 0)
         std::memcpy(at + kRecordHead + sizeof head, static_cast<const uint8_t *>(data) + sizeof head, head.length);
 
     bool post = false;
     {
-        QMutexLocker lock(&m_serverMsgMutex);
+        auto lock = lockServerMsgs();
         const uint32_t ready = size | kRecordReady;
         std::memcpy(at + 4, &ready, 4);
         ++m_serverMsgCount;
@@ -149,13 +178,15 @@ void EngineEventQueues::dispatchServerMsg(const NoticeSink &deliver)
         const bool spent = !first && AppClock::tickCount() - start >= kTurnBudgetMs;
         Taken taken;
         bool post = false;
+        // Chunks given back to the system, after the lock: unmapping can wait on the system.
+        std::vector<std::unique_ptr<Chunk>> unmapped;
         {
-            QMutexLocker lock(&m_serverMsgMutex);
+            auto lock = lockServerMsgs();
             // The event being handled is used up.
             if (first)
                 m_serverMsgEventPosted = false;
             if (reading)
-                releaseServerMsgLocked(reading);
+                releaseServerMsgLocked(reading, unmapped);
             if (!spent)
                 taken = takeServerMsgLocked();
             // A record still being copied posts the event itself once it is complete.
@@ -164,6 +195,7 @@ void EngineEventQueues::dispatchServerMsg(const NoticeSink &deliver)
                 post = true;
             }
         }
+        unmapped.clear();
         if (post)
             QCoreApplication::postEvent(m_receiver, new QEvent(EVENT_SERVER_MSG));
         if (!taken.chunk)
@@ -214,7 +246,7 @@ EngineEventQueues::Taken EngineEventQueues::takeServerMsgLocked()
     return taken;
 }
 
-void EngineEventQueues::releaseServerMsgLocked(Chunk *chunk)
+void EngineEventQueues::releaseServerMsgLocked(Chunk *chunk, std::vector<std::unique_ptr<Chunk>> &unmapped)
 {
     --chunk->pins;
     while (!m_serverMsgChunks.empty()) {
@@ -222,8 +254,13 @@ void EngineEventQueues::releaseServerMsgLocked(Chunk *chunk)
         if (front.read != front.written || front.pins > 0)
             return;
         // The only chunk, emptied, is written again from its start, so a steady stream stays on touched pages.
+        // The backlog is gone: the memory it took beyond the kept chunks goes back, once the lock is given back.
         if (m_serverMsgChunks.size() == 1) {
             front.read = front.written = 0;
+            while (int(m_freeChunks.size()) > kKeptChunks) {
+                unmapped.push_back(std::move(m_freeChunks.back()));
+                m_freeChunks.pop_back();
+            }
             return;
         }
         recycleChunkLocked();
@@ -232,12 +269,10 @@ void EngineEventQueues::releaseServerMsgLocked(Chunk *chunk)
 
 void EngineEventQueues::recycleChunkLocked()
 {
-    std::unique_ptr<Chunk> emptied = std::move(m_serverMsgChunks.front());
+    // While a backlog lasts the engine side writes into the emptied chunks again: their pages are touched, and
+    // neither side waits on the system to map or unmap memory in the middle of a burst.
+    m_freeChunks.push_back(std::move(m_serverMsgChunks.front()));
     m_serverMsgChunks.pop_front();
-    // Kept chunks have been written, so their pages cost nothing the next time; beyond those, the memory of a
-    // burst goes back.
-    if (int(m_freeChunks.size()) < kKeptChunks)
-        m_freeChunks.push_back(std::move(emptied));
 }
 
 void EngineEventQueues::dispatchImageData(const FrameSink &deliver)
@@ -266,19 +301,19 @@ void EngineEventQueues::dispatchImageData(const FrameSink &deliver)
 
 int EngineEventQueues::serverMsgQueueSize() const
 {
-    QMutexLocker lock(&m_serverMsgMutex);
+    auto lock = lockServerMsgs();
     return m_serverMsgCount;
 }
 
 int EngineEventQueues::serverMsgChunkCount() const
 {
-    QMutexLocker lock(&m_serverMsgMutex);
+    auto lock = lockServerMsgs();
     return int(m_serverMsgChunks.size() + m_freeChunks.size());
 }
 
 qint64 EngineEventQueues::serverMsgQueueBytes() const
 {
-    QMutexLocker lock(&m_serverMsgMutex);
+    auto lock = lockServerMsgs();
     return m_serverMsgBytes;
 }
 

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QObject;
@@ -26,7 +27,7 @@ class EngineEventQueues
 {
 public:
     // The ring's chunks (one huge page each where the system offers them), and how many emptied ones are kept
-    // beyond those in use.
+    // beyond those in use once a backlog is gone (while it lasts, every emptied one is).
     static constexpr int kChunkBytes = 2 * 1024 * 1024;
     static constexpr int kKeptChunks = 4;
     // A notice event stops delivering once this many milliseconds of the clock's ticks have passed in its turn;
@@ -74,6 +75,10 @@ public:
 private:
     struct Chunk;
 
+    // Tries this many times before it sleeps on the notice queue's lock.
+    static constexpr int kLockSpins = 2000;
+    std::unique_lock<QMutex> lockServerMsgs() const;
+
     // The oldest waiting notice, taken out of the ring; its chunk is pinned until it is released. Null chunk:
     // nothing waits, or the oldest is still being copied. m_serverMsgMutex is held.
     struct Taken
@@ -88,8 +93,9 @@ private:
     Chunk *oldestServerMsgChunkLocked();
     bool oldestServerMsgReadyLocked();
     // Unpins the chunk a delivered notice was read from and gives back every emptied chunk at the front of the
-    // ring that no delivery still reads; m_serverMsgMutex is held.
-    void releaseServerMsgLocked(Chunk *chunk);
+    // ring that no delivery still reads; m_serverMsgMutex is held. Once the ring is down to one chunk, the free
+    // chunks beyond those kept go into `unmapped`, to be given back to the system once the lock is.
+    void releaseServerMsgLocked(Chunk *chunk, std::vector<std::unique_ptr<Chunk>> &unmapped);
     // Takes the emptied chunk at the front of the notice ring, keeping it for reuse; m_serverMsgMutex is held.
     void recycleChunkLocked();
     // Puts a painted or dropped frame record back into the pool; m_imageMutex is held.

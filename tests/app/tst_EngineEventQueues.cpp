@@ -7,6 +7,7 @@
 #include "framework/AppClock.h"
 
 #include <QObject>
+#include <QThread>
 #include <QtEndian>
 
 #include <algorithm>
@@ -240,6 +241,40 @@ private slots:
         for (int i = 0; i < perChunk * 4; ++i)
             queues.pushServerMsg(7003, full.data());
         QCOMPARE(queues.serverMsgChunkCount(), kept);
+    }
+
+    // While a backlog lasts, the chunks it emptied stay with the ring and take the next notices: the engine side
+    // maps no fresh memory in the middle of a burst. Once the backlog is gone, what it took goes back.
+    void backlogKeepsItsChunksWhileItLasts()
+    {
+        QObject receiver;
+        EngineEventQueues queues(&receiver);
+        const std::vector<uint8_t> full = engineBlock(uint16_t(kNoticeDataMax));
+        const int perChunk = EngineEventQueues::kChunkBytes / (kNoticeBlockSize + 8);
+        const int burst = perChunk * (EngineEventQueues::kKeptChunks + 10);
+        for (int i = 0; i < burst; ++i)
+            queues.pushServerMsg(7002, full.data());
+        const int peak = queues.serverMsgChunkCount();
+
+        // Half of it is read; the turn that reads the last of that half runs out of time.
+        int delivered = 0;
+        const auto halfway = [&](uint32_t, DataHead *) {
+            if (++delivered == burst / 2)
+                QThread::msleep(EngineEventQueues::kTurnBudgetMs + 2);
+        };
+        while (delivered < burst / 2)
+            queues.dispatchServerMsg(halfway);
+        QVERIFY(queues.serverMsgQueueSize() > 0);
+        QCOMPARE(queues.serverMsgChunkCount(), peak);
+
+        for (int i = 0; i < delivered; ++i)
+            queues.pushServerMsg(7003, full.data());
+        QCOMPARE(queues.serverMsgChunkCount(), peak);
+
+        const auto sink = [](uint32_t, DataHead *) {};
+        while (queues.serverMsgQueueSize() > 0)
+            queues.dispatchServerMsg(sink);
+        QVERIFY(queues.serverMsgChunkCount() <= EngineEventQueues::kKeptChunks + 1);
     }
 
     // A sink that runs a nested loop dispatching the next notice still reads its own notice afterwards.
