@@ -22,9 +22,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <sys/resource.h>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -112,6 +114,8 @@ struct Rate
     // The GUI thread's processor time over the part, and the most notices waiting at once.
     double guiCpuMs = 0;
     int mostWaiting = 0;
+    // How often the GUI thread gave up its processor to wait (on a lock, or on the system).
+    long guiWaits = 0;
 };
 
 // The page faults a part took per 100,000 of its notices, copies or frames.
@@ -137,6 +141,8 @@ Rate noticeHandoff(AudioApplication &app, ReadingWindow &window, int threads, in
         });
     }
     const double cpuStart = threadCpuMs();
+    rusage before {};
+    getrusage(RUSAGE_THREAD, &before);
     int mostWaiting = 0;
     while (window.notices < expected) {
         QCoreApplication::processEvents();
@@ -144,10 +150,13 @@ Rate noticeHandoff(AudioApplication &app, ReadingWindow &window, int threads, in
     }
     const auto end = Clock::now();
     const double guiCpuMs = threadCpuMs() - cpuStart;
+    rusage after {};
+    getrusage(RUSAGE_THREAD, &after);
     for (std::thread &engine : engines)
         engine.join();
     cost.stop();
-    return { expected / seconds(end - start), milliseconds(end - start), cost, guiCpuMs, mostWaiting };
+    return { expected / seconds(end - start), milliseconds(end - start), cost, guiCpuMs, mostWaiting,
+        after.ru_nvcsw - before.ru_nvcsw };
 }
 
 // The same number of copies of `bytes` bytes from the same number of threads into one buffer under one mutex.
@@ -173,6 +182,70 @@ Rate copyBaseline(int threads, int total, size_t bytes)
     const auto end = Clock::now();
     cost.stop();
     return { perThread * threads / seconds(end - start), milliseconds(end - start), cost };
+}
+
+// The same notices moved without events: `threads` threads copy each notice, head and data, into the next free
+// slot of a ring under one mutex, and this thread reads every byte of the oldest one in its slot, as the window
+// reads a handed notice, then frees the slot. The ring's slots are touched before the clock starts; a writer that
+// finds the ring full waits for a slot. It is the data's way from engine threads to another thread's reading,
+// without the queue's own bookkeeping and the event loop.
+Rate ringBaseline(int threads, int total, int length)
+{
+    constexpr int kSlots = 1024;
+    const size_t copied = sizeof(DataHead) + size_t(length);
+    const int perThread = total / threads;
+    const int expected = perThread * threads;
+    std::vector<uint8_t> ring(size_t(kSlots) * kNoticeBlockSize, 0);
+    std::vector<uint32_t> codes(kSlots, 0);
+    std::mutex mutex;
+    std::condition_variable slotFreed;
+    int head = 0;
+    int count = 0;
+    uint64_t checksum = 0;
+    std::vector<std::thread> workers;
+    bench::MemoryCost cost;
+    const auto start = Clock::now();
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            const std::vector<uint8_t> block = noticeBlock(length, uint8_t(t + 1));
+            for (int i = 0; i < perThread; ++i) {
+                std::unique_lock<std::mutex> lock(mutex);
+                slotFreed.wait(lock, [&] { return count < kSlots; });
+                const int slot = (head + count) % kSlots;
+                std::memcpy(ring.data() + size_t(slot) * kNoticeBlockSize, block.data(), copied);
+                codes[size_t(slot)] = 7000 + uint32_t(t);
+                ++count;
+            }
+        });
+    }
+    for (int read = 0; read < expected;) {
+        int slot = -1;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (count > 0)
+                slot = head;
+        }
+        if (slot < 0) {
+            std::this_thread::yield();
+            continue;
+        }
+        const auto *data = reinterpret_cast<const DataHead *>(ring.data() + size_t(slot) * kNoticeBlockSize);
+        checksum += codes[size_t(slot)] + sumWords(data, sizeof(DataHead) + size_t(NoticeReader(data).length()));
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            head = (head + 1) % kSlots;
+            --count;
+        }
+        slotFreed.notify_one();
+        ++read;
+    }
+    const auto end = Clock::now();
+    for (std::thread &worker : workers)
+        worker.join();
+    cost.stop();
+    if (checksum == 0)
+        std::printf("(empty checksum)\n");
+    return { expected / seconds(end - start), milliseconds(end - start), cost };
 }
 
 struct FrameResult
@@ -296,16 +369,20 @@ int main(int argc, char **argv)
         for (int threads : { 1, 4 }) {
             const Rate handoff = noticeHandoff(app, *window, threads, notices, length);
             const Rate baseline = copyBaseline(threads, notices, copied);
+            const Rate ring = ringBaseline(threads, notices, length);
             std::printf("  %d engine thread%s: %12.0f notices/s (%8.1f ms); baseline %12.0f copies/s (%8.1f ms);"
                         " ratio %.3f\n",
                 threads, threads == 1 ? " " : "s", handoff.perSecond, handoff.elapsedMs, baseline.perSecond,
                 baseline.elapsedMs, handoff.perSecond / baseline.perSecond);
-            std::printf("    GUI-thread processor time %.2f us a notice; most notices waiting %d\n",
-                handoff.guiCpuMs * 1000.0 / notices, handoff.mostWaiting);
-            std::printf("    page faults per 100,000: hand-off %8.0f, baseline %8.0f; heap bytes added: hand-off %.0f,"
-                        " baseline %.0f\n",
-                faultsPer100k(handoff, notices), faultsPer100k(baseline, notices), handoff.cost.heap(),
-                baseline.cost.heap());
+            std::printf("    ring baseline (read on another thread, no events) %12.0f notices/s (%8.1f ms);"
+                        " ratio %.3f\n",
+                ring.perSecond, ring.elapsedMs, handoff.perSecond / ring.perSecond);
+            std::printf("    GUI-thread processor time %.2f us a notice; it waited %ld times; most notices waiting %d\n",
+                handoff.guiCpuMs * 1000.0 / notices, handoff.guiWaits, handoff.mostWaiting);
+            std::printf("    page faults per 100,000: hand-off %8.0f, baseline %8.0f, ring baseline %8.0f; heap bytes"
+                        " added: hand-off %.0f, baseline %.0f\n",
+                faultsPer100k(handoff, notices), faultsPer100k(baseline, notices), faultsPer100k(ring, notices),
+                handoff.cost.heap(), baseline.cost.heap());
         }
     }
 
