@@ -40,6 +40,7 @@
 #include "zelui/edBase.h"
 #include "zelui/treeNotifyData.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -224,15 +225,17 @@ private slots:
         QCOMPARE(field(r, 104, 512), QByteArray(reinterpret_cast<const char *>(user.bytes + 468), 512));
     }
 
+    // In real time: however long loading the hall takes on a busy machine, the window goes no sooner than two
+    // seconds after it began (a coarse timer may fire up to 5% early).
     void loginWindowRemovedTwoSecondsLater()
     {
         registry()->createLoginWnd();
         QVERIFY(registry()->getWnd(QStringLiteral("loginWidget")));
-        AppClock::setSpeedUp(20);
+        QElapsedTimer sinceLoad;
+        sinceLoad.start();
         m_main->loadHallInfo();
-        QCoreApplication::processEvents();
-        QVERIFY(registry()->getWnd(QStringLiteral("loginWidget")));
-        QTRY_VERIFY_WITH_TIMEOUT(!registry()->getWnd(QStringLiteral("loginWidget")), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!registry()->getWnd(QStringLiteral("loginWidget")), 4 * kWait);
+        QVERIFY2(sinceLoad.elapsed() >= 1900, qPrintable(QString::number(sinceLoad.elapsed())));
         QVERIFY(mainLog().contains(QStringLiteral("del login wnd(916).")));
     }
 
