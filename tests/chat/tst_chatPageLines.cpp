@@ -153,16 +153,28 @@ private slots:
         QTest::addColumn<QString>("classes");
         QTest::addColumn<QString>("ownStyle");
         QTest::addColumn<QString>("fontSize");
-        QTest::newRow("the default font") << 12 << 0 << 0 << "body c0 s12" << QString() << "12px";
+        QTest::addColumn<QString>("face");
+        QTest::newRow("the default font") << 12 << 0 << 0 << "body c0 s12" << QString() << "12px" << QString();
         QTest::newRow("a font bar size, colour and all styles")
-            << 14 << 6 << 7 << "body c6 s14 bold italic underline" << QString() << "14px";
+            << 14 << 6 << 7 << "body c6 s14 bold italic underline" << QString() << "14px" << QString();
         QTest::newRow("a size of its own") << 20 << 1 << 0 << "body c1"
                                            << "font-size: 20px;"
-                                           << "20px";
+                                           << "20px" << QString();
         QTest::newRow("a size past the largest") << 40 << 2 << 0 << "body c2"
                                                  << "font-size: 28px;"
-                                                 << "28px";
-        QTest::newRow("a colour past the palette") << 9 << 12 << 0 << "body c0 s9" << QString() << "9px";
+                                                 << "28px" << QString();
+        QTest::newRow("a colour past the palette") << 9 << 12 << 0 << "body c0 s9" << QString() << "9px" << QString();
+        QTest::newRow("a face name") << 12 << 0 << 0 << "body c0 s12"
+                                     << "font-family: Verdana;"
+                                     << "12px"
+                                     << "Verdana";
+        QTest::newRow("a face name with a size of its own") << 16 << 0 << 0 << "body c0"
+                                                            << "font-size: 16px; font-family: Verdana;"
+                                                            << "16px"
+                                                            << "Verdana";
+        // A face name is a family, never more style: what is not one is left out.
+        QTest::newRow("a face name carrying a style") << 12 << 0 << 0 << "body c0 s12" << QString() << "12px"
+                                                      << "x; color: red\"><b>y</b>";
     }
 
     void aMessageTakesItsFontFromClasses()
@@ -173,7 +185,10 @@ private slots:
         QFETCH(QString, classes);
         QFETCH(QString, ownStyle);
         QFETCH(QString, fontSize);
+        QFETCH(QString, face);
         QJsonObject line = message(QStringLiteral("hello"));
+        if (!face.isEmpty())
+            line.insert(QStringLiteral("fontname"), face);
         line.insert(QStringLiteral("fontsize"), size);
         line.insert(QStringLiteral("fontcolor"), colour);
         line.insert(QStringLiteral("fontstyle"), style);

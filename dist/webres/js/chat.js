@@ -8,6 +8,7 @@ var chatPage = {
     palette: ["#425354", "#DE5B21", "#F9A80B", "#F41D0C", "#FF0099", "#CB0CF4", "#0065FE", "#017F9F", "#09970C"],
     font: { size: 12, color: 0, bold: false, italic: false, underline: false, locked: false },
     lineCount: 0,
+    blockLines: 0,
     // The lines stand in blocks of this many: a new line lays out only its block and the short list of blocks,
     // never every line the page holds.
     blockSize: 200,
@@ -106,30 +107,51 @@ var chatPage = {
         return !list || list.scrollTop + list.clientHeight >= list.scrollHeight - 24;
     },
 
-    // Keeps the newest line in view when the reader was at the bottom.
-    push: function (line) {
-        var list = chatPage.list;
-        var atEnd = chatPage.atEnd();
-        if (!chatPage.block || chatPage.block.childNodes.length >= chatPage.blockSize) {
+    // The block that takes the next line: a new one once the last is full.
+    nextBlock: function () {
+        if (!chatPage.block || chatPage.blockLines >= chatPage.blockSize) {
             chatPage.block = document.createElement("div");
             chatPage.block.className = "lines";
-            list.appendChild(chatPage.block);
+            chatPage.blockLines = 0;
+            chatPage.list.appendChild(chatPage.block);
             chatPage.scheduleRefold();
         }
-        chatPage.block.appendChild(line);
-        chatPage.lineCount++;
-        if (atEnd)
-            list.scrollTop = list.scrollHeight;
-        return line;
+        return chatPage.block;
     },
 
-    append: function (className, text, colour) {
-        var line = document.createElement("div");
-        line.className = className;
-        bridge.setText(line, text);
-        if (colour)
-            line.style.color = colour;
-        return chatPage.push(line);
+    // Keeps the newest line in view when the reader was at the bottom.
+    follow: function (atEnd) {
+        chatPage.blockLines++;
+        chatPage.lineCount++;
+        if (atEnd)
+            chatPage.list.scrollTop = chatPage.list.scrollHeight;
+    },
+
+    // A line goes into its block as markup, so that none of its elements gets a script object: such an object
+    // lives as long as its element stays in the document, and every collection of the page's script engine
+    // would go through all of them. Only a line whose element is asked for (wantLine) gets one. A message body
+    // in the markup is the client's sanitiser's, whose elements are its own and always closed.
+    pushMarkup: function (markup, wantLine) {
+        var atEnd = chatPage.atEnd();
+        var block = chatPage.nextBlock();
+        block.insertAdjacentHTML("beforeend", markup);
+        chatPage.follow(atEnd);
+        return wantLine ? block.lastChild : null;
+    },
+
+    // The text as markup that shows it as it is.
+    escape: function (text) {
+        return String(text === undefined || text === null ? "" : text).replace(/[&<>"']/g, function (c) {
+            return chatPage.escapes[c];
+        });
+    },
+    escapes: { "&": "&amp;", "<": "&lt;", ">": "&gt;", "\"": "&quot;", "'": "&#39;" },
+
+    // A line of text in the class and colour ("#rrggbb"); its element is answered only when asked for.
+    append: function (className, text, colour, wantLine) {
+        var style = colour ? " style=\"color: " + chatPage.escape(colour) + ";\"" : "";
+        return chatPage.pushMarkup("<div class=\"" + className + "\"" + style + ">" + chatPage.escape(text) + "</div>",
+            wantLine);
     },
 
     // The five entities of the client's HTML escaper, the only ones in sanitised markup's addresses.
@@ -170,38 +192,14 @@ var chatPage = {
         });
     },
 
-    // Made parts of a line, by their classes. A line's parts are clones of them: a clone shares its original's
-    // attributes until it changes them, so the many lines of one font hold one copy of their classes.
-    shapes: Object.create(null),
-
-    shape: function (classes, tag, children) {
-        var made = chatPage.shapes[classes];
-        if (!made) {
-            made = document.createElement(tag);
-            made.className = classes;
-            var parts = children ? children() : [];
-            for (var i = 0; i < parts.length; ++i)
-                made.appendChild(parts[i]);
-            chatPage.shapes[classes] = made;
-        }
-        return made.cloneNode(true);
-    },
-
     // A chat message: the sender's name (opens the user menu), the time, and the sanitised body.
     message: function (m) {
-        var line = chatPage.shape("message", "div", function () {
-            return [chatPage.shape("head", "div", function () {
-                return [chatPage.shape("name", "span"), chatPage.shape("time", "span")];
-            })];
-        });
-        var head = line.firstChild;
-        var name = head.firstChild;
-        bridge.setText(name, m.sendusername);
         // The list's one click handler opens the menu: no handler of its own for each of many lines.
         var uid = bridge.number(m.senduserid, 0);
-        if (uid > 0)
-            name.setAttribute("data-uid", String(uid));
-        bridge.setText(head.lastChild, bridge.clock());
+        var markup = "<div class=\"message\"><div class=\"head\"><span class=\"name\""
+            + (uid > 0 ? " data-uid=\"" + chatPage.escape(String(uid)) + "\"" : "") + ">"
+            + chatPage.escape(m.sendusername) + "</span><span class=\"time\">" + chatPage.escape(bridge.clock())
+            + "</span></div>";
         // The sender's font, as classes and style properties only: the size clamped (a size the font bar does not
         // offer, and a face name as a family, are the line's own style).
         var index = bridge.number(m.fontcolor, 0);
@@ -217,19 +215,16 @@ var chatPage = {
             classes += " italic";
         if (style & 4)
             classes += " underline";
-        var body = chatPage.shape(classes, "div");
-        if (!sizeClass)
-            body.style.fontSize = size + "px";
-        if (typeof m.fontname === "string" && m.fontname.length > 0)
-            body.style.fontFamily = m.fontname;
+        markup += "<div class=\"" + classes + "\"" + (sizeClass ? "" : " style=\"font-size: " + size + "px;\"") + ">";
         var chat = chatPage.chat();
         var content = String(m.content === undefined || m.content === null ? "" : m.content);
-        if (chat)
-            body.innerHTML = chatPage.shareEmoticons(String(chat.auto_detect_url(content)));
-        else
-            bridge.setText(body, content);
-        line.appendChild(body);
-        return chatPage.push(line);
+        markup += (chat ? chatPage.shareEmoticons(String(chat.auto_detect_url(content))) : chatPage.escape(content))
+            + "</div></div>";
+        var face = typeof m.fontname === "string" && m.fontname.length > 0;
+        var line = chatPage.pushMarkup(markup, face);
+        if (face)
+            line.lastChild.style.fontFamily = m.fontname;
+        return line;
     },
 
     // The message properties the client reads: percent-encoded JSON.
@@ -303,6 +298,7 @@ function on_page_close(flag) {
         while (chatPage.list.firstChild)
             chatPage.list.removeChild(chatPage.list.firstChild);
         chatPage.block = null;
+        chatPage.blockLines = 0;
         chatPage.lineCount = 0;
     }
 }
@@ -348,7 +344,7 @@ function on_reset_font_info() {
 function on_recv_broadcast(line) {
     if (!chatPage.list)
         return;
-    var shown = chatPage.append("broadcast", line, "#de5b21");
+    var shown = chatPage.append("broadcast", line, "#de5b21", true);
     shown.addEventListener("click", function () {
         var chat = chatPage.chat();
         if (chat)
