@@ -58,7 +58,8 @@ void chatLogic::on_recv_msg(uint type, const QString &content)
 {
     QString text = content;
     text.replace(QLatin1String("herf"), QLatin1String("href"));
-    callPage(QStringLiteral("on_recv_msg(\"%1\", \"%2\")").arg(QString::number(type), jsString(text)));
+    if (view)
+        view->callPageFunction(QStringLiteral("on_recv_msg"), { QString::number(type), text });
 }
 
 void chatLogic::on_page_close(int flag)

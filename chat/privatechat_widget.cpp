@@ -304,7 +304,8 @@ void privatechat_widget::page_recv_msg(uint type, const QString &text)
 {
     QString shown = text;
     shown.replace(QLatin1String("herf"), QLatin1String("href"));
-    callPage(QStringLiteral("on_recv_msg(\"%1\", \"%2\")").arg(QString::number(type), jsString(shown)));
+    if (m_view)
+        m_view->callPageFunction(QStringLiteral("on_recv_msg"), { QString::number(type), shown });
 }
 
 void privatechat_widget::append_tip(const QString &text, uint iconIndex, const QString &colour)

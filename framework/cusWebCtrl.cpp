@@ -2,7 +2,9 @@
 
 #include "app/CLogManager.h"
 #include "app/CPlatformConfig.h"
+#include "framework/PageCallArgs.h"
 #include "framework/ZelVoWebPage.h"
+#include "zelui/TextEscapes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,12 +20,16 @@ bool isInternal()
     return CPlatformConfig::instance().GetStartParam()->internal != 0;
 }
 
+// The page's name of the call arguments object.
+const QString kCallArgsName = QStringLiteral("pageCallArgs");
+
 } // namespace
 
 cusWebCtrl::cusWebCtrl(QWidget *parent)
     : QWebView(parent)
 {
     m_page = new ZelVoWebPage(this);
+    m_callArgs = new PageCallArgs(this);
     setPage(m_page);
     if (!isInternal()) {
         setContextMenuPolicy(Qt::NoContextMenu);
@@ -91,6 +97,7 @@ void cusWebCtrl::webLoadCompleteed()
         if (it.value())
             frame->addToJavaScriptWindowObject(it.key(), it.value());
     }
+    frame->addToJavaScriptWindowObject(kCallArgsName, m_callArgs);
     emit webPrepared();
 }
 
@@ -105,11 +112,37 @@ void cusWebCtrl::loadUrl(const QUrl &url, bool force)
 
 QVariant cusWebCtrl::EnvalueJs(const QString &script)
 {
+    return evaluate(script, script);
+}
+
+QVariant cusWebCtrl::callPageFunction(const QString &function, const QStringList &args)
+{
+    if (!m_page)
+        return QVariant();
+    QString script = function + QLatin1Char('(');
+    for (int i = 0; i < args.size(); ++i)
+        script += (i > 0 ? QStringLiteral(", ") : QString()) + kCallArgsName + QStringLiteral(".at(%1)").arg(i);
+    script += QLatin1Char(')');
+    QString shown;
+    if (isInternal()) {
+        QStringList quoted;
+        for (const QString &arg : args)
+            quoted.append(QLatin1Char('"') + jsString(arg) + QLatin1Char('"'));
+        shown = function + QLatin1Char('(') + quoted.join(QLatin1String(", ")) + QLatin1Char(')');
+    }
+    m_callArgs->set(args);
+    const QVariant result = evaluate(script, shown);
+    m_callArgs->set(QStringList());
+    return result;
+}
+
+QVariant cusWebCtrl::evaluate(const QString &script, const QString &shown)
+{
     if (!m_page)
         return QVariant();
     const bool internal = isInternal();
     if (internal)
-        CLogManager::Log_Main_Append(0, u"cusWebCtrl::EnvalueJs=%.2000s.", script);
+        CLogManager::Log_Main_Append(0, u"cusWebCtrl::EnvalueJs=%.2000s.", shown);
     const QVariant result = m_page->mainFrame()->evaluateJavaScript(script);
     if (internal)
         CLogManager::Log_Main_Append(0, u"cusWebCtrl::EnvalueJs end.");

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QWebView>
 
+class PageCallArgs;
 class ZelVoWebPage;
 
 // The web view of every page window. It keeps the window's page objects by script name and adds all of them
@@ -32,6 +33,10 @@ public:
     // Evaluates the script in the main frame and answers its result; invalid when the view has no page. The
     // caller puts every value into the script text through jsString.
     QVariant EnvalueJs(const QString &script);
+    // Calls the page's script function (a plain name) with the texts as its string arguments and answers its
+    // result, as EnvalueJs does. The texts go in as values, never as script text: the script is the same for
+    // every call of the function, which is how a call made for every chat line should be made.
+    QVariant callPageFunction(const QString &function, const QStringList &args);
 
     // The URL last loaded through loadUrl.
     QUrl currentUrl() const { return m_currentUrl; }
@@ -53,7 +58,12 @@ private slots:
     void documentCommitted(const QUrl &url);
 
 private:
+    // The log line of a call in debug mode shows the call as written, arguments and all.
+    QVariant evaluate(const QString &script, const QString &shown);
+
     QPointer<ZelVoWebPage> m_page;
+    // Local pages only: the arguments of the page function call being made.
+    PageCallArgs *m_callArgs = nullptr;
     // Not owned: the objects belong to their window, which may outlive a page load but not the view.
     QMap<QString, QPointer<QObject>> m_objects;
     QUrl m_currentUrl;

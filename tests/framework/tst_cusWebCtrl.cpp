@@ -1,8 +1,10 @@
 #include "support/InternalMode.h"
+#include "support/MainLog.h"
 #include "support/PageHarness.h"
 #include "support/TestMain.h"
 #include "support/WebresFixture.h"
 
+#include "app/CLogManager.h"
 #include "app/CPlatformConfig.h"
 #include "framework/cusWebCtrl.h"
 
@@ -186,6 +188,59 @@ private slots:
         const QVariantMap map = page.view()->EnvalueJs(QStringLiteral("({ id: 5, name: 'hall' })")).toMap();
         QCOMPARE(map.value(QStringLiteral("id")).toInt(), 5);
         QCOMPARE(map.value(QStringLiteral("name")).toString(), QStringLiteral("hall"));
+    }
+
+    void callPageFunction_passesTheTextsAsTheyAre_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("none") << QStringList();
+        QTest::newRow("plain") << QStringList { QStringLiteral("0"), QStringLiteral("hello") };
+        QTest::newRow("quotes and backslashes")
+            << QStringList { QStringLiteral("\""), QStringLiteral("'\\\"); window.hit = 1; (\"\\") };
+        QTest::newRow("line separators") << QStringList {
+            QString(QChar(0x2028)) + QStringLiteral("\"); window.hit = 1; (\"") + QChar(0x2029), QStringLiteral("\r\n")
+        };
+        QTest::newRow("closing script") << QStringList { QStringLiteral("</script><script>window.hit = 1</script>") };
+        QTest::newRow("empty texts") << QStringList { QString(), QStringLiteral("") };
+    }
+
+    void callPageFunction_passesTheTextsAsTheyAre()
+    {
+        QFETCH(QStringList, args);
+        PageHarness page;
+        QVERIFY(page.loadUrl(m_first));
+        page.eval(QStringLiteral(
+            "window.received = function () {"
+            "  window.got = Array.prototype.slice.call(arguments);"
+            "  return window.got.every(function (a) { return typeof a === 'string'; }) ? 'texts' : 'other';"
+            "}"));
+        QCOMPARE(page.view()->callPageFunction(QStringLiteral("received"), args).toString(), QStringLiteral("texts"));
+        QCOMPARE(page.eval(QStringLiteral("window.got")).toStringList(), args);
+        QCOMPARE(page.eval(QStringLiteral("typeof window.hit")).toString(), QStringLiteral("undefined"));
+    }
+
+    void callPageFunction_isLoggedInDebugModeAsWritten()
+    {
+        QVERIFY(CLogManager::Init(QString()));
+        InternalMode internal(true);
+        PageHarness page;
+        QVERIFY(page.loadUrl(m_first));
+        const int from = halvi::test::mainLog().size();
+        page.view()->callPageFunction(QStringLiteral("on_show_loading"), { QStringLiteral("say \"hi\"") });
+        // The log shows the call with its texts, as a script written out would read.
+        QTRY_COMPARE(
+            halvi::test::evaluatedScripts(from), QStringList { QStringLiteral("on_show_loading(\"say \\\"hi\\\"\")") });
+        QCOMPARE(page.eval(QStringLiteral("window.loading")).toString(), QStringLiteral("say \"hi\""));
+    }
+
+    void callPageFunction_aPageThatIsNotOursIsNotCalled()
+    {
+        PageHarness page;
+        QSignalSpy finished(page.view(), &cusWebCtrl::loadFinished);
+        page.view()->setHtml(kProbePage.arg(QStringLiteral("remote")), QUrl(QStringLiteral("http://remote.example/")));
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(!page.view()->callPageFunction(QStringLiteral("on_show_loading"), { QStringLiteral("1") }).isValid());
+        QCOMPARE(page.eval(QStringLiteral("typeof window.loading")).toString(), QStringLiteral("undefined"));
     }
 
     void remotePage_getsNoObjectsAndNoPrepared()

@@ -1,0 +1,5 @@
+#include "framework/PageCallArgs.h"
+
+PageCallArgs::PageCallArgs(QObject *parent)
+    : QObject(parent)
+{ }
