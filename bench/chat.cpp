@@ -2,16 +2,20 @@
 // simulated engine (its thread), the application object's hand-off to the GUI thread, the main window's stand-in,
 // the room view's arrival and the real chat page "chat.html" in the room's chat pane.
 //  - fill: the page is first brought to many lines through the same road (not timed);
-//  - stream: 100 chat notices a second for 30 seconds; the longest gap between two turns of the GUI thread's event
-//    loop, seen by a 0 ms timer that runs on every turn, and the most processor time the GUI thread spent in one
-//    turn (on a busy machine a turn may also wait for a processor);
+//  - stream: 100 chat notices a second for 30 seconds, the GUI thread's event loop sleeping until work comes, as
+//    the client's does (the bench looks at the page's line count only every 100 ms). A probe timer is due every
+//    2 ms: the longest it waited past its time is the longest turn of the loop as an event arriving then would
+//    have met it (on a busy machine, with the wait for a processor), and the most processor time the GUI thread
+//    spent between two of its ticks bounds what one turn used. With the argument "spin" the probe is instead a
+//    0 ms timer that runs on every turn, as this bench once measured: the GUI thread then never sleeps, and on a
+//    busy machine it loses its processor in mid-turn;
 //  - memory: the process's resident size with the page empty, filled, and after the stream, and per 1,000 lines,
 //    each read once no notice waits in the application object's queue; then the same once the page's script
-//    engine has collected its garbage (it collects by its own measure, which leaves out much of what each
-//    evaluated script leaves behind). The page keeps every line while it lives. The simulated engine's call log
-//    (a test aid that keeps the latest 20,000 calls, each line's word filter among them) is emptied as the lines
-//    come, so that only the client's memory is read.
-// Run it by hand:  QT_QPA_PLATFORM=offscreen bin/chat [lines] [seconds] [per second]   (defaults 10000, 30, 100)
+//    engine has collected its garbage (it collects by its own measure). The page keeps every line while it lives. The
+//    simulated engine's call log (a test aid that keeps the latest 20,000 calls, each line's word filter among them) is
+//    emptied as the lines come, so that only the client's memory is read.
+// Run it by hand:  QT_QPA_PLATFORM=offscreen bin/chat [lines] [seconds] [per second] [sleep|spin]
+//                  (defaults 10000, 30, 100, sleep)
 #include "BenchSupport.h"
 #include "tests/support/TestUserFolders.h"
 
@@ -24,8 +28,10 @@
 #include "framework/wndManager.h"
 #include "room/roomWidget.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -45,6 +51,7 @@ constexpr uint64_t kGroup = 701;
 constexpr uint64_t kFirstSender = 100000;
 constexpr int kSenders = 50;
 constexpr int kFillBatch = 200;
+constexpr int kProbeMs = 2;
 
 QString benchWorld()
 {
@@ -119,6 +126,7 @@ int main(int argc, char **argv)
     const int fillLines = argc > 1 ? std::max(0, atoi(argv[1])) : 10000;
     const int seconds = argc > 2 ? std::max(1, atoi(argv[2])) : 30;
     const int perSecond = argc > 3 ? std::max(1, atoi(argv[3])) : 100;
+    const bool spin = argc > 4 && QByteArray(argv[4]) == "spin";
     ISimControl *engine = bench::loadEngine(app, benchWorld());
     if (!engine)
         return 1;
@@ -184,25 +192,39 @@ int main(int argc, char **argv)
     qint64 turnStartCpuNs = threadCpuNs();
     qint64 mostTurnCpuNs = 0;
     int mostWaiting = 0;
-    QTimer everyTurn;
-    everyTurn.setInterval(0);
-    QObject::connect(&everyTurn, &QTimer::timeout, [&] {
-        longestTurnNs = std::max(longestTurnNs, turn.nsecsElapsed());
+    const qint64 probeNs = spin ? 0 : kProbeMs * 1000000;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(spin ? 0 : kProbeMs);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        longestTurnNs = std::max(longestTurnNs, turn.nsecsElapsed() - probeNs);
         const qint64 cpuNs = threadCpuNs();
         mostTurnCpuNs = std::max(mostTurnCpuNs, cpuNs - turnStartCpuNs);
         turnStartCpuNs = cpuNs;
         mostWaiting = std::max(mostWaiting, app.serverMsgQueueSize());
         turn.restart();
     });
+    // The wait for the stream's end looks at the page only now and then, and sleeps in between.
+    QEventLoop streaming;
+    QTimer check;
+    check.setInterval(100);
+    bool arrived = false;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        arrived = streamed >= total && lines() >= filled + total;
+        if (arrived)
+            streaming.quit();
+    });
+    QTimer::singleShot((seconds + 60) * 1000, &streaming, &QEventLoop::quit);
     QElapsedTimer elapsed;
     elapsed.start();
     stream.start();
     turn.start();
     turnStartCpuNs = threadCpuNs();
-    everyTurn.start();
-    const bool arrived
-        = waitUntil([&] { return streamed >= total && lines() >= filled + total; }, seconds * 1000 + 60000);
-    everyTurn.stop();
+    probe.start();
+    check.start();
+    streaming.exec();
+    check.stop();
+    probe.stop();
     stream.stop();
     const double streamSeconds = elapsed.elapsed() / 1000.0;
     if (!waitUntil(queueEmpty))
@@ -219,8 +241,13 @@ int main(int argc, char **argv)
 
     std::printf("room chat on chat.html: %d lines filled, then %d notices 118 a second for %d s\n", fillLines,
         perSecond, seconds);
+    std::printf("probe: %s\n",
+        spin ? "a 0 ms timer on every turn (the GUI thread never sleeps)"
+             : "a timer due every 2 ms (the GUI thread sleeps until work comes)");
     std::printf("%-56s %10.1f   goal < 16.7 (ms)\n", "longest GUI-thread turn during the stream", longestTurnNs / 1e6);
-    std::printf("%-56s %10.1f   goal < 16.7 (ms)\n", "most GUI-thread processor time in one turn", mostTurnCpuNs / 1e6);
+    std::printf("%-56s %10.1f   goal < 16.7 (ms)\n",
+        spin ? "most GUI-thread processor time in one turn" : "most GUI-thread processor time between two ticks",
+        mostTurnCpuNs / 1e6);
     std::printf("%-56s %10d\n", "most notices waiting during the stream", mostWaiting);
     std::printf("%-56s %10.1f   (s)\n", "time for the stream to be sent and shown", streamSeconds);
     std::printf("%-56s %10.1f   (MiB)\n", "resident memory, page without chat lines", rssEmpty);
