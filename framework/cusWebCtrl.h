@@ -12,7 +12,7 @@ class ZelVoWebPage;
 
 // The web view of every page window. It keeps the window's page objects by script name and adds all of them
 // again each time the page's script window is cleared, so a page that reloads or navigates always finds its
-// objects, and it is the one way the client calls into a page (EnvalueJs).
+// objects, and it is the one way the client calls into a page (EnvalueJs, callPageFunction).
 //
 // Only the client's own pages, local files below the application directory's "webres" folder, get the page
 // objects, webPrepared and plug-ins: any other document in the view (a remote page, a local file elsewhere)
