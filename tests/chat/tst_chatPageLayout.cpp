@@ -46,9 +46,8 @@ private:
         return m_page
             ->eval(QStringLiteral(R"((function () {
                 var list = document.getElementById('messages');
-                var blocks = list.getElementsByClassName('lines');
-                var block = blocks[blocks.length - 1];
-                var line = block && block.lastElementChild;
+                var lines = list.querySelectorAll('.tip');
+                var line = lines[lines.length - 1];
                 if (!line)
                     return 'no line';
                 var box = line.getBoundingClientRect();

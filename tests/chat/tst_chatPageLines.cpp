@@ -1,4 +1,4 @@
-// How the real chat page keeps its lines: every line stays in the page and is shown when scrolled to, blocks far
+// How the real chat page keeps its lines: every line stays in the page and is shown when scrolled to, sections far
 // from the view keep no layout, lines of one font share their style and emoticons of one kind share one picture.
 #include "support/AppTestMain.h"
 #include "support/PageHarness.h"
@@ -24,8 +24,8 @@ QString encoded(const QJsonObject &object)
         QUrl::toPercentEncoding(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact))));
 }
 
-// Whether every folded block stands exactly as high as its lines laid out at the page's width (measured on a copy,
-// so the page is left as it was), and at least one block is folded.
+// Whether every folded section stands exactly as high as its lines laid out at the page's width (measured on a copy,
+// so the page is left as it was), and at least one section is folded.
 const QString kFoldedHeightsHold
     = QStringLiteral("(function () {"
                      "  var list = chatPage.list, ok = true, n = 0;"
@@ -110,20 +110,20 @@ private slots:
                     .endsWith(QStringLiteral("Line 0 after")));
     }
 
-    void blocksFarFromTheViewFoldAndComeBack()
+    void sectionsFarFromTheViewFoldAndComeBack()
     {
         addTips(1000);
-        // The reader stays at the newest line; the blocks far above it fold, the block still filling never does.
+        // The reader stays at the newest line; the sections far above it fold, the section still filling never does.
         QTRY_VERIFY(folded() >= 3);
-        QCOMPARE(m_page->eval(QStringLiteral("chatPage.block.className")).toString(), QStringLiteral("lines"));
+        QCOMPARE(m_page->eval(QStringLiteral("chatPage.section.className")).toString(), QStringLiteral("lines"));
         QCOMPARE(m_page->eval(QStringLiteral("document.querySelectorAll('#messages .tip').length")).toInt(), 1000);
         QCOMPARE(m_page->text(QStringLiteral("#messages .tip")), QStringLiteral("Line 0"));
         QVERIFY(!m_page->isShown(QStringLiteral("#messages .tip")));
-        // A folded block stands as high as its lines.
+        // A folded section stands as high as its lines.
         QVERIFY(m_page->eval(kFoldedHeightsHold).toBool());
         m_page->eval(QStringLiteral("chatPage.list.scrollTop = 0;"));
 
-        // At the top, the first lines are shown again and the newest blocks fold.
+        // At the top, the first lines are shown again and the newest sections fold.
         QTRY_VERIFY(m_page->isShown(QStringLiteral("#messages .tip")));
         QTRY_COMPARE(m_page->eval(QStringLiteral("chatPage.list.lastChild.previousSibling.className")).toString(),
             QStringLiteral("lines folded"));
@@ -132,12 +132,44 @@ private slots:
         QCOMPARE(m_page->eval(QStringLiteral("chatPage.lineCount")).toInt() >= 1000, true);
     }
 
-    void aResizeMeasuresTheFoldedBlocksAgain()
+    // A reader scrolls up through the whole chat in steps just under half the view's height: once the page has
+    // taken each step in, the view shows lines from its top to its bottom, never the bare height of a folded
+    // section.
+    void aReaderScrollingUpAlwaysSeesLines()
+    {
+        addTips(1000);
+        QTRY_VERIFY(folded() >= 3);
+        const QString step = QStringLiteral("var l = chatPage.list;"
+                                            "l.scrollTop = Math.max(0, l.scrollTop - Math.floor(l.clientHeight / 2) + 1);"
+                                            "l.scrollTop");
+        // Empty when a line is the element at points down the view's left side (below the list's padding).
+        const QString gap = QStringLiteral(R"((function () {
+                var l = chatPage.list, area = l.getBoundingClientRect();
+                for (var y = area.top + 12; y < area.top + l.clientHeight - 12; y += 10) {
+                    var hit = document.elementFromPoint(area.left + 20, y);
+                    if (!hit || !hit.classList.contains('tip'))
+                        return 'at ' + Math.round(y - area.top) + ' of the view, scrolled to ' + l.scrollTop + ': '
+                            + (hit ? hit.tagName + '.' + hit.className : 'nothing');
+                }
+                return '';
+            })())");
+        int steps = 0;
+        int top = 0;
+        do {
+            top = m_page->eval(step).toInt();
+            QTRY_COMPARE(m_page->eval(gap).toString(), QString());
+            ++steps;
+        } while (top > 0 && steps < 1000);
+        QCOMPARE(top, 0);
+        QVERIFY(steps > 20);
+    }
+
+    void aResizeMeasuresTheFoldedSectionsAgain()
     {
         addTips(1000, QStringLiteral(" of a chat that goes on and on"));
         QTRY_VERIFY(folded() >= 3);
         QVERIFY(m_page->eval(kFoldedHeightsHold).toBool());
-        // Narrower, the lines wrap: the heights measured at the old width no longer hold until the blocks are
+        // Narrower, the lines wrap: the heights measured at the old width no longer hold until the sections are
         // measured again.
         m_page->view()->page()->setViewportSize(QSize(140, 420));
         QVERIFY(!m_page->eval(kFoldedHeightsHold).toBool());

@@ -8,12 +8,18 @@ var chatPage = {
     palette: ["#425354", "#DE5B21", "#F9A80B", "#F41D0C", "#FF0099", "#CB0CF4", "#0065FE", "#017F9F", "#09970C"],
     font: { size: 12, color: 0, bold: false, italic: false, underline: false, locked: false },
     lineCount: 0,
-    blockLines: 0,
-    // The lines stand in blocks of this many: a new line lays out only its block and the short list of blocks,
-    // never every line the page holds.
-    blockSize: 200,
+    // The lines stand in blocks of this many, and the blocks in sections of this many: a new line lays out its
+    // block, the blocks of its section and the short list of sections, never every line the page holds. A section
+    // is what folds (refold).
+    blockSize: 25,
+    sectionSize: 8,
     block: null,
+    blockLines: 0,
+    section: null,
+    sectionBlocks: 0,
     foldPending: false,
+    // Where the view stood when the sections were last measured (refold).
+    foldTop: 0,
     resizeTimer: null,
     // The font sizes the font bar offers: each has a class of the page's own, so that lines in the same font share
     // one style instead of each carrying its own.
@@ -61,28 +67,38 @@ var chatPage = {
         document.head.appendChild(sheet);
     },
 
-    // Blocks far from the view keep their lines but give up their layout: the lines are hidden and the block
-    // keeps its height, so a long chat costs little more than its text. A block comes back as it nears the
-    // view; the block still filling is always laid out.
+    // Sections far from the view keep their lines but give up their layout: the lines are hidden and the section
+    // keeps its height, so a long chat costs little more than its text. A section comes back as it nears the
+    // view; the section still filling is always laid out.
     refold: function () {
         chatPage.foldPending = false;
         var list = chatPage.list;
+        chatPage.foldTop = list.scrollTop;
         var reach = list.clientHeight;
         var top = list.scrollTop - reach;
         var bottom = list.scrollTop + list.clientHeight + reach;
-        for (var block = list.firstChild; block; block = block.nextSibling) {
-            if (block === chatPage.block)
+        for (var section = list.firstChild; section; section = section.nextSibling) {
+            if (section === chatPage.section)
                 continue;
-            var near = block.offsetTop < bottom && block.offsetTop + block.offsetHeight > top;
-            var folded = block.className === "lines folded";
+            var near = section.offsetTop < bottom && section.offsetTop + section.offsetHeight > top;
+            var folded = section.className === "lines folded";
             if (near && folded) {
-                block.className = "lines";
-                block.style.height = "";
+                section.className = "lines";
+                section.style.height = "";
             } else if (!near && !folded) {
-                block.style.height = block.offsetHeight + "px";
-                block.className = "lines folded";
+                section.style.height = section.offsetHeight + "px";
+                section.className = "lines folded";
             }
         }
+    },
+
+    // Every line that keeps the newest in view scrolls the list. The sections within a view's height of the view
+    // stay laid out, so only a move of half the view's height since the last measure can bring a folded one into
+    // view.
+    onScroll: function () {
+        var list = chatPage.list;
+        if (Math.abs(list.scrollTop - chatPage.foldTop) * 2 >= list.clientHeight)
+            chatPage.scheduleRefold();
     },
 
     scheduleRefold: function () {
@@ -92,11 +108,11 @@ var chatPage = {
         setTimeout(chatPage.refold, 0);
     },
 
-    // A folded block's height was measured at the old width: every block is laid out again, then folded anew.
+    // A folded section's height was measured at the old width: every section is laid out again, then folded anew.
     unfoldAll: function () {
-        for (var block = chatPage.list.firstChild; block; block = block.nextSibling) {
-            block.className = "lines";
-            block.style.height = "";
+        for (var section = chatPage.list.firstChild; section; section = section.nextSibling) {
+            section.className = "lines";
+            section.style.height = "";
         }
         chatPage.refold();
     },
@@ -107,15 +123,21 @@ var chatPage = {
         return !list || list.scrollTop + list.clientHeight >= list.scrollHeight - 24;
     },
 
-    // The block that takes the next line: a new one once the last is full.
+    // The block that takes the next line: a new one once the last is full, in a new section once its section is.
     nextBlock: function () {
-        if (!chatPage.block || chatPage.blockLines >= chatPage.blockSize) {
-            chatPage.block = document.createElement("div");
-            chatPage.block.className = "lines";
-            chatPage.blockLines = 0;
-            chatPage.list.appendChild(chatPage.block);
+        if (chatPage.block && chatPage.blockLines < chatPage.blockSize)
+            return chatPage.block;
+        if (!chatPage.section || chatPage.sectionBlocks >= chatPage.sectionSize) {
+            chatPage.section = document.createElement("div");
+            chatPage.section.className = "lines";
+            chatPage.sectionBlocks = 0;
+            chatPage.list.appendChild(chatPage.section);
             chatPage.scheduleRefold();
         }
+        chatPage.block = document.createElement("div");
+        chatPage.blockLines = 0;
+        chatPage.sectionBlocks++;
+        chatPage.section.appendChild(chatPage.block);
         return chatPage.block;
     },
 
@@ -299,6 +321,8 @@ function on_page_close(flag) {
             chatPage.list.removeChild(chatPage.list.firstChild);
         chatPage.block = null;
         chatPage.blockLines = 0;
+        chatPage.section = null;
+        chatPage.sectionBlocks = 0;
         chatPage.lineCount = 0;
     }
 }
@@ -407,7 +431,7 @@ bridge.ready(function () {
     chatPage.list = document.getElementById("messages");
     chatPage.input = document.getElementById("inputbox");
     chatPage.addFontClasses();
-    chatPage.list.addEventListener("scroll", chatPage.scheduleRefold);
+    chatPage.list.addEventListener("scroll", chatPage.onScroll);
     window.addEventListener("resize", function () {
         clearTimeout(chatPage.resizeTimer);
         chatPage.resizeTimer = setTimeout(chatPage.unfoldAll, 200);
