@@ -13,7 +13,10 @@
 //    each read once no notice waits in the application object's queue; then the same once the page's script
 //    engine has collected its garbage (it collects by its own measure). The page keeps every line while it lives. The
 //    simulated engine's call log (a test aid that keeps the latest 20,000 calls, each line's word filter among them) is
-//    emptied as the lines come, so that only the client's memory is read.
+//    emptied as the lines come, so that only the client's memory is read;
+//  - baseline: then the same probe for as long again while the GUI thread does, as often as the lines came, a fixed
+//    piece of work with no chat line at all. Its long turns are the machine's, and whatever the stream's exceed
+//    them by is the chat road's.
 // Run it by hand:  QT_QPA_PLATFORM=offscreen bin/chat [lines] [seconds] [per second] [sleep|spin]
 //                  (defaults 10000, 30, 100, sleep)
 #include "BenchSupport.h"
@@ -43,6 +46,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -111,6 +117,126 @@ qint64 threadCpuNs()
     timespec now {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// How long events due on the GUI thread wait: a timer due every 2 ms (or, with spin, a 0 ms timer that runs on every
+// turn). The longest wait past its time is the longest turn an event arriving then would have met, the processor
+// time between two ticks bounds what one turn used, and the waits (as many as one per 2 ms of the run) are kept
+// for the share of long turns: one long turn on a shared machine is not the same as many.
+class TurnProbe
+{
+public:
+    TurnProbe(bool spin, int seconds, std::function<void()> onTick)
+        : m_dueNs(spin ? 0 : kProbeMs * 1000000)
+        , m_onTick(std::move(onTick))
+    {
+        m_waits.reserve(size_t(seconds + 60) * 1000 / kProbeMs + 1);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(spin ? 0 : kProbeMs);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+    }
+
+    void start()
+    {
+        m_turn.start();
+        m_lastCpuNs = threadCpuNs();
+        m_timer.start();
+    }
+    void stop()
+    {
+        m_timer.stop();
+        std::sort(m_waits.begin(), m_waits.end());
+    }
+
+    double longestMs() const { return m_longestNs / 1e6; }
+    double mostCpuMs() const { return m_mostCpuNs / 1e6; }
+    size_t probes() const { return m_waits.size(); }
+    long waitedAtLeast(double ms) const
+    {
+        return long(m_waits.end() - std::lower_bound(m_waits.begin(), m_waits.end(), qint64(ms * 1e6)));
+    }
+    double percentileMs(int perMille) const
+    {
+        return m_waits.empty() ? 0.0 : m_waits[std::min(m_waits.size() - 1, m_waits.size() * perMille / 1000)] / 1e6;
+    }
+
+private:
+    void tick()
+    {
+        const qint64 waitNs = m_turn.nsecsElapsed() - m_dueNs;
+        m_longestNs = std::max(m_longestNs, waitNs);
+        if (m_waits.size() < m_waits.capacity())
+            m_waits.push_back(waitNs);
+        const qint64 cpuNs = threadCpuNs();
+        m_mostCpuNs = std::max(m_mostCpuNs, cpuNs - m_lastCpuNs);
+        m_lastCpuNs = cpuNs;
+        if (m_onTick)
+            m_onTick();
+        m_turn.restart();
+    }
+
+    const qint64 m_dueNs;
+    std::function<void()> m_onTick;
+    QTimer m_timer;
+    QElapsedTimer m_turn;
+    qint64 m_longestNs = 0;
+    qint64 m_mostCpuNs = 0;
+    qint64 m_lastCpuNs = 0;
+    std::vector<qint64> m_waits;
+};
+
+// The machine's own share of the long turns: the same probe for the same time while the GUI thread does, as often
+// as chat lines came, a fixed piece of work with no page at all: a walk through 64 MiB that misses the caches
+// (about 1 ms on an idle machine). What it gives is what any program's turns meet on the machine as it is.
+struct Baseline
+{
+    double workMedianMs = 0;
+    double workMostMs = 0;
+};
+
+Baseline runBaseline(TurnProbe &probe, int seconds, int perSecond)
+{
+    struct Node
+    {
+        Node *next;
+        char pad[56];
+    };
+    constexpr size_t kNodes = (size_t(64) << 20) / sizeof(Node);
+    constexpr int kSteps = 3000;
+    std::vector<Node> nodes(kNodes);
+    std::vector<uint32_t> order(kNodes);
+    for (size_t i = 0; i < kNodes; ++i)
+        order[i] = uint32_t(i);
+    std::shuffle(order.begin(), order.end(), std::mt19937(1));
+    for (size_t i = 0; i < kNodes; ++i)
+        nodes[order[i]].next = &nodes[order[(i + 1) % kNodes]];
+    Node *at = &nodes[0];
+    std::vector<double> work;
+    work.reserve(size_t(seconds) * perSecond + 1);
+    QTimer piece;
+    piece.setTimerType(Qt::PreciseTimer);
+    piece.setInterval(std::max(1, 1000 / perSecond));
+    QObject::connect(&piece, &QTimer::timeout, [&] {
+        const qint64 startNs = threadCpuNs();
+        for (int i = 0; i < kSteps; ++i)
+            at = at->next;
+        if (work.size() < work.capacity())
+            work.push_back((threadCpuNs() - startNs) / 1e6);
+    });
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    piece.start();
+    probe.start();
+    loop.exec();
+    probe.stop();
+    piece.stop();
+    std::sort(work.begin(), work.end());
+    Baseline result;
+    if (!work.empty() && at) {
+        result.workMedianMs = work[work.size() / 2];
+        result.workMostMs = work.back();
+    }
+    return result;
 }
 
 } // namespace
@@ -187,23 +313,8 @@ int main(int argc, char **argv)
         if (streamed % kFillBatch == 0)
             engine->clearCallLog();
     });
-    QElapsedTimer turn;
-    qint64 longestTurnNs = 0;
-    qint64 turnStartCpuNs = threadCpuNs();
-    qint64 mostTurnCpuNs = 0;
     int mostWaiting = 0;
-    const qint64 probeNs = spin ? 0 : kProbeMs * 1000000;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    probe.setInterval(spin ? 0 : kProbeMs);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        longestTurnNs = std::max(longestTurnNs, turn.nsecsElapsed() - probeNs);
-        const qint64 cpuNs = threadCpuNs();
-        mostTurnCpuNs = std::max(mostTurnCpuNs, cpuNs - turnStartCpuNs);
-        turnStartCpuNs = cpuNs;
-        mostWaiting = std::max(mostWaiting, app.serverMsgQueueSize());
-        turn.restart();
-    });
+    TurnProbe probe(spin, seconds, [&] { mostWaiting = std::max(mostWaiting, app.serverMsgQueueSize()); });
     // The wait for the stream's end looks at the page only now and then, and sleeps in between.
     QEventLoop streaming;
     QTimer check;
@@ -218,8 +329,6 @@ int main(int argc, char **argv)
     QElapsedTimer elapsed;
     elapsed.start();
     stream.start();
-    turn.start();
-    turnStartCpuNs = threadCpuNs();
     probe.start();
     check.start();
     streaming.exec();
@@ -239,15 +348,21 @@ int main(int argc, char **argv)
     const double rssAfterCollected = residentMiB();
     const int added = after - entryLines;
 
+    TurnProbe baselineProbe(spin, seconds, nullptr);
+    const Baseline baseline = runBaseline(baselineProbe, seconds, perSecond);
+
     std::printf("room chat on chat.html: %d lines filled, then %d notices 118 a second for %d s\n", fillLines,
         perSecond, seconds);
     std::printf("probe: %s\n",
         spin ? "a 0 ms timer on every turn (the GUI thread never sleeps)"
              : "a timer due every 2 ms (the GUI thread sleeps until work comes)");
-    std::printf("%-56s %10.1f   goal < 16.7 (ms)\n", "longest GUI-thread turn during the stream", longestTurnNs / 1e6);
-    std::printf("%-56s %10.1f   goal < 16.7 (ms)\n",
-        spin ? "most GUI-thread processor time in one turn" : "most GUI-thread processor time between two ticks",
-        mostTurnCpuNs / 1e6);
+    const char *const cpuLabel
+        = spin ? "most GUI-thread processor time in one turn" : "most GUI-thread processor time between two ticks";
+    std::printf("%-56s %10.1f   goal < 16.7 (ms)\n", "longest GUI-thread turn during the stream", probe.longestMs());
+    std::printf(
+        "%-56s %10ld   of %zu\n", "probes that waited 16.7 ms or more", probe.waitedAtLeast(16.7), probe.probes());
+    std::printf("%-56s %10.1f   (ms)\n", "the probes' 99.9th percentile wait", probe.percentileMs(999));
+    std::printf("%-56s %10.1f   goal < 16.7 (ms)\n", cpuLabel, probe.mostCpuMs());
     std::printf("%-56s %10d\n", "most notices waiting during the stream", mostWaiting);
     std::printf("%-56s %10.1f   (s)\n", "time for the stream to be sent and shown", streamSeconds);
     std::printf("%-56s %10.1f   (MiB)\n", "resident memory, page without chat lines", rssEmpty);
@@ -263,6 +378,18 @@ int main(int argc, char **argv)
     std::printf("%-56s %10ld\n", "the stream: minor page faults", streamCost.faults());
     std::printf("%-56s %10.0f\n", "the stream: heap bytes added", streamCost.heap());
     std::printf("%-56s %10.1f\n", "the stream: page faults per line", double(streamCost.faults()) / std::max(1, total));
+    std::printf(
+        "baseline: the same probe for %d s, %d turns a second of fixed work and no chat line\n", seconds, perSecond);
+    std::printf("%-56s %10.1f   (ms)\n", "baseline: longest GUI-thread turn", baselineProbe.longestMs());
+    std::printf("%-56s %10ld   of %zu\n", "baseline: probes that waited 16.7 ms or more",
+        baselineProbe.waitedAtLeast(16.7), baselineProbe.probes());
+    std::printf(
+        "%-56s %10.1f   (ms)\n", "baseline: the probes' 99.9th percentile wait", baselineProbe.percentileMs(999));
+    std::printf("%-56s %10.1f   (ms)\n",
+        spin ? "baseline: most processor time in one turn" : "baseline: most processor time between two ticks",
+        baselineProbe.mostCpuMs());
+    std::printf("%-56s %6.2f %6.2f   (ms)\n", "baseline: the fixed work's processor time, median / most",
+        baseline.workMedianMs, baseline.workMostMs);
     app.getWndManager()->removeWnd(QStringLiteral("benchMainStandIn"), true);
     return arrived ? 0 : 1;
 }
