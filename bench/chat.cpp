@@ -299,6 +299,9 @@ int main(int argc, char **argv)
         return fail("the fill's notices never left the queue");
     const int filled = lines();
     const double rssFilled = residentMiB();
+    // The probe keeps its waits in storage of its own, taken before the stream's memory is counted.
+    int mostWaiting = 0;
+    TurnProbe probe(spin, seconds, [&] { mostWaiting = std::max(mostWaiting, app.serverMsgQueueSize()); });
     bench::MemoryCost streamCost;
 
     // The stream: one notice every 1000 / perSecond ms from the engine's side.
@@ -313,8 +316,6 @@ int main(int argc, char **argv)
         if (streamed % kFillBatch == 0)
             engine->clearCallLog();
     });
-    int mostWaiting = 0;
-    TurnProbe probe(spin, seconds, [&] { mostWaiting = std::max(mostWaiting, app.serverMsgQueueSize()); });
     // The wait for the stream's end looks at the page only now and then, and sleeps in between.
     QEventLoop streaming;
     QTimer check;
