@@ -208,7 +208,15 @@ private slots:
             DivertNotice::kPasswordBytes);
         EngineFixture::inject(notice);
         QVERIFY(EngineFixture::waitIdle());
-        QCOMPARE(room().property("divert.password").toByteArray(), QByteArray(DivertNotice::kPasswordBytes, 'p'));
+        // The move's wait (up to a second) may already be over: what the entry hands the engine is what counts,
+        // the whole field and nothing past it.
+        QTRY_COMPARE_WITH_TIMEOUT(room().divertTimer(), 0, 5000);
+        QVERIFY(EngineFixture::waitIdle());
+        const QStringList entries = EngineFixture::calls(QStringLiteral("enterGroup"));
+        QCOMPARE(entries.size(), 1);
+        QVERIFY2(entries.first().startsWith(QStringLiteral("(%1, ").arg(kSide)), qPrintable(entries.first()));
+        QVERIFY2(entries.first().endsWith(QStringLiteral(", %1)").arg(DivertNotice::kPasswordBytes)),
+            qPrintable(entries.first()));
     }
 
     void defaultMessage_data()
