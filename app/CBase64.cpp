@@ -58,6 +58,40 @@ int decodeText(const char *text, unsigned char *out)
     return total;
 }
 
+// The value of an alphabet character; -1 for any other character, padding included.
+int alphabetValue(char c)
+{
+    return isCodeChar(c) && c != kPad ? static_cast<int>(sextet(c)) : -1;
+}
+
+// Whether the text is what Encode writes for some bytes, line breaks aside.
+bool isStrict(const char *text)
+{
+    int characters = 0;
+    int padding = 0;
+    int lastValue = 0;
+    for (const char *p = text; *p; ++p) {
+        if (*p == '\r' || *p == '\n')
+            continue;
+        if (*p == kPad) {
+            // Padding closes the text: at most two, in the last group, after at least two characters of it.
+            if (++padding > 2 || characters % 4 < 2)
+                return false;
+        } else {
+            const int value = alphabetValue(*p);
+            if (value < 0 || padding > 0)
+                return false;
+            lastValue = value;
+        }
+        ++characters;
+    }
+    if (characters % 4 != 0)
+        return false;
+    // The bits below the last byte of a padded group are zero in the text Encode writes.
+    const int unusedBits = padding == 2 ? 4 : padding == 1 ? 2 : 0;
+    return (lastValue & ((1 << unusedBits) - 1)) == 0;
+}
+
 } // namespace
 
 int CBase64::EncodedSize(int n)
@@ -136,6 +170,15 @@ int CBase64::Decode(const char *text, unsigned char *buffer)
 {
     if (!buffer)
         return 0;
+    return decodeText(text, buffer);
+}
+
+int CBase64::DecodeStrict(const char *text, unsigned char *buffer)
+{
+    if (!text || !buffer)
+        return -1;
+    if (!isStrict(text))
+        return -1;
     return decodeText(text, buffer);
 }
 

@@ -23,6 +23,10 @@ public:
     // Characters outside the alphabet are skipped and a last incomplete group is ignored; the output
     // is not terminated.
     static int Decode(const char *text, unsigned char *buffer);
+    // Decodes text that is Base64 as Encode writes it, into buffer (at least DecodedSize(text) bytes), and
+    // returns the bytes written; -1, with nothing written, when the text holds any other character, padding
+    // before the end, an incomplete group or set bits the padding drops. CR and LF are skipped.
+    static int DecodeStrict(const char *text, unsigned char *buffer);
 
     // Writes the final group of 1 or 2 bytes: four characters with "=" padding.
     static void EncodeTail(const unsigned char *bytes, int count, char *out);

@@ -6,11 +6,13 @@
 #include "platform/RegistryFile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 const char *const CPlatformConfig::kInternalSwitch = "innerstart";
 const char *const CPlatformConfig::kSwitchA = "switchflaga";
@@ -26,27 +28,58 @@ constexpr int kDecodedMax = 2047;
 // Every single-sign-on value is read as at most this many units.
 constexpr int kIniValueMax = 2047;
 
-QByteArray decodeBase64(const QString &text)
+// The launcher's Base64 values: the sign-on file's are decoded as they come, characters outside the alphabet
+// skipped; a command-line argument must be Base64 throughout (none otherwise), since a loose reading of stray
+// text would name some other folder or file.
+std::optional<QByteArray> decodeBase64(const QString &text, bool strict)
 {
     const QByteArray ascii = text.toLatin1();
     unsigned char *buffer = nullptr;
     const int size = CBase64::AllocDecoded(ascii.constData(), &buffer);
     if (!buffer)
-        return QByteArray();
-    const int written = CBase64::Decode(ascii.constData(), buffer);
-    QByteArray bytes(reinterpret_cast<const char *>(buffer), std::min({ written, size, kDecodedMax }));
+        return std::nullopt;
+    const int written
+        = strict ? CBase64::DecodeStrict(ascii.constData(), buffer) : CBase64::Decode(ascii.constData(), buffer);
+    std::optional<QByteArray> bytes;
+    if (written >= 0)
+        bytes = QByteArray(reinterpret_cast<const char *>(buffer), std::min({ written, size, kDecodedMax }));
     std::free(buffer);
     return bytes;
 }
 
 // A Base64 value that holds text: the decoded bytes up to the first zero byte.
-QByteArray decodeBase64Text(const QString &text)
+QByteArray textUpToZero(QByteArray bytes)
 {
-    QByteArray bytes = decodeBase64(text);
     const int zero = bytes.indexOf('\0');
     if (zero >= 0)
         bytes.truncate(zero);
     return bytes;
+}
+
+QByteArray decodeBase64Text(const QString &text)
+{
+    return textUpToZero(decodeBase64(text, false).value_or(QByteArray()));
+}
+
+// The path a Base64 argument names; none, with a line in the log, when the value is not Base64 of UTF-8 text
+// or, where a folder is to be made, not an absolute path (a relative one would land wherever the program was
+// started from).
+std::optional<QString> pathArgument(const char *option, const QString &value, bool mustBeAbsolute)
+{
+    const std::optional<QByteArray> bytes = decodeBase64(value, true);
+    const QByteArray text = textUpToZero(bytes.value_or(QByteArray()));
+    const QString path = QString::fromUtf8(text);
+    QString why;
+    if (!bytes)
+        why = QStringLiteral("its value is not Base64");
+    else if (path.toUtf8() != text)
+        why = QStringLiteral("its value is not Base64 of UTF-8 text");
+    else if (mustBeAbsolute && !path.isEmpty() && !QDir::isAbsolutePath(path))
+        why = QStringLiteral("it names no absolute folder");
+    if (why.isEmpty())
+        return path;
+    qWarning("the argument %s is ignored: %s", option, qPrintable(why));
+    return std::nullopt;
 }
 
 // Clears the field and stores at most maxUnits units of the text; the field always stays terminated.
@@ -136,7 +169,8 @@ bool CPlatformConfig::ProcessCmdLine(const QStringList &arguments)
             p.switchFlagC = 1;
         } else if (startsWith("/configpath=")) {
             p.bRunFormPlatform = 1;
-            storeText(p.configpath, 260, QString::fromUtf8(decodeBase64Text(valueAfter("/configpath="))), 259);
+            const auto path = pathArgument("/configpath=", valueAfter("/configpath="), false);
+            storeText(p.configpath, 260, path.value_or(QString()), 259);
         } else if (startsWith("/testusernum=")) {
             if (!valueAfter("/testusernum=").isEmpty())
                 p.testusernum = int32_t(leadingUnsigned(valueAfter("/testusernum=")));
@@ -151,9 +185,10 @@ bool CPlatformConfig::ProcessCmdLine(const QStringList &arguments)
         } else if (isSwitch(a, "testflash")) {
             testflash = 1;
         } else if (startsWith("/logdir=")) {
-            storeText(p.logdir, 260, QString::fromUtf8(decodeBase64Text(valueAfter("/logdir="))), 259);
+            const auto path = pathArgument("/logdir=", valueAfter("/logdir="), true);
+            storeText(p.logdir, 260, path.value_or(QString()), 259);
         } else if (startsWith("/lastlogpath=")) {
-            lastlogpath = QString::fromUtf8(decodeBase64Text(valueAfter("/lastlogpath=")));
+            lastlogpath = pathArgument("/lastlogpath=", valueAfter("/lastlogpath="), false).value_or(QString());
         } else if (startsWith("/platver=")) {
             storeText(p.platver, 260, valueAfter("/platver="), 259);
         }
@@ -170,11 +205,12 @@ bool CPlatformConfig::ParseAutoLoginInfo(const QString &path, SsoLoginRecord *re
         return false;
     }
     CLogManager::Log_Main_Append(0, u"config path=%s.", path);
-    if (!QFileInfo(path).isFile()) {
+    // The file is read once, here; a folder, a FIFO or an oversized file counts as no file (the refusal is logged).
+    const ProfileFile ini(path);
+    if (ini.status() != OutsideFile::Status::Read) {
         CLogManager::Log_Main_Append(0, u"path no existed.");
         return false;
     }
-    const ProfileFile ini(path);
     auto read = [&ini](const char *key) {
         return ini.value(QStringLiteral("userinfo"), QLatin1String(key)).value_or(QString()).left(kIniValueMax);
     };
@@ -185,7 +221,7 @@ bool CPlatformConfig::ParseAutoLoginInfo(const QString &path, SsoLoginRecord *re
         count = int32_t(leadingNumber(read(countKey)));
         if (count == 0)
             return;
-        const QByteArray decoded = decodeBase64(read(valueKey));
+        const QByteArray decoded = decodeBase64(read(valueKey), false).value_or(QByteArray());
         const int copied = std::min({ count < 0 ? 0 : int(count), fieldSize, int(decoded.size()) });
         std::memset(field, 0, size_t(fieldSize));
         std::memcpy(field, decoded.constData(), size_t(copied));
@@ -246,8 +282,14 @@ bool CPlatformConfig::ReadFlashVersion(int32_t &major, int32_t &minor)
     // The value is read into a 520-byte buffer: at most 259 units and a terminator.
     const QString path = playerPath->left(259);
     CLogManager::Log_Main_Append(0, u"ReadFlashVersion::RegQueryValueEx PlayerPath=%.1024s.", path);
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    if (path.isEmpty())
         return false;
+    // Only a program can be the player: a folder, a FIFO or a file that cannot be run is not one.
+    const QFileInfo player(path);
+    if (!player.isFile() || !player.isExecutable()) {
+        CLogManager::Log_Main_Append(0, u"ReadFlashVersion: PlayerPath %s is not an executable file.", path);
+        return false;
+    }
     CLogManager::Log_Main_Append(0, u"FLASH path=%s.", path);
 
     const auto version = registry.value(RegistryFile::Root::LocalMachine, key, QStringLiteral("Version"));

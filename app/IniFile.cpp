@@ -1,6 +1,5 @@
 #include "IniFile.h"
 
-#include "ProfileFile.h"
 #include "engine/include/ByteWriter.h"
 
 #include <QCoreApplication>
@@ -66,6 +65,7 @@ bool IniFile::SetFile(const QString &path)
 {
     m_bound = false;
     m_path.clear();
+    m_file = ProfileFile();
 
     // The application directory is asked for only now: the global objects exist before the application does.
     QString target = path;
@@ -74,21 +74,23 @@ bool IniFile::SetFile(const QString &path)
         target = folder + QStringLiteral("/Tarvo.ini");
     }
     const QFileInfo info(target);
-    if (info.isDir())
+    if (info.exists() && !info.isFile()) {
+        // A FIFO or a device would block the first read or write for ever.
+        qWarning("%s is not used: %s", qPrintable(info.absoluteFilePath()),
+            info.isDir() ? "it is a folder, not a file" : "it is not a regular file");
         return false;
+    }
     if (info.exists())
         makeWritable(info.absoluteFilePath());
     else if (!info.absoluteDir().exists())
         return false;
     m_path = info.absoluteFilePath();
     m_bound = true;
+    m_file = ProfileFile(m_path);
 
     // A new file starts with the byte-order mark, so every later write keeps the file in UTF-16.
-    QFile file(m_path);
-    if (!file.exists() || file.size() == 0) {
-        if (file.open(QIODevice::WriteOnly | QIODevice::Append) && file.size() == 0)
-            file.write("\xFF\xFE", 2);
-    }
+    if (!info.exists() || info.size() == 0)
+        m_file.create();
     return m_bound;
 }
 
@@ -96,7 +98,7 @@ std::optional<QString> IniFile::readValue(const QString &section, const QString 
 {
     if (!m_bound || key.isEmpty())
         return std::nullopt;
-    return ProfileFile(m_path).value(sectionOrDefault(section), key);
+    return m_file.value(sectionOrDefault(section), key);
 }
 
 qint64 IniFile::readNumber(
@@ -143,7 +145,7 @@ bool IniFile::WriteString(const QString &section, const QString &key, const QStr
         return false;
     if (QFileInfo::exists(m_path) && !makeWritable(m_path))
         return false;
-    return ProfileFile(m_path).setValue(sectionOrDefault(section), key, value);
+    return m_file.setValue(sectionOrDefault(section), key, value);
 }
 
 bool IniFile::WriteInt(const QString &section, const QString &key, qint32 value)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProfileFile.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -7,7 +9,7 @@
 
 // A typed view of one INI file that keeps values between runs. Every operation works on section "Setting"
 // when the section given is null or empty. Text is stored as UTF-16: a file created here starts with the
-// UTF-16LE byte-order mark.
+// UTF-16LE byte-order mark. The file is read once and again only when it changed on disk (see ProfileFile).
 class IniFile
 {
 public:
@@ -18,8 +20,9 @@ public:
     explicit IniFile(const QString &defaultFolder = QString());
 
     // Binds the file: null or empty means "Tarvo.ini" in the default folder. An existing file is made
-    // readable and writable for its owner; a missing file whose folder exists is created. A folder, or a file
-    // in a missing folder, is not bound. Answers whether the object is bound.
+    // readable and writable for its owner; a missing file whose folder exists is created. A folder, anything
+    // else that is not a regular file (logged), or a file in a missing folder, is not bound. Answers whether
+    // the object is bound.
     bool SetFile(const QString &path = QString());
     bool isBound() const { return m_bound; }
     QString path() const { return m_path; }
@@ -36,7 +39,8 @@ public:
     qint64 GetInt64(const QString &section, const QString &key, qint64 defaultValue) const;
 
     // A null value writes an empty text. A file that is not writable is first made writable; false when that
-    // fails, when the object is unbound or the key is empty, or when the file cannot be written.
+    // fails, when the object is unbound or the key is empty, or when the file cannot be read or written (logged
+    // with the reason; the file is then as it was).
     bool WriteString(const QString &section, const QString &key, const QString &value);
     bool WriteInt(const QString &section, const QString &key, qint32 value);
     bool WriteInt64(const QString &section, const QString &key, qint64 value);
@@ -48,4 +52,5 @@ private:
     QString m_defaultFolder;
     bool m_bound = false;
     QString m_path;
+    ProfileFile m_file;
 };

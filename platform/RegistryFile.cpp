@@ -1,9 +1,8 @@
 #include "RegistryFile.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include "platform/files/OutsideFile.h"
+#include "platform/files/StoreFile.h"
+
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -78,13 +77,17 @@ IniLine parseLine(const QString &line)
     return { IniLine::Kind::Value, trimmed.left(equals).trimmed(), trimmed.mid(equals + 1).trimmed() };
 }
 
-// The file's lines without their line ends; none when it cannot be read.
-std::optional<QStringList> readLines(const QString &path)
+// The file's lines without their line ends; none when it is missing or cannot be read (logged).
+std::optional<QStringList> readLines(const QString &path, bool *refused = nullptr)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const OutsideFile::Result file = OutsideFile::read(path, RegistryFile::MaxBytes);
+    if (refused)
+        *refused = file.status == OutsideFile::Status::Refused;
+    if (file.status == OutsideFile::Status::Refused)
+        qWarning("%s was not read: %s", qPrintable(path), qPrintable(file.why));
+    if (file.status != OutsideFile::Status::Read)
         return std::nullopt;
-    QString text = QString::fromUtf8(file.readAll());
+    QString text = QString::fromUtf8(file.data);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     QStringList lines = text.split(QLatin1Char('\n'));
@@ -180,12 +183,11 @@ bool RegistryFile::setValue(Root root, const QString &keyPath, const QString &va
     if (hasLineBreak(text) || text.trimmed() != text)
         return false;
 
-    QStringList lines;
-    if (QFileInfo::exists(m_path)) {
-        const std::optional<QStringList> existing = readLines(m_path);
-        if (!existing)
-            return false;
-        lines = *existing;
+    bool refused = false;
+    QStringList lines = readLines(m_path, &refused).value_or(QStringList());
+    if (refused) {
+        qWarning("%s was not saved: it could not be read", qPrintable(m_path));
+        return false;
     }
 
     const QString wanted = sectionName(root, keyPath);
@@ -219,11 +221,10 @@ bool RegistryFile::setValue(Root root, const QString &keyPath, const QString &va
         lines << QLatin1Char('[') + wanted + QLatin1Char(']') << newLine;
     }
 
-    if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
+    QString why;
+    if (!StoreFile::write(m_path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), &why)) {
+        qWarning("%s was not saved: %s", qPrintable(m_path), qPrintable(why));
         return false;
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    return file.commit();
+    }
+    return true;
 }

@@ -24,10 +24,16 @@
 // segments ("a\\b", a leading or final backslash) are ignored. Names and texts are trimmed of surrounding
 // blanks. When a value appears twice, the later line holds.
 //
-// The file is read again on every call, so a change shows at the next read.
+// The file is read again on every call, so a change shows at the next read. Only a regular file of at most
+// MaxBytes is read; anything else at its place (a folder, a FIFO, a larger file) reads as a missing file, with
+// a line in the log. A write goes through a temporary file that replaces the old one, so a failure leaves the
+// file as it was.
 class RegistryFile
 {
 public:
+    // Far more than the few keys of the file ever take.
+    static constexpr qint64 MaxBytes = 4 * 1024 * 1024;
+
     enum class Root { ClassesRoot, CurrentUser, LocalMachine, Users, CurrentConfig };
 
     // An empty path means defaultPath().
@@ -49,7 +55,8 @@ public:
 
     // Writes one value, keeping every other line of the file; creates the file and its folder when missing.
     // False when a name or the text cannot be stored in the layout above (a line break, a "]" in the key path,
-    // an "=" in the value name, surrounding blanks) or when the file cannot be written.
+    // an "=" in the value name, surrounding blanks) or when the file cannot be read or written (logged with
+    // the reason).
     bool setValue(Root root, const QString &keyPath, const QString &valueName, const QString &text);
 
 private:

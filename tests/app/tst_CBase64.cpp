@@ -71,6 +71,8 @@ private slots:
     void encodedSize();
     void decode_data();
     void decode();
+    void decodeStrict_data();
+    void decodeStrict();
     void decodedSize_data();
     void decodedSize();
     void decodeGroup_data();
@@ -163,6 +165,49 @@ void tst_CBase64::decode()
     int written = -1;
     QCOMPARE(decodeText(text, &written), expected);
     QCOMPARE(written, expected.size());
+}
+
+void tst_CBase64::decodeStrict_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    // Null for a text that is refused.
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("empty") << QByteArray("") << QByteArray("");
+    QTest::newRow("full group") << QByteArray("Zm9v") << QByteArray("foo");
+    QTest::newRow("==") << QByteArray("Zg==") << QByteArray("f");
+    QTest::newRow("=") << QByteArray("Zm8=") << QByteArray("fo");
+    QTest::newRow("lines of the encoder") << withLineBreaks(bytes(130)) << bytes(130);
+    QTest::newRow("every byte value") << bytes(256).toBase64() << bytes(256);
+    QTest::newRow("blank") << QByteArray("Zm9v Zm9v") << QByteArray();
+    QTest::newRow("foreign character") << QByteArray("Zm9v!") << QByteArray();
+    QTest::newRow("8-bit character") << QByteArray("\xC4Zm9v") << QByteArray();
+    QTest::newRow("incomplete group") << QByteArray("Zm9vYmE") << QByteArray();
+    QTest::newRow("one character") << QByteArray("Z") << QByteArray();
+    QTest::newRow("padding alone") << QByteArray("====") << QByteArray();
+    QTest::newRow("three padding characters") << QByteArray("Z===") << QByteArray();
+    QTest::newRow("padding before the end") << QByteArray("Zg==Zg==") << QByteArray();
+    QTest::newRow("padding after a full group") << QByteArray("Zm9v==") << QByteArray();
+    QTest::newRow("bits under ==") << QByteArray("Zh==") << QByteArray();
+    QTest::newRow("bits under =") << QByteArray("Zm9=") << QByteArray();
+}
+
+void tst_CBase64::decodeStrict()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, expected);
+
+    const int size = CBase64::DecodedSize(text.constData());
+    QByteArray buffer(size + kGuardBytes, kGuard);
+    const int written = CBase64::DecodeStrict(text.constData(), reinterpret_cast<unsigned char *>(buffer.data()));
+    if (expected.isNull()) {
+        QCOMPARE(written, -1);
+        QCOMPARE(buffer, QByteArray(size + kGuardBytes, kGuard));
+    } else {
+        QCOMPARE(written, expected.size());
+        QCOMPARE(buffer.left(written), expected);
+        QCOMPARE(buffer.mid(size), QByteArray(kGuardBytes, kGuard));
+    }
 }
 
 void tst_CBase64::decodedSize_data()

@@ -245,6 +245,7 @@ private slots:
         QFile file(player);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
+        QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
         RegistryFile registry;
         const QString key = "Software\\Macromedia\\FlashPlayerActiveX";
         QVERIFY(registry.setValue(RegistryFile::Root::LocalMachine, key, "PlayerPath", player));

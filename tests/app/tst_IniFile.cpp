@@ -18,6 +18,19 @@ using halvi::test::writeBytes;
 
 const QByteArray kMark("\xFF\xFE", 2);
 
+// Bytes this process has read through system calls so far ("rchar" of /proc/self/io).
+qint64 bytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestIniFile : public QObject
@@ -339,6 +352,36 @@ private slots:
         QVERIFY(!ini.isBound());
         QCOMPARE(ini.GetInt("LOG", "ExitResultEx", 3), 3);
         QVERIFY(!ini.WriteInt("LOG", "ExitResultEx", 1));
+    }
+
+    // A large file is read once: writing and reading keys does not read it again until it changes on disk.
+    void keysAreWrittenWithoutReadingTheFileAgain()
+    {
+        QString text = "[LOG]\r\nExitResultEx=0\r\n\r\n[Filler]\r\n";
+        for (int i = 0; text.size() < (1 << 20); ++i)
+            text += QStringLiteral("key%1=some text that fills the file\r\n").arg(i);
+        writeBytes(m_path, utf16Le(text));
+        const qint64 size = QFileInfo(m_path).size();
+        IniFile ini;
+        QVERIFY(ini.SetFile(m_path));
+        QCOMPARE(ini.GetInt("LOG", "ExitResultEx", -1), 0);
+
+        const qint64 before = bytesRead();
+        QVERIFY(before >= 0);
+        for (int i = 1; i <= 20; ++i) {
+            QVERIFY(ini.WriteInt("LOG", "ExitResultEx", i));
+            QCOMPARE(ini.GetInt("LOG", "ExitResultEx", -1), i);
+        }
+        QVERIFY2(bytesRead() - before < size, qPrintable(QString::number(bytesRead() - before)));
+        QCOMPARE(readBytes(m_path), utf16Le(QString(text).replace("ExitResultEx=0", "ExitResultEx=20")));
+
+        // Another program's change is seen at the next read and kept by the next write.
+        writeBytes(m_path, utf16Le(text + "[Other]\r\nadded=1\r\n"));
+        QCOMPARE(ini.GetInt("LOG", "ExitResultEx", -1), 0);
+        QVERIFY(ini.WriteInt64("LOG", "PlayerID", 7));
+        QCOMPARE(readBytes(m_path),
+            utf16Le(text + "[Other]\r\nadded=1\r\n")
+                .replace(utf16Le("ExitResultEx=0\r\n").mid(2), utf16Le("ExitResultEx=0\r\nPlayerID=7\r\n").mid(2)));
     }
 
     void boundPathThatCannotBeCreated()
