@@ -1,0 +1,69 @@
+// The real Halvi program started where every file it reads at start is no file: FIFOs with no writer stand for
+// "Tarvo.ini", "version.ini", "registry.ini" and the sign-on file, and a log-folder argument is no Base64. The
+// client reaches its login window and its main log names what it left alone.
+#include "E2eSession.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+#include <memory>
+
+using halvi::test::E2eSession;
+
+namespace {
+
+bool makeFifo(const QString &path)
+{
+    QFile::remove(path);
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+} // namespace
+
+class e2e_outside_files : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fifosDoNotStopTheStart()
+    {
+        E2eSession session;
+        QVERIFY(session.isValid());
+        const QString appDir = session.sandbox().appDir();
+        const QString registry = session.sandbox().environment().value(QStringLiteral("XDG_CONFIG_HOME"))
+            + QStringLiteral("/Tarvo/registry.ini");
+        const QString signOn = session.sandbox().root() + QStringLiteral("/sso.ini");
+        for (const QString &path : { appDir + QStringLiteral("/Tarvo.ini"), appDir + QStringLiteral("/version.ini"),
+                 registry, signOn })
+            QVERIFY2(makeFifo(path), qPrintable(path));
+
+        const QString log = QStringLiteral("fifos");
+        // The bad log-folder argument comes first; the good one the session adds after it names the log.
+        auto client = session.startUntilShown({ QStringLiteral("-entranceApp"), QStringLiteral("/logdir=C:\\Logs"),
+                                                  QStringLiteral("/configpath=")
+                                                      + QString::fromLatin1(signOn.toUtf8().toBase64()) },
+            log, QStringLiteral("bRunFormPlatform=1."));
+        if (!client) {
+            (void)session.saveScreen(QStringLiteral("e2e_outside_files_failed.png"));
+            QFAIL("no login window");
+        }
+        QVERIFY(session.saveStillScreen(E2eSession::pidOf(*client), QStringLiteral("e2e_outside_files.png")));
+
+        QVERIFY(session.logHas(log, QStringLiteral("the argument /logdir= is ignored: its value is not Base64")));
+        QVERIFY(session.logHas(log, appDir + QStringLiteral("/Tarvo.ini is not used: it is not a regular file")));
+        QVERIFY(session.logHas(log, appDir + QStringLiteral("/version.ini is not used: it is not a regular file")));
+        QVERIFY(session.logHas(log, registry + QStringLiteral(" was not read: not a regular file")));
+        QVERIFY(session.logHas(log, signOn + QStringLiteral(" was not read: not a regular file")));
+        QVERIFY(session.logHas(log, QStringLiteral("path no existed.")));
+        QCOMPARE(client->state(), QProcess::Running);
+    }
+};
+
+HALVI_TEST_MAIN(e2e_outside_files)
+#include "e2e_outside_files.moc"
