@@ -8,6 +8,7 @@
 #include "support/TestFiles.h"
 #include "support/TestMain.h"
 
+#include <QColor>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonObject>
@@ -32,10 +33,10 @@ constexpr int kMenuEntryX = 40;
 constexpr int kPersonalInfoY = 12;
 
 // The account dialog (564 x 383): the profile panel's rows of 28 pixels start 12 below the caption's 30; the
-// tenth row holds "Change picture...", at the panel's left edge (113 + 16).
+// ninth row holds "Change picture...", at the panel's left edge (113 + 16).
 const QString kAccountSize = QStringLiteral("@564x383");
 constexpr int kPictureButtonX = 113 + 16 + 40;
-constexpr int kPictureButtonY = 30 + 12 + 9 * 28 + 14;
+constexpr int kPictureButtonY = 30 + 12 + 8 * 28 + 14;
 
 // The picture dialog (562 x 383): the footer's choose button on the left, Save left of Cancel on the right; the
 // stage where the chosen picture is drawn.
@@ -44,6 +45,29 @@ constexpr int kFooterY = 383 - 1 - 22;
 constexpr int kChooseX = 12 + 50;
 constexpr int kSaveX = 562 - 12 - 64 - 8 - 32;
 const QRect kStage(1 + 14 + 1, 30 + 14 + 1, 380, 282);
+
+// The square the user moves over the chosen picture is drawn with a border of this colour, two pixels wide: with
+// a picture of 68 pixels a side, some 500 of them.
+const QColor kFrameColour(0x2a, 0xa5, 0x8f);
+constexpr int kFramePixels = 300;
+
+// Whether the stage shows the square: a picture drawn there, not what another window left on the screen while
+// the client was busy decoding the photo.
+bool frameShown(const QImage &stage)
+{
+    int found = 0;
+    const QImage image = stage.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour(line[x]);
+            if (qAbs(colour.red() - kFrameColour.red()) <= 6 && qAbs(colour.green() - kFrameColour.green()) <= 6
+                && qAbs(colour.blue() - kFrameColour.blue()) <= 6)
+                ++found;
+        }
+    }
+    return found >= kFramePixels;
+}
 
 // The photos lie in the client's working folder, where its file dialog opens: the user types only the name.
 const char *const kClaimsName = "claims";
@@ -60,11 +84,14 @@ class e2e_own_picture : public QObject
     QString m_pid;
 
     static bool click(const QString &window, int x, int y) { return E2eSession::click(window, QPoint(x, y)); }
+    // Presses and releases a key in the modal window; a key that closes it finds none for its release.
     static bool boxKey(const QString &pid, const char *name)
     {
         const QString box = QStringLiteral("-box");
-        return E2eSession::act({ box, QStringLiteral("key"), pid, QLatin1String(name), QStringLiteral("down") })
-            && E2eSession::act({ box, QStringLiteral("key"), pid, QLatin1String(name), QStringLiteral("up") });
+        if (!E2eSession::act({ box, QStringLiteral("key"), pid, QLatin1String(name), QStringLiteral("down") }))
+            return false;
+        (void)E2eSession::xtool({ box, QStringLiteral("key"), pid, QLatin1String(name), QStringLiteral("up") });
+        return true;
     }
     bool modalShown() const
     {
@@ -90,10 +117,7 @@ class e2e_own_picture : public QObject
         const QString box = QStringLiteral("-box");
         if (!E2eSession::act({ box, QStringLiteral("still"), m_pid, QStringLiteral(HALVI_SCREENSHOT_DIR "/") + shot }))
             return false;
-        if (!E2eSession::act({ box, QStringLiteral("key"), m_pid, QStringLiteral("Return"), QStringLiteral("down") }))
-            return false;
-        (void)E2eSession::xtool({ box, QStringLiteral("key"), m_pid, QStringLiteral("Return"), QStringLiteral("up") });
-        return E2eSession::waitUntil([&] { return !modalShown(); }, kWaitMs);
+        return boxKey(m_pid, "Return") && E2eSession::waitUntil([&] { return !modalShown(); }, kWaitMs);
     }
 
 private slots:
@@ -158,13 +182,14 @@ private slots:
         QVERIFY(E2eSession::windowRect(dialog).isValid());
         QVERIFY(m_session->stillWindow(dialog));
         QVERIFY(E2eSession::plain(m_session->windowPart(dialog, kStage)));
+        QVERIFY(!frameShown(m_session->windowPart(dialog, kStage)));
         QVERIFY(m_session->logHasPrefix(
             QStringLiteral("picture"), QStringLiteral("changeimgLogic::btn_select_file refused ")));
 
         // The camera's photo: drawn on the stage with its square, saved, sent as the 68 x 68 square.
         QVERIFY(chooseFile(kCameraName, "jpg"));
         E2E_WAIT(!modalShown(), kWaitMs);
-        E2E_WAIT(E2eSession::drawn(m_session->windowPart(dialog, kStage)), kPhotoWaitMs);
+        E2E_WAIT(frameShown(m_session->windowPart(dialog, kStage)), kPhotoWaitMs);
         QVERIFY(m_session->saveStillScreen(dialog, QStringLiteral("e2e_own_picture.png")));
         QCOMPARE(E2eSession::indexOfPrefix(
                      m_session->callLogLines().mid(mark), QStringLiteral("ZelAudioClientApp::uploadUserImage(")),

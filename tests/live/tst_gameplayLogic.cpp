@@ -1,9 +1,11 @@
 // The video area logic on its own page, against the simulated engine.
 #include "support/AppTestMain.h"
 #include "support/EngineFixture.h"
+#include "support/MainLog.h"
 #include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
 #include "support/TestClock.h"
+#include "support/TestFiles.h"
 #include "support/WebresFixture.h"
 
 #include "app/CLogManager.h"
@@ -17,6 +19,7 @@
 #include "live/obstipWidget.h"
 #include "live/usePageVideo.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QSignalSpy>
@@ -332,6 +335,49 @@ private slots:
         m_logic->OnStopGamePlay();
         client()->exitZone(9);
         QVERIFY(EngineFixture::waitIdle());
+    }
+
+    // A snapshot that cannot be saved is logged with its file and not uploaded, since the file would still hold an
+    // older one: a file where its folder should be, a folder where the file should be.
+    void snapshotThatCannotBeSavedIsNotUploaded_data()
+    {
+        QTest::addColumn<bool>("fileAsFolder");
+        QTest::newRow("the folder cannot be made") << true;
+        QTest::newRow("the file cannot be replaced") << false;
+    }
+
+    void snapshotThatCannotBeSavedIsNotUploaded()
+    {
+        QFETCH(bool, fileAsFolder);
+        const QString path = gameplayLogic::snapshotPath();
+        const QString folder = QFileInfo(path).path();
+        QFile::remove(folder);
+        QVERIFY(QDir(folder).removeRecursively());
+        if (fileAsFolder)
+            halvi::test::writeBytes(folder, "in the way");
+        else
+            QVERIFY(QDir().mkpath(path + QStringLiteral("/blocked")));
+        QVERIFY(enterStage());
+        client()->setVideoWindow(0, 0, 1);
+        client()->joinMicQueue();
+        QVERIFY(EngineFixture::waitIdle());
+        halvi::test::TestClock clock;
+        clock.setSpeedUp(300);
+        m_logic->m_livePermission = 1;
+        m_logic->m_queueIndex = 0;
+        client()->setObsTipFlag(true);
+        m_logic->OnGamePlay();
+        client()->setObsTipFlag(false);
+        const int from = halvi::test::mainLog().size();
+        m_logic->InitGameSurface(7, false);
+        const QString failure = QStringLiteral("The picture %1 could not be saved: ").arg(path);
+        QTRY_VERIFY_WITH_TIMEOUT(halvi::test::mainLog().mid(from).count(failure) >= 2, 10000);
+        QVERIFY(EngineFixture::calls(QStringLiteral("uploadVideoSnapshot")).isEmpty());
+        m_logic->OnStopGamePlay();
+        client()->exitZone(9);
+        QVERIFY(EngineFixture::waitIdle());
+        QFile::remove(folder);
+        QVERIFY(QDir(folder).removeRecursively());
     }
 };
 
