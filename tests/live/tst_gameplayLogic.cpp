@@ -77,6 +77,23 @@ private:
 
     ZelAudioClientApp *client() { return AudioApplication::instance()->getClientApp(); }
     uint lastCode(QSignalSpy &codes) { return codes.isEmpty() ? 999u : codes.last().at(2).toUInt(); }
+    // In the stage group with the camera's window set and a place in the queue, publishing; whether it is.
+    bool startPublishing()
+    {
+        if (!enterStage())
+            return false;
+        client()->setVideoWindow(0, 0, 1);
+        client()->joinMicQueue();
+        if (!EngineFixture::waitIdle())
+            return false;
+        m_logic->m_livePermission = 1;
+        m_logic->m_queueIndex = 0;
+        // Without a Flash player this group shows its video in the page; the prompt was answered before.
+        client()->setObsTipFlag(true);
+        m_logic->OnGamePlay();
+        client()->setObsTipFlag(false);
+        return m_logic->isPublishing();
+    }
 
 private slots:
     void initTestCase()
@@ -97,8 +114,9 @@ private slots:
         connect(m_logic.get(), &gameplayLogic::get_groupid, this, [this] { return m_group; });
         m_page = std::make_unique<PageHarness>(m_view.get());
         QVERIFY(m_page->load(QStringLiteral("gameVideoContent")));
-        for (const char *function : { "on_clear_screen", "on_display_video_box", "on_display_paly_on_starting",
-                 "on_display_paly_loading", "on_display_play_btn", "on_display_paly_not_started", "on_init_video_info" })
+        for (const char *function :
+            { "on_clear_screen", "on_display_video_box", "on_display_paly_on_starting", "on_display_paly_loading",
+                "on_display_play_btn", "on_display_paly_not_started", "on_init_video_info" })
             QVERIFY(m_page->record(QString::fromLatin1(function)));
         EngineFixture::engine()->clearCallLog();
         CPlatformConfig::instance().GetStartParam()->testvideo = 0;
@@ -304,20 +322,10 @@ private slots:
     // While live, a snapshot of at most 160 x 120 is saved over the last one and uploaded, every 30 s.
     void snapshotIsSavedAndUploaded()
     {
-        QVERIFY(enterStage());
-        client()->setVideoWindow(0, 0, 1);
-        client()->joinMicQueue();
-        QVERIFY(EngineFixture::waitIdle());
         halvi::test::TestClock clock;
         clock.setSpeedUp(300);
         QFile::remove(gameplayLogic::snapshotPath());
-        m_logic->m_livePermission = 1;
-        m_logic->m_queueIndex = 0;
-        // Without a Flash player this group shows its video in the page; the prompt was answered before.
-        client()->setObsTipFlag(true);
-        m_logic->OnGamePlay();
-        client()->setObsTipFlag(false);
-        QVERIFY(m_logic->isPublishing());
+        QVERIFY(startPublishing());
         // The snapshots wait for the live state.
         QTest::qWait(300);
         QVERIFY(EngineFixture::calls(QStringLiteral("uploadVideoSnapshot")).isEmpty());
@@ -357,17 +365,9 @@ private slots:
             halvi::test::writeBytes(folder, "in the way");
         else
             QVERIFY(QDir().mkpath(path + QStringLiteral("/blocked")));
-        QVERIFY(enterStage());
-        client()->setVideoWindow(0, 0, 1);
-        client()->joinMicQueue();
-        QVERIFY(EngineFixture::waitIdle());
         halvi::test::TestClock clock;
         clock.setSpeedUp(300);
-        m_logic->m_livePermission = 1;
-        m_logic->m_queueIndex = 0;
-        client()->setObsTipFlag(true);
-        m_logic->OnGamePlay();
-        client()->setObsTipFlag(false);
+        QVERIFY(startPublishing());
         const int from = halvi::test::mainLog().size();
         m_logic->InitGameSurface(7, false);
         const QString failure = QStringLiteral("The picture %1 could not be saved: ").arg(path);
