@@ -1,5 +1,6 @@
 #include "dialogs/changeimgLogic.h"
 
+#include "app/CLogManager.h"
 #include "dialogs/DialogSupport.h"
 #include "engine/include/NoticeReader.h"
 #include "engine/include/UserRecord.h"
@@ -85,12 +86,29 @@ QVariant changeimgLogic::btn_select_file()
     const QString path = m_gate.choose(dialog, QStringLiteral("Open File"), QStringLiteral("Image Files(*.jpg *.png)"));
     if (path.isEmpty())
         return QVariant();
-    // A file that is no picture is refused where it was chosen: the page keeps the picture it shows.
-    if (!ImageGate::isPicture(path)) {
-        dialogs::showFailureBox(dialog, GetString(QStringLiteral("CHANGE_IMG_NOT_PICTURE")));
+    // Every limit is checked where the file is chosen, never after the user has cut it: a refused file leaves
+    // the page with the picture it shows, and the box names what is wrong.
+    const ImageGate::Verdict verdict = ImageGate::check(path, ImageGate::kPhotoLimits);
+    if (verdict != ImageGate::Verdict::Acceptable) {
+        CLogManager::Log_Main_Append(0, u"changeimgLogic::btn_select_file refused %s", path);
+        dialogs::showFailureBox(dialog, refusalText(verdict));
         return QVariant();
     }
     return path;
+}
+
+QString changeimgLogic::refusalText(ImageGate::Verdict verdict)
+{
+    constexpr qint64 kMegabyte = 1024 * 1024;
+    switch (verdict) {
+    case ImageGate::Verdict::TooManyBytes:
+        return GetString(QStringLiteral("CHANGE_IMG_TOO_LARGE")).arg(ImageGate::kPhotoLimits.bytes / kMegabyte);
+    case ImageGate::Verdict::TooManyPixels:
+        return GetString(QStringLiteral("CHANGE_IMG_TOO_MANY_PIXELS"))
+            .arg(ImageGate::kPhotoLimits.pixels / (1000 * 1000));
+    default:
+        return GetString(QStringLiteral("CHANGE_IMG_NOT_PICTURE"));
+    }
 }
 
 void changeimgLogic::btn_cancel_click()
@@ -98,11 +116,10 @@ void changeimgLogic::btn_cancel_click()
     dialogs::closeRegisteredWnd(kWndName);
 }
 
-void changeimgLogic::refuse()
+void changeimgLogic::refuse(const QString &text)
 {
     wndManager *windows = registry();
-    dialogs::showFailureBox(
-        windows ? windows->getWnd(kWndName) : nullptr, GetString(QStringLiteral("UPLOAD_IMG_FAILURE")));
+    dialogs::showFailureBox(windows ? windows->getWnd(kWndName) : nullptr, text);
 }
 
 void changeimgLogic::btn_ok_click(uint needUpdate, QString fileName, int x, int y, int width, int height, float scaled)
@@ -113,15 +130,16 @@ void changeimgLogic::btn_ok_click(uint needUpdate, QString fileName, int x, int 
     }
     if (needUpdate != 1)
         return;
+    const QString failure = GetString(QStringLiteral("UPLOAD_IMG_FAILURE"));
     // A scale the page got wrong would divide by zero or make a cut of any size.
     if (!std::isfinite(scaled) || scaled <= 0.0f) {
-        refuse();
+        refuse(failure);
         return;
     }
-    // Only the file the user chose here, and only a picture the gate lets through, is read at all.
-    if (!m_gate.admits(fileName)) {
+    // Only the file the user chose here is read at all.
+    if (!m_gate.wasChosen(fileName)) {
         qDebug() << "load image failed!";
-        refuse();
+        refuse(failure);
         return;
     }
     dialogs::evalPage(*this, dialogs::scriptCall(QStringLiteral("on_show_loading"), QStringLiteral("1")));
@@ -130,9 +148,18 @@ void changeimgLogic::btn_ok_click(uint needUpdate, QString fileName, int x, int 
         int(float(x) / scaled), int(float(y) / scaled), int(float(width) / scaled), int(float(height) / scaled));
     const QString target = uploadFile();
     const int side = pictureSide();
-    if (!Util::cropImageToFile(fileName, cut, QSize(side, side), target)) {
+    // The gate checks the file again as it reads it: one changed since it was chosen is refused for what it is now.
+    ImageGate::Verdict verdict = ImageGate::Verdict::Acceptable;
+    const Util::Cut done
+        = Util::cropImageToFile(fileName, cut, QSize(side, side), target, ImageGate::kPhotoLimits, &verdict);
+    if (done != Util::Cut::Saved) {
         dialogs::evalPage(*this, dialogs::scriptCall(QStringLiteral("on_show_loading"), QStringLiteral("0")));
-        refuse();
+        if (done == Util::Cut::NotSaved) {
+            refuse(GetString(QStringLiteral("UPLOAD_IMG_NOT_SAVED")).arg(target));
+        } else {
+            qDebug() << "load image failed!";
+            refuse(verdict == ImageGate::Verdict::Acceptable ? failure : refusalText(verdict));
+        }
         return;
     }
     ZelAudioClientApp *engine = clientApp();

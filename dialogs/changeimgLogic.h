@@ -8,8 +8,9 @@
 
 #include <cstdint>
 
-// The page object "changeimage" of the picture dialog: the user picks a picture, cuts a square out of it in
-// the page, and the client scales it and uploads it as the own head picture (type 0) or a room's picture
+// The page object "changeimage" of the picture dialog: the user picks a picture (any photo a phone or camera
+// makes, checked against the gate's photo limits when it is chosen), cuts a square out of it in the page, and the
+// client scales it to the square of its kind and uploads it as the own head picture (type 0) or a room's picture
 // (type 1).
 class changeimgLogic : public basic_logic
 {
@@ -34,8 +35,10 @@ public slots:
     QVariant btn_select_file();
 
 private:
-    // The failure box; the dialog stays.
-    void refuse();
+    // The failure box with the text; the dialog stays.
+    void refuse(const QString &text);
+    // What the user is told of a file the gate refused for a photo.
+    static QString refusalText(ImageGate::Verdict verdict);
 
     int32_t m_type = 0;
     uint32_t m_zoneId = 0;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QImage>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -8,14 +11,25 @@
 class QWidget;
 
 // The one check of a picture a dialog reads or hands to the engine (an upload, a card picture, a report): only a
-// file the dialog's own chooser returned (or one of the folder a caller names), a regular file of at most
-// kMaxBytes, PNG or JPEG by its content, at most kMaxSide on each side. Anything else is never read further.
+// file the dialog's own chooser returned (or one of the folder a caller names), a regular file within the byte
+// limit, PNG or JPEG by its content, within the pixel limits read from its head. Anything else is never decoded.
 // GUI thread only.
 class ImageGate
 {
 public:
-    static constexpr qint64 kMaxBytes = 3 * 1024 * 1024;
-    static constexpr int kMaxSide = 4096;
+    // What a kind of picture may be: its bytes, the longer of its sides (0: any) and its pixels.
+    struct Limits
+    {
+        qint64 bytes;
+        int side;
+        qint64 pixels;
+    };
+    // A mic-card picture goes to the engine as the user chose it, so it keeps what the card takes.
+    static constexpr Limits kCardLimits { 3 * 1024 * 1024, 4096, qint64(4096) * 4096 };
+    // A photo from a phone or a camera, scaled down before anything is uploaded: far more bytes than a camera's
+    // largest file, and as many pixels as the largest phone sensor. Still a bound, so that a small file whose
+    // head claims a huge picture is never decoded.
+    static constexpr Limits kPhotoLimits { 256 * 1024 * 1024, 0, 200 * 1000 * 1000 };
 
     // How the chooser asks the user: (parent, caption, filter) -> the chosen path, empty when cancelled.
     using Dialog = std::function<QString(QWidget *, const QString &, const QString &)>;
@@ -29,15 +43,24 @@ public:
 
     // What a check of a file found, in the order the limits are tested.
     enum class Verdict { Acceptable, NotAFile, TooManyBytes, NotAPicture, TooManyPixels };
-    static Verdict check(const QString &path);
-    // The file is a regular file holding a PNG or JPEG picture by its content, whatever its size.
-    static bool isPicture(const QString &path);
-    // The file is a picture the client takes: regular, small enough, PNG or JPEG by content, within the sides.
-    static bool isAcceptable(const QString &path) { return check(path) == Verdict::Acceptable; }
+    static Verdict check(const QString &path, const Limits &limits = kCardLimits);
+    // The file is a picture the client takes: regular, small enough, PNG or JPEG by content, within the pixels.
+    static bool isAcceptable(const QString &path, const Limits &limits = kCardLimits)
+    {
+        return check(path, limits) == Verdict::Acceptable;
+    }
     // The file lies in the folder (after resolving links and "..") and is acceptable.
     static bool isAcceptableIn(const QString &path, const QString &folder);
     // wasChosen and isAcceptable.
-    bool admits(const QString &path) const { return wasChosen(path) && isAcceptable(path); }
+    bool admits(const QString &path, const Limits &limits = kCardLimits) const
+    {
+        return wasChosen(path) && isAcceptable(path, limits);
+    }
+
+    // The part of the picture inside the rectangle (clipped to the picture), decoded from the file as checked
+    // when it was opened; a null picture with the verdict when the file is refused, and with Acceptable when
+    // the rectangle misses the picture or the file does not decode.
+    static QImage readPart(const QString &path, const QRect &part, const Limits &limits, Verdict *verdict = nullptr);
 
 private:
     QStringList m_chosen;

@@ -1,12 +1,12 @@
 #include "framework/Util.h"
 
+#include "app/CLogManager.h"
 #include "platform/DesktopShell.h"
+#include "platform/files/StoreFile.h"
 
-#include <QDir>
+#include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 #include <QRect>
 #include <QRegularExpression>
 
@@ -23,29 +23,37 @@ QString Util::cropImageToTemp(const QString &path, int x, int y, int w, int h)
         return path;
     // A per-user file: the application directory may be shared or read-only.
     const QString target = DesktopShell::userDataFolder() + QStringLiteral("img/temp/temp.png");
-    return cropImageToFile(path, QRect(x, y, w, h), QSize(kCardWidth, kCardHeight), target) ? target : QString();
+    const Cut cut
+        = cropImageToFile(path, QRect(x, y, w, h), QSize(kCardWidth, kCardHeight), target, ImageGate::kCardLimits);
+    return cut == Cut::Saved ? target : QString();
 }
 
-bool Util::cropImageToFile(const QString &path, const QRect &cut, const QSize &fit, const QString &target)
+Util::Cut Util::cropImageToFile(const QString &path, const QRect &cut, const QSize &fit, const QString &target,
+    const ImageGate::Limits &limits, ImageGate::Verdict *verdict)
 {
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    // An upload that follows a failure must never pick up the picture of an earlier call.
-    QFile::remove(target);
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    const QImage image = reader.read();
-    if (image.isNull())
-        return false;
     // Only what lies inside the picture is cut: a rectangle partly outside is clipped, one wholly outside is empty.
-    const QRect inside = cut.intersected(image.rect());
-    if (cut.width() <= 0 || cut.height() <= 0 || inside.isEmpty())
-        return false;
-    QImage picture = image.copy(inside);
-    if (picture.isNull())
-        return false;
+    QImage picture = cut.width() > 0 && cut.height() > 0 ? ImageGate::readPart(path, cut, limits, verdict) : QImage();
+    if (picture.isNull()) {
+        // An upload that follows a failure must never pick up the picture of an earlier call.
+        QFile::remove(target);
+        return Cut::Unreadable;
+    }
     if (picture.size() != fit)
         picture = picture.scaled(fit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return picture.save(target, "PNG");
+    return savePicture(picture, target) ? Cut::Saved : Cut::NotSaved;
+}
+
+bool Util::savePicture(const QImage &picture, const QString &target)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    QString why;
+    if (picture.isNull() || !buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG"))
+        why = QStringLiteral("the picture could not be encoded");
+    else if (StoreFile::write(target, data, &why))
+        return true;
+    CLogManager::Log_Main_Append(0, u"The picture %s could not be saved: %s", target, why);
+    return false;
 }
 
 bool Util::isJumpLink(const QString &text)

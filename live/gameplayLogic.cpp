@@ -12,6 +12,7 @@
 #include "framework/AppClock.h"
 #include "framework/GetString.h"
 #include "framework/ObjectHandleMap.h"
+#include "framework/Util.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
 #include "live/obstipWidget.h"
@@ -19,7 +20,6 @@
 #include "zelui/TextEscapes.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QImage>
 #include <QPointer>
 #include <QStringList>
@@ -295,11 +295,14 @@ void gameplayLogic::timerEvent(QTimerEvent *event)
     if (!data)
         return;
     const QString path = snapshotPath();
-    QDir().mkpath(QFileInfo(path).path());
     QImage image;
-    if (length > 0 && image.loadFromData(data, length))
-        image.scaled(160, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation).save(path);
+    // Written through a temporary file that replaces the last snapshot, so the engine never reads half of one; a
+    // snapshot that could not be saved is not uploaded, since the file still holds an older one.
+    const bool saved = length > 0 && image.loadFromData(data, length)
+        && Util::savePicture(image.scaled(160, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation), path);
     client->releaseVideoSnapshot(data);
+    if (!saved)
+        return;
     CurRoomInfo room;
     std::memset(&room, 0, sizeof room);
     if (!client->getCurRoomInfo(&room))

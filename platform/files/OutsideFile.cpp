@@ -23,43 +23,76 @@ OutsideFile::Result refused(const QString &why)
     return result;
 }
 
-} // namespace
-
-OutsideFile::Result OutsideFile::read(const QString &path, qint64 limit)
+// Opens the file without waiting, so that a FIFO with no writer answers at once; the type and size are checked on
+// what was opened, not on the name, which another process could swap in between. The descriptor, or -1 with the
+// status and reason.
+int openChecked(const QString &path, qint64 limit, OutsideFile::Status *status, QString *why, qint64 *size)
 {
-    if (path.isEmpty())
-        return {};
+    *status = OutsideFile::Status::Refused;
+    if (path.isEmpty()) {
+        *status = OutsideFile::Status::Missing;
+        return -1;
+    }
     const QByteArray name = QFile::encodeName(path);
-    // Opened without waiting, so that a FIFO with no writer answers at once; the type is checked on what was
-    // opened, not on the name, which another process could swap in between.
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
-            return {};
-        return refused(systemError(error));
+            *status = OutsideFile::Status::Missing;
+        else
+            *why = systemError(error);
+        return -1;
     }
     struct stat info;
     if (::fstat(fd, &info) != 0) {
-        const int error = errno;
+        *why = systemError(errno);
         ::close(fd);
-        return refused(systemError(error));
+        return -1;
     }
     if (!S_ISREG(info.st_mode)) {
+        *why = S_ISDIR(info.st_mode) ? QStringLiteral("a folder, not a file") : QStringLiteral("not a regular file");
         ::close(fd);
-        return refused(S_ISDIR(info.st_mode) ? QStringLiteral("a folder, not a file")
-                                             : QStringLiteral("not a regular file"));
+        return -1;
     }
     if (info.st_size > limit) {
+        *why = QStringLiteral("%1 bytes, more than the %2 bytes such a file may have")
+                   .arg(qint64(info.st_size))
+                   .arg(limit);
         ::close(fd);
-        return refused(QStringLiteral("%1 bytes, more than the %2 bytes such a file may have")
-                           .arg(qint64(info.st_size))
-                           .arg(limit));
+        return -1;
     }
+    *status = OutsideFile::Status::Read;
+    *size = qint64(info.st_size);
+    return fd;
+}
+
+} // namespace
+
+OutsideFile::Opened OutsideFile::open(const QString &path, qint64 limit)
+{
+    Opened opened;
+    const int fd = openChecked(path, limit, &opened.status, &opened.why, &opened.size);
+    if (fd < 0)
+        return opened;
+    opened.file = std::make_unique<QFile>();
+    if (!opened.file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        opened.status = Status::Refused;
+        opened.why = opened.file->errorString();
+        opened.file.reset();
+    }
+    return opened;
+}
+
+OutsideFile::Result OutsideFile::read(const QString &path, qint64 limit)
+{
     Result result;
-    result.status = Status::Read;
+    qint64 size = 0;
+    const int fd = openChecked(path, limit, &result.status, &result.why, &size);
+    if (fd < 0)
+        return result;
     // The file may grow while it is read; never past the limit.
-    result.data.resize(int(qMin<qint64>(info.st_size, limit)) + 1);
+    result.data.resize(int(qMin<qint64>(size, limit)) + 1);
     qint64 total = 0;
     for (;;) {
         if (total == result.data.size()) {

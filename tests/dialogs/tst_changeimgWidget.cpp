@@ -1,6 +1,7 @@
 // The picture and skin dialogs: the cut is taken from the chosen picture at the page's scale, fitted into the
-// square of its kind and uploaded from the per-user "new_image.png"; anything the image gate refuses, a scale
-// that makes no sense or a picture that cannot be saved shows the failure box and uploads nothing; the upload's
+// square of its kind and uploaded from the per-user "new_image.png"; a camera's photo of any usual size is taken,
+// a file the image gate refuses is refused when it is chosen, naming the limit, and the page keeps its picture; a
+// scale that makes no sense or a picture that cannot be saved shows its box and uploads nothing; the upload's
 // answer counts only for its own user or room. The skin dialog stores and applies skins 1 to 4.
 #include "DialogTestMain.h"
 #include "DialogTestWorld.h"
@@ -8,11 +9,14 @@
 #include "app/CLogManager.h"
 #include "dialogs/changeClothesWidget.h"
 #include "dialogs/changeimgWidget.h"
+#include "dialogs/zoneinfosetWidget.h"
 #include "engine/include/NoticeCodes.h"
 #include "framework/GetString.h"
 #include "framework/ImageGate.h"
 #include "shell/mainwindow/ImageButton.h"
 #include "shell/mainwindow/mainframe.h"
+#include "support/MainLog.h"
+#include "support/PictureFiles.h"
 #include "support/TestFiles.h"
 #include "zelui/ZelResourceManager.h"
 #include "zelui/ZelTheme.h"
@@ -30,22 +34,19 @@ using namespace dialogtest;
 
 namespace {
 
-// A picture whose pixel (x, y) has red x and green y (each modulo 256), so a cut's edges can be read back.
-QString writePicture(const QString &path, int width, int height, const char *format = "PNG")
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb(x % 256, y % 256, 0));
-    }
-    image.save(path, format);
-    return path;
-}
+using halvi::test::writePicture;
 
 QStringList uploads()
 {
     return EngineFixture::calls(QStringLiteral("uploadRoomImage"))
         + EngineFixture::calls(QStringLiteral("uploadUserImage"));
+}
+
+// The file an upload call of the engine's log names.
+QString uploadedFile(const QString &call)
+{
+    const int open = call.indexOf(QLatin1Char('"'));
+    return open < 0 ? QString() : call.mid(open + 1, call.lastIndexOf(QLatin1Char('"')) - open - 1);
 }
 
 zelsim::SimNotice answer(uint32_t code, int32_t result, qulonglong id)
@@ -74,6 +75,30 @@ class tst_changeimgWidget : public QObject
 
     QString file(const QString &name) const { return m_files.filePath(name); }
 
+    // The picture dialog of the kind as a user opens it: the own picture directly, a room's from the room settings'
+    // "Change picture" button.
+    changeimgWidget *openAsUser(int type)
+    {
+        if (type != 1)
+            return open(0);
+        registry().showZoneinfosetWnd(kManaged, kManaged);
+        auto *settings = registered<zoneinfosetWidget>("zoneinfosetWidget");
+        const auto page = settings ? loadedPage(settings->webView()) : nullptr;
+        if (!page || !page->click(QStringLiteral("#btnImage")))
+            return nullptr;
+        auto *dialog = registered<changeimgWidget>("changeimgWidget");
+        return dialog && dialog->isOpenedFor(1, kManaged, 0) ? dialog : nullptr;
+    }
+
+    // Chooses the file with the page's button, as a user does; whether the page then shows it with its square.
+    static bool chooseInPage(halvi::test::PageHarness &page)
+    {
+        return page.click(QStringLiteral("#btnChoose"))
+            && page.waitFor(QStringLiteral("document.getElementById('frame').style.display === '' && "
+                                           "document.getElementById('busy').className === ''"),
+                60000);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -84,6 +109,17 @@ private slots:
         writePicture(file("photo.jpg"), 300, 200, "JPEG");
         writePicture(file("tall.png"), 10, 5000);
         halvi::test::writeBytes(file("text.png"), "just some text, not a picture");
+        // What a phone or camera makes: a 4000 x 3000 JPEG of more than 3 MiB, a 6000 x 6000 PNG.
+        QVERIFY(!writePicture(file("camera.jpg"), 4000, 3000, "JPEG", true).isEmpty());
+        QVERIFY(QFileInfo(file("camera.jpg")).size() > 3 * 1024 * 1024);
+        QVERIFY(!writePicture(file("square.png"), 6000, 6000).isEmpty());
+        // What no camera makes: a small file whose head claims 20000 x 20000, a file past the byte limit (a hole on
+        // disk), a folder and a FIFO named like pictures.
+        halvi::test::writeBytes(file("claims.png"), halvi::test::pngHeadClaiming(20000, 20000));
+        QVERIFY(halvi::test::writeSparse(
+            file("huge.png"), halvi::test::readBytes(file("wide.png")), ImageGate::kPhotoLimits.bytes + 1));
+        QVERIFY(QDir().mkpath(file("folder.png")));
+        QVERIFY(halvi::test::makeFifo(file("fifo.png")));
         // A real PNG head followed by more than 3 MiB.
         QFile big(file("big.png"));
         QVERIFY(big.open(QIODevice::WriteOnly));
@@ -95,7 +131,9 @@ private slots:
     void init()
     {
         QVERIFY(EngineFixture::signedIn(world()));
-        QDir(QFileInfo(changeimgLogic::uploadFile()).absolutePath()).removeRecursively();
+        const QString uploads = QFileInfo(changeimgLogic::uploadFile()).absolutePath();
+        QFile::remove(uploads);
+        QDir(uploads).removeRecursively();
         m_chosen.clear();
     }
 
@@ -214,6 +252,11 @@ private slots:
         QTest::newRow("a cut past the edge is clipped")
             << 1 << "wide.png" << QRect(250, 150, 100, 100) << 1.0f << QSize(100, 100) << QPoint(-1, -1);
         QTest::newRow("jpeg") << 0 << "photo.jpg" << QRect(0, 0, 68, 68) << 1.0f << QSize(68, 68) << QPoint(-1, -1);
+        // More than the mic card takes is no reason to refuse a picture that is scaled down anyway.
+        QTest::newRow("more than 3 MiB") << 1 << "big.png" << QRect(10, 20, 100, 100) << 1.0f << QSize(100, 100)
+                                         << QPoint(10, 20);
+        QTest::newRow("5000 pixels high")
+            << 1 << "tall.png" << QRect(0, 4900, 10, 10) << 1.0f << QSize(100, 100) << QPoint(-1, -1);
     }
 
     void crop()
@@ -270,32 +313,31 @@ private slots:
         QVERIFY(halvi::test::boxTexts().isEmpty());
     }
 
-    // Refused before anything is read or sent: the box, the dialog stays.
+    // Refused before anything is sent: the box, the dialog stays.
     void refused_data()
     {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("sent");
         QTest::addColumn<float>("scaled");
+        QTest::addColumn<QString>("text");
+        const QString failure = QStringLiteral("UPLOAD_IMG_FAILURE");
         QTest::newRow("a path not chosen") << "wide.png"
-                                           << "photo.jpg" << 1.0f;
+                                           << "photo.jpg" << 1.0f << failure;
         QTest::newRow("nothing chosen") << ""
-                                        << "wide.png" << 1.0f;
-        QTest::newRow("4 MiB") << "big.png"
-                               << "big.png" << 1.0f;
+                                        << "wide.png" << 1.0f << failure;
+        // The chooser refused it already; a page that sends it anyway hears the same.
         QTest::newRow("a text file named .png") << "text.png"
-                                                << "text.png" << 1.0f;
-        QTest::newRow("5000 pixels high") << "tall.png"
-                                          << "tall.png" << 1.0f;
+                                                << "text.png" << 1.0f << "CHANGE_IMG_NOT_PICTURE";
         QTest::newRow("scaled 0") << "wide.png"
-                                  << "wide.png" << 0.0f;
+                                  << "wide.png" << 0.0f << failure;
         QTest::newRow("scaled negative") << "wide.png"
-                                         << "wide.png" << -1.0f;
+                                         << "wide.png" << -1.0f << failure;
         QTest::newRow("scaled not a number") << "wide.png"
-                                             << "wide.png" << std::numeric_limits<float>::quiet_NaN();
+                                             << "wide.png" << std::numeric_limits<float>::quiet_NaN() << failure;
         QTest::newRow("scaled infinite") << "wide.png"
-                                         << "wide.png" << std::numeric_limits<float>::infinity();
+                                         << "wide.png" << std::numeric_limits<float>::infinity() << failure;
         QTest::newRow("a cut outside the picture") << "wide.png"
-                                                   << "wide.png" << 0.01f;
+                                                   << "wide.png" << 0.01f << failure;
     }
 
     void refused()
@@ -303,6 +345,7 @@ private slots:
         QFETCH(QString, chosen);
         QFETCH(QString, sent);
         QFETCH(float, scaled);
+        QFETCH(QString, text);
         changeimgWidget *dialog = open(1);
         m_chosen = chosen.isEmpty() ? QString() : file(chosen);
         dialog->logic()->btn_select_file();
@@ -310,9 +353,114 @@ private slots:
         halvi::test::closeBoxes();
         dialog->logic()->btn_ok_click(1, file(sent), 10, 10, 100, 100, scaled);
         QVERIFY(EngineFixture::waitIdle());
-        QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("UPLOAD_IMG_FAILURE")) });
+        QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(text) });
         QVERIFY(uploads().isEmpty());
         QVERIFY(dialog->isVisible());
+    }
+
+    // A camera's photo, chosen, cut and saved through the page as a user does it: the engine gets the square of
+    // its kind, whatever the photo's bytes and pixels, and its answer closes the dialog.
+    void cameraPhotos_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("side");
+        QTest::newRow("own, 4000 x 3000 JPEG") << 0 << "camera.jpg" << 68;
+        QTest::newRow("own, 6000 x 6000 PNG") << 0 << "square.png" << 68;
+        QTest::newRow("room, 4000 x 3000 JPEG") << 1 << "camera.jpg" << 100;
+        QTest::newRow("room, 6000 x 6000 PNG") << 1 << "square.png" << 100;
+    }
+
+    void cameraPhotos()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, name);
+        QFETCH(int, side);
+        changeimgWidget *dialog = openAsUser(type);
+        QVERIFY(dialog);
+        const auto page = loadedPage(dialog->webView());
+        QVERIFY(page);
+        m_chosen = file(name);
+        QVERIFY(chooseInPage(*page));
+        QVERIFY(halvi::test::boxTexts().isEmpty());
+        QCOMPARE(page->eval(QStringLiteral("changehead.file")).toString(), m_chosen);
+        // The user drags the square 40 pixels right and 20 down.
+        QVERIFY(page->eval(QStringLiteral(R"((function () {
+            var frame = document.getElementById('frame');
+            var at = function (type, target, x, y) {
+                var e = document.createEvent('MouseEvents');
+                e.initMouseEvent(type, true, true, window, 0, x, y, x, y, false, false, false, false, 0, null);
+                target.dispatchEvent(e);
+            };
+            var from = changehead.square.x;
+            at('mousedown', frame, 100, 100);
+            at('mousemove', document, 140, 120);
+            at('mouseup', document, 140, 120);
+            return changehead.square.x === from + 40;
+        })())"))
+                    .toBool());
+        QVERIFY(page->click(QStringLiteral("#btnOk")));
+        QVERIFY(EngineFixture::waitIdle());
+        QTRY_COMPARE(uploads().size(), 1);
+        const QString path = uploadedFile(uploads().first());
+        QCOMPARE(path, changeimgLogic::uploadFile());
+        QCOMPARE(uploads().first().startsWith(QStringLiteral("(1001, ")), type == 1);
+        // The engine was handed the scaled square, not the photo.
+        const QImage sent(path);
+        QCOMPARE(sent.size(), QSize(side, side));
+        QTRY_VERIFY(!dialog->isVisible());
+        QVERIFY(halvi::test::boxTexts().isEmpty());
+    }
+
+    // A file the photo limits refuse is refused when it is chosen, with a box that says why: the page keeps the
+    // picture it showed, and saving then uploads that one.
+    void refusedAtTheChoice_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("names"); // what the text says of the limit
+        const QString notPicture = GetString(QStringLiteral("CHANGE_IMG_NOT_PICTURE"));
+        const QString tooLarge = GetString(QStringLiteral("CHANGE_IMG_TOO_LARGE")).arg(256);
+        const QString tooManyPixels = GetString(QStringLiteral("CHANGE_IMG_TOO_MANY_PIXELS")).arg(200);
+        for (int type : { 0, 1 }) {
+            const QByteArray kind = type == 1 ? "room: " : "own: ";
+            QTest::newRow(kind + "not a picture") << type << "text.png" << notPicture << "PNG or JPEG";
+            QTest::newRow(kind + "head claims 20000 x 20000")
+                << type << "claims.png" << tooManyPixels << "200 megapixels";
+            QTest::newRow(kind + "over the byte limit") << type << "huge.png" << tooLarge << "256 MB";
+            QTest::newRow(kind + "a folder") << type << "folder.png" << notPicture << "PNG or JPEG";
+            QTest::newRow(kind + "a FIFO") << type << "fifo.png" << notPicture << "PNG or JPEG";
+        }
+    }
+
+    void refusedAtTheChoice()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QString, names);
+        QVERIFY(text.contains(names));
+        changeimgWidget *dialog = openAsUser(type);
+        QVERIFY(dialog);
+        const auto page = loadedPage(dialog->webView());
+        QVERIFY(page);
+        m_chosen = file("wide.png");
+        QVERIFY(chooseInPage(*page));
+        m_chosen = file(name);
+        QVERIFY(page->click(QStringLiteral("#btnChoose")));
+        QVERIFY(halvi::test::waitForBox());
+        QCOMPARE(halvi::test::boxTexts(), QStringList { text });
+        halvi::test::closeBoxes();
+        QVERIFY(dialog->isVisible());
+        QVERIFY(uploads().isEmpty());
+        QCOMPARE(page->eval(QStringLiteral("changehead.file")).toString(), file("wide.png"));
+        QVERIFY(page->isShown(QStringLiteral("#frame")));
+        QVERIFY(page->click(QStringLiteral("#btnOk")));
+        QVERIFY(EngineFixture::waitIdle());
+        QTRY_COMPARE(uploads().size(), 1);
+        const int side = dialog->logic()->pictureSide();
+        QCOMPARE(QImage(changeimgLogic::uploadFile()).size(), QSize(side, side));
     }
 
     void nothingToDo_data()
@@ -343,18 +491,40 @@ private slots:
         QCOMPARE(dialog->isVisible(), stays);
     }
 
+    // The picture for the upload cannot be written: the box says so and names the file, the log says why, nothing
+    // is uploaded and the dialog stays.
+    void failedSave_data()
+    {
+        QTest::addColumn<bool>("fileAsFolder");
+        // A regular file where the folder should be: no permission bits involved, so it holds for root too.
+        QTest::newRow("the folder cannot be made") << true;
+        // A folder where the picture would go: it cannot be replaced.
+        QTest::newRow("the file cannot be replaced") << false;
+    }
+
     void failedSave()
     {
-        // A folder where the picture would go: it cannot be written.
-        QVERIFY(QDir().mkpath(changeimgLogic::uploadFile() + QStringLiteral("/blocked")));
+        QFETCH(bool, fileAsFolder);
+        const QString target = changeimgLogic::uploadFile();
+        if (fileAsFolder) {
+            QVERIFY(QDir().mkpath(QFileInfo(QFileInfo(target).path()).path()));
+            halvi::test::writeBytes(QFileInfo(target).path(), "in the way");
+        } else {
+            QVERIFY(QDir().mkpath(target + QStringLiteral("/blocked")));
+        }
         changeimgWidget *dialog = open(0);
         m_chosen = file("wide.png");
         dialog->logic()->btn_select_file();
+        const int from = halvi::test::mainLog().size();
         dialog->logic()->btn_ok_click(1, m_chosen, 0, 0, 68, 68, 1.0f);
         QVERIFY(EngineFixture::waitIdle());
-        QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("UPLOAD_IMG_FAILURE")) });
+        QCOMPARE(
+            halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("UPLOAD_IMG_NOT_SAVED")).arg(target) });
         QVERIFY(uploads().isEmpty());
         QVERIFY(dialog->isVisible());
+        const QString logged = halvi::test::mainLog().mid(from);
+        QVERIFY2(
+            logged.contains(QStringLiteral("The picture %1 could not be saved: ").arg(target)), qPrintable(logged));
     }
 
     // The engine refuses a visitor's room picture: the answer shows the box and the dialog stays.

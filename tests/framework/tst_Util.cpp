@@ -1,9 +1,12 @@
+#include "app/CLogManager.h"
 #include "framework/Util.h"
 #include "platform/DesktopShell.h"
 
+#include "support/MainLog.h"
 #include "support/TestMain.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -13,6 +16,7 @@ class TestUtil : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void isJumpLink_data();
     void isJumpLink();
@@ -22,12 +26,24 @@ private slots:
     void emptyPathComesBackUnchanged();
     void unreadablePictureGivesEmptyAndNoStaleFile();
     void emptyCutGivesEmpty();
+    void savePictureReplacesTheOldOne();
+    void savePictureFailureIsLoggedAndKeepsTheOld_data();
+    void savePictureFailureIsLoggedAndKeepsTheOld();
 
 private:
     QString picture(int width, int height);
 
     QScopedPointer<QTemporaryDir> m_dir;
+    QTemporaryDir m_logs;
 };
+
+void TestUtil::initTestCase()
+{
+    // The log goes to a folder of the test's own.
+    QVERIFY(m_logs.isValid());
+    CLogManager::SetApplicationDir(m_logs.path());
+    QVERIFY(CLogManager::Init(QString()));
+}
 
 void TestUtil::init()
 {
@@ -139,6 +155,56 @@ void TestUtil::emptyCutGivesEmpty()
     QCOMPARE(Util::cropImageToTemp(picture(300, 200), -20, -20, 10, 10), QString());
     // The picture of the earlier call is gone, so nothing can upload it by mistake.
     QVERIFY(!QFile::exists(good));
+}
+
+void TestUtil::savePictureReplacesTheOldOne()
+{
+    const QString target = m_dir->filePath(QStringLiteral("made/here/shot.png"));
+    QImage first(16, 8, QImage::Format_RGB32);
+    first.fill(Qt::red);
+    QVERIFY(Util::savePicture(first, target));
+    QImage second(4, 4, QImage::Format_RGB32);
+    second.fill(Qt::blue);
+    QVERIFY(Util::savePicture(second, target));
+    const QImage saved(target);
+    QCOMPARE(saved.size(), QSize(4, 4));
+    QCOMPARE(saved.pixel(0, 0), qRgb(0, 0, 255));
+    // No temporary file is left beside it.
+    QCOMPARE(QDir(QFileInfo(target).path()).entryList(QDir::Files), QStringList { QStringLiteral("shot.png") });
+}
+
+void TestUtil::savePictureFailureIsLoggedAndKeepsTheOld_data()
+{
+    QTest::addColumn<QString>("blocker");
+    // A regular file where the folder should be: no permission bits involved, so it holds for root too.
+    QTest::newRow("folder cannot be made") << "file-as-folder";
+    // A folder where the file should be: it cannot be replaced.
+    QTest::newRow("file cannot be replaced") << "folder-as-file";
+}
+
+void TestUtil::savePictureFailureIsLoggedAndKeepsTheOld()
+{
+    QFETCH(QString, blocker);
+    QString target;
+    if (blocker == QLatin1String("file-as-folder")) {
+        QFile file(m_dir->filePath(QStringLiteral("temp")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        target = m_dir->filePath(QStringLiteral("temp/shot.png"));
+    } else {
+        target = m_dir->filePath(QStringLiteral("shot.png"));
+        QVERIFY(QDir().mkpath(target + QStringLiteral("/inside")));
+    }
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    const int from = halvi::test::mainLog().size();
+    QVERIFY(!Util::savePicture(picture, target));
+    QVERIFY(!QFileInfo(target).isFile());
+    if (blocker == QLatin1String("folder-as-file"))
+        QVERIFY(QFileInfo(target + QStringLiteral("/inside")).isDir());
+    // The log names the file and why.
+    const QString logged = halvi::test::mainLog().mid(from);
+    QVERIFY2(logged.contains(QStringLiteral("The picture %1 could not be saved: ").arg(target)), qPrintable(logged));
 }
 
 HALVI_TEST_MAIN(TestUtil)

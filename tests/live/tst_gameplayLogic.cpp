@@ -1,9 +1,11 @@
 // The video area logic on its own page, against the simulated engine.
 #include "support/AppTestMain.h"
 #include "support/EngineFixture.h"
+#include "support/MainLog.h"
 #include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
 #include "support/TestClock.h"
+#include "support/TestFiles.h"
 #include "support/WebresFixture.h"
 
 #include "app/CLogManager.h"
@@ -17,6 +19,7 @@
 #include "live/obstipWidget.h"
 #include "live/usePageVideo.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QSignalSpy>
@@ -74,6 +77,23 @@ private:
 
     ZelAudioClientApp *client() { return AudioApplication::instance()->getClientApp(); }
     uint lastCode(QSignalSpy &codes) { return codes.isEmpty() ? 999u : codes.last().at(2).toUInt(); }
+    // In the stage group with the camera's window set and a place in the queue, publishing; whether it is.
+    bool startPublishing()
+    {
+        if (!enterStage())
+            return false;
+        client()->setVideoWindow(0, 0, 1);
+        client()->joinMicQueue();
+        if (!EngineFixture::waitIdle())
+            return false;
+        m_logic->m_livePermission = 1;
+        m_logic->m_queueIndex = 0;
+        // Without a Flash player this group shows its video in the page; the prompt was answered before.
+        client()->setObsTipFlag(true);
+        m_logic->OnGamePlay();
+        client()->setObsTipFlag(false);
+        return m_logic->isPublishing();
+    }
 
 private slots:
     void initTestCase()
@@ -94,8 +114,9 @@ private slots:
         connect(m_logic.get(), &gameplayLogic::get_groupid, this, [this] { return m_group; });
         m_page = std::make_unique<PageHarness>(m_view.get());
         QVERIFY(m_page->load(QStringLiteral("gameVideoContent")));
-        for (const char *function : { "on_clear_screen", "on_display_video_box", "on_display_paly_on_starting",
-                 "on_display_paly_loading", "on_display_play_btn", "on_display_paly_not_started", "on_init_video_info" })
+        for (const char *function :
+            { "on_clear_screen", "on_display_video_box", "on_display_paly_on_starting", "on_display_paly_loading",
+                "on_display_play_btn", "on_display_paly_not_started", "on_init_video_info" })
             QVERIFY(m_page->record(QString::fromLatin1(function)));
         EngineFixture::engine()->clearCallLog();
         CPlatformConfig::instance().GetStartParam()->testvideo = 0;
@@ -301,20 +322,10 @@ private slots:
     // While live, a snapshot of at most 160 x 120 is saved over the last one and uploaded, every 30 s.
     void snapshotIsSavedAndUploaded()
     {
-        QVERIFY(enterStage());
-        client()->setVideoWindow(0, 0, 1);
-        client()->joinMicQueue();
-        QVERIFY(EngineFixture::waitIdle());
         halvi::test::TestClock clock;
         clock.setSpeedUp(300);
         QFile::remove(gameplayLogic::snapshotPath());
-        m_logic->m_livePermission = 1;
-        m_logic->m_queueIndex = 0;
-        // Without a Flash player this group shows its video in the page; the prompt was answered before.
-        client()->setObsTipFlag(true);
-        m_logic->OnGamePlay();
-        client()->setObsTipFlag(false);
-        QVERIFY(m_logic->isPublishing());
+        QVERIFY(startPublishing());
         // The snapshots wait for the live state.
         QTest::qWait(300);
         QVERIFY(EngineFixture::calls(QStringLiteral("uploadVideoSnapshot")).isEmpty());
@@ -332,6 +343,41 @@ private slots:
         m_logic->OnStopGamePlay();
         client()->exitZone(9);
         QVERIFY(EngineFixture::waitIdle());
+    }
+
+    // A snapshot that cannot be saved is logged with its file and not uploaded, since the file would still hold an
+    // older one: a file where its folder should be, a folder where the file should be.
+    void snapshotThatCannotBeSavedIsNotUploaded_data()
+    {
+        QTest::addColumn<bool>("fileAsFolder");
+        QTest::newRow("the folder cannot be made") << true;
+        QTest::newRow("the file cannot be replaced") << false;
+    }
+
+    void snapshotThatCannotBeSavedIsNotUploaded()
+    {
+        QFETCH(bool, fileAsFolder);
+        const QString path = gameplayLogic::snapshotPath();
+        const QString folder = QFileInfo(path).path();
+        QFile::remove(folder);
+        QVERIFY(QDir(folder).removeRecursively());
+        if (fileAsFolder)
+            halvi::test::writeBytes(folder, "in the way");
+        else
+            QVERIFY(QDir().mkpath(path + QStringLiteral("/blocked")));
+        halvi::test::TestClock clock;
+        clock.setSpeedUp(300);
+        QVERIFY(startPublishing());
+        const int from = halvi::test::mainLog().size();
+        m_logic->InitGameSurface(7, false);
+        const QString failure = QStringLiteral("The picture %1 could not be saved: ").arg(path);
+        QTRY_VERIFY_WITH_TIMEOUT(halvi::test::mainLog().mid(from).count(failure) >= 2, 10000);
+        QVERIFY(EngineFixture::calls(QStringLiteral("uploadVideoSnapshot")).isEmpty());
+        m_logic->OnStopGamePlay();
+        client()->exitZone(9);
+        QVERIFY(EngineFixture::waitIdle());
+        QFile::remove(folder);
+        QVERIFY(QDir(folder).removeRecursively());
     }
 };
 

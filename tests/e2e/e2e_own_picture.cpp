@@ -1,0 +1,214 @@
+// The own-picture dialog in the real Halvi program, as a user drives it: the account dialog's "Change picture..."
+// opens it, its chooser is the file dialog, where the user types a file's name. A file whose head claims a
+// picture of 20000 x 20000 is refused at once with a box that names the limit, and the dialog stays; a camera's
+// 4000 x 3000 JPEG of more than 3 MB is then shown, saved, and reaches the engine as the 68 x 68 square, after
+// which the dialog closes.
+#include "E2eSession.h"
+#include "support/PictureFiles.h"
+#include "support/TestFiles.h"
+#include "support/TestMain.h"
+
+#include <QColor>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+#include <memory>
+
+using halvi::test::E2eSession;
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+// A large photo takes a while to decode in the page on a busy machine.
+constexpr int kPhotoWaitMs = 60000;
+
+// The head tool bar's drop-down of the main menu in the 1024-pixel main window, and the menu's first entry, the
+// personal information.
+constexpr int kMenuButtonX = 1024 - 193 + 87 + 9;
+constexpr int kBarY = 12 + 9;
+constexpr int kMenuEntryX = 40;
+constexpr int kPersonalInfoY = 12;
+
+// The account dialog (564 x 383): the profile panel's rows of 28 pixels start 12 below the caption's 30; the
+// ninth row holds "Change picture...", at the panel's left edge (113 + 16).
+const QString kAccountSize = QStringLiteral("@564x383");
+constexpr int kPictureButtonX = 113 + 16 + 40;
+constexpr int kPictureButtonY = 30 + 12 + 8 * 28 + 14;
+
+// The picture dialog (562 x 383): the footer's choose button on the left, Save left of Cancel on the right; the
+// stage where the chosen picture is drawn.
+const QString kPictureSize = QStringLiteral("@562x383");
+constexpr int kFooterY = 383 - 1 - 22;
+constexpr int kChooseX = 12 + 50;
+constexpr int kSaveX = 562 - 12 - 64 - 8 - 32;
+const QRect kStage(1 + 14 + 1, 30 + 14 + 1, 380, 282);
+
+// The square the user moves over the chosen picture is drawn with a border of this colour, two pixels wide: with
+// a picture of 68 pixels a side, some 500 of them.
+const QColor kFrameColour(0x2a, 0xa5, 0x8f);
+constexpr int kFramePixels = 300;
+
+// Whether the stage shows the square: a picture drawn there, not what another window left on the screen while
+// the client was busy decoding the photo.
+bool frameShown(const QImage &stage)
+{
+    int found = 0;
+    const QImage image = stage.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour(line[x]);
+            if (qAbs(colour.red() - kFrameColour.red()) <= 6 && qAbs(colour.green() - kFrameColour.green()) <= 6
+                && qAbs(colour.blue() - kFrameColour.blue()) <= 6)
+                ++found;
+        }
+    }
+    return found >= kFramePixels;
+}
+
+// The photos lie in the client's working folder, where its file dialog opens: the user types only the name.
+const char *const kClaimsName = "claims";
+const char *const kCameraName = "camera";
+
+} // namespace
+
+class e2e_own_picture : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<E2eSession> m_session;
+    std::unique_ptr<QProcess> m_client;
+    QString m_pid;
+
+    static bool click(const QString &window, int x, int y) { return E2eSession::click(window, QPoint(x, y)); }
+    // Presses and releases a key in the modal window; a key that closes it finds none for its release.
+    static bool boxKey(const QString &pid, const char *name)
+    {
+        const QString box = QStringLiteral("-box");
+        if (!E2eSession::act({ box, QStringLiteral("key"), pid, QLatin1String(name), QStringLiteral("down") }))
+            return false;
+        (void)E2eSession::xtool({ box, QStringLiteral("key"), pid, QLatin1String(name), QStringLiteral("up") });
+        return true;
+    }
+    bool modalShown() const
+    {
+        return E2eSession::xtool({ QStringLiteral("-box"), QStringLiteral("where"), m_pid }) == 0;
+    }
+
+    // Types "<name>.png" or "<name>.jpg" into the open file dialog and accepts it; false when a step failed.
+    bool chooseFile(const char *name, const char *suffix)
+    {
+        const QString box = QStringLiteral("-box");
+        if (!click(m_pid + kPictureSize, kChooseX, kFooterY)
+            || !E2eSession::waitUntil([&] { return modalShown(); }, kWaitMs)
+            || !E2eSession::act({ box, QStringLiteral("focus"), m_pid })
+            || !E2eSession::act({ box, QStringLiteral("type"), m_pid, QLatin1String(name) }) || !boxKey(m_pid, "period")
+            || !E2eSession::act({ box, QStringLiteral("type"), m_pid, QLatin1String(suffix) })
+            || !boxKey(m_pid, "Return"))
+            return false;
+        return true;
+    }
+    // Answers the message box that came, saving the screen with it first; false when none came.
+    bool answerBox(const QString &shot)
+    {
+        const QString box = QStringLiteral("-box");
+        if (!E2eSession::act({ box, QStringLiteral("still"), m_pid, QStringLiteral(HALVI_SCREENSHOT_DIR "/") + shot }))
+            return false;
+        return boxKey(m_pid, "Return") && E2eSession::waitUntil([&] { return !modalShown(); }, kWaitMs);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_session = std::make_unique<E2eSession>();
+        QVERIFY(m_session->isValid());
+        QVERIFY(m_session->useWorld(QJsonObject { { QStringLiteral("livePaceMs"), 0 } }));
+        const QString folder = m_session->sandbox().root() + QLatin1Char('/');
+        const QString camera = folder + QLatin1String(kCameraName) + QStringLiteral(".jpg");
+        QVERIFY(!halvi::test::writePicture(camera, 4000, 3000, "JPEG", true).isEmpty());
+        QVERIFY(QFileInfo(camera).size() > 3 * 1024 * 1024);
+        halvi::test::writeBytes(
+            folder + QLatin1String(kClaimsName) + QStringLiteral(".png"), halvi::test::pngHeadClaiming(20000, 20000));
+        m_client = m_session->enterHall(QStringLiteral("picture"));
+        QVERIFY(m_client);
+        m_pid = E2eSession::pidOf(*m_client);
+    }
+
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            (void)m_session->saveScreen(QStringLiteral("e2e_own_picture_failed.png"));
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_client) {
+            m_client->kill();
+            m_client->waitForFinished();
+        }
+    }
+
+    void refusedAtTheChoiceThenACameraPhotoIsUploaded()
+    {
+        // The account dialog from the main menu, and the picture dialog from its profile.
+        const QRect window = E2eSession::windowRect(m_pid);
+        QVERIFY(window.isValid());
+        QVERIFY(click(m_pid, kMenuButtonX, kBarY));
+        QRect menu;
+        E2E_WAIT((menu = E2eSession::popupRect(m_pid)).isValid(), kWaitMs);
+        const QPoint entry = menu.topLeft() - window.topLeft() + QPoint(kMenuEntryX, kPersonalInfoY);
+        QVERIFY(click(m_pid, entry.x(), entry.y()));
+        const QString account = m_pid + kAccountSize;
+        E2E_WAIT(E2eSession::windowRect(account).isValid(), kWaitMs);
+        const QRect button(kPictureButtonX - 30, kPictureButtonY - 10, 60, 20);
+        E2E_WAIT(E2eSession::drawn(m_session->windowPart(account, button)), kWaitMs);
+        QVERIFY(m_session->stillWindow(account));
+        QVERIFY(click(account, kPictureButtonX, kPictureButtonY));
+        const QString dialog = m_pid + kPictureSize;
+        E2E_WAIT(E2eSession::windowRect(dialog).isValid(), kWaitMs);
+        E2E_WAIT(E2eSession::drawn(m_session->windowPart(dialog, QRect(0, 383 - 44, 562, 44))), kWaitMs);
+        QVERIFY(m_session->stillWindow(dialog));
+        const QImage emptyStage = m_session->windowPart(dialog, kStage);
+        QVERIFY(E2eSession::plain(emptyStage));
+
+        // The file whose head claims 20000 x 20000: a box at once, nothing drawn, nothing sent.
+        int mark = m_session->callLogLines().size();
+        QVERIFY(chooseFile(kClaimsName, "png"));
+        E2E_WAIT(modalShown(), kWaitMs);
+        QVERIFY(answerBox(QStringLiteral("e2e_own_picture_refused.png")));
+        QVERIFY(E2eSession::windowRect(dialog).isValid());
+        QVERIFY(m_session->stillWindow(dialog));
+        QVERIFY(E2eSession::plain(m_session->windowPart(dialog, kStage)));
+        QVERIFY(!frameShown(m_session->windowPart(dialog, kStage)));
+        QVERIFY(m_session->logHasPrefix(
+            QStringLiteral("picture"), QStringLiteral("changeimgLogic::btn_select_file refused ")));
+
+        // The camera's photo: drawn on the stage with its square, saved, sent as the 68 x 68 square.
+        QVERIFY(chooseFile(kCameraName, "jpg"));
+        E2E_WAIT(!modalShown(), kWaitMs);
+        E2E_WAIT(frameShown(m_session->windowPart(dialog, kStage)), kPhotoWaitMs);
+        QVERIFY(m_session->saveStillScreen(dialog, QStringLiteral("e2e_own_picture.png")));
+        QCOMPARE(E2eSession::indexOfPrefix(
+                     m_session->callLogLines().mid(mark), QStringLiteral("ZelAudioClientApp::uploadUserImage(")),
+            -1);
+        mark = m_session->callLogLines().size();
+        QVERIFY(click(dialog, kSaveX, kFooterY));
+        const QString upload = QStringLiteral("ZelAudioClientApp::uploadUserImage(\"");
+        int at = -1;
+        E2E_WAIT((at = E2eSession::indexOfPrefix(m_session->callLogLines().mid(mark), upload)) >= 0, kWaitMs);
+        const QString line = m_session->callLogLines().mid(mark).at(at);
+        const QString path = line.mid(upload.size(), line.lastIndexOf(QLatin1Char('"')) - upload.size());
+        const QImage sent(path);
+        QVERIFY2(sent.size() == QSize(68, 68), qPrintable(line));
+        // The engine took it: the dialog closes, with no box.
+        E2E_WAIT(!E2eSession::windowRect(dialog).isValid(), kWaitMs);
+        QVERIFY(!modalShown());
+        QCOMPARE(m_client->state(), QProcess::Running);
+    }
+};
+
+HALVI_TEST_MAIN(e2e_own_picture)
+#include "e2e_own_picture.moc"
