@@ -111,6 +111,8 @@ class e2e_restart : public QObject
             qWarning("no question came");
             return false;
         }
+        // The first picture of a run may find no folder for it yet.
+        QDir().mkpath(QStringLiteral(HALVI_SCREENSHOT_DIR));
         if (!E2eSession::act({ box, QStringLiteral("still"), pid, QStringLiteral(HALVI_SCREENSHOT_DIR "/") + shot }))
             return false;
         // The box goes with the key's press; its release finds no box.
@@ -140,7 +142,7 @@ class e2e_restart : public QObject
         const QString target = QString::number(pid);
         E2E_WAIT(restartedLog().contains(QStringLiteral("show login wnd.")), kWaitMs);
         E2E_WAIT(E2eSession::xtool({ QStringLiteral("shown"), target }) == 0, kWaitMs);
-        QVERIFY(E2eSession::waitForStillWindow(target, shot));
+        QVERIFY(m_session->saveStillScreen(target, shot));
         QCOMPARE(running(), QList<qint64> { pid });
 
         const QStringList log = restartedLog();
