@@ -1,5 +1,5 @@
 // The entry of Halvi: the whole life of the client in one fixed order. Every step that fails goes to the same
-// shut-down; the step only decides whether the launcher is started again.
+// shut-down; the step only decides whether the launcher, or after a change of user the client, is started again.
 
 #include "app/AudioApplication.h"
 #include "app/CEnsureSingleInst.h"
@@ -13,12 +13,10 @@
 #include "framework/WebPluginFactory.h"
 #include "framework/wndManager.h"
 #include "platform/CrashHandler.h"
-#include "platform/DesktopShell.h"
 #include "shell/ShellWindowFactories.h"
 
 #include <QAbstractEventDispatcher>
 #include <QDir>
-#include <QFileInfo>
 #include <QThread>
 
 #include <cstdio>
@@ -83,23 +81,15 @@ int startClient(AudioApplication &app, CPlatformConfig &config)
     return app.exec();
 }
 
-// Starts the launcher beside the client again, with the arguments the client was started with.
+// Starts the launcher beside the client again, with the arguments the client was started with; without a
+// launcher, a change of user starts the client itself for the new login.
 void restartLauncher(AudioApplication &app, const CPlatformConfig &config)
 {
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/Tarvo");
     CLogManager::Log_Main_Append(
         0, u"bRelogin=%d, bNeverStartApp=%d.", app.bRelogin ? 1 : 0, app.bNeverStartApp ? 1 : 0);
-    const auto restart = LauncherRestart::arguments(app.bRelogin, app.bNeverStartApp, config.GetCmdArguments());
+    LauncherRestart::run(app.bRelogin, app.bNeverStartApp, config.GetCmdArguments(),
+        QCoreApplication::applicationDirPath() + QStringLiteral("/Tarvo"), QCoreApplication::applicationFilePath());
     app.bRelogin = false;
-    if (!restart)
-        return;
-    const QStringList &arguments = *restart;
-    // Never through a shell: the saved arguments are handed over one by one.
-    if (!QFileInfo(program).isExecutable() || !DesktopShell::startDetached(program, arguments)) {
-        CLogManager::Log_Main_Append(0, u"start Tarvo failed: %s", program);
-        return;
-    }
-    CLogManager::Log_Main_Append(0, u"start Tarvo.exe, cmdline:%s", arguments.join(QLatin1Char(' ')));
 }
 
 } // namespace
@@ -131,6 +121,8 @@ int main(int argc, char **argv)
     app.uninitApp();
     crashHandler.reset();
     CLogManager::SetExitResult(1);
+    // The guard is given up before anything is started: a client restarted for a change of user must take it,
+    // not hand its arguments to this ending one.
     CEnsureSingleInst::instance().Stop(3000);
     restartLauncher(app, config);
     CLogManager::Log_Main_Append(0, u"******** end ****************.");

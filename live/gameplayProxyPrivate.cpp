@@ -73,9 +73,8 @@ void gameplayProxyPrivate::invokeMethod(const tagIpcCall &call)
         QByteArray literal;
         if (!HostMessage::decodeLiteral(call.payload, &literal))
             return logDropped(call);
+        // The failure count stays: a host that connects and then dies each time must still reach the limit.
         replayOpertCode();
-        // The video runs: failures are counted in a row from here, so a host that fails now and then goes on.
-        m_owner->errortimes = 0;
         ZelAudioClientApp *client = clientApp();
         if (client && m_windowsTick != 0)
             client->reportEvent(kReportLiveVideoConnected, int32_t(m_startTick), int32_t(m_windowsTick),

@@ -449,7 +449,12 @@ void micard_logic::onMicardUploadResult(uint32_t result, uint32_t picture)
 
 void micard_logic::onReportResult(int32_t result)
 {
+    const bool sent = m_reportSent;
+    m_reportSent = false;
     if (result == 0) {
+        // Only an accepted report holds the next one back; a refused one leaves the user free to try again.
+        if (sent)
+            startCooldown();
         // The dialog closed when the report left; this is where the user hears that it arrived.
         emit Chat_AppendText(GetString(QStringLiteral("IDS_REPORT_SENT")), 1, QStringLiteral("#6d9495"));
         return;
@@ -527,6 +532,12 @@ QString micard_logic::base64decode_string(QString info)
 }
 
 void micard_logic::sendreporthandle()
+{
+    // The engine took the request; the cooldown waits for its answer.
+    m_reportSent = true;
+}
+
+void micard_logic::startCooldown()
 {
     if (m_cooldownTimer != 0)
         killTimer(m_cooldownTimer);

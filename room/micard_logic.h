@@ -62,7 +62,8 @@ public:
     // Answers about the own card's pictures: the result and the picture number.
     void onMicardDeleteResult(uint32_t result, uint32_t picture);
     void onMicardUploadResult(uint32_t result, uint32_t picture);
-    // A report's answer: a confirmation line in the chat, or a failure box over the main window.
+    // A report's answer: a confirmation line in the chat, and the cooldown when the card sent that report; or a
+    // failure box over the main window.
     void onReportResult(int32_t result);
 
     // The open report window, null when none.
@@ -82,6 +83,7 @@ public slots:
     qulonglong micuserid() const { return m_userId; }
     QVariant getmictime();
     QString base64decode_string(QString info);
+    // The report window handed a report to the engine; the cooldown starts once the engine accepts it.
     void sendreporthandle();
     void load_finish(bool ok);
 
@@ -90,6 +92,7 @@ protected:
 
 private:
     void showMicState();
+    void startCooldown();
     void loadUserInfo(uint64_t uid);
     // Reads the card user's mic card; on success the stored copy is replaced. False without one.
     bool readCard(MicCardRecord *card);
@@ -111,6 +114,8 @@ private:
     MicCardRecord m_card;
     bool m_inRoom = false;
     QPointer<report_widget> m_report;
+    // A report was handed to the engine and its answer has not come yet.
+    bool m_reportSent = false;
     int m_cooldownTimer = 0;
     uint32_t m_cooldownStart = 0;
     bool m_chipIn = false;

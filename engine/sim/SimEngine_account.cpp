@@ -190,6 +190,8 @@ bool SimEngine::reqChannelList()
     if (m_session.state == Session::SignedIn && !m_session.sysPopsSent) {
         m_session.sysPopsSent = true;
         notices << sysPopNoticesLocked();
+        if (m_world.signedInElsewhere != 0)
+            notices << resultAnswer(m_world.signedInElsewhere, 0);
     }
     lock.unlock();
     answer(Owner::ClientApp, notices, loginGuard());

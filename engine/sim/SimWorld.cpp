@@ -392,6 +392,7 @@ bool SimWorld::parse(const QByteArray &json, SimWorld *world, QString *error)
             pop.format = format.toString().toUtf8();
         w.sysPops.append(pop);
     }
+    w.signedInElsewhere = toU32(root.value("signedInElsewhere"));
     *world = w;
     return true;
 }

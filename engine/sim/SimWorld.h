@@ -217,7 +217,9 @@ struct SimChatScriptStep
 //   "devices": {"microphones": [{"name", "testLevel"}], "speakers": [names], "cameras": [{"name", "video":
 //       {"fps", "width", "height"}}]}: the devices the engine lists (without it, one of each, no camera frames);
 //   "sysPops": system pop-up messages sent after the first channel list of every session ("id", "type",
-//       "content" and "format", an object or its JSON text).
+//       "content" and "format", an object or its JSON text);
+//   "signedInElsewhere": the notice that the account was signed in elsewhere (2000, or 6001 of the second gate),
+//       sent after the pop-ups of every session (without it, never).
 struct SimWorld
 {
     int answerDelayMs = 100;
@@ -239,6 +241,7 @@ struct SimWorld
     QList<SimChatScriptStep> chatScript;
     int chatScriptPaceMs = 500;
     QList<SimSysPop> sysPops;
+    uint32_t signedInElsewhere = 0;
     SimDevices devices;
     // Positions in `zones`, kept by parse, so that a zone is found by its id, and the public list by its
     // index, in constant time whatever the size of the world.

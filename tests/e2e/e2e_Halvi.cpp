@@ -171,7 +171,8 @@ private slots:
         QCOMPARE(log.last(), QStringLiteral("******** end ****************."));
     }
 
-    // Without a launcher beside it the client says so and still ends cleanly.
+    // Without a launcher beside it a normal quit starts nothing; the client says once that none is installed,
+    // which is no failure, and ends cleanly.
     void missingLauncherIsLogged()
     {
         newSandbox(false);
@@ -183,10 +184,14 @@ private slots:
         QCOMPARE(client->exitStatus(), QProcess::NormalExit);
         QCOMPARE(client->exitCode(), 0);
 
-        QVERIFY(logHasPrefix(QStringLiteral("nolauncher"), QStringLiteral("start Tarvo failed:")));
-        QVERIFY(!logHasPrefix(QStringLiteral("nolauncher"), QStringLiteral("start Tarvo.exe, cmdline:")));
-        QCOMPARE(HalviSandbox::logMessages(m_sandbox->mainLogPath(QStringLiteral("nolauncher"))).last(),
-            QStringLiteral("******** end ****************."));
+        const QStringList log = HalviSandbox::logMessages(m_sandbox->mainLogPath(QStringLiteral("nolauncher")));
+        const int flags = log.indexOf(QStringLiteral("bRelogin=0, bNeverStartApp=0."));
+        QVERIFY2(flags >= 0, qPrintable(log.join(QLatin1Char('\n'))));
+        QCOMPARE(log.size(), flags + 3);
+        QCOMPARE(log.at(flags + 1),
+            QStringLiteral("no launcher installed at %1/Tarvo.")
+                .arg(QFileInfo(m_sandbox->appDir()).canonicalFilePath()));
+        QCOMPARE(log.last(), QStringLiteral("******** end ****************."));
         QCOMPARE(m_sandbox->exitResult(), QStringLiteral("1"));
     }
 

@@ -167,10 +167,10 @@ private slots:
         for (int round = 1; round <= 3; ++round) {
             const qint64 killed = hostsOf(pid).firstKey();
             ::kill(pid_t(killed), SIGKILL);
-            // The connected video forgot the failures before, so each kill counts as the first.
-            E2E_WAIT_COMPARE(
-                count(m_session->logMessages(log), QStringLiteral("gameplayProxy::on_error, errortimes=0.")), round,
-                kWaitMs);
+            // Each kill counts on from the one before: a connected video does not forget them.
+            E2E_WAIT_COMPARE(count(m_session->logMessages(log),
+                                 QStringLiteral("gameplayProxy::on_error, errortimes=%1.").arg(round - 1)),
+                1, kWaitMs);
             E2E_WAIT(hostsOf(pid).size() == 1 && hostsOf(pid).firstKey() != killed, kWaitMs);
             const qint64 host = hostsOf(pid).firstKey();
             QCOMPARE(argumentOf(hostsOf(pid).first(), QStringLiteral("flashid")), QString::number(round + 1));

@@ -567,25 +567,42 @@ private slots:
         proxy.closeProxyWnd();
     }
 
-    // Once the video connects, failures are counted from 0 again: a host that crashes now and then is always
-    // restarted.
-    void connectedVideoForgetsFailures()
+    // A host that connects its video and then dies, again and again, is restarted six times and the seventh death
+    // gives up with the caption: a connected video does not forget the failures before it.
+    void hostDyingAfterEachConnectionGivesUp()
     {
         Windows windows;
+        halvi::test::TestClock clock;
+        // Restarts after 300 ms; the hosts beat far more often than the watchdog looks.
+        clock.setSpeedUp(10);
+        qputenv("HALVI_PEER_CONNECT", "1");
+        qputenv("HALVI_PEER_BEAT", "100");
         gameplayProxy proxy;
         attach(proxy, windows);
         proxy.m_bNoRestart = false;
+        QSignalSpy captions(&proxy, &gameplayProxy::process_vimolive_start_fail);
+        const QString connected
+            = QStringLiteral("gameplayProxyPrivate::invokeMethod, type=%1.").arg(IPM_VIDEO_CONNECTED);
+        const quint32 first = gameplayProxy::startCounter() + 1;
+        int connections = mainLog().count(connected);
+        qint64 dead = 0;
         proxy.creatProxyWnd();
-        QVERIFY(waitForHost(proxy));
-        proxy.errortimes = 6;
-        handle(proxy, IPM_VIDEO_CONNECTED, HostMessage::encodeLiteral(HostMessage::kVideoConnected));
+        for (uint death = 1; death <= gameplayProxy::kMaxRestarts + 1; ++death) {
+            QTRY_VERIFY_WITH_TIMEOUT(mainLog().count(connected) > connections && proxy.hostCount() == 1
+                    && proxy.hostProcessIds().value(0) != dead,
+                20000);
+            connections = mainLog().count(connected);
+            QVERIFY(proxy.isVideoConnected());
+            dead = proxy.hostProcessIds().value(0);
+            ::kill(pid_t(dead), SIGKILL);
+            QTRY_COMPARE_WITH_TIMEOUT(proxy.errortimes, death, 20000);
+        }
+        QTRY_COMPARE(proxy.hostCount(), 0);
+        QCOMPARE(gameplayProxy::startCounter(), first + gameplayProxy::kMaxRestarts);
+        QCOMPARE(captions.last().at(0).toString(), QStringLiteral("直播崩溃了，请退出房间重进试试"));
+        QVERIFY(!proxy.isRestartPending());
+        proxy.closeProxyWnd();
         QCOMPARE(proxy.errortimes, 0u);
-        const qint64 pid = proxy.hostProcessIds().value(0);
-        ::kill(pid_t(pid), SIGKILL);
-        QTRY_COMPARE(proxy.errortimes, 1u);
-        QCOMPARE(proxy.hostCount(), 0);
-        QVERIFY(proxy.isRestartPending());
-        QVERIFY(mainLog().contains(QStringLiteral("gameplayProxy::on_error, errortimes=0.")));
     }
 
     // A clean exit of the last host stops the watchdog and clears the count; with another host listed it runs on.

@@ -257,6 +257,8 @@ private slots:
         QSignalSpy lines(m_card.get(), &micard_logic::Chat_AppendText);
         m_card->setSpeaker(kSofia);
         m_card->sendreporthandle();
+        m_card->onReportResult(0);
+        lines.clear();
         clock.advance(elapsed * 1000);
         m_card->report(0, QStringLiteral("x"));
         QVERIFY(!m_card->reportWindow());
@@ -284,12 +286,16 @@ private slots:
         m_card->report(1, QStringLiteral("/a.png"));
         QVERIFY(m_card->reportWindow());
         emit m_card->reportWindow()->sendreport();
+        // The cooldown waits for the engine to accept the report.
+        QCOMPARE(m_card->cooldownLeft(), 0);
+        m_card->onReportResult(0);
         QCOMPARE(m_card->cooldownLeft(), micard_logic::kReportCooldown);
         m_card->setRoom(false, 0, 0);
         QTRY_VERIFY(!m_card->reportWindow());
     }
 
-    // The engine's answer that a report arrived gives the user a confirmation line.
+    // The engine's answer that a report arrived gives the user a confirmation line; it starts no cooldown when
+    // the card sent no report.
     void reportAnswer()
     {
         QSignalSpy lines(m_card.get(), &micard_logic::Chat_AppendText);
@@ -297,6 +303,7 @@ private slots:
         QCOMPARE(lines.count(), 1);
         QCOMPARE(lines.first().at(0).toString(), GetString(QStringLiteral("IDS_REPORT_SENT")));
         QCOMPARE(lines.first().at(2).toString(), QStringLiteral("#6d9495"));
+        QCOMPARE(m_card->cooldownLeft(), 0);
     }
 
     void reqmicAsksTheRoom()

@@ -3,17 +3,22 @@
 #include "support/AppTestMain.h"
 #include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
+#include "support/TestClock.h"
 
 #include "RoomTestWorld.h"
 
 #include "app/CLogManager.h"
+#include "chat/report_widget.h"
 #include "engine/include/NoticeCodes.h"
 #include "engine/sim/SimNotices.h"
+#include "framework/GetString.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
 #include "room/roomWidget.h"
 
 #include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
@@ -377,7 +382,78 @@ private slots:
         QTRY_VERIFY(m_card->isShown(QStringLiteral("#card-user")));
     }
 
+    // A report of a card picture goes through its dialog to the engine, and only the engine's acceptance starts the
+    // cooldown: a refused report (about a user the service does not know) leaves the user free to report again.
+    void reportCooldownFollowsTheAnswer_data()
+    {
+        QTest::addColumn<quint64>("cardUser");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("accepted") << quint64(kSofia) << true;
+        QTest::newRow("refused") << quint64(29999) << false;
+    }
+
+    void reportCooldownFollowsTheAnswer()
+    {
+        QFETCH(quint64, cardUser);
+        QFETCH(bool, accepted);
+        halvi::test::TestClock clock;
+        QVERIFY(enterZone(kCards));
+        micard_logic *card = room().micCard();
+        card->setSpeaker(cardUser);
+        QSignalSpy lines(card, &micard_logic::Chat_AppendText);
+
+        QVERIFY(sendReport(*card));
+        if (accepted) {
+            QTRY_COMPARE(lines.count(), 1);
+            QCOMPARE(lines.first().at(0).toString(), GetString(QStringLiteral("IDS_REPORT_SENT")));
+            QCOMPARE(card->cooldownLeft(), micard_logic::kReportCooldown);
+        } else {
+            QVERIFY(halvi::test::waitForBox());
+            QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("IDS_REPORT_FAIL")) });
+            halvi::test::closeBoxes();
+            QCOMPARE(card->cooldownLeft(), 0);
+        }
+
+        // The next report: held back with the time left, or its dialog at once.
+        lines.clear();
+        card->report(2, cardPicture(2));
+        QCOMPARE(card->reportWindow() != nullptr, !accepted);
+        if (accepted) {
+            QCOMPARE(lines.count(), 1);
+            QCOMPARE(lines.first().at(0).toString(),
+                GetString(QStringLiteral("IDS_REPORT_LIMIT"))
+                    .arg(QStringLiteral("5") + GetString(QStringLiteral("IDS_MINUTE")) + QStringLiteral("0")
+                        + GetString(QStringLiteral("IDS_SECOND"))));
+        } else {
+            QVERIFY(sendReport(*card));
+            QVERIFY(halvi::test::waitForBox());
+        }
+    }
+
 private:
+    // A card picture the client ships: "img/mic/20006_<n>.png".
+    static QString cardPicture(int n)
+    {
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/img/mic/20006_%1.png").arg(n);
+    }
+
+    // Opens the card's report dialog on its first picture and confirms a report on its page, as the user does;
+    // true when the dialog handed the report to the engine and closed.
+    bool sendReport(micard_logic &card)
+    {
+        card.report(1, cardPicture(1));
+        QPointer<report_widget> window = card.reportWindow();
+        if (!window)
+            return false;
+        PageHarness page(window->view());
+        if (!page.waitLoaded() || !page.waitFor(QStringLiteral("typeof get_reportinfo === 'function'")))
+            return false;
+        page.eval(QStringLiteral(R"(window.get_reportinfo = function () { return '{"type":"1","desc":"spam"}'; }; 0)"));
+        QSignalSpy sent(window.data(), &report_widget::sendreport);
+        window->btn_ok_click();
+        return QTest::qWaitFor([&] { return !window; }, kWait) && sent.count() == 1;
+    }
+
     static constexpr const char *kCardStates[]
         = { "on_set_free_mic", "on_set_nobody", "on_set_forbid_mic", "on_set_use_mic" };
 
