@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 
 using halvi::test::readBytes;
 using halvi::test::writeBytes;
@@ -213,26 +214,32 @@ private slots:
         folder.chop(1);
         const QString blocked = blockFolder ? folder : list;
         const QString aside = blocked + ".aside";
-        QVERIFY(QDir().rename(blocked, aside));
-        if (blockFolder)
-            writeBytes(folder, QByteArray());
-        else
-            QVERIFY(QDir().mkpath(list + "/inside"));
-        const int from = halvi::test::mainLog().size();
+        {
+            QVERIFY(QDir().rename(blocked, aside));
+            // The next cases find the folder as it was, whatever happens here.
+            const auto restore = qScopeGuard([&] {
+                if (blockFolder)
+                    QFile::remove(folder);
+                else
+                    QDir(list).removeRecursively();
+                QDir().rename(aside, blocked);
+            });
+            if (blockFolder)
+                writeBytes(folder, QByteArray());
+            else
+                QVERIFY(QDir().mkpath(list + "/inside"));
+            const int from = halvi::test::mainLog().size();
 
-        AccountStore::AddAccount("new");
-        AccountStore store;
-        QVERIFY(!store.Save("other", "", "1.1.0"));
+            AccountStore::AddAccount("new");
+            AccountStore store;
+            QVERIFY(!store.Save("other", "", "1.1.0"));
 
-        const QString logged = halvi::test::mainLog().mid(from);
-        QVERIFY2(logged.contains("The remembered accounts could not be saved in " + list + ": "), qPrintable(logged));
-        if (blockFolder) {
-            QVERIFY(QFile::remove(folder));
-        } else {
-            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList { "rec_userlist.json.aside" });
-            QVERIFY(QDir(list).removeRecursively());
+            const QString logged = halvi::test::mainLog().mid(from);
+            QVERIFY2(
+                logged.contains("The remembered accounts could not be saved in " + list + ": "), qPrintable(logged));
+            if (!blockFolder)
+                QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList { "rec_userlist.json.aside" });
         }
-        QVERIFY(QDir().rename(aside, blocked));
         QCOMPARE(readBytes(list), before);
         QCOMPARE(AccountStore::GetAccounts(), Accounts { "kept" });
     }
