@@ -158,7 +158,21 @@ class e2e_account_settings : public QObject
             if (!key(dialog, "BackSpace"))
                 return false;
         }
-        return E2eSession::xtool({ QStringLiteral("type"), dialog, text }) == 0;
+        // The tool types letters and digits by their own names; a dash and a space are keys of other names.
+        QString run;
+        const auto typeRun = [&] {
+            return run.isEmpty() || E2eSession::xtool({ QStringLiteral("type"), dialog, run }) == 0;
+        };
+        for (const QChar c : text) {
+            if (c.isLetterOrNumber()) {
+                run += c;
+                continue;
+            }
+            if (!typeRun() || !key(dialog, c == QLatin1Char('-') ? "minus" : "space"))
+                return false;
+            run.clear();
+        }
+        return typeRun();
     }
     // Picks a close-button choice on the account dialog's System tab and applies it; false when a step failed.
     bool chooseOnClose(int choiceY, const QStringList &stored)
@@ -368,7 +382,7 @@ private slots:
         const QImage storedSign = m_session->windowPart(dialog, sign);
 
         QCOMPARE(E2eSession::xtool({ QStringLiteral("focus"), dialog }), 0);
-        QVERIFY(retype(dialog, kBirthDateX, kSignY, 24, QStringLiteral("Out on Sundays")));
+        QVERIFY(retype(dialog, kBirthDateX, kSignY, 24, QStringLiteral("out on sundays")));
         // The caret moves on to the date, so the signature's field is still from here on.
         QVERIFY(retype(dialog, kBirthDateX, kBirthDateY, 12, QStringLiteral("1990-13-45")));
         QImage typedSign;
@@ -387,14 +401,17 @@ private slots:
         QVERIFY(answerBox(QStringLiteral("e2e_account_ok_refused.png")));
         QVERIFY(E2eSession::windowRect(dialog).isValid());
         E2E_WAIT(m_session->windowPart(dialog, sign) == typedSign, kWaitMs);
+        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_account_ok_kept.png")));
         for (const char *stored : { "setUserInfo(", "setAVSettings(", "setAutoRun(", "stopVideoCapture(" })
             QCOMPARE(E2eSession::indexOfPrefix(since(mark), QStringLiteral("ZelAudioClientApp::") + stored), -1);
 
         mark = m_session->callLogLines().size();
+        // The keyboard comes back to the dialog from the box that had it.
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("focus"), dialog }), 0);
         QVERIFY(retype(dialog, kBirthDateX, kBirthDateY, 12, QStringLiteral("1990-04-12")));
         QVERIFY(click(dialog, kOkX, kFooterY));
         AWAIT_LINES(mark,
-            { QStringLiteral("ZelAudioClientApp::setUserInfo(6, 0, 1, \"Out on Sundays\", \"1990-04-12\""),
+            { QStringLiteral("ZelAudioClientApp::setUserInfo(6, 0, 1, \"out on sundays\", \"1990-04-12\""),
                 QStringLiteral("ZelAudioClientApp::setAVSettings("), QStringLiteral("ZelAudioClientApp::setAutoRun("),
                 QStringLiteral("ZelAudioClientApp::stopVideoCapture(") });
         E2E_WAIT(!E2eSession::windowRect(dialog).isValid(), kWaitMs);
