@@ -1,13 +1,15 @@
 #include "app/AccountStore.h"
 
 #include "app/CBase64.h"
+#include "app/CLogManager.h"
 #include "app/JsonInterface.h"
 #include "app/OptionWriter.h"
 #include "platform/DesktopShell.h"
 #include "platform/UserDataProtector.h"
+#include "platform/files/StoreFile.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
@@ -118,6 +120,31 @@ LegacyLogin readLegacy()
     return login;
 }
 
+// The list is the user's alone. A new file is made empty and owner-only first, so that the temporary file that
+// replaces it takes those permissions; when the text cannot be written that empty file goes again, and the
+// older last-login file stays the one that is read. A failure leaves any older list whole and is logged.
+bool writeOwnerOnly(const QString &path, const QByteArray &text)
+{
+    const bool existed = QFileInfo::exists(path);
+    QString why;
+    bool written = false;
+    if (!existed) {
+        QFile create(path);
+        if (!create.open(QIODevice::WriteOnly))
+            why = create.errorString();
+    }
+    if (why.isEmpty()) {
+        if (QFileInfo(path).isFile())
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        written = StoreFile::write(path, text, &why);
+        if (!written && !existed)
+            QFile::remove(path);
+    }
+    if (!written)
+        CLogManager::Log_Main_Append(0, u"The remembered accounts could not be saved in %s: %s", path, why);
+    return written;
+}
+
 } // namespace
 
 QString GetUserDataDir()
@@ -149,10 +176,8 @@ bool AccountStore::Load()
     rapidjson::Document document;
     if (!JSON_NS::JsonParse(document, text.toStdString())) {
         // The next save rewrites the list from scratch; keep the unreadable text beside it instead of losing it.
-        if (!text.trimmed().isEmpty()) {
-            QFile::remove(listPath() + QStringLiteral(".bad"));
-            QFile::copy(listPath(), listPath() + QStringLiteral(".bad"));
-        }
+        if (!text.trimmed().isEmpty())
+            writeOwnerOnly(listPath() + QStringLiteral(".bad"), text);
         document.SetObject();
     }
     m_entries.clear();
@@ -193,21 +218,7 @@ bool AccountStore::Save(const std::string &account, const std::string &password,
     writer.EndObject();
     writer.EndObject();
 
-    // The list is the user's alone: the file is made owner-only before the new text is written through a
-    // temporary file (which takes the file's permissions), so a failed write never leaves half a list behind.
-    const QString path = listPath();
-    if (!QFile::exists(path)) {
-        QFile create(path);
-        if (!create.open(QIODevice::WriteOnly))
-            return false;
-    }
-    if (!QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(buffer.GetString(), qint64(buffer.GetSize()));
-    return file.commit();
+    return writeOwnerOnly(listPath(), QByteArray(buffer.GetString(), int(buffer.GetSize())));
 }
 
 void AccountStore::add(const std::string &account, const std::string &password)

@@ -1,6 +1,7 @@
 #include "dialogs/userinfoLogic.h"
 
 #include "app/AudioApplication.h"
+#include "app/CLogManager.h"
 #include "app/CPlatformConfig.h"
 #include "dialogs/DialogSupport.h"
 #include "dialogs/ZonePageActions.h"
@@ -256,15 +257,18 @@ void userinfoLogic::release_member_room(uint zoneid, uint identity)
 
 void userinfoLogic::btn_ok_click(uint needUpdate)
 {
-    if (needUpdate == 1 || m_micVolumeChanged || m_speakerVolumeChanged)
-        btn_apply_click();
-    if (ZelAudioClientApp *engine = clientApp())
-        engine->stopVideoCapture();
-    closeDialog();
+    if (needUpdate == 1 || m_micVolumeChanged || m_speakerVolumeChanged) {
+        // A refusal keeps the dialog open with what was typed; a sent profile closes it on the engine's answer.
+        if (apply(true) != Applied::Stored)
+            return;
+    }
+    finishOk();
 }
 
 void userinfoLogic::btn_cancel_click()
 {
+    // An answer still to come stores nothing more.
+    m_pending = PendingApply();
     ZelAudioClientApp *engine = clientApp();
     if (m_isSelf && engine) {
         IMainWnd *main = mainWndInterface();
@@ -287,13 +291,20 @@ void userinfoLogic::btn_cancel_click()
 
 void userinfoLogic::btn_apply_click()
 {
+    apply(false);
+}
+
+userinfoLogic::Applied userinfoLogic::apply(bool closing)
+{
     // Another user's dialog holds his data: applying it would rewrite the own profile and devices.
     if (!m_isSelf)
-        return;
-    saveAudioVideoSettings();
-    m_micVolumeChanged = false;
-    m_speakerVolumeChanged = false;
-    storeSystemSettings();
+        return Applied::Stored;
+    // One apply at a time: the one under way closes the dialog too when OK came meanwhile.
+    if (m_pending.active) {
+        m_pending.close = m_pending.close || closing;
+        return Applied::ProfileSent;
+    }
+    // Everything is read and checked before anything is stored.
     const QVariantMap page = evalMap(QStringLiteral("send_user_info()"));
     const uint32_t sex = page.value(QStringLiteral("bUserSex")).toUInt();
     const QString sign = page.value(QStringLiteral("sign")).toString();
@@ -314,17 +325,37 @@ void userinfoLogic::btn_apply_click()
         mask |= kBirthDateChanged;
     if (location != r.text16(R::kLocationOffset, R::kLocationUnits))
         mask |= kLocationChanged;
-    if (mask == 0 || !engine)
-        return;
     // A date the engine cannot take is named here, with the typed text left on the page.
     if ((mask & kBirthDateChanged) && !birthDate.isEmpty()
         && !QDate::fromString(birthDate, QStringLiteral("yyyy-MM-dd")).isValid()) {
         dialogs::showFailureBox(view ? view->window() : nullptr, GetString(QStringLiteral("BIRTH_DATE_INVALID")));
-        return;
+        return Applied::Refused;
     }
+    const QVariantMap devices = evalMap(QStringLiteral("send_audio_audio_info()"));
+    const QVariantMap system = evalMap(QStringLiteral("send_system_info()"));
+    if (mask == 0 || !engine)
+        return storeSettings(devices, system) ? Applied::Stored : Applied::Refused;
+    // The engine checks the profile too: the devices and system settings wait for its answer, so that a refused
+    // profile leaves nothing of the apply stored.
     dialogs::evalPage(*this, dialogs::scriptCall(QStringLiteral("on_show_loading"), QStringLiteral("1")));
-    engine->setUserInfo(mask, 0, sex, sign.toStdU16String().c_str(), birthDate.toStdU16String().c_str(),
-        nickname.toStdU16String().c_str(), location.toStdU16String().c_str());
+    if (!engine->setUserInfo(mask, 0, sex, sign.toStdU16String().c_str(), birthDate.toStdU16String().c_str(),
+            nickname.toStdU16String().c_str(), location.toStdU16String().c_str())) {
+        dialogs::evalPage(*this, dialogs::scriptCall(QStringLiteral("on_show_loading"), QStringLiteral("0")));
+        dialogs::showFailureBox(view ? view->window() : nullptr, GetString(QStringLiteral("SAVE_USR_DATA_FAILURE")));
+        return Applied::Refused;
+    }
+    m_pending = PendingApply { true, closing, devices, system };
+    return Applied::ProfileSent;
+}
+
+void userinfoLogic::profileAnswered(bool saved)
+{
+    if (!m_pending.active)
+        return;
+    const PendingApply pending = m_pending;
+    m_pending = PendingApply();
+    if (saved && storeSettings(pending.devices, pending.system) && pending.close)
+        finishOk();
 }
 
 void userinfoLogic::btn_alter_image_click()
@@ -502,14 +533,35 @@ QVariant userinfoLogic::get_system_set_info()
     return map;
 }
 
-void userinfoLogic::saveAudioVideoSettings()
+bool userinfoLogic::saveAudioVideoSettings()
+{
+    if (!m_isSelf || !clientApp())
+        return true;
+    if (storeDevices(evalMap(QStringLiteral("send_audio_audio_info()"))))
+        return true;
+    dialogs::showFailureBox(view ? view->window() : nullptr, GetString(QStringLiteral("SETTINGS_NOT_SAVED")));
+    return false;
+}
+
+bool userinfoLogic::storeSettings(const QVariantMap &devices, const QVariantMap &system)
+{
+    // Once one part is not kept the rest is not tried: the folder that refused it refuses them all.
+    if (storeDevices(devices) && storeSystemSettings(system)) {
+        m_micVolumeChanged = false;
+        m_speakerVolumeChanged = false;
+        return true;
+    }
+    dialogs::showFailureBox(view ? view->window() : nullptr, GetString(QStringLiteral("SETTINGS_NOT_SAVED")));
+    return false;
+}
+
+// The engine's setters answer nothing; what it keeps is read back. A value it could not write it does not keep,
+// so a difference from what was asked is a change that would be lost.
+bool userinfoLogic::storeDevices(const QVariantMap &page)
 {
     ZelAudioClientApp *engine = clientApp();
-    if (!m_isSelf || !engine)
-        return;
-    const QVariantMap page = evalMap(QStringLiteral("send_audio_audio_info()"));
-    if (page.isEmpty())
-        return;
+    if (!m_isSelf || !engine || page.isEmpty())
+        return true;
     const QString mic = page.value(QStringLiteral("currentMicoName")).toString();
     const QString speaker = page.value(QStringLiteral("currentSpeakName")).toString();
     const QString video = page.value(QStringLiteral("currentVideoName")).toString();
@@ -537,21 +589,53 @@ void userinfoLogic::saveAudioVideoSettings()
         engine->setVolume(1, micVolume);
     if (m_speakerVolumeChanged)
         engine->setVolume(0, speakerVolume);
+
+    bool ok = false;
+    AudioVideoSetting *kept = engine->getAVSettings(&ok);
+    // The device calls take a name cut to their size; an empty name leaves the engine its own choice.
+    const auto sameName = [](const std::string &stored, const QString &asked) {
+        const QString name = QString::fromStdString(stored);
+        return asked.isEmpty() || name == asked || name.toUtf8() == cutUtf8(asked, kDeviceNameBytes);
+    };
+    QStringList lost;
+    if (ok && kept) {
+        if (kept->micoVolume != qBound(0, micVolume, 100) || kept->speakVolume != qBound(0, speakerVolume, 100))
+            lost << QStringLiteral("volumes");
+        if (!sameName(kept->micName, mic) || !sameName(kept->speakerName, speaker))
+            lost << QStringLiteral("audio devices");
+        if (!sameName(kept->videoName, video))
+            lost << QStringLiteral("camera");
+    }
+    if (kept)
+        engine->releaseAVSettings(kept);
+    if (lost.isEmpty())
+        return true;
+    CLogManager::Log_Main_Append(0, u"userinfo: the engine did not keep the %s.", lost.join(QStringLiteral(", ")));
+    return false;
 }
 
-void userinfoLogic::storeSystemSettings()
+bool userinfoLogic::storeSystemSettings(const QVariantMap &page)
 {
     ZelAudioClientApp *engine = clientApp();
-    const QVariantMap page = evalMap(QStringLiteral("send_system_info()"));
     if (!engine || page.isEmpty())
-        return;
-    engine->setAutoRun(page.value(QStringLiteral("autoRun")).toInt() != 0);
+        return true;
+    const bool autoRun = page.value(QStringLiteral("autoRun")).toInt() != 0;
     // Signing in by itself needs the saved password: without one the setting would be stored and do nothing.
-    engine->setAutoLogin(page.value(QStringLiteral("autoLogin")).toInt() != 0 && engine->getSavePassword());
-    engine->setExitOption(uint8_t(page.value(QStringLiteral("closeMode")).toInt()));
+    const bool autoLogin = page.value(QStringLiteral("autoLogin")).toInt() != 0 && engine->getSavePassword();
+    const uint8_t closeMode = uint8_t(page.value(QStringLiteral("closeMode")).toInt());
+    engine->setAutoRun(autoRun);
+    engine->setAutoLogin(autoLogin);
+    engine->setExitOption(closeMode);
     // A choice made here is what the close button does from now on, as if remembered in its own question.
-    if (page.contains(QStringLiteral("closeAsk")))
-        engine->setExitRemembered(page.value(QStringLiteral("closeAsk")).toInt() == 0);
+    const bool asks = page.contains(QStringLiteral("closeAsk"));
+    const bool remembered = page.value(QStringLiteral("closeAsk")).toInt() == 0;
+    if (asks)
+        engine->setExitRemembered(remembered);
+    if (engine->getAutoRun() == autoRun && engine->getAutoLogin() == autoLogin && engine->getExitOption() == closeMode
+        && (!asks || engine->getExitRemembered() == remembered))
+        return true;
+    CLogManager::Log_Main_Append(0, u"userinfo: the engine did not keep the system settings.");
+    return false;
 }
 
 void userinfoLogic::refreshUserImage()
@@ -564,6 +648,13 @@ void userinfoLogic::refreshUserImage()
     const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("//img//user//")
         + QString::number(m_userId) + QLatin1Char('.') + QString::fromLatin1(extension);
     dialogs::evalPage(*this, dialogs::scriptCall(QStringLiteral("on_refresh_userimage"), path));
+}
+
+void userinfoLogic::finishOk()
+{
+    if (ZelAudioClientApp *engine = clientApp())
+        engine->stopVideoCapture();
+    closeDialog();
 }
 
 void userinfoLogic::closeDialog()

@@ -25,8 +25,12 @@ public:
     // OK or cancel is closing the dialog.
     bool closing() const { return m_closing; }
 
-    // Stores the page's devices and volumes (send_audio_audio_info()); nothing for another user's dialog.
-    void saveAudioVideoSettings();
+    // Stores the page's devices and volumes (send_audio_audio_info()); nothing for another user's dialog. False,
+    // said to the user, when the engine did not keep them.
+    bool saveAudioVideoSettings();
+    // The engine answered the profile (1016): once it is saved, the devices and system settings of the same
+    // apply are stored, and an OK closes the dialog; a refused profile keeps the dialog as the user left it.
+    void profileAnswered(bool saved);
     // The own picture changed: the page shows it again.
     void refreshUserImage();
     // Orders member rooms by the user's role in them, highest first.
@@ -67,7 +71,16 @@ public slots:
     void btn_alter_card_click();
 
 private:
-    void storeSystemSettings();
+    // What an apply came to: refused (the dialog keeps everything typed, nothing was stored), the profile sent
+    // (the rest is stored on the engine's answer), or everything stored.
+    enum class Applied { Refused, ProfileSent, Stored };
+    Applied apply(bool closing);
+    // Stores the devices and then the system settings as the page gave them; false, said to the user, when the
+    // engine did not keep them.
+    bool storeSettings(const QVariantMap &devices, const QVariantMap &system);
+    bool storeDevices(const QVariantMap &page);
+    bool storeSystemSettings(const QVariantMap &page);
+    void finishOk();
     void closeDialog();
     QVariantMap evalMap(const QString &script);
 
@@ -80,4 +93,13 @@ private:
     bool m_micVolumeChanged = false;
     bool m_speakerVolumeChanged = false;
     bool m_closing = false;
+    // The settings of an apply whose profile waits for the engine's answer.
+    struct PendingApply
+    {
+        bool active = false;
+        bool close = false;
+        QVariantMap devices;
+        QVariantMap system;
+    };
+    PendingApply m_pending;
 };

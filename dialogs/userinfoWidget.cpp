@@ -92,6 +92,7 @@ void userinfoWidget::onServerMsg(uint code, DataHead *data)
         dialogs::evalPage(m_logic, dialogs::scriptCall(QStringLiteral("on_save_userinfo"), QString::number(result)));
         if (!text.isEmpty())
             dialogs::showFailureBox(this, text);
+        m_logic.profileAnswered(text.isEmpty());
         return;
     }
     case C_DELETE_ZONE_MSG:

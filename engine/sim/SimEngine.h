@@ -96,6 +96,7 @@ public:
     int32_t loginTime();
     uint64_t gateSession();
     bool loadUserData(uint64_t userId);
+    // The user's options; a change the options file cannot take is logged and not kept, so the getters show it.
     bool optionFlag(const char *key, bool fallback);
     void setOptionFlag(const char *key, bool value);
     int optionInteger(const char *key, int fallback);
@@ -441,6 +442,8 @@ private:
 
     void loadDefaultWorld();
     void loadSettings();
+    // Says in the engine's log which option the file could not take, and why.
+    void optionNotStored(const char *key, const QString &why);
 
     mutable std::mutex m_mutex; // the world, the session and the options
     SimWorld m_world;

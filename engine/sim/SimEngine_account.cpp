@@ -237,7 +237,20 @@ void SimEngine::setOptionFlag(const char *key, bool value)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     loadSettings();
-    m_settings.setFlag(QLatin1String(key), value);
+    QString why;
+    if (!m_settings.setFlag(QLatin1String(key), value, &why))
+        optionNotStored(key, why);
+}
+
+void SimEngine::optionNotStored(const char *key, const QString &why)
+{
+    const QString line
+        = QStringLiteral("settings: %1 not stored in %2: %3").arg(QLatin1String(key), m_settings.path(), why);
+    // Before initApp the engine has no log of the client's to write to.
+    if (m_appLog)
+        engineLog(line);
+    else
+        qWarning("simulated engine: %s", qPrintable(line));
 }
 
 int SimEngine::optionInteger(const char *key, int fallback)
@@ -251,7 +264,9 @@ void SimEngine::setOptionInteger(const char *key, int value)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     loadSettings();
-    m_settings.setInteger(QLatin1String(key), value);
+    QString why;
+    if (!m_settings.setInteger(QLatin1String(key), value, &why))
+        optionNotStored(key, why);
 }
 
 QString SimEngine::optionText(const char *key)
@@ -265,7 +280,9 @@ void SimEngine::setOptionText(const char *key, const QString &value)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     loadSettings();
-    m_settings.setText(QLatin1String(key), value);
+    QString why;
+    if (!m_settings.setText(QLatin1String(key), value, &why))
+        optionNotStored(key, why);
 }
 
 void SimEngine::setDeviceOn(int32_t type, bool on)

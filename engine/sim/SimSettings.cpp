@@ -1,10 +1,9 @@
 #include "engine/sim/SimSettings.h"
 
-#include <QDir>
+#include "platform/files/StoreFile.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace zelsim {
@@ -42,38 +41,34 @@ QString SimSettings::text(const QString &key) const
     return m_values.value(key).toString();
 }
 
-void SimSettings::setFlag(const QString &key, bool value)
+bool SimSettings::setFlag(const QString &key, bool value, QString *why)
 {
-    m_values.insert(key, value);
-    save();
+    return set(key, value, why);
 }
 
-void SimSettings::setInteger(const QString &key, int value)
+bool SimSettings::setInteger(const QString &key, int value, QString *why)
 {
-    m_values.insert(key, value);
-    save();
+    return set(key, value, why);
 }
 
-void SimSettings::setText(const QString &key, const QString &text)
+bool SimSettings::setText(const QString &key, const QString &text, QString *why)
 {
-    m_values.insert(key, text);
-    save();
+    return set(key, text, why);
 }
 
-void SimSettings::save() const
+bool SimSettings::set(const QString &key, const QJsonValue &value, QString *why)
 {
-    if (m_path.isEmpty())
-        return;
-    const QString folder = QFileInfo(m_path).absolutePath();
-    // The folder holds the user's own files only.
-    if (!QDir().mkpath(folder))
-        return;
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
-    if (file.commit())
+    QJsonObject values = m_values;
+    values.insert(key, value);
+    // Not loaded from a file: the options live for this run only.
+    if (!m_path.isEmpty()) {
+        if (!StoreFile::write(m_path, QJsonDocument(values).toJson(QJsonDocument::Indented), why))
+            return false;
+        // The options are the user's alone.
         QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    m_values = values;
+    return true;
 }
 
 } // namespace zelsim

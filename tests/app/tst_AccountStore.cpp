@@ -1,12 +1,16 @@
+#include "support/MainLog.h"
 #include "support/TestFiles.h"
 #include "support/TestMain.h"
 
 #include "app/AccountStore.h"
+#include "app/CLogManager.h"
 #include "platform/UserDataProtector.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 
 using halvi::test::readBytes;
 using halvi::test::writeBytes;
@@ -27,6 +31,13 @@ class tst_AccountStore : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // The main log and its INI files go to the test's own folder.
+        CLogManager::SetApplicationDir(QDir::homePath() + "/app");
+        QVERIFY(CLogManager::Init(QString()));
+    }
+
     void init()
     {
         QFile::remove(AccountStore::listPath());
@@ -179,6 +190,58 @@ private slots:
         AccountStore::AddAccount("fresh");
         QCOMPARE(AccountStore::GetAccounts(), Accounts { "fresh" });
         QCOMPARE(readBytes(AccountStore::listPath() + ".bad"), QByteArray("{ not json"));
+        // The damaged list may hold saved passwords: the copy is the owner's alone, as the list is.
+        QCOMPARE(QFile::permissions(AccountStore::listPath() + ".bad") & (QFile::ReadGroup | QFile::ReadOther),
+            QFile::Permissions());
+    }
+
+    // The list cannot be written: a file stands where the per-user folder should be, or a folder where the list
+    // should be (as root no permission bits would stop the write). The older list stays whole, nothing is left
+    // half-written beside it, and the main log names the file and the reason.
+    void anUnwritableListIsLoggedAndKept_data()
+    {
+        QTest::addColumn<bool>("blockFolder");
+        QTest::newRow("folder cannot be written") << true;
+        QTest::newRow("file cannot be replaced") << false;
+    }
+    void anUnwritableListIsLoggedAndKept()
+    {
+        QFETCH(bool, blockFolder);
+        AccountStore::AddAccountPwd("kept", "pw");
+        const QString list = AccountStore::listPath();
+        const QByteArray before = readBytes(list);
+        QString folder = GetUserDataDir();
+        folder.chop(1);
+        const QString blocked = blockFolder ? folder : list;
+        const QString aside = blocked + ".aside";
+        {
+            QVERIFY(QDir().rename(blocked, aside));
+            // The next cases find the folder as it was, whatever happens here.
+            const auto restore = qScopeGuard([&] {
+                if (blockFolder)
+                    QFile::remove(folder);
+                else
+                    QDir(list).removeRecursively();
+                QDir().rename(aside, blocked);
+            });
+            if (blockFolder)
+                writeBytes(folder, QByteArray());
+            else
+                QVERIFY(QDir().mkpath(list + "/inside"));
+            const int from = halvi::test::mainLog().size();
+
+            AccountStore::AddAccount("new");
+            AccountStore store;
+            QVERIFY(!store.Save("other", "", "1.1.0"));
+
+            const QString logged = halvi::test::mainLog().mid(from);
+            QVERIFY2(
+                logged.contains("The remembered accounts could not be saved in " + list + ": "), qPrintable(logged));
+            if (!blockFolder)
+                QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList { "rec_userlist.json.aside" });
+        }
+        QCOMPARE(readBytes(list), before);
+        QCOMPARE(AccountStore::GetAccounts(), Accounts { "kept" });
     }
 
     void storeObjectSaveAppendsAnAccount()

@@ -5,19 +5,26 @@
 
 #include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
+#include "support/TestFiles.h"
 
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
 #include "dialogs/userinfoLogic.h"
 #include "dialogs/userinfoWidget.h"
+#include "engine/include/AudioVideoSetting.h"
 #include "engine/include/NoticeCodes.h"
+#include "engine/include/NoticeReader.h"
 #include "engine/include/UserRecord.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "engine/sim/SimNotices.h"
 #include "framework/GetString.h"
 #include "framework/cusWebCtrl.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <cstring>
@@ -39,6 +46,48 @@ QStringList calls(const char *operation)
 {
     return EngineFixture::calls(QLatin1String(operation));
 }
+
+// The test world with a second microphone to choose.
+QString worldWithTwoMicrophones()
+{
+    return world().replace(QStringLiteral("\"answerDelayMs\": 0,"),
+        QStringLiteral("\"answerDelayMs\": 0, \"devices\": {\"microphones\": [{\"name\": \"Built-in\"}, "
+                       "{\"name\": \"Headset\"}]},"));
+}
+
+// Where in the engine's call log the first call of the operation stands; -1 when it was not called.
+int callIndex(const char *operation)
+{
+    const QStringList log = loadSimControl()->callLog();
+    const QString prefix = QStringLiteral("ZelAudioClientApp::%1(").arg(QLatin1String(operation));
+    for (int i = 0; i < log.size(); ++i) {
+        if (log.at(i).startsWith(prefix))
+            return i;
+    }
+    return -1;
+}
+
+QString ownSignature()
+{
+    UserRecord me;
+    std::memset(&me, 0, sizeof me);
+    client()->getMyInfo(&me);
+    return NoticeReader(&me, int(sizeof me)).text16(UserRecord::kSignatureOffset, UserRecord::kSignatureUnits);
+}
+
+QString storedMicrophone()
+{
+    bool ok = false;
+    AudioVideoSetting *settings = client()->getAVSettings(&ok);
+    const QString name = ok && settings ? QString::fromStdString(settings->micName) : QString();
+    if (settings)
+        client()->releaseAVSettings(settings);
+    return name;
+}
+
+// Nothing of the dialog's settings reached the engine.
+const char *const kStores[] = { "setUserInfo", "setAVSettings", "setMicDevice", "setSpeakerDevice", "selectVideoDevice",
+    "setAutoRun", "setAutoLogin", "setExitOption", "setExitRemembered" };
 
 } // namespace
 
@@ -62,6 +111,12 @@ class tst_userinfoDialog : public QObject
         QVERIFY(m_page->waitFor(QStringLiteral("document.getElementById('roomCount').textContent !== ''")));
         QTRY_VERIFY(m_dialog->isVisible());
         loadSimControl()->clearCallLog();
+    }
+    // The client's application log, where the engine's own lines go.
+    static QString appLog()
+    {
+        QFile file(CLogManager::GetLogPath(true) + QStringLiteral("app.log"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
     void setField(const char *id, const QString &value)
     {
@@ -265,6 +320,169 @@ private slots:
         std::memset(&me, 0, sizeof me);
         client()->getMyInfo(&me);
         QVERIFY(NoticeReader(&me, int(sizeof me)).text16(UserRecord::kLocationOffset, 64) != QStringLiteral("Faro"));
+    }
+
+    // OK and Apply check the whole profile page before anything is stored. A refused date stores nothing, not the
+    // devices either, and keeps the dialog open with everything typed; an accepted profile goes first, and the
+    // devices and system settings follow the engine's answer, after which OK closes the dialog.
+    void okAndApplyStoreAllOrNothing_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("goodDate");
+        QTest::addColumn<bool>("newMicrophone");
+        for (bool ok : { true, false }) {
+            for (bool goodDate : { true, false }) {
+                for (bool newMicrophone : { true, false }) {
+                    const QString name = QStringLiteral("%1, %2 date, %3")
+                                             .arg(ok ? QStringLiteral("OK") : QStringLiteral("Apply"),
+                                                 goodDate ? QStringLiteral("good") : QStringLiteral("bad"),
+                                                 newMicrophone ? QStringLiteral("new microphone")
+                                                               : QStringLiteral("devices as they were"));
+                    QTest::newRow(qPrintable(name)) << ok << goodDate << newMicrophone;
+                }
+            }
+        }
+    }
+    void okAndApplyStoreAllOrNothing()
+    {
+        QFETCH(bool, ok);
+        QFETCH(bool, goodDate);
+        QFETCH(bool, newMicrophone);
+        QVERIFY(EngineFixture::signedIn(worldWithTwoMicrophones()));
+        client()->setMicDevice(0, "Built-in");
+        const QString signatureBefore = ownSignature();
+        open(kMe);
+        const QString signature = QStringLiteral("Out on Sundays");
+        const QString date = goodDate ? QStringLiteral("1990-04-12") : QStringLiteral("1990-13-45");
+        setField("sign", signature);
+        setField("birthDate", date);
+        if (newMicrophone)
+            m_page->eval(QStringLiteral("document.getElementById('mic').selectedIndex = 1; 0"));
+        m_page->eval(QStringLiteral("document.getElementById('%1').click(); 0")
+                         .arg(ok ? QStringLiteral("btnOk") : QStringLiteral("btnApply")));
+        QVERIFY(EngineFixture::waitIdle());
+
+        if (!goodDate) {
+            QTRY_COMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("BIRTH_DATE_INVALID")) });
+            for (const char *operation : kStores)
+                QVERIFY2(calls(operation).isEmpty(), operation);
+            QVERIFY(m_dialog->isVisible());
+            QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('sign').value")).toString(), signature);
+            QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('birthDate').value")).toString(), date);
+            QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('mic').selectedIndex")).toInt(),
+                newMicrophone ? 1 : 0);
+            QCOMPARE(ownSignature(), signatureBefore);
+            QCOMPARE(storedMicrophone(), QStringLiteral("Built-in"));
+            return;
+        }
+        // The profile first; the rest only once the engine took it.
+        QCOMPARE(calls("setUserInfo").size(), 1);
+        QVERIFY(callIndex("setUserInfo") >= 0);
+        QVERIFY(callIndex("setAVSettings") > callIndex("setUserInfo"));
+        QVERIFY(callIndex("setAutoRun") > callIndex("setUserInfo"));
+        QTRY_COMPARE(m_dialog->isVisible(), !ok);
+        QVERIFY(halvi::test::boxTexts().isEmpty());
+        QCOMPARE(ownSignature(), signature);
+        QCOMPARE(storedMicrophone(), newMicrophone ? QStringLiteral("Headset") : QStringLiteral("Built-in"));
+        QCOMPARE(calls("setMicDevice").first(),
+            newMicrophone ? QStringLiteral("(1, \"Headset\")") : QStringLiteral("(0, \"Built-in\")"));
+        QCOMPARE(calls("stopVideoCapture").size(), ok ? 1 : 0);
+    }
+
+    // The engine refuses the profile, by its call's result or by its answer: nothing else of the apply is stored
+    // and OK leaves the dialog open as the user left it.
+    void refusedProfileStoresNothing_data()
+    {
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("call refused") << false;
+        QTest::newRow("refusal answered") << true;
+    }
+    void refusedProfileStoresNothing()
+    {
+        QFETCH(bool, answered);
+        QVERIFY(EngineFixture::signedIn(worldWithTwoMicrophones()));
+        client()->setMicDevice(0, "Built-in");
+        open(kMe);
+        setField("sign", QStringLiteral("Out on Sundays"));
+        m_page->eval(QStringLiteral("document.getElementById('mic').selectedIndex = 1; 0"));
+        // A taken call sends no answer of its own here: the test sends the refusal.
+        loadSimControl()->failNextCall(QStringLiteral("setUserInfo"), answered ? 1 : 0);
+        m_dialog->logic()->btn_ok_click(1);
+        if (answered) {
+            EngineFixture::inject(zelsim::saveUserDataAnswer(0x4000005));
+            QVERIFY(EngineFixture::waitIdle());
+        }
+        QTRY_COMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("SAVE_USR_DATA_FAILURE")) });
+        QCOMPARE(calls("setUserInfo").size(), 1);
+        for (const char *operation : { "setAVSettings", "setMicDevice", "setAutoRun", "stopVideoCapture" })
+            QVERIFY2(calls(operation).isEmpty(), operation);
+        QVERIFY(m_dialog->isVisible());
+        QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('sign').value")).toString(),
+            QStringLiteral("Out on Sundays"));
+        QCOMPARE(storedMicrophone(), QStringLiteral("Built-in"));
+        QCOMPARE(m_page->isShown(QStringLiteral("#loading")), false);
+    }
+
+    // The engine's options file cannot be written: its folder is a file, or a folder stands where the file
+    // should be. OK says so and keeps the dialog open; the engine keeps, and the file holds, the old values; the
+    // engine's log names the file. Once the file can be written, OK stores everything and closes.
+    void unwritableSettingsKeepTheDialog_data()
+    {
+        QTest::addColumn<bool>("blockFolder");
+        QTest::newRow("folder cannot be written") << true;
+        QTest::newRow("file cannot be replaced") << false;
+    }
+    void unwritableSettingsKeepTheDialog()
+    {
+        QFETCH(bool, blockFolder);
+        QVERIFY(EngineFixture::signedIn(worldWithTwoMicrophones()));
+        client()->setMicDevice(0, "Built-in");
+        client()->setAutoRun(false);
+        const QString folder
+            = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Tarvo");
+        const QString path = folder + QStringLiteral("/zelsim-options.json");
+        const QByteArray before = halvi::test::readBytes(path);
+        QVERIFY(!before.isEmpty());
+        open(kMe, 2);
+        m_page->eval(QStringLiteral("document.getElementById('autoRun').checked = true;"
+                                    "document.getElementById('mic').selectedIndex = 1; 0"));
+
+        const QString blocked = blockFolder ? folder : path;
+        const QString aside = blocked + QStringLiteral(".aside");
+        QVERIFY(QDir().rename(blocked, aside));
+        if (blockFolder) {
+            QFile blocker(folder);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        } else {
+            QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
+        }
+        const auto restore = [&] {
+            return (blockFolder ? QFile::remove(folder) : QDir(path).removeRecursively())
+                && QDir().rename(aside, blocked);
+        };
+        auto unblock = qScopeGuard(restore);
+        const int logFrom = appLog().size();
+
+        m_page->eval(QStringLiteral("document.getElementById('btnOk').click(); 0"));
+        QTRY_COMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("SETTINGS_NOT_SAVED")) });
+        QVERIFY(m_dialog->isVisible());
+        QVERIFY(calls("stopVideoCapture").isEmpty());
+        QCOMPARE(storedMicrophone(), QStringLiteral("Built-in"));
+        QCOMPARE(client()->getAutoRun(), false);
+        QVERIFY2(
+            appLog().mid(logFrom).contains(QStringLiteral("zelsim-options.json")), qPrintable(appLog().mid(logFrom)));
+        QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('autoRun').checked")).toBool(), true);
+
+        halvi::test::closeBoxes();
+        unblock.dismiss();
+        QVERIFY(restore());
+        QCOMPARE(halvi::test::readBytes(path), before);
+
+        m_page->eval(QStringLiteral("document.getElementById('btnOk').click(); 0"));
+        QTRY_VERIFY(!m_dialog->isVisible());
+        QVERIFY(halvi::test::boxTexts().isEmpty());
+        QCOMPARE(storedMicrophone(), QStringLiteral("Headset"));
+        QCOMPARE(client()->getAutoRun(), true);
     }
 
     // Cancel puts the volumes back in the own dialog only.

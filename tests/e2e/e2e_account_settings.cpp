@@ -1,7 +1,8 @@
 // The account dialog in the real Halvi program: the demo user opens the settings from the main menu, sees the
 // world's devices and the camera's frames in the preview, runs the microphone and speaker test until the second
 // microphone passes and the speakers are confirmed, applies, and picks the blue skin. A birth date that is no
-// date is refused by the dialog, which says so and keeps what was typed; the profile stays as it was.
+// date is refused by the dialog, which says so and keeps what was typed; the profile stays as it was. OK with a
+// bad date keeps the dialog open with the typed signature; with the date mended, OK stores it and closes.
 // Every skin's title bar shows its caption in the caption colour. The close-button choice of the System tab
 // holds for the main window's close button: minimise goes to the tray and quit quits, both without asking;
 // ask asks; the main menu's exit quits without asking.
@@ -53,6 +54,7 @@ constexpr int kTrayY = kAskY + 28;
 constexpr int kQuitY = kAskY + 2 * 28;
 constexpr int kBirthDateX = 300;
 constexpr int kBirthDateY = 30 + 12 + 3 * 28 + 14;
+constexpr int kSignY = 30 + 12 + 5 * 28 + 14;
 constexpr int kTestButtonX = 300;
 constexpr int kTestButtonY = 30 + 12 + 4 * 26 + 13;
 constexpr int kPreviewButtonX = 520;
@@ -62,6 +64,7 @@ const QRect kTabs(1, 30, 113, 5 * 34);
 // The camera preview's box, in the dialog.
 const QRect kPreview(1 + 113 + 16 + 86, 30 + 12 + 6 * 26 + 4, 160, 96);
 constexpr int kApplyX = 430;
+constexpr int kOkX = kApplyX - 64 - 8;
 constexpr int kFooterY = 383 - 1 - 22;
 
 // The microphone and speaker test (389 x 303): its footer's "I hear it", "It does not work" and "Close".
@@ -146,6 +149,31 @@ class e2e_account_settings : public QObject
         (void)E2eSession::xtool({ box, QStringLiteral("key"), m_pid, QStringLiteral("Return"), QStringLiteral("up") });
         return E2eSession::waitUntil([&] { return !boxShown(); }, kWaitMs);
     }
+    // Clicks into a field of the dialog and types the text in place of what it held; false when a step failed.
+    static bool retype(const QString &dialog, int x, int y, int length, const QString &text)
+    {
+        if (!click(dialog, x, y) || !key(dialog, "End"))
+            return false;
+        for (int i = 0; i < length; ++i) {
+            if (!key(dialog, "BackSpace"))
+                return false;
+        }
+        // The tool types letters and digits by their own names; a dash and a space are keys of other names.
+        QString run;
+        const auto typeRun = [&] {
+            return run.isEmpty() || E2eSession::xtool({ QStringLiteral("type"), dialog, run }) == 0;
+        };
+        for (const QChar c : text) {
+            if (c.isLetterOrNumber()) {
+                run += c;
+                continue;
+            }
+            if (!typeRun() || !key(dialog, c == QLatin1Char('-') ? "minus" : "space"))
+                return false;
+            run.clear();
+        }
+        return typeRun();
+    }
     // Picks a close-button choice on the account dialog's System tab and applies it; false when a step failed.
     bool chooseOnClose(int choiceY, const QStringList &stored)
     {
@@ -215,6 +243,14 @@ private slots:
         m_client = m_session->enterHall(QStringLiteral("account"));
         QVERIFY(m_client);
         m_pid = E2eSession::pidOf(*m_client);
+    }
+
+    // A failed case leaves the screen as it was for a look.
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            (void)m_session->saveScreen(
+                QStringLiteral("e2e_account_failed_%1.png").arg(QLatin1String(QTest::currentTestFunction())));
     }
 
     void cleanupTestCase()
@@ -331,6 +367,58 @@ private slots:
         // Opened afresh, the dialog shows the stored date, as before the edit.
         QVERIFY(mainMenu(kPersonalInfoY));
         E2E_WAIT(m_session->windowPart(dialog, field) == stored, kWaitMs);
+    }
+
+    // OK with a new signature and a date that is no date: the box comes while the dialog is still open, and the
+    // dialog keeps the signature and the date as typed, with nothing sent. With the date mended OK sends the
+    // profile and closes; opened again, the dialog shows the new signature.
+    void okWithBadDateKeepsTheDialog()
+    {
+        const QString dialog = m_pid + kAccountSize;
+        QVERIFY(E2eSession::windowRect(dialog).isValid());
+        QVERIFY(click(dialog, kTabX, kProfileTabY));
+        const QRect sign(kBirthDateX - 80, kSignY - 10, 160, 20);
+        QVERIFY(pageShown(dialog, sign));
+        const QImage storedSign = m_session->windowPart(dialog, sign);
+
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("focus"), dialog }), 0);
+        QVERIFY(retype(dialog, kBirthDateX, kSignY, 24, QStringLiteral("out on sundays")));
+        // The caret moves on to the date, so the signature's field is still from here on.
+        QVERIFY(retype(dialog, kBirthDateX, kBirthDateY, 12, QStringLiteral("1990-13-45")));
+        QImage typedSign;
+        E2E_WAIT(E2eSession::drawn(typedSign = m_session->windowPart(dialog, sign)) && typedSign != storedSign
+                && m_session->windowPart(dialog, sign) == typedSign,
+            kWaitMs);
+
+        int mark = m_session->callLogLines().size();
+        QVERIFY(click(dialog, kOkX, kFooterY));
+        const auto boxShown = [&] {
+            return E2eSession::xtool({ QStringLiteral("-box"), QStringLiteral("where"), m_pid }) == 0;
+        };
+        E2E_WAIT(boxShown(), kWaitMs);
+        // The box speaks over the dialog, which stays.
+        QVERIFY(E2eSession::windowRect(dialog).isValid());
+        QVERIFY(answerBox(QStringLiteral("e2e_account_ok_refused.png")));
+        QVERIFY(E2eSession::windowRect(dialog).isValid());
+        E2E_WAIT(m_session->windowPart(dialog, sign) == typedSign, kWaitMs);
+        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_account_ok_kept.png")));
+        for (const char *stored : { "setUserInfo(", "setAVSettings(", "setAutoRun(", "stopVideoCapture(" })
+            QCOMPARE(E2eSession::indexOfPrefix(since(mark), QStringLiteral("ZelAudioClientApp::") + stored), -1);
+
+        mark = m_session->callLogLines().size();
+        // The keyboard comes back to the dialog from the box that had it.
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("focus"), dialog }), 0);
+        QVERIFY(retype(dialog, kBirthDateX, kBirthDateY, 12, QStringLiteral("1990-04-12")));
+        QVERIFY(click(dialog, kOkX, kFooterY));
+        AWAIT_LINES(mark,
+            { QStringLiteral("ZelAudioClientApp::setUserInfo(6, 0, 1, \"out on sundays\", \"1990-04-12\""),
+                QStringLiteral("ZelAudioClientApp::setAVSettings("), QStringLiteral("ZelAudioClientApp::setAutoRun("),
+                QStringLiteral("ZelAudioClientApp::stopVideoCapture(") });
+        E2E_WAIT(!E2eSession::windowRect(dialog).isValid(), kWaitMs);
+
+        QVERIFY(mainMenu(kPersonalInfoY));
+        E2E_WAIT(E2eSession::windowRect(dialog).isValid(), kWaitMs);
+        E2E_WAIT(m_session->windowPart(dialog, sign) == typedSign, kWaitMs);
     }
 
     // The skin button's dialog: the blue tile stores skin 2.
