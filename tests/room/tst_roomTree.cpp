@@ -15,8 +15,11 @@
 #include "framework/edBaseList.h"
 #include "framework/wndManager.h"
 #include "room/roomWidget.h"
+#include "zelui/ElementPainter.h"
 #include "zelui/UIVTreeScene.h"
 #include "zelui/ZelImageList.h"
+
+#include <QFontMetricsF>
 
 #include <QtTest>
 
@@ -340,6 +343,65 @@ private slots:
         QCOMPARE(room.userIdOfItem(tree->findItem("u201")), quint64(201));
         QCOMPARE(room.userIdOfItem(b), quint64(0));
         QCOMPARE(room.groupIdForItem(tree->findItem("u201")), quint64(3));
+    }
+
+    // A big room's count is shown whole, the group's name ending before it; a small one leaves the name its room.
+    void groupCountShownWhole_data()
+    {
+        QTest::addColumn<bool>("subGroup");
+        QTest::addColumn<int>("users");
+        QTest::newRow("top group of 10005") << false << 10005;
+        QTest::newRow("sub-group of 10005") << true << 10005;
+        QTest::newRow("top group of 7") << false << 7;
+    }
+
+    void groupCountShownWhole()
+    {
+        QFETCH(bool, subGroup);
+        QFETCH(int, users);
+        roomWidget room;
+        UIVTreeScene *tree = room.userTree();
+        edBaseList look;
+        if (subGroup)
+            room.makeSubGroupElements(&look);
+        else
+            room.makeTopGroupElements(&look);
+        look.setName(0, QStringLiteral("g1"));
+        // A long name, as long as the row allows.
+        edBase *name = look.find("default.label");
+        name->setWideText(u"A group with a rather long name");
+        _ZELTREEITEM *group = tree->insertItem(TVI_ROOT, TVI_LAST, look.data(), look.size());
+        edBaseList user;
+        room.makeUserElements(&user);
+        tree->beginUpdate();
+        for (int i = 0; i < users; ++i) {
+            user.setName(0, QStringLiteral("u%1").arg(100000 + i));
+            tree->insertItem(group, TVI_LAST, user.data(), user.size());
+        }
+        tree->endUpdate();
+        room.updateGroupUserCount(group);
+
+        const edBase *count = tree->getElement(group, "usr.count");
+        QCOMPARE(text(count), QString::number(users));
+        const QVector<QRect> rects
+            = ElementPainter::layout(group->elements, QRect(0, 0, 250, 24), ElementPainter::TreeRow);
+        int countAt = -1;
+        int nameAt = -1;
+        for (int i = 0; i < int(group->elements.size()); ++i) {
+            if (group->elements[std::size_t(i)].nameIs("usr.count"))
+                countAt = i;
+            else if (group->elements[std::size_t(i)].nameIs("default.label"))
+                nameAt = i;
+        }
+        QVERIFY(countAt >= 0 && nameAt >= 0);
+        const QRect countRect = rects[countAt];
+        const qreal needed = QFontMetricsF(ElementPainter::textFont(*count)).horizontalAdvance(text(count));
+        QVERIFY2(countRect.width() >= needed, qPrintable(QStringLiteral("%1 < %2").arg(countRect.width()).arg(needed)));
+        QVERIFY(countRect.right() < 250);
+        QVERIFY2(rects[nameAt].right() < countRect.left(),
+            qPrintable(QStringLiteral("name to %1, count from %2").arg(rects[nameAt].right()).arg(countRect.left())));
+        if (users < 10)
+            QCOMPARE(tree->getElement(group, "default.label")->i32(edBase::AtRight), subGroup ? 15 : 25);
     }
 
     // Roles that differ only by gender rank by experience; otherwise the higher role comes first.
