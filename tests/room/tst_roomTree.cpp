@@ -595,6 +595,31 @@ private slots:
         ReleaseImageList(list);
     }
 
+    // An empty voice group that is not the user's shows "exp.none": a picture of its own as large as the other
+    // groups' arrows, not a dot.
+    void emptyVoiceGroupPicture()
+    {
+        ZelImageList *list = CreateImageList();
+        roomWidget::fillRoomImageList(list, QCoreApplication::applicationDirPath() + QStringLiteral("/webres/images"));
+        QCOMPARE(list->entry(14)->name, QStringLiteral("exp.none"));
+        const auto drawnBox = [list](int index) {
+            const QImage picture = list->pixmap(index).toImage();
+            QRect box;
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width(); ++x) {
+                    if (qAlpha(picture.pixel(x, y)) > 128)
+                        box |= QRect(x, y, 1, 1);
+                }
+            }
+            return box;
+        };
+        const QRect none = drawnBox(14);
+        const QRect arrow = drawnBox(15);
+        ReleaseImageList(list);
+        QVERIFY(!arrow.isEmpty());
+        QCOMPARE(none.size(), arrow.size());
+    }
+
 private:
     void start(const QString &json)
     {
