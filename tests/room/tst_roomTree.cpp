@@ -546,6 +546,24 @@ private slots:
         QTRY_COMPARE(tree->getElement(room().findUserItem(kKaito), "band")->value(), rank);
     }
 
+    // The user clicked another group and then came back to his own by other means (a menu, a link): the tree marks
+    // the group he is in, not the one he left; a marked user stays marked.
+    void markedGroupFollowsTheEntry()
+    {
+        start(world());
+        UIVTreeScene *tree = room().userTree();
+        tree->Select(room().findGroupItem(kSide));
+        EngineFixture::inject(zelsim::enterGroupNotice(kZone, kMe, kLobby));
+        QVERIFY(EngineFixture::waitIdle());
+        QTRY_COMPARE(tree->selectedItem(), room().findGroupItem(kLobby));
+
+        tree->Select(room().findUserItem(kKaito));
+        EngineFixture::inject(zelsim::enterGroupNotice(kZone, kMe, kLobby));
+        QVERIFY(EngineFixture::waitIdle());
+        QTest::qWait(50);
+        QCOMPARE(tree->selectedItem(), room().findUserItem(kKaito));
+    }
+
     // A manager renames a sub-group: the engine reports the change and the tree relabels the group where it sits.
     // Without the right the engine refuses the rename and the label stays.
     void renameThroughTheEngine_data()
