@@ -13,9 +13,13 @@
 #include "framework/edBaseList.h"
 #include "room/roomLogic.h"
 #include "room/roomWidget.h"
+#include "zelui/ElementPainter.h"
 #include "zelui/UIVTreeScene.h"
 
+#include <QFontMetricsF>
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -28,6 +32,13 @@ constexpr int kVoiceOff = 33;
 constexpr int kVoiceBarred = 35;
 // The picture of a speaker's position.
 constexpr int kSpeakerMark = 94;
+// A text element with this layout bit is as wide as its text.
+constexpr int32_t kFitText = 0x1000;
+// The group count's gap from the row's right edge, and the least room the group's name leaves it.
+constexpr int32_t kCountRight = 2;
+constexpr int32_t kCountGap = 4;
+constexpr int32_t kTopGroupLabelRight = 25;
+constexpr int32_t kSubGroupLabelRight = 15;
 
 struct Geometry
 {
@@ -79,7 +90,8 @@ void fillGroupElements(edBaseList *list, int32_t layout, int32_t buttonLeft, int
     fillShort4(button, 84, 17, 17, 17, 17);
     list->append(button);
     list->append(label("default.label", 0, { { 96, 200, 16, labelLeft, 7, labelRight, N } }, "usr.group"));
-    list->append(label("usr.count", 0, { { 96, 30, 16, N, 7, 2, N } }, "red.right"));
+    // As wide as its number, however many digits a big room gives it.
+    list->append(label("usr.count", 0, { { 96 | kFitText, 30, 16, N, 7, kCountRight, N } }, "red.right"));
 }
 
 void fillUserElements(edBaseList *list, int32_t micLeft, int32_t bandLeft, int32_t labelLeft)
@@ -191,12 +203,12 @@ void RoomTree::setScenes(UIVTreeScene *users, UIVTreeScene *managers)
 
 void RoomTree::makeTopGroupElements(edBaseList *list)
 {
-    fillGroupElements(list, 0, 8, 30, 25);
+    fillGroupElements(list, 0, 8, 30, kTopGroupLabelRight);
 }
 
 void RoomTree::makeSubGroupElements(edBaseList *list)
 {
-    fillGroupElements(list, 8192, 28, 50, 15);
+    fillGroupElements(list, 8192, 28, 50, kSubGroupLabelRight);
 }
 
 void RoomTree::makeUserElements(edBaseList *list)
@@ -384,6 +396,27 @@ void RoomTree::updateGroupCount(_ZELTREEITEM *groupItem)
     element.setName("usr.count");
     element.setWideText(text);
     m_users->updateElement(groupItem, &element, edBase::UpdateWideText);
+    makeRoomForCount(groupItem);
+}
+
+void RoomTree::makeRoomForCount(_ZELTREEITEM *groupItem)
+{
+    const edBase *count = m_users->getElement(groupItem, "usr.count");
+    const edBase *name = m_users->getElement(groupItem, "default.label");
+    if (!count || !name || groupItem->elements.empty())
+        return;
+    // The name ends where the item's own layout says, or earlier, before a count wider than that leaves room for.
+    const bool subGroup = groupItem->elements.front().i32(edBase::AtLayout) != 0;
+    const int32_t layoutRight = subGroup ? kSubGroupLabelRight : kTopGroupLabelRight;
+    const QString digits = count->wideText() ? QString::fromUtf16(count->wideText()) : QString();
+    const int32_t countWidth
+        = int32_t(std::ceil(QFontMetricsF(ElementPainter::textFont(*count)).horizontalAdvance(digits)));
+    const int32_t right = std::max(layoutRight, kCountRight + countWidth + kCountGap);
+    if (name->i32(edBase::AtRight) == right)
+        return;
+    edBase placed = *name;
+    placed.setI32(edBase::AtRight, right);
+    m_users->updateElement(groupItem, &placed, edBase::UpdateGeometry);
 }
 
 std::vector<_ZELTREEITEM *> RoomTree::groupItems() const

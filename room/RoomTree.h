@@ -113,6 +113,8 @@ public:
     void clearPendingLeavers() { m_pendingLeavers.clear(); }
 
 private:
+    // The group's name ends before its count, however wide the count has grown.
+    void makeRoomForCount(_ZELTREEITEM *groupItem);
     // The user's item at his place under the group's item; the own user's item is marked.
     _ZELTREEITEM *addUser(const User &user, uint64_t myUserId, _ZELTREEITEM *parent);
     // The elements of a user item of one look (layout, band, voice mark and level badge), made once.

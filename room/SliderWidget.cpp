@@ -23,14 +23,12 @@
 namespace {
 
 const char *const kFocusIn = "focusIn";
-constexpr int kHideCheckMs = 200;
+// How long the panel stays once the pointer has left both its button and the panel: time enough to move from
+// the button up onto the slider at an ordinary pace.
+constexpr int kHideGraceMs = 700;
+// How often the shown panel looks whether the grace time has passed.
+constexpr int kHideCheckMs = 100;
 constexpr int kSliderHeight = 100;
-// The panel sits this far above the anchor, and each type this far to the right of it (the bottom bar's
-// speaker, microphone and music buttons).
-constexpr int kPanelRise = 173;
-constexpr int kSpeakerShift = 5;
-constexpr int kMicShift = 50;
-constexpr int kMusicShift = 110;
 
 const char *const kActiveStyle
     = "QSlider{border-style: outset;border-radius: 10px; }"
@@ -183,48 +181,62 @@ void SliderWidget::showOnly(QSlider *shown)
     shown->show();
 }
 
-void SliderWidget::restartHideTimer(int *timerId)
+void SliderWidget::restartHideTimer()
 {
-    if (*timerId)
-        killTimer(*timerId);
-    *timerId = startTimer(AppClock::interval(kHideCheckMs), Qt::CoarseTimer);
+    if (m_hideTimer)
+        killTimer(m_hideTimer);
+    m_hideTimer = startTimer(AppClock::interval(kHideCheckMs), Qt::CoarseTimer);
 }
 
 void SliderWidget::showSlider(uint type, int x, int y)
 {
     switch (type) {
     case kSpeaker:
-        reloadDeviceSlider(kSpeaker);
-        showOnly(m_sliderVol);
-        move(x + kSpeakerShift, y - kPanelRise);
-        setFocusIn(1);
-        restartHideTimer(&m_volTimer);
-        break;
     case kMicrophone:
-        reloadDeviceSlider(kMicrophone);
-        showOnly(m_sliderMic);
-        move(x + kMicShift, y - kPanelRise);
-        setFocusIn(1);
-        restartHideTimer(&m_micTimer);
+        reloadDeviceSlider(int(type));
         break;
     case kMusic:
-        showOnly(m_sliderMusic);
-        move(x + kMusicShift, y - kPanelRise);
-        setFocusIn(1);
-        restartHideTimer(&m_musicTimer);
         break;
     default:
-        break;
+        // An unknown type only shows the panel as it stands.
+        becomePopup();
+        raise();
+        show();
+        return;
     }
-    setWindowFlags(windowFlags() | Qt::Tool | Qt::WindowStaysOnTopHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    showOnly(slider(int(type)));
+    becomePopup();
+    // Every type stands on its button alike: centred on the anchor, the point at the foot of the picture on it.
+    move(x - width() / 2, y - height());
+    setFocusIn(1);
+    restartHideTimer();
     raise();
     show();
 }
 
+void SliderWidget::becomePopup()
+{
+    // A pop-up window: no window manager frames it or gives it a title, and showing it takes no focus from the
+    // room. Re-parenting drops the window type, so it is given again when it is missing.
+    if (windowType() != Qt::ToolTip)
+        setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
 void SliderWidget::clearFocusIn()
 {
+    // The pointer that left the button for the panel is the panel's, whichever of the two was told first.
+    if (underMouse())
+        return;
+    hideLater();
+}
+
+void SliderWidget::hideLater()
+{
     setFocusIn(0);
+    // The grace time runs from the moment the pointer left.
+    m_leftAt = AppClock::tickCount();
 }
 
 void SliderWidget::setFocusIn(int value)
@@ -239,16 +251,12 @@ bool SliderWidget::focusIn() const
 
 void SliderWidget::timerEvent(QTimerEvent *event)
 {
-    if (focusIn())
+    if (m_hideTimer == 0 || event->timerId() != m_hideTimer || focusIn()
+        || AppClock::tickCount() - m_leftAt < uint32_t(kHideGraceMs))
         return;
-    for (int *timerId : { &m_micTimer, &m_volTimer, &m_musicTimer }) {
-        if (*timerId != 0 && event->timerId() == *timerId) {
-            killTimer(*timerId);
-            *timerId = 0;
-            hide();
-            return;
-        }
-    }
+    killTimer(m_hideTimer);
+    m_hideTimer = 0;
+    hide();
 }
 
 bool SliderWidget::eventFilter(QObject *watched, QEvent *event)
@@ -298,7 +306,7 @@ void SliderWidget::enterEvent(QEvent *event)
 
 void SliderWidget::leaveEvent(QEvent *event)
 {
-    setFocusIn(0);
+    hideLater();
     QWidget::leaveEvent(event);
 }
 

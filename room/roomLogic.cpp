@@ -238,17 +238,24 @@ QVariant roomLogic::evalBottomJs(const QString &script)
     return m_bottomView ? m_bottomView->EnvalueJs(script) : QVariant();
 }
 
-QPoint roomLogic::bottomMenuPoint(const QString &buttonId, int menuHeight, const QPoint &fallback) const
+QRect roomLogic::bottomButtonBox(const QString &buttonId) const
 {
     // The bar's buttons sit where the page lays them out, which no fixed offset from the room's corner follows.
     if (!m_bottomView || !m_bottomView->isVisible())
-        return fallback;
+        return QRect();
     const QWebFrame *frame = m_bottomView->page()->mainFrame();
     const QWebElement button = frame->findFirstElement(QLatin1Char('#') + buttonId);
     const QRect box = button.isNull() ? QRect() : button.geometry().translated(-frame->scrollPosition());
     if (box.isEmpty())
+        return QRect();
+    return QRect(m_bottomView->mapToGlobal(box.topLeft()), box.size());
+}
+
+QPoint roomLogic::bottomMenuPoint(const QString &buttonId, int menuHeight, const QPoint &fallback) const
+{
+    const QRect onScreen = bottomButtonBox(buttonId);
+    if (onScreen.isEmpty())
         return fallback;
-    const QRect onScreen(m_bottomView->mapToGlobal(box.topLeft()), box.size());
     const QRect available = QApplication::desktop()->availableGeometry(m_bottomView);
     // Under the button, or above it where the screen ends first.
     const int below = onScreen.bottom() + 1;

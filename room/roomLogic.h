@@ -186,6 +186,8 @@ private:
     // Where a menu of the bottom bar's button (by its element id) opens on the screen: at the button; the
     // fallback while the bar's page does not show the button.
     QPoint bottomMenuPoint(const QString &buttonId, int menuHeight, const QPoint &fallback) const;
+    // Where the bottom bar's button of that element id stands on the screen; empty while the bar does not show it.
+    QRect bottomButtonBox(const QString &buttonId) const;
     // Switches a channel on or off; a refused music switch tells the user why when tellRefusal is set.
     void switchChannel(uint type, bool benable, bool tellRefusal);
 

@@ -67,7 +67,12 @@ void roomLogic::btnSlider_show(uint type)
     QWidget *parent = m_roomView ? m_roomView->parentWidget() : nullptr;
     if (!parent)
         return;
-    const QPoint anchor = parent->mapToGlobal(parent->rect().bottomLeft());
+    // The panel stands on the middle of its button's top edge, the same rule for every button. Without the bar's
+    // page (nothing showed a button) it stands at the room's bottom-left corner.
+    static const char *const buttonIds[] = { "speaker", "microphone", "music" };
+    const QRect button = type < 3 ? bottomButtonBox(QLatin1String(buttonIds[type])) : QRect();
+    const QPoint anchor = button.isEmpty() ? parent->mapToGlobal(parent->rect().bottomLeft())
+                                           : QPoint(button.center().x(), button.top());
     if (!m_slider) {
         m_slider = new SliderWidget();
         m_slider->setParent(parent);

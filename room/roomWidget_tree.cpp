@@ -453,6 +453,11 @@ void roomWidget::refreshGroupItems()
         updateGroupItemImages(group);
         updateGroupUserCount(group);
     }
+    // A group the user has left keeps no mark: a marked group is the one he is in.
+    _ZELTREEITEM *selected = m_userTree->selectedItem();
+    _ZELTREEITEM *current = findGroupItem(m_roomLogic.getGroupId());
+    if (selected && current && selected != current && std::find(groups.begin(), groups.end(), selected) != groups.end())
+        m_userTree->Select(current);
     m_userTree->endUpdate();
 }
 

@@ -143,6 +143,8 @@ private:
     void initMenu();
     void initSkin();
     void initReturnRoomItem(UIButton *button);
+    // The button as wide as its label needs, at least its usual width.
+    void fitReturnRoomButton(UIButton *button);
     void fitToScreen();
     int askMain(const char *textKey, const char *captionKey, int tipsType, int btnType);
     // Whether the user holds the microphone or waits for it.

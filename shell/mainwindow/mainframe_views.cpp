@@ -7,11 +7,21 @@
 #include "shell/mainwindow/ImageButton.h"
 #include "shell/mainwindow/headWidget.h"
 #include "shell/popups/broadcastmgr.h"
+#include "zelui/ElementPainter.h"
 #include "zelui/UIButton.h"
 #include "zelui/edBase.h"
 #include "zelui/treeNotifyData.h"
 
 #include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+
+// The least width of the button that leads back to the room.
+constexpr int kReturnRoomWidth = 120;
+
+} // namespace
 
 void mainframe::initTitleBar()
 {
@@ -36,9 +46,9 @@ void mainframe::initTitleBar()
     auto *return2room = new UIButton(this);
     return2room->SetImageList(m_roomView.getImageList(QStringLiteral("room")));
     return2room->setObjectName(QStringLiteral("return2room"));
-    return2room->setMinimumSize(120, 20);
-    return2room->setMaximumSize(120, 20);
-    return2room->setGeometry(15, 15, 120, 20);
+    return2room->setMinimumSize(kReturnRoomWidth, 20);
+    return2room->setMaximumSize(kReturnRoomWidth, 20);
+    return2room->setGeometry(15, 15, kReturnRoomWidth, 20);
     return2room->setProperty("ontoolbar", true);
     return2room->hide();
     initReturnRoomItem(return2room);
@@ -179,6 +189,28 @@ void mainframe::setReturnRoomId()
     element.setName("default.label");
     element.setWideText(label.toStdU16String());
     button->SubItem_SetSubItem(QStringLiteral("g%1").arg(100).toLatin1().constData(), &element, edBase::UpdateWideText);
+    fitReturnRoomButton(button);
+}
+
+void mainframe::fitReturnRoomButton(UIButton *button)
+{
+    // The label takes its text's width; the button grows with it, so a long zone id is never cut.
+    const edBaseVector *elements = button->SubItem_Elements(0);
+    if (!elements)
+        return;
+    const QVector<QRect> rects = ElementPainter::layout(*elements, QRect(0, 0, 10000, button->height()));
+    int needed = 0;
+    for (int i = 0; i < rects.size(); ++i) {
+        const edBase &each = (*elements)[std::size_t(i)];
+        const int right = each.i32(edBase::AtRight);
+        if (!rects[i].isEmpty())
+            needed = std::max(needed, rects[i].right() + 1 + (right == edBase::kNotSet ? 0 : right));
+    }
+    const int width = std::max(kReturnRoomWidth, needed);
+    button->setMinimumWidth(width);
+    button->setMaximumWidth(width);
+    button->resize(width, button->height());
+    button->Layout();
 }
 
 void mainframe::showZoneInfo()

@@ -112,6 +112,11 @@ QRect E2eSession::toolPlace(const QString &command, const QString &target)
     return QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
 }
 
+int E2eSession::pointerAt(const char *command, const QString &target, const QPoint &point)
+{
+    return xtool({ QLatin1String(command), target, QString::number(point.x()), QString::number(point.y()) });
+}
+
 int E2eSession::clickLeaveRoom(const QString &pid)
 {
     // The button sits at the right end of the bar, which the main window keeps 193 pixels from its right edge,

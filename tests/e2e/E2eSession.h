@@ -53,6 +53,9 @@ public:
     // Runs a command of the tool that acts on a window (click, key, type, move, focus ...); false, with a
     // warning that names the command, when it did not succeed.
     [[nodiscard]] static bool act(const QStringList &arguments);
+    // Runs a pointer command of the tool ("move", "click", "rclick" ...) at a point of the target's window; the
+    // tool's exit code.
+    [[nodiscard]] static int pointerAt(const char *command, const QString &target, const QPoint &point);
     // Clicks the left button at a point of the target's window ("<pid>" or "<pid>@<width>x<height>").
     [[nodiscard]] static bool click(const QString &target, const QPoint &point);
     // Presses and releases the key (an X key name) in the target's window.

@@ -13,6 +13,10 @@
 //   e2e_xtool unfocus <pid>        takes the keyboard focus away from the process's windows to the screen's root,
 //                                  as when the user turns to another program.
 //   e2e_xtool move <pid> <x> <y>   moves the pointer onto a point of the main window, with no button down.
+//   e2e_xtool glide <pid> <x0> <y0> <x1> <y1> <ms>  moves the pointer in even steps from one point of the main
+//                                  window to another over that time, as a hand does, with the server's own crossing
+//                                  events only; 4 when the machine made the steps take over half as long again.
+//   e2e_xtool bypass <pid>         succeeds when the window is one no window manager frames (override-redirect);
 //   e2e_xtool window <id>          prints "parent x y width height" of the window of that id (1: no such window);
 //   e2e_xtool still <pid> <file> [<x> <y> <width> <height>]...  waits, at most 15 s, until two pictures of the
 //                                  process's main window taken 100 ms apart agree, the given rectangles of the
@@ -32,6 +36,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QPoint>
 #include <QRect>
 #include <QScreen>
 #include <QThread>
@@ -346,6 +351,38 @@ int move(const Target &target, int x, int y)
     });
 }
 
+int glide(const Target &target, const QPoint &from, const QPoint &to, int milliseconds)
+{
+    return onShownWindow(target, [&](Display *display, Window window) {
+        int rootX = 0;
+        int rootY = 0;
+        Window child = None;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rootX, &rootY, &child);
+        constexpr int kStepMs = 20;
+        const int steps = std::max(1, milliseconds / kStepMs);
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i <= steps; ++i) {
+            const QPoint at = from + (to - from) * i / steps;
+            // A warp moves the pointer itself: the server sends the leave, enter and motion events a hand would.
+            XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, rootX + at.x(), rootY + at.y());
+            XFlush(display);
+            if (i < steps)
+                QThread::msleep(kStepMs);
+        }
+        XSync(display, False);
+        return clock.elapsed() > milliseconds * 3 / 2 ? 4 : 0;
+    });
+}
+
+int bypass(const Target &target)
+{
+    return onShownWindow(target, [](Display *display, Window window) {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(display, window, &attributes) && attributes.override_redirect ? 0 : 1;
+    });
+}
+
 int type(const Target &target, const QByteArray &text)
 {
     return onShownWindow(target, [&text](Display *display, Window window) {
@@ -528,6 +565,9 @@ int main(int argc, char **argv)
         return click(parseTarget(argv[2]), atoi(argv[3]), atoi(argv[4]), 2);
     if (command == "move" && argc == 5)
         return move(parseTarget(argv[2]), atoi(argv[3]), atoi(argv[4]));
+    if (command == "glide" && argc == 8)
+        return glide(parseTarget(argv[2]), QPoint(atoi(argv[3]), atoi(argv[4])), QPoint(atoi(argv[5]), atoi(argv[6])),
+            atoi(argv[7]));
     if (command == "type" && argc == 4)
         return type(parseTarget(argv[2]), QByteArray(argv[3]));
     if (command == "key" && argc == 5 && (QByteArray(argv[4]) == "down" || QByteArray(argv[4]) == "up"))
@@ -550,11 +590,14 @@ int main(int argc, char **argv)
             "usage: e2e_xtool shot <file> | shown <pid> | close <pid> | click <pid> <x> <y> | "
             "type <pid> <text> | key <pid> <keysym> down|up | focus <pid> | unfocus <pid> | "
             "doubleclick <pid> <x> <y> | rclick <pid> <x> <y> | where <pid> | popup <pid> | move <pid> <x> <y> | "
-            "window <id> | still <pid> <file> [<x> <y> <width> <height>]... | tray\n");
+            "glide <pid> <x0> <y0> <x1> <y1> <ms> | bypass <pid> | window <id> | still <pid> <file> [<x> <y> <width> "
+            "<height>]... | tray\n");
         return 2;
     }
     if (command == "where")
         return where(parseTarget(argv[2]));
+    if (command == "bypass")
+        return bypass(parseTarget(argv[2]));
     if (command == "window")
         return windowInfo(std::strtoul(argv[2], nullptr, 10));
     if (command == "popup")

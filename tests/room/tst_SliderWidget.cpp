@@ -178,7 +178,7 @@ private slots:
         QVERIFY(!panel.slider(SliderWidget::kMicrophone)->isVisibleTo(&panel));
         QCOMPARE(changed.count(), 0);
         QVERIFY(calls("setVolume").isEmpty());
-        QCOMPARE(panel.pos(), QPoint(105, 500 - 173));
+        QCOMPARE(panel.pos(), QPoint(100 - panel.width() / 2, 500 - panel.height()));
         QCOMPARE(panel.property("focusIn").toInt(), 1);
         QVERIFY(panel.isVisible());
         QVERIFY(panel.windowFlags() & Qt::WindowStaysOnTopHint);
@@ -188,23 +188,40 @@ private slots:
         QCOMPARE(calls("setVolume"), QStringList { QStringLiteral("(0, 81)") });
     }
 
+    // Every type stands on its button by one rule: centred on the anchor, the panel's foot on it.
     void positions_data()
     {
         QTest::addColumn<uint>("type");
-        QTest::addColumn<QPoint>("position");
-        QTest::newRow("speaker") << 0u << QPoint(205, 227);
-        QTest::newRow("microphone") << 1u << QPoint(250, 227);
-        QTest::newRow("music") << 2u << QPoint(310, 227);
+        QTest::newRow("speaker") << 0u;
+        QTest::newRow("microphone") << 1u;
+        QTest::newRow("music") << 2u;
     }
 
     void positions()
     {
         QFETCH(uint, type);
-        QFETCH(QPoint, position);
         SliderWidget panel;
         panel.showSlider(type, 200, 400);
-        QCOMPARE(panel.pos(), position);
+        QCOMPARE(panel.geometry().center().x(), 200 - (panel.width() % 2 == 0 ? 1 : 0));
+        QCOMPARE(panel.geometry().bottom() + 1, 400);
         QVERIFY(panel.slider(int(type))->isVisibleTo(&panel));
+        // A pop-up window: no window manager frames it, and showing it takes no focus.
+        QCOMPARE(panel.windowType(), Qt::ToolTip);
+        QVERIFY(panel.windowFlags().testFlag(Qt::FramelessWindowHint));
+        QVERIFY(panel.testAttribute(Qt::WA_ShowWithoutActivating));
+    }
+
+    // The room logic re-parents the panel to the room's window, which takes a widget's window type away: the panel
+    // is still a pop-up when shown.
+    void popupAfterReparenting()
+    {
+        QWidget parent;
+        SliderWidget panel;
+        panel.setParent(&parent);
+        panel.showSlider(SliderWidget::kMicrophone, 200, 400);
+        QVERIFY(panel.isWindow());
+        QCOMPARE(panel.windowType(), Qt::ToolTip);
+        panel.setParent(nullptr);
     }
 
     void musicKeepsItsValue()
@@ -229,23 +246,70 @@ private slots:
         QVERIFY(panel.isVisible());
     }
 
+    // Once the pointer has left the button or the panel, the panel waits a grace time for it (time enough to move
+    // from the button onto the slider) and then hides; the panel's own leaving counts alike.
+    void hidesOnceThePointerLeft_data()
+    {
+        QTest::addColumn<uint>("type");
+        QTest::addColumn<bool>("leftThePanel");
+        QTest::newRow("speaker's button") << 0u << false;
+        QTest::newRow("microphone's button") << 1u << false;
+        QTest::newRow("music's button") << 2u << false;
+        QTest::newRow("microphone's panel") << 1u << true;
+    }
+
     void hidesOnceThePointerLeft()
+    {
+        QFETCH(uint, type);
+        QFETCH(bool, leftThePanel);
+        TestClock clock;
+        clock.setSpeedUp(20);
+        SliderWidget panel;
+        panel.showSlider(type, 0, 400);
+        // While the pointer is over the button or the panel it stays, tick after tick.
+        clock.advance(5000);
+        QTest::qWait(50);
+        QVERIFY(panel.isVisible());
+        if (leftThePanel) {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(&panel, &leave);
+        } else {
+            panel.clearFocusIn();
+        }
+        QCOMPARE(panel.property("focusIn").toInt(), 0);
+        // The watch ticks on while the clock stands; a fast hand is well within the grace time.
+        QTest::qWait(50);
+        QVERIFY(panel.isVisible());
+        clock.advance(400);
+        QTest::qWait(50);
+        QVERIFY(panel.isVisible());
+        clock.advance(400);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isVisible(), 2000);
+    }
+
+    // The pointer reaching the panel keeps it, however long it rests there; the panel shown again starts afresh.
+    void staysWhileThePointerIsOnIt()
     {
         TestClock clock;
         clock.setSpeedUp(20);
         SliderWidget panel;
-        panel.showSlider(SliderWidget::kSpeaker, 0, 400);
-        // While the pointer is over the panel it stays, tick after tick.
+        panel.showSlider(SliderWidget::kMicrophone, 0, 400);
+        panel.clearFocusIn();
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(&panel, &enter);
+        clock.advance(5000);
         QTest::qWait(50);
         QVERIFY(panel.isVisible());
+        // The button's late word that the pointer left it does not send away a panel the pointer is on.
         panel.clearFocusIn();
-        QTRY_VERIFY_WITH_TIMEOUT(!panel.isVisible(), 2000);
-
-        panel.showSlider(SliderWidget::kMusic, 0, 400);
+        QCOMPARE(panel.property("focusIn").toInt(), 1);
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(&panel, &leave);
-        QCOMPARE(panel.property("focusIn").toInt(), 0);
+        clock.advance(1000);
         QTRY_VERIFY_WITH_TIMEOUT(!panel.isVisible(), 2000);
+        panel.showSlider(SliderWidget::kMicrophone, 0, 400);
+        QTest::qWait(50);
+        QVERIFY(panel.isVisible());
     }
 
     void muteStates()

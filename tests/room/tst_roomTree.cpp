@@ -15,8 +15,11 @@
 #include "framework/edBaseList.h"
 #include "framework/wndManager.h"
 #include "room/roomWidget.h"
+#include "zelui/ElementPainter.h"
 #include "zelui/UIVTreeScene.h"
 #include "zelui/ZelImageList.h"
+
+#include <QFontMetricsF>
 
 #include <QtTest>
 
@@ -342,6 +345,65 @@ private slots:
         QCOMPARE(room.groupIdForItem(tree->findItem("u201")), quint64(3));
     }
 
+    // A big room's count is shown whole, the group's name ending before it; a small one leaves the name its room.
+    void groupCountShownWhole_data()
+    {
+        QTest::addColumn<bool>("subGroup");
+        QTest::addColumn<int>("users");
+        QTest::newRow("top group of 10005") << false << 10005;
+        QTest::newRow("sub-group of 10005") << true << 10005;
+        QTest::newRow("top group of 7") << false << 7;
+    }
+
+    void groupCountShownWhole()
+    {
+        QFETCH(bool, subGroup);
+        QFETCH(int, users);
+        roomWidget room;
+        UIVTreeScene *tree = room.userTree();
+        edBaseList look;
+        if (subGroup)
+            room.makeSubGroupElements(&look);
+        else
+            room.makeTopGroupElements(&look);
+        look.setName(0, QStringLiteral("g1"));
+        // A long name, as long as the row allows.
+        edBase *name = look.find("default.label");
+        name->setWideText(u"A group with a rather long name");
+        _ZELTREEITEM *group = tree->insertItem(TVI_ROOT, TVI_LAST, look.data(), look.size());
+        edBaseList user;
+        room.makeUserElements(&user);
+        tree->beginUpdate();
+        for (int i = 0; i < users; ++i) {
+            user.setName(0, QStringLiteral("u%1").arg(100000 + i));
+            tree->insertItem(group, TVI_LAST, user.data(), user.size());
+        }
+        tree->endUpdate();
+        room.updateGroupUserCount(group);
+
+        const edBase *count = tree->getElement(group, "usr.count");
+        QCOMPARE(text(count), QString::number(users));
+        const QVector<QRect> rects
+            = ElementPainter::layout(group->elements, QRect(0, 0, 250, 24), ElementPainter::TreeRow);
+        int countAt = -1;
+        int nameAt = -1;
+        for (int i = 0; i < int(group->elements.size()); ++i) {
+            if (group->elements[std::size_t(i)].nameIs("usr.count"))
+                countAt = i;
+            else if (group->elements[std::size_t(i)].nameIs("default.label"))
+                nameAt = i;
+        }
+        QVERIFY(countAt >= 0 && nameAt >= 0);
+        const QRect countRect = rects[countAt];
+        const qreal needed = QFontMetricsF(ElementPainter::textFont(*count)).horizontalAdvance(text(count));
+        QVERIFY2(countRect.width() >= needed, qPrintable(QStringLiteral("%1 < %2").arg(countRect.width()).arg(needed)));
+        QVERIFY(countRect.right() < 250);
+        QVERIFY2(rects[nameAt].right() < countRect.left(),
+            qPrintable(QStringLiteral("name to %1, count from %2").arg(rects[nameAt].right()).arg(countRect.left())));
+        if (users < 10)
+            QCOMPARE(tree->getElement(group, "default.label")->i32(edBase::AtRight), subGroup ? 15 : 25);
+    }
+
     // Roles that differ only by gender rank by experience; otherwise the higher role comes first.
     void userOrder_data()
     {
@@ -484,6 +546,24 @@ private slots:
         QTRY_COMPARE(tree->getElement(room().findUserItem(kKaito), "band")->value(), rank);
     }
 
+    // The user clicked another group and then came back to his own by other means (a menu, a link): the tree marks
+    // the group he is in, not the one he left; a marked user stays marked.
+    void markedGroupFollowsTheEntry()
+    {
+        start(world());
+        UIVTreeScene *tree = room().userTree();
+        tree->Select(room().findGroupItem(kSide));
+        EngineFixture::inject(zelsim::enterGroupNotice(kZone, kMe, kLobby));
+        QVERIFY(EngineFixture::waitIdle());
+        QTRY_COMPARE(tree->selectedItem(), room().findGroupItem(kLobby));
+
+        tree->Select(room().findUserItem(kKaito));
+        EngineFixture::inject(zelsim::enterGroupNotice(kZone, kMe, kLobby));
+        QVERIFY(EngineFixture::waitIdle());
+        QTest::qWait(50);
+        QCOMPARE(tree->selectedItem(), room().findUserItem(kKaito));
+    }
+
     // A manager renames a sub-group: the engine reports the change and the tree relabels the group where it sits.
     // Without the right the engine refuses the rename and the label stays.
     void renameThroughTheEngine_data()
@@ -531,6 +611,31 @@ private slots:
         for (int i = 0; i < list->count(); ++i)
             QVERIFY2(!list->pixmap(i).isNull(), qPrintable(list->entry(i)->file));
         ReleaseImageList(list);
+    }
+
+    // An empty voice group that is not the user's shows "exp.none": a picture of its own as large as the other
+    // groups' arrows, not a dot.
+    void emptyVoiceGroupPicture()
+    {
+        ZelImageList *list = CreateImageList();
+        roomWidget::fillRoomImageList(list, QCoreApplication::applicationDirPath() + QStringLiteral("/webres/images"));
+        QCOMPARE(list->entry(14)->name, QStringLiteral("exp.none"));
+        const auto drawnBox = [list](int index) {
+            const QImage picture = list->pixmap(index).toImage();
+            QRect box;
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width(); ++x) {
+                    if (qAlpha(picture.pixel(x, y)) > 128)
+                        box |= QRect(x, y, 1, 1);
+                }
+            }
+            return box;
+        };
+        const QRect none = drawnBox(14);
+        const QRect arrow = drawnBox(15);
+        ReleaseImageList(list);
+        QVERIFY(!arrow.isEmpty());
+        QCOMPARE(none.size(), arrow.size());
     }
 
 private:

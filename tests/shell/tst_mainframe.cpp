@@ -31,6 +31,7 @@
 #include "tests/engine/SimEngineFixture.h"
 #include "tests/shell/BroadcastTestRecords.h"
 #include "tests/shell/MainWindowAnswerer.h"
+#include "zelui/ElementPainter.h"
 #include "zelui/MaskWidget.h"
 #include "zelui/UIButton.h"
 #include "zelui/UIMenu.h"
@@ -42,6 +43,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -674,10 +676,15 @@ private slots:
         QVERIFY(elements);
         QVERIFY(QString::fromStdU16String(elements->at(2).wideText()).contains(QStringLiteral("Back to room 1")));
 
-        // Back to the hall while still in the room: "return2room" leads back.
+        // Back to the hall while still in the room: "return2room" leads back, its label shown whole.
         m_main->onclick_2hall();
         QVERIFY(m_main->hallView()->isVisible());
         QVERIFY(back->isVisible());
+        const QString label = QString::fromStdU16String(elements->at(2).wideText());
+        const qreal needed = QFontMetricsF(ElementPainter::textFont(elements->at(2))).horizontalAdvance(label);
+        QVERIFY2(back->elementRect(0, 2).width() >= needed,
+            qPrintable(QStringLiteral("%1 < %2").arg(back->elementRect(0, 2).width()).arg(needed)));
+        QVERIFY(back->elementRect(0, 2).right() < back->width());
         QVERIFY(!head->isVisible());
         m_main->onclick_2room();
         QVERIFY(m_main->roomView()->isVisible());
