@@ -13,6 +13,7 @@
 #include "framework/WebPluginFactory.h"
 #include "framework/wndManager.h"
 #include "platform/CrashHandler.h"
+#include "platform/SoundPluginScan.h"
 #include "shell/ShellWindowFactories.h"
 
 #include <QAbstractEventDispatcher>
@@ -96,9 +97,12 @@ void restartLauncher(AudioApplication &app, const CPlatformConfig &config)
 
 int main(int argc, char **argv)
 {
+    // While there is one thread: a user's first start holds the sound system's plug-in scan until a window shows.
+    SoundPluginScan::holdOnFirstStart();
     // Diagnostics belong in the log files; the terminal keeps what a user needs: where they are, and errors.
     CLogManager::RouteQtMessages();
     AudioApplication app(argc, argv);
+    SoundPluginScan::scanAfterFirstWindow();
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QCoreApplication::setApplicationName(app.GetString(QStringLiteral("IDS_HALL")));
 

@@ -32,6 +32,11 @@ const GroupPageFields::Rule GroupPageFields::kRules[11] = {
     { "limit_guestchat_len", R::kGuestLengthOffset, true },
 };
 
+const char *GroupPageFields::nameRefusal(const QString &typed)
+{
+    return typed.trimmed().isEmpty() ? "IDS_GROUP_NAME_EMPTY" : nullptr;
+}
+
 GroupPageFields::GroupPageFields(uint32_t zoneId, uint64_t groupId)
     : m_zoneId(zoneId)
     , m_groupId(groupId)

@@ -21,6 +21,10 @@ public:
     };
     static const Rule kRules[11];
 
+    // The string key of the refusal of a name typed for a group, or null when the name may go to the engine: a
+    // group needs a name, and blanks alone are none. Creating a group and renaming one ask the same.
+    static const char *nameRefusal(const QString &typed);
+
     // getGroupInfo into a zeroed record; a failed read leaves zeroes.
     GroupPageFields(uint32_t zoneId, uint64_t groupId);
 

@@ -1,6 +1,7 @@
 #include "dialogs/creategroupLogic.h"
 
 #include "dialogs/DialogSupport.h"
+#include "dialogs/GroupPageFields.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/GetString.h"
@@ -26,9 +27,9 @@ void creategroupLogic::btn_creategroup_click()
         const bool withPassword = page.value(QStringLiteral("b_set_password")).toInt() != 0;
         const QString typedPassword = page.value(QStringLiteral("password_content")).toString();
         // Input the engine would refuse, or take without the password the page shows, stays in the dialog.
-        const char *refusal = typedName.trimmed().isEmpty() ? "IDS_GROUP_NAME_EMPTY"
-            : (withPassword && typedPassword.isEmpty())     ? "IDS_GROUP_PASSWORD_EMPTY"
-                                                            : nullptr;
+        const char *refusal = GroupPageFields::nameRefusal(typedName);
+        if (!refusal && withPassword && typedPassword.isEmpty())
+            refusal = "IDS_GROUP_PASSWORD_EMPTY";
         if (refusal) {
             wndManager *windows = registry();
             dialogs::showFailureBox(windows ? windows->getWnd(QStringLiteral("creategroupWidget")) : nullptr,

@@ -62,9 +62,11 @@ void groupinfosetLogic::btn_apply_click()
     apply();
 }
 
-bool groupinfosetLogic::numbersFit(const QVariantMap &page) const
+const char *groupinfosetLogic::refusal(const QVariantMap &page, const GroupPageFields &group)
 {
-    // The page's numbers go into the group's 32-bit fields: one that does not fit is refused, never wrapped.
+    // The page's numbers go into the group's 32-bit fields: one that does not fit is refused, never wrapped. A
+    // field that holds no number (letters, or a mic time left empty) comes as an empty text and is refused the
+    // same way, with the text that asks for a whole number.
     struct Field
     {
         const char *key;
@@ -83,19 +85,27 @@ bool groupinfosetLogic::numbersFit(const QVariantMap &page) const
         return isNumber && std::isfinite(number) && std::floor(number) == number && number >= lowest
             && number <= highest;
     };
-    const char *refusal = nullptr;
     for (const Field &field : unsignedFields) {
-        if (!refusal && !fits(field.key, field.lowest, field.highest))
-            refusal = field.refusal;
+        if (!fits(field.key, field.lowest, field.highest))
+            return field.refusal;
     }
     for (const GroupPageFields::Rule &rule : GroupPageFields::kRules) {
-        if (!refusal && !fits(rule.key, -2147483648.0, 2147483647.0))
-            refusal = "GROUP_RULE_NUMBER_RANGE";
+        if (!fits(rule.key, -2147483648.0, 2147483647.0))
+            return "GROUP_RULE_NUMBER_RANGE";
     }
-    if (!refusal)
-        return true;
-    dialogs::showFailureBox(m_owner, GetString(QLatin1String(refusal)));
-    return false;
+    if (page.value(QStringLiteral("default_mictime")).toLongLong() < kMinMicTime)
+        return "DEFAULT_MICSEQ_MINSECS";
+    // The main group's name is the room's and is not sent from here.
+    if (!group.isMainGroup()) {
+        if (const char *nameRefused = GroupPageFields::nameRefusal(page.value(QStringLiteral("groupname")).toString()))
+            return nameRefused;
+    }
+    // Switching a password on without one would leave the group open while the page shows it locked.
+    const bool passwordWanted = page.value(QStringLiteral("b_set_password")).toLongLong() == 1;
+    if (passwordWanted && page.value(QStringLiteral("set_password_content")).toString().isEmpty()
+        && (group.flags() & GroupRecord::kFlagPassword) == 0)
+        return "IDS_GROUP_PASSWORD_EMPTY";
+    return nullptr;
 }
 
 bool groupinfosetLogic::apply()
@@ -103,24 +113,17 @@ bool groupinfosetLogic::apply()
     const QVariantMap page = dialogs::evalPage(*this, QStringLiteral("send_group_info()")).toMap();
     if (page.isEmpty())
         return true;
-    if (!numbersFit(page))
-        return false;
-    auto number = [&page](const char *key) { return page.value(QString::fromLatin1(key)).toLongLong(); };
     const GroupPageFields group(m_zoneId, m_groupId);
-
-    const qlonglong micTime = number("default_mictime");
-    if (micTime < kMinMicTime) {
-        dialogs::showFailureBox(m_owner, GetString(QStringLiteral("DEFAULT_MICSEQ_MINSECS")));
+    // Everything is checked before anything is sent: a refused page leaves the group as it was.
+    if (const char *refused = refusal(page, group)) {
+        dialogs::showFailureBox(m_owner, GetString(QLatin1String(refused)));
         return false;
     }
+    auto number = [&page](const char *key) { return page.value(QString::fromLatin1(key)).toLongLong(); };
+    const qlonglong micTime = number("default_mictime");
     const uint32_t flags = group.flags();
     const bool passwordWanted = number("b_set_password") == 1;
     const QString password = page.value(QStringLiteral("set_password_content")).toString();
-    // Switching a password on without one would leave the group open while the page shows it locked.
-    if (passwordWanted && password.isEmpty() && (flags & GroupRecord::kFlagPassword) == 0) {
-        dialogs::showFailureBox(m_owner, GetString(QStringLiteral("IDS_GROUP_PASSWORD_EMPTY")));
-        return false;
-    }
 
     // The main group's name is the room's: it is changed in the room settings, never here.
     const QString name = page.value(QStringLiteral("groupname")).toString();

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class GroupPageFields;
 class QWidget;
 
 // The page object "child_roominfoset" of the sub-room settings dialog: the group's settings, saving them
@@ -50,8 +51,8 @@ public slots:
 private:
     // Saves the page's settings; false when the page holds a value that was refused (a box says why).
     bool apply();
-    // Every number of the page fits its field; otherwise a box names the first that does not.
-    bool numbersFit(const QVariantMap &page) const;
+    // The string key of the refusal of the first value of the page that cannot be saved, or null when all can.
+    static const char *refusal(const QVariantMap &page, const GroupPageFields &group);
     void sendProperty(uint32_t property, const void *value, int32_t length);
     void sendFlag(bool on, uint32_t flag);
     void sendNumber(uint32_t property, int32_t value);

@@ -101,16 +101,25 @@ bool zoneinfosetLogic::applyPage()
     QString card = zone.cardFormat();
     uint32_t mode = zone.mode();
     QString welcome = zone.welcome();
+    // The default welcome text stands in for an empty one on the page; it is never saved.
+    const bool welcomeChanged
+        = pageWelcome != GetString(QStringLiteral("IDS_DEFAULT_JIEDAI")) && pageWelcome != welcome;
+    // A room without a name, or a welcome text longer than the room keeps, is refused here before anything is
+    // sent, with what was typed kept in the dialog.
+    const char *refusal = nullptr;
+    if (pageName != name && pageName.trimmed().isEmpty())
+        refusal = "ROOM_NAME_EMPTY";
+    else if (welcomeChanged && pageWelcome.size() > kWelcomeUnits)
+        refusal = "ROOM_WELCOME_TOO_LONG";
+    if (refusal) {
+        showLoading(false);
+        wndManager *windows = registry();
+        dialogs::showFailureBox(
+            windows ? windows->getWnd(QString::fromLatin1(kName)) : nullptr, GetString(QLatin1String(refusal)));
+        return false;
+    }
     uint32_t mask = 0;
     if (pageName != name) {
-        // A room without a name is refused here, with what was typed kept in the dialog.
-        if (pageName.trimmed().isEmpty()) {
-            showLoading(false);
-            wndManager *windows = registry();
-            dialogs::showFailureBox(windows ? windows->getWnd(QString::fromLatin1(kName)) : nullptr,
-                GetString(QStringLiteral("ROOM_NAME_EMPTY")));
-            return false;
-        }
         name = filteredText(pageName, kNameUnits);
         mask |= 1;
     }
@@ -122,8 +131,7 @@ bool zoneinfosetLogic::applyPage()
         mode = pageMode;
         mask |= 4;
     }
-    // The default welcome text stands in for an empty one on the page; it is never saved.
-    if (pageWelcome != GetString(QStringLiteral("IDS_DEFAULT_JIEDAI")) && pageWelcome != welcome) {
+    if (welcomeChanged) {
         welcome = filteredText(pageWelcome, kWelcomeUnits);
         mask |= 8;
     }

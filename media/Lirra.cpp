@@ -1,5 +1,7 @@
 #include "media/Lirra.h"
 
+#include "platform/SoundPluginScan.h"
+
 #include <QAudioBuffer>
 #include <QAudioDeviceInfo>
 #include <QAudioOutputSelectorControl>
@@ -46,6 +48,8 @@ int Lirra::Play(const char *path, int outputDevice, bool loop)
     if (outputs.isEmpty() || file.isEmpty() || !QFileInfo(file).isFile())
         return -1;
     if (!m_player) {
+        // The player's decoders are plug-ins that a first start may still be scanning.
+        SoundPluginScan::waitUntilDone();
         m_player = new QMediaPlayer(this);
         m_probe = new QAudioProbe(this);
         m_probe->setSource(m_player);

@@ -118,8 +118,11 @@ bool SimEngine::setGroupProperty(
         known = value.size() >= 4;
         break;
     case kPassword:
-    case kName:
         known = !propertyText(value).isEmpty();
+        break;
+    case kName:
+        // A group needs a name: blanks alone are none.
+        known = !propertyText(value).trimmed().isEmpty();
         break;
     default:
         known = false;

@@ -8,12 +8,14 @@
 #include "support/PageHarness.h"
 
 #include "app/CLogManager.h"
+#include "dialogs/GroupPageFields.h"
 #include "dialogs/creategroupWidget.h"
 #include "dialogs/groupinfoWidget.h"
 #include "dialogs/groupinfosetWidget.h"
 #include "framework/GetString.h"
 
 #include <QPointer>
+#include <QtEndian>
 #include <QtTest>
 
 #include <memory>
@@ -49,6 +51,15 @@ QString pageScript(const QString &changes)
                           "b_limit_guestchat_len: 0, limit_guestchat_len: 0}; var c = {%1}; "
                           "for (var k in c) info[k] = c[k]; return info; }")
         .arg(changes);
+}
+
+// The settings dialog of the group, opened as the room's menu opens it, and a harness on its page once loaded;
+// the harness is null when the dialog or its page did not come.
+std::unique_ptr<PageHarness> openSettings(uint64_t groupId, groupinfosetWidget **dialog)
+{
+    registry().showGroupinfosetWnd(kManaged, groupId, kMe);
+    *dialog = registered<groupinfosetWidget>("groupinfosetWidget");
+    return *dialog ? loadedPage((*dialog)->webView()) : nullptr;
 }
 
 } // namespace
@@ -150,10 +161,8 @@ private slots:
         QFETCH(qulonglong, group);
         QFETCH(QString, changes);
         QFETCH(QStringList, calls);
-        registry().showGroupinfosetWnd(kManaged, group, kMe);
-        auto *dialog = registered<groupinfosetWidget>("groupinfosetWidget");
-        QVERIFY(dialog);
-        const auto page = loadedPage(dialog->webView());
+        groupinfosetWidget *dialog = nullptr;
+        const auto page = openSettings(group, &dialog);
         QVERIFY(page);
         page->eval(pageScript(changes));
         dialog->logic()->btn_apply_click();
@@ -184,10 +193,8 @@ private slots:
     {
         QFETCH(QString, changes);
         QFETCH(QString, text);
-        registry().showGroupinfosetWnd(kManaged, kManagedSub, kMe);
-        auto *dialog = registered<groupinfosetWidget>("groupinfosetWidget");
-        QVERIFY(dialog);
-        const auto page = loadedPage(dialog->webView());
+        groupinfosetWidget *dialog = nullptr;
+        const auto page = openSettings(kManagedSub, &dialog);
         QVERIFY(page);
         page->eval(pageScript(changes));
         dialog->logic()->btn_ok_click(1);
@@ -221,10 +228,8 @@ private slots:
     {
         QFETCH(QString, changes);
         QFETCH(QString, refusal);
-        registry().showGroupinfosetWnd(kManaged, kManagedSub, kMe);
-        auto *dialog = registered<groupinfosetWidget>("groupinfosetWidget");
-        QVERIFY(dialog);
-        const auto page = loadedPage(dialog->webView());
+        groupinfosetWidget *dialog = nullptr;
+        const auto page = openSettings(kManagedSub, &dialog);
         QVERIFY(page);
         QTRY_VERIFY(dialog->isVisible());
         page->eval(pageScript(changes));
@@ -242,12 +247,123 @@ private slots:
         QVERIFY(dialog->isVisible());
     }
 
+    // What a user types into the settings page that cannot be saved is refused by OK and by Apply alike, with a
+    // box saying what is wanted; the dialog stays open with the typing and nothing at all reaches the engine.
+    void typedInputRefused_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("refusal");
+        const QString micTime = QStringLiteral("GROUP_MIC_TIME_RANGE");
+        const QString userLimit = QStringLiteral("GROUP_USER_LIMIT_RANGE");
+        QTest::newRow("letters as the mic time, OK") << "default_mictime"
+                                                     << "abc"
+                                                     << "btnOk" << micTime;
+        QTest::newRow("letters as the mic time, Apply") << "default_mictime"
+                                                        << "abc"
+                                                        << "btnApply" << micTime;
+        QTest::newRow("mic time left empty") << "default_mictime" << QString() << "btnOk" << micTime;
+        QTest::newRow("mic time with a fraction") << "default_mictime"
+                                                  << "150.5"
+                                                  << "btnOk" << micTime;
+        QTest::newRow("mic time below the floor") << "default_mictime"
+                                                  << "99"
+                                                  << "btnOk"
+                                                  << "DEFAULT_MICSEQ_MINSECS";
+        QTest::newRow("letters as the user limit") << "max_player"
+                                                   << "many"
+                                                   << "btnOk" << userLimit;
+        QTest::newRow("user limit past the engine's") << "max_player"
+                                                      << "4294967296"
+                                                      << "btnApply" << userLimit;
+        QTest::newRow("letters as a chat rule's number") << "limit_textsend_time"
+                                                         << "x"
+                                                         << "btnOk"
+                                                         << "GROUP_RULE_NUMBER_RANGE";
+        QTest::newRow("name emptied, OK") << "groupname" << QString() << "btnOk"
+                                          << "IDS_GROUP_NAME_EMPTY";
+        QTest::newRow("name emptied, Apply") << "groupname" << QString() << "btnApply"
+                                             << "IDS_GROUP_NAME_EMPTY";
+        QTest::newRow("name of blanks") << "groupname"
+                                        << "   "
+                                        << "btnApply"
+                                        << "IDS_GROUP_NAME_EMPTY";
+    }
+
+    void typedInputRefused()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, button);
+        QFETCH(QString, refusal);
+        groupinfosetWidget *dialog = nullptr;
+        const auto page = openSettings(kManagedFull, &dialog);
+        QVERIFY(page);
+        QTRY_VERIFY(dialog->isVisible());
+        // Another change beside the bad one, which must not go either.
+        const bool renames = field != QLatin1String("groupname");
+        if (renames)
+            QVERIFY(page->type(QStringLiteral("#groupname"), QStringLiteral("Renamed")));
+        QVERIFY(page->type(QLatin1Char('#') + field, typed));
+        const QString valueOf = QStringLiteral("document.getElementById('%1').value");
+        const QString shown = page->eval(valueOf.arg(field)).toString();
+        QVERIFY(page->click(QLatin1Char('#') + button));
+        QVERIFY(halvi::test::waitForBox());
+        QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(refusal) });
+        QVERIFY(EngineFixture::waitIdle());
+        QCOMPARE(groupCalls(), QStringList());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(page->eval(valueOf.arg(field)).toString(), shown);
+        if (renames)
+            QCOMPARE(page->eval(valueOf.arg(QStringLiteral("groupname"))).toString(), QStringLiteral("Renamed"));
+        QCOMPARE(GroupPageFields(kManaged, kManagedFull).name(), QStringLiteral("Full"));
+    }
+
+    // The user limit's field shows the whole number the engine keeps, up to the largest its field takes: no digit
+    // is hidden behind the field's edge or its spin buttons.
+    void userLimitShownWhole_data()
+    {
+        QTest::addColumn<uint>("limit");
+        QTest::newRow("eight digits") << 99999999u;
+        QTest::newRow("largest") << 4294967295u;
+    }
+
+    void userLimitShownWhole()
+    {
+        QFETCH(uint, limit);
+        uint8_t value[4];
+        qToLittleEndian<quint32>(limit, value);
+        QVERIFY(client()->setGroupProperty(kManaged, kManagedFull, kMe, 7, value, 4));
+        QVERIFY(EngineFixture::waitIdle());
+        groupinfosetWidget *dialog = nullptr;
+        const auto page = openSettings(kManagedFull, &dialog);
+        QVERIFY(page);
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(page->eval(QStringLiteral("document.getElementById('max_player').value")).toString(),
+            QString::number(limit));
+        // The digits' width in the field's font against the room its text has: the field's scroll width while it
+        // is empty is that room, inside its padding and beside its spin buttons.
+        const QVariantMap measure
+            = page->eval(
+                      QStringLiteral(
+                          "(function () { var f = document.getElementById('max_player'); var s = getComputedStyle(f);"
+                          " var c = document.createElement('canvas').getContext('2d'); c.font = s.fontSize + ' ' + "
+                          "s.fontFamily;"
+                          " var typed = f.value; f.value = ''; var room = f.scrollWidth; f.value = typed;"
+                          " return {digits: c.measureText(typed).width, room: room}; })()"))
+                  .toMap();
+        const double digits = measure.value(QStringLiteral("digits")).toDouble();
+        const double room = measure.value(QStringLiteral("room")).toDouble();
+        QVERIFY2(digits > 0 && digits <= room,
+            qPrintable(QStringLiteral("%1 px of digits, %2 px of room").arg(digits).arg(room)));
+    }
+
     // The saved values reach the engine's group: the new name, the password that now guards it.
     void savedSettingsTakeEffect()
     {
-        registry().showGroupinfosetWnd(kManaged, kManagedSub, kMe);
-        auto *dialog = registered<groupinfosetWidget>("groupinfosetWidget");
-        const auto page = loadedPage(dialog->webView());
+        groupinfosetWidget *dialog = nullptr;
+        const auto page = openSettings(kManagedSub, &dialog);
         QVERIFY(page);
         page->eval(pageScript(QStringLiteral("groupname: 'Jazz', b_set_password: 1, set_password_content: 'pw'")));
         dialog->logic()->btn_ok_click(1);

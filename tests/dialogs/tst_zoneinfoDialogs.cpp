@@ -162,6 +162,82 @@ private slots:
             page->calls(QStringLiteral("on_show_loading")).constLast(), QVariant(QVariantList { QStringLiteral("0") }));
     }
 
+    // The welcome text's limit shows where the text is typed: its length beside the limit, which typing stops at,
+    // so that a text pasted past it is seen to stop there; the text the field holds is saved whole.
+    void welcomeCountShowsTheLimit()
+    {
+        zoneinfosetWidget *dialog = openSettings();
+        QVERIFY(dialog);
+        const auto page = loadedPage(dialog->webView());
+        QVERIFY(page);
+        QTRY_VERIFY(dialog->isVisible());
+        QVERIFY(page->isShown(QStringLiteral("#welcomeCount")));
+        QCOMPARE(page->text(QStringLiteral("#welcomeCount")), QStringLiteral("5 / 255"));
+        QVERIFY(page->type(QStringLiteral("#welcome"), QString(300, QLatin1Char('w'))));
+        QCOMPARE(page->text(QStringLiteral("#welcomeCount")), QStringLiteral("255 / 255"));
+        QVERIFY(page->click(QStringLiteral("#btnApply")));
+        QVERIFY(EngineFixture::waitIdle());
+        QTRY_COMPARE(zoneRecord(kManaged).welcome(), QString(255, QLatin1Char('w')));
+        QVERIFY(halvi::test::openBoxes().isEmpty());
+    }
+
+    // Bad input in the settings page, typed or arrived past the field's limit, is refused by OK and by Apply
+    // alike with a box that says what is wrong: nothing reaches the engine and the dialog stays open with it.
+    void badInputRefused_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("refusal");
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("name emptied, OK") << "name" << QString() << true << "btnOk"
+                                          << "ROOM_NAME_EMPTY";
+        QTest::newRow("name of blanks, Apply") << "name"
+                                               << "   " << true << "btnApply"
+                                               << "ROOM_NAME_EMPTY";
+        QTest::newRow("300 characters of welcome, OK")
+            << "welcome" << QString(300, QLatin1Char('w')) << false << "btnOk"
+            << "ROOM_WELCOME_TOO_LONG";
+        QTest::newRow("300 characters of welcome, Apply")
+            << "welcome" << QString(300, QLatin1Char('w')) << false << "btnApply"
+            << "ROOM_WELCOME_TOO_LONG";
+        QTest::newRow("200 emoji of welcome") << "welcome" << emoji.repeated(200) << false << "btnOk"
+                                              << "ROOM_WELCOME_TOO_LONG";
+    }
+
+    void badInputRefused()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(bool, typed);
+        QFETCH(QString, button);
+        QFETCH(QString, refusal);
+        QPointer<zoneinfosetWidget> dialog = openSettings();
+        QVERIFY(dialog);
+        const auto page = loadedPage(dialog->webView());
+        QVERIFY(page);
+        QTRY_VERIFY(dialog->isVisible());
+        // A change beside the bad one, which must not go either.
+        QVERIFY(page->type(QStringLiteral("#card"), QStringLiteral("[id]")));
+        const QString selector = QLatin1Char('#') + field;
+        const QString valueOf = QStringLiteral("document.querySelector('%1').value").arg(selector);
+        if (typed)
+            QVERIFY(page->type(selector, text));
+        else
+            page->eval(QStringLiteral("%1 = '%2'").arg(valueOf, text));
+        QCOMPARE(page->eval(valueOf).toString(), text);
+        EngineFixture::engine()->clearCallLog();
+        QVERIFY(page->click(QLatin1Char('#') + button));
+        QVERIFY(halvi::test::waitForBox());
+        QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(refusal) });
+        QVERIFY(EngineFixture::waitIdle());
+        QCOMPARE(EngineFixture::calls(QStringLiteral("setZoneInfo")), QStringList());
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(page->eval(valueOf).toString(), text);
+        QCOMPARE(zoneRecord(kManaged).cardFormat(), QStringLiteral("[name]"));
+    }
+
     // A long name is filtered and cut to the engine's 127 units, never inside a character.
     void longNameIsFilteredAndCut_data()
     {

@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace simtest;
 
 namespace {
@@ -134,6 +136,29 @@ private slots:
         QVERIFY(!m_client->setGroupProperty(1, 11, 20001, 12, name, 5));
         QVERIFY(!m_client->setGroupProperty(1, 11, 10001, 12, nullptr, 5));
         QVERIFY(m_engine.control->waitIdle(kWait));
+        QCOMPARE(groupName(11), QStringLiteral("Lobby"));
+    }
+
+    // A name of nothing or of blanks alone is not taken, even from the group's manager: no change is told and
+    // the group keeps its name.
+    void blankNameRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("blanks") << QStringLiteral("   ");
+        QTest::newRow("tab and line break") << QStringLiteral("\t\n");
+    }
+
+    void blankNameRefused()
+    {
+        QFETCH(QString, name);
+        enter(u"demo", "demo123");
+        m_recorder.clear();
+        char16_t buffer[1024] = {};
+        std::copy(name.utf16(), name.utf16() + name.size(), buffer);
+        QVERIFY(!m_client->setGroupProperty(1, 11, 10001, GroupModifyNotice::kPropertyName, buffer, name.size()));
+        QVERIFY(m_engine.control->waitIdle(kWait));
+        QCOMPARE(m_recorder.first(C_GROUP_MODIFY_NOTIFY).code, 0u);
         QCOMPARE(groupName(11), QStringLiteral("Lobby"));
     }
 

@@ -126,6 +126,18 @@ bool PageHarness::click(const QString &selector)
     return true;
 }
 
+bool PageHarness::type(const QString &selector, const QString &text)
+{
+    if (!click(selector))
+        return false;
+    QTest::keyClick(m_view, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(m_view, Qt::Key_Delete);
+    else
+        QTest::keyClicks(m_view, text);
+    return true;
+}
+
 bool PageHarness::record(const QString &function)
 {
     // The recorder keeps plain copies of the arguments. A function already recorded only starts a new record:

@@ -48,6 +48,9 @@ public:
     bool isShown(const QString &selector);
     // A real mouse click at the centre of the first element that matches; false when there is none.
     bool click(const QString &selector);
+    // Types the text into the first element that matches as a user does: a click into it, Ctrl+A over what it
+    // held, then one key press a character (an empty text clears it); false when there is no such element.
+    bool type(const QString &selector, const QString &text);
 
     // Wraps the page's global function so that every call's arguments are kept; the function still runs.
     // Called again on the same page it starts a new record; call it again after the page reloads.

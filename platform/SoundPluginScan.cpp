@@ -1,0 +1,154 @@
+#include "platform/SoundPluginScan.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QStandardPaths>
+#include <QThread>
+#include <QWindow>
+#include <QtDebug>
+
+#include <dlfcn.h>
+
+namespace {
+
+// GStreamer's system plug-in path. Held, it names a place that can never be a folder, so that the sound system's
+// start scans nothing; the text also tells a start of ours that inherited it that the hold was ours.
+const char kSystemPath[] = "GST_PLUGIN_SYSTEM_PATH_1_0";
+const char kHeldPath[] = "/dev/null/halvi-held-plugin-scan";
+// The variables by which a user points GStreamer at registries and plug-ins of his own: the scan is then his.
+const char *const kUserSettings[]
+    = { "GST_REGISTRY", "GST_REGISTRY_1_0", "GST_PLUGIN_PATH", "GST_PLUGIN_PATH_1_0", "GST_PLUGIN_SYSTEM_PATH",
+          kSystemPath };
+
+enum class State { Free, Held, Running, Done };
+
+struct Scan
+{
+    State state = State::Free;
+    QThread *thread = nullptr;
+    QObject *watch = nullptr;
+};
+
+Scan &scan()
+{
+    static Scan state;
+    return state;
+}
+
+// GStreamer keeps its registry as "registry.<cpu>.bin" in "gstreamer-1.0" of the user's cache folder.
+bool registryCached()
+{
+    const QDir folder(
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/gstreamer-1.0"));
+    return !folder.entryList({ QStringLiteral("registry.*.bin") }, QDir::Files).isEmpty();
+}
+
+// A function of the sound system's library, which the web engine loads with the program; null without it.
+using SoundSystemCall = int();
+SoundSystemCall *soundSystemFunction(const char *name)
+{
+    return reinterpret_cast<SoundSystemCall *>(dlsym(RTLD_DEFAULT, name));
+}
+
+// Ends the hold: the environment is the user's again, and a sound system already started scans on a thread of its
+// own (a later start scans as it always does).
+void startScan()
+{
+    Scan &s = scan();
+    if (s.state != State::Held)
+        return;
+    if (s.watch) {
+        s.watch->deleteLater();
+        s.watch = nullptr;
+    }
+    // Unsetting moves no other variable's text, so threads that read the environment meanwhile are safe.
+    qunsetenv(kSystemPath);
+    s.state = State::Done;
+    SoundSystemCall *started = soundSystemFunction("gst_is_initialized");
+    SoundSystemCall *update = soundSystemFunction("gst_update_registry");
+    if (!started || !update || !started())
+        return;
+    s.state = State::Running;
+    s.thread = QThread::create([update] {
+        QElapsedTimer timer;
+        timer.start();
+        update();
+        qInfo("sound plug-ins scanned in %lld ms", timer.elapsed());
+    });
+    s.thread->start(QThread::LowPriority);
+}
+
+// Starts the held scan once a window is on screen, after that window has drawn.
+class FirstWindowWatch : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && watched->isWindowType()
+            && static_cast<QWindow *>(watched)->isExposed())
+            QMetaObject::invokeMethod(this, &startScan, Qt::QueuedConnection);
+        return false;
+    }
+};
+
+} // namespace
+
+bool SoundPluginScan::holdOnFirstStart()
+{
+    Scan &s = scan();
+    if (s.state != State::Free)
+        return s.state == State::Held;
+    if (qgetenv(kSystemPath) == kHeldPath)
+        qunsetenv(kSystemPath);
+    for (const char *name : kUserSettings) {
+        if (qEnvironmentVariableIsSet(name))
+            return false;
+    }
+    if (registryCached())
+        return false;
+    qputenv(kSystemPath, kHeldPath);
+    s.state = State::Held;
+    return true;
+}
+
+void SoundPluginScan::scanAfterFirstWindow()
+{
+    Scan &s = scan();
+    QCoreApplication *app = QCoreApplication::instance();
+    if (s.state != State::Held || s.watch || !app)
+        return;
+    qInfo("sound plug-ins: no registry in the user's cache yet; the scan waits for the first window");
+    s.watch = new FirstWindowWatch(app);
+    app->installEventFilter(s.watch);
+    // The programs started after the client ends (the launcher) get the environment as the user left it.
+    QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] {
+        Scan &s = scan();
+        if (s.state == State::Held) {
+            qunsetenv(kSystemPath);
+            s.state = State::Done;
+        }
+        waitUntilDone();
+    });
+}
+
+bool SoundPluginScan::pending()
+{
+    const Scan &s = scan();
+    return s.state == State::Held || (s.state == State::Running && !s.thread->isFinished());
+}
+
+void SoundPluginScan::waitUntilDone()
+{
+    Scan &s = scan();
+    startScan();
+    if (s.state != State::Running)
+        return;
+    s.thread->wait();
+    delete s.thread;
+    s.thread = nullptr;
+    s.state = State::Done;
+}

@@ -1,0 +1,107 @@
+// The sound system's plug-in scan on a user's first start: held while the user's cache has no registry and the user
+// set no GStreamer path of his own, so that the first page script does not wait for it; run once the first window is
+// on screen, leaving the registry for the next start and the environment as it was.
+#include "support/PageHarness.h"
+#include "support/TestMain.h"
+
+#include "platform/SoundPluginScan.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QWidget>
+#include <QtTest>
+
+namespace {
+
+const char kSystemPath[] = "GST_PLUGIN_SYSTEM_PATH_1_0";
+
+QString registryFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/gstreamer-1.0");
+}
+
+bool registryCached()
+{
+    return !QDir(registryFolder()).entryList({ QStringLiteral("registry.*.bin") }, QDir::Files).isEmpty();
+}
+
+} // namespace
+
+class tst_SoundPluginScan : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Nothing is held where the scan costs nothing or is the user's: a registry in the cache, or a GStreamer path or
+    // registry of his own, which stays as he set it. A hold that a start of the client left to the programs it
+    // started is not his and goes.
+    void notHeld_data()
+    {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("cached");
+        QTest::addColumn<QByteArray>("left");
+        QTest::newRow("registry cached") << QByteArray() << QByteArray() << true << QByteArray();
+        QTest::newRow("own plug-in path") << QByteArrayLiteral("GST_PLUGIN_PATH") << QByteArrayLiteral("/opt/gst")
+                                          << false << QByteArrayLiteral("/opt/gst");
+        QTest::newRow("own registry") << QByteArrayLiteral("GST_REGISTRY_1_0") << QByteArrayLiteral("/tmp/r.bin")
+                                      << false << QByteArrayLiteral("/tmp/r.bin");
+        QTest::newRow("own system path") << QByteArrayLiteral("GST_PLUGIN_SYSTEM_PATH_1_0")
+                                         << QByteArrayLiteral("/usr/lib") << false << QByteArrayLiteral("/usr/lib");
+        QTest::newRow("inherited hold, registry cached")
+            << QByteArrayLiteral("GST_PLUGIN_SYSTEM_PATH_1_0") << QByteArrayLiteral("/dev/null/halvi-held-plugin-scan")
+            << true << QByteArray();
+    }
+
+    void notHeld()
+    {
+        QFETCH(QByteArray, variable);
+        QFETCH(QByteArray, value);
+        QFETCH(bool, cached);
+        QFETCH(QByteArray, left);
+        const QString registry = registryFolder() + QStringLiteral("/registry.x86_64.bin");
+        if (cached) {
+            QVERIFY(QDir().mkpath(registryFolder()));
+            QFile file(registry);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        if (!variable.isEmpty())
+            qputenv(variable.constData(), value);
+        QVERIFY(!SoundPluginScan::holdOnFirstStart());
+        QVERIFY(!SoundPluginScan::pending());
+        if (!variable.isEmpty()) {
+            QCOMPARE(qgetenv(variable.constData()), left);
+            QCOMPARE(qEnvironmentVariableIsSet(variable.constData()), !left.isEmpty());
+            qunsetenv(variable.constData());
+        }
+        QFile::remove(registry);
+    }
+
+    // On a first start the first page script finds the scan held and does not wait for it; the first window on
+    // screen lets it run, and it leaves the registry for the next start and the environment as the user had it.
+    void heldScanRunsAfterTheFirstWindow()
+    {
+        QVERIFY(!registryCached());
+        QVERIFY(SoundPluginScan::holdOnFirstStart());
+        SoundPluginScan::scanAfterFirstWindow();
+        halvi::test::PageHarness page;
+        QVERIFY(page.load(QStringLiteral("about")));
+        QCOMPARE(page.eval(QStringLiteral("typeof bridge")).toString(), QStringLiteral("object"));
+        QVERIFY(SoundPluginScan::pending());
+        QVERIFY(!registryCached());
+
+        QWidget window;
+        window.resize(200, 100);
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!SoundPluginScan::pending(), 120000);
+        QVERIFY(registryCached());
+        QVERIFY(!qEnvironmentVariableIsSet(kSystemPath));
+        // Nothing is held any more: waiting is over at once.
+        SoundPluginScan::waitUntilDone();
+        QVERIFY(!SoundPluginScan::pending());
+    }
+};
+
+HALVI_TEST_MAIN(tst_SoundPluginScan)
+#include "tst_SoundPluginScan.moc"
