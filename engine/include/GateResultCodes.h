@@ -44,6 +44,8 @@ constexpr int32_t GATE_GIFT_NUM_ERROR = 0x4000022;
 constexpr int32_t GATE_GIFT_ANCHOR_ERROR = 0x4000023;
 constexpr int32_t GATE_ERROR_USER_LOGIN_FAILED = 0x5000002;
 constexpr int32_t GATE_RES_ERROR_VER = static_cast<int32_t>(0x80000005u);
+// The simulated engine's answer to a sign-in while it has no world: its world file could not be read or used.
+constexpr int32_t SIM_WORLD_NOT_LOADED = 0x7000001;
 
 constexpr GateResultKey kGateResultKeys[] = {
     { 0, "GATE_RES_SUCC" },
@@ -101,4 +103,5 @@ constexpr GateResultKey kGateResultKeys[] = {
     { 0x60000004, "GATE_RES_APPID_ERROR" },
     { 0x60500001, "GATE_RES_SERVER_ID_ERROR" },
     { 0x60500002, "GATE_RES_NO_GROUP_SERVER" },
+    { SIM_WORLD_NOT_LOADED, "SIM_WORLD_NOT_LOADED" },
 };

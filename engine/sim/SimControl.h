@@ -19,7 +19,8 @@ class ISimControl
 {
 public:
     // Replaces the world with a file (a path) or a JSON text (starting with "{"); the session starts over:
-    // signed out, no room, no pending answers. False, with the reason in error, when the world is unusable.
+    // signed out, no room, no pending answers. False, with the reason in error, when the world is unusable; the
+    // engine then has no world, and answers a sign-in with SIM_WORLD_NOT_LOADED until a world is loaded.
     virtual bool loadWorld(const QString &pathOrJson, QString *error = nullptr) = 0;
     // Delivers a notice to the client engine's callback as the engine would: the code and a block of at
     // most kNoticeBlockSize bytes (head and data), zero-padded to the full block. Answered after the delay.

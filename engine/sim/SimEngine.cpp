@@ -60,9 +60,8 @@ SimEngine::~SimEngine()
 
 void SimEngine::loadDefaultWorld()
 {
-    const QString path = applicationDirectory() + QStringLiteral("/data/simworld.json");
     QString error;
-    if (!loadWorld(path, &error))
+    if (!loadWorld(applicationDirectory() + QStringLiteral("/data/simworld.json"), &error))
         qWarning("simulated engine: %s", qPrintable(error));
 }
 
@@ -192,33 +191,37 @@ void SimEngine::engineLog(const QString &line)
 
 bool SimEngine::loadWorld(const QString &pathOrJson, QString *error)
 {
-    QByteArray json;
-    if (pathOrJson.trimmed().startsWith(QLatin1Char('{'))) {
-        json = pathOrJson.toUtf8();
-    } else {
-        QFile file(pathOrJson);
-        if (!file.open(QIODevice::ReadOnly)) {
-            if (error)
-                *error = QStringLiteral("cannot read the world %1").arg(pathOrJson);
-            return false;
-        }
-        json = file.readAll();
-    }
+    QString reason;
     SimWorld world;
-    if (!SimWorld::parse(json, &world, error))
-        return false;
+    bool loaded = false;
+    if (pathOrJson.trimmed().startsWith(QLatin1Char('{'))) {
+        loaded = SimWorld::parse(pathOrJson.toUtf8(), &world, &reason);
+        if (!loaded)
+            reason = QStringLiteral("the world cannot be used: ") + reason;
+    } else {
+        loaded = SimWorld::read(pathOrJson, &world, &reason);
+    }
+    if (error)
+        *error = reason;
+    // A world that could not be loaded leaves none: signing in then says so, rather than taking the user's
+    // password for wrong.
+    if (!loaded)
+        world = SimWorld();
     m_worker.dropAll();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         // The fresh session takes the new world's server ids, so the world goes in first.
         m_world = world;
+        m_worldFault = reason;
         resetSessionLocked();
         m_testMic = -1;
         m_testMicLevel = -1;
     }
     ++m_captureRun;
     m_delayMs = world.answerDelayMs;
-    return true;
+    if (!loaded)
+        engineLog(QStringLiteral("no world: %1").arg(reason));
+    return loaded;
 }
 
 void SimEngine::injectNotice(uint32_t code, const QByteArray &block)

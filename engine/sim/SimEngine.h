@@ -447,6 +447,7 @@ private:
 
     mutable std::mutex m_mutex; // the world, the session and the options
     SimWorld m_world;
+    QString m_worldFault; // m_mutex; why the last world could not be loaded, empty when it was
     SimSettings m_settings;
     bool m_settingsLoaded = false;
     Session m_session;

@@ -86,14 +86,19 @@ SimEngine::Guard SimEngine::settleGuard(uint64_t epoch, bool accepted)
 
 bool SimEngine::initApp(EngineLogCallback log, uint32_t platformVersion)
 {
+    QString fault;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         loadSettings();
         m_session.initialised = true;
         m_appLog = log;
         m_platformVersion = platformVersion;
+        fault = m_worldFault;
     }
     engineLog(QStringLiteral("simulated engine initialised, platform version %1").arg(platformVersion));
+    // The world is read before the client hands over its log; its fault goes into that log now.
+    if (!fault.isEmpty())
+        engineLog(QStringLiteral("no world: %1").arg(fault));
     return true;
 }
 
@@ -128,19 +133,23 @@ int32_t SimEngine::login(const QString &account, const QByteArray &password)
 
     const SimUser *user = m_world.account(account);
     const bool accepted = user && sameSecret(user->password.toUtf8(), password);
+    const bool noWorld = !m_worldFault.isEmpty();
     m_session.state = Session::SigningIn;
     const Guard settle = settleGuard(++m_loginEpoch, accepted);
     QList<SimNotice> notices;
     if (!accepted) {
-        notices.append(resultAnswer(C_LOGIN_MSG, kLoginRefused));
+        notices.append(resultAnswer(C_LOGIN_MSG, noWorld ? SIM_WORLD_NOT_LOADED : kLoginRefused));
     } else {
         beginSessionLocked(*user);
         notices << signInAnswer(C_LOGIN_MSG, user->userId) << signInAnswer(C_GATE_LOGIN_MSG, user->userId);
     }
     const QString name = account.trimmed().left(64);
     lock.unlock();
-    engineLog(
-        accepted ? QStringLiteral("login of %1 accepted").arg(name) : QStringLiteral("login of %1 refused").arg(name));
+    if (noWorld)
+        engineLog(QStringLiteral("login of %1 refused: there is no world").arg(name));
+    else
+        engineLog(accepted ? QStringLiteral("login of %1 accepted").arg(name)
+                           : QStringLiteral("login of %1 refused").arg(name));
     answer(Owner::ClientApp, notices, settle);
     return 0;
 }
@@ -171,7 +180,7 @@ bool SimEngine::ssoLogin(const SsoLoginRecord *record)
     const Guard settle = settleGuard(++m_loginEpoch, accepted);
     QList<SimNotice> notices;
     if (!accepted) {
-        notices.append(resultAnswer(C_SSO_LOGIN_MSG, kSsoRefused));
+        notices.append(resultAnswer(C_SSO_LOGIN_MSG, m_worldFault.isEmpty() ? kSsoRefused : SIM_WORLD_NOT_LOADED));
     } else {
         beginSessionLocked(*user);
         notices << signInAnswer(C_SSO_LOGIN_MSG, user->userId) << signInAnswer(C_GATE_LOGIN_MSG, user->userId);

@@ -1,212 +1,338 @@
 #include "engine/sim/SimWorld.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "engine/sim/SimWorldFields.h"
+#include "platform/files/OutsideFile.h"
+
 #include <QSet>
+
+#include <rapidjson/error/en.h>
+
+#include <algorithm>
 
 namespace zelsim {
 
 namespace {
 
-// Ids are numbers or decimal texts; anything else, or a negative number, reads as 0.
-uint64_t toId(const QJsonValue &value)
+// Where a syntax error lies in the text: its line and column (in characters), both counted from 1.
+QString textPosition(const QByteArray &json, int offset)
 {
-    if (value.isString()) {
-        bool ok = false;
-        const qulonglong id = value.toString().trimmed().toULongLong(&ok);
-        return ok ? id : 0;
+    offset = qBound(0, offset, json.size());
+    const int lineStart = json.lastIndexOf('\n', offset - 1) + 1;
+    const int line = int(std::count(json.constData(), json.constData() + offset, '\n')) + 1;
+    const int column = QString::fromUtf8(json.constData() + lineStart, offset - lineStart).size() + 1;
+    return QStringLiteral("line %1, column %2").arg(line).arg(column);
+}
+
+// Where the string that is still open at the end of the text begins; the end of the text when none is open.
+int openStringStart(const QByteArray &json)
+{
+    int start = -1;
+    for (int i = 0; i < json.size(); ++i) {
+        const char c = json.at(i);
+        if (start < 0) {
+            if (c == '"')
+                start = i;
+        } else if (c == '\\') {
+            ++i;
+        } else if (c == '"') {
+            start = -1;
+        }
     }
-    const double number = value.toDouble(-1);
-    return number >= 0 && number < 18446744073709551616.0 ? uint64_t(number) : 0;
+    return start < 0 ? json.size() : start;
 }
 
-uint32_t toU32(const QJsonValue &value, uint32_t fallback = 0)
-{
-    if (value.isUndefined() || value.isNull())
-        return fallback;
-    const uint64_t id = toId(value);
-    return id > 0xFFFFFFFFu ? fallback : uint32_t(id);
-}
-
-template <typename T> QList<T> idList(const QJsonValue &value)
-{
-    QList<T> ids;
-    for (const QJsonValue &item : value.toArray()) {
-        const uint64_t id = toId(item);
-        if (id != 0 && !ids.contains(T(id)))
-            ids.append(T(id));
-    }
-    return ids;
-}
-
-SimUser readUser(const QJsonObject &o)
+SimUser readUser(const SimWorldFields &o)
 {
     SimUser user;
-    user.userId = toId(o.value("userId"));
-    user.account = o.value("account").toString().trimmed();
-    user.password = o.value("password").toString();
-    user.nickname = o.value("nickname").toString();
+    user.userId = o.number("userId");
+    user.account = o.text("account").trimmed();
+    user.password = o.text("password");
+    user.nickname = o.text("nickname");
     if (user.nickname.isEmpty())
         user.nickname = user.account.isEmpty() ? QString::number(user.userId) : user.account;
-    user.signature = o.value("signature").toString();
-    user.location = o.value("location").toString();
-    user.birthDate = o.value("birthDate").toString().toUtf8();
-    user.pictureExtension = o.value("pictureExtension").toString().toLatin1();
-    user.pictureId = toU32(o.value("pictureId"));
-    for (const QJsonValue &reply : o.value("privateReplies").toArray()) {
-        if (!reply.toString().isEmpty())
-            user.privateReplies.append(reply.toString());
+    user.signature = o.text("signature");
+    user.location = o.text("location");
+    user.birthDate = o.text("birthDate").toUtf8();
+    user.pictureExtension = o.text("pictureExtension").toLatin1();
+    user.pictureId = o.u32("pictureId");
+    for (const QString &reply : o.texts("privateReplies")) {
+        if (!reply.isEmpty())
+            user.privateReplies.append(reply);
     }
-    user.age = toU32(o.value("age"));
-    user.sex = toU32(o.value("sex"), 1);
-    user.experience = toU32(o.value("experience"));
-    user.level = toU32(o.value("level"));
-    user.popularity = toId(o.value("popularity"));
-    user.charm = toId(o.value("charm"));
-    user.flowers = toId(o.value("flowers"));
-    user.savedZones = idList<uint32_t>(o.value("savedZones"));
-    user.recentZones = idList<uint32_t>(o.value("recentZones"));
-    const QJsonObject card = o.value("micCard").toObject();
-    for (const QJsonValue &picture : card.value("pictures").toArray()) {
-        if (user.cardPictures.size() < 5)
-            user.cardPictures.append(toU32(picture));
-    }
+    user.age = o.u32("age");
+    user.sex = o.u32("sex", 1);
+    user.experience = o.u32("experience");
+    user.level = o.u32("level");
+    user.popularity = o.number("popularity");
+    user.charm = o.number("charm");
+    user.flowers = o.number("flowers");
+    user.savedZones = o.ids<uint32_t>("savedZones");
+    user.recentZones = o.ids<uint32_t>("recentZones");
+    const SimWorldFields card = o.object("micCard");
+    user.cardPictures = card.u32List("pictures").mid(0, 5);
     // Places whose picture was never uploaded show none until the user uploads one.
-    user.deletedCardPictures = idList<uint32_t>(card.value("empty"));
-    user.micLevel = toId(card.value("level"));
-    user.micLevel2 = toId(card.value("level2"));
-    for (const QJsonValue &award : o.value("awards").toArray()) {
-        const QJsonArray pair = award.toArray();
-        if (pair.size() == 2)
-            user.awards.append(qMakePair(toU32(pair.at(0)), toU32(pair.at(1))));
-    }
+    user.deletedCardPictures = card.ids<uint32_t>("empty");
+    user.micLevel = card.number("level");
+    user.micLevel2 = card.number("level2");
+    user.awards = o.pairs("awards");
     return user;
 }
 
-SimVideo readVideo(const QJsonObject &video)
+SimVideo readVideo(const SimWorldFields &video)
 {
     SimVideo result;
-    result.fps = qMin<uint32_t>(toU32(video.value("fps")), SimVideo::kMaxFps);
-    result.width = qMin<uint32_t>(toU32(video.value("width")), SimVideo::kMaxSide);
-    result.height = qMin<uint32_t>(toU32(video.value("height")), SimVideo::kMaxSide);
+    result.fps = qMin<uint32_t>(video.u32("fps"), SimVideo::kMaxFps);
+    result.width = qMin<uint32_t>(video.u32("width"), SimVideo::kMaxSide);
+    result.height = qMin<uint32_t>(video.u32("height"), SimVideo::kMaxSide);
     return result;
 }
 
 // The devices of the world; a list the world leaves out keeps the one default device.
-SimDevices readDevices(const QJsonObject &o)
+SimDevices readDevices(const SimWorldFields &o)
 {
     SimDevices devices;
-    if (o.value("microphones").isArray()) {
+    if (o.has("microphones")) {
         devices.microphones.clear();
-        for (const QJsonValue &item : o.value("microphones").toArray()) {
-            const QJsonObject mic = item.toObject();
-            devices.microphones.append(
-                { mic.value("name").toString(), uint16_t(qMin<uint32_t>(toU32(mic.value("testLevel")), 100)) });
-        }
+        for (const SimWorldFields &mic : o.objects("microphones"))
+            devices.microphones.append({ mic.text("name"), uint16_t(qMin<uint32_t>(mic.u32("testLevel"), 100)) });
     }
-    if (o.value("speakers").isArray()) {
-        devices.speakers.clear();
-        for (const QJsonValue &item : o.value("speakers").toArray())
-            devices.speakers.append(item.toString());
-    }
-    if (o.value("cameras").isArray()) {
+    if (o.has("speakers"))
+        devices.speakers = o.texts("speakers");
+    if (o.has("cameras")) {
         devices.cameras.clear();
-        for (const QJsonValue &item : o.value("cameras").toArray()) {
-            const QJsonObject camera = item.toObject();
-            devices.cameras.append({ camera.value("name").toString(), readVideo(camera.value("video").toObject()) });
-        }
+        for (const SimWorldFields &camera : o.objects("cameras"))
+            devices.cameras.append({ camera.text("name"), readVideo(camera.object("video")) });
     }
     return devices;
 }
 
-SimGroup readGroup(const QJsonObject &o, uint32_t zoneId)
+SimGroup readGroup(const SimWorldFields &o, uint32_t zoneId)
 {
     SimGroup group;
-    group.groupId = toId(o.value("groupId"));
-    group.parentId = group.groupId == zoneId ? 0 : toId(o.value("parentId"));
+    group.groupId = o.number("groupId");
+    const uint64_t parentId = o.number("parentId");
+    group.parentId = group.groupId == zoneId ? 0 : parentId;
     if (group.groupId != zoneId && group.parentId == 0)
         group.parentId = zoneId;
-    group.name = o.value("name").toString();
-    group.password = o.value("password").toString();
-    group.notice = o.value("notice").toString();
-    group.appMode = toU32(o.value("appMode"), 1);
-    group.micTime = toU32(o.value("micTime"), 300);
-    group.micMode = uint8_t(qBound<uint32_t>(1, toU32(o.value("micMode"), 3), 3));
-    group.userLimit = toU32(o.value("userLimit"));
+    group.name = o.text("name");
+    group.password = o.text("password");
+    group.notice = o.text("notice");
+    group.appMode = o.u32("appMode", 1);
+    group.micTime = o.u32("micTime", 300);
+    group.micMode = uint8_t(qBound<uint32_t>(1, o.u32("micMode", 3), 3));
+    group.userLimit = o.u32("userLimit");
     group.userLimitOn = group.userLimit != 0;
-    group.isDefault = o.value("default").toBool();
-    group.membersOnly = o.value("membersOnly").toBool();
-    group.users = idList<uint64_t>(o.value("users"));
-    for (const uint64_t waiting : idList<uint64_t>(o.value("micQueue"))) {
-        if (group.users.contains(waiting))
-            group.micQueue.append(waiting);
+    group.isDefault = o.flag("default", false);
+    group.membersOnly = o.flag("membersOnly", false);
+    group.users = o.ids<uint64_t>("users");
+    const QList<uint64_t> waiting = o.ids<uint64_t>("micQueue");
+    if (!waiting.isEmpty()) {
+        const QSet<uint64_t> present(group.users.cbegin(), group.users.cend());
+        for (const uint64_t userId : waiting) {
+            if (present.contains(userId))
+                group.micQueue.append(userId);
+        }
     }
-    group.liveUsers = idList<uint64_t>(o.value("liveUsers"));
-    group.video = readVideo(o.value("video").toObject());
-    const QJsonArray rules = o.value("chatRules").toArray();
+    group.liveUsers = o.ids<uint64_t>("liveUsers");
+    group.video = readVideo(o.object("video"));
+    const QList<uint32_t> rules = o.u32List("chatRules");
     for (int i = 0; i < rules.size() && i < int(group.chatRules.size()); ++i)
-        group.chatRules[size_t(i)] = toU32(rules.at(i));
+        group.chatRules[size_t(i)] = rules.at(i);
     return group;
 }
 
-bool readZone(const QJsonObject &o, SimZone *zone, QString *error)
+// Reads a zone with its groups; a zone id of the world's zones, or a group id already in `groupIds` (of the zones
+// before), is a fault.
+bool readZone(const SimWorldFields &o, const SimWorld &w, SimZone *zone, QSet<uint64_t> *groupIds)
 {
-    zone->zoneId = toU32(o.value("zoneId"));
-    if (zone->zoneId == 0) {
-        *error = QStringLiteral("a zone without a zoneId");
+    zone->zoneId = o.u32("zoneId");
+    if (!o.ok())
         return false;
-    }
-    zone->textBarred = idList<uint64_t>(o.value("textBarred"));
-    zone->serverId = toU32(o.value("serverId"));
-    zone->realServerId = zone->serverId ? zone->serverId : toU32(o.value("foundServerId"), 1);
-    zone->name = o.value("name").toString();
-    zone->description = o.value("description").toString();
-    zone->welcome = o.value("welcome").toString();
-    zone->entryText = o.value("entryText").toString();
-    zone->cardFormat = o.value("cardFormat").toString();
-    zone->password = o.value("password").toString();
-    zone->pictureExtension = o.value("pictureExtension").toString();
-    zone->mode = toU32(o.value("mode"));
-    zone->members = toU32(o.value("members"));
-    zone->experience = toId(o.value("experience"));
-    zone->ownerId = toId(o.value("owner"));
-    zone->isPublic = o.value("public").toBool(true);
-    zone->blockedUsers = idList<uint64_t>(o.value("blockedUsers"));
-    zone->addressBlockedUsers = idList<uint64_t>(o.value("addressBlockedUsers"));
-    zone->kickedUsers = idList<uint64_t>(o.value("kickedUsers"));
-    zone->minPlatformVersion = toU32(o.value("minPlatformVersion"));
-    for (const QJsonValue &item : o.value("managers").toArray()) {
-        const QJsonObject m = item.toObject();
-        const uint64_t userId = toId(m.value("userId"));
+    if (zone->zoneId == 0)
+        return o.fail(QStringLiteral("a zone without a \"zoneId\""));
+    if (w.zone(zone->zoneId))
+        return o.fail(QStringLiteral("zone %1 appears twice").arg(zone->zoneId), "zoneId");
+    zone->textBarred = o.ids<uint64_t>("textBarred");
+    zone->serverId = o.u32("serverId");
+    const uint32_t foundServerId = o.u32("foundServerId", 1);
+    zone->realServerId = zone->serverId ? zone->serverId : foundServerId;
+    zone->name = o.text("name");
+    zone->description = o.text("description");
+    zone->welcome = o.text("welcome");
+    zone->entryText = o.text("entryText");
+    zone->cardFormat = o.text("cardFormat");
+    zone->password = o.text("password");
+    zone->pictureExtension = o.text("pictureExtension");
+    zone->mode = o.u32("mode");
+    zone->members = o.u32("members");
+    zone->experience = o.number("experience");
+    zone->ownerId = o.number("owner");
+    zone->isPublic = o.flag("public", true);
+    zone->blockedUsers = o.ids<uint64_t>("blockedUsers");
+    zone->addressBlockedUsers = o.ids<uint64_t>("addressBlockedUsers");
+    zone->kickedUsers = o.ids<uint64_t>("kickedUsers");
+    zone->minPlatformVersion = o.u32("minPlatformVersion");
+    for (const SimWorldFields &manager : o.objects("managers")) {
+        const uint64_t userId = manager.number("userId");
+        const uint32_t identity = manager.u32("identity", 6);
         if (userId != 0)
-            zone->identities.insert(userId, toU32(m.value("identity"), 6));
+            zone->identities.insert(userId, identity);
     }
     if (zone->ownerId != 0)
         zone->identities.insert(zone->ownerId, 16);
-    const QJsonObject limits = o.value("identityLimits").toObject();
-    for (auto it = limits.begin(); it != limits.end(); ++it)
-        zone->identityLimits.insert(it.key().toUInt(), toU32(it.value()));
-    for (const QJsonValue &item : o.value("groups").toArray())
-        zone->groups.append(readGroup(item.toObject(), zone->zoneId));
+    zone->identityLimits = o.object("identityLimits").numberMap();
+
+    const QList<SimWorldFields> groups = o.objects("groups");
+    QSet<uint64_t> zoneGroups;
+    for (const SimWorldFields &item : groups) {
+        const SimGroup group = readGroup(item, zone->zoneId);
+        if (!o.ok())
+            return false;
+        if (group.groupId == 0)
+            return item.fail(QStringLiteral("a group without a \"groupId\""));
+        if (groupIds->contains(group.groupId))
+            return item.fail(QStringLiteral("group %1 appears twice").arg(group.groupId), "groupId");
+        groupIds->insert(group.groupId);
+        zoneGroups.insert(group.groupId);
+        zone->groups.append(group);
+    }
     // Every zone has its own group, whose id is the zone id; it comes first in the group list.
-    if (!zone->group(zone->zoneId)) {
+    if (!zoneGroups.contains(zone->zoneId)) {
+        if (groupIds->contains(zone->zoneId))
+            return o.fail(QStringLiteral("the zone's own group %1 appears twice").arg(zone->zoneId), "zoneId");
+        groupIds->insert(zone->zoneId);
         SimGroup root;
         root.groupId = zone->zoneId;
         root.name = zone->name;
         zone->groups.prepend(root);
     }
-    for (const SimGroup &group : zone->groups) {
-        if (group.groupId == 0) {
-            *error = QStringLiteral("zone %1 has a group without a groupId").arg(zone->zoneId);
-            return false;
-        }
-        if (group.parentId != 0 && !zone->group(group.parentId) && group.parentId != zone->zoneId) {
-            *error = QStringLiteral("group %1 names an unknown parent").arg(group.groupId);
-            return false;
-        }
+    for (int i = 0; i < groups.size(); ++i) {
+        const SimGroup &group = zone->groups.at(zone->groups.size() - groups.size() + i);
+        if (group.parentId != 0 && group.parentId != zone->zoneId && !zoneGroups.contains(group.parentId))
+            return groups.at(i).fail(
+                QStringLiteral("group %1 names an unknown parent %2").arg(group.groupId).arg(group.parentId),
+                "parentId");
     }
     return true;
+}
+
+bool readUsers(const SimWorldFields &root, const char *key, bool accounts, SimWorld *w, QSet<QString> *accountNames)
+{
+    for (const SimWorldFields &item : root.objects(key)) {
+        SimUser user = readUser(item);
+        if (!item.ok())
+            return false;
+        if (user.userId == 0)
+            return item.fail(QStringLiteral("a user without a \"userId\""));
+        if (w->userAt.contains(user.userId))
+            return item.fail(QStringLiteral("user %1 appears twice").arg(user.userId), "userId");
+        if (accounts) {
+            if (user.account.isEmpty())
+                return item.fail(QStringLiteral("user %1 has no \"account\" to sign in with").arg(user.userId));
+            const QString folded = user.account.toCaseFolded();
+            if (accountNames->contains(folded))
+                return item.fail(
+                    QStringLiteral("the account \"%1\" appears twice").arg(user.account.left(64)), "account");
+            accountNames->insert(folded);
+        } else {
+            user.account.clear();
+            user.password.clear();
+        }
+        w->userAt.insert(user.userId, w->users.size());
+        w->users.append(user);
+    }
+    return root.ok();
+}
+
+// Reads everything of the world but its people and zones into w.
+void readRest(const SimWorldFields &root, SimWorld &w)
+{
+    w.answerDelayMs = root.integer("answerDelayMs", w.answerDelayMs, 0, 60000);
+    w.livePaceMs = root.integer("livePaceMs", 0, 0, 3600000);
+    w.deviceLevel = root.integer("deviceLevel", -1, -1, 100);
+    w.videoFrameNumbers = root.flag("videoFrameNumbers", false);
+    w.networkDelayMs = root.integer("networkDelayMs", w.networkDelayMs, 0, 60000);
+    w.videoPort = root.integer("videoPort", w.videoPort, 0, 65535);
+    w.liveStartText = root.text("liveStartText").toUtf8().left(259);
+    const SimWorldFields gate = root.object("gate");
+    const QStringList hosts = gate.texts("hosts");
+    const QList<uint32_t> ports = gate.u32List("ports");
+    for (int i = 0; i < 2; ++i) {
+        if (i < hosts.size())
+            w.gateHosts[i] = hosts.at(i).toLatin1().left(15);
+        if (i < ports.size())
+            w.gatePorts[i] = uint16_t(qMin<uint32_t>(ports.at(i), 65535));
+    }
+    for (const SimWorldFields &o : root.objects("gifts")) {
+        SimGift gift;
+        gift.giftId = o.number("giftId");
+        gift.name = o.text("name");
+        gift.count = o.number("count");
+        gift.waitSeconds = o.number("waitSeconds");
+        if (gift.giftId != 0)
+            w.gifts.append(gift);
+    }
+    for (const SimWorldFields &o : root.objects("anchors")) {
+        SimAnchor anchor;
+        anchor.userId = o.number("userId");
+        anchor.zoneId = o.u32("zoneId");
+        anchor.groupId = o.number("groupId");
+        anchor.followers = o.number("followers");
+        const SimZone *zone = w.zone(anchor.zoneId);
+        const SimGroup *group = zone ? zone->group(anchor.groupId) : nullptr;
+        anchor.model = o.u32("model", group ? group->appMode : 0);
+        if (anchor.userId != 0)
+            w.anchors.append(anchor);
+    }
+    if (root.has("update")) {
+        const SimWorldFields o = root.object("update");
+        w.update.offered = true;
+        // The version travels as an 8-bit text of at most 19 characters.
+        const QByteArray version = o.text("version").toLatin1().left(19);
+        w.update.version = version.isEmpty() ? QByteArrayLiteral("0") : version;
+        w.update.forced = o.flag("forced", false);
+    }
+    for (const QString &item : root.texts("filteredWords")) {
+        const QString word = item.trimmed();
+        if (!word.isEmpty())
+            w.filteredWords.append(word);
+    }
+    for (const QString &line : root.texts("chatLines")) {
+        if (!line.isEmpty())
+            w.chatLines.append(line);
+    }
+    for (const SimWorldFields &o : root.objects("chatScript")) {
+        SimChatScriptStep step;
+        const QString kind = o.text("kind");
+        if (kind == QLatin1String("tip"))
+            step.kind = SimChatScriptStep::Tip;
+        else if (kind == QLatin1String("broadcast"))
+            step.kind = SimChatScriptStep::Broadcast;
+        else if (kind == QLatin1String("private"))
+            step.kind = SimChatScriptStep::Private;
+        else if (kind.isEmpty() || kind == QLatin1String("line"))
+            step.kind = SimChatScriptStep::Line;
+        else
+            o.fail(
+                QStringLiteral("\"%1\" is none of \"line\", \"tip\", \"broadcast\" and \"private\"").arg(kind.left(40)),
+                "kind");
+        step.from = o.number("from");
+        step.text = o.text("text");
+        step.groupId = o.number("group");
+        if (!step.text.isEmpty())
+            w.chatScript.append(step);
+    }
+    w.chatScriptPaceMs = root.integer("chatScriptPaceMs", 500, 1, 60000);
+    w.devices = readDevices(root.object("devices"));
+    for (const SimWorldFields &o : root.objects("sysPops")) {
+        SimSysPop pop;
+        pop.id = o.u32("id");
+        pop.type = o.u32("type");
+        pop.content = o.text("content").toUtf8();
+        const SimWorldFields::Json *format = o.value("format");
+        pop.format = format && format->IsObject() ? o.jsonText("format") : o.text("format").toUtf8();
+        w.sysPops.append(pop);
+    }
 }
 
 } // namespace
@@ -234,166 +360,88 @@ bool SimWorld::parse(const QByteArray &json, SimWorld *world, QString *error)
     QString reason;
     if (!error)
         error = &reason;
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
-    if (!document.isObject()) {
-        *error = parseError.error == QJsonParseError::NoError ? QStringLiteral("the world is not a JSON object")
-                                                              : parseError.errorString();
+    if (json.trimmed().isEmpty()) {
+        *error = QStringLiteral("the world is empty");
         return false;
     }
-    const QJsonObject root = document.object();
+    // Parsed without recursion, so that a deeply nested text cannot exhaust the stack, and only as valid UTF-8.
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(
+        json.constData(), size_t(json.size()));
+    if (document.HasParseError()) {
+        const rapidjson::ParseErrorCode code = document.GetParseError();
+        int at = int(qMin<size_t>(document.GetErrorOffset(), size_t(json.size())));
+        QString what = QString::fromLatin1(rapidjson::GetParseError_En(code));
+        what[0] = what.at(0).toLower();
+        if (what.endsWith(QLatin1Char('.')))
+            what.chop(1);
+        // A text whose closing quotation mark is missing runs on to the end of its line, or of the file, where the
+        // parser stops; where the text began is what helps.
+        if (code == rapidjson::kParseErrorStringMissQuotationMark
+            || (code == rapidjson::kParseErrorStringEscapeInvalid && at < json.size() && uchar(json.at(at)) < 0x20)) {
+            at = openStringStart(json.left(at));
+            what = QStringLiteral("a text without its closing quotation mark");
+        }
+        *error = textPosition(json, at) + QStringLiteral(": ") + what;
+        return false;
+    }
+    if (!document.IsObject()) {
+        *error = QStringLiteral("the world is %1, not an object").arg(SimWorldFields::kindOf(document));
+        return false;
+    }
+    QString fault;
+    const SimWorldFields root(document, &fault);
     SimWorld w;
-    w.answerDelayMs = qBound(0, root.value("answerDelayMs").toInt(w.answerDelayMs), 60000);
-    w.livePaceMs = qBound(0, root.value("livePaceMs").toInt(0), 3600000);
-    w.deviceLevel = qBound(-1, root.value("deviceLevel").toInt(-1), 100);
-    w.videoFrameNumbers = root.value("videoFrameNumbers").toBool(false);
-    w.networkDelayMs = qBound(0, root.value("networkDelayMs").toInt(w.networkDelayMs), 60000);
-    w.videoPort = qBound(0, root.value("videoPort").toInt(w.videoPort), 65535);
-    w.liveStartText = root.value("liveStartText").toString().toUtf8().left(259);
-    const QJsonObject gate = root.value("gate").toObject();
-    const QJsonArray hosts = gate.value("hosts").toArray();
-    const QJsonArray ports = gate.value("ports").toArray();
-    for (int i = 0; i < 2; ++i) {
-        if (i < hosts.size())
-            w.gateHosts[i] = hosts.at(i).toString().toLatin1().left(15);
-        if (i < ports.size())
-            w.gatePorts[i] = uint16_t(qBound(0, ports.at(i).toInt(), 65535));
-    }
-
-    QSet<uint64_t> userIds;
     QSet<QString> accountNames;
-    const auto addUser = [&](const QJsonValue &item, bool isAccount) {
-        SimUser user = readUser(item.toObject());
-        if (user.userId == 0) {
-            *error = QStringLiteral("a user without a userId");
-            return false;
-        }
-        if (userIds.contains(user.userId)) {
-            *error = QStringLiteral("user %1 appears twice").arg(user.userId);
-            return false;
-        }
-        if (isAccount) {
-            if (user.account.isEmpty() || accountNames.contains(user.account.toCaseFolded())) {
-                *error = QStringLiteral("account of user %1 is missing or repeated").arg(user.userId);
-                return false;
-            }
-            accountNames.insert(user.account.toCaseFolded());
-        } else {
-            user.account.clear();
-            user.password.clear();
-        }
-        userIds.insert(user.userId);
-        w.userAt.insert(user.userId, w.users.size());
-        w.users.append(user);
-        return true;
-    };
-    for (const QJsonValue &item : root.value("accounts").toArray()) {
-        if (!addUser(item, true))
-            return false;
+    if (!readUsers(root, "accounts", true, &w, &accountNames) || !readUsers(root, "users", false, &w, &accountNames)) {
+        *error = fault;
+        return false;
     }
-    for (const QJsonValue &item : root.value("users").toArray()) {
-        if (!addUser(item, false))
-            return false;
+    if (accountNames.isEmpty()) {
+        *error = QStringLiteral("no \"accounts\": nobody can sign in");
+        return false;
     }
 
     QSet<uint64_t> groupIds;
-    for (const QJsonValue &item : root.value("zones").toArray()) {
+    for (const SimWorldFields &item : root.objects("zones")) {
         SimZone zone;
-        if (!readZone(item.toObject(), &zone, error))
-            return false;
-        if (w.zone(zone.zoneId)) {
-            *error = QStringLiteral("zone %1 appears twice").arg(zone.zoneId);
-            return false;
-        }
-        for (const SimGroup &group : zone.groups) {
-            if (groupIds.contains(group.groupId)) {
-                *error = QStringLiteral("group %1 appears twice").arg(group.groupId);
-                return false;
-            }
-            groupIds.insert(group.groupId);
-        }
+        if (!readZone(item, w, &zone, &groupIds))
+            break;
         w.zoneAt.insert(zone.zoneId, w.zones.size());
         if (zone.isPublic)
             w.publicZones.append(w.zones.size());
         w.zones.append(zone);
     }
-
-    for (const QJsonValue &item : root.value("gifts").toArray()) {
-        const QJsonObject o = item.toObject();
-        SimGift gift;
-        gift.giftId = toId(o.value("giftId"));
-        gift.name = o.value("name").toString();
-        gift.count = toId(o.value("count"));
-        gift.waitSeconds = toId(o.value("waitSeconds"));
-        if (gift.giftId != 0)
-            w.gifts.append(gift);
+    if (root.ok()) {
+        readRest(root, w);
+        w.signedInElsewhere = root.u32("signedInElsewhere");
     }
-    for (const QJsonValue &item : root.value("anchors").toArray()) {
-        const QJsonObject o = item.toObject();
-        SimAnchor anchor;
-        anchor.userId = toId(o.value("userId"));
-        anchor.zoneId = toU32(o.value("zoneId"));
-        anchor.groupId = toId(o.value("groupId"));
-        anchor.followers = toId(o.value("followers"));
-        const SimZone *zone = w.zone(anchor.zoneId);
-        const SimGroup *group = zone ? zone->group(anchor.groupId) : nullptr;
-        anchor.model = toU32(o.value("model"), group ? group->appMode : 0);
-        if (anchor.userId != 0)
-            w.anchors.append(anchor);
+    if (!root.ok()) {
+        *error = fault;
+        return false;
     }
-    if (root.value("update").isObject()) {
-        const QJsonObject o = root.value("update").toObject();
-        w.update.offered = true;
-        // The version travels as an 8-bit text of at most 19 characters.
-        const QByteArray version = o.value("version").toString().toLatin1().left(19);
-        w.update.version = version.isEmpty() ? QByteArrayLiteral("0") : version;
-        w.update.forced = o.value("forced").toBool();
-    }
-    for (const QJsonValue &item : root.value("filteredWords").toArray()) {
-        const QString word = item.toString().trimmed();
-        if (!word.isEmpty())
-            w.filteredWords.append(word);
-    }
-    for (const QJsonValue &item : root.value("chatLines").toArray()) {
-        const QString line = item.toString();
-        if (!line.isEmpty())
-            w.chatLines.append(line);
-    }
-    for (const QJsonValue &item : root.value("chatScript").toArray()) {
-        const QJsonObject o = item.toObject();
-        SimChatScriptStep step;
-        const QString kind = o.value("kind").toString();
-        if (kind == QLatin1String("tip"))
-            step.kind = SimChatScriptStep::Tip;
-        else if (kind == QLatin1String("broadcast"))
-            step.kind = SimChatScriptStep::Broadcast;
-        else if (kind == QLatin1String("private"))
-            step.kind = SimChatScriptStep::Private;
-        else
-            step.kind = SimChatScriptStep::Line;
-        step.from = toId(o.value("from"));
-        step.text = o.value("text").toString();
-        step.groupId = toId(o.value("group"));
-        if (!step.text.isEmpty())
-            w.chatScript.append(step);
-    }
-    w.chatScriptPaceMs = qBound(1, int(toU32(root.value("chatScriptPaceMs"), 500)), 60000);
-    w.devices = readDevices(root.value("devices").toObject());
-    for (const QJsonValue &item : root.value("sysPops").toArray()) {
-        const QJsonObject o = item.toObject();
-        SimSysPop pop;
-        pop.id = toU32(o.value("id"));
-        pop.type = toU32(o.value("type"));
-        pop.content = o.value("content").toString().toUtf8();
-        const QJsonValue format = o.value("format");
-        if (format.isObject())
-            pop.format = QJsonDocument(format.toObject()).toJson(QJsonDocument::Compact);
-        else
-            pop.format = format.toString().toUtf8();
-        w.sysPops.append(pop);
-    }
-    w.signedInElsewhere = toU32(root.value("signedInElsewhere"));
     *world = w;
+    return true;
+}
+
+bool SimWorld::read(const QString &path, SimWorld *world, QString *error)
+{
+    QString reason;
+    if (!error)
+        error = &reason;
+    const OutsideFile::Result file = OutsideFile::read(path, kMaxFileBytes);
+    if (file.status == OutsideFile::Status::Missing) {
+        *error = QStringLiteral("the world %1 cannot be read: there is no such file").arg(path);
+        return false;
+    }
+    if (file.status == OutsideFile::Status::Refused) {
+        *error = QStringLiteral("the world %1 cannot be read: %2").arg(path, file.why);
+        return false;
+    }
+    if (!parse(file.data, world, error)) {
+        *error = QStringLiteral("the world %1 cannot be used: %2").arg(path, *error);
+        return false;
+    }
     return true;
 }
 

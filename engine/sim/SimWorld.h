@@ -220,6 +220,9 @@ struct SimChatScriptStep
 //       "content" and "format", an object or its JSON text);
 //   "signedInElsewhere": the notice that the account was signed in elsewhere (2000, or 6001 of the second gate),
 //       sent after the pop-ups of every session (without it, never).
+// Ids and counts are whole numbers from 0 up, or their decimal texts; in a list of ids, 0 and an id that comes again
+// are left out. A field of another kind, a number its field cannot hold, a person, zone or group without its id or
+// with the id of another, and a world without "accounts" make the world unusable.
 struct SimWorld
 {
     int answerDelayMs = 100;
@@ -249,8 +252,16 @@ struct SimWorld
     QHash<uint64_t, int> userAt; // positions in `users`, by user id
     QList<int> publicZones;
 
-    // Parses a world; false with a reason when the text is not a usable world.
+    // The most a world file may hold: far beyond a world of a million users, short of what would exhaust memory.
+    static constexpr qint64 kMaxFileBytes = qint64(512) * 1024 * 1024;
+
+    // Parses a world; false with the reason when the text is not a usable world. The reason says where: the line
+    // and column of a syntax error, or the place of the field at fault ("zones[1].groups[0].groupId", lists
+    // counted from 0), and what is wrong there.
     static bool parse(const QByteArray &json, SimWorld *world, QString *error);
+    // Reads and parses a world file, opened only when it is a regular file and read up to kMaxFileBytes; false with
+    // the reason, which names the file.
+    static bool read(const QString &path, SimWorld *world, QString *error);
 
     const SimUser *user(uint64_t userId) const;
     const SimUser *account(const QString &name) const;

@@ -259,7 +259,9 @@ void loginWidget::onServerMsg(uint code, DataHead *data)
         // A result of 0 only says the gate login follows; the time-out keeps running until then.
         if (!loginRunning() || result == 0)
             return;
-        if (result == GATE_RES_ERROR_VER) {
+        if (result == SIM_WORLD_NOT_LOADED) {
+            loginFailed(QStringLiteral("SIM_WORLD_NOT_LOADED"));
+        } else if (result == GATE_RES_ERROR_VER) {
             loginFailed(QStringLiteral("LOGIN_ERROR_INFO"));
             m_errorInfo = true;
         } else {
@@ -271,6 +273,8 @@ void loginWidget::onServerMsg(uint code, DataHead *data)
             return;
         if (result == TIME_OUT) {
             loginFailed(QStringLiteral("LOGIN_TIMEOUT"));
+        } else if (result == SIM_WORLD_NOT_LOADED) {
+            loginFailed(QStringLiteral("SIM_WORLD_NOT_LOADED"));
         } else if (result == kLoginPlatformTooOld) {
             stopRunningLogin();
             const QPointer<loginWidget> self(this);

@@ -4,8 +4,13 @@
 #include "E2eSession.h"
 #include "support/TestMain.h"
 
+#include "engine/include/GateResultCodes.h"
+#include "engine/include/NoticeCodes.h"
+
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -249,6 +254,36 @@ private slots:
 
         E2E_WAIT_COMPARE(xtool({ QStringLiteral("shown"), pid }), 0, 10000);
         QVERIFY(saveStillScreen(pid, QStringLiteral("e2e_signed_in_page.png")));
+        QCOMPARE(client->state(), QProcess::Running);
+    }
+
+    // A world file the simulated engine cannot use is named in the main log with the place at fault and what is
+    // wrong there; signing in then answers that the world could not be loaded, not that the password is wrong.
+    void brokenWorldIsNamedAndSignInSaysSo()
+    {
+        QVERIFY(m_session->changeWorld([](QJsonObject &world) {
+            QJsonArray zones = world.value(QStringLiteral("zones")).toArray();
+            QJsonObject first = zones.at(0).toObject();
+            first.insert(QStringLiteral("zoneId"), -1001);
+            zones.replace(0, first);
+            world.insert(QStringLiteral("zones"), zones);
+        }));
+        const QString calls = m_sandbox->root() + QStringLiteral("/calls-noworld.log");
+        m_sandbox->setEnvironmentVariable(QStringLiteral("HALVI_SIM_CALL_LOG"), calls);
+        const QString log = QStringLiteral("noworld");
+        auto client = startToLoginWindow(log);
+        QVERIFY(client);
+        QVERIFY(logHas(log,
+            QStringLiteral("simulated engine: the world %1/data/simworld.json cannot be used: zones[0].zoneId: -1001 "
+                           "is not a whole number from 0 up")
+                .arg(m_sandbox->appDir())));
+        const QString pid = pidOf(*client);
+        QVERIFY(typeDemoAccount(pid));
+        QVERIFY(clickSignIn(pid));
+        const QString answer = QStringLiteral("notice %1 result %2").arg(C_LOGIN_MSG).arg(SIM_WORLD_NOT_LOADED);
+        E2E_WAIT(callLogLines(calls).contains(answer), kStartTimeoutMs);
+        QVERIFY(saveStillScreen(pid, QStringLiteral("e2e_login_no_world.png")));
+        QVERIFY(!logHas(log, QStringLiteral("receive msg C_CHANNEL_GETLIST_MSG.")));
         QCOMPARE(client->state(), QProcess::Running);
     }
 

@@ -72,6 +72,14 @@ public:
             list.append(n.code);
         return list;
     }
+    // The result of every notice, in order.
+    QList<int32_t> results() const
+    {
+        QList<int32_t> list;
+        for (const Notice &n : notices())
+            list.append(n.result());
+        return list;
+    }
     // The first notice of the code, or an empty one.
     Notice first(uint32_t code) const
     {

@@ -78,14 +78,6 @@ private:
         QVERIFY(m_engine.control->waitIdle(kWait));
     }
 
-    QList<int32_t> results() const
-    {
-        QList<int32_t> list;
-        for (const Notice &n : m_recorder.notices())
-            list.append(n.result());
-        return list;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -142,7 +134,7 @@ private slots:
         QCOMPARE(login(account, password), 0);
         QVERIFY(m_engine.control->waitIdle(kWait));
         QCOMPARE(m_recorder.codes(), codes);
-        QCOMPARE(this->results(), results);
+        QCOMPARE(m_recorder.results(), results);
         // Only an accepted login gives the user's own record.
         UserRecord me = zeroed<UserRecord>();
         QCOMPARE(m_client->getMyInfo(&me), results.last() == 0);
@@ -254,7 +246,7 @@ private slots:
         QVERIFY(m_client->ssoLogin(&record, 0, 0));
         QVERIFY(m_engine.control->waitIdle(kWait));
         QCOMPARE(m_recorder.codes(), codes);
-        QCOMPARE(this->results(), results);
+        QCOMPARE(m_recorder.results(), results);
     }
 
     void channelListAfterLogin()
@@ -344,7 +336,7 @@ private slots:
         QCOMPARE(m_recorder.codes(),
             (QList<uint32_t> { C_ENTER_ZOON_MSG, C_ENTER_GROUP_MSG, C_ZONE_ENTERED_NOTIFY, C_CUR_GROUP_USER_NOTIFY,
                 C_MIC_MODE_NOTIFY }));
-        QCOMPARE(results(), (QList<int32_t> { 0, 0, 0, 0, 0 }));
+        QCOMPARE(m_recorder.results(), (QList<int32_t> { 0, 0, 0, 0, 0 }));
         const NoticeReader group = m_recorder.first(C_ENTER_GROUP_MSG).reader();
         QVERIFY(group.length() >= 56);
         QCOMPARE(group.value<uint64_t>(20), uint64_t(1));

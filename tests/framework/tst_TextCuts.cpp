@@ -57,7 +57,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, bound);
         QFETCH(QString, filtered);
-        QVERIFY(EngineFixture::loadWorld(QStringLiteral(R"({"filteredWords": ["darn"]})")));
+        QVERIFY(EngineFixture::loadWorld(QStringLiteral(
+            R"({"accounts": [{"account": "demo", "password": "demo123", "userId": 10001}], "filteredWords": ["darn"]})")));
         QCOMPARE(filteredText(text, bound), filtered);
     }
 };

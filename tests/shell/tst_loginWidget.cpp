@@ -15,6 +15,7 @@
 #include "app/CLogManager.h"
 #include "app/CPlatformConfig.h"
 #include "app/IniFile.h"
+#include "engine/include/GateResultCodes.h"
 #include "engine/include/NoticeCodes.h"
 #include "engine/sim/SimControl.h"
 #include "framework/AppClock.h"
@@ -237,6 +238,20 @@ private slots:
         QCOMPARE(AccountStore::GetAccounts(), std::vector<std::string> { std::string() });
     }
 
+    // With a world the engine could not use, the right password is not called wrong.
+    void signingInWithoutAWorldSaysSo()
+    {
+        QVERIFY(!m_control->loadWorld(QStringLiteral(R"({"zones": [{"zoneId": 1}]})")));
+        QVERIFY(openLogin());
+        signIn(QStringLiteral("demo"), QStringLiteral("demo123"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_login->loginState(), State::Idle, kWait);
+        QVERIFY(EngineFixture::waitIdle());
+        QCOMPARE(m_page->text(QStringLiteral("#statusText")), GetString(QStringLiteral("SIM_WORLD_NOT_LOADED")));
+        QVERIFY(GetString(QStringLiteral("SIM_WORLD_NOT_LOADED")) != GetString(QStringLiteral("LOGIN_ERROR")));
+        QVERIFY(m_login->isVisible());
+        QVERIFY(!mainWindow()->isVisible());
+    }
+
     void failureNoticesReportTheirText_data()
     {
         QTest::addColumn<uint>("code");
@@ -248,6 +263,8 @@ private slots:
         QTest::newRow("gate refused") << C_GATE_LOGIN_MSG << 0x5000002 << "GATE_ERROR";
         QTest::newRow("sign-on details") << C_SSO_LOGIN_MSG << int(0x80000005u) << "LOGIN_ERROR_INFO";
         QTest::newRow("sign-on, other") << C_SSO_LOGIN_MSG << 3 << "SSO_ERROR";
+        QTest::newRow("login, no world") << C_LOGIN_MSG << SIM_WORLD_NOT_LOADED << "SIM_WORLD_NOT_LOADED";
+        QTest::newRow("sign-on, no world") << C_SSO_LOGIN_MSG << SIM_WORLD_NOT_LOADED << "SIM_WORLD_NOT_LOADED";
     }
 
     void failureNoticesReportTheirText()
