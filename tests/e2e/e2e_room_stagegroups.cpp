@@ -89,8 +89,9 @@ private:
     // Below the list's rows down to the bottom bar: the user tree's empty background when the list is open.
     static constexpr QRect kListFoot { 12, 460, 238, kRowBottom - 5 - 460 };
     static constexpr QColor kTreeBackground { 251, 255, 255 };
-    // The bottom bar's Speaker and Mic buttons.
-    static constexpr QRect kSpeakerAndMic { 10, 736, 182, 26 };
+    // The bottom bar's Speaker and Mic buttons, without the level bars beside them, which move.
+    static constexpr QRect kSpeakerButton { 10, 736, 78, 26 };
+    static constexpr QRect kMicButton { 142, 736, 50, 26 };
     // The anchor card heads the live chat column: a band of its head and the line under it.
     static constexpr QRect kCardHead { 790, 50, 220, 20 };
     static constexpr QColor kCardHeadColour { 251, 255, 255 };
@@ -104,8 +105,19 @@ private:
     static constexpr QPoint kEnterEntry { 40, 62 };
 
     std::unique_ptr<E2eSession> m_session;
+    // The client under test lives until the case's clean-up, which keeps the screen of a failed case.
+    std::unique_ptr<QProcess> m_client;
     QString m_log;
     QString m_pid;
+
+    void endClient()
+    {
+        if (m_client) {
+            m_client->kill();
+            m_client->waitForFinished();
+        }
+        m_client.reset();
+    }
 
     bool listOpen() const { return plainIn(m_session->windowPart(m_pid, kListFoot), kTreeBackground); }
 
@@ -223,18 +235,17 @@ private:
     QRect freshLivePane()
     {
         m_log = QStringLiteral("fresh");
-        std::unique_ptr<QProcess> client = m_session->enterRoom(kZone, kLiveGroup, m_log, { kInternal });
-        if (!client)
+        m_client = m_session->enterRoom(kZone, kLiveGroup, m_log, { kInternal });
+        if (!m_client)
             return QRect();
-        m_pid = E2eSession::pidOf(*client);
+        m_pid = E2eSession::pidOf(*m_client);
         const QRect pane = hostPane(0);
         if (pane.isEmpty() || !E2eSession::waitUntil([&] { return anchorCardShown(); }, kWaitMs)) {
             qWarning("the fresh entry showed no host pane or no anchor card");
             return QRect();
         }
         (void)m_session->saveScreen(QStringLiteral("e2e_room_stagegroups_fresh.png"));
-        client->kill();
-        client->waitForFinished();
+        endClient();
         return pane;
     }
 
@@ -262,6 +273,7 @@ private slots:
         if (QTest::currentTestFailed())
             (void)m_session->saveScreen(
                 QStringLiteral("e2e_room_stagegroups_%1_failed.png").arg(QLatin1String(QTest::currentTestFunction())));
+        endClient();
         m_session.reset();
     }
 
@@ -280,14 +292,16 @@ private slots:
                            .arg(freshPane.height())));
 
         m_log = QStringLiteral("groups");
-        std::unique_ptr<QProcess> client = m_session->enterRoom(kZone, kWebGroup, m_log, { kInternal });
-        QVERIFY(client);
-        m_pid = E2eSession::pidOf(*client);
+        m_client = m_session->enterRoom(kZone, kWebGroup, m_log, { kInternal });
+        QVERIFY(m_client);
+        m_pid = E2eSession::pidOf(*m_client);
         E2E_WAIT(pageVideoShown(), kWaitMs);
 
         int hosts = m_session->flashWindowsNamed(m_log);
         QVERIFY(enterByMenu(kLiveGroup, kLiveRowY, true));
         expectLive(freshPane, hosts, QStringLiteral("e2e_room_stagegroups_live.png"));
+        if (QTest::currentTestFailed())
+            return;
 
         QVERIFY(enterByMenu(kChatGroup, kChatRowY, true));
         E2E_WAIT(noVideoShown(), kWaitMs);
@@ -296,6 +310,8 @@ private slots:
         hosts = m_session->flashWindowsNamed(m_log);
         QVERIFY(enterByMenu(kLiveGroup, kLiveRowY, false));
         expectLive(freshPane, hosts, QStringLiteral("e2e_room_stagegroups_live_again.png"));
+        if (QTest::currentTestFailed())
+            return;
 
         QVERIFY(enterByMenu(kWebGroup, kWebRowY, true));
         E2E_WAIT(pageVideoShown(), kWaitMs);
@@ -307,8 +323,6 @@ private slots:
         hosts = m_session->flashWindowsNamed(m_log);
         QVERIFY(enterByMenu(kLiveGroup, kLiveRowY, true));
         expectLive(freshPane, hosts, QStringLiteral("e2e_room_stagegroups_live_after_web.png"));
-        client->kill();
-        client->waitForFinished();
     }
 
     // After a fresh sign-in the list's arrow opens it at its full size above the bottom bar, its own arrow closes
@@ -318,11 +332,13 @@ private slots:
         // A slow pace: the anchor stays on the stage for three of its steps, longer than the toggles take.
         QVERIFY(m_session->changeWorld(stageWorld(12000)));
         m_log = QStringLiteral("toggles");
-        std::unique_ptr<QProcess> client = m_session->enterRoom(kZone, kLiveGroup, m_log, { kInternal });
-        QVERIFY(client);
-        m_pid = E2eSession::pidOf(*client);
+        m_client = m_session->enterRoom(kZone, kLiveGroup, m_log, { kInternal });
+        QVERIFY(m_client);
+        m_pid = E2eSession::pidOf(*m_client);
         QVERIFY(!hostPane(0).isEmpty());
         toggleTwice(QStringLiteral("e2e_room_stagegroups_list.png"));
+        if (QTest::currentTestFailed())
+            return;
 
         QVERIFY(enterByMenu(kWebGroup, kWebRowY, true));
         E2E_WAIT(pageVideoShown(), kWaitMs);
@@ -330,8 +346,6 @@ private slots:
         QVERIFY(enterByMenu(kLiveGroup, kLiveRowY, true));
         QVERIFY(!hostPane(hosts).isEmpty());
         toggleTwice(QStringLiteral("e2e_room_stagegroups_list_after_change.png"));
-        client->kill();
-        client->waitForFinished();
     }
 
 private:
@@ -341,13 +355,15 @@ private:
     void toggleTwice(const QString &shot)
     {
         E2E_WAIT(anchorCardShown(), 2 * kWaitMs);
-        const QImage buttons = m_session->windowPart(m_pid, kSpeakerAndMic);
-        QVERIFY(!buttons.isNull());
+        const QImage speaker = m_session->windowPart(m_pid, kSpeakerButton);
+        const QImage mic = m_session->windowPart(m_pid, kMicButton);
+        QVERIFY(!speaker.isNull() && !mic.isNull());
         for (int round = 1; round <= 2; ++round) {
             const QString ended = QStringLiteral("cusWebCtrl::EnvalueJs=roleHeaderChanged( \"0\").");
             const int endsBefore = m_session->logMessages(m_log).count(ended);
             QVERIFY(openList());
-            QVERIFY(m_session->windowPart(m_pid, kSpeakerAndMic) == buttons);
+            QVERIFY(m_session->windowPart(m_pid, kSpeakerButton) == speaker);
+            QVERIFY(m_session->windowPart(m_pid, kMicButton) == mic);
             // Open from the row's top to its bottom at its full width.
             QVERIFY(
                 plainIn(m_session->windowPart(m_pid, QRect(kListWidth - 20, kRowBottom - 3, 10, 3)), kTreeBackground));
