@@ -61,4 +61,6 @@ struct RoomWidgets
     QWidget *expandStrip = nullptr;
     ExpandBtn *expand_gameview_btn = nullptr;
     ExpandBtn *collpase_gameview_btn = nullptr;
+    // The panes' row: the parent of the user panel, docked or floating.
+    QWidget *clientArea = nullptr;
 };

@@ -221,6 +221,28 @@ void roomWidget::setHeadBarVisible(bool visible)
         m_headBar->setVisible(visible);
 }
 
+void roomWidget::clearGroupStage()
+{
+    RoomWidgets &ui = m_ui;
+    // The host program, the page video, the video title with the notice and the anchor card of a live-video
+    // group, the stage page of a stage group: whatever the group before showed goes, so that every group is laid
+    // out from the same start as at a fresh entry.
+    m_proxy.closeProxyWnd();
+    m_proxy.m_bNoRestart = true;
+    if (m_videoPane)
+        m_videoPane->hide();
+    if (m_videoContainer)
+        m_videoContainer->hide();
+    ui.anchorView->hide();
+    ui.gamePanel->hide();
+    ui.stage_vedio->hide();
+    ui.expandStrip->hide();
+    ui.collpase_gameview_btn->hide();
+    restoreNoticePane();
+    ui.vSeparator->show();
+    ui.Root->show();
+}
+
 void roomWidget::enterGroupDone()
 {
     RoomWidgets &ui = m_ui;
@@ -228,28 +250,23 @@ void roomWidget::enterGroupDone()
     const uint64_t groupId = m_roomLogic.getGroupId();
     const uint mode = m_roomLogic.get_appmode();
     m_videoLogic.view = nullptr;
+    clearGroupStage();
 
     if (mode == 2) {
         m_roomChat.on_show_card(0, false);
         m_freeGift.setView(ui.gameChatView, 1);
         setHeadBarVisible(true);
-        // A stage group entered before hid the room's container with everything the video needs.
-        ui.Root->show();
-        ui.stage_vedio->hide();
         showUserInfoList(false);
         // The user panel floats over the video instead of taking a column of its own.
         ui.ClientLayoutH->removeWidget(ui.leftmainwidget);
         ui.leftmainwidget->floatWnd(true);
         for (QWidget *pane : { static_cast<QWidget *>(ui.noticeview), static_cast<QWidget *>(ui.micardview),
-                 ui.BlackWidget, static_cast<QWidget *>(ui.InterView), static_cast<QWidget *>(ui.frameVLine),
-                 static_cast<QWidget *>(ui.anchorView) })
+                 ui.BlackWidget, static_cast<QWidget *>(ui.InterView), static_cast<QWidget *>(ui.frameVLine) })
             pane->hide();
         ui.gamePanel->show();
         m_activeChat = &m_videoChat;
         m_videoChat.view = ui.gameChatView;
         m_videoChat.set_room(m_roomLogic.getZoneId(), m_roomLogic.getGroupId());
-        if (m_videoContainer)
-            m_videoContainer->show();
         if (usePageVideo(groupId)) {
             // The video shows in the page: the video pane takes the room's right column. The page's video window
             // is bound once the page is the video area's again, so a loaded page keeps its window.
@@ -262,11 +279,13 @@ void roomWidget::enterGroupDone()
             m_videoLogic.refresh_group_name(m_roomLogic.getGroupName(groupId));
             m_videoLogic.refresh_group_num(countGroupUsers(findGroupItem(groupId)));
         } else {
-            // The host program shows the video: the first state builds its pane, where a new host starts.
+            // The host program shows the video under the title: the first state builds them, and a new host
+            // starts in the pane.
+            if (m_videoContainer)
+                m_videoContainer->show();
             m_videoLogic.bindVideoWnd();
             m_videoLogic.InitGameSurface(1, false);
             if (m_proxyView) {
-                m_proxy.closeProxyWnd();
                 m_proxy.creatProxyWnd();
                 m_proxy.m_bNoRestart = false;
             }
@@ -286,14 +305,6 @@ void roomWidget::enterGroupDone()
         ui.collpase_gameview_btn->show();
         CLogManager::Log_Main_Append(0, u"InitGameSurface at C_ENTER_GROUP_MSG msg success.");
     } else if (mode == 6) {
-        m_proxy.closeProxyWnd();
-        m_proxy.m_bNoRestart = true;
-        if (m_videoPane)
-            m_videoPane->hide();
-        if (m_videoContainer)
-            m_videoContainer->hide();
-        restoreNoticePane();
-        ui.vSeparator->show();
         setHeadBarVisible(false);
         ui.Root->hide();
         ui.stage_vedio->show();
@@ -304,20 +315,9 @@ void roomWidget::enterGroupDone()
         m_roomChat.on_show_card(0, false);
     } else {
         const bool blank = mode == 3 || mode == 4;
-        m_proxy.closeProxyWnd();
-        m_proxy.m_bNoRestart = true;
         if (!blank)
             m_freeGift.setView(ui.InterView, 2);
-        if (m_videoPane)
-            m_videoPane->hide();
-        if (m_videoContainer)
-            m_videoContainer->hide();
-        restoreNoticePane();
-        ui.vSeparator->show();
         setHeadBarVisible(true);
-        ui.Root->show();
-        ui.stage_vedio->hide();
-        ui.gamePanel->hide();
         m_activeChat = &m_roomChat;
         m_roomChat.view = ui.InterView;
         m_roomChat.set_room(m_roomLogic.getZoneId(), m_roomLogic.getGroupId());

@@ -287,6 +287,9 @@ void roomWidget::setupUi()
     ui.expandStrip->setStyleSheet(QStringLiteral("background-color:rgb(20,20,20);border-color:rgb(233,239,239);"));
     ui.ClientLayoutH->addWidget(ui.expandStrip);
     ui.expandStrip->hide();
+    // The room view keeps each of the two open-and-close buttons at the middle of its holder's height.
+    ui.expandStrip->installEventFilter(this);
+    ui.leftmainwidget->installEventFilter(this);
     ui.expand_gameview_btn = new ExpandBtn(ui.expandStrip);
     ui.expand_gameview_btn->setObjectName(QStringLiteral("expand_gameview_btn"));
     ui.expand_gameview_btn->setGeometry(0, 240, 10, 100);
@@ -362,8 +365,13 @@ void roomWidget::setupUi()
     ui.ClientLayoutH->addWidget(ui.gamePanel);
     ui.RightView->setSpacing(0);
 
-    // 17. The panes' row in the root.
-    mainLayoutV->addLayout(ui.ClientLayoutH);
+    // 17. The panes' row in the root, a widget of its own: floating, the user panel covers this row only and
+    // leaves the bottom bar below it free.
+    ui.clientArea = new QWidget(ui.Root);
+    ui.clientArea->setObjectName(QStringLiteral("clientArea"));
+    ui.clientArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    ui.clientArea->setLayout(ui.ClientLayoutH);
+    mainLayoutV->addWidget(ui.clientArea);
 
     // 18. The level ribbon and the bottom bar.
     ui.bottomView = pageView(nullptr, nullptr);

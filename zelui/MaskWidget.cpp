@@ -34,13 +34,16 @@ void MaskWidget::floatWnd(bool floating)
 
 void MaskWidget::watch(QWidget *outer)
 {
-    if (m_watched == outer)
-        return;
-    if (m_watched)
-        m_watched->removeEventFilter(this);
+    for (QWidget *old : { m_watched.data(), m_watchedParent.data() }) {
+        if (old)
+            old->removeEventFilter(this);
+    }
     m_watched = outer;
-    if (outer)
-        outer->installEventFilter(this);
+    m_watchedParent = outer ? parentWidget() : nullptr;
+    for (QWidget *now : { m_watched.data(), m_watchedParent.data() }) {
+        if (now)
+            now->installEventFilter(this);
+    }
 }
 
 void MaskWidget::fitToOuter()
@@ -61,7 +64,8 @@ void MaskWidget::fitToOuter()
 
 bool MaskWidget::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_floating && watched == m_watched && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+    const bool watchedOne = watched == m_watched || watched == m_watchedParent;
+    if (m_floating && watchedOne && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         fitToOuter();
     return QWidget::eventFilter(watched, event);
 }

@@ -5,8 +5,9 @@
 
 // A panel that either sits in its parent's layout (docked) or floats over an outer window: floating, it
 // covers the outer window's left edge at its own width and the outer window's full height, as far as its
-// parent shows the outer window; it stays on top of its siblings and follows the outer window's size. The
-// owner takes it out of a layout before it floats and puts it back after it docks.
+// parent shows the outer window; it stays on top of its siblings and follows the size of the outer window and
+// of its parent (a parent still hidden gets its size from its layout only when shown). The owner takes it out
+// of a layout before it floats and puts it back after it docks.
 class MaskWidget : public QWidget
 {
     Q_OBJECT
@@ -31,5 +32,6 @@ private:
 
     QPointer<QWidget> m_outer;
     QPointer<QWidget> m_watched;
+    QPointer<QWidget> m_watchedParent;
     bool m_floating = false;
 };

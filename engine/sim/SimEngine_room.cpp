@@ -145,7 +145,10 @@ bool SimEngine::enterGroup(uint64_t groupId, const QByteArray &password, bool pa
     room.micQueue.clear();
     room.speaker = 0;
     room.speakTicks = 0;
-    // A new group has its own live room; what was pending for the old one is dropped.
+    // A new group has its own live room; what was pending for the old one is dropped, and its anchor goes on
+    // stage again for the user who comes in, as at a first entry.
+    room.liveAnchor = 0;
+    room.videoPaused = false;
     ++m_roomEpoch;
 
     notices << changeGroupNotice(room.zoneId, oldGroup, myId, groupId) << enterGroupNotice(room.zoneId, myId, groupId)

@@ -271,6 +271,10 @@ bool ZelFloatManager::eventFilter(QObject *watched, QEvent *event)
                 collapse_playbar();
         } else if (type == QEvent::MouseButtonDblClick) {
             onclick_fullscreen();
+        } else if (type == QEvent::Hide && m_playbar) {
+            // The bar is a window of its own: it goes with the video, also when the page holding the video is
+            // hidden (another group's video takes the room).
+            m_playbar->hide();
         }
     } else if (m_playbar && watched == m_playbar) {
         if (type == QEvent::Leave && !pointerOverProxy())

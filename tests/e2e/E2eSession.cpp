@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
@@ -92,6 +93,21 @@ QRect E2eSession::popupRect(const QString &pid)
     return toolPlace(QStringLiteral("popup"), pid);
 }
 
+QRect E2eSession::openMenu(const QString &pid, const QPoint &at, int timeoutMs)
+{
+    const QString x = QString::number(at.x());
+    const QString y = QString::number(at.y());
+    QRect menu;
+    (void)waitUntil(
+        [&] {
+            return xtool({ QStringLiteral("move"), pid, x, y }) == 0
+                && xtool({ QStringLiteral("rclick"), pid, x, y }) == 0
+                && waitUntil([&] { return (menu = popupRect(pid)).isValid(); }, 4000);
+        },
+        timeoutMs);
+    return menu;
+}
+
 QRect E2eSession::toolPlace(const QString &command, const QString &target)
 {
     QProcess tool;
@@ -115,6 +131,23 @@ QRect E2eSession::toolPlace(const QString &command, const QString &target)
 int E2eSession::pointerAt(const char *command, const QString &target, const QPoint &point)
 {
     return xtool({ QLatin1String(command), target, QString::number(point.x()), QString::number(point.y()) });
+}
+
+QList<qulonglong> E2eSession::windowInfo(qulonglong id)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(HALVI_E2E_XTOOL), { QStringLiteral("window"), QString::number(id) });
+    if (!tool.waitForFinished(kToolTimeoutMs) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return {};
+    QList<qulonglong> values;
+    for (const QByteArray &word : tool.readAllStandardOutput().simplified().split(' '))
+        values.append(word.toULongLong());
+    return values.size() == 5 ? values : QList<qulonglong>();
+}
+
+QRect E2eSession::viewablePlace(qulonglong id)
+{
+    return toolPlace(QStringLiteral("onscreen"), QString::number(id));
 }
 
 int E2eSession::clickLeaveRoom(const QString &pid)
@@ -167,6 +200,40 @@ QString E2eSession::inOrder(const QStringList &lines, const QStringList &prefixe
                 .arg(prefix, lines.join(QLatin1Char('\n')));
     }
     return QString();
+}
+
+QString E2eSession::hostLog(const QString &log) const
+{
+    QFile file(QFileInfo(m_sandbox->mainLogPath(log)).path() + QStringLiteral("/gameshow.log"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+namespace {
+
+const QRegularExpression &flashWindowLine()
+{
+    static const QRegularExpression named(QStringLiteral("play\\.view\\.winid=(\\d+)"));
+    return named;
+}
+
+} // namespace
+
+qulonglong E2eSession::newestFlashWindow(const QString &log) const
+{
+    qulonglong id = 0;
+    auto it = flashWindowLine().globalMatch(hostLog(log));
+    while (it.hasNext())
+        id = it.next().captured(1).toULongLong();
+    return id;
+}
+
+int E2eSession::flashWindowsNamed(const QString &log) const
+{
+    int count = 0;
+    auto it = flashWindowLine().globalMatch(hostLog(log));
+    for (; it.hasNext(); it.next())
+        ++count;
+    return count;
 }
 
 QStringList E2eSession::logMessages(const QString &log) const

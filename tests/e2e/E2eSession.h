@@ -65,6 +65,14 @@ public:
     [[nodiscard]] static QRect windowRect(const QString &target);
     // The process's open popup menu on the screen ("popup" of the test tool); empty while none is open.
     [[nodiscard]] static QRect popupRect(const QString &pid);
+    // The menu the right button opens at the point of the process's main window, where the pointer is moved
+    // first; empty when none opened within timeoutMs. A click the busy client lost is given again after a while.
+    [[nodiscard]] static QRect openMenu(const QString &pid, const QPoint &at, int timeoutMs);
+    // "parent x y width height" of the X window of that id; empty when there is no such window.
+    [[nodiscard]] static QList<qulonglong> windowInfo(qulonglong id);
+    // The place on the screen of the X window of that id while it is viewable (mapped, and every window around
+    // it too); empty when it is not, or there is none.
+    [[nodiscard]] static QRect viewablePlace(qulonglong id);
     // Clicks the leave button of the room's head tool bar in the process's main window; the tool's exit code.
     [[nodiscard]] static int clickLeaveRoom(const QString &pid);
 
@@ -76,6 +84,12 @@ public:
     // Empty when a line starting with each prefix follows the one found for the prefix before it; otherwise
     // says which prefix is missing from that place on.
     static QString inOrder(const QStringList &lines, const QStringList &prefixes);
+
+    // The live-video host program's log, written beside the named main log; the Flash window its newest host
+    // named there (0 while none did), and how many hosts named one.
+    QString hostLog(const QString &log) const;
+    qulonglong newestFlashWindow(const QString &log) const;
+    int flashWindowsNamed(const QString &log) const;
 
     // The messages of the named main log, and whether one equals or starts with the text.
     QStringList logMessages(const QString &log) const;

@@ -57,19 +57,6 @@ QString argumentOf(const QString &commandLine, const QString &name)
     return match.match(commandLine).captured(1);
 }
 
-// "parent x y width height" of an X window, as the test tool prints it; empty when there is no such window.
-QList<qulonglong> windowInfo(qulonglong id)
-{
-    QProcess tool;
-    tool.start(QStringLiteral(HALVI_E2E_XTOOL), { QStringLiteral("window"), QString::number(id) });
-    if (!tool.waitForFinished(10000) || tool.exitCode() != 0)
-        return {};
-    QList<qulonglong> values;
-    for (const QByteArray &word : tool.readAllStandardOutput().simplified().split(' '))
-        values.append(word.toULongLong());
-    return values.size() == 5 ? values : QList<qulonglong>();
-}
-
 int count(const QStringList &lines, const QString &prefix)
 {
     int found = 0;
@@ -87,23 +74,8 @@ class e2e_room_live : public QObject
 private:
     std::unique_ptr<E2eSession> m_session;
 
-    QString gameshowLog() const
-    {
-        const QString folder = QFileInfo(m_session->sandbox().mainLogPath(QStringLiteral("live"))).path();
-        QFile file(folder + QStringLiteral("/gameshow.log"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-
-    // The Flash window the newest host named in its log.
-    qulonglong flashWindow() const
-    {
-        const QRegularExpression named(QStringLiteral("play\\.view\\.winid=(\\d+)"));
-        qulonglong id = 0;
-        auto it = named.globalMatch(gameshowLog());
-        while (it.hasNext())
-            id = it.next().captured(1).toULongLong();
-        return id;
-    }
+    QString gameshowLog() const { return m_session->hostLog(QStringLiteral("live")); }
+    qulonglong flashWindow() const { return m_session->newestFlashWindow(QStringLiteral("live")); }
 
     // The heartbeats the client handled since it last started a host: only that host can have sent them, since
     // a host is started 3 s after the one before it ended.
@@ -143,10 +115,10 @@ private slots:
 
         // The host's Flash window is a child of the pane, at the pane's size.
         E2E_WAIT(flashWindow() != 0, kWaitMs);
-        const QList<qulonglong> paneInfo = windowInfo(pane);
+        const QList<qulonglong> paneInfo = E2eSession::windowInfo(pane);
         QCOMPARE(paneInfo.size(), 5);
-        E2E_WAIT(windowInfo(flashWindow()).value(0) == pane, kWaitMs);
-        E2E_WAIT(windowInfo(flashWindow()).mid(3) == paneInfo.mid(3), kWaitMs);
+        E2E_WAIT(E2eSession::windowInfo(flashWindow()).value(0) == pane, kWaitMs);
+        E2E_WAIT(E2eSession::windowInfo(flashWindow()).mid(3) == paneInfo.mid(3), kWaitMs);
 
         // The video connects: the play state goes to the engine, then 15 and 14; the anchor's video plays.
         E2E_WAIT(m_session
@@ -177,7 +149,7 @@ private slots:
             E2E_WAIT_COMPARE(
                 count(m_session->callLogLines(), QStringLiteral("ZelAudioClientApp::appendOpertCode(10001, 15, 0)")),
                 round + 1, kWaitMs);
-            E2E_WAIT(windowInfo(flashWindow()).value(0) == pane, kWaitMs);
+            E2E_WAIT(E2eSession::windowInfo(flashWindow()).value(0) == pane, kWaitMs);
             E2E_WAIT(beatsSinceTheLastStart(log) >= 2, kWaitMs);
             QVERIFY2(hostsOf(pid).keys() == QList<qint64> { host }, qPrintable(gameshowLog()));
             QCOMPARE(gameshowLog().count(QStringLiteral("gameshow quitcode=")), 0);

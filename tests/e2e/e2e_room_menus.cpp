@@ -175,22 +175,7 @@ private:
     static constexpr QColor kHeartRed { 0xd9, 0x26, 0x26 };
     static constexpr int kAwardPixels = 40;
 
-    // The menu the right button opens at the point of the main window, where the pointer is; empty when
-    // none opened. A click the busy client lost is given again after a while.
-    static QRect openMenu(const QString &pid, const QPoint &at)
-    {
-        const QString x = QString::number(at.x());
-        const QString y = QString::number(at.y());
-        QRect menu;
-        (void)E2eSession::waitUntil(
-            [&] {
-                return E2eSession::xtool({ QStringLiteral("move"), pid, x, y }) == 0
-                    && E2eSession::xtool({ QStringLiteral("rclick"), pid, x, y }) == 0
-                    && E2eSession::waitUntil([&] { return (menu = E2eSession::popupRect(pid)).isValid(); }, 4000);
-            },
-            kWaitMs);
-        return menu;
-    }
+    static QRect openMenu(const QString &pid, const QPoint &at) { return E2eSession::openMenu(pid, at, kWaitMs); }
 
     // Opens the menu of the tree's row at the point and clicks its entry at the height, the menu's picture
     // saved into the file when one is named; whether every step went and the menu closed.

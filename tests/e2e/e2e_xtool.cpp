@@ -18,6 +18,8 @@
 //                                  events only; 4 when the machine made the steps take over half as long again.
 //   e2e_xtool bypass <pid>         succeeds when the window is one no window manager frames (override-redirect);
 //   e2e_xtool window <id>          prints "parent x y width height" of the window of that id (1: no such window);
+//   e2e_xtool onscreen <id>        prints "x y width height" of the window of that id on the screen while it is
+//                                  viewable (mapped with every ancestor); 1 when it is not, or there is none;
 //   e2e_xtool still <pid> <file> [<x> <y> <width> <height>]...  waits, at most 15 s, until two pictures of the
 //                                  process's main window taken 100 ms apart agree, the given rectangles of the
 //                                  window (a video, a ticker) left out, then saves the whole screen; 1 when the
@@ -505,6 +507,18 @@ int windowInfo(unsigned long id)
     return result;
 }
 
+int onScreen(unsigned long id)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return 2;
+    XWindowAttributes attributes;
+    const bool viewable = XGetWindowAttributes(display, Window(id), &attributes) && attributes.map_state == IsViewable;
+    const int result = viewable ? printPlace(display, Window(id)) : 1;
+    XCloseDisplay(display);
+    return result;
+}
+
 // The place of the target's window on the screen; empty when it has none.
 QRect windowPlace(const Target &target)
 {
@@ -590,8 +604,8 @@ int main(int argc, char **argv)
             "usage: e2e_xtool shot <file> | shown <pid> | close <pid> | click <pid> <x> <y> | "
             "type <pid> <text> | key <pid> <keysym> down|up | focus <pid> | unfocus <pid> | "
             "doubleclick <pid> <x> <y> | rclick <pid> <x> <y> | where <pid> | popup <pid> | move <pid> <x> <y> | "
-            "glide <pid> <x0> <y0> <x1> <y1> <ms> | bypass <pid> | window <id> | still <pid> <file> [<x> <y> <width> "
-            "<height>]... | tray\n");
+            "glide <pid> <x0> <y0> <x1> <y1> <ms> | bypass <pid> | window <id> | onscreen <id> | still <pid> <file> "
+            "[<x> <y> <width> <height>]... | tray\n");
         return 2;
     }
     if (command == "where")
@@ -600,6 +614,8 @@ int main(int argc, char **argv)
         return bypass(parseTarget(argv[2]));
     if (command == "window")
         return windowInfo(std::strtoul(argv[2], nullptr, 10));
+    if (command == "onscreen")
+        return onScreen(std::strtoul(argv[2], nullptr, 10));
     if (command == "popup")
         return popup(parseTarget(argv[2]).pid);
     if (command == "shown")

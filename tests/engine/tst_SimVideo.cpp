@@ -53,7 +53,8 @@ QString anchorWorld()
         "zones": [
             {"zoneId": 5, "serverId": 15, "name": "Stage", "groups": [
                 {"groupId": 5, "name": "Stage", "appMode": 2, "default": true, "users": [20001, 20002],
-                 "video": {"fps": 50, "width": 32, "height": 20}}
+                 "video": {"fps": 50, "width": 32, "height": 20}},
+                {"groupId": 502, "name": "Bar", "appMode": 1}
             ]}
         ],
         "anchors": [{"userId": 20001, "zoneId": 5, "groupId": 5, "followers": 3}]
@@ -345,6 +346,33 @@ private slots:
         QCOMPARE(codes.mid(closed - 2, 4),
             (QList<uint32_t> {
                 C_STOP_SPEAK_NOTIFY, C_USER_VOICE_OFF_NOTIFY, C_CLOSE_MODEL_MIC_NOTIFY, C_VIDEO_DATA_STOP }));
+        QVERIFY(m_client->exitZone(5));
+        QVERIFY(m_engine.control->waitIdle(kWait));
+    }
+
+    // Back in the live group from another group of the room, the user hears of the anchor on the stage as at
+    // his first entry: the stage opens before anything closes it.
+    void theAnchorGoesOnStageForAReturningUser()
+    {
+        m_engine.releaseClient();
+        QString error;
+        QVERIFY2(m_engine.control->loadWorld(anchorWorld(), &error), qPrintable(error));
+        openClient();
+        signInAndEnter(5, 15);
+        const auto firstLiveMic = [this] {
+            for (const Notice &notice : m_recorder.notices()) {
+                if (notice.code == C_OPEN_MODEL_MIC_NOTIFY || notice.code == C_CLOSE_MODEL_MIC_NOTIFY)
+                    return notice.code;
+            }
+            return 0u;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(firstLiveMic(), uint32_t(C_OPEN_MODEL_MIC_NOTIFY), 20000);
+        QVERIFY(m_client->enterGroup(502, nullptr, 0));
+        QVERIFY(m_engine.control->waitIdle(kWait));
+        m_recorder.clear();
+        QVERIFY(m_client->enterGroup(5, nullptr, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(firstLiveMic() != 0, 20000);
+        QCOMPARE(firstLiveMic(), uint32_t(C_OPEN_MODEL_MIC_NOTIFY));
         QVERIFY(m_client->exitZone(5));
         QVERIFY(m_engine.control->waitIdle(kWait));
     }

@@ -251,6 +251,36 @@ private slots:
         }
     }
 
+    // Entered while the room view is still hidden, as at a first entry, a live-video group's user list floats
+    // over the panes' row: once the room shows, the list opens at its full size, from the row's top to its
+    // bottom and so above the bottom bar, each time it is opened.
+    void floatingUserListCoversThePanesRow()
+    {
+        QVERIFY(!room().isVisible());
+        QVERIFY(clientApp()->enterGroup(kModeGroup + 2, nullptr, 0));
+        QVERIFY(EngineFixture::waitIdle());
+        QTRY_COMPARE(room().in_groupid(), qulonglong(kModeGroup + 2));
+        m_host->resize(1024, 768);
+        room().setGeometry(1, 46, 1022, 721);
+        m_host->show();
+        room().show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_host));
+        const RoomWidgets &ui = room().widgets();
+        const auto inRoom
+            = [this](const QWidget *widget) { return QRect(widget->mapTo(&room(), QPoint(0, 0)), widget->size()); };
+        for (int round = 1; round <= 2; ++round) {
+            room().showUserInfoList(true);
+            QVERIFY(ui.leftmainwidget->isVisible());
+            // The right column spans the panes' row.
+            const QRect row = inRoom(ui.rightmainwidget);
+            QTRY_COMPARE(inRoom(ui.leftmainwidget), QRect(0, row.top(), 260, row.height()));
+            QVERIFY(row.height() > 600);
+            QVERIFY(inRoom(ui.leftmainwidget).bottom() < inRoom(ui.bottomView).top());
+            room().showUserInfoList(false);
+            QVERIFY(!ui.leftmainwidget->isVisible());
+        }
+    }
+
     // A stage group loads the stage page into the stage view and starts the guests' wait there; the room's
     // tip lines go to that page while the group is a stage.
     void stageEntry()

@@ -1,6 +1,8 @@
 // The live-video title in the room view while a Flash player new enough for the host program is installed: at
 // each entry of a live-video group it shows that group's name and count and takes the group's notice, whichever
-// group was entered before; renaming the group from it goes through the engine and comes back to it.
+// group was entered before; renaming the group from it goes through the engine and comes back to it. Each
+// group shows its own video only: the host program's under the title, or the page's for the group that always
+// shows its video in the page.
 #include "support/AppTestMain.h"
 #include "support/FlashPlayerRegistry.h"
 #include "support/OpenBoxes.h"
@@ -10,8 +12,11 @@
 
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
+#include "engine/include/NoticeCodes.h"
+#include "engine/sim/SimNotices.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
+#include "live/vedioStageWidget.h"
 #include "room/RoomWidgets.h"
 #include "room/roomWidget.h"
 
@@ -29,6 +34,9 @@ namespace {
 constexpr uint64_t kLiveOne = 703;
 constexpr uint64_t kLiveTwo = 704;
 constexpr uint64_t kStage = 705;
+constexpr uint64_t kNora = 20006;
+// The group whose video always shows in the page.
+constexpr uint64_t kPageVideo = (uint64_t(90) << 32) | 798u;
 constexpr uint64_t kTopGroup = kZone; // the zone's own group
 
 // The room world with two live-video groups (Nora in the first), a stage group and the zone's top group, live
@@ -43,6 +51,7 @@ QString titleWorld(int identity = 6)
                        "{\"groupId\": 703, \"name\": \"Live one\", \"appMode\": 2, \"users\": [20006]},"
                        "{\"groupId\": 704, \"name\": \"Live two\", \"appMode\": 2},"
                        "{\"groupId\": 705, \"name\": \"Stage\", \"appMode\": 6},"
+                       "{\"groupId\": 386547057438, \"name\": \"Web\", \"appMode\": 2},"
                        "{\"groupId\": 7, \"name\": \"Seventh hall\", \"appMode\": 2}"));
     json.replace(QStringLiteral("{\"userId\": 20004, \"nickname\": \"Lena\"}"),
         QStringLiteral("{\"userId\": 20004, \"nickname\": \"Lena\"}, {\"userId\": 20006, \"nickname\": \"Nora\"}"));
@@ -136,6 +145,41 @@ private slots:
         QTRY_COMPARE(title.text(QStringLiteral("#online")), QStringLiteral("1"));
         QCOMPARE(room().roomNotice()->view, view);
         QVERIFY(room().widgets().vSeparator->isHidden());
+    }
+
+    // Whatever the groups before showed, a live-video group shows its own video alone, as at a first entry: the
+    // page's video pane or the host's pane under the title; the stage page and the anchor card of the group
+    // before are gone.
+    void eachGroupShowsItsOwnVideo_data()
+    {
+        QTest::addColumn<QList<quint64>>("road");
+        QTest::newRow("page video after the host's") << QList<quint64> { kPageVideo };
+        QTest::newRow("host after page video") << QList<quint64> { kPageVideo, kLiveTwo };
+        QTest::newRow("host after a chat group and page video") << QList<quint64> { kSide, kPageVideo, kLiveOne };
+        QTest::newRow("host after a stage and page video") << QList<quint64> { kStage, kPageVideo, kLiveTwo };
+    }
+
+    void eachGroupShowsItsOwnVideo()
+    {
+        QFETCH(QList<quint64>, road);
+        const RoomWidgets &ui = room().widgets();
+        auto *pageVideo = room().findChild<QWidget *>(QStringLiteral("play_view"));
+        auto *hostVideo = room().findChild<QWidget *>(QStringLiteral("gameWidget"));
+        QVERIFY(pageVideo && hostVideo);
+        // The anchor of the first group is on the stage.
+        EngineFixture::inject(zelsim::liveMicNotice(C_OPEN_MODEL_MIC_NOTIFY, kNora));
+        QVERIFY(EngineFixture::waitIdle());
+        QTRY_VERIFY(ui.anchorView->isVisibleTo(&room()));
+        for (quint64 group : road) {
+            QVERIFY(enter(group));
+            const bool live = group == kPageVideo || group == kLiveOne || group == kLiveTwo;
+            QCOMPARE(pageVideo->isVisibleTo(&room()), group == kPageVideo);
+            QCOMPARE(hostVideo->isVisibleTo(&room()), live && group != kPageVideo);
+            QCOMPARE(ui.gamePanel->isVisibleTo(&room()), live);
+            QVERIFY(!ui.anchorView->isVisibleTo(&room()));
+            QCOMPARE(ui.stage_vedio->isVisibleTo(&room()), group == kStage);
+            QCOMPARE(room().roomNotice()->view == titleView(), live && group != kPageVideo);
+        }
     }
 
     // A manager renames the group in the title: the engine takes the name and the title shows what it says.

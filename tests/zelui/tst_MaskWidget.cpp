@@ -12,6 +12,7 @@ private slots:
     void floatsOverTheLeftEdgeAndFollowsTheSize();
     void outerWindowCanBeAnotherWidget();
     void outerWindowAroundTheParentIsCoveredWhereShown();
+    void parentLaidOutAfterFloatingIsFollowed();
     void dockedItNoLongerFollows();
 };
 
@@ -75,6 +76,25 @@ void TestMaskWidget::outerWindowAroundTheParentIsCoveredWhereShown()
     QCOMPARE(panel->geometry(), QRect(0, 0, 260, 509));
     main.resize(900, 500);
     QCOMPARE(panel->geometry(), QRect(0, 0, 260, 410));
+}
+
+// Floated while its parent is still hidden and not laid out (a widget's first size), the panel takes the parent's
+// size once the parent gets it, though the outer window keeps its own.
+void TestMaskWidget::parentLaidOutAfterFloatingIsFollowed()
+{
+    QWidget main;
+    main.resize(800, 600);
+    auto *room = new QWidget(&main);
+    room->hide();
+    auto *panel = new MaskWidget(room);
+    panel->resize(260, 10);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    panel->setOuterWnd(&main);
+    panel->floatWnd(true);
+    room->setGeometry(0, 40, 800, 520);
+    room->show();
+    QTRY_COMPARE(panel->geometry(), QRect(0, 0, 260, 520));
 }
 
 void TestMaskWidget::dockedItNoLongerFollows()
