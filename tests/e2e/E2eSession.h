@@ -65,6 +65,11 @@ public:
     [[nodiscard]] static QRect windowRect(const QString &target);
     // The process's open popup menu on the screen ("popup" of the test tool); empty while none is open.
     [[nodiscard]] static QRect popupRect(const QString &pid);
+    // Presses and releases a key (an X key name) in the process's modal window (an open message or file box); a
+    // key that closes the window finds none for its release. False when the press failed.
+    [[nodiscard]] static bool boxKey(const QString &pid, const char *key);
+    // Whether the process has a modal window open.
+    [[nodiscard]] static bool boxShown(const QString &pid);
     // Clicks the leave button of the room's head tool bar in the process's main window; the tool's exit code.
     [[nodiscard]] static int clickLeaveRoom(const QString &pid);
 
