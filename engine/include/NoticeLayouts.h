@@ -348,6 +348,12 @@ struct RoomImageAnswer
     static constexpr int kZoneIdOffset = 0; // uint32
 };
 
+// C_ROOM_COVER_READY_MSG: the room whose cover picture of the public list is ready.
+struct RoomCoverReadyNotice
+{
+    static constexpr int kZoneIdOffset = 0; // uint32
+};
+
 // UPDATE_ZONE_INFO_NOTIFY: a zone's information changed.
 struct UpdateZoneInfoNotice
 {

@@ -6,10 +6,14 @@
 #include "engine/include/NoticeCodes.h"
 #include "engine/sim/SimNotices.h"
 
+#include "platform/files/StoreFile.h"
+
+#include <QBuffer>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 
 namespace zelsim {
 
@@ -33,6 +37,24 @@ bool keepPicture(const QString &path, const QString &folder, const QString &name
     const QString file = target + QLatin1Char('/') + name;
     QFile::remove(file);
     return QFile::copy(path, file);
+}
+
+// The public list shows a room by its cover, a wide picture the platform makes from the room's picture: the
+// picture scaled to fill it, the middle kept. False when the picture cannot be read or the cover not written.
+bool makeCover(const QString &path, uint32_t zoneId)
+{
+    const QSize size(320, 180);
+    const QImage picture(path);
+    if (picture.isNull())
+        return false;
+    const QImage filled = picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const QImage cover
+        = filled.copy(QRect(QPoint((filled.width() - size.width()) / 2, (filled.height() - size.height()) / 2), size));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !cover.save(&buffer, "PNG"))
+        return false;
+    return StoreFile::write(pictureFolder() + QStringLiteral("/room/%1_cover.png").arg(zoneId), bytes);
 }
 
 } // namespace
@@ -136,8 +158,13 @@ bool SimEngine::uploadRoomImage(uint32_t zoneId, const QString &path)
         result = GATE_OPERATE_ERROR;
     if (result == 0)
         zone->pictureExtension = QString::fromLatin1(kind);
+    // The old cover would go on showing the old picture in the public list.
+    const bool covered = result == 0 && makeCover(path, zoneId);
     lock.unlock();
-    answer(Owner::ClientApp, { roomImageAnswer(result, zoneId) }, loginGuard());
+    QList<SimNotice> notices { roomImageAnswer(result, zoneId) };
+    if (covered)
+        notices.append(roomCoverReadyNotice(zoneId));
+    answer(Owner::ClientApp, notices, loginGuard());
     return true;
 }
 

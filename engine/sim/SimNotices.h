@@ -870,6 +870,14 @@ inline SimNotice roomImageAnswer(int32_t result, uint32_t zoneId)
     return notice;
 }
 
+// The public list's cover of a room is ready in the picture folder.
+inline SimNotice roomCoverReadyNotice(uint32_t zoneId)
+{
+    SimNotice notice(C_ROOM_COVER_READY_MSG, 0);
+    notice.data().u32(RoomCoverReadyNotice::kZoneIdOffset, zoneId);
+    return notice;
+}
+
 // The answer about one mic-card picture: code C_MICARD_DELETE_MSG or C_MICARD_UPLOAD_MSG.
 inline SimNotice micardPictureAnswer(uint32_t code, int32_t result, uint32_t pictureId)
 {

@@ -411,9 +411,9 @@ void hallWidget::onmsg_room_image_ready(DataHead *data)
 void hallWidget::onmsg_room_cover_ready(DataHead *data)
 {
     const NoticeReader notice(data);
-    if (notice.result() != 0 || notice.length() < 4)
+    if (notice.result() != 0 || notice.length() < RoomCoverReadyNotice::kZoneIdOffset + 4)
         return;
-    const uint32_t zoneId = notice.value<uint32_t>(0);
+    const uint32_t zoneId = notice.value<uint32_t>(RoomCoverReadyNotice::kZoneIdOffset);
     const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/img/room/") + QString::number(zoneId)
         + QStringLiteral("_cover.png");
     m_logic.call_js(

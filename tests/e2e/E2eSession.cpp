@@ -78,6 +78,20 @@ bool E2eSession::press(const QString &target, const QString &key)
         && act({ QStringLiteral("key"), target, key, QStringLiteral("up") });
 }
 
+bool E2eSession::boxKey(const QString &pid, const char *key)
+{
+    const QString box = QStringLiteral("-box");
+    if (!act({ box, QStringLiteral("key"), pid, QLatin1String(key), QStringLiteral("down") }))
+        return false;
+    (void)xtool({ box, QStringLiteral("key"), pid, QLatin1String(key), QStringLiteral("up") });
+    return true;
+}
+
+bool E2eSession::boxShown(const QString &pid)
+{
+    return xtool({ QStringLiteral("-box"), QStringLiteral("where"), pid }) == 0;
+}
+
 QString E2eSession::pidOf(const QProcess &process)
 {
     return QString::number(process.processId());

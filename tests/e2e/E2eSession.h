@@ -73,6 +73,11 @@ public:
     // The place on the screen of the X window of that id while it is viewable (mapped, and every window around
     // it too); empty when it is not, or there is none.
     [[nodiscard]] static QRect viewablePlace(qulonglong id);
+    // Presses and releases a key (an X key name) in the process's modal window (an open message or file box); a
+    // key that closes the window finds none for its release. False when the press failed.
+    [[nodiscard]] static bool boxKey(const QString &pid, const char *key);
+    // Whether the process has a modal window open.
+    [[nodiscard]] static bool boxShown(const QString &pid);
     // Clicks the leave button of the room's head tool bar in the process's main window; the tool's exit code.
     [[nodiscard]] static int clickLeaveRoom(const QString &pid);
 

@@ -84,19 +84,7 @@ class e2e_own_picture : public QObject
     QString m_pid;
 
     static bool click(const QString &window, int x, int y) { return E2eSession::click(window, QPoint(x, y)); }
-    // Presses and releases a key in the modal window; a key that closes it finds none for its release.
-    static bool boxKey(const QString &pid, const char *name)
-    {
-        const QString box = QStringLiteral("-box");
-        if (!E2eSession::act({ box, QStringLiteral("key"), pid, QLatin1String(name), QStringLiteral("down") }))
-            return false;
-        (void)E2eSession::xtool({ box, QStringLiteral("key"), pid, QLatin1String(name), QStringLiteral("up") });
-        return true;
-    }
-    bool modalShown() const
-    {
-        return E2eSession::xtool({ QStringLiteral("-box"), QStringLiteral("where"), m_pid }) == 0;
-    }
+    bool modalShown() const { return E2eSession::boxShown(m_pid); }
 
     // Types "<name>.png" or "<name>.jpg" into the open file dialog and accepts it; false when a step failed.
     bool chooseFile(const char *name, const char *suffix)
@@ -105,9 +93,10 @@ class e2e_own_picture : public QObject
         if (!click(m_pid + kPictureSize, kChooseX, kFooterY)
             || !E2eSession::waitUntil([&] { return modalShown(); }, kWaitMs)
             || !E2eSession::act({ box, QStringLiteral("focus"), m_pid })
-            || !E2eSession::act({ box, QStringLiteral("type"), m_pid, QLatin1String(name) }) || !boxKey(m_pid, "period")
+            || !E2eSession::act({ box, QStringLiteral("type"), m_pid, QLatin1String(name) })
+            || !E2eSession::boxKey(m_pid, "period")
             || !E2eSession::act({ box, QStringLiteral("type"), m_pid, QLatin1String(suffix) })
-            || !boxKey(m_pid, "Return"))
+            || !E2eSession::boxKey(m_pid, "Return"))
             return false;
         return true;
     }
@@ -117,7 +106,7 @@ class e2e_own_picture : public QObject
         const QString box = QStringLiteral("-box");
         if (!E2eSession::act({ box, QStringLiteral("still"), m_pid, QStringLiteral(HALVI_SCREENSHOT_DIR "/") + shot }))
             return false;
-        return boxKey(m_pid, "Return") && E2eSession::waitUntil([&] { return !modalShown(); }, kWaitMs);
+        return E2eSession::boxKey(m_pid, "Return") && E2eSession::waitUntil([&] { return !modalShown(); }, kWaitMs);
     }
 
 private slots:

@@ -9,6 +9,7 @@
 #include "engine/include/UserRecord.h"
 #include "tests/engine/SimEngineFixture.h"
 
+#include <QColor>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -318,10 +319,21 @@ private slots:
         QCOMPARE(answer.result(), result);
         QCOMPARE(answer.reader().value<uint32_t>(RoomImageAnswer::kZoneIdOffset), zoneId);
         ChannelInfo zone = zeroed<ChannelInfo>();
+        // An accepted picture also gives the room a new cover for the public list, made from it, after the answer.
+        const QList<uint32_t> codes = m_recorder.codes();
+        const Notice cover = m_recorder.first(C_ROOM_COVER_READY_MSG);
         if (result == 0) {
             QVERIFY(m_client->getZoneInfo(zoneId, &zone));
-            QVERIFY(QFile::exists(
-                halvi::test::TestUserFolders::simPictureFolder() + QStringLiteral("/room/%1.png").arg(zoneId)));
+            const QString folder = halvi::test::TestUserFolders::simPictureFolder();
+            QVERIFY(QFile::exists(folder + QStringLiteral("/room/%1.png").arg(zoneId)));
+            QVERIFY(codes.indexOf(C_ROOM_COVER_READY_MSG) > codes.indexOf(C_ROOM_IMAGE_MSG));
+            QCOMPARE(cover.result(), 0);
+            QCOMPARE(cover.reader().value<uint32_t>(RoomCoverReadyNotice::kZoneIdOffset), zoneId);
+            const QImage made(folder + QStringLiteral("/room/%1_cover.png").arg(zoneId));
+            QCOMPARE(made.size(), QSize(320, 180));
+            QCOMPARE(made.pixelColor(160, 90), QColor(Qt::red));
+        } else {
+            QVERIFY(!codes.contains(C_ROOM_COVER_READY_MSG));
         }
     }
 
