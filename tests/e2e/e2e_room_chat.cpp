@@ -7,6 +7,7 @@
 #include "support/TestMain.h"
 
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
@@ -83,8 +84,10 @@ private slots:
     // and into Friends of Jazz, the chat pane shows what a client that entered Friends of Jazz first shows.
     void nextRoomStartsWithAnEmptyChat()
     {
-        // A still world: no scripted lines, nobody comes or goes.
-        QVERIFY(m_session->useWorld(QJsonObject { { QStringLiteral("livePaceMs"), 0 } }));
+        // A still world: no scripted lines, nobody comes or goes. The shipped chat script starts 3 s after each
+        // entry, which a busy machine can take before the pane is compared.
+        QVERIFY(m_session->useWorld(
+            QJsonObject { { QStringLiteral("livePaceMs"), 0 }, { QStringLiteral("chatScript"), QJsonArray() } }));
         QImage fresh;
         {
             std::unique_ptr<QProcess> client = m_session->enterRoom(1002, 1002, QStringLiteral("fresh"));
