@@ -32,8 +32,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <sys/resource.h>
 #include <mutex>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -104,9 +104,9 @@ public:
     uint64_t checksum = 0;
 };
 
-// What one thread used of the machine over a part, read on that thread: its processor time, how often another
-// process took its processor away (involuntary switches), and how often it gave it up to sleep (on a lock, a
-// condition or an empty event loop).
+// What one thread used of the machine over a part, read on that thread: its processor time (and the part of it
+// spent in the system), how often another thread, of this process or another, took its processor away
+// (involuntary switches), and how often it gave it up to sleep (on a lock, a condition or an empty event loop).
 struct ThreadUse
 {
     double cpuMs = 0;
@@ -328,8 +328,7 @@ Rate ringBaseline(int threads, int total, int length)
 // Neither side ever waits for the other inside a round, nothing races, and the round's notices fit in what the
 // queue keeps and in the ring, so the processor time of each side is its work, the same whatever the machine's
 // other processes do to the threads' turns. `write(thread, count)` writes, `read(count)` reads.
-template<typename Write, typename Read>
-Rate inStep(int threads, int total, const Write &write, const Read &read)
+template <typename Write, typename Read> Rate inStep(int threads, int total, const Write &write, const Read &read)
 {
     constexpr int kRound = 1000;
     const int perThread = kRound / threads;
@@ -362,12 +361,16 @@ Rate inStep(int threads, int total, const Write &write, const Read &read)
     return rate;
 }
 
-// The hand-off and the ring baseline in step, each over `total` notices of `length` data bytes.
+// The hand-off and the ring baseline in step, each over `total` notices of `length` data bytes, taken by turns
+// kInStepRepeats times; each keeps its least processor time. The machine's other processes only ever add to it
+// (a cache another process emptied, a slower clock), so the least of a few is the figure a second run gives.
 struct InStep
 {
     Rate handoff;
     Rate ring;
 };
+
+constexpr int kInStepRepeats = 5;
 
 InStep handoffInStep(AudioApplication &app, ReadingWindow &window, int threads, int total, int length)
 {
@@ -375,8 +378,8 @@ InStep handoffInStep(AudioApplication &app, ReadingWindow &window, int threads, 
     for (int t = 0; t < threads; ++t)
         blocks.push_back(noticeBlock(length, uint8_t(t + 1)));
     NoticeRing ring(length);
-    InStep result {
-        inStep(
+    const auto handoffOnce = [&] {
+        return inStep(
             threads, total,
             [&](int t, int count) {
                 for (int i = 0; i < count; ++i)
@@ -386,8 +389,10 @@ InStep handoffInStep(AudioApplication &app, ReadingWindow &window, int threads, 
                 window.reset();
                 while (window.notices < count)
                     QCoreApplication::processEvents();
-            }),
-        inStep(
+            });
+    };
+    const auto ringOnce = [&] {
+        return inStep(
             threads, total,
             [&](int t, int count) {
                 for (int i = 0; i < count; ++i)
@@ -396,8 +401,17 @@ InStep handoffInStep(AudioApplication &app, ReadingWindow &window, int threads, 
             [&](int count) {
                 for (int i = 0; i < count; ++i)
                     ring.readOldest();
-            }),
+            });
     };
+    InStep result { handoffOnce(), ringOnce() };
+    const auto keepLeast = [total](Rate &kept, const Rate &next) {
+        if (next.cpuUsPerNotice(total) < kept.cpuUsPerNotice(total))
+            kept = next;
+    };
+    for (int repeat = 1; repeat < kInStepRepeats; ++repeat) {
+        keepLeast(result.handoff, handoffOnce());
+        keepLeast(result.ring, ringOnce());
+    }
     if (ring.checksum() == 0)
         std::printf("(empty checksum)\n");
     return result;
@@ -500,18 +514,18 @@ Blocking guiBlocking(AudioApplication &app, ReadingWindow &window, int count, in
 }
 
 // The processor time per notice of the writing and the reading side, for the hand-off and its ring baseline, with
-// the share of it spent in the system (mapping and zeroing fresh pages, waking and sleeping), and their ratio.
-void printProcessorTime(const Rate &handoff, const Rate &ring, int notices)
+// the share of it spent in the system (mapping and zeroing fresh pages, waking and sleeping), and their ratio with
+// what it is held to.
+void printProcessorTime(const Rate &handoff, const Rate &ring, int notices, const char *held)
 {
     const auto perNotice = [notices](double ms) { return ms * 1000.0 / notices; };
     std::printf("    processor time a notice, engine + GUI thread: hand-off %.2f + %.2f = %.2f us (in the system"
-                " %.2f); ring baseline %.2f + %.2f = %.2f us (in the system %.2f); hand-off / ring %.2f (goal: at"
-                " most 3)\n",
+                " %.2f); ring baseline %.2f + %.2f = %.2f us (in the system %.2f); hand-off / ring %.2f (%s)\n",
         perNotice(handoff.writers.cpuMs), perNotice(handoff.reader.cpuMs), handoff.cpuUsPerNotice(notices),
         perNotice(handoff.writers.systemMs + handoff.reader.systemMs), perNotice(ring.writers.cpuMs),
         perNotice(ring.reader.cpuMs), ring.cpuUsPerNotice(notices),
         perNotice(ring.writers.systemMs + ring.reader.systemMs),
-        handoff.cpuUsPerNotice(notices) / ring.cpuUsPerNotice(notices));
+        handoff.cpuUsPerNotice(notices) / ring.cpuUsPerNotice(notices), held);
 }
 
 } // namespace
@@ -543,18 +557,19 @@ int main(int argc, char **argv)
             const Rate baseline = copyBaseline(threads, notices, copied);
             std::printf("  %d engine thread%s, both sides at once: hand-off %9.0f notices/s (%7.1f ms); ring baseline"
                         " %9.0f notices/s (%7.1f ms); wall-clock ratio %.3f (the machine's)\n",
-                threads, threads == 1 ? "" : "s", handoff.perSecond, handoff.elapsedMs, ring.perSecond,
-                ring.elapsedMs, handoff.perSecond / ring.perSecond);
-            printProcessorTime(handoff, ring, notices);
+                threads, threads == 1 ? "" : "s", handoff.perSecond, handoff.elapsedMs, ring.perSecond, ring.elapsedMs,
+                handoff.perSecond / ring.perSecond);
+            printProcessorTime(handoff, ring, notices, "the machine's");
             std::printf("    involuntary switches (a thread's processor taken by another thread): hand-off %ld, ring"
                         " baseline %ld; the GUI thread slept %ld times; most notices waiting %d\n",
                 handoff.preempted(), ring.preempted(), handoff.reader.slept, handoff.mostWaiting);
             std::printf("    page faults per 100,000: hand-off %.0f, ring baseline %.0f; heap bytes added by the"
                         " hand-off %.0f\n",
                 faultsPer100k(handoff, notices), faultsPer100k(ring, notices), handoff.cost.heap());
-            std::printf("  %d engine thread%s, in step (rounds of 1,000 notices, one side at a time):\n", threads,
-                threads == 1 ? "" : "s");
-            printProcessorTime(inStep.handoff, inStep.ring, notices);
+            std::printf(
+                "  %d engine thread%s, in step (rounds of 1,000 notices, one side at a time; the least of %d):\n",
+                threads, threads == 1 ? "" : "s", kInStepRepeats);
+            printProcessorTime(inStep.handoff, inStep.ring, notices, "goal: at most 3");
             std::printf("    page faults per 100,000: hand-off %.0f, ring baseline %.0f\n",
                 faultsPer100k(inStep.handoff, notices), faultsPer100k(inStep.ring, notices));
             std::printf("  %d engine thread%s, the copy alone (one buffer under one mutex): %.0f copies/s (%.1f ms),"
