@@ -112,10 +112,15 @@ bool StoreFile::write(const QString &path, const QByteArray &data, QString *why,
     if (link == Link::Follow && !followLinks(name, &final, &reason))
         return fail(reason);
 
+    // What stands at the name: a link that is to be replaced counts as itself, not as what it points to.
     struct stat old;
-    const bool existed = ::stat(final.constData(), &old) == 0;
+    const int found = link == Link::Follow ? ::stat(final.constData(), &old) : ::lstat(final.constData(), &old);
+    const bool existed = found == 0;
     if (existed && S_ISDIR(old.st_mode))
         return fail(QStringLiteral("a folder stands where the file should be"));
+    // A file its owner made read-only stays as it is.
+    if (existed && S_ISREG(old.st_mode) && ::access(final.constData(), W_OK) != 0)
+        return fail(QStringLiteral("the file is read-only: %1").arg(systemError(errno)));
     // A replaced file keeps its permissions; a new one gets the usual ones unless it is the owner's alone.
     mode_t mode = 0666;
     if (access == Access::OwnerOnly)

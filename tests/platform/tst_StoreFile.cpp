@@ -156,6 +156,23 @@ private slots:
         QTest::newRow("replaced") << StoreFile::Link::Replace;
     }
 
+    // A link planted at the name of a file of the program's own that points to a folder: the link is replaced
+    // all the same, and the folder is left alone.
+    void aLinkToAFolderIsReplaced()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("folder"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = dir.filePath(QStringLiteral("picture.png"));
+        QVERIFY(QFile::link(folder, path));
+        QString why;
+        QVERIFY2(StoreFile::write(path, "new", &why, StoreFile::Link::Replace), qPrintable(why));
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QCOMPARE(read(path), QByteArray("new"));
+        QVERIFY(QFileInfo(folder).isDir());
+        QVERIFY(QDir(folder).isEmpty());
+    }
+
     // A link at the name: a user's file linked elsewhere stays linked and its target gets the text; a link
     // planted at the name of a file of the program's own is replaced, and what it points to is left alone.
     void aLinkAtTheName()
