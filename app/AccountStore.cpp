@@ -127,8 +127,7 @@ LegacyLogin readLegacy()
 bool writeOwnerOnly(const QString &path, const QByteArray &text)
 {
     QString why;
-    const bool written
-        = StoreFile::write(path, text, &why, StoreFile::Link::Follow, StoreFile::Access::OwnerOnly);
+    const bool written = StoreFile::write(path, text, &why, StoreFile::Link::Follow, StoreFile::Access::OwnerOnly);
     if (!written)
         CLogManager::Log_Main_Append(0, u"The remembered accounts could not be saved in %s: %s", path, why);
     return written;

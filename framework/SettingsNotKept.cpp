@@ -9,6 +9,6 @@ void SettingsNotKept::report(QWidget *over, const QString &what)
 {
     CLogManager::Log_Main_Append(0, u"settings: the engine did not keep %s; the user is told.", what);
     if (wndManager *windows = registry())
-        windows->showMessageBox(over, GetString(QStringLiteral("SETTINGS_NOT_SAVED")), QString(), 2, 0, false, 318,
-            143, QString(), QString(), 0);
+        windows->showMessageBox(over, GetString(QStringLiteral("SETTINGS_NOT_SAVED")), QString(), 2, 0, false, 318, 143,
+            QString(), QString(), 0);
 }

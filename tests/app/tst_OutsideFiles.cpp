@@ -144,7 +144,7 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, reason);
         const QString path = pathOf(place);
-        const qint64 limit = place == kRegistry ? RegistryFile::MaxBytes
+        const qint64 limit = place == kRegistry         ? RegistryFile::MaxBytes
             : place == kAccounts || place == kLastLogin ? AccountStore::MaxBytes
                                                         : ProfileFile::MaxBytes;
         if (kind != "good") {

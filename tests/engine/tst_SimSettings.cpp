@@ -151,8 +151,8 @@ private slots:
         halvi::test::FolderEvents events(folder);
         QVERIFY(events.isValid());
         const mode_t umaskBefore = ::umask(0);
-        const bool stored = settings.setFlag(QStringLiteral("autoRun"), true)
-            && settings.setInteger(QStringLiteral("skin"), 3);
+        const bool stored
+            = settings.setFlag(QStringLiteral("autoRun"), true) && settings.setInteger(QStringLiteral("skin"), 3);
         ::umask(umaskBefore);
         QVERIFY(stored);
         const QStringList seen = events.take();

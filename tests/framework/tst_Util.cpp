@@ -232,8 +232,8 @@ void TestUtil::aLinkPlantedAtAPicturesNameIsReplaced()
     writeBytes(victim, "precious");
     QVERIFY(QFile::link(victim, target));
 
-    QCOMPARE(Util::cropImageToFile(picture(300, 200), QRect(0, 0, 284, 170), QSize(284, 170), target,
-                 ImageGate::kCardLimits),
+    QCOMPARE(Util::cropImageToFile(
+                 picture(300, 200), QRect(0, 0, 284, 170), QSize(284, 170), target, ImageGate::kCardLimits),
         Util::Cut::Saved);
     QVERIFY(!QFileInfo(target).isSymLink());
     QCOMPARE(QImage(target).size(), QSize(284, 170));

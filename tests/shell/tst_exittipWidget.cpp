@@ -134,7 +134,8 @@ private slots:
         QCOMPARE(uint(clientApp()->getExitOption()), 1u);
         QVERIFY(clientApp()->getExitRemembered());
         const QString logged = halvi::test::mainLog().mid(logFrom);
-        QVERIFY2(logged.contains(QStringLiteral("the engine did not keep the close-button choice")), qPrintable(logged));
+        QVERIFY2(
+            logged.contains(QStringLiteral("the engine did not keep the close-button choice")), qPrintable(logged));
     }
 
     void anOptionIsStoredInOneByte()

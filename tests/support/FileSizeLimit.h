@@ -30,7 +30,9 @@ public:
     bool isValid() const { return m_valid; }
 
 private:
-    struct rlimit m_old {};
+    struct rlimit m_old
+    {
+    };
     void (*m_oldHandler)(int) = SIG_DFL;
     bool m_valid = false;
 };

@@ -20,8 +20,8 @@ public:
         : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
         if (m_fd >= 0)
-            m_valid = ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(),
-                          IN_CREATE | IN_ATTRIB | IN_MOVED_TO)
+            m_valid
+                = ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_CREATE | IN_ATTRIB | IN_MOVED_TO)
                 >= 0;
     }
     ~FolderEvents()
