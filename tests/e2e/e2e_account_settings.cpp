@@ -3,7 +3,8 @@
 // microphone passes and the speakers are confirmed, applies, and picks the blue skin. A birth date that is no
 // date is refused by the dialog, which says so and keeps what was typed; the profile stays as it was. OK with a
 // bad date keeps the dialog open with the typed signature; with the date mended, OK stores it and closes.
-// Every skin's title bar shows its caption in the caption colour. The close-button choice of the System tab
+// Every skin's title bar shows its caption in the caption colour; a skin that cannot be stored is not taken and
+// the user is told. The close-button choice of the System tab
 // holds for the main window's close button: minimise goes to the tray and quit quits, both without asking;
 // ask asks; the main menu's exit quits without asking.
 #include "E2eSession.h"
@@ -11,11 +12,16 @@
 #include "support/WindowShot.h"
 
 #include <QColor>
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using halvi::test::E2eSession;
@@ -478,6 +484,56 @@ private slots:
             QVERIFY(picture.save(QStringLiteral(HALVI_SCREENSHOT_DIR "/e2e_skin_black_title.png")));
         QVERIFY2(inCaptionColour(captionArea) >= 10, qPrintable(QString::number(inCaptionColour(captionArea))));
         QVERIFY2(inCaptionColour(closeArea) >= 3, qPrintable(QString::number(inCaptionColour(closeArea))));
+    }
+
+    // The engine's options file cannot be written (a folder stands where it should be): a skin tile tells the
+    // user in a message box over the skin dialog, which stays; the skin stored before stays and the main log says
+    // which change was not kept. Once the file can be written, the same tile stores the skin.
+    void aSkinThatCannotBeStored()
+    {
+        const QString options = m_session->engineOptionsPath();
+        const auto storedSkin = [&options] {
+            QFile file(options);
+            if (!file.open(QIODevice::ReadOnly))
+                return 0;
+            return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("skin")).toInt(1);
+        };
+        const int before = storedSkin();
+        QVERIFY(before != 0);
+        // A tile of a skin other than the stored one: blue, or green when blue is stored.
+        const int skin = before == 2 ? 1 : 2;
+        const QPoint tile = skin == 2 ? QPoint(kBlueX, kBlueY) : QPoint(kLeftTileX, kBlueY);
+        const QString dialog = m_pid + kSkinSize;
+        if (!E2eSession::windowRect(dialog).isValid())
+            QVERIFY(click(m_pid, kSkinButtonX, kBarY));
+        E2E_WAIT(E2eSession::windowRect(dialog).isValid(), kWaitMs);
+        QVERIFY(pageShown(dialog, QRect(kBlueX - 60, kBlueY - 40, 120, 80)));
+
+        const QString aside = options + QStringLiteral(".aside");
+        QVERIFY(QFile::rename(options, aside));
+        auto restore = qScopeGuard([&] { (void)(QDir(options).removeRecursively() && QFile::rename(aside, options)); });
+        QVERIFY(QDir().mkpath(options + QStringLiteral("/inside")));
+        const int mark = m_session->callLogLines().size();
+        QVERIFY(click(dialog, tile.x(), tile.y()));
+        AWAIT_LINES(mark, { QStringLiteral("ZelAudioClientApp::setSkin(%1)").arg(skin) });
+        QVERIFY(answerBox(QStringLiteral("e2e_skin_not_saved.png")));
+        QVERIFY(E2eSession::windowRect(dialog).isValid());
+        const auto logged = [&] {
+            const QStringList messages = m_session->logMessages(QStringLiteral("account"));
+            return std::any_of(messages.begin(), messages.end(),
+                [](const QString &m) { return m.contains(QStringLiteral("the engine did not keep the skin")); });
+        };
+        E2E_WAIT(logged(), kWaitMs);
+
+        restore.dismiss();
+        QVERIFY(QDir(options).removeRecursively());
+        QVERIFY(QFile::rename(aside, options));
+        QCOMPARE(storedSkin(), before);
+        const int again = m_session->callLogLines().size();
+        QVERIFY(click(dialog, tile.x(), tile.y()));
+        AWAIT_LINES(again, { QStringLiteral("ZelAudioClientApp::setSkin(%1)").arg(skin) });
+        E2E_WAIT(storedSkin() == skin, kWaitMs);
+        QVERIFY(!E2eSession::boxShown(m_pid));
     }
 
     // Minimise: the main window's close button puts the window into the tray without asking; the program
