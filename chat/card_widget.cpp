@@ -66,6 +66,9 @@ QVariant card_widget::btn_select_file()
     case ImageGate::Verdict::TooManyPixels:
         refusal = QStringLiteral("IDS_MICIMGSIDE_ERR");
         break;
+    case ImageGate::Verdict::TooMuchMemory:
+        refusal = QStringLiteral("IDS_MICIMGMEMORY_ERR");
+        break;
     default:
         break;
     }

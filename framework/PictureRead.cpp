@@ -1,0 +1,71 @@
+#include "framework/PictureRead.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMutex>
+#include <QThreadPool>
+
+namespace {
+
+const QEvent::Type kReadDone = QEvent::Type(QEvent::registerEventType());
+
+struct ReadDone : QEvent
+{
+    ReadDone(const QImage &picture, ImageGate::Verdict verdict)
+        : QEvent(kReadDone)
+        , picture(picture)
+        , verdict(verdict)
+    { }
+
+    QImage picture;
+    ImageGate::Verdict verdict;
+};
+
+} // namespace
+
+// What the worker and the read share: the read to tell, null once it is gone. The worker posts under the mutex,
+// so the read cannot be deleted between its check and the post (deletion drops the events posted to it).
+struct PictureRead::Shared
+{
+    QMutex mutex;
+    PictureRead *read = nullptr;
+};
+
+PictureRead::PictureRead(const QString &path, QObject *parent)
+    : QObject(parent)
+    , m_path(path)
+    , m_shared(std::make_shared<Shared>())
+{
+    m_shared->read = this;
+}
+
+PictureRead::~PictureRead()
+{
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->read = nullptr;
+}
+
+PictureRead *PictureRead::start(
+    const QString &path, const QRect &part, const QSize &fit, const ImageGate::Limits &limits, QObject *parent)
+{
+    auto *read = new PictureRead(path, parent);
+    std::shared_ptr<Shared> shared = read->m_shared;
+    QThreadPool::globalInstance()->start([shared, path, part, fit, limits] {
+        ImageGate::Verdict verdict = ImageGate::Verdict::Acceptable;
+        const QImage picture = ImageGate::readPart(path, part, fit, limits, &verdict);
+        QMutexLocker lock(&shared->mutex);
+        if (shared->read)
+            QCoreApplication::postEvent(shared->read, new ReadDone(picture, verdict));
+    });
+    return read;
+}
+
+void PictureRead::customEvent(QEvent *event)
+{
+    if (event->type() != kReadDone) {
+        QObject::customEvent(event);
+        return;
+    }
+    const auto *done = static_cast<ReadDone *>(event);
+    emit finished(done->picture, done->verdict);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "framework/ImageGate.h"
+
+#include <QImage>
+#include <QObject>
+
+#include <memory>
+
+// One read of a part of a picture through the image gate, on a worker thread of the global thread pool, so that
+// the GUI keeps turning however long the decoding takes. `finished` comes on the thread the read was started on;
+// a read deleted before it finished never reports (its worker still runs to its end, its picture is dropped).
+class PictureRead : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Starts ImageGate::readPart with these arguments; the read is a child of the parent.
+    static PictureRead *start(
+        const QString &path, const QRect &part, const QSize &fit, const ImageGate::Limits &limits, QObject *parent);
+    ~PictureRead() override;
+
+    QString path() const { return m_path; }
+
+signals:
+    void finished(const QImage &picture, ImageGate::Verdict verdict);
+
+protected:
+    void customEvent(QEvent *event) override;
+
+private:
+    struct Shared;
+
+    PictureRead(const QString &path, QObject *parent);
+
+    QString m_path;
+    std::shared_ptr<Shared> m_shared;
+};
