@@ -13,7 +13,6 @@
 #include "platform/DesktopShell.h"
 #include "zelui/TextEscapes.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QtDebug>
 
@@ -103,21 +102,19 @@ QVariant changeimgLogic::btn_select_file()
     // it waits, busy, for the small copy. A newer choice drops the read of an older one.
     delete m_preview;
     const QSize fit = size.boundedTo(size.scaled(kPreviewFit, Qt::KeepAspectRatio)).expandedTo(QSize(1, 1));
-    m_preview = PictureRead::start(path, QRect(QPoint(0, 0), size), fit, ImageGate::kPhotoLimits, this);
+    m_preview = PictureRead::start(path, QRect(QPoint(0, 0), size), fit, ImageGate::kPhotoLimits, this, true);
     connect(
         m_preview, &PictureRead::finished, this, [this, path, size](const QImage &picture, ImageGate::Verdict verdict) {
             m_preview->deleteLater();
-            showPreview(path, size, picture, verdict);
+            showPreview(path, size, picture.isNull() ? QByteArray() : m_preview->png(), verdict);
         });
     return path;
 }
 
 void changeimgLogic::showPreview(
-    const QString &path, const QSize &size, const QImage &picture, ImageGate::Verdict verdict)
+    const QString &path, const QSize &size, const QByteArray &png, ImageGate::Verdict verdict)
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    const bool shown = !picture.isNull() && buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG");
+    const bool shown = !png.isEmpty();
     // The page drops its waiting choice on an empty address, keeping the picture it showed.
     const QString url
         = shown ? QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()) : QString();

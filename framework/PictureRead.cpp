@@ -1,5 +1,6 @@
 #include "framework/PictureRead.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMutex>
@@ -11,13 +12,15 @@ const QEvent::Type kReadDone = QEvent::Type(QEvent::registerEventType());
 
 struct ReadDone : QEvent
 {
-    ReadDone(const QImage &picture, ImageGate::Verdict verdict)
+    ReadDone(const QImage &picture, const QByteArray &png, ImageGate::Verdict verdict)
         : QEvent(kReadDone)
         , picture(picture)
+        , png(png)
         , verdict(verdict)
     { }
 
     QImage picture;
+    QByteArray png;
     ImageGate::Verdict verdict;
 };
 
@@ -45,17 +48,21 @@ PictureRead::~PictureRead()
     m_shared->read = nullptr;
 }
 
-PictureRead *PictureRead::start(
-    const QString &path, const QRect &part, const QSize &fit, const ImageGate::Limits &limits, QObject *parent)
+PictureRead *PictureRead::start(const QString &path, const QRect &part, const QSize &fit,
+    const ImageGate::Limits &limits, QObject *parent, bool png)
 {
     auto *read = new PictureRead(path, parent);
     std::shared_ptr<Shared> shared = read->m_shared;
-    QThreadPool::globalInstance()->start([shared, path, part, fit, limits] {
+    QThreadPool::globalInstance()->start([shared, path, part, fit, limits, png] {
         ImageGate::Verdict verdict = ImageGate::Verdict::Acceptable;
         const QImage picture = ImageGate::readPart(path, part, fit, limits, &verdict);
+        QByteArray encoded;
+        QBuffer buffer(&encoded);
+        if (png && !picture.isNull() && !(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG")))
+            encoded.clear();
         QMutexLocker lock(&shared->mutex);
         if (shared->read)
-            QCoreApplication::postEvent(shared->read, new ReadDone(picture, verdict));
+            QCoreApplication::postEvent(shared->read, new ReadDone(picture, encoded, verdict));
     });
     return read;
 }
@@ -67,5 +74,6 @@ void PictureRead::customEvent(QEvent *event)
         return;
     }
     const auto *done = static_cast<ReadDone *>(event);
+    m_png = done->png;
     emit finished(done->picture, done->verdict);
 }

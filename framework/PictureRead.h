@@ -15,12 +15,15 @@ class PictureRead : public QObject
     Q_OBJECT
 
 public:
-    // Starts ImageGate::readPart with these arguments; the read is a child of the parent.
-    static PictureRead *start(
-        const QString &path, const QRect &part, const QSize &fit, const ImageGate::Limits &limits, QObject *parent);
+    // Starts ImageGate::readPart with these arguments; the read is a child of the parent. With png, the worker
+    // also encodes the picture as PNG (a photo's copy takes tens of milliseconds to encode).
+    static PictureRead *start(const QString &path, const QRect &part, const QSize &fit, const ImageGate::Limits &limits,
+        QObject *parent, bool png = false);
     ~PictureRead() override;
 
     QString path() const { return m_path; }
+    // The picture as PNG, once finished when it was asked for; empty when it could not be encoded.
+    QByteArray png() const { return m_png; }
 
 signals:
     void finished(const QImage &picture, ImageGate::Verdict verdict);
@@ -34,5 +37,6 @@ private:
     PictureRead(const QString &path, QObject *parent);
 
     QString m_path;
+    QByteArray m_png;
     std::shared_ptr<Shared> m_shared;
 };
