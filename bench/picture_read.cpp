@@ -1,11 +1,12 @@
 // What reading a picture costs the client: the picture dialog's road for a chosen file, on the offscreen platform.
 // The head is checked on the GUI thread, then the small copy for the page (fitted to 400 x 400) and a square cut
-// (fitted to 100 x 100) are read through PictureRead on workers (the copy encoded as PNG there), and the copy's
-// address for the page is made on the GUI thread, as the dialog does. Measured for a 12 MP phone photo (4000 x 3000
-// JPEG), a 12000 x 9000 JPEG and a 14000 x 14000 PNG: the longest GUI-thread turn (the longest gap between the turns of
-// a 1 ms timer), the GUI thread's processor time, the time to the cut, and the peak resident memory over what the
-// client held before (VmHWM, reset before each read), against the bound of 256 MiB. Goal: no GUI turn over 100 ms; the
-// peak within the bound. Run it by hand:  QT_QPA_PLATFORM=offscreen bin/picture_read [runs]   (default 3)
+// (fitted to 100 x 100), one after the other, are read through PictureRead on workers (the copy encoded as PNG
+// there), and the copy's address for the page is made on the GUI thread, as the dialog does. Measured for a 12 MP
+// phone photo (4000 x 3000 JPEG), a 12000 x 9000 JPEG, a 14000 x 14000 PNG and a 5600 x 5600 PNG that is decoded
+// whole: the longest GUI-thread turn (the longest gap between the turns of a 1 ms timer), the GUI thread's
+// processor time, the time to the cut, and the peak resident memory over what the client held before (VmHWM, reset
+// before each read), against the bound of 256 MiB. Goals: no GUI turn over 100 ms; the peak within the bound.
+// Run it by hand:  QT_QPA_PLATFORM=offscreen bin/picture_read [runs]   (default 3)
 #include "BenchSupport.h"
 #include "tests/support/PictureFiles.h"
 
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -33,12 +35,6 @@ struct Run
     double peakMiB = 0;
     ImageGate::Verdict verdict = ImageGate::Verdict::Acceptable;
 };
-
-QString machineLoad()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed()) : QStringLiteral("?");
-}
 
 // A value of /proc/self/status in MiB; -1 when it cannot be read.
 double statusMiB(const char *field)
@@ -94,16 +90,19 @@ bool readOnce(const QString &path, Run &run)
                 loop.quit();
         });
     };
+    // The cut follows once the page shows the copy, as the dialog's OK comes after the picture is shown.
     if (run.verdict == ImageGate::Verdict::Acceptable) {
-        read(QRect(QPoint(0, 0), size), size.scaled(QSize(400, 400), Qt::KeepAspectRatio), true);
         const int side = std::min(size.width(), size.height()) / 2;
-        read(QRect((size.width() - side) / 2, (size.height() - side) / 2, side, side), QSize(100, 100), false);
-    }
-    // Waiting in an event loop of its own, so that the GUI thread's processor time is what the reads cost it.
-    if (pending > 0) {
-        QTimer::singleShot(600000, &loop, [&loop] { loop.exit(1); });
-        if (loop.exec() != 0)
-            return false;
+        const QRect cut((size.width() - side) / 2, (size.height() - side) / 2, side, side);
+        for (const auto &[part, fit, png] :
+            { std::make_tuple(QRect(QPoint(0, 0), size), size.scaled(QSize(400, 400), Qt::KeepAspectRatio), true),
+                std::make_tuple(cut, QSize(100, 100), false) }) {
+            read(part, fit, png);
+            // Waiting in an event loop of its own, so that the GUI thread's processor time is what the read costs it.
+            QTimer::singleShot(600000, &loop, [&loop] { loop.exit(1); });
+            if (loop.exec() != 0)
+                return false;
+        }
     }
     run.wallMs = wall.nsecsElapsed() / 1e6;
     run.guiCpuMs = bench::threadCpuMs() - cpuBefore;
@@ -124,12 +123,6 @@ const char *verdictName(ImageGate::Verdict verdict)
     }
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -145,12 +138,14 @@ int main(int argc, char **argv)
         QString path;
     };
     const std::vector<Picture> pictures { { "12 MP phone photo, 4000 x 3000 JPEG", dir.filePath("phone.jpg") },
-        { "12000 x 9000 JPEG", dir.filePath("12000.jpg") }, { "14000 x 14000 PNG", dir.filePath("14000.png") } };
+        { "12000 x 9000 JPEG", dir.filePath("12000.jpg") }, { "14000 x 14000 PNG", dir.filePath("14000.png") },
+        { "5600 x 5600 PNG, 8-bit RGB", dir.filePath("5600.png") } };
     if (halvi::test::writePicture(pictures[0].path, 4000, 3000, "JPEG", true).isEmpty()
         || !halvi::test::writeBigJpeg(pictures[1].path, 12000, 9000)
-        || !halvi::test::writeBigPng(pictures[2].path, 14000, 14000))
+        || !halvi::test::writeBigPng(pictures[2].path, 14000, 14000)
+        || !halvi::test::writeBigPng(pictures[3].path, 5600, 5600))
         return bench::fail("the pictures could not be written");
-    std::printf("picture_read: %d runs each, load %s\n", runs, qPrintable(machineLoad()));
+    std::printf("picture_read: %d runs each, load %s\n", runs, qPrintable(bench::machineLoad()));
     std::printf("memory bound: %lld MiB over the client before the read\n", ImageGate::kReadMemory >> 20);
     for (const Picture &picture : pictures) {
         std::vector<double> turns, cpu, wall, peak;
@@ -167,7 +162,7 @@ int main(int argc, char **argv)
         }
         const auto range = [](const std::vector<double> &values) {
             return QStringLiteral("%1 (%2-%3)")
-                .arg(median(values), 0, 'f', 1)
+                .arg(bench::median(values), 0, 'f', 1)
                 .arg(*std::min_element(values.begin(), values.end()), 0, 'f', 1)
                 .arg(*std::max_element(values.begin(), values.end()), 0, 'f', 1);
         };
@@ -178,6 +173,6 @@ int main(int argc, char **argv)
         std::printf("  %-40s %s\n", "choice to cut read, ms", qPrintable(range(wall)));
         std::printf("  %-40s %s\n", "peak memory over before, MiB", qPrintable(range(peak)));
     }
-    std::printf("load after: %s\n", qPrintable(machineLoad()));
+    std::printf("load after: %s\n", qPrintable(bench::machineLoad()));
     return 0;
 }

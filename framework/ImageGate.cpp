@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QMutex>
 
 #include <limits>
 #include <memory>
@@ -176,6 +177,14 @@ QImage decode(const OpenedPicture &picture, const Decoding &decoding)
     return view ? part.copy() : part;
 }
 
+// One decoding at a time, so that reads on several threads together stay within the memory bound as well.
+QImage decodeAlone(const OpenedPicture &picture, const Decoding &decoding)
+{
+    static QMutex one;
+    QMutexLocker lock(&one);
+    return decode(picture, decoding);
+}
+
 } // namespace
 
 void ImageGate::setDialog(Dialog dialog)
@@ -227,7 +236,7 @@ QImage ImageGate::readPart(
             found = Verdict::NotAPicture;
         else if (decoding.bytes > limits.memory)
             found = Verdict::TooMuchMemory;
-        else if ((image = decode(picture, decoding)).isNull())
+        else if ((image = decodeAlone(picture, decoding)).isNull())
             found = Verdict::NotAPicture;
     }
     if (verdict)

@@ -28,7 +28,7 @@ public:
         qint64 pixels;
         qint64 memory;
     };
-    // The client grows by no more than this while it reads any picture it takes.
+    // The client grows by no more than this while it reads any picture it takes (one is decoded at a time).
     static constexpr qint64 kReadMemory = 256 * 1024 * 1024;
     // A mic-card picture goes to the engine as the user chose it, so it keeps what the card takes.
     static constexpr Limits kCardLimits { 3 * 1024 * 1024, 4096, qint64(4096) * 4096, kReadMemory };
