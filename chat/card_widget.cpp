@@ -177,27 +177,40 @@ card_widget::Next card_widget::next_task()
     m_current = m_tasks.takeFirst();
     if (m_current.type == 1) {
         // Only a picture this dialog's chooser returned, and one the client takes, is cut and sent.
-        const QString cut = m_gate.admits(m_current.file)
-            ? Util::cropImageToTemp(m_current.file, m_current.left, m_current.top, m_current.width, m_current.height)
-            : QString();
-        const int result = cut.isEmpty() ? -1 : m_logic.uploadImage(m_current.pictureId, cut);
-        if (result == 1) {
-            on_upload_result(uint32_t(m_current.pictureId), true);
-            return Next::Started;
-        }
-        if (result < 0) {
-            // A refusal ends the batch at once: the page hears of it now, not when the batch timer runs out. The
-            // box says who refused: the client, for a file it does not take, or the engine, for the upload.
-            finishBatch(QStringLiteral("1"), QStringLiteral("0"));
-            showFailure(cut.isEmpty() ? QStringLiteral("IDS_MICIMG_NOT_TAKEN") : QStringLiteral("IDS_UPLOAD_CARD_FAIL"),
-                QStringLiteral("IDS_HALL"));
+        if (!m_gate.admits(m_current.file)) {
+            uploadCut(QImage());
             return Next::Refused;
         }
+        m_cut = PictureRead::start(m_current.file,
+            QRect(m_current.left, m_current.top, m_current.width, m_current.height), Util::cardCutSize(),
+            ImageGate::kCardLimits, this);
+        connect(m_cut, &PictureRead::finished, this, [this](const QImage &cut) {
+            m_cut->deleteLater();
+            m_cut = nullptr;
+            uploadCut(cut);
+        });
         return Next::Started;
     }
     if (m_current.type == 2)
         m_logic.deleteImage(m_current.pictureId);
     return Next::Started;
+}
+
+void card_widget::uploadCut(const QImage &cut)
+{
+    const QString file = Util::saveCut(cut, Util::cardCutFile()) == Util::Cut::Saved ? Util::cardCutFile() : QString();
+    const int result = file.isEmpty() ? -1 : m_logic.uploadImage(m_current.pictureId, file);
+    if (result == 1) {
+        on_upload_result(uint32_t(m_current.pictureId), true);
+        return;
+    }
+    if (result < 0) {
+        // A refusal ends the batch at once: the page hears of it now, not when the batch timer runs out. The box
+        // says who refused: the client, for a file it does not take, or the engine, for the upload.
+        finishBatch(QStringLiteral("1"), QStringLiteral("0"));
+        showFailure(file.isEmpty() ? QStringLiteral("IDS_MICIMG_NOT_TAKEN") : QStringLiteral("IDS_UPLOAD_CARD_FAIL"),
+            QStringLiteral("IDS_HALL"));
+    }
 }
 
 void card_widget::on_upload_result(uint32_t picture, bool succeeded)
@@ -227,6 +240,8 @@ void card_widget::answer(const char *kind, bool succeeded)
 
 void card_widget::finishBatch(const QString &kind, const QString &result)
 {
+    // A cut still being read belongs to the batch: it is never uploaded after the batch's end.
+    delete m_cut;
     m_tasks.clear();
     if (m_taskTimer != 0)
         killTimer(m_taskTimer);

@@ -17,14 +17,23 @@ constexpr int kCardHeight = 170;
 
 } // namespace
 
+QSize Util::cardCutSize()
+{
+    return QSize(kCardWidth, kCardHeight);
+}
+
+QString Util::cardCutFile()
+{
+    // A per-user file: the application directory may be shared or read-only.
+    return DesktopShell::userDataFolder() + QStringLiteral("img/temp/temp.png");
+}
+
 QString Util::cropImageToTemp(const QString &path, int x, int y, int w, int h)
 {
     if (path.isEmpty())
         return path;
-    // A per-user file: the application directory may be shared or read-only.
-    const QString target = DesktopShell::userDataFolder() + QStringLiteral("img/temp/temp.png");
-    const Cut cut
-        = cropImageToFile(path, QRect(x, y, w, h), QSize(kCardWidth, kCardHeight), target, ImageGate::kCardLimits);
+    const QString target = cardCutFile();
+    const Cut cut = cropImageToFile(path, QRect(x, y, w, h), cardCutSize(), target, ImageGate::kCardLimits);
     return cut == Cut::Saved ? target : QString();
 }
 

@@ -20,6 +20,10 @@ public:
     // earlier picture behind under that name; a failed save gives an empty text.
     static QString cropImageToTemp(const QString &path, int x, int y, int w, int h);
 
+    // The mic card's cut: its size, and the per-user file it is saved to for the upload.
+    static QSize cardCutSize();
+    static QString cardCutFile();
+
     // What a cut came to.
     enum class Cut { Saved, Unreadable, NotSaved };
     // The same cut into any size and file: the picture is read through the image gate with the limits (the

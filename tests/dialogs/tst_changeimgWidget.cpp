@@ -19,6 +19,7 @@
 #include "shell/mainwindow/mainframe.h"
 #include "support/MainLog.h"
 #include "support/PictureFiles.h"
+#include "support/PoolHold.h"
 #include "support/TestFiles.h"
 #include "zelui/ZelResourceManager.h"
 #include "zelui/ZelTheme.h"
@@ -27,9 +28,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPushButton>
-#include <QSemaphore>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QtTest>
 
 #include <limits>
@@ -52,35 +51,6 @@ QString uploadedFile(const QString &call)
     const int open = call.indexOf(QLatin1Char('"'));
     return open < 0 ? QString() : call.mid(open + 1, call.lastIndexOf(QLatin1Char('"')) - open - 1);
 }
-
-// Every worker of the global thread pool held until the hold ends, so that a read started meanwhile waits.
-class PoolHold
-{
-public:
-    PoolHold()
-        : m_count(QThreadPool::globalInstance()->maxThreadCount())
-    {
-        for (int i = 0; i < m_count; ++i) {
-            QThreadPool::globalInstance()->start([this] {
-                m_started.release();
-                m_release.acquire();
-            });
-        }
-    }
-    ~PoolHold() { end(); }
-    // Whether every worker is held.
-    bool holds() { return m_started.tryAcquire(m_count, 30000) && (m_started.release(m_count), true); }
-    void end()
-    {
-        m_release.release(m_count);
-        m_count = 0;
-    }
-
-private:
-    int m_count;
-    QSemaphore m_started;
-    QSemaphore m_release;
-};
 
 zelsim::SimNotice answer(uint32_t code, int32_t result, qulonglong id)
 {
@@ -538,7 +508,7 @@ private slots:
         QVERIFY(dialog);
         const auto page = loadedPage(dialog->webView());
         QVERIFY(page);
-        PoolHold hold;
+        halvi::test::PoolHold hold;
         QVERIFY(hold.holds());
         int turns = 0;
         QTimer ticks;
