@@ -59,7 +59,9 @@ QVariant card_widget::btn_select_file()
     CLogManager::Log_Main_Append(0, u"card_widget::btn_select_file=%.2000s", path);
     // A picture the upload would refuse is refused now, naming the limit it broke.
     QString refusal;
-    switch (ImageGate::check(path)) {
+    QSize size;
+    const ImageGate::Verdict verdict = ImageGate::check(path, ImageGate::kCardLimits, &size);
+    switch (verdict) {
     case ImageGate::Verdict::TooManyBytes:
         refusal = QStringLiteral("IDS_MICIMGFILE_ERR");
         break;
@@ -78,6 +80,16 @@ QVariant card_widget::btn_select_file()
             windows->showMessageBox(this, GetString(refusal), GetString(QStringLiteral("IDS_TIPS")), 2, 0, false, 318,
                 143, QString(), QString(), 0);
     }
+    if (path.isEmpty() || verdict != ImageGate::Verdict::Acceptable)
+        return path;
+    // The page never decodes the file itself, which would hold the window for as long as a large picture takes:
+    // it waits for a small copy, read by a worker, to show in the place's frame. A newer choice drops an older one.
+    delete m_preview;
+    m_preview = PictureRead::startCopy(path, size, Util::cardCutSize(), ImageGate::kCardLimits, this);
+    connect(m_preview, &PictureRead::finished, this, [this, size] {
+        m_preview->deleteLater();
+        m_view->EnvalueJs(m_preview->pageAnswer(size));
+    });
     return path;
 }
 

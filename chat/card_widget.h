@@ -76,6 +76,7 @@ private:
     QList<CardTask> m_tasks;
     int m_taskTimer = 0;
     CardTask m_current;
+    QPointer<PictureRead> m_preview;
     QPointer<PictureRead> m_cut;
     int m_doneCount = 0;
     ImageGate m_gate;

@@ -11,7 +11,6 @@
 #include "framework/Util.h"
 #include "framework/wndManager.h"
 #include "platform/DesktopShell.h"
-#include "zelui/TextEscapes.h"
 
 #include <QCoreApplication>
 #include <QtDebug>
@@ -101,28 +100,18 @@ QVariant changeimgLogic::btn_select_file()
     // The page never decodes the file itself, which would hold the window for as long as a large photo takes:
     // it waits, busy, for the small copy. A newer choice drops the read of an older one.
     delete m_preview;
-    const QSize fit = size.boundedTo(size.scaled(kPreviewFit, Qt::KeepAspectRatio)).expandedTo(QSize(1, 1));
-    m_preview = PictureRead::start(path, QRect(QPoint(0, 0), size), fit, ImageGate::kPhotoLimits, this, true);
-    connect(
-        m_preview, &PictureRead::finished, this, [this, path, size](const QImage &picture, ImageGate::Verdict verdict) {
-            m_preview->deleteLater();
-            showPreview(path, size, picture.isNull() ? QByteArray() : m_preview->png(), verdict);
-        });
+    m_preview = PictureRead::startCopy(path, size, kPreviewFit, ImageGate::kPhotoLimits, this);
+    connect(m_preview, &PictureRead::finished, this, [this, path, size](const QImage &, ImageGate::Verdict verdict) {
+        m_preview->deleteLater();
+        showPreview(path, m_preview->pageAnswer(size), !m_preview->png().isEmpty(), verdict);
+    });
     return path;
 }
 
-void changeimgLogic::showPreview(
-    const QString &path, const QSize &size, const QByteArray &png, ImageGate::Verdict verdict)
+void changeimgLogic::showPreview(const QString &path, const QString &answer, bool shown, ImageGate::Verdict verdict)
 {
-    const bool shown = !png.isEmpty();
     // The page drops its waiting choice on an empty address, keeping the picture it showed.
-    const QString url
-        = shown ? QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()) : QString();
-    dialogs::evalPage(*this,
-        QStringLiteral("on_picture_read(\"%1\", \"%2\", %3, %4)")
-            .arg(jsString(path), url)
-            .arg(size.width())
-            .arg(size.height()));
+    dialogs::evalPage(*this, answer);
     if (!shown) {
         CLogManager::Log_Main_Append(0, u"changeimgLogic could not read the picture %s", path);
         refuse(refusalText(verdict == ImageGate::Verdict::Acceptable ? ImageGate::Verdict::NotAPicture : verdict));

@@ -40,8 +40,8 @@ public slots:
 private:
     // The failure box with the text; the dialog stays.
     void refuse(const QString &text);
-    // The small copy of a chosen picture read, as PNG: to the page, or the refusal's box.
-    void showPreview(const QString &path, const QSize &size, const QByteArray &png, ImageGate::Verdict verdict);
+    // The small copy of a chosen picture read: the page's answer, and the refusal's box when it was not shown.
+    void showPreview(const QString &path, const QString &answer, bool shown, ImageGate::Verdict verdict);
     // The cut read: saved and uploaded, or the failure's box.
     void upload(const QImage &cut, ImageGate::Verdict verdict);
     // What the user is told of a file the gate refused for a photo.

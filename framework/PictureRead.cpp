@@ -1,5 +1,7 @@
 #include "framework/PictureRead.h"
 
+#include "zelui/TextEscapes.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QEvent>
@@ -67,6 +69,13 @@ PictureRead *PictureRead::start(const QString &path, const QRect &part, const QS
     return read;
 }
 
+PictureRead *PictureRead::startCopy(
+    const QString &path, const QSize &size, const QSize &fit, const ImageGate::Limits &limits, QObject *parent)
+{
+    const QSize fitted = size.boundedTo(size.scaled(fit, Qt::KeepAspectRatio)).expandedTo(QSize(1, 1));
+    return start(path, QRect(QPoint(0, 0), size), fitted, limits, parent, true);
+}
+
 void PictureRead::customEvent(QEvent *event)
 {
     if (event->type() != kReadDone) {
@@ -74,6 +83,17 @@ void PictureRead::customEvent(QEvent *event)
         return;
     }
     const auto *done = static_cast<ReadDone *>(event);
-    m_png = done->png;
+    m_png = done->picture.isNull() ? QByteArray() : done->png;
     emit finished(done->picture, done->verdict);
+}
+
+QString PictureRead::pageAnswer(const QSize &size) const
+{
+    const QString url = m_png.isEmpty()
+        ? QString()
+        : QStringLiteral("data:image/png;base64,") + QString::fromLatin1(m_png.toBase64());
+    return QStringLiteral("on_picture_read(\"%1\", \"%2\", %3, %4)")
+        .arg(jsString(m_path), url)
+        .arg(size.width())
+        .arg(size.height());
 }

@@ -19,11 +19,18 @@ public:
     // also encodes the picture as PNG (a photo's copy takes tens of milliseconds to encode).
     static PictureRead *start(const QString &path, const QRect &part, const QSize &fit, const ImageGate::Limits &limits,
         QObject *parent, bool png = false);
+    // A page's copy of the whole picture of the size (from the gate's check): fitted into `fit` but never
+    // enlarged, encoded as PNG, for pageAnswer.
+    static PictureRead *startCopy(
+        const QString &path, const QSize &size, const QSize &fit, const ImageGate::Limits &limits, QObject *parent);
     ~PictureRead() override;
 
     QString path() const { return m_path; }
     // The picture as PNG, once finished when it was asked for; empty when it could not be encoded.
     QByteArray png() const { return m_png; }
+    // A picture page's answer to its choice of the file: on_picture_read(file, address, width, height) with the PNG
+    // as a data address and the file's own size; an empty address when there is no PNG (the file is refused).
+    QString pageAnswer(const QSize &size) const;
 
 signals:
     void finished(const QImage &picture, ImageGate::Verdict verdict);

@@ -372,6 +372,36 @@ private slots:
         QVERIFY(m_page->text(QStringLiteral("#status")).isEmpty());
     }
 
+    // The page shows a chosen picture from a copy a worker reads: while every worker is held the GUI keeps turning
+    // and the place waits; then it takes the picture at the file's own size. A JPEG cut short is no picture.
+    void choiceIsShownFromACopyReadOffTheGuiThread()
+    {
+        m_chooserAnswer = picture(QStringLiteral("wide.png"), 4000, 2400);
+        {
+            halvi::test::PoolHold hold;
+            QVERIFY(hold.holds());
+            int turns = 0;
+            QTimer ticks;
+            connect(&ticks, &QTimer::timeout, [&turns] { ++turns; });
+            ticks.start(1);
+            m_page->eval(QStringLiteral("choose(0); 0"));
+            QTRY_VERIFY(turns >= 50);
+            QCOMPARE(m_page->eval(QStringLiteral("places[0].change === null")).toBool(), true);
+            QCOMPARE(m_page->text(QStringLiteral("#status")), QStringLiteral("Reading the picture..."));
+        }
+        QVERIFY(m_page->waitFor(QStringLiteral("places[0].change !== null"), 60000));
+        QCOMPARE(m_page->eval(QStringLiteral("places[0].change.width")).toInt(), 4000);
+        QVERIFY(m_page->eval(QStringLiteral("document.querySelector('#place0 .frame').style.backgroundImage"))
+                    .toString()
+                    .contains(QStringLiteral("data:image/png;base64,")));
+        m_chooserAnswer = m_files.filePath(QStringLiteral("short.jpg"));
+        halvi::test::writeBytes(m_chooserAnswer, halvi::test::truncatedJpeg());
+        m_page->eval(QStringLiteral("choose(1); 0"));
+        QVERIFY(m_page->waitFor(QStringLiteral("document.getElementById('status').className === 'failed'"), 60000));
+        QCOMPARE(m_page->text(QStringLiteral("#status")), QStringLiteral("That file is not a picture."));
+        QCOMPARE(m_page->eval(QStringLiteral("places[1].change === null")).toBool(), true);
+    }
+
     // Pictures within the limits are taken as chosen, whatever their names hold.
     void choiceWithinTheLimitsIsKept()
     {
