@@ -19,9 +19,11 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace bench {
 
@@ -124,6 +126,20 @@ private:
     double m_heap = 0;
     bool m_stopped = false;
 };
+
+// The machine's load as /proc/loadavg gives it, for the report.
+inline QString machineLoad()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed()) : QStringLiteral("?");
+}
+
+// The median of the values; 0 for none.
+inline double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
 
 inline int fail(const char *what)
 {

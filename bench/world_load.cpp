@@ -31,18 +31,6 @@ struct Run
     double signInMs = 0;
 };
 
-QString machineLoad()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed()) : QStringLiteral("?");
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 // Writes the world of `users` users to the file; its size in MiB, or -1 when it could not be written.
 double writeWorld(const QString &path, int users)
 {
@@ -104,7 +92,7 @@ int main(int argc, char **argv)
         return bench::fail("no temporary folder");
     const QString path = dir.filePath(QStringLiteral("simworld.json"));
 
-    const QString loadBefore = machineLoad();
+    const QString loadBefore = bench::machineLoad();
     std::vector<double> medians;
     std::printf("world_load: a zone of many users read from its file by the simulated engine, %d runs a size\n", runs);
     std::printf("%10s %9s %12s %12s %12s %12s %10s %12s\n", "users", "file MiB", "load median", "load worst",
@@ -130,15 +118,15 @@ int main(int argc, char **argv)
             cpu.push_back(run.loadCpuMs);
             signIns.push_back(run.signInMs);
         }
-        medians.push_back(median(loads));
-        std::printf("%10d %9.1f %9.0f ms %9.0f ms %9.0f ms %12ld %10.0f %12.1f\n", users, mib, median(loads),
-            *std::max_element(loads.begin(), loads.end()), median(cpu), results.back().faults, results.back().heapMB,
-            median(signIns));
+        medians.push_back(bench::median(loads));
+        std::printf("%10d %9.1f %9.0f ms %9.0f ms %9.0f ms %12ld %10.0f %12.1f\n", users, mib, bench::median(loads),
+            *std::max_element(loads.begin(), loads.end()), bench::median(cpu), results.back().faults,
+            results.back().heapMB, bench::median(signIns));
     }
     std::printf("load time, %d users against %d: %.1f times (goal: within 15)\n", sizes[1], sizes[0],
         medians[1] / std::max(medians[0], 0.001));
     std::printf("machine load (1, 5, 15 min) before: %s; after: %s\n", qPrintable(loadBefore),
-        qPrintable(machineLoad()));
+        qPrintable(bench::machineLoad()));
     engine.control->loadWorld(simtest::testWorld());
     return 0;
 }

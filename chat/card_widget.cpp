@@ -59,12 +59,17 @@ QVariant card_widget::btn_select_file()
     CLogManager::Log_Main_Append(0, u"card_widget::btn_select_file=%.2000s", path);
     // A picture the upload would refuse is refused now, naming the limit it broke.
     QString refusal;
-    switch (ImageGate::check(path)) {
+    QSize size;
+    const ImageGate::Verdict verdict = ImageGate::check(path, ImageGate::kCardLimits, &size);
+    switch (verdict) {
     case ImageGate::Verdict::TooManyBytes:
         refusal = QStringLiteral("IDS_MICIMGFILE_ERR");
         break;
     case ImageGate::Verdict::TooManyPixels:
         refusal = QStringLiteral("IDS_MICIMGSIDE_ERR");
+        break;
+    case ImageGate::Verdict::TooMuchMemory:
+        refusal = QStringLiteral("IDS_MICIMGMEMORY_ERR");
         break;
     default:
         break;
@@ -75,6 +80,16 @@ QVariant card_widget::btn_select_file()
             windows->showMessageBox(this, GetString(refusal), GetString(QStringLiteral("IDS_TIPS")), 2, 0, false, 318,
                 143, QString(), QString(), 0);
     }
+    if (path.isEmpty() || verdict != ImageGate::Verdict::Acceptable)
+        return path;
+    // The page never decodes the file itself, which would hold the window for as long as a large picture takes:
+    // it waits for a small copy, read by a worker, to show in the place's frame. A newer choice drops an older one.
+    delete m_preview;
+    m_preview = PictureRead::startCopy(path, size, Util::cardCutSize(), ImageGate::kCardLimits, this);
+    connect(m_preview, &PictureRead::finished, this, [this, size] {
+        m_preview->deleteLater();
+        m_view->EnvalueJs(m_preview->pageAnswer(size));
+    });
     return path;
 }
 
@@ -174,27 +189,40 @@ card_widget::Next card_widget::next_task()
     m_current = m_tasks.takeFirst();
     if (m_current.type == 1) {
         // Only a picture this dialog's chooser returned, and one the client takes, is cut and sent.
-        const QString cut = m_gate.admits(m_current.file)
-            ? Util::cropImageToTemp(m_current.file, m_current.left, m_current.top, m_current.width, m_current.height)
-            : QString();
-        const int result = cut.isEmpty() ? -1 : m_logic.uploadImage(m_current.pictureId, cut);
-        if (result == 1) {
-            on_upload_result(uint32_t(m_current.pictureId), true);
-            return Next::Started;
-        }
-        if (result < 0) {
-            // A refusal ends the batch at once: the page hears of it now, not when the batch timer runs out. The
-            // box says who refused: the client, for a file it does not take, or the engine, for the upload.
-            finishBatch(QStringLiteral("1"), QStringLiteral("0"));
-            showFailure(cut.isEmpty() ? QStringLiteral("IDS_MICIMG_NOT_TAKEN") : QStringLiteral("IDS_UPLOAD_CARD_FAIL"),
-                QStringLiteral("IDS_HALL"));
+        if (!m_gate.admits(m_current.file)) {
+            uploadCut(QImage());
             return Next::Refused;
         }
+        m_cut = PictureRead::start(m_current.file,
+            QRect(m_current.left, m_current.top, m_current.width, m_current.height), Util::cardCutSize(),
+            ImageGate::kCardLimits, this);
+        connect(m_cut, &PictureRead::finished, this, [this](const QImage &cut) {
+            m_cut->deleteLater();
+            m_cut = nullptr;
+            uploadCut(cut);
+        });
         return Next::Started;
     }
     if (m_current.type == 2)
         m_logic.deleteImage(m_current.pictureId);
     return Next::Started;
+}
+
+void card_widget::uploadCut(const QImage &cut)
+{
+    const QString file = Util::saveCut(cut, Util::cardCutFile()) == Util::Cut::Saved ? Util::cardCutFile() : QString();
+    const int result = file.isEmpty() ? -1 : m_logic.uploadImage(m_current.pictureId, file);
+    if (result == 1) {
+        on_upload_result(uint32_t(m_current.pictureId), true);
+        return;
+    }
+    if (result < 0) {
+        // A refusal ends the batch at once: the page hears of it now, not when the batch timer runs out. The box
+        // says who refused: the client, for a file it does not take, or the engine, for the upload.
+        finishBatch(QStringLiteral("1"), QStringLiteral("0"));
+        showFailure(file.isEmpty() ? QStringLiteral("IDS_MICIMG_NOT_TAKEN") : QStringLiteral("IDS_UPLOAD_CARD_FAIL"),
+            QStringLiteral("IDS_HALL"));
+    }
 }
 
 void card_widget::on_upload_result(uint32_t picture, bool succeeded)
@@ -224,6 +252,8 @@ void card_widget::answer(const char *kind, bool succeeded)
 
 void card_widget::finishBatch(const QString &kind, const QString &result)
 {
+    // A cut still being read belongs to the batch: it is never uploaded after the batch's end.
+    delete m_cut;
     m_tasks.clear();
     if (m_taskTimer != 0)
         killTimer(m_taskTimer);

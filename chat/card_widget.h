@@ -3,9 +3,11 @@
 #include "chat/card_logic.h"
 #include "framework/ICardPictureAnswers.h"
 #include "framework/ImageGate.h"
+#include "framework/PictureRead.h"
 #include "framework/SelfWnd.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -26,7 +28,7 @@ struct CardTask
 // The mic-card picture dialog "card_widget" on the page "uploadHeader": the user chooses pictures for the open
 // places of his card, cuts them and uploads or deletes them as one batch. The window is the page object "cardset";
 // the room hands it the engine's answers (ICardPictureAnswers). A batch ends on its last answer, on a failure or
-// after 20 seconds in all.
+// after 20 seconds in all. A cut is read off the GUI thread; the upload follows when it is in.
 class card_widget : public SelfWnd, public ICardPictureAnswers
 {
     Q_OBJECT
@@ -59,6 +61,8 @@ protected:
 private:
     enum class Next { Idle, Started, Refused };
     Next next_task();
+    // The current upload's cut, read: saved and uploaded, or the batch ends with the refusal.
+    void uploadCut(const QImage &cut);
     // The position (0 to 4) of the picture among the card's, -1 when it is none of them.
     static int slotOfPicture(const MicCardRecord &card, int pictureId);
     static bool isOpen(const MicCardRecord &card, int slot);
@@ -72,6 +76,8 @@ private:
     QList<CardTask> m_tasks;
     int m_taskTimer = 0;
     CardTask m_current;
+    QPointer<PictureRead> m_preview;
+    QPointer<PictureRead> m_cut;
     int m_doneCount = 0;
     ImageGate m_gate;
 };

@@ -21,6 +21,8 @@
 namespace {
 
 const QString kWndName = QStringLiteral("changeimgWidget");
+// The copy the page shows: at least the page's stage (380 x 282), never larger than the picture.
+constexpr QSize kPreviewFit(400, 400);
 
 } // namespace
 
@@ -88,13 +90,32 @@ QVariant changeimgLogic::btn_select_file()
         return QVariant();
     // Every limit is checked where the file is chosen, never after the user has cut it: a refused file leaves
     // the page with the picture it shows, and the box names what is wrong.
-    const ImageGate::Verdict verdict = ImageGate::check(path, ImageGate::kPhotoLimits);
+    QSize size;
+    const ImageGate::Verdict verdict = ImageGate::check(path, ImageGate::kPhotoLimits, &size);
     if (verdict != ImageGate::Verdict::Acceptable) {
         CLogManager::Log_Main_Append(0, u"changeimgLogic::btn_select_file refused %s", path);
         dialogs::showFailureBox(dialog, refusalText(verdict));
         return QVariant();
     }
+    // The page never decodes the file itself, which would hold the window for as long as a large photo takes:
+    // it waits, busy, for the small copy. A newer choice drops the read of an older one.
+    delete m_preview;
+    m_preview = PictureRead::startCopy(path, size, kPreviewFit, ImageGate::kPhotoLimits, this);
+    connect(m_preview, &PictureRead::finished, this, [this, path, size](const QImage &, ImageGate::Verdict verdict) {
+        m_preview->deleteLater();
+        showPreview(path, m_preview->pageAnswer(size), !m_preview->png().isEmpty(), verdict);
+    });
     return path;
+}
+
+void changeimgLogic::showPreview(const QString &path, const QString &answer, bool shown, ImageGate::Verdict verdict)
+{
+    // The page drops its waiting choice on an empty address, keeping the picture it showed.
+    dialogs::evalPage(*this, answer);
+    if (!shown) {
+        CLogManager::Log_Main_Append(0, u"changeimgLogic could not read the picture %s", path);
+        refuse(refusalText(verdict == ImageGate::Verdict::Acceptable ? ImageGate::Verdict::NotAPicture : verdict));
+    }
 }
 
 QString changeimgLogic::refusalText(ImageGate::Verdict verdict)
@@ -106,6 +127,8 @@ QString changeimgLogic::refusalText(ImageGate::Verdict verdict)
     case ImageGate::Verdict::TooManyPixels:
         return GetString(QStringLiteral("CHANGE_IMG_TOO_MANY_PIXELS"))
             .arg(ImageGate::kPhotoLimits.pixels / (1000 * 1000));
+    case ImageGate::Verdict::TooMuchMemory:
+        return GetString(QStringLiteral("CHANGE_IMG_TOO_MUCH_MEMORY")).arg(ImageGate::kPhotoLimits.memory / kMegabyte);
     default:
         return GetString(QStringLiteral("CHANGE_IMG_NOT_PICTURE"));
     }
@@ -128,7 +151,8 @@ void changeimgLogic::btn_ok_click(uint needUpdate, QString fileName, int x, int 
         dialogs::closeRegisteredWnd(kWndName);
         return;
     }
-    if (needUpdate != 1)
+    // One cut at a time: the page is busy until it is uploaded or refused.
+    if (needUpdate != 1 || m_cut)
         return;
     const QString failure = GetString(QStringLiteral("UPLOAD_IMG_FAILURE"));
     // A scale the page got wrong would divide by zero or make a cut of any size.
@@ -146,19 +170,28 @@ void changeimgLogic::btn_ok_click(uint needUpdate, QString fileName, int x, int 
     // The page's cut in the picture's own pixels, each edge truncated toward zero.
     const QRect cut(
         int(float(x) / scaled), int(float(y) / scaled), int(float(width) / scaled), int(float(height) / scaled));
-    const QString target = uploadFile();
     const int side = pictureSide();
     // The gate checks the file again as it reads it: one changed since it was chosen is refused for what it is now.
-    ImageGate::Verdict verdict = ImageGate::Verdict::Acceptable;
-    const Util::Cut done
-        = Util::cropImageToFile(fileName, cut, QSize(side, side), target, ImageGate::kPhotoLimits, &verdict);
+    m_cut = PictureRead::start(fileName, cut, QSize(side, side), ImageGate::kPhotoLimits, this);
+    connect(m_cut, &PictureRead::finished, this, [this](const QImage &picture, ImageGate::Verdict verdict) {
+        m_cut->deleteLater();
+        m_cut = nullptr;
+        upload(picture, verdict);
+    });
+}
+
+void changeimgLogic::upload(const QImage &cut, ImageGate::Verdict verdict)
+{
+    const QString target = uploadFile();
+    const Util::Cut done = Util::saveCut(cut, target);
     if (done != Util::Cut::Saved) {
         dialogs::evalPage(*this, dialogs::scriptCall(QStringLiteral("on_show_loading"), QStringLiteral("0")));
         if (done == Util::Cut::NotSaved) {
             refuse(GetString(QStringLiteral("UPLOAD_IMG_NOT_SAVED")).arg(target));
         } else {
             qDebug() << "load image failed!";
-            refuse(verdict == ImageGate::Verdict::Acceptable ? failure : refusalText(verdict));
+            refuse(verdict == ImageGate::Verdict::Acceptable ? GetString(QStringLiteral("UPLOAD_IMG_FAILURE"))
+                                                             : refusalText(verdict));
         }
         return;
     }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "framework/ImageGate.h"
+#include "framework/PictureRead.h"
 #include "framework/basic_logic.h"
 
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -11,7 +13,8 @@
 // The page object "changeimage" of the picture dialog: the user picks a picture (any photo a phone or camera
 // makes, checked against the gate's photo limits when it is chosen), cuts a square out of it in the page, and the
 // client scales it to the square of its kind and uploads it as the own head picture (type 0) or a room's picture
-// (type 1).
+// (type 1). Every picture is read off the GUI thread while the page shows that it is busy: the page is handed a
+// small copy to show (on_picture_read), and the cut is read before it is saved and uploaded.
 class changeimgLogic : public basic_logic
 {
     Q_OBJECT
@@ -37,6 +40,10 @@ public slots:
 private:
     // The failure box with the text; the dialog stays.
     void refuse(const QString &text);
+    // The small copy of a chosen picture read: the page's answer, and the refusal's box when it was not shown.
+    void showPreview(const QString &path, const QString &answer, bool shown, ImageGate::Verdict verdict);
+    // The cut read: saved and uploaded, or the failure's box.
+    void upload(const QImage &cut, ImageGate::Verdict verdict);
     // What the user is told of a file the gate refused for a photo.
     static QString refusalText(ImageGate::Verdict verdict);
 
@@ -44,4 +51,7 @@ private:
     uint32_t m_zoneId = 0;
     quint64 m_userId = 0;
     ImageGate m_gate;
+    // The reads under way: a new choice replaces the preview's, a cut runs one at a time.
+    QPointer<PictureRead> m_preview;
+    QPointer<PictureRead> m_cut;
 };

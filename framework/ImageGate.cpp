@@ -1,10 +1,12 @@
 #include "framework/ImageGate.h"
 
+#include "framework/JpegStructure.h"
 #include "platform/files/OutsideFile.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QMutex>
 
 #include <limits>
 #include <memory>
@@ -24,7 +26,75 @@ struct OpenedPicture
     std::unique_ptr<QFile> file;
     QByteArray format;
     QSize size;
+    // What the decoder puts out, from the head.
+    QImage::Format decodedFormat = QImage::Format_Invalid;
+    qint64 coefficientBytes = 0;
+
+    bool isJpeg() const { return format == "jpeg"; }
+    QRect rect() const { return QRect(QPoint(0, 0), size); }
 };
+
+// How a part is decoded and what that holds in memory at once.
+struct Decoding
+{
+    QRect clip;
+    int denominator = 1; // a JPEG's rows and columns are decoded at 1/denominator
+    QSize size; // of the picture handed back: the part, fitted
+    qint64 bytes = 0;
+};
+
+qint64 imageBytes(const QSize &size, QImage::Format format)
+{
+    // An unknown format is counted as the widest the decoders put out: 64 bits a pixel.
+    const int bits = format == QImage::Format_Invalid ? 64 : QImage::toPixelFormat(format).bitsPerPixel();
+    return (qint64(size.width()) * bits + 31) / 32 * 4 * size.height();
+}
+
+// The rectangle shrunk to whole multiples of the step on every edge (a JPEG is decoded at 1/step only so).
+QRect alignedInside(const QRect &rect, int step)
+{
+    const int left = (rect.left() + step - 1) / step * step;
+    const int top = (rect.top() + step - 1) / step * step;
+    const int right = (rect.x() + rect.width()) / step * step;
+    const int bottom = (rect.y() + rect.height()) / step * step;
+    return QRect(left, top, qMax(0, right - left), qMax(0, bottom - top));
+}
+
+Decoding plan(const OpenedPicture &picture, const QRect &inside, const QSize &fit)
+{
+    Decoding decoding;
+    decoding.clip = inside;
+    decoding.size = !fit.isValid() || inside.size() == fit
+        ? inside.size()
+        : inside.size().scaled(fit, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    QSize decoded = picture.size;
+    if (picture.isJpeg()) {
+        // As coarse as still gives the fitted size: the decoder scales by 1/2, 1/4 or 1/8 at almost no cost. Its
+        // clip then loses less than a step at each edge, and is stretched back to the part's shape.
+        const QSize &target = decoding.size;
+        for (int step = 8; step > 1; step /= 2) {
+            const QRect clip = alignedInside(inside, step);
+            if (clip.width() / step >= target.width() && clip.height() / step >= target.height()) {
+                decoding.clip = clip;
+                decoding.denominator = step;
+                break;
+            }
+        }
+        decoded = decoding.clip.size() / decoding.denominator;
+    }
+    const QSize part = decoding.clip.size() / decoding.denominator;
+    decoding.bytes = picture.coefficientBytes + imageBytes(decoded, picture.decodedFormat);
+    // The part is copied once: converted for the smooth scaling (which takes 32-bit RGB as it is) or cut out.
+    const bool rgb32
+        = picture.decodedFormat == QImage::Format_RGB32 || picture.decodedFormat == QImage::Format_ARGB32_Premultiplied;
+    if (part != decoding.size && !rgb32) {
+        const bool wide = imageBytes(QSize(1, 1), picture.decodedFormat) > 4;
+        decoding.bytes += imageBytes(part, wide ? QImage::Format_RGBA64 : QImage::Format_ARGB32);
+    } else if (part == decoding.size && part != decoded) {
+        decoding.bytes += imageBytes(part, picture.decodedFormat);
+    }
+    return decoding;
+}
 
 OpenedPicture openPicture(const QString &path, const ImageGate::Limits &limits)
 {
@@ -45,17 +115,74 @@ OpenedPicture openPicture(const QString &path, const ImageGate::Limits &limits)
     reader.setDecideFormatFromContent(true);
     picture.format = reader.format();
     picture.size = reader.size();
-    if ((picture.format != "png" && picture.format != "jpeg") || !picture.size.isValid() || picture.size.isEmpty())
+    picture.decodedFormat = reader.imageFormat();
+    if ((picture.format != "png" && !picture.isJpeg()) || !picture.size.isValid() || picture.size.isEmpty())
         return picture;
+    if (picture.isJpeg()) {
+        const JpegStructure::Head head = JpegStructure::readHead(opened.file.get());
+        if (!head.valid || QSize(head.width, head.height) != picture.size)
+            return picture;
+        picture.coefficientBytes = head.coefficientBytes;
+    }
     const qint64 pixels = qint64(picture.size.width()) * picture.size.height();
     if ((limits.side > 0 && qMax(picture.size.width(), picture.size.height()) > limits.side)
         || pixels > limits.pixels) {
         picture.verdict = ImageGate::Verdict::TooManyPixels;
         return picture;
     }
+    // The least any read needs: the whole picture, shown small.
+    if (plan(picture, picture.rect(), (picture.size / 8).expandedTo(QSize(1, 1))).bytes > limits.memory) {
+        picture.verdict = ImageGate::Verdict::TooMuchMemory;
+        return picture;
+    }
     picture.verdict = ImageGate::Verdict::Acceptable;
     picture.file = std::move(opened.file);
     return picture;
+}
+
+// The decoded part, fitted; a null picture when the file does not decode.
+QImage decode(const OpenedPicture &picture, const Decoding &decoding)
+{
+    if (!picture.file->seek(0))
+        return QImage();
+    QImageReader reader(picture.file.get(), picture.format);
+    QImage part;
+    QImage whole;
+    bool view = false;
+    if (picture.isJpeg()) {
+        // The JPEG decoder keeps only the rows and columns of the clip, at the scale asked.
+        reader.setClipRect(decoding.clip);
+        if (decoding.denominator > 1)
+            reader.setScaledSize(decoding.clip.size() / decoding.denominator);
+        part = reader.read();
+    } else {
+        // The PNG decoder puts out the whole picture whatever is asked; the part is a view into it.
+        whole = reader.read();
+        if (whole.isNull() || decoding.clip == whole.rect() || whole.depth() < 8) {
+            part = decoding.clip == whole.rect() ? whole : whole.copy(decoding.clip);
+        } else {
+            const int pixelBytes = whole.depth() / 8;
+            part = QImage(whole.constBits() + qint64(decoding.clip.y()) * whole.bytesPerLine()
+                    + qint64(decoding.clip.x()) * pixelBytes,
+                decoding.clip.width(), decoding.clip.height(), whole.bytesPerLine(), whole.format());
+            part.setColorTable(whole.colorTable());
+            view = true;
+        }
+    }
+    if (part.isNull())
+        return QImage();
+    if (part.size() != decoding.size)
+        return part.scaled(decoding.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // A view into the whole picture must not outlive it.
+    return view ? part.copy() : part;
+}
+
+// One decoding at a time, so that reads on several threads together stay within the memory bound as well.
+QImage decodeAlone(const OpenedPicture &picture, const Decoding &decoding)
+{
+    static QMutex one;
+    QMutexLocker lock(&one);
+    return decode(picture, decoding);
 }
 
 } // namespace
@@ -79,9 +206,12 @@ bool ImageGate::wasChosen(const QString &path) const
     return !path.isEmpty() && m_chosen.contains(path);
 }
 
-ImageGate::Verdict ImageGate::check(const QString &path, const Limits &limits)
+ImageGate::Verdict ImageGate::check(const QString &path, const Limits &limits, QSize *size)
 {
-    return openPicture(path, limits).verdict;
+    const OpenedPicture picture = openPicture(path, limits);
+    if (size)
+        *size = picture.verdict == Verdict::Acceptable ? picture.size : QSize();
+    return picture.verdict;
 }
 
 bool ImageGate::isAcceptableIn(const QString &path, const QString &folder)
@@ -93,24 +223,23 @@ bool ImageGate::isAcceptableIn(const QString &path, const QString &folder)
     return isAcceptable(file);
 }
 
-QImage ImageGate::readPart(const QString &path, const QRect &part, const Limits &limits, Verdict *verdict)
+QImage ImageGate::readPart(
+    const QString &path, const QRect &part, const QSize &fit, const Limits &limits, Verdict *verdict)
 {
     OpenedPicture picture = openPicture(path, limits);
-    if (verdict)
-        *verdict = picture.verdict;
-    const QRect inside = part.intersected(QRect(QPoint(0, 0), picture.size));
-    if (picture.verdict != Verdict::Acceptable || part.isEmpty() || inside.isEmpty())
-        return QImage();
-    // The same open file that was checked is decoded; only the part is kept (a JPEG is never decoded whole).
-    if (!picture.file->seek(0)) {
-        if (verdict)
-            *verdict = Verdict::NotAPicture;
-        return QImage();
+    Verdict found = picture.verdict;
+    QImage image;
+    const QRect inside = part.intersected(picture.rect());
+    if (found == Verdict::Acceptable && !part.isEmpty() && !inside.isEmpty()) {
+        const Decoding decoding = plan(picture, inside, fit);
+        if (picture.isJpeg() && !JpegStructure::isWhole(picture.file.get()))
+            found = Verdict::NotAPicture;
+        else if (decoding.bytes > limits.memory)
+            found = Verdict::TooMuchMemory;
+        else if ((image = decodeAlone(picture, decoding)).isNull())
+            found = Verdict::NotAPicture;
     }
-    QImageReader reader(picture.file.get(), picture.format);
-    reader.setClipRect(inside);
-    const QImage image = reader.read();
-    if (image.isNull() && verdict)
-        *verdict = Verdict::NotAPicture;
+    if (verdict)
+        *verdict = found;
     return image;
 }

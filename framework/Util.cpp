@@ -17,14 +17,23 @@ constexpr int kCardHeight = 170;
 
 } // namespace
 
+QSize Util::cardCutSize()
+{
+    return QSize(kCardWidth, kCardHeight);
+}
+
+QString Util::cardCutFile()
+{
+    // A per-user file: the application directory may be shared or read-only.
+    return DesktopShell::userDataFolder() + QStringLiteral("img/temp/temp.png");
+}
+
 QString Util::cropImageToTemp(const QString &path, int x, int y, int w, int h)
 {
     if (path.isEmpty())
         return path;
-    // A per-user file: the application directory may be shared or read-only.
-    const QString target = DesktopShell::userDataFolder() + QStringLiteral("img/temp/temp.png");
-    const Cut cut
-        = cropImageToFile(path, QRect(x, y, w, h), QSize(kCardWidth, kCardHeight), target, ImageGate::kCardLimits);
+    const QString target = cardCutFile();
+    const Cut cut = cropImageToFile(path, QRect(x, y, w, h), cardCutSize(), target, ImageGate::kCardLimits);
     return cut == Cut::Saved ? target : QString();
 }
 
@@ -32,15 +41,17 @@ Util::Cut Util::cropImageToFile(const QString &path, const QRect &cut, const QSi
     const ImageGate::Limits &limits, ImageGate::Verdict *verdict)
 {
     // Only what lies inside the picture is cut: a rectangle partly outside is clipped, one wholly outside is empty.
-    QImage picture = cut.width() > 0 && cut.height() > 0 ? ImageGate::readPart(path, cut, limits, verdict) : QImage();
-    if (picture.isNull()) {
+    return saveCut(ImageGate::readPart(path, cut, fit, limits, verdict), target);
+}
+
+Util::Cut Util::saveCut(const QImage &cut, const QString &target)
+{
+    if (cut.isNull()) {
         // An upload that follows a failure must never pick up the picture of an earlier call.
         QFile::remove(target);
         return Cut::Unreadable;
     }
-    if (picture.size() != fit)
-        picture = picture.scaled(fit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return savePicture(picture, target) ? Cut::Saved : Cut::NotSaved;
+    return savePicture(cut, target) ? Cut::Saved : Cut::NotSaved;
 }
 
 bool Util::savePicture(const QImage &picture, const QString &target)

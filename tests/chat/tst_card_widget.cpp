@@ -4,7 +4,10 @@
 #include "support/EngineFixture.h"
 #include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
+#include "support/PictureFiles.h"
+#include "support/PoolHold.h"
 #include "support/TestClock.h"
+#include "support/TestFiles.h"
 
 #include "chat/ChatWindowFactories.h"
 #include "chat/card_widget.h"
@@ -17,6 +20,8 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -146,7 +151,7 @@ private slots:
         choose(file);
         loadSimControl()->failNextCall(QStringLiteral("uploadMicCardImage"), 1);
         m_card->commitask(QStringLiteral("[%1]").arg(upload(12, file)));
-        QCOMPARE(results(), QStringList { QStringLiteral("1,1,1") });
+        QTRY_COMPARE(results(), QStringList { QStringLiteral("1,1,1") });
         // The cut, not the chosen file, is what goes up.
         QVERIFY(
             EngineFixture::calls(QStringLiteral("uploadMicCardImage")).first().contains(QStringLiteral("temp.png")));
@@ -217,13 +222,63 @@ private slots:
         }
         halvi::test::closeBoxes();
         m_card->commitask(QStringLiteral("[%1]").arg(json));
-        QCOMPARE(results(), QStringList { QStringLiteral("1,0,0") });
+        QTRY_COMPARE(results(), QStringList { QStringLiteral("1,0,0") });
         QVERIFY(!m_card->batchRunning());
         QVERIFY(EngineFixture::calls(QStringLiteral("uploadMicCardImage")).isEmpty());
         // The box blames the file, since the client refused it.
         QVERIFY(halvi::test::waitForBox());
         QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("IDS_MICIMG_NOT_TAKEN")) });
         halvi::test::closeBoxes();
+    }
+
+    // A JPEG cut short or with wrong bytes passes the chooser (its head is sound) but is no picture when it is cut:
+    // the batch ends as a refusal of the file and nothing is uploaded, where the decoder would have sent grey.
+    void brokenJpegIsNotUploaded_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("cut short") << halvi::test::truncatedJpeg();
+        QTest::newRow("wrong bytes") << halvi::test::damagedJpeg();
+    }
+
+    void brokenJpegIsNotUploaded()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString file = m_files.filePath(QStringLiteral("broken.jpg"));
+        halvi::test::writeBytes(file, bytes);
+        choose(file);
+        m_card->commitask(QStringLiteral("[%1]").arg(upload(11, file)));
+        QTRY_COMPARE(results(), QStringList { QStringLiteral("1,0,0") });
+        QVERIFY(EngineFixture::calls(QStringLiteral("uploadMicCardImage")).isEmpty());
+        QVERIFY(halvi::test::waitForBox());
+        QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("IDS_MICIMG_NOT_TAKEN")) });
+        halvi::test::closeBoxes();
+    }
+
+    // The cut is read by a worker: while every worker is held the GUI keeps turning and nothing is sent; a batch
+    // that times out meanwhile never sends the cut that comes in after it.
+    void cutIsReadOffTheGuiThread()
+    {
+        const QString file = picture(QStringLiteral("card.png"), 4000, 3000);
+        choose(file);
+        TestClock clock;
+        clock.setSpeedUp(1000);
+        {
+            halvi::test::PoolHold hold;
+            QVERIFY(hold.holds());
+            int turns = 0;
+            QTimer ticks;
+            connect(&ticks, &QTimer::timeout, [&turns] { ++turns; });
+            ticks.start(1);
+            m_card->commitask(QStringLiteral("[%1]").arg(upload(11, file)));
+            QTRY_VERIFY(turns >= 50);
+            QVERIFY(EngineFixture::calls(QStringLiteral("uploadMicCardImage")).isEmpty());
+            // The batch's 20 s pass at a thousand times the speed.
+            QTRY_COMPARE(results(), QStringList { QStringLiteral("1,0,2") });
+            halvi::test::closeBoxes();
+        }
+        QThreadPool::globalInstance()->waitForDone(60000);
+        QCoreApplication::processEvents();
+        QVERIFY(EngineFixture::calls(QStringLiteral("uploadMicCardImage")).isEmpty());
     }
 
     // A picture the client takes but the engine refuses: the box says the server refused, not that the file is bad.
@@ -233,7 +288,7 @@ private slots:
         choose(file);
         loadSimControl()->failNextCall(QStringLiteral("uploadMicCardImage"), -1);
         m_card->commitask(QStringLiteral("[%1]").arg(upload(11, file)));
-        QCOMPARE(EngineFixture::calls(QStringLiteral("uploadMicCardImage")).size(), 1);
+        QTRY_COMPARE(EngineFixture::calls(QStringLiteral("uploadMicCardImage")).size(), 1);
         QCOMPARE(results(), QStringList { QStringLiteral("1,0,0") });
         QVERIFY(halvi::test::waitForBox());
         QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("IDS_UPLOAD_CARD_FAIL")) });
@@ -260,7 +315,7 @@ private slots:
         choose(file);
         m_card->commitask(QStringLiteral("[%1]").arg(upload(int(first), file)));
         // The engine took the upload (its answer reaches the dialog through the room).
-        QCOMPARE(EngineFixture::calls(QStringLiteral("uploadMicCardImage")).size(), 1);
+        QTRY_COMPARE(EngineFixture::calls(QStringLiteral("uploadMicCardImage")).size(), 1);
         QVERIFY(results().isEmpty());
         QVERIFY(m_card->batchRunning());
         QVERIFY(halvi::test::openBoxes().isEmpty());
@@ -315,6 +370,36 @@ private slots:
         QCOMPARE(m_page->eval(QStringLiteral("places[0].change.img")).toString(), m_chooserAnswer);
         QCOMPARE(m_page->eval(QStringLiteral("places[0].change.width")).toInt(), 120);
         QVERIFY(m_page->text(QStringLiteral("#status")).isEmpty());
+    }
+
+    // The page shows a chosen picture from a copy a worker reads: while every worker is held the GUI keeps turning
+    // and the place waits; then it takes the picture at the file's own size. A JPEG cut short is no picture.
+    void choiceIsShownFromACopyReadOffTheGuiThread()
+    {
+        m_chooserAnswer = picture(QStringLiteral("wide.png"), 4000, 2400);
+        {
+            halvi::test::PoolHold hold;
+            QVERIFY(hold.holds());
+            int turns = 0;
+            QTimer ticks;
+            connect(&ticks, &QTimer::timeout, [&turns] { ++turns; });
+            ticks.start(1);
+            m_page->eval(QStringLiteral("choose(0); 0"));
+            QTRY_VERIFY(turns >= 50);
+            QCOMPARE(m_page->eval(QStringLiteral("places[0].change === null")).toBool(), true);
+            QCOMPARE(m_page->text(QStringLiteral("#status")), QStringLiteral("Reading the picture..."));
+        }
+        QVERIFY(m_page->waitFor(QStringLiteral("places[0].change !== null"), 60000));
+        QCOMPARE(m_page->eval(QStringLiteral("places[0].change.width")).toInt(), 4000);
+        QVERIFY(m_page->eval(QStringLiteral("document.querySelector('#place0 .frame').style.backgroundImage"))
+                    .toString()
+                    .contains(QStringLiteral("data:image/png;base64,")));
+        m_chooserAnswer = m_files.filePath(QStringLiteral("short.jpg"));
+        halvi::test::writeBytes(m_chooserAnswer, halvi::test::truncatedJpeg());
+        m_page->eval(QStringLiteral("choose(1); 0"));
+        QVERIFY(m_page->waitFor(QStringLiteral("document.getElementById('status').className === 'failed'"), 60000));
+        QCOMPARE(m_page->text(QStringLiteral("#status")), QStringLiteral("That file is not a picture."));
+        QCOMPARE(m_page->eval(QStringLiteral("places[1].change === null")).toBool(), true);
     }
 
     // Pictures within the limits are taken as chosen, whatever their names hold.

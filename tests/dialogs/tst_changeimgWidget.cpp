@@ -1,6 +1,7 @@
 // The picture and skin dialogs: the cut is taken from the chosen picture at the page's scale, fitted into the
 // square of its kind and uploaded from the per-user "new_image.png"; a camera's photo of any usual size is taken,
-// a file the image gate refuses is refused when it is chosen, naming the limit, and the page keeps its picture; a
+// a file the image gate refuses is refused when it is chosen, naming the limit, and the page keeps its picture;
+// pictures are read off the GUI thread while the page shows that it is busy; a
 // scale that makes no sense or a picture that cannot be saved shows its box and uploads nothing; the upload's
 // answer counts only for its own user or room. The skin dialog stores and applies skins 1 to 4.
 #include "DialogTestMain.h"
@@ -13,11 +14,13 @@
 #include "engine/include/NoticeCodes.h"
 #include "framework/GetString.h"
 #include "framework/ImageGate.h"
+#include "framework/PictureRead.h"
 #include "shell/mainwindow/ImageButton.h"
 #include "shell/mainwindow/mainframe.h"
 #include "support/BlockedOptionsFile.h"
 #include "support/MainLog.h"
 #include "support/PictureFiles.h"
+#include "support/PoolHold.h"
 #include "support/TestFiles.h"
 #include "zelui/ZelResourceManager.h"
 #include "zelui/ZelTheme.h"
@@ -91,6 +94,12 @@ class tst_changeimgWidget : public QObject
         return dialog && dialog->isOpenedFor(1, kManaged, 0) ? dialog : nullptr;
     }
 
+    // Whether the dialog's picture reads have all reported.
+    static bool readsDone(changeimgWidget *dialog)
+    {
+        return QTest::qWaitFor([dialog] { return dialog->logic()->findChildren<PictureRead *>().isEmpty(); }, 60000);
+    }
+
     // Chooses the file with the page's button, as a user does; whether the page then shows it with its square.
     static bool chooseInPage(halvi::test::PageHarness &page)
     {
@@ -117,6 +126,12 @@ private slots:
         // What no camera makes: a small file whose head claims 20000 x 20000, a file past the byte limit (a hole on
         // disk), a folder and a FIFO named like pictures.
         halvi::test::writeBytes(file("claims.png"), halvi::test::pngHeadClaiming(20000, 20000));
+        // Under the pixel limit but not the memory one: a 14000 x 14000 PNG, a 4200 x 4200 one of 16-bit samples.
+        QVERIFY(halvi::test::writeBigPng(file("14000.png"), 14000, 14000));
+        QVERIFY(halvi::test::writeBigPng(file("deep.png"), 4200, 4200, 16));
+        QVERIFY(halvi::test::writeBigJpeg(file("12000.jpg"), 12000, 9000));
+        halvi::test::writeBytes(file("truncated.jpg"), halvi::test::truncatedJpeg());
+        halvi::test::writeBytes(file("damaged.jpg"), halvi::test::damagedJpeg());
         QVERIFY(halvi::test::writeSparse(
             file("huge.png"), halvi::test::readBytes(file("wide.png")), ImageGate::kPhotoLimits.bytes + 1));
         QVERIFY(QDir().mkpath(file("folder.png")));
@@ -217,6 +232,7 @@ private slots:
                                           "document.getElementById('footer').getBoundingClientRect().top"))
                     .toBool());
         QVERIFY(page->click(QStringLiteral("#btnOk")));
+        QVERIFY(readsDone(dialog));
         QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(uploads().size(), 1);
         const QImage image(changeimgLogic::uploadFile());
@@ -275,6 +291,7 @@ private slots:
         m_chosen = file(picture);
         dialog->logic()->btn_select_file();
         dialog->logic()->btn_ok_click(1, m_chosen, cut.x(), cut.y(), cut.width(), cut.height(), scaled);
+        QVERIFY(readsDone(dialog));
         QVERIFY(EngineFixture::waitIdle());
         const QImage image(changeimgLogic::uploadFile());
         QCOMPARE(image.size(), saved);
@@ -309,6 +326,7 @@ private slots:
         page->eval(QStringLiteral("document.getElementById('btnChoose').click(); 0"));
         QVERIFY(page->waitFor(QStringLiteral("changehead.square.size > 0 && changehead.file !== ''")));
         page->eval(QStringLiteral("document.getElementById('btnOk').click(); 0"));
+        QVERIFY(readsDone(dialog));
         QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(uploads().size(), 1);
         QVERIFY(halvi::test::boxTexts().isEmpty());
@@ -350,9 +368,11 @@ private slots:
         changeimgWidget *dialog = open(1);
         m_chosen = chosen.isEmpty() ? QString() : file(chosen);
         dialog->logic()->btn_select_file();
+        QVERIFY(readsDone(dialog));
         // The chooser's own refusal of a file that is no picture is not what is looked at here.
         halvi::test::closeBoxes();
         dialog->logic()->btn_ok_click(1, file(sent), 10, 10, 100, 100, scaled);
+        QVERIFY(readsDone(dialog));
         QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(text) });
         QVERIFY(uploads().isEmpty());
@@ -424,6 +444,7 @@ private slots:
         const QString notPicture = GetString(QStringLiteral("CHANGE_IMG_NOT_PICTURE"));
         const QString tooLarge = GetString(QStringLiteral("CHANGE_IMG_TOO_LARGE")).arg(256);
         const QString tooManyPixels = GetString(QStringLiteral("CHANGE_IMG_TOO_MANY_PIXELS")).arg(200);
+        const QString tooMuchMemory = GetString(QStringLiteral("CHANGE_IMG_TOO_MUCH_MEMORY")).arg(256);
         for (int type : { 0, 1 }) {
             const QByteArray kind = type == 1 ? "room: " : "own: ";
             QTest::newRow(kind + "not a picture") << type << "text.png" << notPicture << "PNG or JPEG";
@@ -432,6 +453,12 @@ private slots:
             QTest::newRow(kind + "over the byte limit") << type << "huge.png" << tooLarge << "256 MB";
             QTest::newRow(kind + "a folder") << type << "folder.png" << notPicture << "PNG or JPEG";
             QTest::newRow(kind + "a FIFO") << type << "fifo.png" << notPicture << "PNG or JPEG";
+            QTest::newRow(kind + "14000 x 14000 PNG") << type << "14000.png" << tooMuchMemory << "256 MB";
+            QTest::newRow(kind + "4200 x 4200 PNG of 16-bit samples")
+                << type << "deep.png" << tooMuchMemory << "256 MB";
+            // Found only when the file is read, which the page waits for.
+            QTest::newRow(kind + "a JPEG cut short") << type << "truncated.jpg" << notPicture << "PNG or JPEG";
+            QTest::newRow(kind + "a JPEG with wrong bytes") << type << "damaged.jpg" << notPicture << "PNG or JPEG";
         }
     }
 
@@ -450,14 +477,60 @@ private slots:
         QVERIFY(chooseInPage(*page));
         m_chosen = file(name);
         QVERIFY(page->click(QStringLiteral("#btnChoose")));
-        QVERIFY(halvi::test::waitForBox());
+        QVERIFY(halvi::test::waitForBox(60000));
         QCOMPARE(halvi::test::boxTexts(), QStringList { text });
         halvi::test::closeBoxes();
         QVERIFY(dialog->isVisible());
         QVERIFY(uploads().isEmpty());
         QCOMPARE(page->eval(QStringLiteral("changehead.file")).toString(), file("wide.png"));
         QVERIFY(page->isShown(QStringLiteral("#frame")));
+        QVERIFY(page->waitFor(QStringLiteral("document.getElementById('busy').className === ''")));
         QVERIFY(page->click(QStringLiteral("#btnOk")));
+        QVERIFY(EngineFixture::waitIdle());
+        QTRY_COMPARE(uploads().size(), 1);
+        const int side = dialog->logic()->pictureSide();
+        QCOMPARE(QImage(changeimgLogic::uploadFile()).size(), QSize(side, side));
+    }
+
+    // The 12000 x 9000 JPEG is read by a worker: while every worker is held, the page shows that it is busy and
+    // the GUI keeps turning (a timer keeps firing) with the picture not yet shown; once they are free the page
+    // shows it and the cut of the full picture is uploaded.
+    void bigPhotoIsReadOffTheGuiThread_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("own") << 0;
+        QTest::newRow("room") << 1;
+    }
+
+    void bigPhotoIsReadOffTheGuiThread()
+    {
+        QFETCH(int, type);
+        changeimgWidget *dialog = openAsUser(type);
+        QVERIFY(dialog);
+        const auto page = loadedPage(dialog->webView());
+        QVERIFY(page);
+        halvi::test::PoolHold hold;
+        QVERIFY(hold.holds());
+        int turns = 0;
+        QTimer ticks;
+        connect(&ticks, &QTimer::timeout, [&turns] { ++turns; });
+        ticks.start(1);
+        m_chosen = file("12000.jpg");
+        QVERIFY(page->click(QStringLiteral("#btnChoose")));
+        const QString waiting = QStringLiteral("document.getElementById('busy').className === 'on' && "
+                                               "document.getElementById('frame').style.display === 'none'");
+        QTRY_VERIFY_WITH_TIMEOUT(turns >= 50 && page->eval(waiting).toBool(), 60000);
+        QVERIFY(halvi::test::boxTexts().isEmpty());
+        hold.end();
+        QVERIFY(page->waitFor(QStringLiteral("document.getElementById('frame').style.display === '' && "
+                                             "document.getElementById('busy').className === ''"),
+            60000));
+        QCOMPARE(page->eval(QStringLiteral("changehead.file")).toString(), m_chosen);
+        const double scaled = page->eval(QStringLiteral("changehead.scaled")).toDouble();
+        // The stage's height (282) limits the drawn picture.
+        QVERIFY2(qAbs(scaled - 282.0 / 9000) < 0.0001, qPrintable(QString::number(scaled)));
+        QVERIFY(page->click(QStringLiteral("#btnOk")));
+        QVERIFY(readsDone(dialog));
         QVERIFY(EngineFixture::waitIdle());
         QTRY_COMPARE(uploads().size(), 1);
         const int side = dialog->logic()->pictureSide();
@@ -486,6 +559,7 @@ private slots:
         dialog->logic()->btn_select_file();
         dialog->logic()->btn_ok_click(
             needUpdate, fileName.isEmpty() ? QString() : file(fileName), 0, 0, width, 100, 1.0f);
+        QVERIFY(readsDone(dialog));
         QVERIFY(EngineFixture::waitIdle());
         QVERIFY(uploads().isEmpty());
         QVERIFY(halvi::test::boxTexts().isEmpty());
@@ -518,6 +592,7 @@ private slots:
         dialog->logic()->btn_select_file();
         const int from = halvi::test::mainLog().size();
         dialog->logic()->btn_ok_click(1, m_chosen, 0, 0, 68, 68, 1.0f);
+        QVERIFY(readsDone(dialog));
         QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(
             halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("UPLOAD_IMG_NOT_SAVED")).arg(target) });
@@ -536,6 +611,7 @@ private slots:
         m_chosen = file("wide.png");
         dialog->logic()->btn_select_file();
         dialog->logic()->btn_ok_click(1, m_chosen, 0, 0, 100, 100, 1.0f);
+        QVERIFY(readsDone(dialog));
         QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(uploads().size(), 1);
         QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("UPLOAD_IMG_FAILURE")) });

@@ -1,14 +1,64 @@
 // The image gate: which files it takes for a mic card and for a photo that is scaled down before its upload, and
-// that a file is decoded only in the part asked for, only when its head is within the limits.
+// that a file is decoded only in the part asked for, only when its head is within the limits: a picture whose
+// decoding would take more memory than the bound is refused before a pixel is decoded, a large JPEG is decoded
+// only as finely as the fit needs, and a JPEG cut short or with wrong bytes is no picture.
 #include "framework/ImageGate.h"
 
 #include "support/PictureFiles.h"
 #include "support/TestFiles.h"
 #include "support/TestMain.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+// A value of /proc/self/status in bytes; -1 when it cannot be read.
+qint64 statusBytes(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+// Starts the peak resident size (VmHWM) again from the resident size now.
+bool resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+// A progressive JPEG whose head claims the size: a small real one with the frame's height and width rewritten.
+QByteArray progressiveHeadClaiming(int width, int height)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(qRgb(90, 120, 150));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    if (!writer.write(image))
+        return QByteArray();
+    const int frame = bytes.indexOf("\xFF\xC2");
+    if (frame < 0)
+        return QByteArray();
+    bytes[frame + 5] = char(height >> 8);
+    bytes[frame + 6] = char(height & 0xFF);
+    bytes[frame + 7] = char(width >> 8);
+    bytes[frame + 8] = char(width & 0xFF);
+    return bytes;
+}
+
+} // namespace
 
 Q_DECLARE_METATYPE(ImageGate::Verdict)
 
@@ -36,6 +86,23 @@ private slots:
         QVERIFY(writeSparse(file("huge.png"), pngHeadClaiming(100, 100), ImageGate::kPhotoLimits.bytes + 1));
         QVERIFY(QDir().mkpath(file("folder.png")));
         QVERIFY(makeFifo(file("fifo.png")));
+        // Under the 200-megapixel limit, small on disk: decoded whole, the PNG would take 784 MB.
+        QVERIFY(writeBigPng(file("14000.png"), 14000, 14000));
+        QVERIFY(QFileInfo(file("14000.png")).size() < 1024 * 1024);
+        // 4200 x 4200: 71 MB decoded with 8 bits a sample; 16 bits make 8 bytes a pixel, and the copy that is
+        // scaled as many again.
+        QVERIFY(writeBigPng(file("4200.png"), 4200, 4200, 8));
+        QVERIFY(writeBigPng(file("4200x16.png"), 4200, 4200, 16));
+        QVERIFY(writeBigJpeg(file("12000.jpg"), 12000, 9000));
+        QVERIFY(QFileInfo(file("12000.jpg")).size() < 2 * 1024 * 1024);
+        const QByteArray claims = progressiveHeadClaiming(12000, 9000);
+        QVERIFY(!claims.isEmpty());
+        writeBytes(file("progressive.jpg"), claims);
+        // A phone's photo cut short, and one with wrong bytes in its data: Qt's reader gives a picture of each.
+        QVERIFY(!writePicture(file("phone.jpg"), 800, 600, "JPEG", true).isEmpty());
+        writeBytes(file("truncated.jpg"), truncatedJpeg());
+        writeBytes(file("damaged.jpg"), damagedJpeg());
+        QVERIFY(!QImage(file("truncated.jpg")).isNull() && !QImage(file("damaged.jpg")).isNull());
     }
 
     void check_data()
@@ -59,6 +126,13 @@ private slots:
         QTest::newRow("photo: a FIFO") << "fifo.png" << true << V::NotAFile;
         QTest::newRow("photo: missing") << "missing.png" << true << V::NotAFile;
         QTest::newRow("photo: no path") << "" << true << V::NotAFile;
+        QTest::newRow("photo: 14000 x 14000 PNG") << "14000.png" << true << V::TooMuchMemory;
+        QTest::newRow("photo: 4200 x 4200 PNG, 8 bits") << "4200.png" << true << V::Acceptable;
+        QTest::newRow("photo: 4200 x 4200 PNG, 16 bits") << "4200x16.png" << true << V::TooMuchMemory;
+        QTest::newRow("photo: 12000 x 9000 JPEG") << "12000.jpg" << true << V::Acceptable;
+        // Progressive: the decoder keeps every coefficient, 324 MB for 12000 x 9000.
+        QTest::newRow("photo: progressive JPEG claims 12000 x 9000") << "progressive.jpg" << true << V::TooMuchMemory;
+        QTest::newRow("card: 14000 x 14000 PNG") << "14000.png" << false << V::TooManyPixels;
     }
 
     void check()
@@ -75,35 +149,92 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("part");
+        QTest::addColumn<QSize>("fit");
         QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("grey"); // of the first pixel, for the generated big pictures; -1: not looked at
         QTest::addColumn<ImageGate::Verdict>("verdict");
         using V = ImageGate::Verdict;
-        QTest::newRow("inside") << "small.png" << QRect(10, 20, 50, 40) << QSize(50, 40) << V::Acceptable;
-        QTest::newRow("clipped") << "small.png" << QRect(250, 150, 100, 100) << QSize(50, 50) << V::Acceptable;
-        QTest::newRow("outside") << "small.png" << QRect(400, 0, 10, 10) << QSize() << V::Acceptable;
-        QTest::newRow("camera photo") << "camera.jpg" << QRect(1000, 1000, 2000, 2000) << QSize(2000, 2000)
-                                      << V::Acceptable;
+        const QSize none;
+        QTest::newRow("inside") << "small.png" << QRect(10, 20, 50, 40) << none << QSize(50, 40) << -1 << V::Acceptable;
+        QTest::newRow("clipped") << "small.png" << QRect(250, 150, 100, 100) << none << QSize(50, 50) << -1
+                                 << V::Acceptable;
+        QTest::newRow("outside") << "small.png" << QRect(400, 0, 10, 10) << none << none << -1 << V::Acceptable;
+        QTest::newRow("fitted") << "small.png" << QRect(10, 20, 100, 50) << QSize(50, 50) << QSize(50, 25) << -1
+                                << V::Acceptable;
+        QTest::newRow("camera photo") << "camera.jpg" << QRect(1000, 1000, 2000, 2000) << none << QSize(2000, 2000)
+                                      << -1 << V::Acceptable;
         QTest::newRow("head claims 20000 x 20000")
-            << "claims20000.png" << QRect(0, 0, 10, 10) << QSize() << V::TooManyPixels;
-        QTest::newRow("head only") << "wide.png" << QRect(0, 0, 10, 10) << QSize() << V::NotAPicture;
-        QTest::newRow("a FIFO") << "fifo.png" << QRect(0, 0, 10, 10) << QSize() << V::NotAFile;
+            << "claims20000.png" << QRect(0, 0, 10, 10) << none << none << -1 << V::TooManyPixels;
+        QTest::newRow("head only") << "wide.png" << QRect(0, 0, 10, 10) << none << none << -1 << V::NotAPicture;
+        QTest::newRow("a FIFO") << "fifo.png" << QRect(0, 0, 10, 10) << none << none << -1 << V::NotAFile;
+        // Blocks of 128 x 128 pixels step the grey level by one; the cut's corner lies in block (31, 23).
+        QTest::newRow("12000 x 9000 JPEG whole, fitted to the stage")
+            << "12000.jpg" << QRect(0, 0, 12000, 9000) << QSize(400, 400) << QSize(400, 300) << 0 << V::Acceptable;
+        QTest::newRow("12000 x 9000 JPEG cut, fitted to the square")
+            << "12000.jpg" << QRect(4000, 3000, 2000, 2000) << QSize(100, 100) << QSize(100, 100) << 54
+            << V::Acceptable;
+        // Rows are one shade each (row y: y modulo 256); the first row of the fitted cut blends rows 300 to 314.
+        QTest::newRow("4200 x 4200 PNG cut, fitted")
+            << "4200.png" << QRect(1000, 300, 1000, 1000) << QSize(68, 68) << QSize(68, 68) << 51 << V::Acceptable;
+        QTest::newRow("14000 x 14000 PNG")
+            << "14000.png" << QRect(0, 0, 100, 100) << QSize(100, 100) << none << -1 << V::TooMuchMemory;
+        QTest::newRow("12000 x 9000 JPEG whole, not fitted")
+            << "12000.jpg" << QRect(0, 0, 12000, 9000) << none << none << -1 << V::TooMuchMemory;
+        QTest::newRow("truncated JPEG") << "truncated.jpg" << QRect(0, 0, 800, 600) << QSize(68, 68) << none << -1
+                                        << V::NotAPicture;
+        QTest::newRow("damaged JPEG") << "damaged.jpg" << QRect(0, 0, 800, 600) << QSize(68, 68) << none << -1
+                                      << V::NotAPicture;
+        QTest::newRow("whole phone photo")
+            << "phone.jpg" << QRect(0, 0, 800, 600) << QSize(68, 68) << QSize(68, 51) << -1 << V::Acceptable;
     }
 
     void readPart()
     {
         QFETCH(QString, name);
         QFETCH(QRect, part);
+        QFETCH(QSize, fit);
         QFETCH(QSize, size);
+        QFETCH(int, grey);
         QFETCH(ImageGate::Verdict, verdict);
         ImageGate::Verdict found = ImageGate::Verdict::Acceptable;
-        const QImage image = ImageGate::readPart(file(name), part, ImageGate::kPhotoLimits, &found);
+        const QImage image = ImageGate::readPart(file(name), part, fit, ImageGate::kPhotoLimits, &found);
         QCOMPARE(found, verdict);
         if (size.isValid())
             QCOMPARE(image.size(), size);
         else
             QVERIFY(image.isNull());
-        if (name == QLatin1String("small.png") && size.isValid())
+        if (name == QLatin1String("small.png") && size.isValid() && !fit.isValid())
             QCOMPARE(image.pixel(0, 0), qRgb(part.x(), part.y(), 0));
+        if (grey >= 0)
+            QVERIFY2(qAbs(qGray(image.pixel(0, 0)) - grey) <= 2, qPrintable(QString::number(qGray(image.pixel(0, 0)))));
+    }
+
+    // Reading any picture the gate takes grows the client by no more than the bound: the peak resident size
+    // while the large ones are read whole for the stage and cut for the square.
+    void readingStaysWithinTheMemoryBound_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("part");
+        QTest::addColumn<QSize>("fit");
+        QTest::newRow("12000 x 9000 JPEG whole") << "12000.jpg" << QRect(0, 0, 12000, 9000) << QSize(400, 400);
+        QTest::newRow("12000 x 9000 JPEG cut") << "12000.jpg" << QRect(333, 777, 8500, 8100) << QSize(68, 68);
+        QTest::newRow("4200 x 4200 PNG whole") << "4200.png" << QRect(0, 0, 4200, 4200) << QSize(400, 400);
+    }
+
+    void readingStaysWithinTheMemoryBound()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, part);
+        QFETCH(QSize, fit);
+        QVERIFY(resetPeak());
+        const qint64 before = statusBytes("VmRSS:");
+        QVERIFY(before > 0);
+        ImageGate::Verdict found = ImageGate::Verdict::NotAFile;
+        const QImage image = ImageGate::readPart(file(name), part, fit, ImageGate::kPhotoLimits, &found);
+        const qint64 grown = statusBytes("VmHWM:") - before;
+        QCOMPARE(found, ImageGate::Verdict::Acceptable);
+        QVERIFY(!image.isNull());
+        QVERIFY2(grown <= ImageGate::kReadMemory, qPrintable(QStringLiteral("%1 MiB").arg(grown >> 20)));
     }
 };
 

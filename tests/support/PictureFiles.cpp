@@ -1,11 +1,17 @@
 #include "PictureFiles.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QtEndian>
 
+#include <cstring>
+
 #include <sys/stat.h>
+#include <zlib.h>
+
+#include <vector>
 
 namespace halvi::test {
 
@@ -36,7 +42,189 @@ QByteArray chunk(const char *type, const QByteArray &data)
     return bigEndian(quint32(data.size())) + body + bigEndian(crc32(body));
 }
 
+// The bits of a JPEG scan, with a zero byte after every 0xFF as the format asks.
+class ScanBits
+{
+public:
+    void put(quint32 bits, int count)
+    {
+        for (int i = count - 1; i >= 0; --i) {
+            m_byte = (m_byte << 1) | ((bits >> i) & 1u);
+            if (++m_filled == 8)
+                flushByte();
+        }
+    }
+    // Pads the last byte with one bits.
+    void finish()
+    {
+        while (m_filled != 0)
+            put(1, 1);
+    }
+    QByteArray take()
+    {
+        QByteArray out;
+        out.swap(m_out);
+        return out;
+    }
+
+private:
+    void flushByte()
+    {
+        m_out.append(char(m_byte));
+        if (m_byte == 0xFF)
+            m_out.append('\0');
+        m_byte = 0;
+        m_filled = 0;
+    }
+
+    QByteArray m_out;
+    quint32 m_byte = 0;
+    int m_filled = 0;
+};
+
+// A JPEG marker segment: the marker, its length (itself included) and its data.
+QByteArray segment(quint8 marker, const QByteArray &data)
+{
+    QByteArray out;
+    out.append(char(0xFF)).append(char(marker));
+    out.append(char((data.size() + 2) >> 8)).append(char((data.size() + 2) & 0xFF));
+    return out + data;
+}
+
+// A DC difference: its category's code (category 0: "0"; 1 to 11: five bits from 10000) and its bits.
+void putDifference(ScanBits &bits, int difference)
+{
+    int category = 0;
+    for (int magnitude = qAbs(difference); magnitude != 0; magnitude >>= 1)
+        ++category;
+    if (category == 0) {
+        bits.put(0, 1);
+        return;
+    }
+    bits.put(16u + quint32(category - 1), 5);
+    bits.put(quint32(difference > 0 ? difference : difference + (1 << category) - 1), category);
+}
+
 } // namespace
+
+bool writeBigPng(const QString &path, int width, int height, int bitsPerSample)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    // Width, height, bits a sample, RGB, deflate, adaptive filter, no interlace.
+    const QByteArray head = bigEndian(quint32(width)) + bigEndian(quint32(height)) + QByteArray(1, char(bitsPerSample))
+        + QByteArray("\x02\x00\x00\x00", 4);
+    if (file.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", head)) < 0)
+        return false;
+    z_stream stream {};
+    if (deflateInit(&stream, Z_BEST_COMPRESSION) != Z_OK)
+        return false;
+    QByteArray row(1 + width * 3 * (bitsPerSample / 8), '\0');
+    std::vector<unsigned char> out(1 << 16);
+    bool written = true;
+    for (int y = 0; y <= height && written; ++y) {
+        const bool last = y == height;
+        if (!last)
+            std::memset(row.data() + 1, y % 256, size_t(row.size() - 1));
+        stream.next_in = reinterpret_cast<Bytef *>(row.data());
+        stream.avail_in = last ? 0 : uInt(row.size());
+        int result = Z_OK;
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = uInt(out.size());
+            result = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            const int produced = int(out.size() - stream.avail_out);
+            if (produced > 0)
+                written
+                    = file.write(chunk("IDAT", QByteArray(reinterpret_cast<const char *>(out.data()), produced))) >= 0;
+        } while (written && (stream.avail_out == 0 || (last && result != Z_STREAM_END)));
+    }
+    deflateEnd(&stream);
+    return written && file.write(chunk("IEND", QByteArray())) >= 0 && file.flush();
+}
+
+bool writeBigJpeg(const QString &path, int width, int height)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray head("\xFF\xD8", 2);
+    // One quantisation table of ones, so a flat block of level v has the DC coefficient 8 * (v - 128).
+    head += segment(0xDB, QByteArray(1, '\0') + QByteArray(64, '\x01'));
+    QByteArray frame;
+    frame.append(char(8)).append(char(height >> 8)).append(char(height & 0xFF));
+    frame.append(char(width >> 8)).append(char(width & 0xFF)).append(char(3));
+    for (char id = 1; id <= 3; ++id)
+        frame.append(id).append(char(0x11)).append(char(0));
+    head += segment(0xC0, frame);
+    // DC: category 0 in one bit, 1 to 11 in five. AC: only the end of block, in one bit.
+    QByteArray dc(17, '\0');
+    dc[1] = 1;
+    dc[5] = 11;
+    for (char symbol = 0; symbol <= 11; ++symbol)
+        dc.append(symbol);
+    QByteArray ac(17, '\0');
+    ac[0] = char(0x10);
+    ac[1] = 1;
+    ac.append('\0');
+    head += segment(0xC4, dc) + segment(0xC4, ac);
+    head += segment(0xDA, QByteArray("\x03\x01\x00\x02\x00\x03\x00\x00\x3F\x00", 10));
+    if (file.write(head) < 0)
+        return false;
+    ScanBits bits;
+    int previous = 0;
+    const int columns = (width + 7) / 8;
+    const int rows = (height + 7) / 8;
+    for (int by = 0; by < rows; ++by) {
+        for (int bx = 0; bx < columns; ++bx) {
+            const int dc = 8 * ((bx / 16 + by / 16) % 256 - 128);
+            putDifference(bits, dc - previous);
+            previous = dc;
+            bits.put(0, 1);
+            // Both colour differences are flat grey: DC difference 0, end of block.
+            bits.put(0, 4);
+        }
+        if (file.write(bits.take()) < 0)
+            return false;
+    }
+    bits.finish();
+    return file.write(bits.take() + QByteArray("\xFF\xD9", 2)) >= 0 && file.flush();
+}
+
+namespace {
+
+QByteArray phonePhoto()
+{
+    QImage image(800, 600, QImage::Format_RGB32);
+    QRandomGenerator random(11);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = random.generate() | 0xFF000000u;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    return buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "JPEG", 90) ? bytes : QByteArray();
+}
+
+} // namespace
+
+QByteArray truncatedJpeg()
+{
+    const QByteArray photo = phonePhoto();
+    return photo.left(photo.size() * 6 / 10);
+}
+
+QByteArray damagedJpeg()
+{
+    QByteArray photo = phonePhoto();
+    QRandomGenerator random(52);
+    // No 0xFF among them, so no marker: the decoder reads on through them.
+    for (int i = photo.size() / 2; i < photo.size() / 2 + 2048 && i < photo.size(); ++i)
+        photo[i] = char(random.bounded(255));
+    return photo;
+}
 
 QString writePicture(const QString &path, int width, int height, const char *format, bool noise)
 {

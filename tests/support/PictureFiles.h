@@ -14,6 +14,18 @@ QString writePicture(const QString &path, int width, int height, const char *for
 // A PNG file that claims the size in its head (signature, IHDR, a few bytes of IDAT and IEND, each with a correct
 // checksum); a few dozen bytes on disk, so a reader that trusted it would try to decode width x height pixels.
 QByteArray pngHeadClaiming(int width, int height);
+// A real PNG of any size, RGB with 8 or 16 bits a sample, every row one shade (row y: y modulo 256), written a row
+// at a time and compressed as it goes: a 14000 x 14000 one costs the test a row of memory and takes under 1 MB on
+// disk, while a decoder that trusted it would put out 14000 x 14000 pixels. False when it could not be written.
+bool writeBigPng(const QString &path, int width, int height, int bitsPerSample = 8);
+// A real baseline JPEG of any size (colour, no subsampling), written block by block: every 8 x 8 block is flat,
+// block (bx, by) of grey level (bx / 16 + by / 16) modulo 256, so a 12000 x 9000 one is about 1.3 MB on disk. False
+// when it could not be written.
+bool writeBigJpeg(const QString &path, int width, int height);
+// A phone's photo (an 800 x 600 JPEG of noise) as a copy that stopped part way leaves it, and the same photo with a
+// run of 2 KB of wrong bytes in the middle of its data: the JPEG decoder fills both out with grey.
+QByteArray truncatedJpeg();
+QByteArray damagedJpeg();
 // A file of the size whose first bytes are the head, the rest a hole that takes no room on disk; false when it
 // could not be made.
 bool writeSparse(const QString &path, const QByteArray &head, qint64 size);

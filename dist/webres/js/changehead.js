@@ -3,6 +3,10 @@
 // of the picture's side in the stage is that side divided by the scale in the file.
 var changehead = {
     file: "",
+    // The chosen file whose copy the client is reading, and the copy on its way into the canvas.
+    pending: "",
+    next: null,
+    read: function () {},
     scaled: 1,
     square: { x: 0, y: 0, size: 0 },
 
@@ -20,19 +24,27 @@ var changehead = {
         var current = page ? page.getimagepath() : "";
         shown.onerror = function () { shown.onerror = null; shown.src = fallback; };
         shown.src = current ? bridge.fileUrl(current) : fallback;
-        // A large photo takes a while to decode: a busy mark shows until it is drawn. It is drawn once, scaled
-        // to the stage, into a canvas, so moving the square never redraws the full-size picture.
+        // The client reads the chosen file off its GUI thread and hands over a small copy with the file's own
+        // size (on_picture_read): the page never decodes the file itself, which could hold the window for as
+        // long as a large photo takes. A busy mark shows until the copy is drawn; it is drawn once, scaled to the
+        // stage, into a canvas, so moving the square never redraws the picture. Until then the page keeps the
+        // picture it showed, and keeps it when the file is refused.
         var shownPicture = bridge.field("scaledPicture");
         picture.addEventListener("load", function () {
-            var fit = Math.min(stage.clientWidth / picture.naturalWidth, stage.clientHeight / picture.naturalHeight, 1);
-            var width = Math.max(1, Math.round(picture.naturalWidth * fit));
-            var height = Math.max(1, Math.round(picture.naturalHeight * fit));
+            var next = self.next;
+            if (!next)
+                return;
+            self.next = null;
+            var fit = Math.min(stage.clientWidth / next.width, stage.clientHeight / next.height, 1);
+            var width = Math.max(1, Math.round(next.width * fit));
+            var height = Math.max(1, Math.round(next.height * fit));
             shownPicture.width = width;
             shownPicture.height = height;
             shownPicture.getContext("2d").drawImage(picture, 0, 0, width, height);
             shownPicture.style.display = "";
-            // The scale the client divides by is the one the canvas was drawn with.
-            self.scaled = width / picture.naturalWidth;
+            // The scale the client divides by: stage pixels to the file's own pixels.
+            self.scaled = width / next.width;
+            self.file = next.file;
             // The square is in stage pixels: the picture's side, but not larger than the view of the picture.
             var size = Math.min(side, width, height);
             self.square = { x: Math.floor((width - size) / 2), y: Math.floor((height - size) / 2), size: size };
@@ -42,18 +54,26 @@ var changehead = {
             self.busy(false);
         });
         picture.addEventListener("error", function () {
-            // A file that cannot be shown is not offered to save.
-            self.file = "";
+            // A copy that cannot be shown is not offered to save.
+            self.next = null;
             self.busy(false);
         });
+        this.read = function (file, url, width, height) {
+            if (file !== self.pending)
+                return;
+            self.pending = "";
+            if (!url || !(width > 0) || !(height > 0)) {
+                self.busy(false);
+                return;
+            }
+            self.next = { file: file, width: width, height: height };
+            picture.src = url;
+        };
         bridge.field("btnChoose").addEventListener("click", function () {
             var path = page ? page.btn_select_file() : null;
             if (path) {
-                self.file = String(path);
-                frame.style.display = "none";
-                shownPicture.style.display = "none";
+                self.pending = String(path);
                 self.busy(true);
-                picture.src = bridge.fileUrl(self.file);
             }
         });
         var drag = null;
@@ -89,6 +109,12 @@ var changehead = {
         frame.style.height = this.square.size + "px";
     }
 };
+
+// Called by the client with a chosen file's small copy (a data address) and the file's own size; an empty address
+// when the file could not be read.
+function on_picture_read(file, url, width, height) {
+    changehead.read(file, url, width, height);
+}
 
 // Called by the client while an upload runs ("1") and when its answer came ("0").
 function on_show_loading(flag) {

@@ -1,0 +1,99 @@
+#include "framework/PictureRead.h"
+
+#include "zelui/TextEscapes.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMutex>
+#include <QThreadPool>
+
+namespace {
+
+const QEvent::Type kReadDone = QEvent::Type(QEvent::registerEventType());
+
+struct ReadDone : QEvent
+{
+    ReadDone(const QImage &picture, const QByteArray &png, ImageGate::Verdict verdict)
+        : QEvent(kReadDone)
+        , picture(picture)
+        , png(png)
+        , verdict(verdict)
+    { }
+
+    QImage picture;
+    QByteArray png;
+    ImageGate::Verdict verdict;
+};
+
+} // namespace
+
+// What the worker and the read share: the read to tell, null once it is gone. The worker posts under the mutex,
+// so the read cannot be deleted between its check and the post (deletion drops the events posted to it).
+struct PictureRead::Shared
+{
+    QMutex mutex;
+    PictureRead *read = nullptr;
+};
+
+PictureRead::PictureRead(const QString &path, QObject *parent)
+    : QObject(parent)
+    , m_path(path)
+    , m_shared(std::make_shared<Shared>())
+{
+    m_shared->read = this;
+}
+
+PictureRead::~PictureRead()
+{
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->read = nullptr;
+}
+
+PictureRead *PictureRead::start(const QString &path, const QRect &part, const QSize &fit,
+    const ImageGate::Limits &limits, QObject *parent, bool png)
+{
+    auto *read = new PictureRead(path, parent);
+    std::shared_ptr<Shared> shared = read->m_shared;
+    QThreadPool::globalInstance()->start([shared, path, part, fit, limits, png] {
+        ImageGate::Verdict verdict = ImageGate::Verdict::Acceptable;
+        const QImage picture = ImageGate::readPart(path, part, fit, limits, &verdict);
+        QByteArray encoded;
+        QBuffer buffer(&encoded);
+        if (png && !picture.isNull() && !(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG")))
+            encoded.clear();
+        QMutexLocker lock(&shared->mutex);
+        if (shared->read)
+            QCoreApplication::postEvent(shared->read, new ReadDone(picture, encoded, verdict));
+    });
+    return read;
+}
+
+PictureRead *PictureRead::startCopy(
+    const QString &path, const QSize &size, const QSize &fit, const ImageGate::Limits &limits, QObject *parent)
+{
+    const QSize fitted = size.boundedTo(size.scaled(fit, Qt::KeepAspectRatio)).expandedTo(QSize(1, 1));
+    return start(path, QRect(QPoint(0, 0), size), fitted, limits, parent, true);
+}
+
+void PictureRead::customEvent(QEvent *event)
+{
+    if (event->type() != kReadDone) {
+        QObject::customEvent(event);
+        return;
+    }
+    const auto *done = static_cast<ReadDone *>(event);
+    m_png = done->picture.isNull() ? QByteArray() : done->png;
+    emit finished(done->picture, done->verdict);
+}
+
+QString PictureRead::pageAnswer(const QSize &size) const
+{
+    const QString url = m_png.isEmpty()
+        ? QString()
+        : QStringLiteral("data:image/png;base64,") + QString::fromLatin1(m_png.toBase64());
+    return QStringLiteral("on_picture_read(\"%1\", \"%2\", %3, %4)")
+        .arg(jsString(m_path), url)
+        .arg(size.width())
+        .arg(size.height());
+}

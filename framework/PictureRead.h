@@ -1,0 +1,49 @@
+#pragma once
+
+#include "framework/ImageGate.h"
+
+#include <QImage>
+#include <QObject>
+
+#include <memory>
+
+// One read of a part of a picture through the image gate, on a worker thread of the global thread pool, so that
+// the GUI keeps turning however long the decoding takes. `finished` comes on the thread the read was started on;
+// a read deleted before it finished never reports (its worker still runs to its end, its picture is dropped).
+class PictureRead : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Starts ImageGate::readPart with these arguments; the read is a child of the parent. With png, the worker
+    // also encodes the picture as PNG (a photo's copy takes tens of milliseconds to encode).
+    static PictureRead *start(const QString &path, const QRect &part, const QSize &fit, const ImageGate::Limits &limits,
+        QObject *parent, bool png = false);
+    // A page's copy of the whole picture of the size (from the gate's check): fitted into `fit` but never
+    // enlarged, encoded as PNG, for pageAnswer.
+    static PictureRead *startCopy(
+        const QString &path, const QSize &size, const QSize &fit, const ImageGate::Limits &limits, QObject *parent);
+    ~PictureRead() override;
+
+    QString path() const { return m_path; }
+    // The picture as PNG, once finished when it was asked for; empty when it could not be encoded.
+    QByteArray png() const { return m_png; }
+    // A picture page's answer to its choice of the file: on_picture_read(file, address, width, height) with the PNG
+    // as a data address and the file's own size; an empty address when there is no PNG (the file is refused).
+    QString pageAnswer(const QSize &size) const;
+
+signals:
+    void finished(const QImage &picture, ImageGate::Verdict verdict);
+
+protected:
+    void customEvent(QEvent *event) override;
+
+private:
+    struct Shared;
+
+    PictureRead(const QString &path, QObject *parent);
+
+    QString m_path;
+    QByteArray m_png;
+    std::shared_ptr<Shared> m_shared;
+};
