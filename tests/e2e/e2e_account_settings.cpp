@@ -1,8 +1,10 @@
 // The account dialog in the real Halvi program: the demo user opens the settings from the main menu, sees the
-// world's devices and the camera's frames in the preview, runs the microphone and speaker test until the second
-// microphone passes and the speakers are confirmed, applies, and picks the blue skin. A birth date that is no
-// date is refused by the dialog, which says so and keeps what was typed; the profile stays as it was. OK with a
-// bad date keeps the dialog open with the typed signature; with the date mended, OK stores it and closes.
+// world's devices and the camera's frames in the preview, opens the microphone's drop-down on its field, runs the
+// microphone and speaker test until the second microphone passes and the speakers are confirmed, applies, and
+// picks the blue skin. A birth date that is no date is refused by the dialog, which says so in a box over its
+// middle, with the Profile tab up, and keeps what was typed; the profile stays as it was. OK with a bad date
+// keeps the dialog open with the typed signature; with the date mended, OK stores it and closes, and the dialog
+// opened again gives the new date's age.
 // Every skin's title bar shows its caption in the caption colour. The close-button choice of the System tab
 // holds for the main window's close button: minimise goes to the tray and quit quits, both without asking;
 // ask asks; the main menu's exit quits without asking.
