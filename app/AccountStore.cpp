@@ -6,10 +6,10 @@
 #include "app/OptionWriter.h"
 #include "platform/DesktopShell.h"
 #include "platform/UserDataProtector.h"
+#include "platform/files/OutsideFile.h"
 #include "platform/files/StoreFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
@@ -21,13 +21,15 @@ namespace {
 
 const char *const kVersion = "1.1.0";
 
+// Read as a file from outside: whatever stands at the name, the start never waits on it.
 QByteArray readFile(const QString &path, bool *opened = nullptr)
 {
-    QFile file(path);
-    const bool ok = file.open(QIODevice::ReadOnly);
+    OutsideFile::Result file = OutsideFile::read(path, AccountStore::MaxBytes);
+    if (file.status == OutsideFile::Status::Refused)
+        CLogManager::Log_Main_Append(0, u"The remembered accounts in %s are not read: %s", path, file.why);
     if (opened)
-        *opened = ok;
-    return ok ? file.readAll() : QByteArray();
+        *opened = file.status == OutsideFile::Status::Read;
+    return file.data;
 }
 
 std::string encodeBase64(const QByteArray &bytes)
@@ -120,26 +122,12 @@ LegacyLogin readLegacy()
     return login;
 }
 
-// The list is the user's alone. A new file is made empty and owner-only first, so that the temporary file that
-// replaces it takes those permissions; when the text cannot be written that empty file goes again, and the
-// older last-login file stays the one that is read. A failure leaves any older list whole and is logged.
+// The list is the user's alone, from the moment its file is made. A failure leaves any older list whole, and the
+// older last-login file stays the one that is read while there is none.
 bool writeOwnerOnly(const QString &path, const QByteArray &text)
 {
-    const bool existed = QFileInfo::exists(path);
     QString why;
-    bool written = false;
-    if (!existed) {
-        QFile create(path);
-        if (!create.open(QIODevice::WriteOnly))
-            why = create.errorString();
-    }
-    if (why.isEmpty()) {
-        if (QFileInfo(path).isFile())
-            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        written = StoreFile::write(path, text, &why);
-        if (!written && !existed)
-            QFile::remove(path);
-    }
+    const bool written = StoreFile::write(path, text, &why, StoreFile::Link::Follow, StoreFile::Access::OwnerOnly);
     if (!written)
         CLogManager::Log_Main_Append(0, u"The remembered accounts could not be saved in %s: %s", path, why);
     return written;

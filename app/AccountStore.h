@@ -33,6 +33,9 @@ public:
     static void AddAccountPwd(const std::string &account, const std::string &password);
     static bool HasPassword(const std::string &account);
 
+    // No list of accounts comes near this; a bigger file is not read.
+    static constexpr qint64 MaxBytes = 1 << 20;
+
     static QString listPath();
     static QString legacyPath();
 

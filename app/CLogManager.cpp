@@ -148,8 +148,17 @@ void writeLine(int channelIndex, const std::u16string &line)
     const log4cplus::Logger logger = log4cplus::Logger::getInstance(channel.m_logger);
     if (!logger.isEnabledFor(log4cplus::DEBUG_LOG_LEVEL))
         return;
+    // Every line of a log begins with its time stamp: a line break inside a message (one ending a format, one in
+    // an argument from the command line, a page or the engine) would start a line without one. Breaks at its end
+    // go; those inside are written as "\n" and "\r".
+    QString message = QString::fromUtf16(line.data(), int(line.size()));
+    int end = message.size();
+    while (end > 0 && (message.at(end - 1) == QLatin1Char('\n') || message.at(end - 1) == QLatin1Char('\r')))
+        --end;
+    message.truncate(end);
+    message.replace(QLatin1Char('\n'), QLatin1String("\\n")).replace(QLatin1Char('\r'), QLatin1String("\\r"));
     // The files are UTF-8, the encoding of every other text file of the client on this system.
-    const std::string text = QString::fromUtf16(line.data(), int(line.size())).toStdString();
+    const std::string text = message.toStdString();
     logger.forcedLog(log4cplus::DEBUG_LOG_LEVEL, text, "LogManager/LogManager", __LINE__, channel.m_function);
 }
 

@@ -1,14 +1,18 @@
 // Restarting the live-video host, run by hand on a display (e.g. `xvfb-run -a -s "-screen 0 1280x1024x24"
-// bin/host_restart 100`): the real Halvi in a sandbox with HalviLive and a registered Flash player enters the
-// demo world's live stage; then, as many times as asked, once the host's video is connected and the host has
-// lived past two heartbeats, the host is killed with SIGKILL, and the time from the kill to the new host and from
-// the new host to its connected video is taken. A new host that ends before its second heartbeat (one told to
-// quit in place of the killed one, whose X window ids it may have) is a failure.
-// Goal: every kill followed by a new host whose video connects within 3 s of its start and that still runs after
-// two heartbeats; no host left after leaving the room; the client's resident memory flat. Prints medians and the
-// worst times in ms.
+// bin/host_restart`): the real Halvi in a sandbox with HalviLive and a registered Flash player enters the demo
+// world's live stage; then, once the host's video is connected and the host has lived past two heartbeats, the
+// host is killed with SIGKILL, as many times in a row as the client restarts a host (gameplayProxy::kMaxRestarts),
+// and the time from the kill to the new host and from the new host to its connected video is taken. A new host
+// that ends before its second heartbeat (one told to quit in place of the killed one, whose X window ids it may
+// have) is a failure. One kill more is past the limit: the client gives up with its caption and starts no host.
+// Goal: every restart within the limit followed by a new host whose video connects within 3 s of its start and
+// that still runs after two heartbeats; the kill past the limit starts no host; no host left after leaving the
+// room; the client's resident memory no larger per round than over as long a time without a restart. Prints
+// medians and the worst times in ms, the client's memory growth and page faults per round after the first.
 #include "BenchSupport.h"
 #include "E2eSession.h"
+
+#include "live/gameplayProxy.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,6 +33,7 @@ constexpr int kTimeoutMs = 30000;
 const QString kConnected = QStringLiteral("gameplayProxyPrivate::invokeMethod, type=1003.");
 const QString kHeartBeat = QStringLiteral("gameplayProxyPrivate::invokeMethod, type=1007.");
 const QString kStart = QStringLiteral("gameplayProxy::creatProxyWnd.");
+const QString kGaveUp = QStringLiteral("gameplayProxy::countFailure, gave up, errortimes=%1.");
 
 // The HalviLive children of the process.
 QList<qint64> hostsOf(qint64 pid)
@@ -83,7 +88,13 @@ void report(const char *what, const std::vector<double> &values)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 100;
+    // The client's rule sets the number of kills: restarts in a row up to its limit, then one that gives up.
+    const int restarts = int(gameplayProxy::kMaxRestarts);
+    if (argc > 1) {
+        std::fprintf(
+            stderr, "usage: host_restart (the client restarts a host %d times in a row; no count)\n", restarts);
+        return 2;
+    }
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         std::fprintf(stderr, "no DISPLAY: run under xvfb-run\n");
         return 2;
@@ -101,7 +112,8 @@ int main(int argc, char **argv)
         return 1;
     }
     const qint64 pid = client->processId();
-    const auto connections = [&] { return int(session.logMessages(log).count(kConnected)); };
+    const auto count = [&](const QString &message) { return int(session.logMessages(log).count(message)); };
+    const auto connections = [&] { return count(kConnected); };
     // Heartbeats since the last start: only the newest host can have sent them, a host starting 3 s after the
     // end of the one before it.
     const auto beatsOfNewest = [&] {
@@ -118,8 +130,13 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the first host's video never connected\n");
         return 1;
     }
-    const long memoryBefore = residentKb(pid);
-    const long faultsBefore = bench::minorFaultsOf(pid);
+    if (!livesPastTwoBeats(hostsOf(pid).value(0))) {
+        std::fprintf(stderr, "the first host ended before its second heartbeat\n");
+        return 1;
+    }
+    // The client's memory and page faults once the first host runs and after each round.
+    std::vector<long> memory { residentKb(pid) };
+    std::vector<long> faults { bench::minorFaultsOf(pid) };
 
     std::vector<double> toRestart;
     std::vector<double> toConnected;
@@ -127,11 +144,9 @@ int main(int argc, char **argv)
     int within = 0;
     int running = 0;
     const char *stopped = nullptr;
-    if (!livesPastTwoBeats(hostsOf(pid).value(0))) {
-        std::fprintf(stderr, "the first host ended before its second heartbeat\n");
-        return 1;
-    }
-    for (int round = 0; round < rounds; ++round) {
+    QElapsedTimer rounds;
+    rounds.start();
+    for (int round = 0; round < restarts; ++round) {
         const qint64 host = hostsOf(pid).value(0);
         const int connected = connections();
         QElapsedTimer clock;
@@ -161,23 +176,68 @@ int main(int argc, char **argv)
             break;
         }
         ++running;
+        memory.push_back(residentKb(pid));
+        faults.push_back(bench::minorFaultsOf(pid));
     }
-    const long memoryAfter = residentKb(pid);
-    const long faultsAfter = bench::minorFaultsOf(pid);
+
+    // The client's own life between rounds (its pages' scripts, its timers) moves its memory as well: the same
+    // time as the rounds after the first took, with the last host left running, shows how much.
+    long quietMemory = 0;
+    long quietFaults = 0;
+    bool quiet = false;
+    if (!stopped && restarts > 1) {
+        const qint64 host = hostsOf(pid).value(0);
+        const qint64 span = rounds.elapsed() * (restarts - 1) / restarts;
+        const long memoryBefore = residentKb(pid);
+        const long faultsBefore = bench::minorFaultsOf(pid);
+        QTest::qWait(int(span));
+        quiet = hostsOf(pid) == QList<qint64> { host };
+        quietMemory = residentKb(pid) - memoryBefore;
+        quietFaults = bench::minorFaultsOf(pid) - faultsBefore;
+    }
+
+    // One kill past the limit: the client gives up with its caption and starts no host, also after the time a
+    // restart would have waited.
+    bool gaveUp = false;
+    if (!stopped) {
+        const qint64 host = hostsOf(pid).value(0);
+        const QString last = kGaveUp.arg(restarts + 1);
+        const int starts = count(kStart);
+        ::kill(pid_t(host), SIGKILL);
+        const auto anotherHost = [&] {
+            const QList<qint64> hosts = hostsOf(pid);
+            return count(kStart) > starts || (!hosts.isEmpty() && hosts.value(0) != host);
+        };
+        gaveUp = QTest::qWaitFor([&] { return count(last) == 1; }, kTimeoutMs)
+            && !QTest::qWaitFor(anotherHost, 3 * gameplayProxy::kRestartDelayMs) && hostsOf(pid).isEmpty();
+    }
 
     const bool left = E2eSession::clickLeaveRoom(QString::number(pid)) == 0;
     const bool noneLeft = left && QTest::qWaitFor([&] { return hostsOf(pid).isEmpty(); }, kTimeoutMs);
 
-    std::printf("rounds %d, back %d, connected within 3 s of the new host %d, still running after two heartbeats %d\n",
-        rounds, back, within, running);
+    std::printf("restarts within the limit %d, back %d, connected within 3 s of the new host %d, still running after "
+                "two heartbeats %d\n",
+        restarts, back, within, running);
     if (stopped)
-        std::printf("stopped after %d rounds: %s\n", back, stopped);
+        std::printf("stopped after %d restarts: %s\n", back, stopped);
+    else
+        std::printf("kill %d, past the limit: %s\n", restarts + 1,
+            gaveUp ? "the client gave up with its caption and started no host" : "the client did not give up");
     report("kill to new host", toRestart);
     report("new host to connected video", toConnected);
-    std::printf(
-        "client resident memory: %ld kB after the first host, %ld kB after the last\n", memoryBefore, memoryAfter);
-    std::printf("client page faults over the rounds: %ld (%.0f a round; its heap is not readable from here)\n",
-        faultsAfter - faultsBefore, double(faultsAfter - faultsBefore) / std::max(1, back));
+    const int measured = int(memory.size()) - 2;
+    std::printf("client resident memory: %ld kB with the first host, %ld kB after the first restart, %ld kB after "
+                "the last\n",
+        memory.front(), memory.size() > 1 ? memory[1] : 0L, memory.back());
+    if (measured > 0) {
+        std::printf("growth per round after the first: %.0f kB, page faults per round after the first: %.0f (%d "
+                    "rounds)\n",
+            double(memory.back() - memory[1]) / measured, double(faults.back() - faults[1]) / measured, measured);
+    }
+    if (quiet && measured > 0)
+        std::printf("the same time with the last host running and no restart: %.0f kB, %.0f page faults a round's "
+                    "time\n",
+            double(quietMemory) / measured, double(quietFaults) / measured);
     std::printf("hosts left after leaving the room: %s\n", noneLeft ? "none" : "some");
-    return back == rounds && within == rounds && running == rounds && noneLeft ? 0 : 3;
+    return back == restarts && within == restarts && running == restarts && gaveUp && noneLeft ? 0 : 3;
 }

@@ -1,8 +1,14 @@
 // How fast engine notices and video frames travel from engine threads through the application object's queues
-// to a window on the GUI thread, each rate next to a plain baseline measured in the same run, with the GUI thread's
-// processor time per notice (which moves less with the machine's load than the rate does) and the most notices
-// that waited; what a backlog of waiting notices holds, and how long the GUI thread goes without an event-loop
-// turn while it drains.
+// to a window on the GUI thread, each next to a plain baseline measured in the same run; what a backlog of waiting
+// notices holds, and how long the GUI thread goes without an event-loop turn while it drains.
+//
+// A hand-off's rate is a race of two or more threads, each of which needs a processor at the same moment as the
+// others: on a machine where other processes keep the cores busy, it measures how often they got one together as
+// much as the work. Its processor time moves too: how far the engine side runs ahead of the GUI thread decides
+// how often the queue outgrows the chunks it keeps and maps (and the system zeroes) fresh ones. So the hand-off
+// and its ring baseline are also run in step, one side at a time in rounds that fit in what both keep: their
+// processor time per notice is then the work itself, and a second run gives it again. The rates, and the
+// processor time with both sides at once, stand beside it as the machine's.
 //
 // Usage: notice_handoff [notices]   (default 100000)
 
@@ -26,8 +32,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <sys/resource.h>
 #include <mutex>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -98,24 +104,54 @@ public:
     uint64_t checksum = 0;
 };
 
-// The processor time the calling thread has used.
-double threadCpuMs()
+// What one thread used of the machine over a part, read on that thread: its processor time (and the part of it
+// spent in the system), how often another thread, of this process or another, took its processor away
+// (involuntary switches), and how often it gave it up to sleep (on a lock, a condition or an empty event loop).
+struct ThreadUse
 {
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
+    double cpuMs = 0;
+    double systemMs = 0;
+    long preempted = 0;
+    long slept = 0;
+
+    static ThreadUse now()
+    {
+        timespec cpu {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+        rusage usage {};
+        getrusage(RUSAGE_THREAD, &usage);
+        return { double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6,
+            double(usage.ru_stime.tv_sec) * 1e3 + double(usage.ru_stime.tv_usec) / 1e3, usage.ru_nivcsw,
+            usage.ru_nvcsw };
+    }
+    ThreadUse since(const ThreadUse &start) const
+    {
+        return { cpuMs - start.cpuMs, systemMs - start.systemMs, preempted - start.preempted, slept - start.slept };
+    }
+    ThreadUse &operator+=(const ThreadUse &other)
+    {
+        cpuMs += other.cpuMs;
+        systemMs += other.systemMs;
+        preempted += other.preempted;
+        slept += other.slept;
+        return *this;
+    }
+};
 
 struct Rate
 {
     double perSecond;
     double elapsedMs;
     bench::MemoryCost cost;
-    // The GUI thread's processor time over the part, and the most notices waiting at once.
-    double guiCpuMs = 0;
+    // The writing threads together (engine threads, the baseline's writers) and the reading one (the GUI thread,
+    // the baseline's reader); the most notices waiting at once.
+    ThreadUse writers {};
+    ThreadUse reader {};
     int mostWaiting = 0;
-    // How often the GUI thread gave up its processor to wait (on a lock, or on the system).
-    long guiWaits = 0;
+
+    // Processor time per notice in microseconds, both sides together.
+    double cpuUsPerNotice(int count) const { return (writers.cpuMs + reader.cpuMs) * 1000.0 / std::max(1, count); }
+    long preempted() const { return writers.preempted + reader.preempted; }
 };
 
 // The page faults a part took per 100,000 of its notices, copies or frames.
@@ -124,39 +160,42 @@ double faultsPer100k(const Rate &rate, int count)
     return rate.cost.faults() * 100000.0 / std::max(1, count);
 }
 
-// Notices of `length` data bytes from `threads` engine threads, dispatched on this thread as its event loop turns.
+// Notices of `length` data bytes from `threads` engine threads, dispatched on this thread, which sleeps in its
+// event loop whenever no notice event waits, as the client's GUI thread does.
 Rate noticeHandoff(AudioApplication &app, ReadingWindow &window, int threads, int total, int length)
 {
     window.reset();
     const int perThread = total / threads;
     const int expected = perThread * threads;
     std::vector<std::thread> engines;
+    std::vector<ThreadUse> engineUse(static_cast<size_t>(threads));
     bench::MemoryCost cost;
+    const ThreadUse guiStart = ThreadUse::now();
     const auto start = Clock::now();
     for (int t = 0; t < threads; ++t) {
-        engines.emplace_back([&app, perThread, t, length] {
+        engines.emplace_back([&app, &engineUse, perThread, t, length] {
+            const ThreadUse engineStart = ThreadUse::now();
             const std::vector<uint8_t> block = noticeBlock(length, uint8_t(t + 1));
             for (int i = 0; i < perThread; ++i)
                 app.onServerMsg(7000 + uint32_t(t), block.data());
+            engineUse[size_t(t)] = ThreadUse::now().since(engineStart);
         });
     }
-    const double cpuStart = threadCpuMs();
-    rusage before {};
-    getrusage(RUSAGE_THREAD, &before);
     int mostWaiting = 0;
     while (window.notices < expected) {
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         mostWaiting = std::max(mostWaiting, app.serverMsgQueueSize());
     }
     const auto end = Clock::now();
-    const double guiCpuMs = threadCpuMs() - cpuStart;
-    rusage after {};
-    getrusage(RUSAGE_THREAD, &after);
+    Rate rate { expected / seconds(end - start), milliseconds(end - start), cost };
+    rate.reader = ThreadUse::now().since(guiStart);
     for (std::thread &engine : engines)
         engine.join();
-    cost.stop();
-    return { expected / seconds(end - start), milliseconds(end - start), cost, guiCpuMs, mostWaiting,
-        after.ru_nvcsw - before.ru_nvcsw };
+    rate.cost.stop();
+    for (const ThreadUse &use : engineUse)
+        rate.writers += use;
+    rate.mostWaiting = mostWaiting;
+    return rate;
 }
 
 // The same number of copies of `bytes` bytes from the same number of threads into one buffer under one mutex.
@@ -184,68 +223,198 @@ Rate copyBaseline(int threads, int total, size_t bytes)
     return { perThread * threads / seconds(end - start), milliseconds(end - start), cost };
 }
 
-// The same notices moved without events: `threads` threads copy each notice, head and data, into the next free
-// slot of a ring under one mutex, and this thread reads every byte of the oldest one in its slot, as the window
-// reads a handed notice, then frees the slot. The ring's slots are touched before the clock starts; a writer that
-// finds the ring full waits for a slot. It is the data's way from engine threads to another thread's reading,
-// without the queue's own bookkeeping and the event loop.
+// The baseline's way for the notices, without events: threads copy each notice, head and data, into the next
+// free slot of a ring of 1,024 touched slots under one mutex, and one thread reads every byte of the oldest one in
+// its slot, as the window reads a handed notice, then frees the slot. A writer that finds the ring full sleeps
+// until a slot is freed, and the reader sleeps while the ring is empty, each woken only when the other side ends
+// that state (as the queue posts one event for many notices). It is the data's way from engine threads to another
+// thread's reading, without the queue's own bookkeeping and the event loop.
+class NoticeRing
+{
+public:
+    static constexpr int kSlots = 1024;
+
+    explicit NoticeRing(int length)
+        : m_copied(sizeof(DataHead) + size_t(length))
+        , m_ring(size_t(kSlots) * kNoticeBlockSize, 0)
+        , m_codes(kSlots, 0)
+    { }
+
+    void push(uint32_t code, const std::vector<uint8_t> &block)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_slotFreed.wait(lock, [&] { return m_count < kSlots; });
+        const int slot = (m_head + m_count) % kSlots;
+        std::memcpy(m_ring.data() + size_t(slot) * kNoticeBlockSize, block.data(), m_copied);
+        m_codes[size_t(slot)] = code;
+        const bool wasEmpty = m_count++ == 0;
+        lock.unlock();
+        if (wasEmpty)
+            m_slotFilled.notify_one();
+    }
+
+    // Reads the oldest notice, every byte of it, in its slot; one reader at a time.
+    void readOldest()
+    {
+        int slot = -1;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_slotFilled.wait(lock, [&] { return m_count > 0; });
+            slot = m_head;
+        }
+        const auto *data = reinterpret_cast<const DataHead *>(m_ring.data() + size_t(slot) * kNoticeBlockSize);
+        m_checksum += m_codes[size_t(slot)] + sumWords(data, sizeof(DataHead) + size_t(NoticeReader(data).length()));
+        bool wasFull = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_head = (m_head + 1) % kSlots;
+            wasFull = m_count-- == kSlots;
+        }
+        if (wasFull)
+            m_slotFreed.notify_all();
+    }
+
+    uint64_t checksum() const { return m_checksum; }
+
+private:
+    const size_t m_copied;
+    std::vector<uint8_t> m_ring;
+    std::vector<uint32_t> m_codes;
+    std::mutex m_mutex;
+    std::condition_variable m_slotFreed;
+    std::condition_variable m_slotFilled;
+    int m_head = 0;
+    int m_count = 0;
+    uint64_t m_checksum = 0;
+};
+
+// The ring baseline as the hand-off runs: `threads` writers and this thread's reading at once.
 Rate ringBaseline(int threads, int total, int length)
 {
-    constexpr int kSlots = 1024;
-    const size_t copied = sizeof(DataHead) + size_t(length);
     const int perThread = total / threads;
     const int expected = perThread * threads;
-    std::vector<uint8_t> ring(size_t(kSlots) * kNoticeBlockSize, 0);
-    std::vector<uint32_t> codes(kSlots, 0);
-    std::mutex mutex;
-    std::condition_variable slotFreed;
-    int head = 0;
-    int count = 0;
-    uint64_t checksum = 0;
+    NoticeRing ring(length);
     std::vector<std::thread> workers;
+    std::vector<ThreadUse> writerUse(static_cast<size_t>(threads));
     bench::MemoryCost cost;
+    const ThreadUse readerStart = ThreadUse::now();
     const auto start = Clock::now();
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&, t] {
+            const ThreadUse writerStart = ThreadUse::now();
             const std::vector<uint8_t> block = noticeBlock(length, uint8_t(t + 1));
-            for (int i = 0; i < perThread; ++i) {
-                std::unique_lock<std::mutex> lock(mutex);
-                slotFreed.wait(lock, [&] { return count < kSlots; });
-                const int slot = (head + count) % kSlots;
-                std::memcpy(ring.data() + size_t(slot) * kNoticeBlockSize, block.data(), copied);
-                codes[size_t(slot)] = 7000 + uint32_t(t);
-                ++count;
-            }
+            for (int i = 0; i < perThread; ++i)
+                ring.push(7000 + uint32_t(t), block);
+            writerUse[size_t(t)] = ThreadUse::now().since(writerStart);
         });
     }
-    for (int read = 0; read < expected;) {
-        int slot = -1;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (count > 0)
-                slot = head;
-        }
-        if (slot < 0) {
-            std::this_thread::yield();
-            continue;
-        }
-        const auto *data = reinterpret_cast<const DataHead *>(ring.data() + size_t(slot) * kNoticeBlockSize);
-        checksum += codes[size_t(slot)] + sumWords(data, sizeof(DataHead) + size_t(NoticeReader(data).length()));
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            head = (head + 1) % kSlots;
-            --count;
-        }
-        slotFreed.notify_one();
-        ++read;
-    }
+    for (int read = 0; read < expected; ++read)
+        ring.readOldest();
     const auto end = Clock::now();
+    Rate rate { expected / seconds(end - start), milliseconds(end - start), cost };
+    rate.reader = ThreadUse::now().since(readerStart);
     for (std::thread &worker : workers)
         worker.join();
-    cost.stop();
-    if (checksum == 0)
+    rate.cost.stop();
+    for (const ThreadUse &use : writerUse)
+        rate.writers += use;
+    if (ring.checksum() == 0)
         std::printf("(empty checksum)\n");
-    return { expected / seconds(end - start), milliseconds(end - start), cost };
+    return rate;
+}
+
+// The same notices with the sides in step instead of at once: in each round the writers, `threads` threads started
+// for it, each write their share of 1,000 notices while this thread waits, and then this thread reads them all.
+// Neither side ever waits for the other inside a round, nothing races, and the round's notices fit in what the
+// queue keeps and in the ring, so the processor time of each side is its work, the same whatever the machine's
+// other processes do to the threads' turns. `write(thread, count)` writes, `read(count)` reads.
+template <typename Write, typename Read> Rate inStep(int threads, int total, const Write &write, const Read &read)
+{
+    constexpr int kRound = 1000;
+    const int perThread = kRound / threads;
+    const int rounds = std::max(1, total / kRound);
+    bench::MemoryCost cost;
+    Rate rate { 0, 0, cost };
+    const auto start = Clock::now();
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<ThreadUse> writerUse(static_cast<size_t>(threads));
+        std::vector<std::thread> writers;
+        for (int t = 0; t < threads; ++t) {
+            writers.emplace_back([&, t] {
+                const ThreadUse writerStart = ThreadUse::now();
+                write(t, perThread);
+                writerUse[size_t(t)] = ThreadUse::now().since(writerStart);
+            });
+        }
+        for (std::thread &writer : writers)
+            writer.join();
+        for (const ThreadUse &use : writerUse)
+            rate.writers += use;
+        const ThreadUse readerStart = ThreadUse::now();
+        read(perThread * threads);
+        rate.reader += ThreadUse::now().since(readerStart);
+    }
+    const auto end = Clock::now();
+    rate.cost.stop();
+    rate.elapsedMs = milliseconds(end - start);
+    rate.perSecond = rounds * perThread * threads / seconds(end - start);
+    return rate;
+}
+
+// The hand-off and the ring baseline in step, each over `total` notices of `length` data bytes, taken by turns
+// kInStepRepeats times; each keeps its least processor time. The machine's other processes only ever add to it
+// (a cache another process emptied, a slower clock), so the least of a few is the figure a second run gives.
+struct InStep
+{
+    Rate handoff;
+    Rate ring;
+};
+
+constexpr int kInStepRepeats = 5;
+
+InStep handoffInStep(AudioApplication &app, ReadingWindow &window, int threads, int total, int length)
+{
+    std::vector<std::vector<uint8_t>> blocks;
+    for (int t = 0; t < threads; ++t)
+        blocks.push_back(noticeBlock(length, uint8_t(t + 1)));
+    NoticeRing ring(length);
+    const auto handoffOnce = [&] {
+        return inStep(
+            threads, total,
+            [&](int t, int count) {
+                for (int i = 0; i < count; ++i)
+                    app.onServerMsg(7000 + uint32_t(t), blocks[size_t(t)].data());
+            },
+            [&](int count) {
+                window.reset();
+                while (window.notices < count)
+                    QCoreApplication::processEvents();
+            });
+    };
+    const auto ringOnce = [&] {
+        return inStep(
+            threads, total,
+            [&](int t, int count) {
+                for (int i = 0; i < count; ++i)
+                    ring.push(7000 + uint32_t(t), blocks[size_t(t)]);
+            },
+            [&](int count) {
+                for (int i = 0; i < count; ++i)
+                    ring.readOldest();
+            });
+    };
+    InStep result { handoffOnce(), ringOnce() };
+    const auto keepLeast = [total](Rate &kept, const Rate &next) {
+        if (next.cpuUsPerNotice(total) < kept.cpuUsPerNotice(total))
+            kept = next;
+    };
+    for (int repeat = 1; repeat < kInStepRepeats; ++repeat) {
+        keepLeast(result.handoff, handoffOnce());
+        keepLeast(result.ring, ringOnce());
+    }
+    if (ring.checksum() == 0)
+        std::printf("(empty checksum)\n");
+    return result;
 }
 
 struct FrameResult
@@ -344,6 +513,21 @@ Blocking guiBlocking(AudioApplication &app, ReadingWindow &window, int count, in
     return result;
 }
 
+// The processor time per notice of the writing and the reading side, for the hand-off and its ring baseline, with
+// the share of it spent in the system (mapping and zeroing fresh pages, waking and sleeping), and their ratio with
+// what it is held to.
+void printProcessorTime(const Rate &handoff, const Rate &ring, int notices, const char *held)
+{
+    const auto perNotice = [notices](double ms) { return ms * 1000.0 / notices; };
+    std::printf("    processor time a notice, engine + GUI thread: hand-off %.2f + %.2f = %.2f us (in the system"
+                " %.2f); ring baseline %.2f + %.2f = %.2f us (in the system %.2f); hand-off / ring %.2f (%s)\n",
+        perNotice(handoff.writers.cpuMs), perNotice(handoff.reader.cpuMs), handoff.cpuUsPerNotice(notices),
+        perNotice(handoff.writers.systemMs + handoff.reader.systemMs), perNotice(ring.writers.cpuMs),
+        perNotice(ring.reader.cpuMs), ring.cpuUsPerNotice(notices),
+        perNotice(ring.writers.systemMs + ring.reader.systemMs),
+        handoff.cpuUsPerNotice(notices) / ring.cpuUsPerNotice(notices), held);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -368,21 +552,30 @@ int main(int argc, char **argv)
             notices, length, copied);
         for (int threads : { 1, 4 }) {
             const Rate handoff = noticeHandoff(app, *window, threads, notices, length);
-            const Rate baseline = copyBaseline(threads, notices, copied);
             const Rate ring = ringBaseline(threads, notices, length);
-            std::printf("  %d engine thread%s: %12.0f notices/s (%8.1f ms); baseline %12.0f copies/s (%8.1f ms);"
-                        " ratio %.3f\n",
-                threads, threads == 1 ? " " : "s", handoff.perSecond, handoff.elapsedMs, baseline.perSecond,
-                baseline.elapsedMs, handoff.perSecond / baseline.perSecond);
-            std::printf("    ring baseline (read on another thread, no events) %12.0f notices/s (%8.1f ms);"
-                        " ratio %.3f\n",
-                ring.perSecond, ring.elapsedMs, handoff.perSecond / ring.perSecond);
-            std::printf("    GUI-thread processor time %.2f us a notice; it waited %ld times; most notices waiting %d\n",
-                handoff.guiCpuMs * 1000.0 / notices, handoff.guiWaits, handoff.mostWaiting);
-            std::printf("    page faults per 100,000: hand-off %8.0f, baseline %8.0f, ring baseline %8.0f; heap bytes"
-                        " added: hand-off %.0f, baseline %.0f\n",
-                faultsPer100k(handoff, notices), faultsPer100k(baseline, notices), faultsPer100k(ring, notices),
-                handoff.cost.heap(), baseline.cost.heap());
+            const InStep inStep = handoffInStep(app, *window, threads, notices, length);
+            const Rate baseline = copyBaseline(threads, notices, copied);
+            std::printf("  %d engine thread%s, both sides at once: hand-off %9.0f notices/s (%7.1f ms); ring baseline"
+                        " %9.0f notices/s (%7.1f ms); wall-clock ratio %.3f (the machine's)\n",
+                threads, threads == 1 ? "" : "s", handoff.perSecond, handoff.elapsedMs, ring.perSecond, ring.elapsedMs,
+                handoff.perSecond / ring.perSecond);
+            printProcessorTime(handoff, ring, notices, "the machine's");
+            std::printf("    involuntary switches (a thread's processor taken by another thread): hand-off %ld, ring"
+                        " baseline %ld; the GUI thread slept %ld times; most notices waiting %d\n",
+                handoff.preempted(), ring.preempted(), handoff.reader.slept, handoff.mostWaiting);
+            std::printf("    page faults per 100,000: hand-off %.0f, ring baseline %.0f; heap bytes added by the"
+                        " hand-off %.0f\n",
+                faultsPer100k(handoff, notices), faultsPer100k(ring, notices), handoff.cost.heap());
+            std::printf(
+                "  %d engine thread%s, in step (rounds of 1,000 notices, one side at a time; the least of %d):\n",
+                threads, threads == 1 ? "" : "s", kInStepRepeats);
+            printProcessorTime(inStep.handoff, inStep.ring, notices, "goal: at most 3");
+            std::printf("    page faults per 100,000: hand-off %.0f, ring baseline %.0f\n",
+                faultsPer100k(inStep.handoff, notices), faultsPer100k(inStep.ring, notices));
+            std::printf("  %d engine thread%s, the copy alone (one buffer under one mutex): %.0f copies/s (%.1f ms),"
+                        " %.0f page faults per 100,000\n",
+                threads, threads == 1 ? "" : "s", baseline.perSecond, baseline.elapsedMs,
+                faultsPer100k(baseline, notices));
         }
     }
 

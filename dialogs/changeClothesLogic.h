@@ -11,7 +11,8 @@ class changeClothesLogic : public basic_logic
 public:
     explicit changeClothesLogic(QObject *parent = nullptr);
 
-    // 1 to 4 are stored and applied; any other number does nothing.
+    // 1 to 4 are stored and applied; any other number does nothing. A skin the engine did not keep is not
+    // applied, and the user is told over the dialog.
     Q_INVOKABLE void setClothes(uint index);
     // The stored skin, 1 for anything but 1 to 4.
     Q_INVOKABLE uint getClothes();

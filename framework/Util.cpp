@@ -50,7 +50,8 @@ bool Util::savePicture(const QImage &picture, const QString &target)
     QString why;
     if (picture.isNull() || !buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG"))
         why = QStringLiteral("the picture could not be encoded");
-    else if (StoreFile::write(target, data, &why))
+    // The picture is the program's own: a link planted at its name is replaced, never written through.
+    else if (StoreFile::write(target, data, &why, StoreFile::Link::Replace))
         return true;
     CLogManager::Log_Main_Append(0, u"The picture %s could not be saved: %s", target, why);
     return false;

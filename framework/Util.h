@@ -28,8 +28,9 @@ public:
     static Cut cropImageToFile(const QString &path, const QRect &cut, const QSize &fit, const QString &target,
         const ImageGate::Limits &limits, ImageGate::Verdict *verdict = nullptr);
     // Saves the picture as PNG: encoded in memory, then written through a temporary file in the target's folder
-    // (made when missing) that replaces the old file, so that a reader never finds half a picture. A failure is
-    // logged with the file and the reason. Whether it was saved.
+    // (made when missing) that replaces the old file, so that a reader never finds half a picture; a link at the
+    // target's name is replaced too, and what it pointed to is left alone. A failure is logged with the file and
+    // the reason. Whether it was saved.
     static bool savePicture(const QImage &picture, const QString &target);
 
     // True when the whole text, case-sensitively, is one group jump link:

@@ -340,6 +340,7 @@ void gameplayProxy::countFailure()
 {
     const uint before = errortimes++;
     if (before >= kMaxRestarts || m_bNoRestart) {
+        CLogManager::Log_Main_Append(0, u"gameplayProxy::countFailure, gave up, errortimes=%u.", errortimes);
         emit process_vimolive_start_fail(QStringLiteral("直播崩溃了，请退出房间重进试试"));
         return;
     }

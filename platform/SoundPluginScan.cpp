@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
 #include <QWindow>
@@ -27,6 +29,7 @@ enum class State { Free, Held, Running, Done };
 struct Scan
 {
     State state = State::Free;
+    QByteArray released; // the system path that ends the hold
     QThread *thread = nullptr;
     QObject *watch = nullptr;
 };
@@ -52,6 +55,32 @@ SoundSystemCall *soundSystemFunction(const char *name)
     return reinterpret_cast<SoundSystemCall *>(dlsym(RTLD_DEFAULT, name));
 }
 
+// What GStreamer scans when its system path is not set: the plug-ins in the user's data folder, then the
+// "gstreamer-1.0" folder beside its own library. Empty when the library or that folder cannot be found.
+QByteArray defaultSystemPath()
+{
+    Dl_info library {};
+    void *init = dlsym(RTLD_DEFAULT, "gst_init");
+    if (!init || !dladdr(init, &library) || !library.dli_fname)
+        return {};
+    const QString installed
+        = QFileInfo(QFileInfo(QString::fromLocal8Bit(library.dli_fname)).canonicalFilePath()).absolutePath()
+        + QStringLiteral("/gstreamer-1.0");
+    if (!QFileInfo(installed).isDir())
+        return {};
+    const QString own = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/gstreamer-1.0/plugins");
+    return QFile::encodeName(own + QLatin1Char(':') + installed);
+}
+
+// Ends the hold in the environment. Other threads (the web engine's, the sound system's) may read the environment
+// meanwhile, and removing a variable moves the ones after it, so that a reader can miss one that is set: the
+// variable keeps its place and takes the value that scans what GStreamer scans without it.
+void releaseHold()
+{
+    qputenv(kSystemPath, scan().released);
+}
+
 // Ends the hold: the environment is the user's again, and a sound system already started scans on a thread of its
 // own (a later start scans as it always does).
 void startScan()
@@ -63,8 +92,7 @@ void startScan()
         s.watch->deleteLater();
         s.watch = nullptr;
     }
-    // Unsetting moves no other variable's text, so threads that read the environment meanwhile are safe.
-    qunsetenv(kSystemPath);
+    releaseHold();
     s.state = State::Done;
     SoundSystemCall *started = soundSystemFunction("gst_is_initialized");
     SoundSystemCall *update = soundSystemFunction("gst_update_registry");
@@ -102,14 +130,19 @@ bool SoundPluginScan::holdOnFirstStart()
     Scan &s = scan();
     if (s.state != State::Free)
         return s.state == State::Held;
-    if (qgetenv(kSystemPath) == kHeldPath)
+    // No thread runs yet: the one moment a variable can be removed safely.
+    const QByteArray released = defaultSystemPath();
+    const QByteArray inherited = qgetenv(kSystemPath);
+    if (inherited == kHeldPath || (!released.isEmpty() && inherited == released))
         qunsetenv(kSystemPath);
     for (const char *name : kUserSettings) {
         if (qEnvironmentVariableIsSet(name))
             return false;
     }
-    if (registryCached())
+    // Without the folder to scan later, the hold could not be ended in place.
+    if (released.isEmpty() || registryCached())
         return false;
+    s.released = released;
     qputenv(kSystemPath, kHeldPath);
     s.state = State::Held;
     return true;
@@ -128,7 +161,7 @@ void SoundPluginScan::scanAfterFirstWindow()
     QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] {
         Scan &s = scan();
         if (s.state == State::Held) {
-            qunsetenv(kSystemPath);
+            releaseHold();
             s.state = State::Done;
         }
         waitUntilDone();

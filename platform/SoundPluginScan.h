@@ -6,12 +6,14 @@
 // On such a start the scan is held: the sound system starts with no plug-ins, the scan runs on a thread of its own
 // once the first window is on screen and writes the registry the next start reads, and the audio-file player waits
 // for it before it plays. With a registry in the cache, or with GStreamer's paths set by the user, nothing changes.
+// Once threads run, the environment is only changed in place: the held system path then names the folders that
+// GStreamer scans when it is not set, and programs we start recognise that value as ours.
 class SoundPluginScan
 {
 public:
     // Holds the scan when the user's cache has no registry; true when it did. Call it first thing in main, before
-    // the application object and any thread: it changes the process environment. A hold that a program of ours
-    // inherited (a start of the client by the launcher it started) is taken back first.
+    // the application object and any thread: it changes the process environment. A hold, held or ended, that a
+    // program of ours inherited (a start of the client by the launcher it started) is taken back first.
     static bool holdOnFirstStart();
     // Lets a held scan run once the first window is exposed, and ends the hold at the latest when the application
     // quits, waiting for a running scan. GUI thread, with the application object made.

@@ -1,8 +1,8 @@
 #include "engine/sim/SimSettings.h"
 
+#include "platform/files/OutsideFile.h"
 #include "platform/files/StoreFile.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QStandardPaths>
 
@@ -18,10 +18,13 @@ void SimSettings::load(const QString &path)
 {
     m_path = path;
     m_values = QJsonObject();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // The options of a user fit well within a megabyte; anything else there gives the defaults.
+    const OutsideFile::Result file = OutsideFile::read(path, 1 << 20);
+    if (file.status == OutsideFile::Status::Refused)
+        qWarning("simulated engine: the options in %s are not read: %s", qPrintable(path), qPrintable(file.why));
+    if (file.status != OutsideFile::Status::Read)
         return;
-    const QJsonDocument document = QJsonDocument::fromJson(file.read(1 << 20));
+    const QJsonDocument document = QJsonDocument::fromJson(file.data);
     if (document.isObject())
         m_values = document.object();
 }
@@ -61,12 +64,11 @@ bool SimSettings::set(const QString &key, const QJsonValue &value, QString *why)
     QJsonObject values = m_values;
     values.insert(key, value);
     // Not loaded from a file: the options live for this run only.
-    if (!m_path.isEmpty()) {
-        if (!StoreFile::write(m_path, QJsonDocument(values).toJson(QJsonDocument::Indented), why))
-            return false;
-        // The options are the user's alone.
-        QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
+    // The options are the user's alone.
+    if (!m_path.isEmpty()
+        && !StoreFile::write(m_path, QJsonDocument(values).toJson(QJsonDocument::Indented), why,
+            StoreFile::Link::Follow, StoreFile::Access::OwnerOnly))
+        return false;
     m_values = values;
     return true;
 }

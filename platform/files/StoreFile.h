@@ -4,11 +4,30 @@
 #include <QString>
 
 // A file the program writes for the user (settings, remembered accounts, INI files, pictures): the new text goes
-// to a temporary file in the same folder, which then replaces the old one, so that a failure or a kill leaves
-// the old file whole.
+// to a temporary file in the same folder, written out, flushed to the disk and closed, which then replaces the old
+// one, so that a failure (a full disk, a size limit) or a kill leaves the old file whole.
 class StoreFile
 {
 public:
-    // False when any step failed, with the reason in `why`; the old file is then unchanged.
-    static bool write(const QString &path, const QByteArray &data, QString *why = nullptr);
+    // What a symbolic link at the file's name stands for.
+    enum class Link {
+        // The user's own file: a user who links it into another folder keeps it there, so the link's target is
+        // replaced (the temporary file lies beside the target) and the link stays.
+        Follow,
+        // A file of the program's own, such as a picture it saves for an upload: a link planted at its name is
+        // replaced by the new file and whatever it pointed to is left alone.
+        Replace,
+    };
+    // Who may read the new file.
+    enum class Access {
+        // The old file's permissions, or the usual ones (0666 less the umask) for a new file.
+        Keep,
+        // The owner alone (0600), from the moment the temporary file is made.
+        OwnerOnly,
+    };
+
+    // False when any step failed, with the reason in `why`; the old file is then unchanged and no temporary file
+    // is left behind.
+    static bool write(const QString &path, const QByteArray &data, QString *why = nullptr, Link link = Link::Follow,
+        Access access = Access::Keep);
 };

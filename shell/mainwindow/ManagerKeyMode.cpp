@@ -2,8 +2,10 @@
 
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
+#include "app/StoredHotkey.h"
 #include "framework/GetString.h"
 #include "framework/IMainWnd.h"
+#include "framework/SettingsNotKept.h"
 #include "framework/wndManager.h"
 #include "platform/VirtualKeyMap.h"
 #include "room/roomWidget.h"
@@ -188,8 +190,16 @@ void ManagerKeyMode::closeAndStore()
 
     const QString name = combination.toString(QKeySequence::PortableText);
     if (AudioApplication *app = AudioApplication::instance()) {
-        if (ZelAudioClientApp *engine = app->getClientApp())
+        if (ZelAudioClientApp *engine = app->getClientApp()) {
             engine->saveHotkey(int32_t(mode), int32_t(code), name.toUtf8().constData());
+            // A choice the engine could not store is not taken: the stored one stays in force.
+            StoredHotkey stored;
+            if (!StoredHotkey::read(engine, &stored) || stored.mode != int32_t(mode) || stored.code != code) {
+                setKeyMode(m_keyMode, m_keyCode, m_keyName);
+                SettingsNotKept::report(parentWidget(), QStringLiteral("the talk key %1").arg(name));
+                return;
+            }
+        }
     }
     // The values become the ones shown on opening, so closing again without a change stores nothing.
     m_keyMode = mode;

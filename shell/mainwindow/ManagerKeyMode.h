@@ -15,7 +15,8 @@ class QRadioButton;
 //
 // Key codes take the stored form: bits 0-15 the Windows virtual-key code of the key, bits 16-23 the code of
 // one modifier (17 Ctrl, 16 Shift, 18 Alt) or 0; 0 as a whole means no key. A combination that form cannot
-// hold is refused with a message and nothing is stored.
+// hold is refused with a message and nothing is stored. A choice the engine did not keep (its file could not be
+// written) is not announced; the user is told, and the stored choice stays in force.
 class ManagerKeyMode : public QDialog
 {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "app/AudioApplication.h"
 #include "framework/AppAccess.h"
 #include "framework/PageDialog.h"
+#include "framework/SettingsNotKept.h"
 #include "framework/cusWebCtrl.h"
 
 exittipWidget::exittipWidget(QWidget *parent)
@@ -42,7 +43,13 @@ void exittipWidget::btn_apply(uint option, bool saveit)
     if (ZelAudioClientApp *client = clientApp()) {
         client->setExitRemembered(saveit);
         // The engine keeps the choice in one byte.
-        client->setExitOption(uint8_t(option & 0xFF));
+        const uint8_t stored = uint8_t(option & 0xFF);
+        client->setExitOption(stored);
+        // A choice the engine could not store is not applied: the question stays for another try or a cancel.
+        if (client->getExitRemembered() != saveit || client->getExitOption() != stored) {
+            SettingsNotKept::report(this, QStringLiteral("the close-button choice"));
+            return;
+        }
     }
     m_cancelled = false;
     close();

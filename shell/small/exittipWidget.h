@@ -34,7 +34,8 @@ public slots:
     uint get_option();
     // Whether the stored choice is remembered.
     bool save_choice();
-    // Stores the choice and whether to remember it, then closes the window as applied.
+    // Stores the choice and whether to remember it, then closes the window as applied; when the engine did not
+    // keep them, the user is told and the window stays, not applied.
     void btn_apply(uint option, bool saveit);
     // Closes the window; nothing is stored.
     void btn_cancel();

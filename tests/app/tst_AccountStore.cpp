@@ -1,3 +1,5 @@
+#include "support/FileSizeLimit.h"
+#include "support/FolderEvents.h"
 #include "support/MainLog.h"
 #include "support/TestFiles.h"
 #include "support/TestMain.h"
@@ -11,6 +13,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopeGuard>
+
+#include <sys/stat.h>
 
 using halvi::test::readBytes;
 using halvi::test::writeBytes;
@@ -242,6 +246,46 @@ private slots:
         }
         QCOMPARE(readBytes(list), before);
         QCOMPARE(AccountStore::GetAccounts(), Accounts { "kept" });
+    }
+
+    // A disk that fills while the list is written, made real by a limit on the size of the files this process
+    // writes: the new list fits in any writer's buffer, so the fault shows only at the end of the write. The save
+    // says it failed and the older list keeps every byte.
+    void aWriteCutShortKeepsTheList()
+    {
+        AccountStore::AddAccountPwd("kept", "pw");
+        const QByteArray before = readBytes(AccountStore::listPath());
+        bool saved = true;
+        {
+            halvi::test::FileSizeLimit held { rlim_t(before.size()) };
+            QVERIFY(held.isValid());
+            AccountStore store;
+            saved = store.Save("other", "secret", "1.1.0");
+        }
+        QVERIFY(!saved);
+        QCOMPARE(readBytes(AccountStore::listPath()), before);
+        QCOMPARE(AccountStore::GetAccounts(), Accounts { "kept" });
+        QCOMPARE(QDir(GetUserDataDir()).entryList({ "rec_userlist.json*" }, QDir::Files | QDir::Hidden),
+            QStringList { "rec_userlist.json" });
+    }
+
+    // The list is never open to others, not even for a moment: with the umask at 0 it is made owner-only and its
+    // permissions are never changed afterwards, neither when it is new nor when it is replaced.
+    void theListIsOwnerOnlyFromTheStart()
+    {
+        halvi::test::FolderEvents events(GetUserDataDir());
+        QVERIFY(events.isValid());
+        const mode_t umaskBefore = ::umask(0);
+        AccountStore::AddAccount("first");
+        AccountStore::AddAccountPwd("second", "pw");
+        ::umask(umaskBefore);
+        QCOMPARE(AccountStore::GetAccounts(), (Accounts { "first", "second" }));
+        const QStringList seen = events.take();
+        QVERIFY2(seen.filter("attrib ").isEmpty(), qPrintable(seen.join(", ")));
+        QVERIFY2(!seen.contains("create rec_userlist.json"), qPrintable(seen.join(", ")));
+        struct stat info;
+        QCOMPARE(::stat(QFile::encodeName(AccountStore::listPath()).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), 0600);
     }
 
     void storeObjectSaveAppendsAnAccount()

@@ -205,6 +205,33 @@ private slots:
         QCOMPARE(lines.at(2), QStringLiteral("b|") + QString(2045, QLatin1Char('a')));
     }
 
+    // A line break in an argument (a command line, a page's text) or at the end of a format never starts a line
+    // without a time stamp.
+    void lineBreaksStayInTheirLine_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("newline") << QStringLiteral("a\nb") << QStringLiteral("platform cmdline:a\\nb.");
+        QTest::newRow("return and newline") << QStringLiteral("a\r\nb") << QStringLiteral("platform cmdline:a\\r\\nb.");
+        QTest::newRow("at the end") << QStringLiteral("a\n") << QStringLiteral("platform cmdline:a\\n.");
+    }
+
+    void lineBreaksStayInTheirLine()
+    {
+        QFETCH(QString, argument);
+        QFETCH(QString, written);
+        const QString appDir = useNewAppDir();
+        QVERIFY(CLogManager::Init(QString()));
+        QVERIFY(CLogManager::Log_Main_Append(0, u"platform cmdline:%s.", argument));
+        QVERIFY(CLogManager::Log_Main_Append(0, u"ends with a break\r\n"));
+        const QString file = appDir + QStringLiteral("/Log/") + Stamp + QStringLiteral("/main.log");
+        const QRegularExpression stamped(QStringLiteral(R"(^\d\d-\d\d-\d\d \d\d:\d\d:\d\d)"));
+        const QStringList lines = readLines(file);
+        for (const QString &line : lines)
+            QVERIFY2(stamped.match(line).hasMatch(), qPrintable(line));
+        QCOMPARE(messages(file), (QStringList { StartLine, written, QStringLiteral("ends with a break") }));
+    }
+
     void typedCallWithoutArgumentsPrintsNothingForThem()
     {
         const QString appDir = useNewAppDir();

@@ -4,6 +4,7 @@
 #include "support/TestFiles.h"
 #include "support/TestMain.h"
 
+#include "app/AccountStore.h"
 #include "app/CLogManager.h"
 #include "app/CPlatformConfig.h"
 #include "app/IniFile.h"
@@ -32,6 +33,8 @@ const QString kTarvoIni = QStringLiteral("Tarvo.ini");
 const QString kVersionIni = QStringLiteral("version.ini");
 const QString kSignOn = QStringLiteral("sign-on file");
 const QString kRegistry = QStringLiteral("registry.ini");
+const QString kAccounts = QStringLiteral("remembered accounts");
+const QString kLastLogin = QStringLiteral("older last login");
 
 void removeAnything(const QString &path)
 {
@@ -82,6 +85,10 @@ private:
             return m_root + QStringLiteral("/app/") + place;
         if (place == kSignOn)
             return m_root + QStringLiteral("/sso.ini");
+        if (place == kAccounts)
+            return AccountStore::listPath();
+        if (place == kLastLogin)
+            return AccountStore::legacyPath();
         return RegistryFile::defaultPath();
     }
 
@@ -106,6 +113,8 @@ private slots:
         m_root = m_dir.filePath(QStringLiteral("row%1").arg(++m_row));
         QVERIFY(QDir().mkpath(m_root + QStringLiteral("/app")));
         removeAnything(RegistryFile::defaultPath());
+        removeAnything(AccountStore::listPath());
+        removeAnything(AccountStore::legacyPath());
     }
 
     void cleanupTestCase() { CLogManager::WaitForCleanUp(); }
@@ -116,7 +125,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         // The reason a line of the log gives with the file's path; empty for a file the client takes.
         QTest::addColumn<QString>("reason");
-        for (const QString &where : { kTarvoIni, kVersionIni, kSignOn, kRegistry }) {
+        for (const QString &where : { kTarvoIni, kVersionIni, kSignOn, kRegistry, kAccounts, kLastLogin }) {
             QTest::addRow("%s: a regular file", qPrintable(where)) << where << "good" << QString();
             QTest::addRow("%s: a FIFO", qPrintable(where)) << where << "fifo"
                                                            << "not a regular file";
@@ -135,7 +144,9 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, reason);
         const QString path = pathOf(place);
-        const qint64 limit = place == kRegistry ? RegistryFile::MaxBytes : ProfileFile::MaxBytes;
+        const qint64 limit = place == kRegistry         ? RegistryFile::MaxBytes
+            : place == kAccounts || place == kLastLogin ? AccountStore::MaxBytes
+                                                        : ProfileFile::MaxBytes;
         if (kind != "good") {
             QVERIFY(::place(kind, path, limit));
         } else if (place == kTarvoIni) {
@@ -144,6 +155,10 @@ private slots:
             writeBytes(path, utf16Le("[Config]\r\nVersion=2.1.2.000\r\n"));
         } else if (place == kSignOn) {
             writeBytes(path, "[userinfo]\r\nuserid=5\r\n");
+        } else if (place == kAccounts) {
+            writeBytes(path, R"({"userlist":[{"account":"demo","password":""}],"version":{"version":"1.1.0"}})");
+        } else if (place == kLastLogin) {
+            writeBytes(path, R"({"LastloginName":"demo","LastloginPwd":"","version":1})");
         } else {
             // The running test program stands for the player's program.
             QVERIFY(halvi::test::registerFlashPlayer(QCoreApplication::applicationFilePath(), "32.0.0.465"));
@@ -160,6 +175,8 @@ private slots:
                     *taken = ini.WriteInt("LOG", "ExitResultEx", 1) || ini.GetWString("LOG", "PlayerName") == "demo";
                 else
                     *taken = ini.GetWString("Config", "Version") == "2.1.2.000";
+            } else if (place == kAccounts || place == kLastLogin) {
+                *taken = AccountStore::GetAccounts() == std::vector<std::string> { "demo" };
             } else if (place == kSignOn) {
                 CPlatformConfig config;
                 SsoLoginRecord record {};

@@ -15,6 +15,7 @@
 #include "framework/ImageGate.h"
 #include "shell/mainwindow/ImageButton.h"
 #include "shell/mainwindow/mainframe.h"
+#include "support/BlockedOptionsFile.h"
 #include "support/MainLog.h"
 #include "support/PictureFiles.h"
 #include "support/TestFiles.h"
@@ -631,6 +632,38 @@ private slots:
         // The engine answers the next getSkin with the stored value.
         EngineFixture::engine()->failNextCall(QStringLiteral("getSkin"), stored);
         QCOMPARE(dialog.logic()->getClothes(), answer);
+    }
+
+    // A skin the engine cannot store (a folder stands where its options file should be): the user is told over
+    // the dialog, which stays; the skin is not applied, the one stored stays, and the main log says what was
+    // lost. Once the file can be written, the same tile stores and applies it.
+    void aSkinThatCannotBeStoredIsToldAndNotApplied()
+    {
+        const QString green = QStringLiteral("green");
+        GetResourceManager()->theme()->setSkinName(reinterpret_cast<const char16_t *>(green.utf16()));
+        client()->setSkin(1);
+        changeClothesWidget dialog;
+        dialog.show();
+        const auto page = loadedPage(dialog.webView());
+        QVERIFY(page);
+        halvi::test::BlockedOptionsFile blocked;
+        QVERIFY(blocked.isValid());
+        const int logFrom = halvi::test::mainLog().size();
+
+        QVERIFY(page->click(QStringLiteral("#skin2")));
+        QTRY_COMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("SETTINGS_NOT_SAVED")) });
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(GetResourceManager()->theme()->skinName(), green);
+        QCOMPARE(client()->getSkin(), 1);
+        const QString logged = halvi::test::mainLog().mid(logFrom);
+        QVERIFY2(logged.contains(QStringLiteral("the engine did not keep the skin blue")), qPrintable(logged));
+
+        halvi::test::closeBoxes();
+        QVERIFY(blocked.restore());
+        QVERIFY(page->click(QStringLiteral("#skin2")));
+        QTRY_COMPARE(GetResourceManager()->theme()->skinName(), QStringLiteral("blue"));
+        QCOMPARE(client()->getSkin(), 2);
+        QVERIFY(halvi::test::boxTexts().isEmpty());
     }
 
     // The main window's skin button makes the dialog once and shows it again afterwards.

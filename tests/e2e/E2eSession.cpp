@@ -349,12 +349,18 @@ bool E2eSession::stillWindow(const QString &target, const QList<QRect> &excluded
     return waitForStillWindow(target, m_sandbox->root() + QStringLiteral("/still.png"), excluded);
 }
 
+QString E2eSession::engineOptionsPath() const
+{
+    return m_sandbox->environment().value(QStringLiteral("XDG_DATA_HOME"))
+        + QStringLiteral("/Tarvo/zelsim-options.json");
+}
+
 bool E2eSession::storeEngineOptions(const QJsonObject &options) const
 {
-    const QString folder = m_sandbox->environment().value(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/Tarvo");
-    if (!QDir().mkpath(folder))
+    const QString path = engineOptionsPath();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QFile file(folder + QStringLiteral("/zelsim-options.json"));
+    QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(options).toJson()) > 0;
 }
 

@@ -143,6 +143,8 @@ public:
     // The per-user settings the simulated engine keeps (talk key, music player, ...), as the clients started
     // from now on find them; false when they could not be written.
     bool storeEngineOptions(const QJsonObject &options) const;
+    // The file the simulated engine keeps them in, in the sandbox.
+    QString engineOptionsPath() const;
 
     // The launcher's sign-on file for the demo user, as the "/configpath=" argument that names it.
     QString signOnArgument() const;

@@ -5,7 +5,8 @@
 // middle, with the Profile tab up, and keeps what was typed; the profile stays as it was. OK with a bad date
 // keeps the dialog open with the typed signature; with the date mended, OK stores it and closes, and the dialog
 // opened again gives the new date's age.
-// Every skin's title bar shows its caption in the caption colour. The close-button choice of the System tab
+// Every skin's title bar shows its caption in the caption colour; a skin that cannot be stored is not taken and
+// the user is told. The close-button choice of the System tab
 // holds for the main window's close button: minimise goes to the tray and quit quits, both without asking;
 // ask asks; the main menu's exit quits without asking.
 #include "E2eSession.h"
@@ -13,11 +14,16 @@
 #include "support/WindowShot.h"
 
 #include <QColor>
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using halvi::test::E2eSession;
@@ -136,9 +142,9 @@ class e2e_account_settings : public QObject
         return click(m_pid, entry.x(), entry.y())
             && E2eSession::waitUntil([&] { return !E2eSession::popupRect(m_pid).isValid(); }, kWaitMs);
     }
-    // Waits for the client's message box, saves the screen with it when a file is named, and answers it; false
-    // when a step failed.
-    bool answerBox(const QString &shot = QString())
+    // Waits for the client's message box over the dialog of that size (the account dialog unless named), saves
+    // the screen with it when a file is named, and answers it; false when a step failed.
+    bool answerBox(const QString &shot = QString(), const QString &dialogSize = kAccountSize)
     {
         const QString box = QStringLiteral("-box");
         const auto boxShown = [&] { return E2eSession::xtool({ box, QStringLiteral("where"), m_pid }) == 0; };
@@ -147,7 +153,7 @@ class e2e_account_settings : public QObject
             return false;
         }
         // The box speaks over the dialog that has something to say.
-        const QRect dialog = E2eSession::windowRect(m_pid + kAccountSize);
+        const QRect dialog = E2eSession::windowRect(m_pid + dialogSize);
         const QRect place = E2eSession::boxRect(m_pid);
         if (!dialog.isValid() || !overWindow(place, dialog)) {
             qWarning("the box at %d,%d %dx%d is not over the dialog at %d,%d %dx%d", place.x(), place.y(),
@@ -537,6 +543,56 @@ private slots:
             QVERIFY(picture.save(QStringLiteral(HALVI_SCREENSHOT_DIR "/e2e_skin_black_title.png")));
         QVERIFY2(inCaptionColour(captionArea) >= 10, qPrintable(QString::number(inCaptionColour(captionArea))));
         QVERIFY2(inCaptionColour(closeArea) >= 3, qPrintable(QString::number(inCaptionColour(closeArea))));
+    }
+
+    // The engine's options file cannot be written (a folder stands where it should be): a skin tile tells the
+    // user in a message box over the skin dialog, which stays; the skin stored before stays and the main log says
+    // which change was not kept. Once the file can be written, the same tile stores the skin.
+    void aSkinThatCannotBeStored()
+    {
+        const QString options = m_session->engineOptionsPath();
+        const auto storedSkin = [&options] {
+            QFile file(options);
+            if (!file.open(QIODevice::ReadOnly))
+                return 0;
+            return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("skin")).toInt(1);
+        };
+        const int before = storedSkin();
+        QVERIFY(before != 0);
+        // A tile of a skin other than the stored one: blue, or green when blue is stored.
+        const int skin = before == 2 ? 1 : 2;
+        const QPoint tile = skin == 2 ? QPoint(kBlueX, kBlueY) : QPoint(kLeftTileX, kBlueY);
+        const QString dialog = m_pid + kSkinSize;
+        if (!E2eSession::windowRect(dialog).isValid())
+            QVERIFY(click(m_pid, kSkinButtonX, kBarY));
+        E2E_WAIT(E2eSession::windowRect(dialog).isValid(), kWaitMs);
+        QVERIFY(pageShown(dialog, QRect(kBlueX - 60, kBlueY - 40, 120, 80)));
+
+        const QString aside = options + QStringLiteral(".aside");
+        QVERIFY(QFile::rename(options, aside));
+        auto restore = qScopeGuard([&] { (void)(QDir(options).removeRecursively() && QFile::rename(aside, options)); });
+        QVERIFY(QDir().mkpath(options + QStringLiteral("/inside")));
+        const int mark = m_session->callLogLines().size();
+        QVERIFY(click(dialog, tile.x(), tile.y()));
+        AWAIT_LINES(mark, { QStringLiteral("ZelAudioClientApp::setSkin(%1)").arg(skin) });
+        QVERIFY(answerBox(QStringLiteral("e2e_skin_not_saved.png"), kSkinSize));
+        QVERIFY(E2eSession::windowRect(dialog).isValid());
+        const auto logged = [&] {
+            const QStringList messages = m_session->logMessages(QStringLiteral("account"));
+            return std::any_of(messages.begin(), messages.end(),
+                [](const QString &m) { return m.contains(QStringLiteral("the engine did not keep the skin")); });
+        };
+        E2E_WAIT(logged(), kWaitMs);
+
+        restore.dismiss();
+        QVERIFY(QDir(options).removeRecursively());
+        QVERIFY(QFile::rename(aside, options));
+        QCOMPARE(storedSkin(), before);
+        const int again = m_session->callLogLines().size();
+        QVERIFY(click(dialog, tile.x(), tile.y()));
+        AWAIT_LINES(again, { QStringLiteral("ZelAudioClientApp::setSkin(%1)").arg(skin) });
+        E2E_WAIT(storedSkin() == skin, kWaitMs);
+        QVERIFY(!E2eSession::boxShown(m_pid));
     }
 
     // Minimise: the main window's close button puts the window into the tray without asking; the program

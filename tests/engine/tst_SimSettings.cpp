@@ -1,6 +1,9 @@
 // The simulated engine's options file: every change goes to disk through a temporary file, and a change the file
 // cannot take is refused with its reason and not kept, so the store never reports a value the next run would not
 // read.
+#include "support/Deadline.h"
+#include "support/FileSizeLimit.h"
+#include "support/FolderEvents.h"
 #include "support/TestFiles.h"
 #include "support/TestMain.h"
 
@@ -12,6 +15,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using halvi::test::readBytes;
 using zelsim::SimSettings;
@@ -104,6 +109,76 @@ private slots:
         QCOMPARE(next.flag(QStringLiteral("autoRun"), true), false);
         QCOMPARE(next.text(QStringLiteral("micName")), QStringLiteral("Built-in"));
         QCOMPARE(next.integer(QStringLiteral("skin"), 1), 2);
+    }
+
+    // A disk that fills while the options are written, made real by a limit on the size of the files this
+    // process writes: the text fits in any writer's buffer, so the fault shows only at the end of the write. The
+    // change is refused with the reason and the file keeps every byte.
+    void aWriteCutShortKeepsTheFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Tarvo/options.json"));
+        SimSettings settings;
+        settings.load(path);
+        QVERIFY(settings.setInteger(QStringLiteral("skin"), 2));
+        const QByteArray before = readBytes(path);
+        QString why;
+        bool stored = true;
+        {
+            halvi::test::FileSizeLimit held { rlim_t(before.size()) };
+            QVERIFY(held.isValid());
+            stored = settings.setText(QStringLiteral("micName"), QString(300, QLatin1Char('m')), &why);
+        }
+        QVERIFY(!stored);
+        QVERIFY(!why.isEmpty());
+        QCOMPARE(settings.text(QStringLiteral("micName")), QString());
+        QCOMPARE(readBytes(path), before);
+        SimSettings next;
+        next.load(path);
+        QCOMPARE(next.integer(QStringLiteral("skin"), 1), 2);
+    }
+
+    // The file is never open to others, not even for a moment: with the umask at 0, it is made owner-only and
+    // its permissions are never changed afterwards, neither when it is new nor when it is replaced.
+    void theFileIsOwnerOnlyFromTheStart()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("Tarvo"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/options.json");
+        SimSettings settings;
+        settings.load(path);
+        halvi::test::FolderEvents events(folder);
+        QVERIFY(events.isValid());
+        const mode_t umaskBefore = ::umask(0);
+        const bool stored
+            = settings.setFlag(QStringLiteral("autoRun"), true) && settings.setInteger(QStringLiteral("skin"), 3);
+        ::umask(umaskBefore);
+        QVERIFY(stored);
+        const QStringList seen = events.take();
+        QVERIFY2(seen.filter(QStringLiteral("attrib ")).isEmpty(), qPrintable(seen.join(QStringLiteral(", "))));
+        QVERIFY2(!seen.contains(QStringLiteral("create options.json")), qPrintable(seen.join(QStringLiteral(", "))));
+        struct stat info;
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), 0600);
+    }
+
+    // A FIFO where the options file should be (a writer may never come): the options are read at once, as
+    // defaults, and the first change replaces it with a file.
+    void aFifoGivesTheDefaultsAtOnce()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("options.json"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        auto settings = std::make_shared<SimSettings>();
+        QVERIFY2(halvi::test::endsWithin(std::chrono::seconds(20), [settings, path] { settings->load(path); }),
+            "the options waited on the FIFO");
+        QCOMPARE(settings->integer(QStringLiteral("skin"), 1), 1);
+        QVERIFY(settings->setInteger(QStringLiteral("skin"), 4));
+        QVERIFY(QFileInfo(path).isFile());
+        SimSettings next;
+        next.load(path);
+        QCOMPARE(next.integer(QStringLiteral("skin"), 1), 4);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "platform/DesktopShell.h"
 
 #include "support/MainLog.h"
+#include "support/TestFiles.h"
 #include "support/TestMain.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,9 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+
+using halvi::test::readBytes;
+using halvi::test::writeBytes;
 
 class TestUtil : public QObject
 {
@@ -29,6 +33,8 @@ private slots:
     void savePictureReplacesTheOldOne();
     void savePictureFailureIsLoggedAndKeepsTheOld_data();
     void savePictureFailureIsLoggedAndKeepsTheOld();
+    void aLinkPlantedAtAPicturesNameIsReplaced_data();
+    void aLinkPlantedAtAPicturesNameIsReplaced();
 
 private:
     QString picture(int width, int height);
@@ -205,6 +211,34 @@ void TestUtil::savePictureFailureIsLoggedAndKeepsTheOld()
     // The log names the file and why.
     const QString logged = halvi::test::mainLog().mid(from);
     QVERIFY2(logged.contains(QStringLiteral("The picture %1 could not be saved: ").arg(target)), qPrintable(logged));
+}
+
+void TestUtil::aLinkPlantedAtAPicturesNameIsReplaced_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("the card's picture") << "temp.png";
+    QTest::newRow("the own picture") << "new_image.png";
+}
+
+// The program's own pictures in the per-user folder: a link another program planted at the name is replaced by
+// the picture, and the file it pointed to keeps its bytes.
+void TestUtil::aLinkPlantedAtAPicturesNameIsReplaced()
+{
+    QFETCH(QString, name);
+    const QString target = DesktopShell::userDataFolder() + QStringLiteral("img/temp/") + name;
+    QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+    QFile::remove(target);
+    const QString victim = m_dir->filePath(QStringLiteral("victim-") + name);
+    writeBytes(victim, "precious");
+    QVERIFY(QFile::link(victim, target));
+
+    QCOMPARE(Util::cropImageToFile(
+                 picture(300, 200), QRect(0, 0, 284, 170), QSize(284, 170), target, ImageGate::kCardLimits),
+        Util::Cut::Saved);
+    QVERIFY(!QFileInfo(target).isSymLink());
+    QCOMPARE(QImage(target).size(), QSize(284, 170));
+    QCOMPARE(readBytes(victim), QByteArray("precious"));
+    QVERIFY(QFile::remove(target));
 }
 
 HALVI_TEST_MAIN(TestUtil)

@@ -583,6 +583,9 @@ private slots:
         QSignalSpy captions(&proxy, &gameplayProxy::process_vimolive_start_fail);
         const QString connected
             = QStringLiteral("gameplayProxyPrivate::invokeMethod, type=%1.").arg(IPM_VIDEO_CONNECTED);
+        const QString gaveUp = QStringLiteral("gameplayProxy::countFailure, gave up, errortimes=%1.")
+                                   .arg(gameplayProxy::kMaxRestarts + 1);
+        const int gaveUpBefore = mainLog().count(gaveUp);
         const quint32 first = gameplayProxy::startCounter() + 1;
         int connections = mainLog().count(connected);
         qint64 dead = 0;
@@ -600,6 +603,8 @@ private slots:
         QTRY_COMPARE(proxy.hostCount(), 0);
         QCOMPARE(gameplayProxy::startCounter(), first + gameplayProxy::kMaxRestarts);
         QCOMPARE(captions.last().at(0).toString(), QStringLiteral("直播崩溃了，请退出房间重进试试"));
+        // The log says so too, once: the restart benchmark waits for this line.
+        QCOMPARE(mainLog().count(gaveUp), gaveUpBefore + 1);
         QVERIFY(!proxy.isRestartPending());
         proxy.closeProxyWnd();
         QCOMPARE(proxy.errortimes, 0u);

@@ -1,6 +1,6 @@
 // The sound system's plug-in scan on a user's first start: held while the user's cache has no registry and the user
 // set no GStreamer path of his own, so that the first page script does not wait for it; run once the first window is
-// on screen, leaving the registry for the next start and the environment as it was.
+// on screen, leaving the registry for the next start and the environment meaning what it meant.
 #include "support/PageHarness.h"
 #include "support/TestMain.h"
 
@@ -8,9 +8,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QWidget>
 #include <QtTest>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+extern char **environ;
 
 namespace {
 
@@ -24,6 +32,17 @@ QString registryFolder()
 bool registryCached()
 {
     return !QDir(registryFolder()).entryList({ QStringLiteral("registry.*.bin") }, QDir::Files).isEmpty();
+}
+
+// The place of a variable in the process environment, -1 when it is not there.
+int environmentPlace(const char *name)
+{
+    const size_t length = strlen(name);
+    for (int i = 0; environ[i]; ++i) {
+        if (!strncmp(environ[i], name, length) && environ[i][length] == '=')
+            return i;
+    }
+    return -1;
 }
 
 } // namespace
@@ -79,11 +98,17 @@ private slots:
     }
 
     // On a first start the first page script finds the scan held and does not wait for it; the first window on
-    // screen lets it run, and it leaves the registry for the next start and the environment as the user had it.
+    // screen lets it run, and it leaves the registry for the next start. The environment is changed in place while
+    // other threads read it: a variable set after the held one keeps its place and is never missed, and the held
+    // one names what GStreamer scans without it (the user's plug-ins, then the system's).
     void heldScanRunsAfterTheFirstWindow()
     {
         QVERIFY(!registryCached());
         QVERIFY(SoundPluginScan::holdOnFirstStart());
+        const char probe[] = "HALVI_TEST_SET_AFTER_THE_HOLD";
+        qputenv(probe, "1");
+        const int place = environmentPlace(probe);
+        QVERIFY(place > environmentPlace(kSystemPath));
         SoundPluginScan::scanAfterFirstWindow();
         halvi::test::PageHarness page;
         QVERIFY(page.load(QStringLiteral("about")));
@@ -91,12 +116,35 @@ private slots:
         QVERIFY(SoundPluginScan::pending());
         QVERIFY(!registryCached());
 
+        std::atomic<bool> reading { true };
+        std::atomic<int> reads { 0 };
+        std::atomic<int> missed { 0 };
+        std::thread reader([&] {
+            while (reading) {
+                if (!getenv(probe))
+                    ++missed;
+                ++reads;
+            }
+        });
         QWidget window;
         window.resize(200, 100);
         window.show();
         QTRY_VERIFY_WITH_TIMEOUT(!SoundPluginScan::pending(), 120000);
+        reading = false;
+        reader.join();
+        QVERIFY(reads > 0);
+        QCOMPARE(missed.load(), 0);
+        QCOMPARE(environmentPlace(probe), place);
+        qunsetenv(probe);
+
         QVERIFY(registryCached());
-        QVERIFY(!qEnvironmentVariableIsSet(kSystemPath));
+        const QList<QByteArray> scanned = qgetenv(kSystemPath).split(':');
+        QCOMPARE(scanned.size(), 2);
+        QCOMPARE(QString::fromLocal8Bit(scanned.at(0)),
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                + QStringLiteral("/gstreamer-1.0/plugins"));
+        QVERIFY2(QFileInfo::exists(QString::fromLocal8Bit(scanned.at(1)) + QStringLiteral("/libgstcoreelements.so")),
+            scanned.at(1).constData());
         // Nothing is held any more: waiting is over at once.
         SoundPluginScan::waitUntilDone();
         QVERIFY(!SoundPluginScan::pending());

@@ -1,3 +1,4 @@
+#include "support/FileSizeLimit.h"
 #include "support/TestMain.h"
 
 #include "platform/files/StoreFile.h"
@@ -5,6 +6,35 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(StoreFile::Link)
+
+namespace {
+
+// The exit code of a child that could not mount a file system of its own here.
+constexpr int kCannotMount = 77;
+
+// The old file and the text that replaces it, bigger than the old one so that the new text is what fails.
+const QByteArray kOld = QByteArray("{\n    \"skin\": 2\n}\n");
+
+QByteArray newText(int size)
+{
+    QByteArray text(size, 'n');
+    text.front() = '{';
+    text.back() = '}';
+    return text;
+}
+
+} // namespace
 
 class tst_StoreFile : public QObject
 {
@@ -47,11 +77,201 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
     }
 
+    void aWriteThatFailsAtItsEndKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("limit");
+        // Smaller than the buffer of a buffered writer, whose error would come only when the file is closed.
+        QTest::newRow("small write") << 500 << 100;
+        QTest::newRow("big write") << 40000 << 20000;
+    }
+
+    // A real limit on the size of the files the process writes: the write fails after part of the text.
+    void aWriteThatFailsAtItsEndKeepsTheOldFile()
+    {
+        QFETCH(int, size);
+        QFETCH(int, limit);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("settings.json"));
+        QVERIFY(StoreFile::write(path, kOld));
+        QString why;
+        bool written = false;
+        {
+            halvi::test::FileSizeLimit held { rlim_t(limit) };
+            QVERIFY(held.isValid());
+            written = StoreFile::write(path, newText(size), &why);
+        }
+        QVERIFY(!written);
+        QVERIFY2(why.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(why));
+        QCOMPARE(read(path), kOld);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "settings.json" });
+    }
+
+    void aFullDiskKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("small write") << 500;
+        QTest::newRow("big write") << 40000;
+    }
+
+    // A real file system that is full: a small tmpfs, mounted in a mount namespace of a child process of its own
+    // so that nothing else sees it and it goes with the child.
+    void aFullDiskKeepsTheOldFile()
+    {
+        QFETCH(int, size);
+        QTemporaryDir dir;
+        int channel[2];
+        QCOMPARE(::pipe(channel), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(channel[0]);
+            const QByteArray message = onFullDisk(dir.path(), size);
+            (void)!::write(channel[1], message.constData(), size_t(message.size()));
+            ::_exit(message == "cannot mount" ? kCannotMount : message.isEmpty() ? 0 : 1);
+        }
+        ::close(channel[1]);
+        QByteArray message;
+        char buffer[512];
+        ssize_t got = 0;
+        while ((got = ::read(channel[0], buffer, sizeof buffer)) != 0) {
+            if (got > 0)
+                message.append(buffer, int(got));
+            else if (errno != EINTR)
+                break;
+        }
+        ::close(channel[0]);
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+        QVERIFY(WIFEXITED(status));
+        if (WEXITSTATUS(status) == kCannotMount)
+            QSKIP("a tmpfs cannot be mounted here (no CAP_SYS_ADMIN); the file-size limit rows cover the fault");
+        QVERIFY2(WEXITSTATUS(status) == 0, message.constData());
+    }
+
+    void aLinkAtTheName_data()
+    {
+        QTest::addColumn<StoreFile::Link>("link");
+        QTest::newRow("followed") << StoreFile::Link::Follow;
+        QTest::newRow("replaced") << StoreFile::Link::Replace;
+    }
+
+    // A link planted at the name of a file of the program's own that points to a folder: the link is replaced
+    // all the same, and the folder is left alone.
+    void aLinkToAFolderIsReplaced()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("folder"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = dir.filePath(QStringLiteral("picture.png"));
+        QVERIFY(QFile::link(folder, path));
+        QString why;
+        QVERIFY2(StoreFile::write(path, "new", &why, StoreFile::Link::Replace), qPrintable(why));
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QCOMPARE(read(path), QByteArray("new"));
+        QVERIFY(QFileInfo(folder).isDir());
+        QVERIFY(QDir(folder).isEmpty());
+    }
+
+    // A link at the name: a user's file linked elsewhere stays linked and its target gets the text; a link
+    // planted at the name of a file of the program's own is replaced, and what it points to is left alone.
+    void aLinkAtTheName()
+    {
+        QFETCH(StoreFile::Link, link);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("elsewhere/target.json"));
+        QVERIFY(StoreFile::write(target, "target"));
+        const QString path = dir.filePath(QStringLiteral("own/settings.json"));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("own"))));
+        QVERIFY(QFile::link(QStringLiteral("../elsewhere/target.json"), path));
+
+        QString why;
+        QVERIFY2(StoreFile::write(path, "new", &why, link), qPrintable(why));
+        QCOMPARE(read(path), QByteArray("new"));
+        if (link == StoreFile::Link::Follow) {
+            QVERIFY(QFileInfo(path).isSymLink());
+            QCOMPARE(read(target), QByteArray("new"));
+        } else {
+            QVERIFY(!QFileInfo(path).isSymLink());
+            QCOMPARE(read(target), QByteArray("target"));
+        }
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("elsewhere"))).entryList(QDir::Files | QDir::Hidden),
+            QStringList { "target.json" });
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("own"))).entryList(QDir::Files | QDir::System | QDir::Hidden),
+            QStringList { "settings.json" });
+    }
+
+    void permissions_data()
+    {
+        QTest::addColumn<bool>("ownerOnly");
+        QTest::addColumn<int>("oldMode"); // -1: no old file
+        QTest::addColumn<int>("mode");
+        QTest::newRow("new file") << false << -1 << 0666;
+        QTest::newRow("kept from the old file") << false << 0640 << 0640;
+        QTest::newRow("new file, owner only") << true << -1 << 0600;
+        QTest::newRow("old file made owner only") << true << 0644 << 0600;
+    }
+
+    void permissions()
+    {
+        QFETCH(bool, ownerOnly);
+        QFETCH(int, oldMode);
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("settings.json"));
+        const QByteArray name = QFile::encodeName(path);
+        const mode_t umaskBefore = ::umask(0);
+        if (oldMode >= 0) {
+            QVERIFY(StoreFile::write(path, "old"));
+            QCOMPARE(::chmod(name.constData(), mode_t(oldMode)), 0);
+        }
+        const bool written = StoreFile::write(path, "new", nullptr, StoreFile::Link::Follow,
+            ownerOnly ? StoreFile::Access::OwnerOnly : StoreFile::Access::Keep);
+        ::umask(umaskBefore);
+        QVERIFY(written);
+        struct stat info;
+        QCOMPARE(::stat(name.constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), mode);
+    }
+
 private:
     static QByteArray read(const QString &path)
     {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // In a child of its own: mounts a 64 KiB tmpfs on the folder, puts the old file there, fills the rest and
+    // writes the new text. Empty when the old file stayed whole and the failure was reported, else what went
+    // wrong.
+    static QByteArray onFullDisk(const QString &folder, int size)
+    {
+        const QByteArray mountPoint = QFile::encodeName(folder);
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
+            return "cannot mount";
+        const QString path = folder + QStringLiteral("/settings.json");
+        if (!StoreFile::write(path, kOld))
+            return "the old file could not be written";
+        const QByteArray filler = mountPoint + "/filler";
+        const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT, 0600);
+        const QByteArray block(4096, 'f');
+        while (fd >= 0 && ::write(fd, block.constData(), size_t(block.size())) > 0) { }
+        const bool full = errno == ENOSPC;
+        ::close(fd);
+        if (!full)
+            return "the file system did not fill";
+        QString why;
+        if (StoreFile::write(path, newText(size), &why))
+            return "the write was reported as done";
+        if (!why.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+            return "the reason was not given: " + why.toUtf8();
+        if (read(path) != kOld)
+            return "the old file was not kept: " + QByteArray::number(read(path).size()) + " bytes";
+        const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        if (left != QStringList { "filler", "settings.json" })
+            return "files left: " + left.join(QLatin1Char(' ')).toUtf8();
+        return QByteArray();
     }
 };
 

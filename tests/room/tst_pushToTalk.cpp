@@ -1,13 +1,19 @@
 // Push-to-talk on the simulated engine: key sequences typed into a client window against the engine calls they
 // bring, the talk never left going (key or modifier up in either order, focus lost, disarmed, re-armed, the
-// watcher removed, the room left, the client quitting), arming at login and the bottom bar's mode switch.
+// watcher removed, the room left, the client quitting), arming at login and the bottom bar's mode switch, which
+// a mode the engine cannot store leaves as it was.
 #include "support/AppTestMain.h"
+#include "support/BlockedOptionsFile.h"
 #include "support/KeyStrokes.h"
 #include "support/KeyWindow.h"
+#include "support/MainLog.h"
+#include "support/OpenBoxes.h"
 
 #include "RoomTestWorld.h"
 
+#include "app/CLogManager.h"
 #include "app/StoredHotkey.h"
+#include "framework/GetString.h"
 #include "room/roomWidget.h"
 
 #include <QPointer>
@@ -83,6 +89,9 @@ private:
     }
 
 private slots:
+    // The main log, which names a change the engine did not keep.
+    void initTestCase() { QVERIFY(CLogManager::Init(QString())); }
+
     void init()
     {
         m_engine = EngineFixture::loadWorld(world());
@@ -260,6 +269,25 @@ private slots:
         m_room->getRoomLogic()->change_audio_keymode();
         QVERIFY(EngineFixture::calls(QStringLiteral("saveHotkey")).isEmpty());
         QVERIFY(!app().hKeyboardHook);
+    }
+
+    // A mode the engine cannot store (a folder stands where its options file should be) is not switched to: the
+    // user is told, the key stays unarmed and the main log says what was lost.
+    void aModeSwitchThatCannotBeStoredIsTold()
+    {
+        clientApp()->saveHotkey(0, int32_t(kCtrlF2), "Ctrl+F2");
+        halvi::test::BlockedOptionsFile blocked;
+        QVERIFY(blocked.isValid());
+        const int logFrom = halvi::test::mainLog().size();
+        m_room->getRoomLogic()->change_audio_keymode();
+        QTRY_COMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("SETTINGS_NOT_SAVED")) });
+        halvi::test::closeBoxes();
+        QVERIFY(!app().hKeyboardHook);
+        StoredHotkey hotkey;
+        QVERIFY(StoredHotkey::read(clientApp(), &hotkey));
+        QCOMPARE(hotkey.mode, 0);
+        const QString logged = halvi::test::mainLog().mid(logFrom);
+        QVERIFY2(logged.contains(QStringLiteral("the engine did not keep the talk mode")), qPrintable(logged));
     }
 
     // Last, as it releases the engine: a talk going on at exit ends before the engine goes.

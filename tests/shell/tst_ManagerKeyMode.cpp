@@ -4,9 +4,14 @@
 #include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
 
+#include "support/BlockedOptionsFile.h"
 #include "support/EngineFixture.h"
+#include "support/MainLog.h"
 #include "support/TestApp.h"
 
+#include "app/CLogManager.h"
+#include "app/StoredHotkey.h"
+#include "framework/GetString.h"
 #include "framework/SelfWnd.h"
 #include "framework/tipsWidget.h"
 #include "framework/wndManager.h"
@@ -58,6 +63,8 @@ class tst_ManagerKeyMode : public QObject
 private slots:
     void initTestCase()
     {
+        // The main log, which names a choice the engine did not keep.
+        QVERIFY(CLogManager::Init(QString()));
         qRegisterMetaType<uint32_t>("uint32_t");
         m_engine = EngineFixture::engine();
         QVERIFY(m_engine);
@@ -227,6 +234,34 @@ private slots:
         deactivate(dialog);
         QVERIFY(EngineFixture::calls(QStringLiteral("saveHotkey")).isEmpty());
         QCOMPARE(announced.count(), 1);
+    }
+
+    // A key the engine cannot store (a folder stands where its options file should be): nothing is announced,
+    // the user is told, the dialog shows the key still in force and the main log says what was lost.
+    void aKeyThatCannotBeStoredIsToldAndNotTaken()
+    {
+        AudioApplication::instance()->getClientApp()->saveHotkey(1, 0x71, "F2");
+        ManagerKeyMode dialog(1, 0x71, QStringLiteral("F2"), m_room.get());
+        QSignalSpy announced(&dialog, &ManagerKeyMode::updatekeymode);
+        open(dialog);
+        QTest::keyClick(dialog.keyEdit(), Qt::Key_A, Qt::ControlModifier);
+        halvi::test::BlockedOptionsFile blocked;
+        QVERIFY(blocked.isValid());
+        const int logFrom = halvi::test::mainLog().size();
+        deactivate(dialog);
+
+        QTRY_COMPARE(openBoxes().size(), 1);
+        PageHarness page(openBoxes().first()->webView());
+        QVERIFY(page.waitFor(QStringLiteral("tipsInfo !== null")));
+        QCOMPARE(page.text(QStringLiteral("#text")), GetString(QStringLiteral("SETTINGS_NOT_SAVED")));
+        QCOMPARE(announced.count(), 0);
+        QVERIFY(m_main->received.isEmpty());
+        QCOMPARE(dialog.keyEdit()->keySequence(), QKeySequence(Qt::Key_F2));
+        StoredHotkey stored;
+        QVERIFY(StoredHotkey::read(AudioApplication::instance()->getClientApp(), &stored));
+        QCOMPARE(stored.code, 0x71u);
+        const QString logged = halvi::test::mainLog().mid(logFrom);
+        QVERIFY2(logged.contains(QStringLiteral("the engine did not keep the talk key Ctrl+A")), qPrintable(logged));
     }
 
     void theSameChoiceStoresNothing()

@@ -1,9 +1,13 @@
 #include "ShellTestMain.h"
 #include "support/PageHarness.h"
 
+#include "support/BlockedOptionsFile.h"
 #include "support/EngineFixture.h"
+#include "support/MainLog.h"
+#include "support/OpenBoxes.h"
 #include "support/TestApp.h"
 
+#include "app/CLogManager.h"
 #include "framework/GetString.h"
 #include "framework/cusWebCtrl.h"
 #include "shell/small/exittipWidget.h"
@@ -24,6 +28,8 @@ class tst_exittipWidget : public QObject
 private slots:
     void initTestCase()
     {
+        // The main log, which names a choice the engine did not keep.
+        QVERIFY(CLogManager::Init(QString()));
         m_engine = EngineFixture::engine();
         QVERIFY(m_engine);
     }
@@ -99,6 +105,37 @@ private slots:
             EngineFixture::calls(QStringLiteral("setExitOption")), QStringList { QStringLiteral("(%1)").arg(option) });
         QCOMPARE(uint(clientApp()->getExitOption()), option);
         QCOMPARE(clientApp()->getExitRemembered(), remember);
+    }
+
+    // A choice the engine cannot store (a folder stands where its options file should be): the user is told over
+    // the question, which stays open and is not applied; the stored choice stays and the main log says what was
+    // lost.
+    void aChoiceThatCannotBeStoredKeepsTheQuestion()
+    {
+        halvi::test::BlockedOptionsFile blocked;
+        QVERIFY(blocked.isValid());
+        const int logFrom = halvi::test::mainLog().size();
+        bool told = false;
+        bool stayed = false;
+        exittipWidget tip;
+        runModal(tip, [&tip, &told, &stayed](PageHarness &page) {
+            page.eval(QStringLiteral("document.getElementById('optQuit').click();"
+                                     "document.getElementById('remember').checked = true;"
+                                     "document.getElementById('btnOk').click();"));
+            told = QTest::qWaitFor([] {
+                return halvi::test::boxTexts() == QStringList { GetString(QStringLiteral("SETTINGS_NOT_SAVED")) };
+            });
+            stayed = tip.isVisible();
+            halvi::test::closeBoxes();
+        });
+        QVERIFY(told);
+        QVERIFY(stayed);
+        QVERIFY(tip.cancelled());
+        QCOMPARE(uint(clientApp()->getExitOption()), 1u);
+        QVERIFY(clientApp()->getExitRemembered());
+        const QString logged = halvi::test::mainLog().mid(logFrom);
+        QVERIFY2(
+            logged.contains(QStringLiteral("the engine did not keep the close-button choice")), qPrintable(logged));
     }
 
     void anOptionIsStoredInOneByte()
