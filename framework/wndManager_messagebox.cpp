@@ -55,6 +55,6 @@ int wndManager::showMessageBox(QWidget *parent, const QString &text, const QStri
 int wndManager::showMainMessageBox(const QString &text, const QString &caption, int tipsType, int btnType,
     bool neverShow, int width, int height, const QString &btnOkName, const QString &btnCancelName)
 {
-    return showMessageBox(mainWidget(), text, caption, tipsType, btnType, neverShow, width,
-        height, btnOkName, btnCancelName, 0);
+    return showMessageBox(
+        mainWidget(), text, caption, tipsType, btnType, neverShow, width, height, btnOkName, btnCancelName, 0);
 }

@@ -140,8 +140,8 @@ QRect E2eSession::toolPlace(const QStringList &arguments)
         return QRect();
     const QStringList parts = QString::fromLatin1(tool.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
     if (!ended || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0 || parts.size() != 4) {
-        qWarning().noquote() << "e2e_xtool" << arguments.join(QLatin1Char(' ')) << "failed:" << (ended ? tool.exitCode() : -1)
-                             << parts.join(QLatin1Char(' '));
+        qWarning().noquote() << "e2e_xtool" << arguments.join(QLatin1Char(' '))
+                             << "failed:" << (ended ? tool.exitCode() : -1) << parts.join(QLatin1Char(' '));
         return QRect();
     }
     return QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());

@@ -147,8 +147,8 @@ private slots:
         E2E_WAIT(!(shown = E2eSession::windowRect(panel())).isEmpty(), kWaitMs);
         QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_volume_edge.png")));
         // The test screen starts at 0, 0.
-        QVERIFY2(shown.left() == 0,
-            qPrintable(QStringLiteral("panel at x %1-%2").arg(shown.left()).arg(shown.right())));
+        QVERIFY2(
+            shown.left() == 0, qPrintable(QStringLiteral("panel at x %1-%2").arg(shown.left()).arg(shown.right())));
         QVERIFY(qAbs(shown.bottom() + 1 - (window.top() + kSpeaker.top())) <= 3);
     }
 

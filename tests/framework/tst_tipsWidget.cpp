@@ -12,8 +12,8 @@
 #include "framework/wndManager.h"
 
 #include <QApplication>
-#include <QScreen>
 #include <QPointer>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -183,14 +183,17 @@ private slots:
         auto *inside = new QWidget(&window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        registry()->showMessageBox(inside, QStringLiteral("Not saved."), QString(), 2, 0, false, 318, 143,
-            QString(), QString(), 0);
+        registry()->showMessageBox(
+            inside, QStringLiteral("Not saved."), QString(), 2, 0, false, 318, 143, QString(), QString(), 0);
         tipsWidget *box = waitForBox();
         QVERIFY(box);
         const QRect place = box->frameGeometry();
         QVERIFY2(screen.contains(place),
-            qPrintable(QStringLiteral("box at %1,%2 %3x%4").arg(place.x()).arg(place.y()).arg(place.width()).arg(
-                place.height())));
+            qPrintable(QStringLiteral("box at %1,%2 %3x%4")
+                           .arg(place.x())
+                           .arg(place.y())
+                           .arg(place.width())
+                           .arg(place.height())));
         if (whole)
             QCOMPARE(place.center(), window.frameGeometry().center());
         else

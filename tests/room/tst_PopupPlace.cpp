@@ -28,22 +28,22 @@ private slots:
         QTest::addColumn<QRect>("screen");
         QTest::addColumn<QPoint>("expected");
         QTest::newRow("panel above") << QRect(100, 700, 76, 21) << kPanel << 118 << true << kScreen << QPoint(118, 560);
-        QTest::newRow("panel past the left edge") << QRect(-30, 700, 76, 21) << kPanel << -12 << true
-                                                   << kScreen << QPoint(0, 560);
-        QTest::newRow("panel past the right edge") << QRect(1000, 700, 45, 21) << kPanel << 1002 << true
-                                                    << kScreen << QPoint(984, 560);
-        QTest::newRow("panel past the top: under its button") << QRect(100, 60, 76, 21) << kPanel << 118 << true
-                                                               << kScreen << QPoint(118, 81);
-        QTest::newRow("menu under its button") << QRect(200, 300, 60, 21) << QSize(0, 50) << 200 << false
-                                               << kScreen << QPoint(200, 321);
-        QTest::newRow("menu past the bottom: above") << QRect(200, 740, 60, 21) << QSize(0, 50) << 200 << false
-                                                     << kScreen << QPoint(200, 690);
-        QTest::newRow("button below the screen") << QRect(300, 900, 60, 21) << kPanel << 310 << true
-                                                 << kScreen << QPoint(310, 628);
+        QTest::newRow("panel past the left edge")
+            << QRect(-30, 700, 76, 21) << kPanel << -12 << true << kScreen << QPoint(0, 560);
+        QTest::newRow("panel past the right edge")
+            << QRect(1000, 700, 45, 21) << kPanel << 1002 << true << kScreen << QPoint(984, 560);
+        QTest::newRow("panel past the top: under its button")
+            << QRect(100, 60, 76, 21) << kPanel << 118 << true << kScreen << QPoint(118, 81);
+        QTest::newRow("menu under its button")
+            << QRect(200, 300, 60, 21) << QSize(0, 50) << 200 << false << kScreen << QPoint(200, 321);
+        QTest::newRow("menu past the bottom: above")
+            << QRect(200, 740, 60, 21) << QSize(0, 50) << 200 << false << kScreen << QPoint(200, 690);
+        QTest::newRow("button below the screen")
+            << QRect(300, 900, 60, 21) << kPanel << 310 << true << kScreen << QPoint(310, 628);
         QTest::newRow("second screen on the right")
             << QRect(1030, 700, 40, 21) << kPanel << 1030 << true << QRect(1024, 0, 1280, 1024) << QPoint(1030, 560);
-        QTest::newRow("larger than the screen") << QRect(100, 300, 60, 21) << QSize(2000, 1000) << 100 << true
-                                                << kScreen << QPoint(0, 0);
+        QTest::newRow("larger than the screen")
+            << QRect(100, 300, 60, 21) << QSize(2000, 1000) << 100 << true << kScreen << QPoint(0, 0);
     }
 
     void besideButton()

@@ -229,8 +229,8 @@ private slots:
         QFETCH(int, fromLeft);
         QFETCH(int, fromTop);
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        const QPoint anchor(fromLeft >= 0 ? screen.left() + fromLeft : screen.right() + 1 + fromLeft,
-            screen.top() + fromTop);
+        const QPoint anchor(
+            fromLeft >= 0 ? screen.left() + fromLeft : screen.right() + 1 + fromLeft, screen.top() + fromTop);
         SliderWidget panel;
         panel.showSlider(SliderWidget::kSpeaker, anchor.x(), anchor.y());
         QVERIFY2(screen.contains(panel.geometry()),
