@@ -328,6 +328,8 @@ userinfoLogic::Applied userinfoLogic::apply(bool closing)
     // A date the engine cannot take is named here, with the typed text left on the page.
     if ((mask & kBirthDateChanged) && !birthDate.isEmpty()
         && !QDate::fromString(birthDate, QStringLiteral("yyyy-MM-dd")).isValid()) {
+        // The user may be on another tab: the box speaks of a field he can see.
+        dialogs::evalPage(*this, dialogs::scriptCall(QStringLiteral("on_show_field"), QStringLiteral("birthDate")));
         dialogs::showFailureBox(view ? view->window() : nullptr, GetString(QStringLiteral("BIRTH_DATE_INVALID")));
         return Applied::Refused;
     }

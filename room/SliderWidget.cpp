@@ -3,11 +3,14 @@
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/AppClock.h"
+#include "room/PopupPlace.h"
 #include "room/roomLogic.h"
 #include "room/roomWidget.h"
 
+#include <QApplication>
 #include <QBitmap>
 #include <QCursor>
+#include <QDesktopWidget>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -206,8 +209,11 @@ void SliderWidget::showSlider(uint type, int x, int y)
     }
     showOnly(slider(int(type)));
     becomePopup();
-    // Every type stands on its button alike: centred on the anchor, the point at the foot of the picture on it.
-    move(x - width() / 2, y - height());
+    // Every type stands on its button alike: centred on the anchor, the point at the foot of the picture on it,
+    // as far as the screen of the window it belongs to lets it.
+    const QWidget *window = parentWidget() ? parentWidget() : this;
+    move(PopupPlace::besideButton(QRect(QPoint(x, y), QSize(0, 0)), size(), x - width() / 2, true,
+        QApplication::desktop()->availableGeometry(window)));
     setFocusIn(1);
     restartHideTimer();
     raise();

@@ -109,6 +109,8 @@ void micard_logic::setRoom(bool inRoom, uint32_t zoneId, uint64_t groupId)
     }
     m_userId = 0;
     m_inRoom = false;
+    // The engine answers a report within the room it was sent from; once that is left no answer comes.
+    m_reportSent = false;
     if (m_report)
         m_report->close();
 }
@@ -491,6 +493,12 @@ void micard_logic::report(int index, QString img)
             left = QString::number(seconds / 60) + GetString(QStringLiteral("IDS_MINUTE"));
         left += QString::number(seconds % 60) + GetString(QStringLiteral("IDS_SECOND"));
         emit Chat_AppendText(GetString(QStringLiteral("IDS_REPORT_LIMIT")).arg(left), 1, QStringLiteral("#6d9495"));
+        return;
+    }
+    // One report on its way at a time: until the engine answers the one sent, no cooldown holds the next back.
+    if (m_reportSent) {
+        CLogManager::Log_Main_Append(0, u"micard_logic::report: the report sent before has no answer yet.");
+        emit Chat_AppendText(GetString(QStringLiteral("IDS_REPORT_PENDING")), 1, QStringLiteral("#6d9495"));
         return;
     }
     if (m_report)

@@ -20,6 +20,7 @@
 #include "framework/ZelAction.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
+#include "room/PopupPlace.h"
 #include "room/SliderWidget.h"
 #include "room/roomWidget.h"
 #include "zelui/UIMenu.h"
@@ -256,10 +257,10 @@ QPoint roomLogic::bottomMenuPoint(const QString &buttonId, int menuHeight, const
     const QRect onScreen = bottomButtonBox(buttonId);
     if (onScreen.isEmpty())
         return fallback;
-    const QRect available = QApplication::desktop()->availableGeometry(m_bottomView);
-    // Under the button, or above it where the screen ends first.
-    const int below = onScreen.bottom() + 1;
-    return QPoint(onScreen.left(), below + menuHeight > available.bottom() + 1 ? onScreen.top() - menuHeight : below);
+    // Under the button, or above it where the screen ends first. The menu's width is its own business: a menu
+    // keeps itself inside the screen sideways.
+    return PopupPlace::besideButton(onScreen, QSize(0, menuHeight), onScreen.left(), false,
+        QApplication::desktop()->availableGeometry(m_bottomView));
 }
 
 void roomLogic::exit_room()

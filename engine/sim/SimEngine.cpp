@@ -141,9 +141,9 @@ std::optional<int64_t> SimEngine::enter(const char *object, const char *operatio
     return failure;
 }
 
-void SimEngine::answer(Owner owner, QList<SimNotice> notices, Guard guard)
+void SimEngine::answer(Owner owner, QList<SimNotice> notices, Guard guard, int delayMs)
 {
-    const int delay = m_delayMs.load();
+    const int delay = delayMs >= 0 ? delayMs : m_delayMs.load();
     int due = 0;
     for (SimNotice &notice : notices) {
         due += delay;

@@ -349,9 +349,10 @@ private:
     };
 
     // Answers: each notice is delivered delay milliseconds after the previous one, as long as the guard
-    // still holds when it is due (a cancelled login or a left room drops what is still pending).
+    // still holds when it is due (a cancelled login or a left room drops what is still pending). The delay is
+    // the answer delay unless one of the operation's own is given.
     using Guard = std::function<bool(const SimNotice &)>;
-    void answer(Owner owner, QList<SimNotice> notices, Guard guard = Guard());
+    void answer(Owner owner, QList<SimNotice> notices, Guard guard = Guard(), int delayMs = -1);
     void deliver(Owner owner, SimNotice &notice);
     Guard loginGuard() const;
     Guard roomGuard() const;

@@ -57,6 +57,18 @@ bool makeCover(const QString &path, uint32_t zoneId)
     return StoreFile::write(pictureFolder() + QStringLiteral("/room/%1_cover.png").arg(zoneId), bytes);
 }
 
+// Whole years from the birth date to today; 0 without a date, or for one still to come.
+uint32_t ageOn(const QDate &today, const QByteArray &birthDate)
+{
+    const QDate born = QDate::fromString(QString::fromUtf8(birthDate), QStringLiteral("yyyy-MM-dd"));
+    if (!born.isValid() || born > today)
+        return 0;
+    int years = today.year() - born.year();
+    if (today.month() < born.month() || (today.month() == born.month() && today.day() < born.day()))
+        --years;
+    return uint32_t(years);
+}
+
 } // namespace
 
 QByteArray SimEngine::imageKind(const QString &path)
@@ -92,8 +104,11 @@ bool SimEngine::setUserInfo(uint32_t mask, uint32_t sex, const QString &signatur
             user.sex = sex;
         if (mask & kSignatureBit)
             user.signature = signature;
-        if (mask & kBirthDateBit)
+        // The service keeps the age with the birth date.
+        if (mask & kBirthDateBit) {
             user.birthDate = birthDate;
+            user.age = ageOn(QDate::currentDate(), birthDate);
+        }
         if (mask & kNicknameBit)
             user.nickname = nickname;
         if (mask & kLocationBit)
@@ -215,8 +230,9 @@ bool SimEngine::sendReport(uint64_t userId, uint32_t zoneId, const QString &path
     // A report is about somebody of the room the user is in.
     const int32_t result
         = zoneId != 0 && zoneId == m_session.room.zoneId && m_world.user(userId) ? 0 : GATE_OPERATE_ERROR;
+    const int delayMs = m_world.reportAnswerMs;
     lock.unlock();
-    answer(Owner::ClientApp, { reportAnswer(result) }, roomGuard());
+    answer(Owner::ClientApp, { reportAnswer(result) }, roomGuard(), delayMs);
     return true;
 }
 

@@ -248,6 +248,7 @@ bool readUsers(const SimWorldFields &root, const char *key, bool accounts, SimWo
 void readRest(const SimWorldFields &root, SimWorld &w)
 {
     w.answerDelayMs = root.integer("answerDelayMs", w.answerDelayMs, 0, 60000);
+    w.reportAnswerMs = root.integer("reportAnswerMs", w.reportAnswerMs, 0, 60000);
     w.livePaceMs = root.integer("livePaceMs", 0, 0, 3600000);
     w.deviceLevel = root.integer("deviceLevel", -1, -1, 100);
     w.videoFrameNumbers = root.flag("videoFrameNumbers", false);

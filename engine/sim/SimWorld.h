@@ -185,7 +185,8 @@ struct SimChatScriptStep
 };
 
 // Everything the simulated engine knows: read from data/simworld.json or given by a test. The JSON object:
-//   "answerDelayMs", "livePaceMs": the answer delay and the live room's pace (0: still);
+//   "answerDelayMs", "livePaceMs": the answer delay and the live room's pace (0: still); "reportAnswerMs": how
+//       long the service takes to answer a report (without it, the answer delay);
 //   "deviceLevel": the level the own microphone and the speakers report while someone speaks (without it, a
 //       random one each time: a test that compares pictures gives one); "videoFrameNumbers": the camera's
 //       and the live video's frames show their number, so that no two frames in a row look alike;
@@ -226,6 +227,7 @@ struct SimChatScriptStep
 struct SimWorld
 {
     int answerDelayMs = 100;
+    int reportAnswerMs = -1; // -1: the answer delay
     int livePaceMs = 0; // 0: the rooms stay still
     int deviceLevel = -1; // -1: random
     bool videoFrameNumbers = false;

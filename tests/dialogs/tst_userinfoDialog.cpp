@@ -296,8 +296,8 @@ private slots:
         QVERIFY(halvi::test::boxTexts().isEmpty());
     }
 
-    // A birth date that is no date is refused before it reaches the engine, by a box that names the field:
-    // the typed values stay, the record is unchanged.
+    // A birth date that is no date is refused before it reaches the engine, by a box that names the field: the
+    // typed values stay, the record is unchanged. Refused from another tab, the box comes with the Profile tab up.
     void refusedBirthDateKeepsTheTypedValues_data()
     {
         QTest::addColumn<QString>("date");
@@ -311,9 +311,13 @@ private slots:
         open(kMe);
         setField("birthDate", date);
         setField("location", QStringLiteral("Faro"));
+        m_page->eval(QStringLiteral("account.showTab(2); 0"));
+        const QString profileShown = QStringLiteral("document.getElementById('profile').className");
+        QCOMPARE(m_page->eval(profileShown).toString(), QStringLiteral("panel"));
         m_dialog->logic()->btn_apply_click();
         QVERIFY(EngineFixture::waitIdle());
         QTRY_COMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("BIRTH_DATE_INVALID")) });
+        QCOMPARE(m_page->eval(profileShown).toString(), QStringLiteral("panel current"));
         QVERIFY(calls("setUserInfo").isEmpty());
         QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('birthDate').value")).toString(), date);
         UserRecord me;

@@ -99,12 +99,17 @@ QString E2eSession::pidOf(const QProcess &process)
 
 QRect E2eSession::windowRect(const QString &target)
 {
-    return toolPlace(QStringLiteral("where"), target);
+    return toolPlace({ QStringLiteral("where"), target });
 }
 
 QRect E2eSession::popupRect(const QString &pid)
 {
-    return toolPlace(QStringLiteral("popup"), pid);
+    return toolPlace({ QStringLiteral("popup"), pid });
+}
+
+QRect E2eSession::boxRect(const QString &pid)
+{
+    return toolPlace({ QStringLiteral("-box"), QStringLiteral("where"), pid });
 }
 
 QRect E2eSession::openMenu(const QString &pid, const QPoint &at, int timeoutMs)
@@ -122,11 +127,11 @@ QRect E2eSession::openMenu(const QString &pid, const QPoint &at, int timeoutMs)
     return menu;
 }
 
-QRect E2eSession::toolPlace(const QString &command, const QString &target)
+QRect E2eSession::toolPlace(const QStringList &arguments)
 {
     QProcess tool;
     tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    tool.start(QStringLiteral(HALVI_E2E_XTOOL), { command, target });
+    tool.start(QStringLiteral(HALVI_E2E_XTOOL), arguments);
     const bool ended = tool.waitForFinished(kToolTimeoutMs);
     if (!ended)
         tool.kill();
@@ -135,8 +140,8 @@ QRect E2eSession::toolPlace(const QString &command, const QString &target)
         return QRect();
     const QStringList parts = QString::fromLatin1(tool.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
     if (!ended || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0 || parts.size() != 4) {
-        qWarning().noquote() << "e2e_xtool" << command << target << "failed:" << (ended ? tool.exitCode() : -1)
-                             << parts.join(QLatin1Char(' '));
+        qWarning().noquote() << "e2e_xtool" << arguments.join(QLatin1Char(' '))
+                             << "failed:" << (ended ? tool.exitCode() : -1) << parts.join(QLatin1Char(' '));
         return QRect();
     }
     return QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
@@ -161,7 +166,7 @@ QList<qulonglong> E2eSession::windowInfo(qulonglong id)
 
 QRect E2eSession::viewablePlace(qulonglong id)
 {
-    return toolPlace(QStringLiteral("onscreen"), QString::number(id));
+    return toolPlace({ QStringLiteral("onscreen"), QString::number(id) });
 }
 
 int E2eSession::clickLeaveRoom(const QString &pid)

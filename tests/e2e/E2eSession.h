@@ -73,6 +73,8 @@ public:
     // The place on the screen of the X window of that id while it is viewable (mapped, and every window around
     // it too); empty when it is not, or there is none.
     [[nodiscard]] static QRect viewablePlace(qulonglong id);
+    // The process's modal window (an open message or file box) on the screen; empty while none is open.
+    [[nodiscard]] static QRect boxRect(const QString &pid);
     // Presses and releases a key (an X key name) in the process's modal window (an open message or file box); a
     // key that closes the window finds none for its release. False when the press failed.
     [[nodiscard]] static bool boxKey(const QString &pid, const char *key);
@@ -165,7 +167,7 @@ public:
 private:
     // Runs the test tool's command that prints a window's "x y width height"; empty when there is no such
     // window, and then with a warning when the tool itself failed.
-    static QRect toolPlace(const QString &command, const QString &target);
+    static QRect toolPlace(const QStringList &arguments);
 
     std::unique_ptr<HalviSandbox> m_sandbox;
 };

@@ -1,8 +1,10 @@
 // The account dialog in the real Halvi program: the demo user opens the settings from the main menu, sees the
-// world's devices and the camera's frames in the preview, runs the microphone and speaker test until the second
-// microphone passes and the speakers are confirmed, applies, and picks the blue skin. A birth date that is no
-// date is refused by the dialog, which says so and keeps what was typed; the profile stays as it was. OK with a
-// bad date keeps the dialog open with the typed signature; with the date mended, OK stores it and closes.
+// world's devices and the camera's frames in the preview, opens the microphone's drop-down on its field, runs the
+// microphone and speaker test until the second microphone passes and the speakers are confirmed, applies, and
+// picks the blue skin. A birth date that is no date is refused by the dialog, which says so in a box over its
+// middle, with the Profile tab up, and keeps what was typed; the profile stays as it was. OK with a bad date
+// keeps the dialog open with the typed signature; with the date mended, OK stores it and closes, and the dialog
+// opened again gives the new date's age.
 // Every skin's title bar shows its caption in the caption colour; a skin that cannot be stored is not taken and
 // the user is told. The close-button choice of the System tab
 // holds for the main window's close button: minimise goes to the tray and quit quits, both without asking;
@@ -61,6 +63,11 @@ constexpr int kQuitY = kAskY + 2 * 28;
 constexpr int kBirthDateX = 300;
 constexpr int kBirthDateY = 30 + 12 + 3 * 28 + 14;
 constexpr int kSignY = 30 + 12 + 5 * 28 + 14;
+// The nickname's row, which nothing types into; the age's value.
+constexpr int kNicknameY = 30 + 12 + 28 + 14;
+const QRect kAge(kBirthDateX - 80, 30 + 12 + 6 * 28 + 4, 80, 20);
+// The microphone's drop-down, the first row of the devices.
+constexpr int kMicListY = 30 + 12 + 13;
 constexpr int kTestButtonX = 300;
 constexpr int kTestButtonY = 30 + 12 + 4 * 26 + 13;
 constexpr int kPreviewButtonX = 520;
@@ -135,14 +142,22 @@ class e2e_account_settings : public QObject
         return click(m_pid, entry.x(), entry.y())
             && E2eSession::waitUntil([&] { return !E2eSession::popupRect(m_pid).isValid(); }, kWaitMs);
     }
-    // Waits for the client's message box, saves the screen with it when a file is named, and answers it; false
-    // when a step failed.
-    bool answerBox(const QString &shot = QString())
+    // Waits for the client's message box over the dialog of that size (the account dialog unless named), saves
+    // the screen with it when a file is named, and answers it; false when a step failed.
+    bool answerBox(const QString &shot = QString(), const QString &dialogSize = kAccountSize)
     {
         const QString box = QStringLiteral("-box");
         const auto boxShown = [&] { return E2eSession::xtool({ box, QStringLiteral("where"), m_pid }) == 0; };
         if (!E2eSession::waitUntil(boxShown, kWaitMs)) {
             qWarning("no message box came");
+            return false;
+        }
+        // The box speaks over the dialog that has something to say.
+        const QRect dialog = E2eSession::windowRect(m_pid + dialogSize);
+        const QRect place = E2eSession::boxRect(m_pid);
+        if (!dialog.isValid() || !overWindow(place, dialog)) {
+            qWarning("the box at %d,%d %dx%d is not over the dialog at %d,%d %dx%d", place.x(), place.y(),
+                place.width(), place.height(), dialog.x(), dialog.y(), dialog.width(), dialog.height());
             return false;
         }
         if (!shot.isEmpty()
@@ -154,6 +169,11 @@ class e2e_account_settings : public QObject
             return false;
         (void)E2eSession::xtool({ box, QStringLiteral("key"), m_pid, QStringLiteral("Return"), QStringLiteral("up") });
         return E2eSession::waitUntil([&] { return !boxShown(); }, kWaitMs);
+    }
+    // Whether the box stands on the window, its middle on the window's middle.
+    static bool overWindow(const QRect &box, const QRect &window)
+    {
+        return window.contains(box) && (box.center() - window.center()).manhattanLength() <= 4;
     }
     // Clicks into a field of the dialog and types the text in place of what it held; false when a step failed.
     static bool retype(const QString &dialog, int x, int y, int length, const QString &text)
@@ -294,6 +314,31 @@ private slots:
         QVERIFY(m_session->saveScreen(QStringLiteral("e2e_account_settings.png")));
     }
 
+    // The microphone's drop-down opens on its field in the dialog, and goes with Escape, the choice unchanged.
+    void microphoneListOverTheDialog()
+    {
+        const QString dialog = m_pid + kAccountSize;
+        const QRect shown = E2eSession::windowRect(dialog);
+        QVERIFY(shown.isValid());
+        QVERIFY(click(dialog, kBirthDateX, kMicListY));
+        QRect list;
+        E2E_WAIT((list = E2eSession::popupRect(m_pid)).isValid(), kWaitMs);
+        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_account_mic_list.png")));
+        // The list stands on or under its field, within the dialog's width.
+        const QPoint field = shown.topLeft() + QPoint(kBirthDateX, kMicListY);
+        QVERIFY2(list.left() >= shown.left() && list.right() <= shown.right() && list.left() <= field.x()
+                && list.top() <= field.y() + 20 && list.bottom() >= field.y() - 20,
+            qPrintable(QStringLiteral("list at %1,%2 %3x%4, field at %5,%6")
+                           .arg(list.x())
+                           .arg(list.y())
+                           .arg(list.width())
+                           .arg(list.height())
+                           .arg(field.x())
+                           .arg(field.y())));
+        QVERIFY(key(dialog, "Escape"));
+        E2E_WAIT(!E2eSession::popupRect(m_pid).isValid(), kWaitMs);
+    }
+
     // The test: the first microphone stays silent, the second passes by its level, the first speakers are
     // confirmed; closing hands the pair to the account dialog, which stores it, and apply stores it again.
     void microphoneTestAndApply()
@@ -344,7 +389,8 @@ private slots:
     }
 
     // A birth date that is no date: the dialog refuses it with a box, sends nothing and keeps what was typed;
-    // opened again, the dialog shows the profile as it was.
+    // applied from the System tab, the box comes with the Profile tab up. Opened again, the dialog shows the
+    // profile as it was.
     void refusedBirthDate()
     {
         const QString dialog = m_pid + kAccountSize;
@@ -353,6 +399,9 @@ private slots:
         QVERIFY(pageShown(dialog, field));
         const QImage stored = m_session->windowPart(dialog, field);
         QVERIFY(E2eSession::drawn(stored));
+        const QRect nickname(kBirthDateX - 80, kNicknameY - 10, 160, 20);
+        const QImage profile = m_session->windowPart(dialog, nickname);
+        QVERIFY(E2eSession::drawn(profile));
 
         QCOMPARE(E2eSession::xtool({ QStringLiteral("focus"), dialog }), 0);
         QVERIFY(click(dialog, kBirthDateX, kBirthDateY));
@@ -360,9 +409,12 @@ private slots:
         for (int i = 0; i < 12; ++i)
             QVERIFY(key(dialog, "BackSpace"));
         QCOMPARE(E2eSession::xtool({ QStringLiteral("type"), dialog, QStringLiteral("abc") }), 0);
+        QVERIFY(click(dialog, kTabX, kSystemTabY));
+        E2E_WAIT(m_session->windowPart(dialog, nickname) != profile, kWaitMs);
         const int mark = m_session->callLogLines().size();
         QVERIFY(click(dialog, kApplyX, kFooterY));
         QVERIFY(answerBox(QStringLiteral("e2e_account_refused.png")));
+        E2E_WAIT(m_session->windowPart(dialog, nickname) == profile, kWaitMs);
 
         // The dialog stays with the typed date: apply refuses it again.
         QVERIFY(E2eSession::windowRect(dialog).isValid());
@@ -386,6 +438,8 @@ private slots:
         const QRect sign(kBirthDateX - 80, kSignY - 10, 160, 20);
         QVERIFY(pageShown(dialog, sign));
         const QImage storedSign = m_session->windowPart(dialog, sign);
+        const QImage storedAge = m_session->windowPart(dialog, kAge);
+        QVERIFY(E2eSession::drawn(storedAge));
 
         QCOMPARE(E2eSession::xtool({ QStringLiteral("focus"), dialog }), 0);
         QVERIFY(retype(dialog, kBirthDateX, kSignY, 24, QStringLiteral("out on sundays")));
@@ -425,6 +479,11 @@ private slots:
         QVERIFY(mainMenu(kPersonalInfoY));
         E2E_WAIT(E2eSession::windowRect(dialog).isValid(), kWaitMs);
         E2E_WAIT(m_session->windowPart(dialog, sign) == typedSign, kWaitMs);
+        // The page fills the profile at once: the age beside the signature is the new date's.
+        const QImage age = m_session->windowPart(dialog, kAge);
+        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_account_new_age.png")));
+        QVERIFY(E2eSession::drawn(age));
+        QVERIFY2(age != storedAge, "the age is the one of the birth date before");
     }
 
     // The skin button's dialog: the blue tile stores skin 2.
@@ -516,7 +575,7 @@ private slots:
         const int mark = m_session->callLogLines().size();
         QVERIFY(click(dialog, tile.x(), tile.y()));
         AWAIT_LINES(mark, { QStringLiteral("ZelAudioClientApp::setSkin(%1)").arg(skin) });
-        QVERIFY(answerBox(QStringLiteral("e2e_skin_not_saved.png")));
+        QVERIFY(answerBox(QStringLiteral("e2e_skin_not_saved.png"), kSkinSize));
         QVERIFY(E2eSession::windowRect(dialog).isValid());
         const auto logged = [&] {
             const QStringList messages = m_session->logMessages(QStringLiteral("account"));

@@ -1,5 +1,6 @@
 // The mic card in the real Halvi program: entering the demo's own room, whose queue has a carded user at its
-// head, brings her card to the front with her name and her two card pictures.
+// head, brings her card to the front with her name and her two card pictures. One report of her picture is on
+// its way at a time.
 #include "E2eSession.h"
 #include "support/TestMain.h"
 
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
@@ -21,6 +23,15 @@ const QString kLog = QStringLiteral("card");
 constexpr int kWaitMs = 20000;
 constexpr uint32_t kZone = 1005;
 constexpr uint64_t kGroup = 1005;
+// The card's report button in the main window, below Sofia's pictures.
+const QPoint kReportButton(332, 241);
+// The report window and its Report button, the first of its footer's two.
+const QString kReportSize = QStringLiteral("@553x409");
+const QPoint kReportOk(420, 409 - 1 - 22);
+// Long enough for the user to click the report button again before the service answers.
+constexpr int kSlowAnswerMs = 8000;
+// What the main log says when the report button finds a report still on its way.
+const QString kOnItsWay = QStringLiteral("micard_logic::report: the report sent before has no answer yet.");
 
 // Logs what the card page shows whenever it changes: whether a user's card is up, the name on it and how many
 // of its pictures have loaded. The client's debug mode ("-innerstart") writes page console lines into the
@@ -137,6 +148,41 @@ private slots:
             QVERIFY(colour != 0);
             QVERIFY2(hasSquareOf(screen, colour, 8), qPrintable(QStringLiteral("picture %1").arg(number)));
         }
+        QCOMPARE(client->state(), QProcess::Running);
+    }
+
+    // A report goes out, its window closes, and the service is slow to answer: the report button does not open
+    // the window again but says the report is on its way; one answer comes, for the one report.
+    void oneReportOnItsWay()
+    {
+        QVERIFY(m_session->useWorld({ { QStringLiteral("reportAnswerMs"), kSlowAnswerMs } }));
+        std::unique_ptr<QProcess> client = m_session->enterRoom(kZone, kGroup, kLog, { QStringLiteral("-innerstart") });
+        QVERIFY(client);
+        const QString pid = E2eSession::pidOf(*client);
+        const QString sofia = QStringLiteral("card-probe shown=true nick=Sofia pictures=2");
+        E2E_WAIT(!m_session->logMessages(kLog).filter(sofia).isEmpty(), kWaitMs);
+        const QString report = pid + kReportSize;
+
+        QVERIFY(E2eSession::click(pid, kReportButton));
+        E2E_WAIT(E2eSession::windowRect(report).isValid(), kWaitMs);
+        QVERIFY(m_session->saveStillScreen(report, QStringLiteral("e2e_room_report.png")));
+        QVERIFY(E2eSession::click(report, kReportOk));
+        const QString sent = QStringLiteral("ZelAudioClientApp::sendReport(20006, ");
+        E2E_WAIT(E2eSession::indexOfPrefix(m_session->callLogLines(), sent) >= 0, kWaitMs);
+        E2E_WAIT(!E2eSession::windowRect(report).isValid(), kWaitMs);
+
+        // Before the answer: the user is told the report is on its way, and no window opens.
+        QVERIFY(E2eSession::click(pid, kReportButton));
+        const auto said = [&](const QString &text) { return !m_session->logMessages(kLog).filter(text).isEmpty(); };
+        E2E_WAIT(said(kOnItsWay) || E2eSession::windowRect(report).isValid(), kWaitMs);
+        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_report_again.png")));
+        QVERIFY2(!E2eSession::windowRect(report).isValid(), "a second report window opened");
+        QVERIFY(said(kOnItsWay));
+
+        // The one answer comes for the one report.
+        E2E_WAIT(m_session->callLogLines().contains(QStringLiteral("notice 1039 result 0")), kSlowAnswerMs + kWaitMs);
+        const QStringList lines = m_session->callLogLines();
+        QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^ZelAudioClientApp::sendReport\\("))).size(), 1);
         QCOMPARE(client->state(), QProcess::Running);
     }
 

@@ -1,7 +1,8 @@
 // The volume pop-ups of the room's bottom bar with the real Halvi program: the pointer resting on the speaker or
 // the microphone button brings up the panel standing on that button, as a pop-up no window manager frames; the
 // pointer then moves up onto the panel at a hand's pace, the panel waits for it, and a click on the slider's
-// track sets the engine's volume of that device.
+// track sets the engine's volume of that device. With the window dragged partly off the screen, the panel still
+// opens whole on it.
 #include "E2eSession.h"
 #include "support/TestMain.h"
 
@@ -24,6 +25,10 @@ constexpr int kGlideMs = 400;
 constexpr int kGlideLate = 4;
 // A point of the notice pane, away from the bar: resting there, the pointer is on no volume button.
 const QPoint kAside(600, 200);
+// The speaker's button in the main window, as the bar's page lays it out.
+const QRect kSpeaker(11, 739, 76, 21);
+// A point of the room's title bar with nothing on it: a drag there moves the window.
+const QPoint kTitle(300, 20);
 
 } // namespace
 
@@ -64,7 +69,7 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QRect>("button");
         // The buttons in the main window, as the bar's page lays them out.
-        QTest::newRow("speaker") << 0 << QRect(11, 739, 76, 21);
+        QTest::newRow("speaker") << 0 << kSpeaker;
         QTest::newRow("microphone") << 1 << QRect(145, 739, 45, 21);
     }
 
@@ -121,6 +126,30 @@ private slots:
         QVERIFY(!E2eSession::windowRect(panel()).isEmpty());
         QVERIFY(m_session->saveScreen(
             QStringLiteral("e2e_room_volume_%1.png").arg(QLatin1String(QTest::currentDataTag()))));
+    }
+
+    // The main window dragged by its title partly past the screen's left edge: the speaker's panel opens whole
+    // on the screen, as near its button as it can, still standing on the button's row.
+    void panelStaysOnTheScreen()
+    {
+        QRect window = E2eSession::windowRect(pid());
+        QVERIFY(!window.isEmpty());
+        constexpr int kLeft = -40;
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("drag"), pid(), QString::number(kTitle.x()),
+                     QString::number(kTitle.y()), QString::number(kLeft - window.left()), QStringLiteral("0") }),
+            0);
+        E2E_WAIT((window = E2eSession::windowRect(pid())).left() == kLeft, kWaitMs);
+
+        QCOMPARE(E2eSession::pointerAt("move", pid(), kAside), 0);
+        E2E_WAIT(E2eSession::windowRect(panel()).isEmpty(), kWaitMs);
+        QCOMPARE(E2eSession::pointerAt("move", pid(), kSpeaker.center()), 0);
+        QRect shown;
+        E2E_WAIT(!(shown = E2eSession::windowRect(panel())).isEmpty(), kWaitMs);
+        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_volume_edge.png")));
+        // The test screen starts at 0, 0.
+        QVERIFY2(
+            shown.left() == 0, qPrintable(QStringLiteral("panel at x %1-%2").arg(shown.left()).arg(shown.right())));
+        QVERIFY(qAbs(shown.bottom() + 1 - (window.top() + kSpeaker.top())) <= 3);
     }
 
 private:

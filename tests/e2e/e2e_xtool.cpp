@@ -9,13 +9,16 @@
 //   e2e_xtool doubleclick <pid> <x> <y>  double-clicks the left button at a point of the main window;
 //   e2e_xtool rclick <pid> <x> <y>  clicks the right button at a point of the main window (a context menu);
 //   e2e_xtool where <pid>          prints "x y width height" of the main window;
-//   e2e_xtool popup <pid>          prints "x y width height" of the process's open popup menu (1: none open);
+//   e2e_xtool popup <pid>          prints "x y width height" of the process's open popup menu or drop-down list
+//                                  (1: none open);
 //   e2e_xtool unfocus <pid>        takes the keyboard focus away from the process's windows to the screen's root,
 //                                  as when the user turns to another program.
 //   e2e_xtool move <pid> <x> <y>   moves the pointer onto a point of the main window, with no button down.
 //   e2e_xtool glide <pid> <x0> <y0> <x1> <y1> <ms>  moves the pointer in even steps from one point of the main
 //                                  window to another over that time, as a hand does, with the server's own crossing
 //                                  events only; 4 when the machine made the steps take over half as long again.
+//   e2e_xtool drag <pid> <x> <y> <dx> <dy>  presses the left button at a point of the main window, moves it held
+//                                  by the offset in steps and releases it there, as a hand drags the window's title;
 //   e2e_xtool bypass <pid>         succeeds when the window is one no window manager frames (override-redirect);
 //   e2e_xtool window <id>          prints "parent x y width height" of the window of that id (1: no such window);
 //   e2e_xtool onscreen <id>        prints "x y width height" of the window of that id on the screen while it is
@@ -252,41 +255,47 @@ int onShownWindow(const Target &target, const std::function<int(Display *, Windo
     return result;
 }
 
+// A button event at a point of the window as the server would make it: addressed to the deepest window under the
+// point (a native child such as a plug-in's video window gets its own), in its coordinates, as a motion there.
+XEvent pointerEventAt(Display *display, Window window, int x, int y)
+{
+    int rootX = 0;
+    int rootY = 0;
+    Window child = None;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+    Window target = window;
+    for (;;) {
+        int innerX = 0;
+        int innerY = 0;
+        Window inner = None;
+        if (!XTranslateCoordinates(display, DefaultRootWindow(display), target, rootX, rootY, &innerX, &innerY, &inner)
+            || inner == None)
+            break;
+        target = inner;
+    }
+    int targetX = x;
+    int targetY = y;
+    XTranslateCoordinates(display, DefaultRootWindow(display), target, rootX, rootY, &targetX, &targetY, &child);
+    XEvent event = {};
+    event.xbutton.window = target;
+    event.xbutton.root = DefaultRootWindow(display);
+    event.xbutton.subwindow = None;
+    event.xbutton.time = CurrentTime;
+    event.xbutton.x = targetX;
+    event.xbutton.y = targetY;
+    event.xbutton.x_root = rootX;
+    event.xbutton.y_root = rootY;
+    event.xbutton.same_screen = True;
+    event.type = MotionNotify;
+    event.xmotion.is_hint = NotifyNormal;
+    return event;
+}
+
 int click(const Target &target, int x, int y, int times = 1, unsigned int button = Button1)
 {
     return onShownWindow(target, [x, y, times, button](Display *display, Window window) {
-        int rootX = 0;
-        int rootY = 0;
-        Window child = None;
-        XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
-        // As the server would, the events go to the deepest window under the point (a native child such as a
-        // plug-in's video window gets its own), in its coordinates.
-        Window target = window;
-        for (;;) {
-            int innerX = 0;
-            int innerY = 0;
-            Window inner = None;
-            if (!XTranslateCoordinates(
-                    display, DefaultRootWindow(display), target, rootX, rootY, &innerX, &innerY, &inner)
-                || inner == None)
-                break;
-            target = inner;
-        }
-        int targetX = x;
-        int targetY = y;
-        XTranslateCoordinates(display, DefaultRootWindow(display), target, rootX, rootY, &targetX, &targetY, &child);
-        XEvent event = {};
-        event.xbutton.window = target;
-        event.xbutton.root = DefaultRootWindow(display);
-        event.xbutton.subwindow = None;
-        event.xbutton.time = CurrentTime;
-        event.xbutton.x = targetX;
-        event.xbutton.y = targetY;
-        event.xbutton.x_root = rootX;
-        event.xbutton.y_root = rootY;
-        event.xbutton.same_screen = True;
-        event.type = MotionNotify;
-        event.xmotion.is_hint = NotifyNormal;
+        XEvent event = pointerEventAt(display, window, x, y);
+        const Window target = event.xbutton.window;
         sendTo(display, target, event);
         event.xbutton.button = button;
         // The button masks stand in the buttons' order.
@@ -300,6 +309,38 @@ int click(const Target &target, int x, int y, int times = 1, unsigned int button
             event.xbutton.state = buttonMask;
             sendTo(display, target, event);
         }
+        return 0;
+    });
+}
+
+// The left button pressed at one point of the window, moved with it held in even steps by the offset, and
+// released there, as a hand drags. Every event goes where the press went, as the server's grab makes them.
+int drag(const Target &target, const QPoint &from, const QPoint &offset)
+{
+    return onShownWindow(target, [&](Display *display, Window window) {
+        XEvent press = pointerEventAt(display, window, from.x(), from.y());
+        const Window pressed = press.xbutton.window;
+        XEvent event = press;
+        sendTo(display, pressed, event);
+        event.type = ButtonPress;
+        event.xbutton.button = Button1;
+        event.xbutton.state = 0;
+        sendTo(display, pressed, event);
+        constexpr int kSteps = 10;
+        for (int i = 1; i <= kSteps; ++i) {
+            const QPoint step = offset * i / kSteps;
+            event = press;
+            event.xmotion.x += step.x();
+            event.xmotion.y += step.y();
+            event.xmotion.x_root += step.x();
+            event.xmotion.y_root += step.y();
+            event.xmotion.state = Button1Mask;
+            sendTo(display, pressed, event);
+        }
+        event.type = ButtonRelease;
+        event.xbutton.button = Button1;
+        event.xbutton.state = Button1Mask;
+        sendTo(display, pressed, event);
         return 0;
     });
 }
@@ -457,17 +498,18 @@ bool hasWindowType(Display *display, Window window, Atom wanted)
     return wanted != None && std::find(types.begin(), types.end(), wanted) != types.end();
 }
 
-// The process's popup menu on the screen (the topmost when several are), as "x y width height"; 1 when none
-// is open.
+// The process's popup menu or drop-down list on the screen (the topmost when several are), as "x y width height";
+// 1 when none is open.
 int popup(unsigned long pid)
 {
     Display *display = XOpenDisplay(nullptr);
     if (!display)
         return 2;
     const Atom popupMenu = XInternAtom(display, "_NET_WM_WINDOW_TYPE_POPUP_MENU", True);
+    const Atom dropDown = XInternAtom(display, "_NET_WM_WINDOW_TYPE_COMBO", True);
     Window menu = None;
     for (Window window : shownWindows(display, pid)) {
-        if (hasWindowType(display, window, popupMenu))
+        if (hasWindowType(display, window, popupMenu) || hasWindowType(display, window, dropDown))
             menu = window;
     }
     const int result = menu == None ? 1 : printPlace(display, menu);
@@ -582,6 +624,8 @@ int main(int argc, char **argv)
     if (command == "glide" && argc == 8)
         return glide(parseTarget(argv[2]), QPoint(atoi(argv[3]), atoi(argv[4])), QPoint(atoi(argv[5]), atoi(argv[6])),
             atoi(argv[7]));
+    if (command == "drag" && argc == 7)
+        return drag(parseTarget(argv[2]), QPoint(atoi(argv[3]), atoi(argv[4])), QPoint(atoi(argv[5]), atoi(argv[6])));
     if (command == "type" && argc == 4)
         return type(parseTarget(argv[2]), QByteArray(argv[3]));
     if (command == "key" && argc == 5 && (QByteArray(argv[4]) == "down" || QByteArray(argv[4]) == "up"))
@@ -604,7 +648,8 @@ int main(int argc, char **argv)
             "usage: e2e_xtool shot <file> | shown <pid> | close <pid> | click <pid> <x> <y> | "
             "type <pid> <text> | key <pid> <keysym> down|up | focus <pid> | unfocus <pid> | "
             "doubleclick <pid> <x> <y> | rclick <pid> <x> <y> | where <pid> | popup <pid> | move <pid> <x> <y> | "
-            "glide <pid> <x0> <y0> <x1> <y1> <ms> | bypass <pid> | window <id> | onscreen <id> | still <pid> <file> "
+            "glide <pid> <x0> <y0> <x1> <y1> <ms> | drag <pid> <x> <y> <dx> <dy> | bypass <pid> | window <id> | "
+            "onscreen <id> | still <pid> <file> "
             "[<x> <y> <width> <height>]... | tray\n");
         return 2;
     }

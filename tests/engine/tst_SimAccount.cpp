@@ -10,6 +10,7 @@
 #include "tests/engine/SimEngineFixture.h"
 
 #include <QColor>
+#include <QDate>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -31,7 +32,7 @@ QString accountWorld()
                         {"name": "Dark camera"}]
         },
         "accounts": [{"account": "demo", "password": "demo123", "userId": 10001, "nickname": "Demo",
-                      "sex": 1, "birthDate": "1997-04-12", "location": "Lisbon",
+                      "sex": 1, "birthDate": "1997-04-12", "age": 28, "location": "Lisbon",
                       "micCard": {"pictures": [11, 12, 13], "level": 7}}],
         "users": [{"userId": 20001, "nickname": "Mira"}],
         "zones": [
@@ -171,15 +172,23 @@ private slots:
     {
         QTest::addColumn<QString>("birthDate");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("a date") << "2001-02-03" << true;
-        QTest::newRow("empty clears it") << "" << true;
-        QTest::newRow("not a date") << "abc" << false;
-        QTest::newRow("no such day") << "2001-02-30" << false;
+        // The age the record gives after the change: a new date's whole years up to today.
+        QTest::addColumn<int>("age");
+        const QDate today = QDate::currentDate();
+        const auto iso = [](const QDate &date) { return date.toString(QStringLiteral("yyyy-MM-dd")); };
+        QTest::newRow("a date") << "2001-02-03" << true
+                                << today.year() - 2001 - (today < QDate(today.year(), 2, 3) ? 1 : 0);
+        QTest::newRow("thirty today") << iso(today.addYears(-30)) << true << 30;
+        QTest::newRow("thirty tomorrow") << iso(today.addDays(1).addYears(-30)) << true << 29;
+        QTest::newRow("empty clears it") << "" << true << 0;
+        QTest::newRow("not a date") << "abc" << false << 28;
+        QTest::newRow("no such day") << "2001-02-30" << false << 28;
     }
     void profileChanges()
     {
         QFETCH(QString, birthDate);
         QFETCH(bool, accepted);
+        QFETCH(int, age);
         // Sex, signature, birth date, location.
         QVERIFY(m_client->setUserInfo(1 | 2 | 4 | 16, 0, 0, u"New sign",
             reinterpret_cast<const char16_t *>(birthDate.utf16()), u"Demo", u"Porto"));
@@ -191,6 +200,7 @@ private slots:
             accepted ? birthDate.toUtf8() : QByteArrayLiteral("1997-04-12"));
         QCOMPARE(reader.value<uint32_t>(UserRecord::kSexOffset), accepted ? 0u : 1u);
         QCOMPARE(text16(record, UserRecord::kLocationOffset, 32), QString(accepted ? "Porto" : "Lisbon"));
+        QCOMPARE(reader.value<uint32_t>(UserRecord::kAgeOffset), uint32_t(age));
     }
 
     void profileNeedsASignedInUser()

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -159,6 +160,44 @@ private slots:
                 "document.getElementById('nevershow').checked = true; document.getElementById('btnOk').click()"));
         });
         QCOMPARE(showBox(1, QStringLiteral("Leave?"), false), 1);
+    }
+
+    // A box stands over the middle of the window it speaks for (a child's window too), and stays on the screen
+    // where that window stands at its edge.
+    void box_standsOverItsWindow_data()
+    {
+        QTest::addColumn<QPoint>("at"); // the window's place from the screen's top-left corner
+        QTest::addColumn<bool>("whole"); // whether the window is all on the screen
+        QTest::newRow("on the screen") << QPoint(60, 50) << true;
+        QTest::newRow("past the left edge") << QPoint(-500, 50) << false;
+        QTest::newRow("past the top edge") << QPoint(60, -350) << false;
+    }
+    void box_standsOverItsWindow()
+    {
+        QFETCH(QPoint, at);
+        QFETCH(bool, whole);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget window;
+        window.setWindowFlags(Qt::FramelessWindowHint);
+        window.setGeometry(QRect(screen.topLeft() + at, QSize(600, 400)));
+        auto *inside = new QWidget(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        registry()->showMessageBox(
+            inside, QStringLiteral("Not saved."), QString(), 2, 0, false, 318, 143, QString(), QString(), 0);
+        tipsWidget *box = waitForBox();
+        QVERIFY(box);
+        const QRect place = box->frameGeometry();
+        QVERIFY2(screen.contains(place),
+            qPrintable(QStringLiteral("box at %1,%2 %3x%4")
+                           .arg(place.x())
+                           .arg(place.y())
+                           .arg(place.width())
+                           .arg(place.height())));
+        if (whole)
+            QCOMPARE(place.center(), window.frameGeometry().center());
+        else
+            QVERIFY(place.left() == screen.left() || place.top() == screen.top());
     }
 
     void parentDestroyedWhileOpen_answersMinusOne()

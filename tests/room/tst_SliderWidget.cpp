@@ -10,6 +10,8 @@
 #include "room/roomWidget.h"
 
 #include <QBitmap>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QtTest>
@@ -209,6 +211,38 @@ private slots:
         QCOMPARE(panel.windowType(), Qt::ToolTip);
         QVERIFY(panel.windowFlags().testFlag(Qt::FramelessWindowHint));
         QVERIFY(panel.testAttribute(Qt::WA_ShowWithoutActivating));
+    }
+
+    // A button at the screen's edge (its window dragged partly off the screen): the panel opens whole on the
+    // screen, as near its button as it can.
+    void staysOnTheScreen_data()
+    {
+        QTest::addColumn<int>("fromLeft"); // the anchor from the screen's left edge; negative: from its right
+        QTest::addColumn<int>("fromTop");
+        QTest::newRow("left edge") << 5 << 400;
+        QTest::newRow("right edge") << -3 << 400;
+        QTest::newRow("top-left corner: under the button") << 5 << 60;
+    }
+
+    void staysOnTheScreen()
+    {
+        QFETCH(int, fromLeft);
+        QFETCH(int, fromTop);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint anchor(
+            fromLeft >= 0 ? screen.left() + fromLeft : screen.right() + 1 + fromLeft, screen.top() + fromTop);
+        SliderWidget panel;
+        panel.showSlider(SliderWidget::kSpeaker, anchor.x(), anchor.y());
+        QVERIFY2(screen.contains(panel.geometry()),
+            qPrintable(QStringLiteral("panel at %1,%2 %3x%4")
+                           .arg(panel.x())
+                           .arg(panel.y())
+                           .arg(panel.width())
+                           .arg(panel.height())));
+        // Pushed in no further than the edge; above its button where there is room, else under it.
+        QVERIFY(panel.geometry().left() == screen.left() || panel.geometry().right() == screen.right());
+        QCOMPARE(panel.geometry().bottom() + 1 == anchor.y(), fromTop >= panel.height());
+        QCOMPARE(panel.geometry().top() == anchor.y(), fromTop < panel.height());
     }
 
     // The room logic re-parents the panel to the room's window, which takes a widget's window type away: the panel

@@ -306,6 +306,51 @@ private slots:
         QCOMPARE(m_card->cooldownLeft(), 0);
     }
 
+    // A report handed to the engine holds the next one back until its answer: the window does not open again,
+    // the user is told why. A refusal frees the user at once, an acceptance starts the cooldown, and a room left
+    // takes the answer with it.
+    void oneReportOnItsWay_data()
+    {
+        QTest::addColumn<int>("answer"); // -1: the room is left before any answer
+        QTest::addColumn<int>("cooldown");
+        QTest::newRow("accepted") << 0 << int(micard_logic::kReportCooldown);
+        QTest::newRow("refused") << 1 << 0;
+        QTest::newRow("room left") << -1 << 0;
+    }
+
+    void oneReportOnItsWay()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, cooldown);
+        halvi::test::TestClock clock;
+        m_card->setSpeaker(kSofia);
+        m_card->report(1, QStringLiteral("/a.png"));
+        QPointer<report_widget> window = m_card->reportWindow();
+        QVERIFY(window);
+        emit window->sendreport();
+        window->close();
+        QTRY_VERIFY(!window);
+
+        QSignalSpy lines(m_card.get(), &micard_logic::Chat_AppendText);
+        m_card->report(1, QStringLiteral("/a.png"));
+        QVERIFY(!m_card->reportWindow());
+        QCOMPARE(lines.count(), 1);
+        QCOMPARE(lines.first().at(0).toString(), GetString(QStringLiteral("IDS_REPORT_PENDING")));
+
+        if (answer < 0) {
+            m_card->setRoom(false, 0, 0);
+            m_card->setRoom(true, kZone, kLobby);
+            m_card->setSpeaker(kSofia);
+        } else {
+            m_card->onReportResult(answer);
+        }
+        QCOMPARE(m_card->cooldownLeft(), cooldown);
+        m_card->report(1, QStringLiteral("/a.png"));
+        QCOMPARE(!m_card->reportWindow(), cooldown != 0);
+        if (m_card->reportWindow())
+            m_card->reportWindow()->close();
+    }
+
     void reqmicAsksTheRoom()
     {
         QSignalSpy asked(m_card.get(), &micard_logic::reqmicsignal);
