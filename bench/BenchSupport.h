@@ -74,7 +74,8 @@ inline double threadCpuMs()
 // state; empty when it cannot be read.
 inline QList<QByteArray> statFieldsOf(qint64 pid, bool mainThread = false)
 {
-    QFile stat(mainThread ? QStringLiteral("/proc/%1/task/%1/stat").arg(pid) : QStringLiteral("/proc/%1/stat").arg(pid));
+    QFile stat(
+        mainThread ? QStringLiteral("/proc/%1/task/%1/stat").arg(pid) : QStringLiteral("/proc/%1/stat").arg(pid));
     if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
         return {};
     // The command name may hold spaces; the fields are counted from the parenthesis that ends it.

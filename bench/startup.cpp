@@ -101,7 +101,8 @@ Start startUntil(const HalviSandbox &sandbox, const QString &logName, const QStr
     const QString log = sandbox.mainLogPath(logName);
     QElapsedTimer timer;
     timer.start();
-    start.process = sandbox.start(QStringList { QStringLiteral("-entranceApp"), sandbox.logDirArgument(logName) } + more);
+    start.process
+        = sandbox.start(QStringList { QStringLiteral("-entranceApp"), sandbox.logDirArgument(logName) } + more);
     while (timer.elapsed() < kTimeoutMs && start.process->state() != QProcess::NotRunning) {
         if (logHasStart(log, prefix)) {
             start.ms = timer.nsecsElapsed() / 1e6;
@@ -151,8 +152,8 @@ bool measureWorld(const HalviSandbox &sandbox, const QString &name, WorldFigures
 {
     Start shown = startToLogin(sandbox, name + QStringLiteral("-shown"));
     stop(shown);
-    Start signedIn = startUntil(sandbox, name + QStringLiteral("-signon"), { sandbox.signOnArgument() },
-        QStringLiteral("userinfo:"));
+    Start signedIn = startUntil(
+        sandbox, name + QStringLiteral("-signon"), { sandbox.signOnArgument() }, QStringLiteral("userinfo:"));
     stop(signedIn);
     note(shown, figures.shownMs, figures.shownCpu, figures.shownMainCpu, figures.shownFaults);
     note(signedIn, figures.signedInMs, figures.signedInCpu, figures.signedInMainCpu, figures.signedInFaults);
@@ -184,8 +185,8 @@ int compareWorlds(int runs, int users)
         Start first = startToLogin(*sandbox, QStringLiteral("warm-up"));
         QElapsedTimer timer;
         timer.start();
-        while (!registryCached(*sandbox) && timer.elapsed() < kTimeoutMs
-            && first.process->state() != QProcess::NotRunning)
+        while (
+            !registryCached(*sandbox) && timer.elapsed() < kTimeoutMs && first.process->state() != QProcess::NotRunning)
             QThread::msleep(20);
         stop(first);
     }

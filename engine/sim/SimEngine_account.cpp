@@ -142,9 +142,8 @@ int32_t SimEngine::login(const QString &account, const QByteArray &password)
         return kLoginBusy;
 
     m_session.state = Session::SigningIn;
-    if (waitsForWorldLocked([this, account, password](std::unique_lock<std::mutex> &waited) {
-            answerLogin(waited, account, password);
-        })) {
+    if (waitsForWorldLocked([this, account, password](
+                                std::unique_lock<std::mutex> &waited) { answerLogin(waited, account, password); })) {
         lock.unlock();
         engineLog(QStringLiteral("login of %1 waits for the world").arg(account.trimmed().left(64)));
         return 0;
@@ -211,9 +210,8 @@ bool SimEngine::ssoLogin(const SsoLoginRecord *record)
     const uint64_t claimedId = uint64_t(record->userid);
     m_session.state = Session::SigningIn;
     // Only the name and the id are kept while the sign-in waits for the world, not the record's tickets.
-    if (!waitsForWorldLocked([this, name, claimedId](std::unique_lock<std::mutex> &waited) {
-            answerSsoLogin(waited, name, claimedId);
-        }))
+    if (!waitsForWorldLocked(
+            [this, name, claimedId](std::unique_lock<std::mutex> &waited) { answerSsoLogin(waited, name, claimedId); }))
         answerSsoLogin(lock, name, claimedId);
     return true;
 }

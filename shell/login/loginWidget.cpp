@@ -212,8 +212,8 @@ void loginWidget::on_webcompleted()
     // The sign-on road is taken once; once it failed, the page is the manual road however often it is
     // prepared again.
     const QString signOnFile = fieldText(param.configpath, 260);
-    const bool signOnRead = param.bRunFormPlatform && !m_ssoTried
-        && CPlatformConfig::instance().ParseAutoLoginInfo(signOnFile, &record);
+    const bool signOnRead
+        = param.bRunFormPlatform && !m_ssoTried && CPlatformConfig::instance().ParseAutoLoginInfo(signOnFile, &record);
     if (param.bRunFormPlatform && !m_ssoTried && !signOnRead && !signOnFile.isEmpty() && !param.restartswitchuser) {
         // Missing, or something else than a file of its size stands there (a folder, a FIFO): the log says which.
         m_ssoTried = true;

@@ -12,8 +12,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QScopeGuard>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -276,10 +276,11 @@ private slots:
         auto client = startToLoginWindow(log);
         QVERIFY(client);
         // The engine reads its world beside the window, and says so once it has.
-        E2E_WAIT(logHas(log,
-                     QStringLiteral("simulated engine: the world %1/data/simworld.json cannot be used: zones[0].zoneId: "
-                                    "-1001 is not a whole number from 0 up")
-                         .arg(m_sandbox->appDir())),
+        E2E_WAIT(
+            logHas(log,
+                QStringLiteral("simulated engine: the world %1/data/simworld.json cannot be used: zones[0].zoneId: "
+                               "-1001 is not a whole number from 0 up")
+                    .arg(m_sandbox->appDir())),
             kStartTimeoutMs);
         const QString pid = pidOf(*client);
         QVERIFY(typeDemoAccount(pid));
