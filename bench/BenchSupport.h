@@ -18,6 +18,7 @@
 
 #include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -71,17 +72,37 @@ inline double threadCpuMs()
         + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
+// The fields of another process's /proc stat line (or of its main thread's) after its name, the first being the
+// state; empty when it cannot be read.
+inline QList<QByteArray> statFieldsOf(qint64 pid, bool mainThread = false)
+{
+    QFile stat(
+        mainThread ? QStringLiteral("/proc/%1/task/%1/stat").arg(pid) : QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return {};
+    // The command name may hold spaces; the fields are counted from the parenthesis that ends it.
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2).split(' ');
+}
+
 // The minor page faults of another process (a child the bench started); -1 when it cannot be read.
 inline long minorFaultsOf(qint64 pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
-        return -1;
-    // The command name may hold spaces; the fields are counted from the parenthesis that ends it.
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    const QList<QByteArray> fields = statFieldsOf(pid);
     // minflt is the tenth field of the line, the eighth after the name.
     return fields.size() > 7 ? fields.at(7).toLong() : -1;
+}
+
+// The processor time, user and system, that all threads of another process (or its main thread) have used, in
+// ms; -1 when it cannot be read.
+inline double cpuMsOf(qint64 pid, bool mainThread = false)
+{
+    const QList<QByteArray> fields = statFieldsOf(pid, mainThread);
+    // utime and stime are the 14th and 15th fields of the line, in clock ticks.
+    if (fields.size() <= 12)
+        return -1;
+    const long ticks = sysconf(_SC_CLK_TCK);
+    return (fields.at(11).toDouble() + fields.at(12).toDouble()) * 1000.0 / double(ticks > 0 ? ticks : 100);
 }
 
 // The bytes the heap hands out now, small blocks and mapped ones, with the page pool's slots and kept buffers.

@@ -3,10 +3,16 @@
 //    "bRunFormPlatform=0." as its page has loaded, and shows itself right after), twice for each run: a cold start
 //    as a new account makes it (fresh user folders, so no sound plug-in registry in the user's cache), and a warm
 //    start of the same user afterwards, with the cache the cold start left;
-//  - how long a second start takes to hand its arguments to the running client and end.
+//  - how long a second start takes to hand its arguments to the running client and end;
+//  - with a second argument, a world of that many users (BigRoomWorld.h) against the shipped one: process start to
+//    the login window shown, and a start with a sign-on file to its sign-in answered (the login window logs the
+//    signed-in user once the gate login succeeded), each with the client's processor time (all threads and its
+//    main thread) and page faults at that moment.
 // Each run uses a fresh sandboxed application directory and fresh user folders. Prints medians in ms, with the
 // date and the machine's load before and after.
+//   xvfb-run -a bin/startup [runs] [world users]      (defaults 7 and none)
 #include "BenchSupport.h"
+#include "BigRoomWorld.h"
 #include "HalviSandbox.h"
 
 #include <QCoreApplication>
@@ -27,9 +33,13 @@ namespace {
 
 const qint64 kTimeoutMs = 60000;
 
-bool logHas(const QString &path, const QString &message)
+bool logHasStart(const QString &path, const QString &prefix)
 {
-    return HalviSandbox::logMessages(path).contains(message);
+    for (const QString &message : HalviSandbox::logMessages(path)) {
+        if (message.startsWith(prefix))
+            return true;
+    }
+    return false;
 }
 
 double median(std::vector<double> values)
@@ -74,26 +84,32 @@ bool registryCached(const HalviSandbox &sandbox)
     return !folder.entryList({ QStringLiteral("registry.*.bin") }, QDir::Files).isEmpty();
 }
 
-// Starts the client in the sandbox and waits for its login page; the time and the client's page faults, or a time
-// below 0 when the page did not come.
+// Starts the client in the sandbox and waits until its main log has a message starting with the prefix; the time,
+// the client's page faults and processor time then, or a time below 0 when the message did not come.
 struct Start
 {
     std::unique_ptr<QProcess> process;
     double ms = -1;
     long faults = 0;
+    double cpuMs = 0;
+    double mainThreadCpuMs = 0;
 };
 
-Start startToLogin(const HalviSandbox &sandbox, const QString &logName)
+Start startUntil(const HalviSandbox &sandbox, const QString &logName, const QStringList &more, const QString &prefix)
 {
     Start start;
     const QString log = sandbox.mainLogPath(logName);
     QElapsedTimer timer;
     timer.start();
-    start.process = sandbox.start({ QStringLiteral("-entranceApp"), sandbox.logDirArgument(logName) });
+    start.process
+        = sandbox.start(QStringList { QStringLiteral("-entranceApp"), sandbox.logDirArgument(logName) } + more);
     while (timer.elapsed() < kTimeoutMs && start.process->state() != QProcess::NotRunning) {
-        if (logHas(log, QStringLiteral("bRunFormPlatform=0."))) {
+        if (logHasStart(log, prefix)) {
             start.ms = timer.nsecsElapsed() / 1e6;
-            start.faults = bench::minorFaultsOf(start.process->processId());
+            const qint64 pid = start.process->processId();
+            start.faults = bench::minorFaultsOf(pid);
+            start.cpuMs = bench::cpuMsOf(pid);
+            start.mainThreadCpuMs = bench::cpuMsOf(pid, true);
             break;
         }
         QThread::usleep(500);
@@ -101,10 +117,90 @@ Start startToLogin(const HalviSandbox &sandbox, const QString &logName)
     return start;
 }
 
+Start startToLogin(const HalviSandbox &sandbox, const QString &logName)
+{
+    return startUntil(sandbox, logName, {}, QStringLiteral("bRunFormPlatform=0."));
+}
+
 void stop(Start &start)
 {
     start.process->kill();
     start.process->waitForFinished();
+}
+
+// The figures of one world: to the login window, and to the sign-in answered.
+struct WorldFigures
+{
+    std::vector<double> shownMs, shownCpu, shownMainCpu, shownFaults;
+    std::vector<double> signedInMs, signedInCpu, signedInMainCpu, signedInFaults;
+};
+
+void note(const Start &start, std::vector<double> &ms, std::vector<double> &cpu, std::vector<double> &mainCpu,
+    std::vector<double> &faults)
+{
+    if (start.ms < 0)
+        return;
+    ms.push_back(start.ms);
+    cpu.push_back(start.cpuMs);
+    mainCpu.push_back(start.mainThreadCpuMs);
+    faults.push_back(double(start.faults));
+}
+
+// Starts the client of the sandbox twice (once to its login window, once to a sign-on's answer); false when
+// either did not come.
+bool measureWorld(const HalviSandbox &sandbox, const QString &name, WorldFigures &figures)
+{
+    Start shown = startToLogin(sandbox, name + QStringLiteral("-shown"));
+    stop(shown);
+    Start signedIn = startUntil(
+        sandbox, name + QStringLiteral("-signon"), { sandbox.signOnArgument() }, QStringLiteral("userinfo:"));
+    stop(signedIn);
+    note(shown, figures.shownMs, figures.shownCpu, figures.shownMainCpu, figures.shownFaults);
+    note(signedIn, figures.signedInMs, figures.signedInCpu, figures.signedInMainCpu, figures.signedInFaults);
+    return shown.ms >= 0 && signedIn.ms >= 0;
+}
+
+void reportWorld(const char *name, const WorldFigures &f)
+{
+    std::printf("%s\n", name);
+    report("  start to login window shown", f.shownMs);
+    report("    processor, all threads", f.shownCpu);
+    report("    processor, main thread", f.shownMainCpu);
+    report("    page faults", f.shownFaults, "  ");
+    report("  start to sign-on answered", f.signedInMs);
+    report("    processor, all threads", f.signedInCpu);
+    report("    processor, main thread", f.signedInMainCpu);
+    report("    page faults", f.signedInFaults, "  ");
+}
+
+// The shipped world and a world of `users` users, each in a sandbox of its own whose first start (cold, the
+// sound plug-in scan) is not counted.
+int compareWorlds(int runs, int users)
+{
+    HalviSandbox shipped(QStringLiteral(HALVI_BIN_DIR));
+    HalviSandbox big(QStringLiteral(HALVI_BIN_DIR));
+    if (!shipped.isValid() || !big.isValid() || !big.setWorld(bench::bigRoomWorld(users).toUtf8()))
+        return bench::fail("cannot build the sandboxes");
+    for (HalviSandbox *sandbox : { &shipped, &big }) {
+        Start first = startToLogin(*sandbox, QStringLiteral("warm-up"));
+        QElapsedTimer timer;
+        timer.start();
+        while (
+            !registryCached(*sandbox) && timer.elapsed() < kTimeoutMs && first.process->state() != QProcess::NotRunning)
+            QThread::msleep(20);
+        stop(first);
+    }
+    WorldFigures shippedFigures;
+    WorldFigures bigFigures;
+    for (int run = 0; run < runs; ++run) {
+        if (!measureWorld(shipped, QStringLiteral("shipped%1").arg(run), shippedFigures))
+            std::fprintf(stderr, "run %d: the shipped world's start did not come through\n", run + 1);
+        if (!measureWorld(big, QStringLiteral("big%1").arg(run), bigFigures))
+            std::fprintf(stderr, "run %d: the big world's start did not come through\n", run + 1);
+    }
+    reportWorld("the shipped world", shippedFigures);
+    reportWorld(qPrintable(QStringLiteral("a world of %1 users").arg(users)), bigFigures);
+    return bigFigures.shownMs.empty() || bigFigures.signedInMs.empty() ? 1 : 0;
 }
 
 } // namespace
@@ -117,6 +213,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no DISPLAY: run under xvfb-run, or set QT_QPA_PLATFORM=offscreen\n");
     std::printf("%s, load %s before\n", qPrintable(QDateTime::currentDateTimeUtc().toString(Qt::ISODate)),
         loadAverages().constData());
+    const int worldUsers = argc > 2 ? std::max(1, atoi(argv[2])) : 0;
+    if (worldUsers > 0) {
+        const int result = compareWorlds(runs, worldUsers);
+        std::printf("load %s after\n", loadAverages().constData());
+        return result;
+    }
 
     std::vector<double> cold;
     std::vector<double> warm;

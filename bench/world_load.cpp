@@ -1,6 +1,6 @@
 // How long the simulated engine takes to read its world when a zone holds very many users: the world of the room
 // benchmarks (BigRoomWorld.h) with 100,000 and 1,000,000 users in its big group, written to a file and read by the
-// engine's own loader as it reads data/simworld.json before the login window, then the demo account signed in on
+// engine's own loader as it reads data/simworld.json beside the login window, then the demo account signed in on
 // it. The load time should grow with the world's size: the larger world within 15 times the smaller one's.
 // Run it by hand:  QT_QPA_PLATFORM=offscreen bin/world_load [small users] [large users] [runs]
 //                  (defaults 100000, 1000000 and 3)

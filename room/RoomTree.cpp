@@ -318,6 +318,9 @@ uint32_t RoomTree::countGroupUsers(_ZELTREEITEM *groupItem) const
     for (_ZELTREEITEM *child = m_users->getChild(groupItem); child && isGroupItem(child);
          child = m_users->getNextSibling(child))
         count += m_users->getChildCount(child) - 1;
+    // The engine counts the users of the group the user is in, those it could not list too.
+    if (m_listedInPart != 0 && m_listedInPart == m_logic.getGroupId() && groupItem == this->groupItem(m_listedInPart))
+        return qMax(uint32_t(qMax(0, count)), m_logic.groupUserCount());
     return uint32_t(qMax(0, count));
 }
 

@@ -91,6 +91,9 @@ public:
     // The group's list: each record decoded once, sorted once by the tree's own order, added and noted for the
     // manager list.
     void fill(const UserRoomInfo *records, uint32_t count);
+    // The group whose list the engine gave in part, as it holds more users than one list carries; 0: none. Its
+    // row counts the users the engine has in it, not the items the tree holds.
+    void setListedInPart(uint64_t groupId) { m_listedInPart = groupId; }
     // Removes the user's item and his manager entry; true when the manager list changed.
     bool removeUser(uint64_t userId);
     // Removes the group's own user items (its sub-groups stay).
@@ -129,6 +132,7 @@ private:
     };
 
     const roomLogic &m_logic;
+    uint64_t m_listedInPart = 0;
     UIVTreeScene *m_users = nullptr;
     UIVTreeScene *m_managerScene = nullptr;
     QHash<quint64, Manager> m_managers;

@@ -323,7 +323,9 @@ void roomWidget::loadUserTree()
     ZelAudioClientApp *engine = clientApp();
     if (!engine || !m_userTree)
         return;
-    const uint32_t count = qMin(m_roomLogic.groupUserCount(), kMaxListCount);
+    const uint32_t users = m_roomLogic.groupUserCount();
+    const uint32_t count = qMin(users, kMaxListCount);
+    m_tree.setListedInPart(users > count ? m_roomLogic.getGroupId() : 0);
     if (count == 0)
         return;
     // The tree keeps the list's buffer for the next room.

@@ -51,8 +51,8 @@ public:
     SimCallLog &operator=(const SimCallLog &) = delete;
 
     void append(const QString &line);
-    // A line for the file only (the notices the engine hands over), so the in-process log stays a log of
-    // calls.
+    // A line for the file only (the notices the engine hands over, when its own world was read), so the
+    // in-process log stays a log of calls.
     void appendToFile(const QString &line);
     QStringList entries() const;
     void clear();

@@ -20,7 +20,8 @@ class ISimControl
 public:
     // Replaces the world with a file (a path) or a JSON text (starting with "{"); the session starts over:
     // signed out, no room, no pending answers. False, with the reason in error, when the world is unusable; the
-    // engine then has no world, and answers a sign-in with SIM_WORLD_NOT_LOADED until a world is loaded.
+    // engine then has no world, and answers a sign-in with SIM_WORLD_NOT_LOADED until a world is loaded. The
+    // world the engine reads from data/simworld.json when it is made is waited for first.
     virtual bool loadWorld(const QString &pathOrJson, QString *error = nullptr) = 0;
     // Delivers a notice to the client engine's callback as the engine would: the code and a block of at
     // most kNoticeBlockSize bytes (head and data), zero-padded to the full block. Answered after the delay.
@@ -37,8 +38,8 @@ public:
     // shown as ***. The log keeps the most recent kCallLogLimit calls.
     virtual QStringList callLog() const = 0;
     virtual void clearCallLog() = 0;
-    // Waits until no answer is pending and none is being delivered (the live room's own pace is not
-    // waited for); false when that did not happen within the time-out.
+    // Waits until the engine's own world is read and no answer is pending and none is being delivered (the
+    // live room's own pace is not waited for); false when that did not happen within the time-out.
     virtual bool waitIdle(int timeoutMs) = 0;
     // Delivers a system pop-up notice (6102) as the engine sends one: the message id and type, the content
     // (UTF-8 text, or an address when the format's "text_format" is not 0, cut at 2048 bytes) and the format's

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
+#include <utility>
+
 #include <dlfcn.h>
 
 namespace zelsim {
@@ -50,19 +53,86 @@ SimEngine &SimEngine::instance()
 SimEngine::SimEngine()
     : m_random(std::random_device {}())
 {
-    loadDefaultWorld();
+    // Started last, once every member is in place.
+    m_worldLoader = std::thread([this] { loadDefaultWorld(); });
 }
 
 SimEngine::~SimEngine()
 {
+    if (m_worldLoader.joinable())
+        m_worldLoader.join();
     m_worker.stop();
 }
 
 void SimEngine::loadDefaultWorld()
 {
+    const QString hold = qEnvironmentVariable(kWorldHoldVariable);
+    for (int i = 0; !hold.isEmpty() && i < 6000 && QFileInfo::exists(hold); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    SimWorld world;
     QString error;
-    if (!loadWorld(applicationDirectory() + QStringLiteral("/data/simworld.json"), &error))
+    const QString path = applicationDirectory() + QStringLiteral("/data/simworld.json");
+    if (!SimWorld::read(path, &world, &error)) {
         qWarning("simulated engine: %s", qPrintable(error));
+        installWorld(SimWorld(), error, false);
+    } else {
+        // For a test of the real client: when the world came, before the answers that waited for it.
+        m_callLog.appendToFile(QStringLiteral("world read: %1 users").arg(world.users.size()));
+        installWorld(std::move(world), QString(), false);
+    }
+}
+
+void SimEngine::installWorld(SimWorld world, const QString &fault, bool startOver)
+{
+    if (startOver)
+        m_worker.dropAll();
+    EngineLogCallback log = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // The fresh session takes the new world's server ids, so the world goes in first.
+        m_world = std::move(world);
+        m_worldFault = fault;
+        if (startOver) {
+            resetSessionLocked();
+            m_testMic = -1;
+            m_testMicLevel = -1;
+        } else {
+            m_session.knownServers = knownServersLocked();
+        }
+        m_delayMs = m_world.answerDelayMs;
+        // Logged here when the client's log is already there; initApp logs it when it comes later.
+        log = m_appLog;
+    }
+    if (startOver)
+        ++m_captureRun;
+    if (!fault.isEmpty())
+        logTo(log, QStringLiteral("no world: %1").arg(fault));
+    // A sign-in that waited goes on now. The world counts as ready only once its answers are queued, so that
+    // waiting for the engine to be idle waits for them too; a sign-in started meanwhile waited as well.
+    for (;;) {
+        std::function<void()> waiting;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_signInAfterWorld) {
+                m_worldReady = true;
+                break;
+            }
+            waiting = std::exchange(m_signInAfterWorld, nullptr);
+        }
+        waiting();
+    }
+    m_worldReadyChanged.notify_all();
+}
+
+bool SimEngine::waitForWorld(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const auto ready = [this] { return m_worldReady; };
+    if (timeoutMs < 0) {
+        m_worldReadyChanged.wait(lock, ready);
+        return true;
+    }
+    return m_worldReadyChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
 }
 
 void SimEngine::loadSettings()
@@ -179,7 +249,11 @@ SimEngine::Guard SimEngine::roomGuard() const
 
 void SimEngine::engineLog(const QString &line)
 {
-    EngineLogCallback log = m_appLog;
+    logTo(m_appLog, line);
+}
+
+void SimEngine::logTo(EngineLogCallback log, const QString &line)
+{
     if (!log)
         return;
     // The callback formats printf-style: the line goes in as a format without conversions.
@@ -191,6 +265,8 @@ void SimEngine::engineLog(const QString &line)
 
 bool SimEngine::loadWorld(const QString &pathOrJson, QString *error)
 {
+    // The default world, still being read, would otherwise replace this one when it comes.
+    waitForWorld(-1);
     QString reason;
     SimWorld world;
     bool loaded = false;
@@ -205,22 +281,7 @@ bool SimEngine::loadWorld(const QString &pathOrJson, QString *error)
         *error = reason;
     // A world that could not be loaded leaves none: signing in then says so, rather than taking the user's
     // password for wrong.
-    if (!loaded)
-        world = SimWorld();
-    m_worker.dropAll();
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        // The fresh session takes the new world's server ids, so the world goes in first.
-        m_world = world;
-        m_worldFault = reason;
-        resetSessionLocked();
-        m_testMic = -1;
-        m_testMicLevel = -1;
-    }
-    ++m_captureRun;
-    m_delayMs = world.answerDelayMs;
-    if (!loaded)
-        engineLog(QStringLiteral("no world: %1").arg(reason));
+    installWorld(loaded ? std::move(world) : SimWorld(), loaded ? QString() : reason, true);
     return loaded;
 }
 
@@ -270,7 +331,12 @@ void SimEngine::clearCallLog()
 
 bool SimEngine::waitIdle(int timeoutMs)
 {
-    return m_worker.waitIdle(timeoutMs);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(qMax(0, timeoutMs));
+    if (!waitForWorld(qMax(0, timeoutMs)))
+        return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return m_worker.waitIdle(int(qMax<qint64>(0, left)));
 }
 
 } // namespace zelsim

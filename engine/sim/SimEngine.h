@@ -25,12 +25,14 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 class IAccompany;
@@ -45,6 +47,9 @@ QString applicationDirectory();
 // The variable that names another folder for the pictures; tests point it at a folder of their own, so that no
 // test writes into the build's application directory.
 constexpr const char *kPictureFolderVariable = "HALVI_SIM_PICTURE_DIR";
+// While the file this variable names exists, the engine holds the read of its world (for at most a minute), so
+// that a test of the real client sees what comes before the world is there.
+constexpr const char *kWorldHoldVariable = "HALVI_SIM_WORLD_HOLD";
 // The folder the engine keeps users', rooms' and mic-card pictures in ("user/", "room/", "mic/"): the application
 // directory's "img", where the client reads them, unless the variable above names another.
 QString pictureFolder();
@@ -56,6 +61,10 @@ QString pictureFolder();
 // their answers, which the worker delivers after the answer delay, in order. The live room changes the
 // session on the worker thread under the same mutex. No lock of the session is held while a notice is
 // delivered, so a callback may call back into the engine.
+//
+// The world of data/simworld.json is read on a thread of its own from the moment the engine is made, so that a
+// large world does not keep the client's first window waiting. A sign-in that starts before it is read waits
+// for it and is answered then; the test control's loadWorld and waitIdle wait for it too.
 class SimEngine : public ISimControl
 {
 public:
@@ -348,6 +357,12 @@ private:
         QHash<uint64_t, uint64_t> giftsLeft; // by gift, once one was sent
     };
 
+    // Sign-in, its answers computed on the world now in place; the session mutex is held on entry and released.
+    void answerLogin(std::unique_lock<std::mutex> &lock, const QString &account, const QByteArray &password);
+    void answerSsoLogin(std::unique_lock<std::mutex> &lock, const QString &name, uint64_t claimedId);
+    // While the default world is still being read, keeps the sign-in to go on once it is in place: true then.
+    bool waitsForWorldLocked(std::function<void(std::unique_lock<std::mutex> &)> signIn);
+
     // Answers: each notice is delivered delay milliseconds after the previous one, as long as the guard
     // still holds when it is due (a cancelled login or a left room drops what is still pending). The delay is
     // the answer delay unless one of the operation's own is given.
@@ -358,6 +373,7 @@ private:
     Guard roomGuard() const;
     Guard settleGuard(uint64_t epoch, bool accepted);
     void engineLog(const QString &line);
+    static void logTo(EngineLogCallback log, const QString &line);
 
     // Records (SimEngine_records.cpp); the session mutex is held.
     void fillUser(UserRecord *record, const SimUser &user) const;
@@ -370,6 +386,8 @@ private:
 
     // Session changes; the session mutex is held.
     void resetSessionLocked();
+    // The server ids the engine knows from the start, by zone.
+    QHash<uint32_t, uint32_t> knownServersLocked() const;
     void beginSessionLocked(const SimUser &user);
     uint32_t zoneCountLocked(ZoneList list) const;
     void leaveRoomLocked();
@@ -441,7 +459,15 @@ private:
     void startAccompanyLocked();
     void accompanyTick(uint64_t run, int32_t index);
 
+    // Reads data/simworld.json; runs on m_worldLoader.
     void loadDefaultWorld();
+    // Puts the world in place, or none with the fault when it could not be loaded. A world of the test control
+    // starts the session over; the default world, which may come while the client waits at its login window,
+    // keeps the session, gives it the world's server ids and lets a sign-in that waited for it go on.
+    void installWorld(SimWorld world, const QString &fault, bool startOver);
+    // Waits until the default world is in place and a sign-in that waited for it has its answers queued; false
+    // after the time-out (a negative time-out waits as long as it takes).
+    bool waitForWorld(int timeoutMs);
     void loadSettings();
     // Says in the engine's log which option the file could not take, and why.
     void optionNotStored(const char *key, const QString &why);
@@ -449,12 +475,17 @@ private:
     mutable std::mutex m_mutex; // the world, the session and the options
     SimWorld m_world;
     QString m_worldFault; // m_mutex; why the last world could not be loaded, empty when it was
+    bool m_worldReady = false; // m_mutex; the default world was read (or failed) and nothing waits for it
+    std::condition_variable m_worldReadyChanged; // with m_mutex
+    std::function<void()> m_signInAfterWorld; // m_mutex; the sign-in that waits for the default world
+    std::thread m_worldLoader;
     SimSettings m_settings;
     bool m_settingsLoaded = false;
     Session m_session;
     std::mt19937 m_random;
     uint32_t m_platformVersion = 0; // of the client, from initApp
-    EngineLogCallback m_appLog = nullptr;
+    // Set by the client's thread, read by whichever thread logs (the world is read on a thread of its own).
+    std::atomic<EngineLogCallback> m_appLog { nullptr };
     EngineLogCallback m_propLog = nullptr;
     QByteArray m_gateLoginRecord; // m_mutex
     QHash<uint64_t, int> m_replyTurn; // m_mutex: the next private reply of each user

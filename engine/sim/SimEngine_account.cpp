@@ -46,13 +46,22 @@ void SimEngine::resetSessionLocked()
     fresh.started = m_session.started;
     fresh.speakerOn = m_session.speakerOn;
     fresh.micOn = m_session.micOn;
-    for (const SimZone &zone : m_world.zones) {
-        if (zone.serverId != 0)
-            fresh.knownServers.insert(zone.zoneId, zone.serverId);
-    }
+    fresh.knownServers = knownServersLocked();
     m_session = fresh;
+    // A sign-in that waited for the world ends with the session.
+    m_signInAfterWorld = nullptr;
     ++m_loginEpoch;
     ++m_roomEpoch;
+}
+
+QHash<uint32_t, uint32_t> SimEngine::knownServersLocked() const
+{
+    QHash<uint32_t, uint32_t> known;
+    for (const SimZone &zone : m_world.zones) {
+        if (zone.serverId != 0)
+            known.insert(zone.zoneId, zone.serverId);
+    }
+    return known;
 }
 
 void SimEngine::beginSessionLocked(const SimUser &user)
@@ -93,10 +102,11 @@ bool SimEngine::initApp(EngineLogCallback log, uint32_t platformVersion)
         m_session.initialised = true;
         m_appLog = log;
         m_platformVersion = platformVersion;
+        // A world put in place before the client handed over its log has its fault told now; one put in place
+        // later tells it itself.
         fault = m_worldFault;
     }
     engineLog(QStringLiteral("simulated engine initialised, platform version %1").arg(platformVersion));
-    // The world is read before the client hands over its log; its fault goes into that log now.
     if (!fault.isEmpty())
         engineLog(QStringLiteral("no world: %1").arg(fault));
     return true;
@@ -131,10 +141,22 @@ int32_t SimEngine::login(const QString &account, const QByteArray &password)
     if (m_session.state != Session::SignedOut)
         return kLoginBusy;
 
+    m_session.state = Session::SigningIn;
+    if (waitsForWorldLocked([this, account, password](
+                                std::unique_lock<std::mutex> &waited) { answerLogin(waited, account, password); })) {
+        lock.unlock();
+        engineLog(QStringLiteral("login of %1 waits for the world").arg(account.trimmed().left(64)));
+        return 0;
+    }
+    answerLogin(lock, account, password);
+    return 0;
+}
+
+void SimEngine::answerLogin(std::unique_lock<std::mutex> &lock, const QString &account, const QByteArray &password)
+{
     const SimUser *user = m_world.account(account);
     const bool accepted = user && sameSecret(user->password.toUtf8(), password);
     const bool noWorld = !m_worldFault.isEmpty();
-    m_session.state = Session::SigningIn;
     const Guard settle = settleGuard(++m_loginEpoch, accepted);
     QList<SimNotice> notices;
     if (!accepted) {
@@ -151,7 +173,19 @@ int32_t SimEngine::login(const QString &account, const QByteArray &password)
         engineLog(accepted ? QStringLiteral("login of %1 accepted").arg(name)
                            : QStringLiteral("login of %1 refused").arg(name));
     answer(Owner::ClientApp, notices, settle);
-    return 0;
+}
+
+bool SimEngine::waitsForWorldLocked(std::function<void(std::unique_lock<std::mutex> &)> signIn)
+{
+    if (m_worldReady)
+        return false;
+    // Run by the thread that reads the world, once it is in place; a sign-in stopped meanwhile was dropped.
+    m_signInAfterWorld = [this, signIn] {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_session.state == Session::SigningIn)
+            signIn(lock);
+    };
+    return true;
 }
 
 bool SimEngine::stopLogin()
@@ -173,10 +207,19 @@ bool SimEngine::ssoLogin(const SsoLoginRecord *record)
     while (units < 16 && record->username[units] != 0)
         ++units;
     const QString name = QString::fromUtf16(record->username, units);
-    const SimUser *user = m_world.account(name);
     const uint64_t claimedId = uint64_t(record->userid);
-    const bool accepted = user && (claimedId == 0 || claimedId == user->userId);
     m_session.state = Session::SigningIn;
+    // Only the name and the id are kept while the sign-in waits for the world, not the record's tickets.
+    if (!waitsForWorldLocked(
+            [this, name, claimedId](std::unique_lock<std::mutex> &waited) { answerSsoLogin(waited, name, claimedId); }))
+        answerSsoLogin(lock, name, claimedId);
+    return true;
+}
+
+void SimEngine::answerSsoLogin(std::unique_lock<std::mutex> &lock, const QString &name, uint64_t claimedId)
+{
+    const SimUser *user = m_world.account(name);
+    const bool accepted = user && (claimedId == 0 || claimedId == user->userId);
     const Guard settle = settleGuard(++m_loginEpoch, accepted);
     QList<SimNotice> notices;
     if (!accepted) {
@@ -187,7 +230,6 @@ bool SimEngine::ssoLogin(const SsoLoginRecord *record)
     }
     lock.unlock();
     answer(Owner::ClientApp, notices, settle);
-    return true;
 }
 
 bool SimEngine::reqChannelList()

@@ -17,7 +17,8 @@ namespace {
 QString textPosition(const QByteArray &json, int offset)
 {
     offset = qBound(0, offset, json.size());
-    const int lineStart = json.lastIndexOf('\n', offset - 1) + 1;
+    // Searching back from -1 would search from the end of the text: the first byte starts the first line.
+    const int lineStart = offset > 0 ? json.lastIndexOf('\n', offset - 1) + 1 : 0;
     const int line = int(std::count(json.constData(), json.constData() + offset, '\n')) + 1;
     const int column = QString::fromUtf8(json.constData() + lineStart, offset - lineStart).size() + 1;
     return QStringLiteral("line %1, column %2").arg(line).arg(column);

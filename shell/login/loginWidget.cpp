@@ -211,9 +211,16 @@ void loginWidget::on_webcompleted()
     CLogManager::Log_Main_Append(0, u"bRunFormPlatform=%d.", int(param.bRunFormPlatform));
     // The sign-on road is taken once; once it failed, the page is the manual road however often it is
     // prepared again.
-    if (param.bRunFormPlatform && !m_ssoTried
-        && CPlatformConfig::instance().ParseAutoLoginInfo(fieldText(param.configpath, 260), &record)
-        && !param.restartswitchuser) {
+    const QString signOnFile = fieldText(param.configpath, 260);
+    const bool signOnRead
+        = param.bRunFormPlatform && !m_ssoTried && CPlatformConfig::instance().ParseAutoLoginInfo(signOnFile, &record);
+    if (param.bRunFormPlatform && !m_ssoTried && !signOnRead && !signOnFile.isEmpty() && !param.restartswitchuser) {
+        // Missing, or something else than a file of its size stands there (a folder, a FIFO): the log says which.
+        m_ssoTried = true;
+        signOnFailed(QStringLiteral("SSO_FILE_ERROR"));
+        return;
+    }
+    if (signOnRead && !param.restartswitchuser) {
         m_ssoTried = true;
         m_logic.setSsoAccount(fieldText(record.username, int(std::size(record.username))));
         beginLogin();
@@ -225,7 +232,8 @@ void loginWidget::on_webcompleted()
         // Nothing will answer: the user gets the window and the reason instead of a client without one.
         CLogManager::Log_Main_Append(0, u"ssoLogin failed.");
         endLogin();
-        report(QStringLiteral("SSO_ERROR"));
+        signOnFailed(QStringLiteral("SSO_ERROR"));
+        return;
     }
     show();
 }
@@ -251,6 +259,17 @@ void loginWidget::loginFailed(const QString &key)
     showIfFromPlatform();
 }
 
+void loginWidget::signOnFailed(const QString &key)
+{
+    if (loginRunning())
+        stopRunningLogin();
+    tellPage(QStringLiteral("on_show_loading(\"0\")"));
+    show();
+    // The status line holds one short line; these texts say what the user is to do instead, and are longer.
+    application()->getWndManager()->showMessageBox(
+        this, GetString(key), QString(), 2, 0, false, 318, 143, QString(), QString(), 0);
+}
+
 void loginWidget::onServerMsg(uint code, DataHead *data)
 {
     const int32_t result = NoticeReader(data).result();
@@ -260,12 +279,12 @@ void loginWidget::onServerMsg(uint code, DataHead *data)
         if (!loginRunning() || result == 0)
             return;
         if (result == SIM_WORLD_NOT_LOADED) {
-            loginFailed(QStringLiteral("SIM_WORLD_NOT_LOADED"));
+            signOnFailed(QStringLiteral("SIM_WORLD_NOT_LOADED"));
         } else if (result == GATE_RES_ERROR_VER) {
-            loginFailed(QStringLiteral("LOGIN_ERROR_INFO"));
             m_errorInfo = true;
+            signOnFailed(QStringLiteral("LOGIN_ERROR_INFO"));
         } else {
-            loginFailed(QStringLiteral("SSO_ERROR"));
+            signOnFailed(QStringLiteral("SSO_ERROR"));
         }
         return;
     case C_LOGIN_MSG:

@@ -80,6 +80,8 @@ private:
     void stopRunningLogin();
     void showIfFromPlatform();
     void loginFailed(const QString &key);
+    // The automatic sign-in did not happen: the window and the whole reason in a box over it.
+    void signOnFailed(const QString &key);
     void startSsoLogin();
     void gateLoginDone();
     void handOver();

@@ -374,33 +374,17 @@ bool E2eSession::useWorld(const QJsonObject &changes)
 
 bool E2eSession::changeWorld(const std::function<void(QJsonObject &world)> &change)
 {
-    const QString data = m_sandbox->appDir() + QStringLiteral("/data");
-    const QString shipped = QFileInfo(data).symLinkTarget();
-    if (shipped.isEmpty() || !QFile::remove(data) || !QDir().mkpath(data))
-        return false;
-    for (const QFileInfo &entry : QDir(shipped).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (entry.fileName() != QLatin1String("simworld.json")
-            && !QFile::link(entry.absoluteFilePath(), data + QLatin1Char('/') + entry.fileName()))
-            return false;
-    }
-    QFile in(shipped + QStringLiteral("/simworld.json"));
-    if (!in.open(QIODevice::ReadOnly))
+    QFile in(m_sandbox->shippedWorldPath());
+    if (in.fileName().isEmpty() || !in.open(QIODevice::ReadOnly))
         return false;
     QJsonObject world = QJsonDocument::fromJson(in.readAll()).object();
     change(world);
-    QFile out(data + QStringLiteral("/simworld.json"));
-    return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(world).toJson()) > 0;
+    return m_sandbox->setWorld(QJsonDocument(world).toJson());
 }
 
 QString E2eSession::signOnArgument() const
 {
-    const QString ini = m_sandbox->root() + QStringLiteral("/signon.ini");
-    QFile file(ini);
-    if (!file.open(QIODevice::WriteOnly))
-        return QString();
-    file.write("[userinfo]\r\nuserid=0\r\nusername=" + QByteArray("demo").toBase64()
-        + "\r\nnickname=" + QByteArray("Demo").toBase64() + "\r\nruntype=0\r\n");
-    return QStringLiteral("/configpath=") + QString::fromLatin1(ini.toUtf8().toBase64());
+    return m_sandbox->signOnArgument();
 }
 
 bool E2eSession::useHostVideo(bool withHostProgram)

@@ -146,4 +146,36 @@ QString HalviSandbox::exitResult() const
         .value_or(QString());
 }
 
+QString HalviSandbox::signOnArgument() const
+{
+    const QString ini = root() + QStringLiteral("/signon.ini");
+    QFile file(ini);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write("[userinfo]\r\nuserid=0\r\nusername=" + QByteArray("demo").toBase64()
+        + "\r\nnickname=" + QByteArray("Demo").toBase64() + "\r\nruntype=0\r\n");
+    return QStringLiteral("/configpath=") + QString::fromLatin1(ini.toUtf8().toBase64());
+}
+
+QString HalviSandbox::shippedWorldPath() const
+{
+    const QString shipped = QFileInfo(appDir() + QStringLiteral("/data")).symLinkTarget();
+    return shipped.isEmpty() ? QString() : shipped + QStringLiteral("/simworld.json");
+}
+
+bool HalviSandbox::setWorld(const QByteArray &json) const
+{
+    const QString data = appDir() + QStringLiteral("/data");
+    const QString shipped = QFileInfo(data).symLinkTarget();
+    if (shipped.isEmpty() || !QFile::remove(data) || !QDir().mkpath(data))
+        return false;
+    for (const QFileInfo &entry : QDir(shipped).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (entry.fileName() != QLatin1String("simworld.json")
+            && !QFile::link(entry.absoluteFilePath(), data + QLatin1Char('/') + entry.fileName()))
+            return false;
+    }
+    QFile out(data + QStringLiteral("/simworld.json"));
+    return out.open(QIODevice::WriteOnly) && out.write(json) == json.size();
+}
+
 } // namespace halvi::test

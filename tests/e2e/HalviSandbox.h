@@ -45,6 +45,16 @@ public:
     // "ExitResultEx" of section "LOG" of "Tarvo.ini" in the application directory.
     QString exitResult() const;
 
+    // The "/configpath=" argument of a sign-on file for the demo account, written into the sandbox; empty when it
+    // could not be written.
+    QString signOnArgument() const;
+
+    // The shipped world file the sandbox's data folder links to; empty once the folder is its own.
+    QString shippedWorldPath() const;
+    // The data folder becomes a folder of its own (the shipped files linked) with this world file, for the
+    // clients started from now on; false when it failed.
+    bool setWorld(const QByteArray &json) const;
+
 private:
     QTemporaryDir m_dir;
     QProcessEnvironment m_environment;

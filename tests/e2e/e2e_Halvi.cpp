@@ -10,8 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -273,10 +275,13 @@ private slots:
         const QString log = QStringLiteral("noworld");
         auto client = startToLoginWindow(log);
         QVERIFY(client);
-        QVERIFY(logHas(log,
-            QStringLiteral("simulated engine: the world %1/data/simworld.json cannot be used: zones[0].zoneId: -1001 "
-                           "is not a whole number from 0 up")
-                .arg(m_sandbox->appDir())));
+        // The engine reads its world beside the window, and says so once it has.
+        E2E_WAIT(
+            logHas(log,
+                QStringLiteral("simulated engine: the world %1/data/simworld.json cannot be used: zones[0].zoneId: "
+                               "-1001 is not a whole number from 0 up")
+                    .arg(m_sandbox->appDir())),
+            kStartTimeoutMs);
         const QString pid = pidOf(*client);
         QVERIFY(typeDemoAccount(pid));
         QVERIFY(clickSignIn(pid));
@@ -284,6 +289,55 @@ private slots:
         E2E_WAIT(callLogLines(calls).contains(answer), kStartTimeoutMs);
         QVERIFY(saveStillScreen(pid, QStringLiteral("e2e_login_no_world.png")));
         QVERIFY(!logHas(log, QStringLiteral("receive msg C_CHANNEL_GETLIST_MSG.")));
+        QCOMPARE(client->state(), QProcess::Running);
+    }
+
+    // A world of a million users is read beside the login window, not before it: the window comes while the
+    // engine still holds the world's read, a sign-in started then waits for the world, and is answered on it.
+    void millionUserWorldComesAfterTheLoginWindow()
+    {
+        QFile shipped(m_sandbox->shippedWorldPath());
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        QByteArray world = QJsonDocument::fromJson(shipped.readAll()).toJson(QJsonDocument::Compact);
+        const int users = world.indexOf("\"users\":[");
+        QVERIFY(users > 0);
+        QByteArray crowd;
+        crowd.reserve(50 * 1000000);
+        for (int i = 0; i < 1000000; ++i)
+            crowd += "{\"userId\":" + QByteArray::number(3000000 + i) + ",\"nickname\":\"User " + QByteArray::number(i)
+                + "\"},";
+        world.insert(users + int(qstrlen("\"users\":[")), crowd);
+        crowd = QByteArray();
+        QVERIFY(m_sandbox->setWorld(world));
+        world = QByteArray();
+
+        const QString hold = m_sandbox->root() + QStringLiteral("/hold-world");
+        QFile holdFile(hold);
+        QVERIFY(holdFile.open(QIODevice::WriteOnly));
+        holdFile.close();
+        m_sandbox->setEnvironmentVariable(QStringLiteral("HALVI_SIM_WORLD_HOLD"), hold);
+        const QString calls = m_sandbox->root() + QStringLiteral("/calls-bigworld.log");
+        m_sandbox->setEnvironmentVariable(QStringLiteral("HALVI_SIM_CALL_LOG"), calls);
+        auto client = startToLoginWindow(QStringLiteral("bigworld"));
+        // The hold ends with the test, whatever happens, so the client is not left waiting.
+        const auto release = qScopeGuard([&hold] { QFile::remove(hold); });
+        QVERIFY(client);
+        const QString pid = pidOf(*client);
+        QVERIFY(indexOfPrefix(callLogLines(calls), QStringLiteral("world read:")) < 0);
+        QVERIFY(typeDemoAccount(pid));
+        QVERIFY(clickSignIn(pid));
+        E2E_WAIT(indexOfPrefix(callLogLines(calls), QStringLiteral("ZelAudioClientApp::login(")) >= 0, kStartTimeoutMs);
+        // The page's busy sign turns while the sign-in waits: the screen is never still.
+        QVERIFY(saveScreen(QStringLiteral("e2e_login_waits_for_world.png")));
+        QVERIFY(QFile::remove(hold));
+
+        E2E_WAIT(logHas(QStringLiteral("bigworld"), QStringLiteral("receive msg C_CHANNEL_GETLIST_MSG.")),
+            kStartTimeoutMs * 4);
+        const QStringList lines = callLogLines(calls);
+        const QString order = inOrder(lines,
+            { QStringLiteral("ZelAudioClientApp::login("), QStringLiteral("world read: 10000"),
+                QStringLiteral("notice %1 result 0").arg(C_LOGIN_MSG) });
+        QVERIFY2(order.isEmpty(), qPrintable(order));
         QCOMPARE(client->state(), QProcess::Running);
     }
 

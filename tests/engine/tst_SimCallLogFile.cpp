@@ -98,11 +98,15 @@ private slots:
 
         const QStringList log = m_engine.control->callLog();
         QVERIFY(log.size() > 5);
-        // The file holds the calls and, between them, the notices as the engine handed them over.
+        // The file holds the calls and, between them, the notices as the engine handed them over and when the
+        // engine's own world was read.
         const QStringList written = fileLines(m_path);
         QStringList calls = written;
         calls.erase(std::remove_if(calls.begin(), calls.end(),
-                        [](const QString &line) { return line.startsWith(QLatin1String("notice ")); }),
+                        [](const QString &line) {
+                            return line.startsWith(QLatin1String("notice "))
+                                || line.startsWith(QLatin1String("world read: "));
+                        }),
             calls.end());
         QCOMPARE(calls, QStringList { QStringLiteral("an earlier run") } + log);
         const QStringList notices = written.filter(QRegularExpression(QStringLiteral("^notice ")));

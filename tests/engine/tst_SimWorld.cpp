@@ -34,6 +34,22 @@ QString world(const QString &more)
     return QStringLiteral(R"({"accounts": [%1], %2})").arg(QLatin1String(kDemo), more);
 }
 
+// The shipped world as a fuzzer left it: its first bytes overwritten with "untd" and its last newline gone, so
+// the fault lies at the first byte and lines follow it.
+QString fuzzedShippedWorld()
+{
+    QFile file(QCoreApplication::applicationDirPath() + QStringLiteral("/data/simworld.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray bytes = file.readAll();
+    if (bytes.size() < 4 || !bytes.contains('\n'))
+        return QString();
+    bytes.replace(0, 4, "untd");
+    while (bytes.endsWith('\n'))
+        bytes.chop(1);
+    return QString::fromUtf8(bytes);
+}
+
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -92,6 +108,13 @@ private slots:
         QTest::newRow("a string that ends the file")
             << QStringLiteral("{\"accounts\": [%1], \"chatLines\": [\"Hello").arg(QLatin1String(kDemo))
             << "line 1, column 91: a text without its closing quotation mark";
+        QTest::newRow("a fault at the first byte") << fuzzedShippedWorld() << "line 1, column 1: invalid value";
+        QTest::newRow("a fault at the last byte")
+            << QStringLiteral("{\n  \"accounts\": [%1]").arg(QLatin1String(kDemo))
+            << "line 2, column 76: missing a comma or '}' after an object member";
+        QTest::newRow("a fault at a line start")
+            << QStringLiteral("{\n  \"accounts\": [%1]\n}\n{}\n").arg(QLatin1String(kDemo))
+            << "line 4, column 1: the document root must not be followed by other values";
         QTest::newRow("nothing") << " \n" << "the world is empty";
         QTest::newRow("a list") << "[1, 2]" << "the world is a list, not an object";
         QTest::newRow("no accounts") << R"({"zones": [{"zoneId": 1}]})" << R"(no "accounts": nobody can sign in)";
@@ -157,6 +180,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, fault);
+        QVERIFY2(!text.isEmpty(), "the shipped world is in the application directory");
         QVERIFY(writeFile(worldPath(), text.toUtf8()));
         QString error;
         QVERIFY(!m_engine.control->loadWorld(worldPath(), &error));

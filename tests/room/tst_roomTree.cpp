@@ -404,6 +404,33 @@ private slots:
             QCOMPARE(tree->getElement(group, "default.label")->i32(edBase::AtRight), subGroup ? 15 : 25);
     }
 
+    // A group of more users than one list of the engine carries: the tree holds what the list gave, and the
+    // group's row counts every user of the group, as the head bar does.
+    void groupLargerThanOneListCountsEveryUser()
+    {
+        constexpr int kCrowd = 70000;
+        QString users;
+        QString ids;
+        for (int i = 0; i < kCrowd; ++i) {
+            const int id = 300000 + i;
+            users += QStringLiteral("{\"userId\": %1, \"nickname\": \"U%1\"},").arg(id);
+            ids += QStringLiteral(",%1").arg(id);
+        }
+        QString json = world();
+        json.replace(QStringLiteral("\"users\": [\n"), QStringLiteral("\"users\": [\n") + users);
+        json.replace(QStringLiteral("\"users\": [20001, 20002, 20003]"),
+            QStringLiteral("\"users\": [20001, 20002, 20003%1]").arg(ids));
+        start(json, false);
+        const uint32_t inGroup = clientApp()->getGroupUserCount();
+        QVERIFY2(inGroup > 65535, qPrintable(QString::number(inGroup)));
+        UIVTreeScene *tree = room().userTree();
+        _ZELTREEITEM *lobby = room().findGroupItem(kLobby);
+        QVERIFY(lobby);
+        QVERIFY(uint32_t(tree->getChildCount(lobby)) < inGroup);
+        QCOMPARE(text(tree->getElement(lobby, "usr.count")), QString::number(inGroup));
+        QCOMPARE(room().countGroupUsers(lobby), inGroup);
+    }
+
     // Roles that differ only by gender rank by experience; otherwise the higher role comes first.
     void userOrder_data()
     {
@@ -639,7 +666,8 @@ private slots:
     }
 
 private:
-    void start(const QString &json)
+    // Signs in and enters the zone; the own user's item is there unless the group is larger than one list.
+    void start(const QString &json, bool listedWhole = true)
     {
         m_engine = EngineFixture::loadWorld(json);
         QVERIFY(m_engine);
@@ -649,7 +677,8 @@ private:
         AudioApplication::instance()->getWndManager()->registerWnd(QStringLiteral("TreeHost"), m_host);
         QVERIFY(enterZone());
         QCOMPARE(room().in_groupid(), qulonglong(kLobby));
-        QVERIFY(room().findUserItem(kMe));
+        if (listedWhole)
+            QVERIFY(room().findUserItem(kMe));
     }
 
     roomWidget &room() { return m_host->room; }

@@ -15,6 +15,7 @@
 #include "app/CLogManager.h"
 #include "app/CPlatformConfig.h"
 #include "app/IniFile.h"
+#include "app/ProfileFile.h"
 #include "engine/include/GateResultCodes.h"
 #include "engine/include/NoticeCodes.h"
 #include "engine/sim/SimControl.h"
@@ -29,6 +30,7 @@
 #include "zelui/UILineEdit.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFocusEvent>
@@ -37,6 +39,8 @@
 
 #include <cstring>
 #include <memory>
+
+#include <sys/stat.h>
 
 using halvi::test::app;
 using halvi::test::PageHarness;
@@ -80,6 +84,7 @@ using halvi::test::openBoxes;
 using halvi::test::BoxAnswerer;
 using halvi::test::boxText;
 using halvi::test::EngineFixture;
+using halvi::test::waitForBox;
 
 using halvi::test::mainLog;
 
@@ -261,10 +266,7 @@ private slots:
         QTest::newRow("login refused") << C_LOGIN_MSG << 0x5000002 << "LOGIN_ERROR";
         QTest::newRow("login, other") << C_LOGIN_MSG << 7 << "LOGIN_ERROR";
         QTest::newRow("gate refused") << C_GATE_LOGIN_MSG << 0x5000002 << "GATE_ERROR";
-        QTest::newRow("sign-on details") << C_SSO_LOGIN_MSG << int(0x80000005u) << "LOGIN_ERROR_INFO";
-        QTest::newRow("sign-on, other") << C_SSO_LOGIN_MSG << 3 << "SSO_ERROR";
         QTest::newRow("login, no world") << C_LOGIN_MSG << SIM_WORLD_NOT_LOADED << "SIM_WORLD_NOT_LOADED";
-        QTest::newRow("sign-on, no world") << C_SSO_LOGIN_MSG << SIM_WORLD_NOT_LOADED << "SIM_WORLD_NOT_LOADED";
     }
 
     void failureNoticesReportTheirText()
@@ -283,6 +285,34 @@ private slots:
         QCOMPARE(m_login->timeoutTimerId(), 0);
         QCOMPARE(m_login->loginState(), State::Idle);
         // The engine's login is cancelled first.
+        QVERIFY(m_control->callLog().contains(QStringLiteral("ZelAudioClientApp::stopLogin()")));
+        QVERIFY(m_login->accountEdit()->isEnabled());
+        QVERIFY(!m_login->errorInformation());
+    }
+
+    void signOnFailuresShowTheWholeText_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("sign-on details") << int(0x80000005u) << "LOGIN_ERROR_INFO";
+        QTest::newRow("sign-on, other") << 3 << "SSO_ERROR";
+        QTest::newRow("sign-on, no world") << SIM_WORLD_NOT_LOADED << "SIM_WORLD_NOT_LOADED";
+    }
+
+    // A failed sign-on says what the user is to do next, more than the status line holds: the whole text comes
+    // in a box over the window.
+    void signOnFailuresShowTheWholeText()
+    {
+        QFETCH(int, result);
+        QFETCH(QString, key);
+        QVERIFY(openLogin());
+        startSilentLogin();
+        m_control->clearCallLog();
+        EngineFixture::inject(C_SSO_LOGIN_MSG, simNoticeBlock(result));
+        QVERIFY(EngineFixture::waitIdle());
+        expectSignOnBox(key);
+        QCOMPARE(m_login->timeoutTimerId(), 0);
+        QCOMPARE(m_login->loginState(), State::Idle);
         QVERIFY(m_control->callLog().contains(QStringLiteral("ZelAudioClientApp::stopLogin()")));
         QVERIFY(m_login->accountEdit()->isEnabled());
         QCOMPARE(m_login->errorInformation(), key == QLatin1String("LOGIN_ERROR_INFO"));
@@ -532,7 +562,8 @@ private slots:
         setStart(true, writeSignOnFile(QStringLiteral("nobody")), false);
         QVERIFY(openLogin());
         QTRY_VERIFY_WITH_TIMEOUT(m_login->isVisible(), kWait);
-        QTRY_COMPARE(m_page->text(QStringLiteral("#statusText")), GetString(QStringLiteral("LOGIN_ERROR_INFO")));
+        expectSignOnBox(QStringLiteral("LOGIN_ERROR_INFO"));
+        halvi::test::closeBoxes();
         QCOMPARE(m_login->timeoutTimerId(), 0);
         QVERIFY(m_login->errorInformation());
 
@@ -559,8 +590,7 @@ private slots:
         setStart(true, writeSignOnFile(QStringLiteral("demo")), false);
         m_control->failNextCall(QStringLiteral("ssoLogin"), 0);
         QVERIFY(openLogin());
-        QVERIFY(m_login->isVisible());
-        QTRY_COMPARE(m_page->text(QStringLiteral("#statusText")), GetString(QStringLiteral("SSO_ERROR")));
+        expectSignOnBox(QStringLiteral("SSO_ERROR"));
         QCOMPARE(m_login->timeoutTimerId(), 0);
         QCOMPARE(m_login->loginState(), State::Idle);
         // The sign-on road is tried once: a page prepared again does not start it a second time.
@@ -568,13 +598,56 @@ private slots:
         QCOMPARE(countStarting(m_control->callLog(), QStringLiteral("ZelAudioClientApp::ssoLogin(")), 1);
     }
 
-    void unreadableSignOnFileFallsBackToTheWindow()
+    void signOnFilesThatSignNobodyIn_data()
     {
-        setStart(true, m_appDir.filePath(QStringLiteral("missing.ini")), false);
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("tried");
+        // Read, but naming nobody: the engine refuses the details.
+        QTest::newRow("garbage") << "garbage" << "LOGIN_ERROR_INFO" << true;
+        QTest::newRow("empty") << "empty" << "LOGIN_ERROR_INFO" << true;
+        // Not read at all: no sign-on is tried.
+        QTest::newRow("missing") << "missing" << "SSO_FILE_ERROR" << false;
+        QTest::newRow("a folder") << "folder" << "SSO_FILE_ERROR" << false;
+        QTest::newRow("a FIFO") << "fifo" << "SSO_FILE_ERROR" << false;
+        QTest::newRow("oversize") << "oversize" << "SSO_FILE_ERROR" << false;
+    }
+
+    // However the sign-on file fails, the window comes with the whole reason; a file that is no file of its size
+    // is not waited on.
+    void signOnFilesThatSignNobodyIn()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, key);
+        QFETCH(bool, tried);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("sso.ini"));
+        const QByteArray name = QFile::encodeName(path);
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        } else if (kind != QLatin1String("missing")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            if (kind == QLatin1String("garbage")) {
+                QByteArray bytes;
+                for (int i = 0; i < 4096; ++i)
+                    bytes.append(char((i * 7919 + 13) % 256));
+                QCOMPARE(file.write(bytes), qint64(bytes.size()));
+            } else if (kind == QLatin1String("oversize")) {
+                QVERIFY(file.resize(ProfileFile::MaxBytes + 1));
+            }
+        }
+        setStart(true, path, false);
         QVERIFY(openLogin());
-        QVERIFY(m_login->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(m_login->isVisible(), kWait);
+        expectSignOnBox(key);
         QVERIFY(EngineFixture::waitIdle());
-        QCOMPARE(countStarting(m_control->callLog(), QStringLiteral("ZelAudioClientApp::ssoLogin(")), 0);
+        QCOMPARE(countStarting(m_control->callLog(), QStringLiteral("ZelAudioClientApp::ssoLogin(")), tried ? 1 : 0);
+        QCOMPARE(m_login->loginState(), State::Idle);
+        QCOMPARE(m_login->timeoutTimerId(), 0);
     }
 
     // ---- Keyboard and window ----
@@ -717,6 +790,19 @@ private:
     {
         QFocusEvent event(QEvent::FocusIn, Qt::OtherFocusReason);
         QCoreApplication::sendEvent(edit, &event);
+    }
+
+    // One box over the login window, and in it the whole text of the key; the status line cuts nothing as it
+    // says nothing.
+    void expectSignOnBox(const QString &key)
+    {
+        tipsWidget *box = waitForBox(kWait);
+        QVERIFY2(box, "a box over the login window");
+        QCOMPARE(box->parentWidget(), static_cast<QWidget *>(m_login));
+        QVERIFY(!GetString(key).isEmpty());
+        QCOMPARE(boxText(box), GetString(key));
+        QVERIFY(m_login->isVisible());
+        QCOMPARE(m_page->text(QStringLiteral("#statusText")), QString());
     }
 
     QString writeSignOnFile(const QString &userName)
