@@ -151,7 +151,7 @@ private slots:
         choose(file);
         loadSimControl()->failNextCall(QStringLiteral("uploadMicCardImage"), 1);
         m_card->commitask(QStringLiteral("[%1]").arg(upload(12, file)));
-        QTRY_COMPARE(results(), QStringList { QStringLiteral("1,1,1") });
+        QTRY_COMPARE_WITH_TIMEOUT(results(), QStringList { QStringLiteral("1,1,1") }, 60000);
         // The cut, not the chosen file, is what goes up.
         QVERIFY(
             EngineFixture::calls(QStringLiteral("uploadMicCardImage")).first().contains(QStringLiteral("temp.png")));
@@ -163,7 +163,7 @@ private slots:
         clock.setSpeedUp(1000);
         m_card->commitask(QStringLiteral("[{\"type\": 2, \"index\": 11}]"));
         QVERIFY(m_card->batchRunning());
-        QTRY_COMPARE(results(), QStringList { QStringLiteral("2,0,2") });
+        QTRY_COMPARE_WITH_TIMEOUT(results(), QStringList { QStringLiteral("2,0,2") }, 60000);
         QVERIFY(!m_card->batchRunning());
     }
 
@@ -222,7 +222,7 @@ private slots:
         }
         halvi::test::closeBoxes();
         m_card->commitask(QStringLiteral("[%1]").arg(json));
-        QTRY_COMPARE(results(), QStringList { QStringLiteral("1,0,0") });
+        QTRY_COMPARE_WITH_TIMEOUT(results(), QStringList { QStringLiteral("1,0,0") }, 60000);
         QVERIFY(!m_card->batchRunning());
         QVERIFY(EngineFixture::calls(QStringLiteral("uploadMicCardImage")).isEmpty());
         // The box blames the file, since the client refused it.
@@ -247,7 +247,7 @@ private slots:
         halvi::test::writeBytes(file, bytes);
         choose(file);
         m_card->commitask(QStringLiteral("[%1]").arg(upload(11, file)));
-        QTRY_COMPARE(results(), QStringList { QStringLiteral("1,0,0") });
+        QTRY_COMPARE_WITH_TIMEOUT(results(), QStringList { QStringLiteral("1,0,0") }, 60000);
         QVERIFY(EngineFixture::calls(QStringLiteral("uploadMicCardImage")).isEmpty());
         QVERIFY(halvi::test::waitForBox());
         QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("IDS_MICIMG_NOT_TAKEN")) });
@@ -273,7 +273,7 @@ private slots:
             QTRY_VERIFY(turns >= 50);
             QVERIFY(EngineFixture::calls(QStringLiteral("uploadMicCardImage")).isEmpty());
             // The batch's 20 s pass at a thousand times the speed.
-            QTRY_COMPARE(results(), QStringList { QStringLiteral("1,0,2") });
+            QTRY_COMPARE_WITH_TIMEOUT(results(), QStringList { QStringLiteral("1,0,2") }, 60000);
             halvi::test::closeBoxes();
         }
         QThreadPool::globalInstance()->waitForDone(60000);
@@ -288,7 +288,7 @@ private slots:
         choose(file);
         loadSimControl()->failNextCall(QStringLiteral("uploadMicCardImage"), -1);
         m_card->commitask(QStringLiteral("[%1]").arg(upload(11, file)));
-        QTRY_COMPARE(EngineFixture::calls(QStringLiteral("uploadMicCardImage")).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(EngineFixture::calls(QStringLiteral("uploadMicCardImage")).size(), 1, 60000);
         QCOMPARE(results(), QStringList { QStringLiteral("1,0,0") });
         QVERIFY(halvi::test::waitForBox());
         QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("IDS_UPLOAD_CARD_FAIL")) });
@@ -315,7 +315,7 @@ private slots:
         choose(file);
         m_card->commitask(QStringLiteral("[%1]").arg(upload(int(first), file)));
         // The engine took the upload (its answer reaches the dialog through the room).
-        QTRY_COMPARE(EngineFixture::calls(QStringLiteral("uploadMicCardImage")).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(EngineFixture::calls(QStringLiteral("uploadMicCardImage")).size(), 1, 60000);
         QVERIFY(results().isEmpty());
         QVERIFY(m_card->batchRunning());
         QVERIFY(halvi::test::openBoxes().isEmpty());

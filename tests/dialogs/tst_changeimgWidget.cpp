@@ -422,7 +422,8 @@ private slots:
                     .toBool());
         QVERIFY(page->click(QStringLiteral("#btnOk")));
         QVERIFY(EngineFixture::waitIdle());
-        QTRY_COMPARE(uploads().size(), 1);
+        // The cut of the largest photos is decoded on a worker, seconds on a busy machine.
+        QTRY_COMPARE_WITH_TIMEOUT(uploads().size(), 1, 60000);
         const QString path = uploadedFile(uploads().first());
         QCOMPARE(path, changeimgLogic::uploadFile());
         QCOMPARE(uploads().first().startsWith(QStringLiteral("(1001, ")), type == 1);

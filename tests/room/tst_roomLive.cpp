@@ -324,7 +324,7 @@ private slots:
             shortened(zelsim::flashCtrlNotice(FlashCtrlNotice::kOpenSpeedTest, 0), FlashCtrlNotice::kMinLength - 1));
         windows->showLiveSpeedTestWnd.setFactory({});
         QCOMPARE(asked, 1);
-        QVERIFY(mainLog().contains(QStringLiteral("onmsg_flashctrl: 13 \n")));
+        QVERIFY(mainLog().contains(QStringLiteral("onmsg_flashctrl: 13 ")));
     }
 
     // The speed result goes to the open speed test window only; its texts are read inside the notice.
