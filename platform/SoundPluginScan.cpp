@@ -56,7 +56,9 @@ SoundSystemCall *soundSystemFunction(const char *name)
 }
 
 // What GStreamer scans when its system path is not set: the plug-ins in the user's data folder, then the
-// "gstreamer-1.0" folder beside its own library. Empty when the library or that folder cannot be found.
+// "gstreamer-1.0" folder beside its own library. Empty when the library or that folder cannot be found. The folder
+// is named as the loader named the library, links unresolved, as GStreamer names it: the registry keeps each
+// plug-in's path, and a path spelt otherwise would make the next start scan every plug-in again.
 QByteArray defaultSystemPath()
 {
     Dl_info library {};
@@ -64,8 +66,7 @@ QByteArray defaultSystemPath()
     if (!init || !dladdr(init, &library) || !library.dli_fname)
         return {};
     const QString installed
-        = QFileInfo(QFileInfo(QString::fromLocal8Bit(library.dli_fname)).canonicalFilePath()).absolutePath()
-        + QStringLiteral("/gstreamer-1.0");
+        = QFileInfo(QString::fromLocal8Bit(library.dli_fname)).absolutePath() + QStringLiteral("/gstreamer-1.0");
     if (!QFileInfo(installed).isDir())
         return {};
     const QString own = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
