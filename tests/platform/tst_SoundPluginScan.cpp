@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QWidget>
 #include <QtTest>
@@ -148,6 +149,26 @@ private slots:
         // Nothing is held any more: waiting is over at once.
         SoundPluginScan::waitUntilDone();
         QVERIFY(!SoundPluginScan::pending());
+
+        // The next start, with the environment as the user has it, finds the registry current and writes nothing:
+        // the held scan named every plug-in as GStreamer names it.
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        if (python.isEmpty())
+            QSKIP("no python3 to start the sound system in a process of its own");
+        const QFileInfo registry(QDir(registryFolder()).entryInfoList({ QStringLiteral("registry.*.bin") }).first());
+        const QDateTime written = registry.lastModified();
+        QProcess next;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QString::fromLatin1(kSystemPath));
+        environment.insert(QStringLiteral("GST_DEBUG"), QStringLiteral("GST_REGISTRY:4"));
+        next.setProcessEnvironment(environment);
+        next.start(python,
+            { QStringLiteral("-c"),
+                QStringLiteral("import ctypes; ctypes.CDLL('libgstreamer-1.0.so.0').gst_init(None, None)") });
+        QVERIFY(next.waitForFinished(120000));
+        const QByteArray said = next.readAllStandardError();
+        QVERIFY2(said.contains("Registry cache has not changed"), said.right(2000).constData());
+        QCOMPARE(QFileInfo(registry.filePath()).lastModified(), written);
     }
 };
 
