@@ -5,6 +5,7 @@
 #include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
 #include "support/PictureFiles.h"
+#include "support/GuiTurns.h"
 #include "support/PoolHold.h"
 #include "support/TestClock.h"
 #include "support/TestFiles.h"
@@ -265,12 +266,9 @@ private slots:
         {
             halvi::test::PoolHold hold;
             QVERIFY(hold.holds());
-            int turns = 0;
-            QTimer ticks;
-            connect(&ticks, &QTimer::timeout, [&turns] { ++turns; });
-            ticks.start(1);
+            const halvi::test::GuiTurns turns;
             m_card->commitask(QStringLiteral("[%1]").arg(upload(11, file)));
-            QTRY_VERIFY(turns >= 50);
+            QTRY_VERIFY(turns.count() >= 50);
             QVERIFY(EngineFixture::calls(QStringLiteral("uploadMicCardImage")).isEmpty());
             // The batch's 20 s pass at a thousand times the speed.
             QTRY_COMPARE_WITH_TIMEOUT(results(), QStringList { QStringLiteral("1,0,2") }, 60000);
@@ -380,12 +378,9 @@ private slots:
         {
             halvi::test::PoolHold hold;
             QVERIFY(hold.holds());
-            int turns = 0;
-            QTimer ticks;
-            connect(&ticks, &QTimer::timeout, [&turns] { ++turns; });
-            ticks.start(1);
+            const halvi::test::GuiTurns turns;
             m_page->eval(QStringLiteral("choose(0); 0"));
-            QTRY_VERIFY(turns >= 50);
+            QTRY_VERIFY(turns.count() >= 50);
             QCOMPARE(m_page->eval(QStringLiteral("places[0].change === null")).toBool(), true);
             QCOMPARE(m_page->text(QStringLiteral("#status")), QStringLiteral("Reading the picture..."));
         }

@@ -20,6 +20,7 @@
 #include "support/BlockedOptionsFile.h"
 #include "support/MainLog.h"
 #include "support/PictureFiles.h"
+#include "support/GuiTurns.h"
 #include "support/PoolHold.h"
 #include "support/TestFiles.h"
 #include "zelui/ZelResourceManager.h"
@@ -512,15 +513,12 @@ private slots:
         QVERIFY(page);
         halvi::test::PoolHold hold;
         QVERIFY(hold.holds());
-        int turns = 0;
-        QTimer ticks;
-        connect(&ticks, &QTimer::timeout, [&turns] { ++turns; });
-        ticks.start(1);
+        const halvi::test::GuiTurns turns;
         m_chosen = file("12000.jpg");
         QVERIFY(page->click(QStringLiteral("#btnChoose")));
         const QString waiting = QStringLiteral("document.getElementById('busy').className === 'on' && "
                                                "document.getElementById('frame').style.display === 'none'");
-        QTRY_VERIFY_WITH_TIMEOUT(turns >= 50 && page->eval(waiting).toBool(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(turns.count() >= 50 && page->eval(waiting).toBool(), 60000);
         QVERIFY(halvi::test::boxTexts().isEmpty());
         hold.end();
         QVERIFY(page->waitFor(QStringLiteral("document.getElementById('frame').style.display === '' && "
