@@ -40,17 +40,23 @@ inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 60000)
     return true;
 }
 
-// The process's resident size in MiB; -1 when it cannot be read.
-inline double residentMiB()
+// A size of /proc/self/status ("VmRSS:", "VmHWM:") in MiB; -1 when it cannot be read.
+inline double statusMiB(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return -1;
+}
+
+// The process's resident size in MiB; -1 when it cannot be read.
+inline double residentMiB()
+{
+    return statusMiB("VmRSS:");
 }
 
 // Minor page faults the process has taken: each is a page touched for the first time (or given back and touched

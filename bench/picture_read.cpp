@@ -36,18 +36,7 @@ struct Run
     ImageGate::Verdict verdict = ImageGate::Verdict::Acceptable;
 };
 
-// A value of /proc/self/status in MiB; -1 when it cannot be read.
-double statusMiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return -1;
-}
+using bench::statusMiB;
 
 bool resetPeak()
 {
