@@ -128,12 +128,11 @@ void ZelFloatManager::show(bool visible)
     move_playbar();
     if (!pointerOverProxy())
         collapse_playbar();
-    if (m_playbar && !m_playbarSuppressed)
-        m_playbar->setVisible(true);
     if (m_proxy) {
         m_proxy->show();
         m_proxy->raise();
     }
+    show_playbar_with_video();
     if (m_volume)
         m_volume->setValue(get_volume());
 }
@@ -187,6 +186,14 @@ bool ZelFloatManager::pointerOverProxy() const
     const QPoint origin
         = m_proxy->parentWidget() ? m_proxy->parentWidget()->mapToGlobal(m_proxy->pos()) : m_proxy->pos();
     return QRect(origin, m_proxy->size()).contains(QCursor::pos());
+}
+
+void ZelFloatManager::show_playbar_with_video()
+{
+    // The bar is a window of its own, which Qt would show even while the pane or the main window holding the video
+    // is hidden (the room's video page loads before anyone signs in): it shows only where the video is on screen.
+    if (m_playbar && !m_playbarSuppressed && m_proxy && m_proxy->isVisible())
+        m_playbar->setVisible(true);
 }
 
 void ZelFloatManager::set_palybar_visible(bool visible)
@@ -275,6 +282,12 @@ bool ZelFloatManager::eventFilter(QObject *watched, QEvent *event)
             // The bar is a window of its own: it goes with the video, also when the page holding the video is
             // hidden (another group's video takes the room).
             m_playbar->hide();
+        } else if (type == QEvent::Show && m_playbar) {
+            // ...and comes back with it, folded until the pointer is on the video.
+            move_playbar();
+            if (!pointerOverProxy())
+                collapse_playbar();
+            show_playbar_with_video();
         }
     } else if (m_playbar && watched == m_playbar) {
         if (type == QEvent::Leave && !pointerOverProxy())

@@ -64,6 +64,8 @@ private:
     void create_playbar();
     void create_fullscreen();
     void collapse_playbar();
+    // Shows the play bar when it is not suppressed and the video it serves is on screen.
+    void show_playbar_with_video();
     bool pointerOverProxy() const;
     // The screen the video is on, where full screen goes.
     QScreen *videoScreen() const;

@@ -164,6 +164,25 @@ QList<qulonglong> E2eSession::windowInfo(qulonglong id)
     return values.size() == 5 ? values : QList<qulonglong>();
 }
 
+QList<QRect> E2eSession::viewableWindows(const QString &pid)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tool.start(QStringLiteral(HALVI_E2E_XTOOL), { QStringLiteral("windows"), pid });
+    if (!tool.waitForFinished(kToolTimeoutMs) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+        tool.kill();
+        qWarning() << "e2e_xtool windows" << pid << "failed";
+        return {};
+    }
+    QList<QRect> places;
+    for (const QByteArray &line : tool.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() == 5)
+            places.append(QRect(parts[1].toInt(), parts[2].toInt(), parts[3].toInt(), parts[4].toInt()));
+    }
+    return places;
+}
+
 QRect E2eSession::viewablePlace(qulonglong id)
 {
     return toolPlace({ QStringLiteral("onscreen"), QString::number(id) });
@@ -253,6 +272,30 @@ int E2eSession::flashWindowsNamed(const QString &log) const
     for (; it.hasNext(); it.next())
         ++count;
     return count;
+}
+
+QMap<qint64, QString> E2eSession::hostsOf(qint64 pid)
+{
+    QMap<qint64, QString> hosts;
+    if (pid <= 0)
+        return hosts;
+    // A child is listed by the thread that started it.
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile list(tasks.filePath(task + QStringLiteral("/children")));
+        if (!list.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &id : list.readAll().split(' ')) {
+            const qint64 child = id.trimmed().toLongLong();
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(child));
+            if (child <= 0 || !cmdline.open(QIODevice::ReadOnly))
+                continue;
+            const QList<QByteArray> arguments = cmdline.readAll().split('\0');
+            if (arguments.value(0).endsWith("/HalviLive"))
+                hosts.insert(child, QString::fromLocal8Bit(arguments.join(' ').trimmed()));
+        }
+    }
+    return hosts;
 }
 
 QStringList E2eSession::logMessages(const QString &log) const

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -73,6 +74,9 @@ public:
     // The place on the screen of the X window of that id while it is viewable (mapped, and every window around
     // it too); empty when it is not, or there is none.
     [[nodiscard]] static QRect viewablePlace(qulonglong id);
+    // The places on the screen of every viewable window of the process ("windows" of the test tool); empty when
+    // it has none, or the tool failed (with a warning).
+    [[nodiscard]] static QList<QRect> viewableWindows(const QString &pid);
     // The process's modal window (an open message or file box) on the screen; empty while none is open.
     [[nodiscard]] static QRect boxRect(const QString &pid);
     // Presses and releases a key (an X key name) in the process's modal window (an open message or file box); a
@@ -97,6 +101,9 @@ public:
     QString hostLog(const QString &log) const;
     qulonglong newestFlashWindow(const QString &log) const;
     int flashWindowsNamed(const QString &log) const;
+    // The live-video host programs (HalviLive) among the process's children: pid and command line (arguments
+    // joined by blanks). None for a pid of 0 or below.
+    static QMap<qint64, QString> hostsOf(qint64 pid);
 
     // The messages of the named main log, and whether one equals or starts with the text.
     QStringList logMessages(const QString &log) const;

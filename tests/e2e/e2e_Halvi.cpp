@@ -259,6 +259,28 @@ private slots:
         QCOMPARE(client->state(), QProcess::Running);
     }
 
+    // The room's video page loads with the main window, hidden behind the login window, and asks for its video to
+    // show: no play bar of it may come on screen then. On a small screen the pointer, in the screen's middle, lies
+    // where the hidden video would be, so a bar shown there was not folded away (a black bar with a full-screen
+    // button beside the login window). Only the login window is on the screen, before and after typing in it.
+    void noVideoBarBesideTheLoginWindow()
+    {
+        const QString log = QStringLiteral("small");
+        auto client = startToLoginWindow(log);
+        QVERIFY(client);
+        const QString pid = pidOf(*client);
+        // As the video shows, it hands its window to the main window, which passes it on to the live-video host.
+        E2E_WAIT(logHas(log, QStringLiteral("gameplayProxy::send_ipcmsg, type=5.")), kStartTimeoutMs);
+        QVERIFY(typeDemoAccount(pid));
+        const QRect login = m_session->windowRect(pid);
+        QVERIFY(login.isValid());
+        QVERIFY(saveStillScreen(pid, QStringLiteral("e2e_login_small_screen.png")));
+        QCOMPARE(m_session->viewableWindows(pid), QList<QRect> { login });
+        QCOMPARE(client->state(), QProcess::Running);
+        client->kill();
+        QVERIFY(client->waitForFinished());
+    }
+
     // A world file the simulated engine cannot use is named in the main log with the place at fault and what is
     // wrong there; signing in then answers that the world could not be loaded, not that the password is wrong.
     void brokenWorldIsNamedAndSignInSaysSo()

@@ -27,6 +27,8 @@
 //                                  process's main window taken 100 ms apart agree, the given rectangles of the
 //                                  window (a video, a ticker) left out, then saves the whole screen; 1 when the
 //                                  window never stood still (the screen is saved anyway), 3 without the window.
+//   e2e_xtool windows <pid>        prints "id x y width height" of every viewable window of the process on the
+//                                  screen (with _NET_WM_PID, also inside a window manager's frame), one a line.
 //   e2e_xtool tray                 stands in for a desktop's system tray: owns the screen's tray selection until
 //                                  it is killed (it docks no icon), so a client finds a tray to minimise to;
 //                                  prints "ready" once it owns it.
@@ -80,19 +82,18 @@ std::vector<unsigned long> propertyItems(Display *display, Window window, Atom p
     return items;
 }
 
-// The shown top-level windows whose _NET_WM_PID is the given process.
-std::vector<Window> shownWindows(Display *display, unsigned long pid)
+// The viewable windows among the window's children whose _NET_WM_PID is the process; with `throughFrames`, also
+// those further down in children that name no process (a window manager's frames), the search ending at each
+// window of a process.
+void viewableWindowsOf(
+    Display *display, Window window, Atom pidAtom, unsigned long pid, bool throughFrames, std::vector<Window> &found)
 {
-    std::vector<Window> found;
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
-    if (pidAtom == None)
-        return found;
     Window root = 0;
     Window parent = 0;
     Window *children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return found;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return;
     for (unsigned int i = 0; i < count; ++i) {
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
@@ -100,9 +101,20 @@ std::vector<Window> shownWindows(Display *display, unsigned long pid)
         const std::vector<unsigned long> pids = propertyItems(display, children[i], pidAtom, XA_CARDINAL);
         if (pids.size() == 1 && pids.front() == pid)
             found.push_back(children[i]);
+        else if (throughFrames && pids.empty())
+            viewableWindowsOf(display, children[i], pidAtom, pid, throughFrames, found);
     }
     if (children)
         XFree(children);
+}
+
+// The shown top-level windows whose _NET_WM_PID is the given process.
+std::vector<Window> shownWindows(Display *display, unsigned long pid)
+{
+    std::vector<Window> found;
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+    if (pidAtom != None)
+        viewableWindowsOf(display, DefaultRootWindow(display), pidAtom, pid, false, found);
     return found;
 }
 
@@ -490,6 +502,24 @@ int where(const Target &target)
     return onShownWindow(target, printPlace);
 }
 
+int printWindows(unsigned long pid)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return 2;
+    std::vector<Window> found;
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+    if (pidAtom != None)
+        viewableWindowsOf(display, DefaultRootWindow(display), pidAtom, pid, true, found);
+    for (Window window : found) {
+        const QRect place = screenPlace(display, window);
+        std::printf("%lu %d %d %d %d\n", static_cast<unsigned long>(window), place.x(), place.y(), place.width(),
+            place.height());
+    }
+    XCloseDisplay(display);
+    return 0;
+}
+
 // Whether the window's _NET_WM_WINDOW_TYPE names the type.
 bool hasWindowType(Display *display, Window window, Atom wanted)
 {
@@ -649,7 +679,7 @@ int main(int argc, char **argv)
             "type <pid> <text> | key <pid> <keysym> down|up | focus <pid> | unfocus <pid> | "
             "doubleclick <pid> <x> <y> | rclick <pid> <x> <y> | where <pid> | popup <pid> | move <pid> <x> <y> | "
             "glide <pid> <x0> <y0> <x1> <y1> <ms> | drag <pid> <x> <y> <dx> <dy> | bypass <pid> | window <id> | "
-            "onscreen <id> | still <pid> <file> "
+            "onscreen <id> | windows <pid> | still <pid> <file> "
             "[<x> <y> <width> <height>]... | tray\n");
         return 2;
     }
@@ -665,6 +695,8 @@ int main(int argc, char **argv)
         return popup(parseTarget(argv[2]).pid);
     if (command == "shown")
         return isShown(parseTarget(argv[2]).pid);
+    if (command == "windows")
+        return printWindows(parseTarget(argv[2]).pid);
     if (command == "close")
         return closeWindows(parseTarget(argv[2]).pid);
     if (command != "shot")

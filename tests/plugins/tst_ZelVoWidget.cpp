@@ -52,12 +52,15 @@ QVariantMap rect(int left, int top, int width, int height)
     return { { "nleft", left }, { "ntop", top }, { "nwidth", width }, { "nheight", height } };
 }
 
-// A proxy-mode video with its play bar on the host, shown over the page's rectangle.
+// A proxy-mode video with its play bar on the host, shown over the page's rectangle in the shown main window.
 std::unique_ptr<QWidget> shownVideo(MainStub &main, const QVariantMap &pageRect = rect(0, 0, 320, 240))
 {
     main.room->rect = pageRect;
     auto video = createVideo();
     setHost(video.get(), &main);
+    main.show();
+    if (!QTest::qWaitForWindowExposed(&main))
+        qWarning("the main window was not exposed");
     setVisible(video.get(), true);
     return video;
 }
@@ -378,12 +381,50 @@ private slots:
         QVERIFY(!bar->isVisible());
     }
 
+    // The room's video page is loaded, and asks for its video to show, while the main window and its video pane are
+    // still hidden (before anyone signed in): the bar, a window of its own, waits for the video to be on screen,
+    // comes with it, folded until the pointer is on the video, and goes with it.
+    void playbarOnlyWithTheVideoOnScreen()
+    {
+        MainStub main;
+        main.room->rect = rect(0, 0, 320, 240);
+        auto video = createVideo();
+        setHost(video.get(), &main);
+        main.pane->hide();
+        // The pointer on the video, as it was on a small screen, where the bar was not folded.
+        QCursor::setPos(main.mapToGlobal(QPoint(160, 120)));
+        setVisible(video.get(), true);
+        QWidget *bar = barOf(main);
+        QVERIFY(bar);
+        QVERIFY(!bar->isVisible());
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(!bar->isVisible());
+        main.pane->show();
+        QVERIFY(proxyOf(main)->isVisible());
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->height(), 40);
+        main.pane->hide();
+        QVERIFY(!bar->isVisible());
+        QCursor::setPos(main.mapToGlobal(QPoint(500, 500)));
+        main.pane->show();
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->size(), QSize(0, 0));
+        // Suppressed by the room, it stays away when the video comes back.
+        emit main.room->show_palybar(false);
+        main.pane->hide();
+        main.pane->show();
+        QVERIFY(!bar->isVisible());
+    }
+
     void playbarSuppressedByTheRoom()
     {
         MainStub main;
         main.room->rect = rect(0, 0, 320, 240);
         auto video = createVideo();
         setHost(video.get(), &main);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
         emit main.room->show_palybar(false);
         setVisible(video.get(), true);
         QVERIFY(!barOf(main)->isVisible());
