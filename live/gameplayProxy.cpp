@@ -13,6 +13,7 @@
 #include "framework/GetString.h"
 #include "framework/wndManager.h"
 #include "platform/HostMessageTypes.h"
+#include "platform/SoundPluginScan.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -271,7 +272,7 @@ void gameplayProxy::creatProxyWnd()
             d->m_hosts.push_back({ process });
             process->setProgram(program);
             process->setArguments(arguments);
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            QProcessEnvironment environment = SoundPluginScan::userEnvironment();
             environment.insert(QString::fromLatin1(kChannelVariable), channelName());
             process->setProcessEnvironment(environment);
             // Nobody reads the host's output; a full pipe must never stall it.

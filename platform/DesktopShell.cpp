@@ -1,5 +1,7 @@
 #include "DesktopShell.h"
 
+#include "platform/SoundPluginScan.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -121,7 +123,12 @@ bool DesktopShell::startDetached(
 {
     if (program.isEmpty())
         return false;
-    return QProcess::startDetached(program, arguments, workingDirectory, processId);
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(workingDirectory);
+    process.setProcessEnvironment(SoundPluginScan::userEnvironment());
+    return process.startDetached(processId);
 }
 
 QString DesktopShell::userDataFolder()

@@ -22,7 +22,8 @@ public:
 
     // Starts the program with exactly these arguments, detached from this process and never through a shell,
     // so blanks, quotes and shell characters in an argument reach the program unchanged. False when the
-    // program cannot be started. An empty working directory keeps this process's one.
+    // program cannot be started. An empty working directory keeps this process's one. The program gets the user's
+    // environment (SoundPluginScan::userEnvironment).
     static bool startDetached(const QString &program, const QStringList &arguments,
         const QString &workingDirectory = QString(), qint64 *processId = nullptr);
 

@@ -29,6 +29,7 @@ enum class State { Free, Held, Running, Done };
 struct Scan
 {
     State state = State::Free;
+    bool pathSet = false; // the system path is the hold's, held or ended, not the user's
     QByteArray released; // the system path that ends the hold
     QThread *thread = nullptr;
     QObject *watch = nullptr;
@@ -145,6 +146,7 @@ bool SoundPluginScan::holdOnFirstStart()
         return false;
     s.released = released;
     qputenv(kSystemPath, kHeldPath);
+    s.pathSet = true;
     s.state = State::Held;
     return true;
 }
@@ -158,7 +160,8 @@ void SoundPluginScan::scanAfterFirstWindow()
     qInfo("sound plug-ins: no registry in the user's cache yet; the scan waits for the first window");
     s.watch = new FirstWindowWatch(app);
     app->installEventFilter(s.watch);
-    // The programs started after the client ends (the launcher) get the environment as the user left it.
+    // The hold ends at the latest as the client quits, and the scan it held back runs to its end: the next start
+    // finds the registry.
     QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] {
         Scan &s = scan();
         if (s.state == State::Held) {
@@ -167,6 +170,14 @@ void SoundPluginScan::scanAfterFirstWindow()
         }
         waitUntilDone();
     });
+}
+
+QProcessEnvironment SoundPluginScan::userEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (scan().pathSet)
+        environment.remove(QString::fromLatin1(kSystemPath));
+    return environment;
 }
 
 bool SoundPluginScan::pending()

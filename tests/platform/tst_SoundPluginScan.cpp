@@ -4,6 +4,7 @@
 #include "support/PageHarness.h"
 #include "support/TestMain.h"
 
+#include "platform/DesktopShell.h"
 #include "platform/SoundPluginScan.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
 
@@ -44,6 +46,42 @@ int environmentPlace(const char *name)
             return i;
     }
     return -1;
+}
+
+// The environment of a program started through the desktop shell, as it wrote it; empty when it wrote none in time.
+QProcessEnvironment startedProgramsEnvironment(const QString &folder)
+{
+    const QString written = folder + QStringLiteral("/environment");
+    // The program writes beside the file and then moves it there, so the file is never read half written.
+    if (!DesktopShell::startDetached(QStringLiteral("/bin/sh"),
+            { QStringLiteral("-c"), QStringLiteral("env -0 > \"$1.part\" && mv \"$1.part\" \"$1\""),
+                QStringLiteral("sh"), written }))
+        return QProcessEnvironment();
+    if (!QTest::qWaitFor([&] { return QFileInfo::exists(written); }, 60000))
+        return QProcessEnvironment();
+    QFile file(written);
+    QProcessEnvironment environment;
+    if (!file.open(QIODevice::ReadOnly))
+        return environment;
+    for (const QByteArray &entry : file.readAll().split('\0')) {
+        const int equals = entry.indexOf('=');
+        if (equals > 0)
+            environment.insert(
+                QString::fromLocal8Bit(entry.left(equals)), QString::fromLocal8Bit(entry.mid(equals + 1)));
+    }
+    QFile::remove(written);
+    return environment;
+}
+
+// The variables of an environment, without those a shell sets itself.
+QMap<QString, QString> asSeen(const QProcessEnvironment &environment)
+{
+    QMap<QString, QString> seen;
+    for (const QString &name : environment.keys())
+        seen.insert(name, environment.value(name));
+    for (const char *own : { "PWD", "OLDPWD", "SHLVL", "_" })
+        seen.remove(QLatin1String(own));
+    return seen;
 }
 
 } // namespace
@@ -102,10 +140,18 @@ private slots:
     // screen lets it run, and it leaves the registry for the next start. The environment is changed in place while
     // other threads read it: a variable set after the held one keeps its place and is never missed, and the held
     // one names what GStreamer scans without it (the user's plug-ins, then the system's).
+    // A program the client starts, while the scan is held and after it ended, gets the user's environment, without
+    // the system path of the hold.
     void heldScanRunsAfterTheFirstWindow()
     {
         QVERIFY(!registryCached());
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QMap<QString, QString> user = asSeen(QProcessEnvironment::systemEnvironment());
+        QVERIFY(!user.contains(QLatin1String(kSystemPath)));
         QVERIFY(SoundPluginScan::holdOnFirstStart());
+        QCOMPARE(asSeen(SoundPluginScan::userEnvironment()), user);
+        QCOMPARE(asSeen(startedProgramsEnvironment(folder.path())), user);
         const char probe[] = "HALVI_TEST_SET_AFTER_THE_HOLD";
         qputenv(probe, "1");
         const int place = environmentPlace(probe);
@@ -137,6 +183,8 @@ private slots:
         QCOMPARE(missed.load(), 0);
         QCOMPARE(environmentPlace(probe), place);
         qunsetenv(probe);
+        QVERIFY(qEnvironmentVariableIsSet(kSystemPath));
+        QCOMPARE(asSeen(startedProgramsEnvironment(folder.path())), user);
 
         QVERIFY(registryCached());
         const QList<QByteArray> scanned = qgetenv(kSystemPath).split(':');
