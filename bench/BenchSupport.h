@@ -1,9 +1,9 @@
 #pragma once
 
 // What the benchmarks share: the simulated engine with a world of the bench's own, the demo account signed in and
-// a zone entered, turning the event loop until a condition holds, the process's resident size, what a measured
-// part cost in memory (minor page faults and heap bytes, which do not move with the machine's load as times do),
-// and a failure message.
+// a zone entered, turning the event loop until a condition holds, the resident size of the process and of a child,
+// what a measured part cost in memory (minor page faults and heap bytes, which move far less with the machine's
+// load than times do), the median of runs, and a failure message.
 
 #include "app/AudioApplication.h"
 #include "engine/include/ChannelInfo.h"
@@ -11,6 +11,7 @@
 #include "engine/include/ZelAudioClientApp.h"
 #include "engine/sim/SimControl.h"
 #include "zelui/PagePool.h"
+#include "tests/support/ProcessStatus.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -43,14 +44,8 @@ inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 60000)
 // A size of /proc/self/status ("VmRSS:", "VmHWM:") in MiB; -1 when it cannot be read.
 inline double statusMiB(const char *field)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return -1;
+    const qint64 kb = halvi::test::statusKb(field);
+    return kb < 0 ? -1 : double(kb) / 1024.0;
 }
 
 // The process's resident size in MiB; -1 when it cannot be read.
@@ -58,6 +53,14 @@ inline double residentMiB()
 {
     return statusMiB("VmRSS:");
 }
+
+// The resident size of another process (a child the bench started) in kB; -1 when it cannot be read.
+inline qint64 residentKbOf(qint64 pid)
+{
+    return pid > 0 ? halvi::test::statusKb("VmRSS:", pid) : -1;
+}
+
+using halvi::test::resetPeak;
 
 // Minor page faults the process has taken: each is a page touched for the first time (or given back and touched
 // again), the cost that fresh memory brings.
@@ -161,11 +164,14 @@ inline QString machineLoad()
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed()) : QStringLiteral("?");
 }
 
-// The median of the values; 0 for none.
+// The median of the values: the middle one, or the mean of the middle two for an even count; 0 for none.
 inline double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
+    const size_t n = values.size();
+    if (n == 0)
+        return 0;
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 inline int fail(const char *what)

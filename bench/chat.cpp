@@ -230,11 +230,10 @@ Baseline runBaseline(TurnProbe &probe, int seconds, int perSecond)
     loop.exec();
     probe.stop();
     piece.stop();
-    std::sort(work.begin(), work.end());
     Baseline result;
     if (!work.empty() && at) {
-        result.workMedianMs = work[work.size() / 2];
-        result.workMostMs = work.back();
+        result.workMedianMs = bench::median(work);
+        result.workMostMs = *std::max_element(work.begin(), work.end());
     }
     return result;
 }

@@ -192,11 +192,9 @@ struct Stats
     double worst;
 };
 
-Stats stats(std::vector<double> values)
+Stats stats(const std::vector<double> &values)
 {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return { n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2, values.back() };
+    return { bench::median(values), values.empty() ? 0 : *std::max_element(values.begin(), values.end()) };
 }
 
 bool fail(const char *what)

@@ -9,20 +9,24 @@
 // that still runs after two heartbeats; the kill past the limit starts no host; no host left after leaving the
 // room; the client's resident memory no larger per round than over as long a time without a restart. Prints
 // medians and the worst times in ms, the client's memory growth and page faults per round after the first.
+// The client's resident size rises between the web engine's collections of its scripts' garbage and falls at
+// each, so one reading at each end of a span says more about when the engine last collected than about the span:
+// the size is read twice a second throughout, each round lasts at least kRoundMs, and a span's end is the least
+// size read over the kFloorMs before it (the level after a collection).
 #include "BenchSupport.h"
 #include "E2eSession.h"
 
 #include "live/gameplayProxy.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 using halvi::test::E2eSession;
@@ -35,43 +39,61 @@ const QString kHeartBeat = QStringLiteral("gameplayProxyPrivate::invokeMethod, t
 const QString kStart = QStringLiteral("gameplayProxy::creatProxyWnd.");
 const QString kGaveUp = QStringLiteral("gameplayProxy::countFailure, gave up, errortimes=%1.");
 
+// A round, kill to kill, lasts at least this long, and the quiet time as long as the rounds after the first.
+constexpr int kRoundMs = 15000;
+// How far back the level of the client's resident size is looked for at the end of a span.
+constexpr qint64 kFloorMs = 12000;
+constexpr int kSampleMs = 500;
+
 // The HalviLive children of the process.
 QList<qint64> hostsOf(qint64 pid)
 {
-    QList<qint64> hosts;
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile list(tasks.filePath(task + QStringLiteral("/children")));
-        if (!list.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &id : list.readAll().split(' ')) {
-            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(id.trimmed().toLongLong()));
-            if (id.trimmed().toLongLong() > 0 && cmdline.open(QIODevice::ReadOnly)
-                && cmdline.readAll().split('\0').value(0).endsWith("/HalviLive"))
-                hosts.append(id.trimmed().toLongLong());
-        }
-    }
-    return hosts;
+    return E2eSession::hostsOf(pid).keys();
 }
 
-long residentKb(qint64 pid)
+// Kills a host; never a pid of 0 or below, which would name the bench's own process group or every process.
+bool killHost(qint64 host)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
+    return host > 0 && ::kill(pid_t(host), SIGKILL) == 0;
 }
 
-double median(std::vector<double> values)
+// The client's resident size read at a steady pace while the bench waits, and its level: the least size read
+// over a time before now.
+class ResidentLevel
 {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
-}
+public:
+    explicit ResidentLevel(qint64 pid)
+        : m_pid(pid)
+    {
+        m_clock.start();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { sample(); });
+        m_timer.start(kSampleMs);
+        sample();
+    }
+
+    // The least size in kB read over the last `span` ms; -1 when none was read.
+    qint64 level(qint64 span) const
+    {
+        qint64 least = -1;
+        const qint64 since = m_clock.elapsed() - span;
+        for (auto it = m_samples.crbegin(); it != m_samples.crend() && it->first >= since; ++it)
+            least = least < 0 ? it->second : std::min(least, it->second);
+        return least;
+    }
+
+private:
+    void sample()
+    {
+        const qint64 kb = bench::residentKbOf(m_pid);
+        if (kb >= 0)
+            m_samples.emplace_back(m_clock.elapsed(), kb);
+    }
+
+    qint64 m_pid;
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+    std::vector<std::pair<qint64, qint64>> m_samples;
+};
 
 void report(const char *what, const std::vector<double> &values)
 {
@@ -79,7 +101,7 @@ void report(const char *what, const std::vector<double> &values)
         std::printf("%-40s no run\n", what);
         return;
     }
-    std::printf("%-40s median %7.1f ms  max %7.1f  (%zu runs)\n", what, median(values),
+    std::printf("%-40s median %7.1f ms  max %7.1f  (%zu runs)\n", what, bench::median(values),
         *std::max_element(values.begin(), values.end()), values.size());
 }
 
@@ -134,8 +156,13 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the first host ended before its second heartbeat\n");
         return 1;
     }
-    // The client's memory and page faults once the first host runs and after each round.
-    std::vector<long> memory { residentKb(pid) };
+    // The client's memory level and page faults once the first host has run a round's time, and after each round.
+    ResidentLevel resident(pid);
+    const auto roundTimeLeft = [](const QElapsedTimer &round) { return std::max<qint64>(0, kRoundMs - round.elapsed()); };
+    QElapsedTimer firstRound;
+    firstRound.start();
+    QTest::qWait(int(roundTimeLeft(firstRound)));
+    std::vector<qint64> memory { resident.level(kFloorMs) };
     std::vector<long> faults { bench::minorFaultsOf(pid) };
 
     std::vector<double> toRestart;
@@ -146,12 +173,16 @@ int main(int argc, char **argv)
     const char *stopped = nullptr;
     QElapsedTimer rounds;
     rounds.start();
+    qint64 afterFirstRound = 0;
     for (int round = 0; round < restarts; ++round) {
         const qint64 host = hostsOf(pid).value(0);
         const int connected = connections();
         QElapsedTimer clock;
         clock.start();
-        ::kill(pid_t(host), SIGKILL);
+        if (!killHost(host)) {
+            stopped = "no host to kill";
+            break;
+        }
         // One look at the children per test: between two looks the killed host may go, which is no new host.
         const auto restartedHost = [&] {
             const QList<qint64> hosts = hostsOf(pid);
@@ -176,23 +207,27 @@ int main(int argc, char **argv)
             break;
         }
         ++running;
-        memory.push_back(residentKb(pid));
+        QTest::qWait(int(roundTimeLeft(clock)));
+        memory.push_back(resident.level(kFloorMs));
         faults.push_back(bench::minorFaultsOf(pid));
+        if (round == 0)
+            afterFirstRound = rounds.elapsed();
     }
+
+    const qint64 roundsSpan = rounds.elapsed() - afterFirstRound;
 
     // The client's own life between rounds (its pages' scripts, its timers) moves its memory as well: the same
     // time as the rounds after the first took, with the last host left running, shows how much.
-    long quietMemory = 0;
+    qint64 quietMemory = 0;
     long quietFaults = 0;
     bool quiet = false;
     if (!stopped && restarts > 1) {
         const qint64 host = hostsOf(pid).value(0);
-        const qint64 span = rounds.elapsed() * (restarts - 1) / restarts;
-        const long memoryBefore = residentKb(pid);
+        const qint64 memoryBefore = memory.back();
         const long faultsBefore = bench::minorFaultsOf(pid);
-        QTest::qWait(int(span));
+        QTest::qWait(int(roundsSpan));
         quiet = hostsOf(pid) == QList<qint64> { host };
-        quietMemory = residentKb(pid) - memoryBefore;
+        quietMemory = resident.level(kFloorMs) - memoryBefore;
         quietFaults = bench::minorFaultsOf(pid) - faultsBefore;
     }
 
@@ -203,12 +238,13 @@ int main(int argc, char **argv)
         const qint64 host = hostsOf(pid).value(0);
         const QString last = kGaveUp.arg(restarts + 1);
         const int starts = count(kStart);
-        ::kill(pid_t(host), SIGKILL);
+        if (!killHost(host))
+            stopped = "no host to kill past the limit";
         const auto anotherHost = [&] {
             const QList<qint64> hosts = hostsOf(pid);
             return count(kStart) > starts || (!hosts.isEmpty() && hosts.value(0) != host);
         };
-        gaveUp = QTest::qWaitFor([&] { return count(last) == 1; }, kTimeoutMs)
+        gaveUp = !stopped && QTest::qWaitFor([&] { return count(last) == 1; }, kTimeoutMs)
             && !QTest::qWaitFor(anotherHost, 3 * gameplayProxy::kRestartDelayMs) && hostsOf(pid).isEmpty();
     }
 
@@ -226,13 +262,14 @@ int main(int argc, char **argv)
     report("kill to new host", toRestart);
     report("new host to connected video", toConnected);
     const int measured = int(memory.size()) - 2;
-    std::printf("client resident memory: %ld kB with the first host, %ld kB after the first restart, %ld kB after "
-                "the last\n",
-        memory.front(), memory.size() > 1 ? memory[1] : 0L, memory.back());
+    std::printf("client resident memory, least over %lld s: %lld kB after the first host's round, %lld kB after the "
+                "first restart's, %lld kB after the last\n",
+        kFloorMs / 1000, memory.front(), memory.size() > 1 ? memory[1] : 0LL, memory.back());
     if (measured > 0) {
         std::printf("growth per round after the first: %.0f kB, page faults per round after the first: %.0f (%d "
-                    "rounds)\n",
-            double(memory.back() - memory[1]) / measured, double(faults.back() - faults[1]) / measured, measured);
+                    "rounds of %.1f s on average)\n",
+            double(memory.back() - memory[1]) / measured, double(faults.back() - faults[1]) / measured, measured,
+            double(roundsSpan) / 1000.0 / measured);
     }
     if (quiet && measured > 0)
         std::printf("the same time with the last host running and no restart: %.0f kB, %.0f page faults a round's "

@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -36,13 +35,8 @@ struct Run
     ImageGate::Verdict verdict = ImageGate::Verdict::Acceptable;
 };
 
+using bench::resetPeak;
 using bench::statusMiB;
-
-bool resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
 
 // One read of the picture as the dialog makes it; false when a step could not be measured.
 bool readOnce(const QString &path, Run &run)

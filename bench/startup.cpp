@@ -42,20 +42,13 @@ bool logHasStart(const QString &path, const QString &prefix)
     return false;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 void report(const char *what, const std::vector<double> &values, const char *unit = "ms")
 {
     if (values.empty()) {
         std::printf("%-36s no successful run\n", what);
         return;
     }
-    std::printf("%-36s median %9.1f %s  min %9.1f  max %9.1f  (%zu runs)\n", what, median(values), unit,
+    std::printf("%-36s median %9.1f %s  min %9.1f  max %9.1f  (%zu runs)\n", what, bench::median(values), unit,
         *std::min_element(values.begin(), values.end()), *std::max_element(values.begin(), values.end()),
         values.size());
 }
@@ -273,7 +266,7 @@ int main(int argc, char **argv)
     report("cold start to login page shown", cold);
     report("warm start to login page shown", warm);
     if (!cold.empty() && !warm.empty())
-        std::printf("%-36s %.2f\n", "cold / warm (medians)", median(cold) / median(warm));
+        std::printf("%-36s %.2f\n", "cold / warm (medians)", bench::median(cold) / bench::median(warm));
     report("second start hands over and ends", handOver);
     // The client's own heap is not readable from here; its page faults say what fresh memory it took.
     report("cold start to login: page faults", coldFaults, "  ");

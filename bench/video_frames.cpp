@@ -204,7 +204,7 @@ int main(int argc, char **argv)
         cost.stop();
         const std::vector<double> costs = slotCosts(*main, 300);
         std::printf("| %dx%d | %d | %d | %llu | %.3f ms | %.3f ms | %.3f ms | %.2f | %.0f |\n", size.width(),
-            size.height(), run.offered, run.arrived, run.painted, run.guiCpuPerFrameMs, percentile(costs, 0.5),
+            size.height(), run.offered, run.arrived, run.painted, run.guiCpuPerFrameMs, bench::median(costs),
             percentile(costs, 0.99), double(cost.faults()) / std::max(1, run.offered), cost.heap());
         std::fflush(stdout);
     }

@@ -1,7 +1,8 @@
 // How long the simulated engine takes to read its world when a zone holds very many users: the world of the room
 // benchmarks (BigRoomWorld.h) with 100,000 and 1,000,000 users in its big group, written to a file and read by the
 // engine's own loader as it reads data/simworld.json beside the login window, then the demo account signed in on
-// it. The load time should grow with the world's size: the larger world within 15 times the smaller one's.
+// it. The load should grow with the world's size: the larger world's processor time within 15 times the smaller
+// one's. Processor time, not wall time: on a busy machine the wall time holds the waits for a processor as well.
 // Run it by hand:  QT_QPA_PLATFORM=offscreen bin/world_load [small users] [large users] [runs]
 //                  (defaults 100000, 1000000 and 3)
 #include "BenchSupport.h"
@@ -93,7 +94,8 @@ int main(int argc, char **argv)
     const QString path = dir.filePath(QStringLiteral("simworld.json"));
 
     const QString loadBefore = bench::machineLoad();
-    std::vector<double> medians;
+    // The median processor time of each size's reads.
+    std::vector<double> cpuMedians;
     std::printf("world_load: a zone of many users read from its file by the simulated engine, %d runs a size\n", runs);
     std::printf("%10s %9s %12s %12s %12s %12s %10s %12s\n", "users", "file MiB", "load median", "load worst",
         "processor", "page faults", "heap MB", "sign-in ms");
@@ -118,13 +120,13 @@ int main(int argc, char **argv)
             cpu.push_back(run.loadCpuMs);
             signIns.push_back(run.signInMs);
         }
-        medians.push_back(bench::median(loads));
+        cpuMedians.push_back(bench::median(cpu));
         std::printf("%10d %9.1f %9.0f ms %9.0f ms %9.0f ms %12ld %10.0f %12.1f\n", users, mib, bench::median(loads),
             *std::max_element(loads.begin(), loads.end()), bench::median(cpu), results.back().faults,
             results.back().heapMB, bench::median(signIns));
     }
-    std::printf("load time, %d users against %d: %.1f times (goal: within 15)\n", sizes[1], sizes[0],
-        medians[1] / std::max(medians[0], 0.001));
+    std::printf("load processor time, %d users against %d: %.1f times (goal: within 15)\n", sizes[1], sizes[0],
+        cpuMedians[1] / std::max(cpuMedians[0], 0.001));
     std::printf("machine load (1, 5, 15 min) before: %s; after: %s\n", qPrintable(loadBefore),
         qPrintable(bench::machineLoad()));
     engine.control->loadWorld(simtest::testWorld());

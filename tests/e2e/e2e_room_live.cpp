@@ -5,8 +5,6 @@
 #include "E2eSession.h"
 #include "support/TestMain.h"
 
-#include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -17,39 +15,6 @@ using halvi::test::E2eSession;
 namespace {
 
 constexpr int kWaitMs = 30000;
-
-// The processes whose parent is the process, with their command lines (arguments joined by blanks).
-QMap<qint64, QString> childrenOf(qint64 pid)
-{
-    QMap<qint64, QString> children;
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile list(tasks.filePath(task + QStringLiteral("/children")));
-        if (!list.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &id : list.readAll().split(' ')) {
-            const qint64 child = id.trimmed().toLongLong();
-            if (child <= 0)
-                continue;
-            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(child));
-            if (cmdline.open(QIODevice::ReadOnly))
-                children.insert(child, QString::fromLocal8Bit(cmdline.readAll().replace('\0', ' ')));
-        }
-    }
-    return children;
-}
-
-// The live-video hosts among the children: pid and command line.
-QMap<qint64, QString> hostsOf(qint64 pid)
-{
-    QMap<qint64, QString> hosts;
-    const QMap<qint64, QString> children = childrenOf(pid);
-    for (auto it = children.begin(); it != children.end(); ++it) {
-        if (it.value().contains(QLatin1String("/HalviLive ")))
-            hosts.insert(it.key(), it.value());
-    }
-    return hosts;
-}
 
 QString argumentOf(const QString &commandLine, const QString &name)
 {
@@ -105,8 +70,8 @@ private slots:
         const QString log = QStringLiteral("live");
 
         // HalviLive runs as the client's child, the first host of the run.
-        E2E_WAIT_COMPARE(hostsOf(pid).size(), 1, kWaitMs);
-        const QString commandLine = hostsOf(pid).first();
+        E2E_WAIT_COMPARE(E2eSession::hostsOf(pid).size(), 1, kWaitMs);
+        const QString commandLine = E2eSession::hostsOf(pid).first();
         QCOMPARE(argumentOf(commandLine, QStringLiteral("flashid")), QStringLiteral("1"));
         QCOMPARE(argumentOf(commandLine, QStringLiteral("userid")), QStringLiteral("10001"));
         QCOMPARE(argumentOf(commandLine, QStringLiteral("gid")), QStringLiteral("1003"));
@@ -137,21 +102,21 @@ private slots:
         // its first two heartbeats: the X server may give it the killed host's window ids, and it must not be
         // told to quit in the dead one's place. Three kills in a row, the video back each time.
         for (int round = 1; round <= 3; ++round) {
-            const qint64 killed = hostsOf(pid).firstKey();
+            const qint64 killed = E2eSession::hostsOf(pid).firstKey();
             ::kill(pid_t(killed), SIGKILL);
             // Each kill counts on from the one before: a connected video does not forget them.
             E2E_WAIT_COMPARE(count(m_session->logMessages(log),
                                  QStringLiteral("gameplayProxy::on_error, errortimes=%1.").arg(round - 1)),
                 1, kWaitMs);
-            E2E_WAIT(hostsOf(pid).size() == 1 && hostsOf(pid).firstKey() != killed, kWaitMs);
-            const qint64 host = hostsOf(pid).firstKey();
-            QCOMPARE(argumentOf(hostsOf(pid).first(), QStringLiteral("flashid")), QString::number(round + 1));
+            E2E_WAIT(E2eSession::hostsOf(pid).size() == 1 && E2eSession::hostsOf(pid).firstKey() != killed, kWaitMs);
+            const qint64 host = E2eSession::hostsOf(pid).firstKey();
+            QCOMPARE(argumentOf(E2eSession::hostsOf(pid).first(), QStringLiteral("flashid")), QString::number(round + 1));
             E2E_WAIT_COMPARE(
                 count(m_session->callLogLines(), QStringLiteral("ZelAudioClientApp::appendOpertCode(10001, 15, 0)")),
                 round + 1, kWaitMs);
             E2E_WAIT(E2eSession::windowInfo(flashWindow()).value(0) == pane, kWaitMs);
             E2E_WAIT(beatsSinceTheLastStart(log) >= 2, kWaitMs);
-            QVERIFY2(hostsOf(pid).keys() == QList<qint64> { host }, qPrintable(gameshowLog()));
+            QVERIFY2(E2eSession::hostsOf(pid).keys() == QList<qint64> { host }, qPrintable(gameshowLog()));
             QCOMPARE(gameshowLog().count(QStringLiteral("gameshow quitcode=")), 0);
         }
         QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_live_restarted.png")));
@@ -160,7 +125,7 @@ private slots:
         QCOMPARE(E2eSession::clickLeaveRoom(QString::number(pid)), 0);
         E2E_WAIT(m_session->logHas(log, QStringLiteral("gameplayProxy::send_ipcmsg, type=6.")), kWaitMs);
         E2E_WAIT(gameshowLog().contains(QStringLiteral("gameshow quitcode=0")), kWaitMs);
-        E2E_WAIT(hostsOf(pid).isEmpty(), kWaitMs);
+        E2E_WAIT(E2eSession::hostsOf(pid).isEmpty(), kWaitMs);
     }
 
     // No host program: the box says the program is missing, nothing is started, the room goes on.
@@ -172,7 +137,7 @@ private slots:
         const qint64 pid = client->processId();
         E2E_WAIT(m_session->logHas(QStringLiteral("live"), QStringLiteral("gameplayProxy::creatProxyWnd.")), kWaitMs);
         QVERIFY(m_session->saveStillScreen(QString::number(pid), QStringLiteral("e2e_room_live_missing.png")));
-        QVERIFY(hostsOf(pid).isEmpty());
+        QVERIFY(E2eSession::hostsOf(pid).isEmpty());
         QVERIFY(client->state() == QProcess::Running);
         // The room still answers: the anchor's video data reaches the video area.
         E2E_WAIT(m_session->logHas(QStringLiteral("live"), QStringLiteral("InitGameSurface at C_VIDEO_DATA_START.")),

@@ -5,6 +5,7 @@
 #include "framework/ImageGate.h"
 
 #include "support/PictureFiles.h"
+#include "support/ProcessStatus.h"
 #include "support/TestFiles.h"
 #include "support/TestMain.h"
 
@@ -15,26 +16,6 @@
 #include <QtTest>
 
 namespace {
-
-// A value of /proc/self/status in bytes; -1 when it cannot be read.
-qint64 statusBytes(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
-
-// Starts the peak resident size (VmHWM) again from the resident size now.
-bool resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
 
 // A progressive JPEG whose head claims the size: a small real one with the frame's height and width rewritten.
 QByteArray progressiveHeadClaiming(int width, int height)
@@ -226,12 +207,12 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QRect, part);
         QFETCH(QSize, fit);
-        QVERIFY(resetPeak());
-        const qint64 before = statusBytes("VmRSS:");
+        QVERIFY(halvi::test::resetPeak());
+        const qint64 before = halvi::test::statusKb("VmRSS:") * 1024;
         QVERIFY(before > 0);
         ImageGate::Verdict found = ImageGate::Verdict::NotAFile;
         const QImage image = ImageGate::readPart(file(name), part, fit, ImageGate::kPhotoLimits, &found);
-        const qint64 grown = statusBytes("VmHWM:") - before;
+        const qint64 grown = halvi::test::statusKb("VmHWM:") * 1024 - before;
         QCOMPARE(found, ImageGate::Verdict::Acceptable);
         QVERIFY(!image.isNull());
         QVERIFY2(grown <= ImageGate::kReadMemory, qPrintable(QStringLiteral("%1 MiB").arg(grown >> 20)));
