@@ -398,7 +398,7 @@ int main(int argc, char **argv)
     row(refreshLabel.constData(), column(&Run::refreshNoticesMs), "under 20");
     const QByteArray oneCallLabel = QStringLiteral("refresh, %1 pairs in one page call").arg(zones).toUtf8();
     row(oneCallLabel.constData(), column(&Run::refreshOneCallMs), "");
-    std::printf("%-58s %9s %9s\n", "memory (does not move with the machine's load)", "median", "worst");
+    std::printf("%-58s %9s %9s\n", "memory (moves far less with the load than times)", "median", "worst");
     row("first list: minor page faults", column(&Run::listFaults), "");
     row("first list: heap bytes added", column(&Run::listHeap), "");
     row("refresh by notices: minor page faults", column(&Run::refreshFaults), "");
