@@ -125,9 +125,7 @@ void ZelFloatManager::show(bool visible)
     sendVideoWindow(videoTarget());
     if (m_proxy)
         move_proxy();
-    move_playbar();
-    if (!pointerOverProxy())
-        collapse_playbar();
+    place_playbar();
     if (m_proxy) {
         m_proxy->show();
         m_proxy->raise();
@@ -186,6 +184,13 @@ bool ZelFloatManager::pointerOverProxy() const
     const QPoint origin
         = m_proxy->parentWidget() ? m_proxy->parentWidget()->mapToGlobal(m_proxy->pos()) : m_proxy->pos();
     return QRect(origin, m_proxy->size()).contains(QCursor::pos());
+}
+
+void ZelFloatManager::place_playbar()
+{
+    move_playbar();
+    if (!pointerOverProxy())
+        collapse_playbar();
 }
 
 void ZelFloatManager::show_playbar_with_video()
@@ -283,10 +288,8 @@ bool ZelFloatManager::eventFilter(QObject *watched, QEvent *event)
             // hidden (another group's video takes the room).
             m_playbar->hide();
         } else if (type == QEvent::Show && m_playbar) {
-            // ...and comes back with it, folded until the pointer is on the video.
-            move_playbar();
-            if (!pointerOverProxy())
-                collapse_playbar();
+            // ...and comes back with it.
+            place_playbar();
             show_playbar_with_video();
         }
     } else if (m_playbar && watched == m_playbar) {

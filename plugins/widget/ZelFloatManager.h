@@ -64,6 +64,8 @@ private:
     void create_playbar();
     void create_fullscreen();
     void collapse_playbar();
+    // Places the play bar over the video, folded to 0 x 0 while the pointer is not on the video.
+    void place_playbar();
     // Shows the play bar when it is not suppressed and the video it serves is on screen.
     void show_playbar_with_video();
     bool pointerOverProxy() const;
