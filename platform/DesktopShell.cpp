@@ -1,5 +1,7 @@
 #include "DesktopShell.h"
 
+#include "files/PrivateFolder.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -128,7 +130,7 @@ QString DesktopShell::userDataFolder()
 {
     const QString folder
         = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Tarvo/");
-    QDir().mkpath(folder);
+    PrivateFolder::make(folder);
     return folder;
 }
 
