@@ -209,7 +209,7 @@ bool AccountStore::Save(const std::string &account, const std::string &password,
     return writeOwnerOnly(listPath(), QByteArray(buffer.GetString(), int(buffer.GetSize())));
 }
 
-void AccountStore::add(const std::string &account, const std::string &password)
+bool AccountStore::add(const std::string &account, const std::string &password)
 {
     AccountStore store;
     auto &entries = store.m_entries;
@@ -218,17 +218,17 @@ void AccountStore::add(const std::string &account, const std::string &password)
     if (same != entries.end())
         entries.erase(same);
     entries.push_back({ account, password });
-    store.Save(std::string(), std::string(), kVersion);
+    return store.Save(std::string(), std::string(), kVersion);
 }
 
-void AccountStore::AddAccount(const std::string &account)
+bool AccountStore::AddAccount(const std::string &account)
 {
-    add(account, std::string());
+    return add(account, std::string());
 }
 
-void AccountStore::AddAccountPwd(const std::string &account, const std::string &password)
+bool AccountStore::AddAccountPwd(const std::string &account, const std::string &password)
 {
-    add(account, password);
+    return add(account, password);
 }
 
 std::vector<std::string> AccountStore::GetAccounts()

@@ -29,8 +29,10 @@ public:
 
     static std::vector<std::string> GetAccounts();
     static std::string GetPassword(const std::string &account);
-    static void AddAccount(const std::string &account);
-    static void AddAccountPwd(const std::string &account, const std::string &password);
+    // Put the account last in the list, with no saved password or with the one given; false, with the list on
+    // disk as it was, when the list could not be written.
+    static bool AddAccount(const std::string &account);
+    static bool AddAccountPwd(const std::string &account, const std::string &password);
     static bool HasPassword(const std::string &account);
 
     // No list of accounts comes near this; a bigger file is not read.
@@ -40,7 +42,7 @@ public:
     static QString legacyPath();
 
 private:
-    static void add(const std::string &account, const std::string &password);
+    static bool add(const std::string &account, const std::string &password);
 
     std::vector<AccountEntry> m_entries;
 };

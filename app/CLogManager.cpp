@@ -6,6 +6,8 @@
 
 #include "framework/AppClock.h"
 #include "platform/DesktopShell.h"
+#include "platform/LogText.h"
+#include "platform/files/PrivateFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -89,7 +91,8 @@ bool acceptsFormat(const char16_t *format)
 // The folder exists (or was just made, one level) and can take files.
 bool ensureFolder(const QString &folder)
 {
-    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))
+    if (!QFileInfo(folder).isDir()
+        && !(QFileInfo(QFileInfo(folder).absolutePath()).isDir() && PrivateFolder::make(folder)))
         return false;
     const QFileInfo info(folder);
     return info.isDir() && info.isWritable();
@@ -126,6 +129,21 @@ void routeQtMessage(QtMsgType type, const QMessageLogContext &, const QString &m
         s.m_earlyMessages.append(message);
 }
 
+// A log names accounts and rooms, so its files are the owner's alone: the file is made so before the library
+// opens it, at the start (which appends to it) and each time a full file is rolled over.
+class OwnerOnlyRollingFile : public log4cplus::RollingFileAppender
+{
+public:
+    using log4cplus::RollingFileAppender::RollingFileAppender;
+
+protected:
+    void open(std::ios_base::openmode mode) override
+    {
+        PrivateFolder::makeFile(QFile::decodeName(QByteArray::fromStdString(filename)));
+        log4cplus::RollingFileAppender::open(mode);
+    }
+};
+
 // Points the three loggers at the files of the folder; an empty folder detaches them.
 void attachFiles(const QString &folder)
 {
@@ -134,8 +152,10 @@ void attachFiles(const QString &folder)
         logger.removeAllAppenders();
         if (folder.isEmpty())
             continue;
-        log4cplus::SharedAppenderPtr appender(new log4cplus::RollingFileAppender(
-            fileName(folder + QLatin1String(channel.m_file)), MaxFileSize, BackupFiles, true, true));
+        const QString path = folder + QLatin1String(channel.m_file);
+        PrivateFolder::makeFile(path);
+        log4cplus::SharedAppenderPtr appender(
+            new OwnerOnlyRollingFile(fileName(path), MaxFileSize, BackupFiles, true, true));
         appender->setName(channel.m_logger);
         appender->setLayout(std::unique_ptr<log4cplus::Layout>(new log4cplus::PatternLayout(LinePattern)));
         logger.addAppender(appender);
@@ -148,15 +168,8 @@ void writeLine(int channelIndex, const std::u16string &line)
     const log4cplus::Logger logger = log4cplus::Logger::getInstance(channel.m_logger);
     if (!logger.isEnabledFor(log4cplus::DEBUG_LOG_LEVEL))
         return;
-    // Every line of a log begins with its time stamp: a line break inside a message (one ending a format, one in
-    // an argument from the command line, a page or the engine) would start a line without one. Breaks at its end
-    // go; those inside are written as "\n" and "\r".
-    QString message = QString::fromUtf16(line.data(), int(line.size()));
-    int end = message.size();
-    while (end > 0 && (message.at(end - 1) == QLatin1Char('\n') || message.at(end - 1) == QLatin1Char('\r')))
-        --end;
-    message.truncate(end);
-    message.replace(QLatin1Char('\n'), QLatin1String("\\n")).replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    // Every line of a log begins with its time stamp, and the message reads back as it was: one rule for every log.
+    const QString message = LogText::oneLine(QString::fromUtf16(line.data(), int(line.size())));
     // The files are UTF-8, the encoding of every other text file of the client on this system.
     const std::string text = message.toStdString();
     logger.forcedLog(log4cplus::DEBUG_LOG_LEVEL, text, "LogManager/LogManager", __LINE__, channel.m_function);
@@ -195,11 +208,11 @@ bool CLogManager::Init(const QString &logDir, const QString &lastLogPath)
             folder.clear();
     } else {
         const QString stamp = now.toString(QStringLiteral("yyyyMMddHHmmss"));
-        const bool haveRoot = QFileInfo(logRoot).isDir() || QDir().mkdir(logRoot);
+        const bool haveRoot = QFileInfo(logRoot).isDir() || PrivateFolder::make(logRoot);
         folder = haveRoot ? logRoot + QLatin1Char('/') + stamp : appDir + QStringLiteral("/LOG_") + stamp;
         if (!ensureFolder(folder)) {
             folder = userLogRoot + QLatin1Char('/') + stamp;
-            inUserFolder = QDir().mkpath(folder) && ensureFolder(folder);
+            inUserFolder = PrivateFolder::make(folder) && ensureFolder(folder);
             if (!inUserFolder)
                 folder.clear();
         }

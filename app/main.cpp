@@ -97,6 +97,7 @@ void restartLauncher(AudioApplication &app, const CPlatformConfig &config)
 
 int main(int argc, char **argv)
 {
+    CrashHandler::letFileSizeLimitFailWrites();
     // While there is one thread: a user's first start holds the sound system's plug-in scan until a window shows.
     SoundPluginScan::holdOnFirstStart();
     // Diagnostics belong in the log files; the terminal keeps what a user needs: where they are, and errors.

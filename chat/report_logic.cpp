@@ -4,6 +4,7 @@
 #include "framework/AppAccess.h"
 #include "framework/ImageGate.h"
 #include "platform/DesktopShell.h"
+#include "platform/files/PrivateFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,7 +45,7 @@ bool report_logic::copy_image(const QString &path)
         source.prepend(QLatin1Char('/'));
     if (!ImageGate::isAcceptableIn(source, QCoreApplication::applicationDirPath() + QStringLiteral("/img/mic")))
         return false;
-    QDir().mkpath(QFileInfo(target).absolutePath());
+    PrivateFolder::make(QFileInfo(target).absolutePath());
     m_copied = QFile::copy(source, target);
     return m_copied;
 }

@@ -1,5 +1,7 @@
 #include "PrintLog.h"
 
+#include "platform/files/PrivateFolder.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -30,8 +32,10 @@ void PrintLog::printLog(const QString &line)
 bool PrintLog::openFile()
 {
     // The default folder, "Log" beside the program, may not exist yet; without it the first lines would be lost.
-    QDir().mkpath(m_folder);
+    PrivateFolder::make(m_folder);
     m_file->setFileName(filePath());
+    // It names the rooms and anchors of the user: the owner's alone.
+    PrivateFolder::makeFile(filePath());
     // Binary on purpose: each line carries its own "\r\n".
     return m_file->open(QIODevice::WriteOnly | QIODevice::Append);
 }

@@ -2,6 +2,8 @@
 
 #include "LogManager.h"
 
+#include "platform/LogText.h"
+
 #include <QCoreApplication>
 
 void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
@@ -16,5 +18,5 @@ QString formatLogLine(qint64 processId, const QDateTime &now, const QString &mes
     return QStringLiteral("(pid=%1,%2 %3)")
                .arg(processId)
                .arg(now.date().toString(QStringLiteral("yyyy-MM-dd")), now.time().toString(QStringLiteral("hh:mm:ss")))
-        + message + QStringLiteral("\r\n");
+        + LogText::oneLine(message) + QStringLiteral("\r\n");
 }

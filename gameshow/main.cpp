@@ -7,6 +7,7 @@
 #include "wndManager.h"
 
 #include "platform/CrashHandler.h"
+#include "platform/files/PrivateFolder.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -20,6 +21,7 @@ static void initResources()
 
 int main(int argc, char *argv[])
 {
+    CrashHandler::letFileSizeLimitFailWrites();
     QApplication app(argc, argv);
     initResources();
     CGlobalHelper &settings = globalHelper();
@@ -36,7 +38,7 @@ int main(int argc, char *argv[])
 
     const QString logFolder = settings.logFolder();
     qInfo().noquote() << "logdir=" + logFolder;
-    QDir().mkpath(logFolder);
+    PrivateFolder::make(logFolder);
     auto *crashHandler = new CrashHandler(logFolder);
 
     const int result = app.exec();

@@ -216,3 +216,12 @@ CrashHandler::~CrashHandler()
         sigaltstack(&g_previousStack, nullptr);
     g_installed = false;
 }
+
+void CrashHandler::letFileSizeLimitFailWrites()
+{
+    struct sigaction ignore;
+    std::memset(&ignore, 0, sizeof ignore);
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
+}

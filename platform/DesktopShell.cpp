@@ -1,5 +1,6 @@
 #include "DesktopShell.h"
 
+#include "files/PrivateFolder.h"
 #include "platform/SoundPluginScan.h"
 
 #include <QDesktopServices>
@@ -135,7 +136,7 @@ QString DesktopShell::userDataFolder()
 {
     const QString folder
         = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Tarvo/");
-    QDir().mkpath(folder);
+    PrivateFolder::make(folder);
     return folder;
 }
 

@@ -1,5 +1,7 @@
 #include "UserDataProtector.h"
 
+#include "files/PrivateFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -57,7 +59,7 @@ bool readKeyFile(const QByteArray &path, unsigned char *key)
 // at the same moment either wins the link or reads the complete key of the first, never half a file.
 bool createKeyFile(const QString &path)
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    if (!PrivateFolder::make(QFileInfo(path).absolutePath()))
         return false;
     KeyBuffer key;
     if (RAND_bytes(key.data(), UserDataProtector::KeySize) != 1)

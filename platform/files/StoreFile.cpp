@@ -1,5 +1,7 @@
 #include "StoreFile.h"
 
+#include "PrivateFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,7 +10,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,24 +56,85 @@ bool followLinks(const QByteArray &name, QByteArray *target, QString *why)
     return false;
 }
 
-// Makes a temporary file beside the final one, opened for writing, created with the mode given (the kernel takes
-// the umask from it); -1 with the reason when none can be made.
+const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+// A temporary file is named after the final one: "<name>.saving-" and six of those letters. No other file is ever
+// taken for one.
+const char kTemporaryMark[] = ".saving-";
+constexpr int kTemporaryLetters = 6;
+
+bool sameFile(const struct stat &one, const struct stat &other)
+{
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Whether the entry of the folder is a temporary file of the final file of that name.
+bool isTemporaryOf(const QByteArray &entry, const QByteArray &finalName)
+{
+    const QByteArray prefix = finalName + kTemporaryMark;
+    if (entry.size() != prefix.size() + kTemporaryLetters || !entry.startsWith(prefix))
+        return false;
+    for (int i = prefix.size(); i < entry.size(); ++i) {
+        if (!std::strchr(kLetters, entry.at(i)) || entry.at(i) == '\0')
+            return false;
+    }
+    return true;
+}
+
+// Removes the temporary files of the final file that writes killed on their way (SIGKILL, a power cut) left
+// behind. A write holds a lock on its temporary file until it is in place, so one that is still going on (another
+// thread, another process) is left alone; so is a file that is not this user's, or no plain file.
+void removeLeftovers(const QByteArray &final)
+{
+    const int slash = final.lastIndexOf('/');
+    const QByteArray folder = slash <= 0 ? QByteArray(slash == 0 ? "/" : ".") : final.left(slash);
+    const QByteArray finalName = final.mid(slash + 1);
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    QList<QByteArray> found;
+    while (const struct dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (isTemporaryOf(name, finalName))
+            found.append(folder + '/' + name);
+    }
+    ::closedir(dir);
+    for (const QByteArray &path : found) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held;
+        struct stat named;
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid()
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.constData(), &named) == 0 && sameFile(held, named))
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+}
+
+// Makes a temporary file beside the final one, opened for writing and locked for the life of the write, created
+// with the mode given (the kernel takes the umask from it); -1 with the reason when none can be made.
 int createTemporary(const QByteArray &final, mode_t mode, QByteArray *temporary, QString *why)
 {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray name = final + '.';
-        for (int i = 0; i < 6; ++i)
+        QByteArray name = final + kTemporaryMark;
+        for (int i = 0; i < kTemporaryLetters; ++i)
             name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-        if (fd >= 0) {
-            *temporary = name;
-            return fd;
-        }
-        if (errno != EEXIST) {
+        if (fd < 0 && errno != EEXIST) {
             *why = systemError(errno);
             return -1;
         }
+        if (fd < 0)
+            continue;
+        // A clean-up of leftovers may have taken the file between its making and its lock: then another name.
+        struct stat made;
+        struct stat named;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &made) == 0 && ::lstat(name.constData(), &named) == 0
+            && sameFile(made, named)) {
+            *temporary = name;
+            return fd;
+        }
+        ::close(fd);
     }
     *why = systemError(EEXIST);
     return -1;
@@ -103,7 +168,7 @@ bool StoreFile::write(const QString &path, const QByteArray &data, QString *why,
         return false;
     };
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!PrivateFolder::make(folder))
         return fail(QStringLiteral("the folder %1 cannot be made").arg(folder));
 
     const QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
@@ -129,15 +194,15 @@ bool StoreFile::write(const QString &path, const QByteArray &data, QString *why,
         mode = old.st_mode & 07777;
     const bool exactMode = access == Access::OwnerOnly || (existed && S_ISREG(old.st_mode));
 
+    removeLeftovers(final);
     QByteArray temporary;
     // Made owner-only, so that the file is never more open than the final one while it is written.
     const int fd = createTemporary(final, exactMode ? mode_t(S_IRUSR | S_IWUSR) : mode, &temporary, &reason);
     if (fd < 0)
         return fail(reason);
     auto abandon = [&](int error) {
-        if (fd >= 0)
-            ::close(fd);
         ::unlink(temporary.constData());
+        ::close(fd);
         return fail(systemError(error));
     };
     // The umask may have taken bits the file must have; the temporary file is still empty and no one else's.
@@ -151,16 +216,10 @@ bool StoreFile::write(const QString &path, const QByteArray &data, QString *why,
     // A full disk may show only when the data goes out; the old file is replaced only once it did.
     if (::fsync(fd) != 0)
         return abandon(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        return fail(systemError(error));
-    }
-    // rename() puts the new file at the name; a link at that name is itself replaced, never followed.
-    if (::rename(temporary.constData(), final.constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        return fail(systemError(error));
-    }
+    // rename() puts the new file at the name; a link at that name is itself replaced, never followed. The file is
+    // still open, so its lock keeps a clean-up of leftovers away until it is in place.
+    if (::rename(temporary.constData(), final.constData()) != 0)
+        return abandon(errno);
+    ::close(fd);
     return true;
 }

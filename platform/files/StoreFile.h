@@ -5,7 +5,8 @@
 
 // A file the program writes for the user (settings, remembered accounts, INI files, pictures): the new text goes
 // to a temporary file in the same folder, written out, flushed to the disk and closed, which then replaces the old
-// one, so that a failure (a full disk, a size limit) or a kill leaves the old file whole.
+// one, so that a failure (a full disk, a size limit) or a kill leaves the old file whole. A temporary file that a
+// killed write left beside the file is removed by the next write of that file.
 class StoreFile
 {
 public:

@@ -7,6 +7,7 @@
 #include "framework/AppAccess.h"
 #include "framework/GetString.h"
 #include "framework/ObjectHandleMap.h"
+#include "framework/SettingsNotKept.h"
 #include "framework/cusWebCtrl.h"
 #include "shell/login/loginWidget.h"
 
@@ -75,32 +76,33 @@ void logicLogin::saveSignedInAccount(bool savePassword)
 {
     if (m_account.isEmpty())
         return;
+    bool kept = false;
     if (m_sso) {
         // A single-sign-on login carries no password: the one the user saved for the account stays.
         std::string stored = AccountStore::GetPassword(utf8(m_account));
-        if (stored.empty())
-            AccountStore::AddAccount(utf8(m_account));
-        else
-            AccountStore::AddAccountPwd(utf8(m_account), stored);
+        kept = stored.empty() ? AccountStore::AddAccount(utf8(m_account))
+                              : AccountStore::AddAccountPwd(utf8(m_account), stored);
         wipe(stored);
-        return;
+    } else {
+        kept = savePassword ? saveAccountPwd() : saveAccount();
     }
-    if (savePassword)
-        saveAccountPwd();
-    else
-        saveAccount();
+    // A list that was not written keeps what it held: a password the user asked to forget would still be filled
+    // in at the next start, a new one would be missing. The sign-in goes on; the user is told.
+    if (!kept)
+        SettingsNotKept::report(m_window, QStringLiteral("the remembered account and its password"));
 }
 
-void logicLogin::saveAccountPwd()
+bool logicLogin::saveAccountPwd()
 {
     std::string password = utf8(m_password);
-    AccountStore::AddAccountPwd(utf8(m_account), password);
+    const bool kept = AccountStore::AddAccountPwd(utf8(m_account), password);
     wipe(password);
+    return kept;
 }
 
-void logicLogin::saveAccount()
+bool logicLogin::saveAccount()
 {
-    AccountStore::AddAccount(utf8(m_account));
+    return AccountStore::AddAccount(utf8(m_account));
 }
 
 QVariant logicLogin::get_current_user()

@@ -34,12 +34,13 @@ public:
 
     // Remembers the account after a gate login; nothing for an empty account. With savePassword the
     // password of the login is stored with it, otherwise a stored one is forgotten. A single-sign-on login
-    // has no password, so it keeps whatever the account has stored.
+    // has no password, so it keeps whatever the account has stored. When the list cannot be written the user is
+    // told over the login window that the change was not kept.
     void saveSignedInAccount(bool savePassword);
-    // The account with the login's password.
-    void saveAccountPwd();
-    // The account alone; a password stored for it is forgotten.
-    void saveAccount();
+    // The account with the login's password; false when the list could not be written.
+    bool saveAccountPwd();
+    // The account alone, a password stored for it forgotten; false when the list could not be written.
+    bool saveAccount();
 
     // Overwrites and forgets the login's password.
     void wipePassword();

@@ -45,8 +45,10 @@ void exittipWidget::btn_apply(uint option, bool saveit)
         // The engine keeps the choice in one byte.
         const uint8_t stored = uint8_t(option & 0xFF);
         client->setExitOption(stored);
-        // A choice the engine could not store is not applied: the question stays for another try or a cancel.
-        if (client->getExitRemembered() != saveit || client->getExitOption() != stored) {
+        // A remembered choice the engine could not store is not applied: the question stays for another try or a
+        // cancel. One that is not remembered is for this close only and needs nothing stored, so it is carried out;
+        // the question comes again next time, as the user asked.
+        if (saveit && (!client->getExitRemembered() || client->getExitOption() != stored)) {
             SettingsNotKept::report(this, QStringLiteral("the close-button choice"));
             return;
         }

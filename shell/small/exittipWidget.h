@@ -35,7 +35,7 @@ public slots:
     // Whether the stored choice is remembered.
     bool save_choice();
     // Stores the choice and whether to remember it, then closes the window as applied; when the engine did not
-    // keep them, the user is told and the window stays, not applied.
+    // keep a choice to be remembered, the user is told and the window stays, not applied.
     void btn_apply(uint option, bool saveit);
     // Closes the window; nothing is stored.
     void btn_cancel();

@@ -14,6 +14,8 @@
 
 #include <string>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QDateTime Now(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::LocalTime);
@@ -46,6 +48,12 @@ bool writeFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+}
+
+int modeOf(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
 QString userLogRoot()
@@ -214,6 +222,14 @@ private slots:
         QTest::newRow("newline") << QStringLiteral("a\nb") << QStringLiteral("platform cmdline:a\\nb.");
         QTest::newRow("return and newline") << QStringLiteral("a\r\nb") << QStringLiteral("platform cmdline:a\\r\\nb.");
         QTest::newRow("at the end") << QStringLiteral("a\n") << QStringLiteral("platform cmdline:a\\n.");
+        // What the message held reads back without doubt: a backslash and an "n" are no line break.
+        QTest::newRow("backslash and n") << QStringLiteral("a\\nb") << QStringLiteral("platform cmdline:a\\\\nb.");
+        // A NUL would make line tools take the whole log for binary.
+        QTest::newRow("NUL") << QString(QLatin1String("a\0b", 3)) << QStringLiteral("platform cmdline:a\\x00b.");
+        QTest::newRow("vertical tab and form feed") << QStringLiteral("a\v\fb")
+                                                    << QStringLiteral("platform cmdline:a\\x0B\\x0Cb.");
+        QTest::newRow("next line (NEL)") << QStringLiteral("a\u0085b") << QStringLiteral("platform cmdline:a\\x85b.");
+        QTest::newRow("line separator") << QStringLiteral("a\u2028b") << QStringLiteral("platform cmdline:a\\u2028b.");
     }
 
     void lineBreaksStayInTheirLine()
@@ -230,6 +246,45 @@ private slots:
         for (const QString &line : lines)
             QVERIFY2(stamped.match(line).hasMatch(), qPrintable(line));
         QCOMPARE(messages(file), (QStringList { StartLine, written, QStringLiteral("ends with a break") }));
+        QFile raw(file);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        QVERIFY(!raw.readAll().contains('\0'));
+    }
+
+    // A log names accounts and rooms: with the umask at 0 the folders made for it are the owner's alone, and so
+    // are its files, those of a rollover too.
+    void logsAreTheOwnersAlone_data()
+    {
+        QTest::addColumn<bool>("ownFolder");
+        QTest::newRow("below the application directory") << false;
+        QTest::newRow("a folder given by the command line") << true;
+    }
+
+    void logsAreTheOwnersAlone()
+    {
+        QFETCH(bool, ownFolder);
+        const QString appDir = useNewAppDir();
+        const QString given = appDir + QStringLiteral("/given");
+        const mode_t umaskBefore = ::umask(0);
+        const bool started = CLogManager::Init(ownFolder ? given : QString());
+        // Past the 5 MiB of a file, so that the main log rolls over.
+        for (int i = 0; i < 2700; ++i)
+            CLogManager::Log_Main_Append(0, u"%s", QString(2000, QLatin1Char('x')));
+        ::umask(umaskBefore);
+        QVERIFY(started);
+        const QString folder = ownFolder ? given : appDir + QStringLiteral("/Log/") + Stamp;
+        QCOMPARE(CLogManager::GetLogPath(false), folder);
+        QStringList made { folder };
+        if (!ownFolder)
+            made << appDir + QStringLiteral("/Log");
+        for (const QString &path : made)
+            QCOMPARE(modeOf(path), 0700);
+        const QStringList files = QDir(folder).entryList(QDir::Files);
+        QVERIFY2(files.contains(QStringLiteral("main.log")) && files.contains(QStringLiteral("main.log.1"))
+                && files.contains(QStringLiteral("app.log")),
+            qPrintable(files.join(QLatin1Char(' '))));
+        for (const QString &name : files)
+            QVERIFY2(modeOf(folder + QLatin1Char('/') + name) == 0600, qPrintable(name));
     }
 
     void typedCallWithoutArgumentsPrintsNothingForThem()

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -201,6 +202,19 @@ private slots:
         QCOMPARE(client.waitForLine("EXIT "), QByteArray("EXIT 0 normal"));
         client.forgetHost();
         QVERIFY(readLog(logs.path()).contains(QStringLiteral("Halvi quit then notify flash stop connectiong")));
+    }
+
+    // "ulimit -f": the log's first line goes past the limit; that write fails and no more, and the host ends as it
+    // would without the limit.
+    void aFileSizeLimitOnlyCutsTheLog()
+    {
+        QTemporaryDir logs;
+        LiveClient client;
+        QVERIFY(client.start(
+            { QStringLiteral("--fsize=1"), QStringLiteral("--no-hwnd"), QStringLiteral("logdir=") + logs.path() }));
+        QCOMPARE(client.waitForLine("EXIT "), QByteArray("EXIT 0 normal"));
+        client.forgetHost();
+        QCOMPARE(QFileInfo(logs.path() + QStringLiteral("/gameshow.log")).size(), qint64(1));
     }
 
     // In window mode the host keeps beating, and closing its window ends it with 0.

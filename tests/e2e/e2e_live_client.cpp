@@ -8,8 +8,9 @@
 //   "PEERGONE"                           the host's end of the channel closed
 //   "EXIT <code> <normal|crash>"         the host ended
 // Commands on stdin: "send <type> <hex payload>" (answers "SENT <type>" or "SENDFAIL <type>"), "quit".
-// Started as: e2e_live_client <HalviLive> [--no-hwnd] [--no-parent] [host arguments...]; the two options leave
-// out the client's window and the pane from the host's command line.
+// Started as: e2e_live_client <HalviLive> [--no-hwnd] [--no-parent] [--fsize=<bytes>] [host arguments...]; the
+// first two options leave out the client's window and the pane from the host's command line, the third starts the
+// host under that limit on the size of the files it writes.
 #include "platform/HostMessageServer.h"
 #include "platform/HostMessageTypes.h"
 #include "platform/NativeWindows.h"
@@ -33,6 +34,13 @@ int main(int argc, char **argv)
     const QString program = args.takeFirst();
     const bool noClientWindow = args.removeAll(QStringLiteral("--no-hwnd")) > 0;
     const bool noPane = args.removeAll(QStringLiteral("--no-parent")) > 0;
+    // "--fsize=<bytes>": the host runs under that limit on the size of the files it writes.
+    QString sizeLimit;
+    for (const QString &arg : args) {
+        if (arg.startsWith(QLatin1String("--fsize=")))
+            sizeLimit = arg;
+    }
+    args.removeAll(sizeLimit);
 
     HostMessageServer channel;
     if (!channel.listen(QStringLiteral("e2e-live-%1").arg(::getpid())))
@@ -91,7 +99,10 @@ int main(int argc, char **argv)
         &host, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), [&](int code, QProcess::ExitStatus status) {
             reportLine("EXIT " + QByteArray::number(code) + (status == QProcess::NormalExit ? " normal" : " crash"));
         });
-    host.start(program, hostArgs);
+    if (sizeLimit.isEmpty())
+        host.start(program, hostArgs);
+    else
+        host.start(QStringLiteral("prlimit"), QStringList { sizeLimit, program } + hostArgs);
     if (!host.waitForStarted(10000))
         return 3;
     reportLine("HOST " + QByteArray::number(host.processId()));

@@ -1,6 +1,7 @@
 // The real Halvi program started where every file it reads at start is no file: FIFOs with no writer stand for
 // "Tarvo.ini", "version.ini", "registry.ini" and the sign-on file, and a log-folder argument is no Base64. The
-// client reaches its login window and its main log names what it left alone.
+// client reaches its login window and its main log names what it left alone. Under a limit on the size of the
+// files it writes, the client reaches its login window all the same: the log stops at the limit.
 #include "E2eSession.h"
 #include "support/TestMain.h"
 
@@ -62,6 +63,39 @@ private slots:
         QVERIFY(session.logHas(log, signOn + QStringLiteral(" was not read: not a regular file")));
         QVERIFY(session.logHas(log, QStringLiteral("path no existed.")));
         QCOMPARE(client->state(), QProcess::Running);
+    }
+
+    // "ulimit -f 1": the first write past 1024 bytes, a line of the main log, fails and no more; the client goes on.
+    void aFileSizeLimitDoesNotEndTheClient()
+    {
+        E2eSession session;
+        QVERIFY(session.isValid());
+        const QString log = QStringLiteral("limited");
+        constexpr qint64 kLimit = 1024;
+        QProcess client;
+        client.setProcessEnvironment(session.sandbox().environment());
+        client.setWorkingDirectory(session.sandbox().root());
+        client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        client.setStandardOutputFile(QProcess::nullDevice());
+        // The limit holds for the program started, which takes the place of the tool that set it.
+        client.start(QStringLiteral("prlimit"),
+            { QStringLiteral("--fsize=%1").arg(kLimit), session.sandbox().appDir() + QStringLiteral("/Halvi"),
+                QStringLiteral("-entranceApp"), session.sandbox().logDirArgument(log) });
+        QVERIFY(client.waitForStarted());
+        const QString pid = E2eSession::pidOf(client);
+        E2E_WAIT(client.state() != QProcess::Running || E2eSession::xtool({ QStringLiteral("shown"), pid }) == 0,
+            E2eSession::kStartTimeoutMs);
+        QVERIFY2(client.state() == QProcess::Running,
+            qPrintable(QStringLiteral("ended, exit status %1 (%2)")
+                           .arg(client.exitCode())
+                           .arg(client.exitStatus() == QProcess::CrashExit ? "a signal" : "an exit")));
+        QVERIFY(session.saveStillScreen(pid, QStringLiteral("e2e_outside_files_size_limit.png")));
+        const QFileInfo mainLog(session.sandbox().mainLogPath(log));
+        QVERIFY(mainLog.exists());
+        QCOMPARE(mainLog.size(), kLimit);
+        QCOMPARE(client.state(), QProcess::Running);
+        client.kill();
+        client.waitForFinished();
     }
 };
 

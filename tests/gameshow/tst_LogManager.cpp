@@ -9,12 +9,20 @@
 #include <QThread>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray readLog(const QString &folder)
 {
     QFile file(folder + QStringLiteral("/gameshow.log"));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int modeOf(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
 } // namespace
@@ -100,6 +108,52 @@ private slots:
         emit again.LogTraceOnePiece(QStringLiteral("kept\r\n"));
         again.finish();
         QCOMPARE(readLog(blocked), QByteArray("kept\r\n"));
+    }
+
+    // Whatever a message holds, it is one line of the log that begins with its stamp, and reads back as the
+    // client's log reads back.
+    void oneLinePerMessage()
+    {
+        const QStringList sent { QStringLiteral("two\nlines"), QStringLiteral("a\r\nb"), QStringLiteral("a\\nb"),
+            QString(QLatin1String("nul\0here", 8)), QStringLiteral("v\vf\f"), QStringLiteral("nel\u0085ls\u2028"),
+            QStringLiteral("ends with a break\n") };
+        const QStringList written { QStringLiteral("two\\nlines"), QStringLiteral("a\\r\\nb"),
+            QStringLiteral("a\\\\nb"), QStringLiteral("nul\\x00here"), QStringLiteral("v\\x0Bf\\x0C"),
+            QStringLiteral("nel\\x85ls\\u2028"), QStringLiteral("ends with a break") };
+        QTemporaryDir folder;
+        LogManager log(folder.path());
+        for (const QString &message : sent)
+            emit log.LogTraceOnePiece(formatLogLine(4711, QDateTime::currentDateTime(), message));
+        log.finish();
+        const QByteArray bytes = readLog(folder.path());
+        QVERIFY(!bytes.contains('\0'));
+        QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.takeLast(), QString());
+        QCOMPARE(lines.size(), sent.size());
+        const QRegularExpression stamp(QStringLiteral(R"(^\(pid=4711,\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\))"));
+        for (int i = 0; i < lines.size(); ++i) {
+            const QRegularExpressionMatch match = stamp.match(lines.at(i));
+            QVERIFY2(match.hasMatch(), qPrintable(lines.at(i)));
+            QCOMPARE(lines.at(i).mid(match.capturedLength()), written.at(i));
+        }
+    }
+
+    // The log names the user's rooms and anchors: with the umask at 0 the folder made for it and the file are the
+    // owner's alone.
+    void theLogIsTheOwnersAlone()
+    {
+        QTemporaryDir folder;
+        const QString missing = folder.path() + QStringLiteral("/app/Log");
+        const mode_t umaskBefore = ::umask(0);
+        {
+            LogManager log(missing);
+            emit log.LogTraceOnePiece(QStringLiteral("gameshow started\r\n"));
+            log.finish();
+        }
+        ::umask(umaskBefore);
+        QCOMPARE(modeOf(folder.path() + QStringLiteral("/app")), 0700);
+        QCOMPARE(modeOf(missing), 0700);
+        QCOMPARE(modeOf(missing + QStringLiteral("/gameshow.log")), 0600);
     }
 
     // A log folder that does not exist yet is made, so the first line of a run is kept.

@@ -8,10 +8,13 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -147,6 +150,66 @@ private slots:
         if (WEXITSTATUS(status) == kCannotMount)
             QSKIP("a tmpfs cannot be mounted here (no CAP_SYS_ADMIN); the file-size limit rows cover the fault");
         QVERIFY2(WEXITSTATUS(status) == 0, message.constData());
+    }
+
+    // A write killed on its way (here by the size limit's own signal, which ends a process that does not ignore
+    // it) leaves its temporary file; the next write of that file removes it. Nothing else is taken for one: not
+    // the user's files with names alike, not those of another file, not one a write still holds.
+    void aWriteKilledOnItsWayIsCleanedUpByTheNext()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("settings.json"));
+        QVERIFY(StoreFile::write(path, kOld));
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_DFL);
+            struct rlimit limit;
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 100;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            StoreFile::write(path, newText(500));
+            ::_exit(0);
+        }
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+        QCOMPARE(read(path), kOld);
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(left.size(), 2);
+
+        const QStringList alike { "settings.json.backup", "settings.json.saving-abcde", "settings.json.saving-abcdefg",
+            "settings.json.saving-abc.ef", "other.json.saving-abcdef", "settings.jso.saving-abcdef" };
+        for (const QString &name : alike)
+            QVERIFY(StoreFile::write(dir.filePath(name), "user's"));
+        // Named as a temporary file of this one, but held by a write that goes on.
+        const QString held = dir.filePath(QStringLiteral("settings.json.saving-Held42"));
+        const int fd = ::open(QFile::encodeName(held).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+
+        QVERIFY(StoreFile::write(path, "new"));
+        ::close(fd);
+        QCOMPARE(read(path), QByteArray("new"));
+        QStringList expected = alike;
+        expected << "settings.json" << "settings.json.saving-Held42";
+        expected.sort();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    }
+
+    // The folders a write makes on its way are the owner's alone, whatever the umask.
+    void madeFoldersAreTheOwnersAlone()
+    {
+        QTemporaryDir dir;
+        const mode_t umaskBefore = ::umask(0);
+        const bool written = StoreFile::write(dir.filePath(QStringLiteral("a/b/settings.json")), "new");
+        ::umask(umaskBefore);
+        QVERIFY(written);
+        struct stat info;
+        for (const char *made : { "a", "a/b" }) {
+            QCOMPARE(::stat(QFile::encodeName(dir.filePath(QLatin1String(made))).constData(), &info), 0);
+            QCOMPARE(int(info.st_mode & 07777), 0700);
+        }
     }
 
     void aLinkAtTheName_data()

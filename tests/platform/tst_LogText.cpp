@@ -1,0 +1,106 @@
+// What a message becomes in a log line: one line, and what the message held read back without doubt.
+#include "platform/LogText.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+namespace {
+
+// Reads a line back into the message, as a person or a tool reading the log would; "?" for a line that no message
+// gives.
+QString readBack(const QString &line)
+{
+    const QString broken = QStringLiteral("?");
+    QString message(QLatin1String(""));
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            return broken;
+        if (c != QLatin1Char('\\')) {
+            message += c;
+            continue;
+        }
+        const QChar kind = i + 1 < line.size() ? line.at(++i) : QChar();
+        if (kind == QLatin1Char('\\') || kind == QLatin1Char('n') || kind == QLatin1Char('r') || kind == QLatin1Char('t')) {
+            message += kind == QLatin1Char('n') ? QChar('\n')
+                : kind == QLatin1Char('r')      ? QChar('\r')
+                : kind == QLatin1Char('t')      ? QChar('\t')
+                                                : kind;
+            continue;
+        }
+        const int digits = kind == QLatin1Char('x') ? 2 : kind == QLatin1Char('u') ? 4 : 0;
+        const QString hex = line.mid(i + 1, digits);
+        bool ok = false;
+        const uint code = hex.toUInt(&ok, 16);
+        if (digits == 0 || hex.size() != digits || !ok)
+            return broken;
+        message += QChar(ushort(code));
+        i += digits;
+    }
+    return message;
+}
+
+} // namespace
+
+class tst_LogText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void oneLine_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("plain") << QStringLiteral("userinfo:demo(10001).") << QStringLiteral("userinfo:demo(10001).");
+        QTest::newRow("not ASCII") << QString::fromUtf8("直播 Zo\u00eb \U0001F600") << QString::fromUtf8("直播 Zo\u00eb \U0001F600");
+        QTest::newRow("line break") << QStringLiteral("a\nb") << QStringLiteral("a\\nb");
+        QTest::newRow("return and break") << QStringLiteral("a\r\nb") << QStringLiteral("a\\r\\nb");
+        // Written as typed, a backslash and an "n" would read as a line break.
+        QTest::newRow("backslash and n") << QStringLiteral("a\\nb") << QStringLiteral("a\\\\nb");
+        QTest::newRow("backslash") << QStringLiteral("C:\\temp\\") << QStringLiteral("C:\\\\temp\\\\");
+        QTest::newRow("tab") << QStringLiteral("a\tb") << QStringLiteral("a\\tb");
+        QTest::newRow("NUL") << QString(QLatin1String("a\0b", 3)) << QStringLiteral("a\\x00b");
+        QTest::newRow("vertical tab") << QStringLiteral("a\vb") << QStringLiteral("a\\x0Bb");
+        QTest::newRow("form feed") << QStringLiteral("a\fb") << QStringLiteral("a\\x0Cb");
+        QTest::newRow("escape") << QStringLiteral("a\x1b[2Jb") << QStringLiteral("a\\x1B[2Jb");
+        QTest::newRow("delete") << QStringLiteral("a\x7f" "b") << QStringLiteral("a\\x7Fb");
+        QTest::newRow("next line (NEL)") << QStringLiteral("a\u0085b") << QStringLiteral("a\\x85b");
+        QTest::newRow("line separator") << QStringLiteral("a\u2028b") << QStringLiteral("a\\u2028b");
+        QTest::newRow("paragraph separator") << QStringLiteral("a\u2029b") << QStringLiteral("a\\u2029b");
+        QTest::newRow("half a surrogate pair") << (QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b"))
+                                               << QStringLiteral("a\\uD83Db");
+        // A format that ends with a break ends its line there.
+        QTest::newRow("breaks at the end") << QStringLiteral("done.\r\n\n") << QStringLiteral("done.");
+        QTest::newRow("break at the end after a backslash") << QStringLiteral("a\\\n") << QStringLiteral("a\\\\");
+        QTest::newRow("empty") << QString() << QString();
+    }
+
+    void oneLine()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, line);
+        QCOMPARE(LogText::oneLine(message), line);
+    }
+
+    // Any message without breaks at its end reads back as it was, whatever it holds.
+    void readsBackAsItWas()
+    {
+        QRandomGenerator random(2028);
+        const QVector<ushort> awkward { '\\', 'n', 'x', 'u', '0', 'A', '\n', '\r', '\t', 0, 0x0B, 0x0C, 0x1B, 0x7F,
+            0x85, 0x9F, 0xA0, 0x2028, 0x2029, 0xD83D, 0xDE00, 0x76F4, 0xFEFF };
+        for (int round = 0; round < 2000; ++round) {
+            QString message;
+            const int length = int(random.bounded(12));
+            for (int i = 0; i < length; ++i)
+                message += QChar(awkward.at(int(random.bounded(awkward.size()))));
+            while (message.endsWith(QLatin1Char('\n')) || message.endsWith(QLatin1Char('\r')))
+                message.chop(1);
+            const QString line = LogText::oneLine(message);
+            QVERIFY2(!line.contains(QLatin1Char('\n')) && !line.contains(QLatin1Char('\r')), qPrintable(line));
+            QCOMPARE(readBack(line), QString(QLatin1String("")) + message);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_LogText)
+#include "tst_LogText.moc"

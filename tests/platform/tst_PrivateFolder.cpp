@@ -1,0 +1,150 @@
+// The folders the client makes for its own files, and the files others must not read, with the umask at 0: what
+// the client makes is the owner's alone, what was there before is left as it was.
+#include "support/TestMain.h"
+
+#include "platform/DesktopShell.h"
+#include "platform/UserDataProtector.h"
+#include "platform/files/PrivateFolder.h"
+#include "platform/files/StoreFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include <sys/stat.h>
+
+namespace {
+
+int modeOf(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+// Runs the action with the umask at 0, as a user may have it.
+template <typename Action>
+auto withOpenUmask(Action action)
+{
+    const mode_t before = ::umask(0);
+    auto result = action();
+    ::umask(before);
+    return result;
+}
+
+// The user folders of a user whose home holds nothing yet.
+class FreshHome
+{
+public:
+    FreshHome()
+        : m_data(qgetenv("XDG_DATA_HOME"))
+        , m_config(qgetenv("XDG_CONFIG_HOME"))
+    {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home() + QStringLiteral("/.local/share")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home() + QStringLiteral("/.config")));
+    }
+    ~FreshHome()
+    {
+        qputenv("XDG_DATA_HOME", m_data);
+        qputenv("XDG_CONFIG_HOME", m_config);
+    }
+
+    QString home() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_data;
+    QByteArray m_config;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::function<bool()>)
+
+class tst_PrivateFolder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void madeFoldersAreTheOwnersAlone()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        const QString deep = dir.filePath(QStringLiteral("a/b/c"));
+        QVERIFY(withOpenUmask([&] { return PrivateFolder::make(deep); }));
+        for (const char *made : { "a", "a/b", "a/b/c" })
+            QVERIFY2(modeOf(dir.filePath(QLatin1String(made))) == 0700, made);
+        // What was there is not the program's to change.
+        QCOMPARE(modeOf(dir.path()), 0755);
+        QVERIFY(PrivateFolder::make(deep));
+        QVERIFY(!PrivateFolder::make(QString()));
+    }
+
+    void aFileStandsInTheWay()
+    {
+        QTemporaryDir dir;
+        QVERIFY(StoreFile::write(dir.filePath(QStringLiteral("file")), "x"));
+        QVERIFY(!PrivateFolder::make(dir.filePath(QStringLiteral("file/below"))));
+    }
+
+    void filesOthersMustNotRead()
+    {
+        QTemporaryDir dir;
+        const QString fresh = dir.filePath(QStringLiteral("new.log"));
+        QVERIFY(withOpenUmask([&] { return PrivateFolder::makeFile(fresh); }));
+        QCOMPARE(modeOf(fresh), 0600);
+        const QString old = dir.filePath(QStringLiteral("old.log"));
+        QVERIFY(StoreFile::write(old, "kept"));
+        QCOMPARE(::chmod(QFile::encodeName(old).constData(), 0644), 0);
+        QVERIFY(PrivateFolder::makeFile(old));
+        QCOMPARE(modeOf(old), 0600);
+        QFile file(old);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("kept"));
+        // A link planted at the name is not followed: what it points to stays as it was.
+        const QString target = dir.filePath(QStringLiteral("notes.txt"));
+        QVERIFY(StoreFile::write(target, "notes"));
+        QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0644), 0);
+        const QString planted = dir.filePath(QStringLiteral("planted.log"));
+        QVERIFY(QFile::link(target, planted));
+        QVERIFY(!PrivateFolder::makeFile(planted));
+        QCOMPARE(modeOf(target), 0644);
+    }
+
+    void theClientsFolders_data()
+    {
+        QTest::addColumn<QString>("made");
+        QTest::addColumn<std::function<bool()>>("make");
+        QTest::newRow("the per-user data folder")
+            << "/.local/share/Tarvo" << std::function<bool()>([] { return !DesktopShell::userDataFolder().isEmpty(); });
+        // The simulated engine keeps its options there, the client its accounts.
+        QTest::newRow("a settings file in the data folder") << "/.local/share/Tarvo" << std::function<bool()>([] {
+            return StoreFile::write(QDir::homePath() + QStringLiteral("/.local/share/Tarvo/zelsim-options.json"), "{}");
+        });
+        QTest::newRow("the key of the account store") << "/.config/Tarvo" << std::function<bool()>([] {
+            return UserDataProtector().protect("secret").has_value();
+        });
+    }
+
+    // A home with nothing in it, the umask at 0: every folder the client makes on the way is the owner's alone.
+    void theClientsFolders()
+    {
+        QFETCH(QString, made);
+        QFETCH(std::function<bool()>, make);
+        FreshHome fresh;
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(fresh.home()));
+        const bool done = withOpenUmask(make);
+        qputenv("HOME", home);
+        QVERIFY(done);
+        QString path = fresh.home();
+        for (const QString &part : made.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            path += QLatin1Char('/') + part;
+            QVERIFY2(modeOf(path) == 0700, qPrintable(path));
+        }
+    }
+};
+
+HALVI_TEST_MAIN(tst_PrivateFolder)
+#include "tst_PrivateFolder.moc"

@@ -1,0 +1,203 @@
+// Choices the user makes at sign-in and at the main window's close button, on a disk that is full: the folder of
+// the client's own files is a real file system with no byte left. A change that cannot be kept is told; a choice
+// that needs nothing kept is carried out.
+#include "support/AppTestMain.h"
+#include "support/EngineFixture.h"
+#include "support/FullFileSystem.h"
+#include "support/OpenBoxes.h"
+#include "support/PageHarness.h"
+#include "support/TestApp.h"
+#include "support/TestFiles.h"
+#include "tests/engine/SimEngineFixture.h"
+
+#include "app/AccountStore.h"
+#include "app/AudioApplication.h"
+#include "app/CLogManager.h"
+#include "framework/GetString.h"
+#include "framework/tipsWidget.h"
+#include "framework/wndManager.h"
+#include "platform/DesktopShell.h"
+#include "shell/ShellWindowFactories.h"
+#include "shell/login/loginWidget.h"
+#include "shell/mainwindow/mainframe.h"
+#include "shell/small/exittipWidget.h"
+#include "zelui/UILineEdit.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+using halvi::test::app;
+using halvi::test::PageHarness;
+using halvi::test::readBytes;
+
+namespace {
+
+constexpr int kWait = 10000;
+
+halvi::test::FullFileSystem *g_disk = nullptr;
+
+mainframe *mainWindow()
+{
+    return qobject_cast<mainframe *>(registry()->getWnd(QStringLiteral("MainWidget")));
+}
+
+} // namespace
+
+class tst_fullDisk : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (!g_disk->isValid())
+            QSKIP(qPrintable(g_disk->why()));
+        QVERIFY(m_appDir.isValid());
+        CLogManager::SetApplicationDir(m_appDir.path());
+        QVERIFY(CLogManager::Init(QString()));
+        QVERIFY(app().getAppLogic()->loadDll());
+        QVERIFY(app().initAppDll());
+        QVERIFY(loadSimControl());
+    }
+
+    void cleanupTestCase()
+    {
+        registry()->removeAllWnd();
+        app().uninitApp();
+    }
+
+    void init()
+    {
+        QVERIFY(g_disk->empty());
+        QVERIFY(halvi::test::EngineFixture::loadWorld(simtest::testWorld()));
+        QFile::remove(AccountStore::listPath());
+        registry()->createMainWnd();
+    }
+
+    void cleanup()
+    {
+        for (tipsWidget *box : halvi::test::openBoxes())
+            box->close();
+        QVERIFY(halvi::test::EngineFixture::waitIdle());
+        m_page.reset();
+        registry()->removeAllWnd();
+        QVERIFY(g_disk->empty());
+    }
+
+    void aSignInWhoseAccountCannotBeKeptIsTold_data()
+    {
+        QTest::addColumn<bool>("savedBefore");
+        QTest::addColumn<bool>("savePassword");
+        // The user unticks "Save password": the password saved before stays on the disk.
+        QTest::newRow("a saved password to forget") << true << false;
+        // A new password to save: it is not there at the next start.
+        QTest::newRow("a password to save") << false << true;
+    }
+
+    // The sign-in goes on to the main window; the user is told over the login window that the change was not kept,
+    // and the list of accounts is as it was.
+    void aSignInWhoseAccountCannotBeKeptIsTold()
+    {
+        QFETCH(bool, savedBefore);
+        QFETCH(bool, savePassword);
+        if (savedBefore)
+            QVERIFY(AccountStore::AddAccountPwd("demo", "demo123"));
+        else
+            QVERIFY(AccountStore::AddAccount("demo"));
+        const QByteArray before = readBytes(AccountStore::listPath());
+        QVERIFY(g_disk->fill());
+
+        registry()->createLoginWnd();
+        auto *login = qobject_cast<loginWidget *>(registry()->getWnd(QStringLiteral("loginWidget")));
+        QVERIFY(login);
+        m_page = std::make_unique<PageHarness>(login->webView());
+        QVERIFY(QTest::qWaitFor([this] { return m_page->finishedCount() > 0; }, kWait));
+        QVERIFY(m_page->waitFor(QStringLiteral("typeof on_login_res === 'function'")));
+        m_page->eval(QStringLiteral("document.getElementById('savePwd').checked = %1;")
+                         .arg(savePassword ? QStringLiteral("true") : QStringLiteral("false")));
+        login->accountEdit()->setText(QStringLiteral("demo"));
+        login->passwordEdit()->setText(QStringLiteral("demo123"));
+        QVERIFY(m_page->click(QStringLiteral("#btnLogin")));
+
+        QTRY_VERIFY_WITH_TIMEOUT(mainWindow()->isVisible(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("SETTINGS_NOT_SAVED")) }, kWait);
+        QCOMPARE(readBytes(AccountStore::listPath()), before);
+    }
+
+    void aChoiceOnTheDiskThatIsFull_data()
+    {
+        QTest::addColumn<bool>("remember");
+        // Remembering needs the choice written: it is refused, the question stays and the user is told.
+        QTest::newRow("remembered") << true;
+        // For this close only: nothing needs writing, so it is carried out.
+        QTest::newRow("not remembered") << false;
+    }
+
+    void aChoiceOnTheDiskThatIsFull()
+    {
+        QFETCH(bool, remember);
+        clientApp()->setExitOption(0);
+        clientApp()->setExitRemembered(false);
+        QVERIFY(g_disk->fill());
+
+        exittipWidget tip;
+        QStringList told;
+        bool acted = false;
+        bool settled = false;
+        QTimer::singleShot(0, &tip, [&] {
+            PageHarness page(tip.webView());
+            if (page.waitLoaded() && page.waitFor(QStringLiteral("choiceShown"))) {
+                acted = true;
+                page.eval(QStringLiteral("document.getElementById('optTray').click();"
+                                         "document.getElementById('remember').checked = %1;"
+                                         "document.getElementById('btnOk').click();")
+                              .arg(remember ? QStringLiteral("true") : QStringLiteral("false")));
+                settled = QTest::qWaitFor(
+                    [&] { return !tip.isVisible() || !halvi::test::boxTexts().isEmpty(); }, kWait);
+                told = halvi::test::boxTexts();
+                halvi::test::closeBoxes();
+            }
+            if (tip.isVisible())
+                tip.reject();
+        });
+        tip.setModal(true);
+        tip.exec();
+        QVERIFY(acted);
+        QVERIFY(settled);
+        if (remember) {
+            QCOMPARE(told, QStringList { GetString(QStringLiteral("SETTINGS_NOT_SAVED")) });
+            QVERIFY(tip.cancelled());
+        } else {
+            QCOMPARE(told, QStringList());
+            QVERIFY(!tip.cancelled());
+            QCOMPARE(tip.option(), exittipWidget::kMinimiseToTray);
+        }
+        QVERIFY(!clientApp()->getExitRemembered());
+    }
+
+private:
+    QTemporaryDir m_appDir;
+    std::unique_ptr<PageHarness> m_page;
+};
+
+int main(int argc, char **argv)
+{
+    halvi::test::TestUserFolders userFolders;
+    // Before any thread starts: the folder of the client's own files, and of the engine's options, is the small
+    // file system.
+    halvi::test::FullFileSystem disk(DesktopShell::userDataFolder());
+    g_disk = &disk;
+    CLogManager::SetApplicationDir(userFolders.logAppFolder());
+    AudioApplication app(argc, argv);
+    registerShellWindowFactories(*app.getWndManager());
+    tst_fullDisk tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_fullDisk.moc"
