@@ -1,6 +1,6 @@
 #include "framework/ImageGate.h"
 
-#include "framework/JpegStructure.h"
+#include "platform/JpegDecoder.h"
 #include "platform/files/OutsideFile.h"
 
 #include <QFileDialog>
@@ -119,9 +119,10 @@ OpenedPicture openPicture(const QString &path, const ImageGate::Limits &limits)
     if ((picture.format != "png" && !picture.isJpeg()) || !picture.size.isValid() || picture.size.isEmpty())
         return picture;
     if (picture.isJpeg()) {
-        const JpegStructure::Head head = JpegStructure::readHead(opened.file.get());
-        if (!head.valid || QSize(head.width, head.height) != picture.size)
+        const JpegDecoder::Head head = JpegDecoder::readHead(opened.file.get());
+        if (!head.valid || head.size != picture.size)
             return picture;
+        picture.decodedFormat = head.format;
         picture.coefficientBytes = head.coefficientBytes;
     }
     const qint64 pixels = qint64(picture.size.width()) * picture.size.height();
@@ -140,49 +141,65 @@ OpenedPicture openPicture(const QString &path, const ImageGate::Limits &limits)
     return picture;
 }
 
-// The decoded part, fitted; a null picture when the file does not decode.
-QImage decode(const OpenedPicture &picture, const Decoding &decoding)
+// The part as the plan decodes it: the JPEG decoder keeps only the rows and columns of the clip, at the scale asked;
+// the PNG decoder puts out the whole picture whatever is asked, and the part is a view into it.
+ImageGate::Verdict decodePart(const OpenedPicture &picture, const Decoding &decoding, const std::atomic_bool *abandoned,
+    QImage *part, QImage *whole, bool *view)
 {
+    if (picture.isJpeg()) {
+        // A file the decoder finds anything wrong in is refused, as is one of more scans than encoders write.
+        return JpegDecoder::decode(picture.file.get(), decoding.clip, decoding.denominator, abandoned, part)
+                == JpegDecoder::Result::Decoded
+            ? ImageGate::Verdict::Acceptable
+            : ImageGate::Verdict::NotAPicture;
+    }
     if (!picture.file->seek(0))
-        return QImage();
+        return ImageGate::Verdict::NotAPicture;
     QImageReader reader(picture.file.get(), picture.format);
+    *whole = reader.read();
+    if (whole->isNull())
+        return ImageGate::Verdict::NotAPicture;
+    if (decoding.clip == whole->rect() || whole->depth() < 8) {
+        *part = decoding.clip == whole->rect() ? *whole : whole->copy(decoding.clip);
+    } else {
+        const int pixelBytes = whole->depth() / 8;
+        *part = QImage(whole->constBits() + qint64(decoding.clip.y()) * whole->bytesPerLine()
+                + qint64(decoding.clip.x()) * pixelBytes,
+            decoding.clip.width(), decoding.clip.height(), whole->bytesPerLine(), whole->format());
+        part->setColorTable(whole->colorTable());
+        *view = true;
+    }
+    return part->isNull() ? ImageGate::Verdict::NotAPicture : ImageGate::Verdict::Acceptable;
+}
+
+// The decoded part, fitted, with the verdict on the file's data.
+ImageGate::Verdict decode(
+    const OpenedPicture &picture, const Decoding &decoding, const std::atomic_bool *abandoned, QImage *image)
+{
     QImage part;
     QImage whole;
     bool view = false;
-    if (picture.isJpeg()) {
-        // The JPEG decoder keeps only the rows and columns of the clip, at the scale asked.
-        reader.setClipRect(decoding.clip);
-        if (decoding.denominator > 1)
-            reader.setScaledSize(decoding.clip.size() / decoding.denominator);
-        part = reader.read();
-    } else {
-        // The PNG decoder puts out the whole picture whatever is asked; the part is a view into it.
-        whole = reader.read();
-        if (whole.isNull() || decoding.clip == whole.rect() || whole.depth() < 8) {
-            part = decoding.clip == whole.rect() ? whole : whole.copy(decoding.clip);
-        } else {
-            const int pixelBytes = whole.depth() / 8;
-            part = QImage(whole.constBits() + qint64(decoding.clip.y()) * whole.bytesPerLine()
-                    + qint64(decoding.clip.x()) * pixelBytes,
-                decoding.clip.width(), decoding.clip.height(), whole.bytesPerLine(), whole.format());
-            part.setColorTable(whole.colorTable());
-            view = true;
-        }
-    }
-    if (part.isNull())
-        return QImage();
+    const ImageGate::Verdict verdict = decodePart(picture, decoding, abandoned, &part, &whole, &view);
+    if (verdict != ImageGate::Verdict::Acceptable)
+        return verdict;
     if (part.size() != decoding.size)
-        return part.scaled(decoding.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    // A view into the whole picture must not outlive it.
-    return view ? part.copy() : part;
+        *image = part.scaled(decoding.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    else
+        // A view into the whole picture must not outlive it.
+        *image = view ? part.copy() : part;
+    return image->isNull() ? ImageGate::Verdict::NotAPicture : verdict;
 }
 
-// One decoding at a time, so that reads on several threads together stay within the memory bound as well.
-QImage decodeAlone(const OpenedPicture &picture, const Decoding &decoding)
+// One decoding at a time, so that reads on several threads together stay within the memory bound as well. A read
+// abandoned while it waits for its turn never decodes, and one abandoned while it decodes a JPEG stops.
+ImageGate::Verdict decodeAlone(
+    const OpenedPicture &picture, const Decoding &decoding, const std::atomic_bool *abandoned, QImage *image)
 {
     static QMutex one;
     QMutexLocker lock(&one);
-    return decode(picture, decoding);
+    if (abandoned && abandoned->load())
+        return ImageGate::Verdict::NotAPicture;
+    return decode(picture, decoding, abandoned, image);
 }
 
 } // namespace
@@ -223,8 +240,8 @@ bool ImageGate::isAcceptableIn(const QString &path, const QString &folder)
     return isAcceptable(file);
 }
 
-QImage ImageGate::readPart(
-    const QString &path, const QRect &part, const QSize &fit, const Limits &limits, Verdict *verdict)
+QImage ImageGate::readPart(const QString &path, const QRect &part, const QSize &fit, const Limits &limits,
+    Verdict *verdict, const std::atomic_bool *abandoned)
 {
     OpenedPicture picture = openPicture(path, limits);
     Verdict found = picture.verdict;
@@ -232,12 +249,10 @@ QImage ImageGate::readPart(
     const QRect inside = part.intersected(picture.rect());
     if (found == Verdict::Acceptable && !part.isEmpty() && !inside.isEmpty()) {
         const Decoding decoding = plan(picture, inside, fit);
-        if (picture.isJpeg() && !JpegStructure::isWhole(picture.file.get()))
-            found = Verdict::NotAPicture;
-        else if (decoding.bytes > limits.memory)
+        if (decoding.bytes > limits.memory)
             found = Verdict::TooMuchMemory;
-        else if ((image = decodeAlone(picture, decoding)).isNull())
-            found = Verdict::NotAPicture;
+        else
+            found = decodeAlone(picture, decoding, abandoned, &image);
     }
     if (verdict)
         *verdict = found;

@@ -8,6 +8,8 @@
 #include <QMutex>
 #include <QThreadPool>
 
+#include <atomic>
+
 namespace {
 
 const QEvent::Type kReadDone = QEvent::Type(QEvent::registerEventType());
@@ -29,11 +31,13 @@ struct ReadDone : QEvent
 } // namespace
 
 // What the worker and the read share: the read to tell, null once it is gone. The worker posts under the mutex,
-// so the read cannot be deleted between its check and the post (deletion drops the events posted to it).
+// so the read cannot be deleted between its check and the post (deletion drops the events posted to it). A read
+// that is gone abandons its decoding, so that a newer one never waits behind it.
 struct PictureRead::Shared
 {
     QMutex mutex;
     PictureRead *read = nullptr;
+    std::atomic_bool abandoned { false };
 };
 
 PictureRead::PictureRead(const QString &path, QObject *parent)
@@ -46,6 +50,7 @@ PictureRead::PictureRead(const QString &path, QObject *parent)
 
 PictureRead::~PictureRead()
 {
+    m_shared->abandoned = true;
     QMutexLocker lock(&m_shared->mutex);
     m_shared->read = nullptr;
 }
@@ -57,10 +62,10 @@ PictureRead *PictureRead::start(const QString &path, const QRect &part, const QS
     std::shared_ptr<Shared> shared = read->m_shared;
     QThreadPool::globalInstance()->start([shared, path, part, fit, limits, png] {
         ImageGate::Verdict verdict = ImageGate::Verdict::Acceptable;
-        const QImage picture = ImageGate::readPart(path, part, fit, limits, &verdict);
+        const QImage picture = ImageGate::readPart(path, part, fit, limits, &verdict, &shared->abandoned);
         QByteArray encoded;
         QBuffer buffer(&encoded);
-        if (png && !picture.isNull() && !(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG")))
+        if (png && !picture.isNull() && !shared->abandoned && !(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG")))
             encoded.clear();
         QMutexLocker lock(&shared->mutex);
         if (shared->read)

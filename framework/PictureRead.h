@@ -9,7 +9,8 @@
 
 // One read of a part of a picture through the image gate, on a worker thread of the global thread pool, so that
 // the GUI keeps turning however long the decoding takes. `finished` comes on the thread the read was started on;
-// a read deleted before it finished never reports (its worker still runs to its end, its picture is dropped).
+// a read deleted before it finished never reports, and its worker gives up the decoding (a PNG's decoder, which
+// cannot be stopped, runs to its end and its picture is dropped).
 class PictureRead : public QObject
 {
     Q_OBJECT

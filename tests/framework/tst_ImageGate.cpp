@@ -1,8 +1,9 @@
 // The image gate: which files it takes for a mic card and for a photo that is scaled down before its upload, and
 // that a file is decoded only in the part asked for, only when its head is within the limits: a picture whose
 // decoding would take more memory than the bound is refused before a pixel is decoded, a large JPEG is decoded
-// only as finely as the fit needs, and a JPEG cut short or with wrong bytes is no picture.
+// only as finely as the fit needs, and a JPEG is judged as the JPEG decoder judges it.
 #include "framework/ImageGate.h"
+#include "framework/PictureRead.h"
 
 #include "support/PictureFiles.h"
 #include "support/ProcessStatus.h"
@@ -11,7 +12,9 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QImageReader>
 #include <QImageWriter>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -39,9 +42,23 @@ QByteArray progressiveHeadClaiming(int width, int height)
     return bytes;
 }
 
+// What the system's image reader reports while it decodes: the JPEG library's warnings reach it as messages.
+QStringList &readerMessages()
+{
+    static QStringList messages;
+    return messages;
+}
+
+void keepReaderMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        readerMessages().append(message);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(ImageGate::Verdict)
+Q_DECLARE_METATYPE(halvi::test::JpegKind)
 
 class tst_ImageGate : public QObject
 {
@@ -55,6 +72,7 @@ private slots:
     void initTestCase()
     {
         using namespace halvi::test;
+        qRegisterMetaType<ImageGate::Verdict>();
         QVERIFY(m_dir.isValid());
         QVERIFY(!writePicture(file("small.png"), 300, 200).isEmpty());
         // A camera's photo: more than the card's 3 MiB.
@@ -188,6 +206,99 @@ private slots:
             QCOMPARE(image.pixel(0, 0), qRgb(part.x(), part.y(), 0));
         if (grey >= 0)
             QVERIFY2(qAbs(qGray(image.pixel(0, 0)) - grey) <= 2, qPrintable(QString::number(qGray(image.pixel(0, 0)))));
+    }
+
+    // One rule for a JPEG, the decoder's own: a file it decodes with nothing to report is a picture, whatever
+    // tables or markers it lacks; one it reports as corrupt or cut short is not, progressive or not.
+    void jpegAsTheDecoderJudgesIt_data()
+    {
+        QTest::addColumn<halvi::test::JpegKind>("kind");
+        QTest::addColumn<ImageGate::Verdict>("verdict");
+        using K = halvi::test::JpegKind;
+        using V = ImageGate::Verdict;
+        QTest::newRow("whole") << K::Whole << V::Acceptable;
+        QTest::newRow("whole, progressive") << K::WholeProgressive << V::Acceptable;
+        QTest::newRow("no Huffman tables") << K::NoHuffmanTables << V::Acceptable;
+        QTest::newRow("no end marker") << K::NoEndMarker << V::Acceptable;
+        // The decoder reads a byte or two past the end of a scan's data as data, and says nothing of them; more are
+        // bytes where a marker must stand.
+        QTest::newRow("one stray byte before the end marker") << K::StrayByte << V::Acceptable;
+        QTest::newRow("stray bytes before the end marker") << K::StrayBytes << V::NotAPicture;
+        QTest::newRow("wrong bytes in the data") << K::DamagedSequential << V::NotAPicture;
+        QTest::newRow("wrong bytes in a progressive scan") << K::DamagedProgressive << V::NotAPicture;
+        QTest::newRow("cut in half") << K::CutInHalf << V::NotAPicture;
+        QTest::newRow("progressive, cut in half") << K::ProgressiveCutInHalf << V::NotAPicture;
+    }
+
+    void jpegAsTheDecoderJudgesIt()
+    {
+        QFETCH(halvi::test::JpegKind, kind);
+        QFETCH(ImageGate::Verdict, verdict);
+        const QByteArray jpeg = halvi::test::jpegOf(kind);
+        QVERIFY(!jpeg.isEmpty());
+        const QString path = file(QStringLiteral("kind%1.jpg").arg(int(kind)));
+        halvi::test::writeBytes(path, jpeg);
+        // The head alone says nothing of the data.
+        QCOMPARE(ImageGate::check(path, ImageGate::kPhotoLimits), ImageGate::Verdict::Acceptable);
+        for (const ImageGate::Limits &limits : { ImageGate::kPhotoLimits, ImageGate::kCardLimits }) {
+            // The page's copy, decoded at a quarter, and a cut at full size.
+            for (const QSize fit : { QSize(200, 200), QSize() }) {
+                ImageGate::Verdict found = ImageGate::Verdict::NotAFile;
+                const QImage image = ImageGate::readPart(path, QRect(100, 100, 600, 400), fit, limits, &found);
+                QCOMPARE(found, verdict);
+                QCOMPARE(image.isNull(), verdict != ImageGate::Verdict::Acceptable);
+            }
+        }
+    }
+
+    // The gate's verdicts are the decoder's as the system's image reader runs it: that reader decodes each of these
+    // files with a warning from the JPEG library (or none at all) exactly when the gate refuses it.
+    void jpegVerdictsAreTheDecodersWarnings_data() { jpegAsTheDecoderJudgesIt_data(); }
+
+    void jpegVerdictsAreTheDecodersWarnings()
+    {
+        QFETCH(halvi::test::JpegKind, kind);
+        QFETCH(ImageGate::Verdict, verdict);
+        const QString path = file(QStringLiteral("warned%1.jpg").arg(int(kind)));
+        halvi::test::writeBytes(path, halvi::test::jpegOf(kind));
+        readerMessages().clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepReaderMessage);
+        QImageReader reader(path);
+        const QImage image = reader.read();
+        qInstallMessageHandler(previous);
+        const bool warned = image.isNull() || !readerMessages().isEmpty();
+        ImageGate::Verdict found = ImageGate::Verdict::NotAFile;
+        ImageGate::readPart(path, QRect(0, 0, 800, 600), QSize(), ImageGate::kPhotoLimits, &found);
+        QVERIFY2(warned == (found != ImageGate::Verdict::Acceptable), qPrintable(readerMessages().join('\n')));
+        QCOMPARE(found, verdict);
+    }
+
+    // Each scan costs the decoder a pass over every block: a small progressive JPEG of more scans than encoders
+    // write is refused, and soon, on a worker as the dialogs read it; one of as many scans as a real file may have
+    // is read.
+    void manyScansAreRefused_data()
+    {
+        QTest::addColumn<int>("scans");
+        QTest::addColumn<ImageGate::Verdict>("verdict");
+        QTest::newRow("20,000 scans") << 20000 << ImageGate::Verdict::NotAPicture;
+        QTest::newRow("400 scans") << 400 << ImageGate::Verdict::Acceptable;
+    }
+
+    void manyScansAreRefused()
+    {
+        QFETCH(int, scans);
+        QFETCH(ImageGate::Verdict, verdict);
+        const QString path = file(QStringLiteral("scans%1.jpg").arg(scans));
+        halvi::test::writeBytes(path, halvi::test::manyScanJpeg(scans));
+        QVERIFY(QFileInfo(path).size() < 1024 * 1024);
+        QSize size;
+        QCOMPARE(ImageGate::check(path, ImageGate::kCardLimits, &size), ImageGate::Verdict::Acceptable);
+        QObject owner;
+        PictureRead *read = PictureRead::startCopy(path, size, QSize(100, 100), ImageGate::kCardLimits, &owner);
+        QSignalSpy finished(read, &PictureRead::finished);
+        // Decoding every scan takes a processor half a minute.
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+        QCOMPARE(finished.at(0).at(1).value<ImageGate::Verdict>(), verdict);
     }
 
     // Reading any picture the gate takes grows the client by no more than the bound: the peak resident size

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QRandomGenerator>
 #include <QtEndian>
 
@@ -209,6 +210,117 @@ QByteArray phonePhoto()
 }
 
 } // namespace
+
+namespace {
+
+QByteArray progressivePhoto()
+{
+    QImage photo;
+    if (!photo.loadFromData(phonePhoto()))
+        return QByteArray();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.setQuality(90);
+    return buffer.open(QIODevice::WriteOnly) && writer.write(photo) ? bytes : QByteArray();
+}
+
+// The file with its marker segments of that kind left out, up to the first scan.
+QByteArray withoutSegments(const QByteArray &jpeg, quint8 marker)
+{
+    QByteArray out = jpeg.left(2);
+    int at = 2;
+    while (at + 4 <= jpeg.size() && quint8(jpeg.at(at)) == 0xFF) {
+        const quint8 current = quint8(jpeg.at(at + 1));
+        if (current == 0xDA)
+            break;
+        const int length = (quint8(jpeg.at(at + 2)) << 8) | quint8(jpeg.at(at + 3));
+        if (current != marker)
+            out += jpeg.mid(at, 2 + length);
+        at += 2 + length;
+    }
+    return out + jpeg.mid(at);
+}
+
+// Wrong bytes in the middle of the data, none of them 0xFF, so no marker: the decoder reads on through them.
+QByteArray damaged(QByteArray jpeg)
+{
+    QRandomGenerator random(52);
+    for (int i = jpeg.size() / 2; i < jpeg.size() / 2 + 2048 && i < jpeg.size(); ++i)
+        jpeg[i] = char(random.bounded(255));
+    return jpeg;
+}
+
+} // namespace
+
+QByteArray jpegOf(JpegKind kind)
+{
+    const QByteArray photo = kind == JpegKind::WholeProgressive || kind == JpegKind::DamagedProgressive
+            || kind == JpegKind::ProgressiveCutInHalf
+        ? progressivePhoto()
+        : phonePhoto();
+    if (photo.isEmpty() || !photo.endsWith("\xFF\xD9"))
+        return QByteArray();
+    switch (kind) {
+    case JpegKind::Whole:
+    case JpegKind::WholeProgressive:
+        return photo;
+    case JpegKind::NoHuffmanTables:
+        // Written with the standard tables, which the decoder takes when a file has none.
+        return withoutSegments(photo, 0xC4);
+    case JpegKind::NoEndMarker:
+        return photo.left(photo.size() - 2);
+    case JpegKind::StrayByte:
+        return photo.left(photo.size() - 2) + QByteArray("\x5A\xFF\xD9", 3);
+    case JpegKind::StrayBytes:
+        return photo.left(photo.size() - 2) + QByteArray(16, '\x5A') + QByteArray("\xFF\xD9", 2);
+    case JpegKind::DamagedSequential:
+    case JpegKind::DamagedProgressive:
+        return damaged(photo);
+    case JpegKind::CutInHalf:
+    case JpegKind::ProgressiveCutInHalf:
+        return photo.left(photo.size() / 2);
+    }
+    return QByteArray();
+}
+
+QByteArray manyScanJpeg(int scans, int side)
+{
+    QImage grey(side, side, QImage::Format_Grayscale8);
+    grey.fill(128);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    if (!buffer.open(QIODevice::WriteOnly) || !writer.write(grey) || !bytes.endsWith("\xFF\xD9"))
+        return QByteArray();
+    bytes.chop(2);
+    // An AC table of the fifteen end-of-block runs, each in four bits: run class r (0 to 14) as code r, followed
+    // by r bits, for a run of 2^r to 2^(r+1) - 1 blocks.
+    QByteArray table(1, char(0x10));
+    table += QByteArray(16, '\0');
+    table[4] = 15;
+    for (int r = 0; r <= 14; ++r)
+        table.append(char(r << 4));
+    bytes += segment(0xC4, table);
+    // Each scan: the first pass over coefficients 1 to 63 of the one component, every block empty.
+    ScanBits bits;
+    for (qint64 blocks = qint64((side + 7) / 8) * ((side + 7) / 8); blocks > 0;) {
+        int r = 14;
+        while ((qint64(1) << r) > blocks)
+            --r;
+        const qint64 run = qMin(blocks, (qint64(1) << (r + 1)) - 1);
+        bits.put(quint32(r), 4);
+        bits.put(quint32(run - (qint64(1) << r)), r);
+        blocks -= run;
+    }
+    bits.finish();
+    const QByteArray scan = segment(0xDA, QByteArray("\x01\x01\x00\x01\x3F\x00", 6)) + bits.take();
+    for (int i = 0; i < scans; ++i)
+        bytes += scan;
+    return bytes + QByteArray("\xFF\xD9", 2);
+}
 
 QByteArray truncatedJpeg()
 {

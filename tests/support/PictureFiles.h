@@ -26,6 +26,26 @@ bool writeBigJpeg(const QString &path, int width, int height);
 // run of 2 KB of wrong bytes in the middle of its data: the JPEG decoder fills both out with grey.
 QByteArray truncatedJpeg();
 QByteArray damagedJpeg();
+// Real JPEG files of the kinds the JPEG decoder judges, made from the phone's photo (sequential, with the standard
+// Huffman tables) or the same photo written progressive: whole; without its Huffman tables (as video frames are
+// stored); without its end marker; with one stray byte, and with 16, before the end marker; with wrong bytes in the middle of the
+// data; cut in half. Empty when the photo could not be written.
+enum class JpegKind {
+    Whole,
+    WholeProgressive,
+    NoHuffmanTables,
+    NoEndMarker,
+    StrayByte,
+    StrayBytes,
+    DamagedSequential,
+    DamagedProgressive,
+    CutInHalf,
+    ProgressiveCutInHalf
+};
+QByteArray jpegOf(JpegKind kind);
+// A real progressive JPEG, grey, side x side, followed by that many more scans, each of one run
+// of empty blocks over the whole picture: small on disk, while a decoder passes over every block in every scan.
+QByteArray manyScanJpeg(int scans, int side = 4096);
 // A file of the size whose first bytes are the head, the rest a hole that takes no room on disk; false when it
 // could not be made.
 bool writeSparse(const QString &path, const QByteArray &head, qint64 size);

@@ -1,0 +1,255 @@
+#include "platform/JpegDecoder.h"
+
+#include <QIODevice>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <jpeglib.h>
+
+namespace {
+
+constexpr int kBufferBytes = 64 * 1024;
+
+// The device's bytes for the library. The end of the file ends the data as an end marker would, and is not
+// reported by itself: the library reports a scan it cuts short, while a file that lacks only its end marker
+// decodes whole, as the system's image reader takes it.
+struct Source
+{
+    jpeg_source_mgr manager;
+    QIODevice *device;
+    JOCTET buffer[kBufferBytes];
+};
+
+void initSource(j_decompress_ptr) { }
+
+boolean fillInput(j_decompress_ptr info)
+{
+    auto *source = reinterpret_cast<Source *>(info->src);
+    qint64 got = source->device->read(reinterpret_cast<char *>(source->buffer), kBufferBytes);
+    if (got <= 0) {
+        source->buffer[0] = 0xFF;
+        source->buffer[1] = JPEG_EOI;
+        got = 2;
+    }
+    source->manager.next_input_byte = source->buffer;
+    source->manager.bytes_in_buffer = size_t(got);
+    return TRUE;
+}
+
+void skipInput(j_decompress_ptr info, long count)
+{
+    auto *source = reinterpret_cast<Source *>(info->src);
+    if (count <= 0)
+        return;
+    if (size_t(count) > source->manager.bytes_in_buffer) {
+        source->device->skip(qint64(count) - qint64(source->manager.bytes_in_buffer));
+        fillInput(info);
+        return;
+    }
+    source->manager.next_input_byte += count;
+    source->manager.bytes_in_buffer -= size_t(count);
+}
+
+void termSource(j_decompress_ptr) { }
+
+// A fatal error leaves the library through the jump; warnings are only counted (num_warnings), never printed.
+struct Errors
+{
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void errorExit(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<Errors *>(info->err)->jump, 1);
+}
+
+void outputMessage(j_common_ptr) { }
+
+// Called by the library between rows and between scans.
+struct Progress
+{
+    jpeg_progress_mgr manager;
+    const std::atomic_bool *stop;
+    JpegDecoder::Result why; // of a jump out of the library
+};
+
+void monitor(j_common_ptr info)
+{
+    auto *progress = reinterpret_cast<Progress *>(info->progress);
+    if (progress->stop && progress->stop->load(std::memory_order_relaxed))
+        progress->why = JpegDecoder::Result::Stopped;
+    else if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > JpegDecoder::kMaxScans)
+        progress->why = JpegDecoder::Result::TooManyScans;
+    else
+        return;
+    errorExit(info);
+}
+
+// Everything a decoding holds, outside the frame that jumps, so that no object with a destructor lies between
+// the jump and its target.
+struct Context
+{
+    jpeg_decompress_struct info;
+    Errors errors;
+    Progress progress;
+    Source source;
+};
+
+void prepare(Context &context, QIODevice *device, const std::atomic_bool *stop)
+{
+    std::memset(&context, 0, sizeof context);
+    context.info.err = jpeg_std_error(&context.errors.manager);
+    context.errors.manager.error_exit = errorExit;
+    context.errors.manager.output_message = outputMessage;
+    context.progress.manager.progress_monitor = monitor;
+    context.progress.stop = stop;
+    context.progress.why = JpegDecoder::Result::Corrupt;
+    context.source.device = device;
+    context.source.manager.init_source = initSource;
+    context.source.manager.fill_input_buffer = fillInput;
+    context.source.manager.skip_input_data = skipInput;
+    context.source.manager.resync_to_restart = jpeg_resync_to_restart;
+    context.source.manager.term_source = termSource;
+}
+
+void create(Context &context)
+{
+    jpeg_create_decompress(&context.info);
+    context.info.src = &context.source.manager;
+    context.info.progress = &context.progress.manager;
+}
+
+bool readHeadInto(Context &context, JpegDecoder::Head *head)
+{
+    if (setjmp(context.errors.jump)) {
+        jpeg_destroy_decompress(&context.info);
+        return false;
+    }
+    create(context);
+    jpeg_read_header(&context.info, TRUE);
+    jpeg_decompress_struct &info = context.info;
+    const int components = info.num_components;
+    const bool taken = info.image_width > 0 && info.image_height > 0 && info.image_width <= JPEG_MAX_DIMENSION
+        && info.image_height <= JPEG_MAX_DIMENSION && (components == 1 || components == 3 || components == 4);
+    if (taken) {
+        head->valid = true;
+        head->size = QSize(int(info.image_width), int(info.image_height));
+        head->format = components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
+        // The library keeps a whole-picture buffer of blocks, each component's padded to whole units of its
+        // sampling, when the picture comes in more than one scan.
+        if (info.progressive_mode || info.comps_in_scan < components) {
+            for (int i = 0; i < components; ++i) {
+                const jpeg_component_info &component = info.comp_info[i];
+                const qint64 columns = (qint64(component.width_in_blocks) + component.h_samp_factor - 1)
+                    / component.h_samp_factor * component.h_samp_factor;
+                const qint64 rows = (qint64(component.height_in_blocks) + component.v_samp_factor - 1)
+                    / component.v_samp_factor * component.v_samp_factor;
+                head->coefficientBytes += columns * rows * qint64(sizeof(JBLOCK));
+            }
+        }
+    }
+    jpeg_destroy_decompress(&info);
+    return taken;
+}
+
+// The output row's pixels of the clip into the picture's line.
+void copyRow(const JSAMPLE *row, const jpeg_decompress_struct &info, int left, int width, uchar *line)
+{
+    if (info.out_color_space != JCS_CMYK) {
+        std::memcpy(line, row + qint64(left) * info.output_components, size_t(width) * size_t(info.output_components));
+        return;
+    }
+    // Adobe's CMYK, as the library puts it out, is stored inverted.
+    const JSAMPLE *in = row + qint64(left) * 4;
+    auto *out = reinterpret_cast<QRgb *>(line);
+    for (int i = 0; i < width; ++i, in += 4) {
+        const int k = in[3];
+        out[i] = qRgb(k * in[0] / 255, k * in[1] / 255, k * in[2] / 255);
+    }
+}
+
+JpegDecoder::Result decodeInto(Context &context, const QRect &clip, int denominator, QImage *picture)
+{
+    if (setjmp(context.errors.jump)) {
+        jpeg_destroy_decompress(&context.info);
+        *picture = QImage();
+        return context.progress.why;
+    }
+    create(context);
+    jpeg_decompress_struct &info = context.info;
+    jpeg_read_header(&info, TRUE);
+    if (info.num_components == 1) {
+        info.out_color_space = JCS_GRAYSCALE;
+    } else if (info.num_components == 4) {
+        info.out_color_space = JCS_CMYK;
+    } else if (info.num_components == 3) {
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        info.out_color_space = JCS_EXT_BGRX;
+#else
+        info.out_color_space = JCS_EXT_XRGB;
+#endif
+    } else {
+        errorExit(reinterpret_cast<j_common_ptr>(&info));
+    }
+    info.scale_num = 1;
+    info.scale_denom = unsigned(denominator);
+    jpeg_calc_output_dimensions(&info);
+    const QRect wanted(clip.x() / denominator, clip.y() / denominator, clip.width() / denominator,
+        clip.height() / denominator);
+    const QRect part = wanted.intersected(QRect(0, 0, int(info.output_width), int(info.output_height)));
+    if (part.isEmpty())
+        errorExit(reinterpret_cast<j_common_ptr>(&info));
+    *picture = QImage(part.size(), info.num_components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    if (picture->isNull())
+        errorExit(reinterpret_cast<j_common_ptr>(&info));
+    jpeg_start_decompress(&info);
+    JSAMPARRAY row = (*info.mem->alloc_sarray)(
+        reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, info.output_width * JDIMENSION(info.output_components), 1);
+    // Every row is decoded, those outside the clip as well, so that what is wrong anywhere in the file is found as
+    // the library meets it.
+    while (info.output_scanline < info.output_height) {
+        const int y = int(info.output_scanline);
+        if (jpeg_read_scanlines(&info, row, 1) != 1)
+            errorExit(reinterpret_cast<j_common_ptr>(&info));
+        if (y >= part.top() && y <= part.bottom())
+            copyRow(row[0], info, part.x(), part.width(), picture->scanLine(y - part.top()));
+    }
+    jpeg_finish_decompress(&info);
+    const bool corrupt = info.err->num_warnings > 0;
+    jpeg_destroy_decompress(&info);
+    if (!corrupt)
+        return JpegDecoder::Result::Decoded;
+    *picture = QImage();
+    return JpegDecoder::Result::Corrupt;
+}
+
+} // namespace
+
+JpegDecoder::Head JpegDecoder::readHead(QIODevice *device)
+{
+    Head head;
+    if (!device->seek(0))
+        return head;
+    auto context = std::make_unique<Context>();
+    prepare(*context, device, nullptr);
+    if (!readHeadInto(*context, &head))
+        return Head();
+    return head;
+}
+
+JpegDecoder::Result JpegDecoder::decode(
+    QIODevice *device, const QRect &clip, int denominator, const std::atomic_bool *stop, QImage *picture)
+{
+    *picture = QImage();
+    if (stop && stop->load())
+        return Result::Stopped;
+    if (!device->seek(0) || (denominator != 1 && denominator != 2 && denominator != 4 && denominator != 8))
+        return Result::Corrupt;
+    auto context = std::make_unique<Context>();
+    prepare(*context, device, stop);
+    return decodeInto(*context, clip, denominator, picture);
+}
