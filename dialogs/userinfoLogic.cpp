@@ -12,6 +12,7 @@
 #include "engine/include/UserRecord.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
+#include "framework/AppClock.h"
 #include "framework/GetString.h"
 #include "framework/IMainWnd.h"
 #include "framework/ObjectHandleMap.h"
@@ -325,12 +326,14 @@ userinfoLogic::Applied userinfoLogic::apply(bool closing)
         mask |= kBirthDateChanged;
     if (location != r.text16(R::kLocationOffset, R::kLocationUnits))
         mask |= kLocationChanged;
-    // A date the engine cannot take is named here, with the typed text left on the page.
-    if ((mask & kBirthDateChanged) && !birthDate.isEmpty()
-        && !QDate::fromString(birthDate, QStringLiteral("yyyy-MM-dd")).isValid()) {
+    // A date the engine cannot take, or one still to come, is named here, with the typed text left on the page.
+    const QDate born = QDate::fromString(birthDate, QStringLiteral("yyyy-MM-dd"));
+    const bool future = born.isValid() && born > AppClock::now().date();
+    if ((mask & kBirthDateChanged) && !birthDate.isEmpty() && (!born.isValid() || future)) {
         // The user may be on another tab: the box speaks of a field he can see.
         dialogs::evalPage(*this, dialogs::scriptCall(QStringLiteral("on_show_field"), QStringLiteral("birthDate")));
-        dialogs::showFailureBox(view ? view->window() : nullptr, GetString(QStringLiteral("BIRTH_DATE_INVALID")));
+        dialogs::showFailureBox(view ? view->window() : nullptr,
+            GetString(future ? QStringLiteral("BIRTH_DATE_FUTURE") : QStringLiteral("BIRTH_DATE_INVALID")));
         return Applied::Refused;
     }
     const QVariantMap devices = evalMap(QStringLiteral("send_audio_audio_info()"));

@@ -318,10 +318,25 @@ uint32_t RoomTree::countGroupUsers(_ZELTREEITEM *groupItem) const
     for (_ZELTREEITEM *child = m_users->getChild(groupItem); child && isGroupItem(child);
          child = m_users->getNextSibling(child))
         count += m_users->getChildCount(child) - 1;
-    // The engine counts the users of the group the user is in, those it could not list too.
-    if (m_listedInPart != 0 && m_listedInPart == m_logic.getGroupId() && groupItem == this->groupItem(m_listedInPart))
-        return qMax(uint32_t(qMax(0, count)), m_logic.groupUserCount());
+    // The group the engine listed in part counts the users it could not list too, in its own row and in its
+    // parent's, so that a parent counts the same users as its groups.
+    _ZELTREEITEM *partly = m_listedInPart != 0 && m_listedInPart == m_logic.getGroupId() ? this->groupItem(m_listedInPart)
+                                                                                         : nullptr;
+    if (partly && (groupItem == partly || groupItem == partly->parent))
+        count += int(unlistedUsers(partly));
     return uint32_t(qMax(0, count));
+}
+
+uint32_t RoomTree::unlistedUsers(_ZELTREEITEM *groupItem) const
+{
+    // The group's own user items follow its sub-groups.
+    int items = m_users->getChildCount(groupItem);
+    for (_ZELTREEITEM *child = m_users->getChild(groupItem); child && isGroupItem(child);
+         child = m_users->getNextSibling(child))
+        --items;
+    const uint32_t listed = uint32_t(qMax(0, items));
+    const uint32_t inGroup = m_logic.groupUserCount();
+    return inGroup > listed ? inGroup - listed : 0;
 }
 
 // ---- Orders ----

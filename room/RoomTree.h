@@ -92,7 +92,7 @@ public:
     // manager list.
     void fill(const UserRoomInfo *records, uint32_t count);
     // The group whose list the engine gave in part, as it holds more users than one list carries; 0: none. Its
-    // row counts the users the engine has in it, not the items the tree holds.
+    // row, and its parent's, count the users the engine has in it, not the items the tree holds.
     void setListedInPart(uint64_t groupId) { m_listedInPart = groupId; }
     // Removes the user's item and his manager entry; true when the manager list changed.
     bool removeUser(uint64_t userId);
@@ -118,6 +118,8 @@ public:
 private:
     // The group's name ends before its count, however wide the count has grown.
     void makeRoomForCount(_ZELTREEITEM *groupItem);
+    // The users the engine has in the group beyond its user items.
+    uint32_t unlistedUsers(_ZELTREEITEM *groupItem) const;
     // The user's item at his place under the group's item; the own user's item is marked.
     _ZELTREEITEM *addUser(const User &user, uint64_t myUserId, _ZELTREEITEM *parent);
     // The elements of a user item of one look (layout, band, voice mark and level badge), made once.

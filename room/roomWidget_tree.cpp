@@ -335,6 +335,11 @@ void roomWidget::loadUserTree()
     m_userTree->beginUpdate();
     // Sorted once by the tree's own order; each record is read once for the item and the manager list.
     m_tree.fill(records, count);
+    // A list cut at its bound may leave out the own user, wherever the engine put him in it; his entry is always
+    // there.
+    const uint64_t me = m_roomLogic.getMyUserId();
+    if (me != 0 && !findUserItem(me))
+        addUserById(me);
     m_treeFlags |= kTreeNeedsSort | kTreeManagersStale;
     resortUserTree();
     m_userTree->endUpdate();

@@ -46,6 +46,9 @@ constexpr int32_t GATE_ERROR_USER_LOGIN_FAILED = 0x5000002;
 constexpr int32_t GATE_RES_ERROR_VER = static_cast<int32_t>(0x80000005u);
 // The simulated engine's answer to a sign-in while it has no world: its world file could not be read or used.
 constexpr int32_t SIM_WORLD_NOT_LOADED = 0x7000001;
+// The simulated engine's word that a sign-in waits for its world, which is still being read; the sign-in's own
+// answers follow once the world is in place.
+constexpr int32_t SIM_WORLD_READING = 0x7000002;
 
 constexpr GateResultKey kGateResultKeys[] = {
     { 0, "GATE_RES_SUCC" },
@@ -104,4 +107,5 @@ constexpr GateResultKey kGateResultKeys[] = {
     { 0x60500001, "GATE_RES_SERVER_ID_ERROR" },
     { 0x60500002, "GATE_RES_NO_GROUP_SERVER" },
     { SIM_WORLD_NOT_LOADED, "SIM_WORLD_NOT_LOADED" },
+    { SIM_WORLD_READING, "SIM_WORLD_READING" },
 };

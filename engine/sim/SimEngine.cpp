@@ -59,6 +59,7 @@ SimEngine::SimEngine()
 
 SimEngine::~SimEngine()
 {
+    m_stopWorldRead = true;
     if (m_worldLoader.joinable())
         m_worldLoader.join();
     m_worker.stop();
@@ -67,12 +68,17 @@ SimEngine::~SimEngine()
 void SimEngine::loadDefaultWorld()
 {
     const QString hold = qEnvironmentVariable(kWorldHoldVariable);
-    for (int i = 0; !hold.isEmpty() && i < 6000 && QFileInfo::exists(hold); ++i)
+    for (int i = 0; !hold.isEmpty() && i < 6000 && QFileInfo::exists(hold) && !m_stopWorldRead; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (m_stopWorldRead)
+        return;
     SimWorld world;
     QString error;
     const QString path = applicationDirectory() + QStringLiteral("/data/simworld.json");
-    if (!SimWorld::read(path, &world, &error)) {
+    if (!SimWorld::read(path, &world, &error, &m_stopWorldRead)) {
+        // The engine is going away: nobody waits for the world any more.
+        if (m_stopWorldRead)
+            return;
         qWarning("simulated engine: %s", qPrintable(error));
         installWorld(SimWorld(), error, false);
     } else {

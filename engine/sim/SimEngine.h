@@ -479,6 +479,8 @@ private:
     std::condition_variable m_worldReadyChanged; // with m_mutex
     std::function<void()> m_signInAfterWorld; // m_mutex; the sign-in that waits for the default world
     std::thread m_worldLoader;
+    // Set when the engine goes away: the hold and the read of the world end soon after, so the process can end.
+    std::atomic<bool> m_stopWorldRead { false };
     SimSettings m_settings;
     bool m_settingsLoaded = false;
     Session m_session;

@@ -144,8 +144,10 @@ int32_t SimEngine::login(const QString &account, const QByteArray &password)
     m_session.state = Session::SigningIn;
     if (waitsForWorldLocked([this, account, password](
                                 std::unique_lock<std::mutex> &waited) { answerLogin(waited, account, password); })) {
+        const Guard guard = loginGuard();
         lock.unlock();
         engineLog(QStringLiteral("login of %1 waits for the world").arg(account.trimmed().left(64)));
+        answer(Owner::ClientApp, { resultAnswer(C_LOGIN_MSG, SIM_WORLD_READING) }, guard);
         return 0;
     }
     answerLogin(lock, account, password);
@@ -211,8 +213,13 @@ bool SimEngine::ssoLogin(const SsoLoginRecord *record)
     m_session.state = Session::SigningIn;
     // Only the name and the id are kept while the sign-in waits for the world, not the record's tickets.
     if (!waitsForWorldLocked(
-            [this, name, claimedId](std::unique_lock<std::mutex> &waited) { answerSsoLogin(waited, name, claimedId); }))
+            [this, name, claimedId](std::unique_lock<std::mutex> &waited) { answerSsoLogin(waited, name, claimedId); })) {
         answerSsoLogin(lock, name, claimedId);
+        return true;
+    }
+    const Guard guard = loginGuard();
+    lock.unlock();
+    answer(Owner::ClientApp, { resultAnswer(C_SSO_LOGIN_MSG, SIM_WORLD_READING) }, guard);
     return true;
 }
 

@@ -94,9 +94,10 @@ bool SimEngine::setUserInfo(uint32_t mask, uint32_t sex, const QString &signatur
     if (m_session.state != Session::SignedIn || !m_world.user(m_session.userId))
         return false;
     int32_t result = 0;
-    // A birth date is a calendar date as "yyyy-MM-dd"; an empty one clears it.
-    if ((mask & kBirthDateBit) && !birthDate.isEmpty()
-        && !QDate::fromString(QString::fromUtf8(birthDate), QStringLiteral("yyyy-MM-dd")).isValid())
+    // A birth date is a calendar date as "yyyy-MM-dd", today at the latest; an empty one clears it.
+    const QDate today = QDate::currentDate();
+    const QDate born = QDate::fromString(QString::fromUtf8(birthDate), QStringLiteral("yyyy-MM-dd"));
+    if ((mask & kBirthDateBit) && !birthDate.isEmpty() && (!born.isValid() || born > today))
         result = GATE_OPERATE_ERROR;
     if (result == 0) {
         SimUser &user = m_world.users[m_world.userAt.value(m_session.userId)];
@@ -107,7 +108,7 @@ bool SimEngine::setUserInfo(uint32_t mask, uint32_t sex, const QString &signatur
         // The service keeps the age with the birth date.
         if (mask & kBirthDateBit) {
             user.birthDate = birthDate;
-            user.age = ageOn(QDate::currentDate(), birthDate);
+            user.age = ageOn(today, birthDate);
         }
         if (mask & kNicknameBit)
             user.nickname = nickname;

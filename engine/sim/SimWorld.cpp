@@ -13,6 +13,57 @@ namespace zelsim {
 
 namespace {
 
+// The world's text as the parser takes it. Once the read is to stop, the text ends where the parser is, so that
+// the parse ends there with an error; the flag is looked at once every kStopCheckBytes.
+class StoppableText
+{
+public:
+    using Ch = char;
+    static constexpr std::ptrdiff_t kStopCheckBytes = 1 << 20;
+
+    StoppableText(const QByteArray &text, const std::atomic<bool> *stop)
+        : m_begin(text.constData())
+        , m_at(m_begin)
+        , m_end(m_begin + text.size())
+        , m_stop(stop)
+    {
+        nextCheck();
+    }
+
+    Ch Peek() const { return m_at < m_end ? *m_at : '\0'; }
+    Ch Take()
+    {
+        if (m_at == m_check)
+            nextCheck();
+        return m_at < m_end ? *m_at++ : '\0';
+    }
+    size_t Tell() const { return size_t(m_at - m_begin); }
+    // The parser writes nothing into its input.
+    Ch *PutBegin() { return nullptr; }
+    void Put(Ch) { }
+    void Flush() { }
+    size_t PutEnd(Ch *) { return 0; }
+
+private:
+    void nextCheck()
+    {
+        if (m_stop && m_stop->load(std::memory_order_relaxed))
+            m_end = m_at;
+        m_check = m_end - m_at > kStopCheckBytes ? m_at + kStopCheckBytes : nullptr;
+    }
+
+    const char *m_begin;
+    const char *m_at;
+    const char *m_end;
+    const char *m_check = nullptr;
+    const std::atomic<bool> *m_stop;
+};
+
+bool stopped(const std::atomic<bool> *stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
 // Where a syntax error lies in the text: its line and column (in characters), both counted from 1.
 QString textPosition(const QByteArray &json, int offset)
 {
@@ -357,7 +408,7 @@ const SimGroup *SimZone::defaultGroup() const
     return groups.isEmpty() ? nullptr : &groups.first();
 }
 
-bool SimWorld::parse(const QByteArray &json, SimWorld *world, QString *error)
+bool SimWorld::parse(const QByteArray &json, SimWorld *world, QString *error, const std::atomic<bool> *stop)
 {
     QString reason;
     if (!error)
@@ -368,8 +419,13 @@ bool SimWorld::parse(const QByteArray &json, SimWorld *world, QString *error)
     }
     // Parsed without recursion, so that a deeply nested text cannot exhaust the stack, and only as valid UTF-8.
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(
-        json.constData(), size_t(json.size()));
+    StoppableText text(json, stop);
+    document.ParseStream<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag, rapidjson::UTF8<>>(
+        text);
+    if (stopped(stop)) {
+        *error = QString::fromLatin1(kStopped);
+        return false;
+    }
     if (document.HasParseError()) {
         const rapidjson::ParseErrorCode code = document.GetParseError();
         int at = int(qMin<size_t>(document.GetErrorOffset(), size_t(json.size())));
@@ -392,11 +448,11 @@ bool SimWorld::parse(const QByteArray &json, SimWorld *world, QString *error)
         return false;
     }
     QString fault;
-    const SimWorldFields root(document, &fault);
+    const SimWorldFields root(document, &fault, stop);
     SimWorld w;
     QSet<QString> accountNames;
     if (!readUsers(root, "accounts", true, &w, &accountNames) || !readUsers(root, "users", false, &w, &accountNames)) {
-        *error = fault;
+        *error = root.stopped() ? QString::fromLatin1(kStopped) : fault;
         return false;
     }
     if (accountNames.isEmpty()) {
@@ -419,14 +475,14 @@ bool SimWorld::parse(const QByteArray &json, SimWorld *world, QString *error)
         w.signedInElsewhere = root.u32("signedInElsewhere");
     }
     if (!root.ok()) {
-        *error = fault;
+        *error = root.stopped() ? QString::fromLatin1(kStopped) : fault;
         return false;
     }
     *world = w;
     return true;
 }
 
-bool SimWorld::read(const QString &path, SimWorld *world, QString *error)
+bool SimWorld::read(const QString &path, SimWorld *world, QString *error, const std::atomic<bool> *stop)
 {
     QString reason;
     if (!error)
@@ -440,8 +496,9 @@ bool SimWorld::read(const QString &path, SimWorld *world, QString *error)
         *error = QStringLiteral("the world %1 cannot be read: %2").arg(path, file.why);
         return false;
     }
-    if (!parse(file.data, world, error)) {
-        *error = QStringLiteral("the world %1 cannot be used: %2").arg(path, *error);
+    if (!parse(file.data, world, error, stop)) {
+        if (!stopped(stop))
+            *error = QStringLiteral("the world %1 cannot be used: %2").arg(path, *error);
         return false;
     }
     return true;

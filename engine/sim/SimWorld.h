@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 namespace zelsim {
@@ -259,11 +260,14 @@ struct SimWorld
 
     // Parses a world; false with the reason when the text is not a usable world. The reason says where: the line
     // and column of a syntax error, or the place of the field at fault ("zones[1].groups[0].groupId", lists
-    // counted from 0), and what is wrong there.
-    static bool parse(const QByteArray &json, SimWorld *world, QString *error);
+    // counted from 0), and what is wrong there. Once `stop` is set the parse ends soon, wherever it is, with false
+    // and kStopped as the reason.
+    static bool parse(
+        const QByteArray &json, SimWorld *world, QString *error, const std::atomic<bool> *stop = nullptr);
     // Reads and parses a world file, opened only when it is a regular file and read up to kMaxFileBytes; false with
     // the reason, which names the file.
-    static bool read(const QString &path, SimWorld *world, QString *error);
+    static bool read(const QString &path, SimWorld *world, QString *error, const std::atomic<bool> *stop = nullptr);
+    static constexpr const char *kStopped = "the read was stopped";
 
     const SimUser *user(uint64_t userId) const;
     const SimUser *account(const QString &name) const;

@@ -32,14 +32,16 @@ QString shown(const Json &value)
 
 } // namespace
 
-SimWorldFields::SimWorldFields(const Json &object, QString *fault)
+SimWorldFields::SimWorldFields(const Json &object, QString *fault, const std::atomic<bool> *stop)
     : m_object(&object)
     , m_fault(fault)
+    , m_stop(stop)
 { }
 
 SimWorldFields::SimWorldFields(const Json &object, const SimWorldFields *parent, const char *key, int index)
     : m_object(&object)
     , m_fault(parent->m_fault)
+    , m_stop(parent->m_stop)
     , m_parent(parent)
     , m_key(key)
     , m_index(index)

@@ -10,6 +10,7 @@
 
 #include <rapidjson/document.h>
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 
@@ -25,13 +26,15 @@ class SimWorldFields
 public:
     using Json = rapidjson::Value;
 
-    // The world's own object, which outlives every object read from it; the first fault goes into `fault`.
-    SimWorldFields(const Json &object, QString *fault);
+    // The world's own object, which outlives every object read from it; the first fault goes into `fault`. Once
+    // `stop` is set every read answers its fallback, as after a fault, so that a large world's read ends soon.
+    SimWorldFields(const Json &object, QString *fault, const std::atomic<bool> *stop = nullptr);
 
     // What kind of value it is, in words ("a text", "a list" ...).
     static QString kindOf(const Json &value);
 
-    bool ok() const { return m_fault->isEmpty(); }
+    bool ok() const { return m_fault->isEmpty() && !stopped(); }
+    bool stopped() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
     // The object's place, or the place of one of its fields (and an item of that field's list); "" for the world.
     QString place(const char *key = nullptr, int index = -1) const;
     // Keeps the fault, at the object's place or at one of its fields; false, for the caller to return.
@@ -74,6 +77,7 @@ private:
 
     const Json *m_object;
     QString *m_fault;
+    const std::atomic<bool> *m_stop = nullptr;
     const SimWorldFields *m_parent = nullptr;
     const char *m_key = nullptr;
     int m_index = -1;

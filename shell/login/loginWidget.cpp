@@ -140,20 +140,48 @@ bool loginWidget::beginLogin()
 {
     if (m_state == LoginState::SigningIn)
         return false;
-    if (m_timerId != 0)
-        killTimer(m_timerId);
-    m_timerId = startTimer(AppClock::interval(kLoginTimeoutMs), Qt::CoarseTimer);
+    startTimeout();
     m_state = LoginState::SigningIn;
     return true;
 }
 
 void loginWidget::endLogin()
 {
+    stopTimeout();
+    if (m_state == LoginState::SigningIn)
+        m_state = LoginState::Idle;
+}
+
+void loginWidget::startTimeout()
+{
+    stopTimeout();
+    m_timerId = startTimer(AppClock::interval(kLoginTimeoutMs), Qt::CoarseTimer);
+}
+
+void loginWidget::stopTimeout()
+{
     if (m_timerId != 0)
         killTimer(m_timerId);
     m_timerId = 0;
-    if (m_state == LoginState::SigningIn)
-        m_state = LoginState::Idle;
+    m_waitingForWorld = false;
+}
+
+void loginWidget::waitForWorld()
+{
+    // No network is waited for while the engine reads its world, however long that takes; the busy sign says what
+    // the login waits for.
+    stopTimeout();
+    m_waitingForWorld = true;
+    tellPage(QStringLiteral("on_login_wait(\"%1\")").arg(jsString(GetString(QStringLiteral("SIM_WORLD_READING")))));
+}
+
+void loginWidget::engineAnswered()
+{
+    // The time-out counts from the moment the engine can answer.
+    if (!m_waitingForWorld)
+        return;
+    startTimeout();
+    tellPage(QStringLiteral("on_show_loading(\"1\")"));
 }
 
 void loginWidget::tellPage(const QString &script)
@@ -275,10 +303,14 @@ void loginWidget::onServerMsg(uint code, DataHead *data)
     const int32_t result = NoticeReader(data).result();
     switch (code) {
     case C_SSO_LOGIN_MSG:
-        // A result of 0 only says the gate login follows; the time-out keeps running until then.
-        if (!loginRunning() || result == 0)
+        if (!loginRunning())
             return;
-        if (result == SIM_WORLD_NOT_LOADED) {
+        // A result of 0 only says the gate login follows; the time-out keeps running until then.
+        if (result == 0) {
+            engineAnswered();
+        } else if (result == SIM_WORLD_READING) {
+            waitForWorld();
+        } else if (result == SIM_WORLD_NOT_LOADED) {
             signOnFailed(QStringLiteral("SIM_WORLD_NOT_LOADED"));
         } else if (result == GATE_RES_ERROR_VER) {
             m_errorInfo = true;
@@ -288,9 +320,13 @@ void loginWidget::onServerMsg(uint code, DataHead *data)
         }
         return;
     case C_LOGIN_MSG:
-        if (!loginRunning() || result == 0)
+        if (!loginRunning())
             return;
-        if (result == TIME_OUT) {
+        if (result == 0) {
+            engineAnswered();
+        } else if (result == SIM_WORLD_READING) {
+            waitForWorld();
+        } else if (result == TIME_OUT) {
             loginFailed(QStringLiteral("LOGIN_TIMEOUT"));
         } else if (result == SIM_WORLD_NOT_LOADED) {
             loginFailed(QStringLiteral("SIM_WORLD_NOT_LOADED"));

@@ -27,7 +27,7 @@ public:
     // answers after a time-out or a stop) are ignored.
     enum class LoginState {
         Idle, // no login runs
-        SigningIn, // a login runs and its time-out timer with it
+        SigningIn, // a login runs and its time-out timer with it, except while the engine reads its world
         SignedIn, // the gate login succeeded; the channel list is awaited
         HandedOver // the main window took over
     };
@@ -43,7 +43,7 @@ public:
     bool beginLogin();
     // Stops the time-out and marks no login running.
     void endLogin();
-    // The time-out timer's id, 0 when none runs.
+    // The time-out timer's id, 0 when none runs (no login, or one that waits for the engine's world).
     int timeoutTimerId() const { return m_timerId; }
     // Whether a failed sign-on asked the page to empty the edits when they are focused.
     bool errorInformation() const { return m_errorInfo; }
@@ -86,12 +86,18 @@ private:
     void gateLoginDone();
     void handOver();
     void loginTimedOut();
+    void startTimeout();
+    void stopTimeout();
+    // The engine's answer waits for its world: the time-out waits too, and starts again once the engine answers.
+    void waitForWorld();
+    void engineAnswered();
 
     cusWebCtrl *m_view = nullptr;
     logicLogin m_logic;
     UILineEdit *m_pEditAccount = nullptr;
     UILineEdit *m_pEditPassword = nullptr;
     int m_timerId = 0;
+    bool m_waitingForWorld = false;
     bool m_errorInfo = false;
     bool m_ssoTried = false;
     LoginState m_state = LoginState::Idle;

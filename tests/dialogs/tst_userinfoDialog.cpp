@@ -17,9 +17,11 @@
 #include "engine/include/UserRecord.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "engine/sim/SimNotices.h"
+#include "framework/AppClock.h"
 #include "framework/GetString.h"
 #include "framework/cusWebCtrl.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -391,6 +393,58 @@ private slots:
         QCOMPARE(calls("setMicDevice").first(),
             newMicrophone ? QStringLiteral("(1, \"Headset\")") : QStringLiteral("(0, \"Built-in\")"));
         QCOMPARE(calls("stopVideoCapture").size(), ok ? 1 : 0);
+    }
+
+    // The age follows a saved birth date at once, by Apply as by OK (there when the dialog opens again); born today
+    // is 0 years, and a date after today is refused with the dialog kept and the typed date left. The dates are
+    // worked out from today's date.
+    void ageFollowsTheBirthDate_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("age"); // empty: refused
+        const QDate today = AppClock::now().date();
+        const auto iso = [](const QDate &date) { return date.toString(QStringLiteral("yyyy-MM-dd")); };
+        for (const bool ok : { false, true }) {
+            const QString road = ok ? QStringLiteral("OK, ") : QStringLiteral("Apply, ");
+            const auto row = [&road](const char *name) { return qPrintable(road + QLatin1String(name)); };
+            QTest::newRow(row("born today")) << ok << iso(today) << "0";
+            QTest::newRow(row("30 years ago today")) << ok << iso(today.addYears(-30)) << "30";
+            QTest::newRow(row("30 years ago tomorrow")) << ok << iso(today.addYears(-30).addDays(1)) << "29";
+            QTest::newRow(row("tomorrow")) << ok << iso(today.addDays(1)) << QString();
+            QTest::newRow(row("next year")) << ok << iso(today.addYears(1)) << QString();
+        }
+    }
+    void ageFollowsTheBirthDate()
+    {
+        QFETCH(bool, ok);
+        QFETCH(QString, date);
+        QFETCH(QString, age);
+        open(kMe);
+        const QString ageBefore = m_page->text(QStringLiteral("#age"));
+        setField("birthDate", date);
+        m_page->eval(QStringLiteral("document.getElementById('%1').click(); 0")
+                         .arg(ok ? QStringLiteral("btnOk") : QStringLiteral("btnApply")));
+        QVERIFY(EngineFixture::waitIdle());
+        if (age.isEmpty()) {
+            QTRY_COMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("BIRTH_DATE_FUTURE")) });
+            QVERIFY(calls("setUserInfo").isEmpty());
+            QVERIFY(m_dialog->isVisible());
+            QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('birthDate').value")).toString(), date);
+            QCOMPARE(m_page->text(QStringLiteral("#age")), ageBefore);
+            return;
+        }
+        QCOMPARE(calls("setUserInfo").size(), 1);
+        if (ok) {
+            QTRY_VERIFY(!m_dialog->isVisible());
+            m_page.reset();
+            QVERIFY(closeEverything());
+            open(kMe);
+        } else {
+            QTRY_COMPARE(m_page->text(QStringLiteral("#status")), QStringLiteral("Profile saved."));
+        }
+        QCOMPARE(m_page->text(QStringLiteral("#age")), age);
+        QVERIFY(halvi::test::boxTexts().isEmpty());
     }
 
     // The engine refuses the profile, by its call's result or by its answer: nothing else of the apply is stored

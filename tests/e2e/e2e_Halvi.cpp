@@ -79,6 +79,19 @@ private:
 
     QString signOnArgument() const { return m_session->signOnArgument(); }
 
+    // Makes the engines of clients started from now on hold the read of their world while the file lives, and their
+    // call log go to the named file; the file's path, empty when it could not be made.
+    QString holdWorldRead(const QString &callLog)
+    {
+        const QString hold = m_sandbox->root() + QStringLiteral("/hold-world");
+        QFile holdFile(hold);
+        if (!holdFile.open(QIODevice::WriteOnly))
+            return QString();
+        m_sandbox->setEnvironmentVariable(QStringLiteral("HALVI_SIM_WORLD_HOLD"), hold);
+        m_sandbox->setEnvironmentVariable(QStringLiteral("HALVI_SIM_CALL_LOG"), callLog);
+        return hold;
+    }
+
     // Window points of the login window: the page view starts 35 px below the window's top; the account edit
     // lies at (100, 32) and the password edit at (100, 80) of the view, 188 by 24; the page's button at
     // (99, 138), 212 by 30.
@@ -333,13 +346,9 @@ private slots:
         QVERIFY(m_sandbox->setWorld(world));
         world = QByteArray();
 
-        const QString hold = m_sandbox->root() + QStringLiteral("/hold-world");
-        QFile holdFile(hold);
-        QVERIFY(holdFile.open(QIODevice::WriteOnly));
-        holdFile.close();
-        m_sandbox->setEnvironmentVariable(QStringLiteral("HALVI_SIM_WORLD_HOLD"), hold);
         const QString calls = m_sandbox->root() + QStringLiteral("/calls-bigworld.log");
-        m_sandbox->setEnvironmentVariable(QStringLiteral("HALVI_SIM_CALL_LOG"), calls);
+        const QString hold = holdWorldRead(calls);
+        QVERIFY(!hold.isEmpty());
         auto client = startToLoginWindow(QStringLiteral("bigworld"));
         // The hold ends with the test, whatever happens, so the client is not left waiting.
         const auto release = qScopeGuard([&hold] { QFile::remove(hold); });
@@ -361,6 +370,25 @@ private slots:
                 QStringLiteral("notice %1 result 0").arg(C_LOGIN_MSG) });
         QVERIFY2(order.isEmpty(), qPrintable(order));
         QCOMPARE(client->state(), QProcess::Running);
+    }
+
+    // Closing the login window while the engine still reads its world ends the client soon: the read stops when
+    // the engine goes, rather than holding the process until the world is in (here: as long as the hold lasts).
+    void closingDuringTheWorldReadQuitsAtOnce()
+    {
+        const QString calls = m_sandbox->root() + QStringLiteral("/calls-closeread.log");
+        const QString hold = holdWorldRead(calls);
+        QVERIFY(!hold.isEmpty());
+        auto client = startToLoginWindow(QStringLiteral("closeread"));
+        const auto release = qScopeGuard([&hold] { QFile::remove(hold); });
+        QVERIFY(client);
+        QCOMPARE(xtool({ QStringLiteral("close"), pidOf(*client) }), 0);
+        // The hold lasts a minute; the client ends well within half of that.
+        QVERIFY(client->waitForFinished(kStartTimeoutMs));
+        QVERIFY(QFileInfo::exists(hold));
+        QCOMPARE(client->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(client->exitCode(), 0);
+        QVERIFY(indexOfPrefix(callLogLines(calls), QStringLiteral("world read:")) < 0);
     }
 
     // The launcher's sign-on file signs the demo user in by itself: the client reaches the main window.

@@ -180,7 +180,9 @@ private slots:
                                 << today.year() - 2001 - (today < QDate(today.year(), 2, 3) ? 1 : 0);
         QTest::newRow("thirty today") << iso(today.addYears(-30)) << true << 30;
         QTest::newRow("thirty tomorrow") << iso(today.addDays(1).addYears(-30)) << true << 29;
+        QTest::newRow("born today") << iso(today) << true << 0;
         QTest::newRow("empty clears it") << "" << true << 0;
+        QTest::newRow("tomorrow") << iso(today.addDays(1)) << false << 28;
         QTest::newRow("not a date") << "abc" << false << 28;
         QTest::newRow("no such day") << "2001-02-30" << false << 28;
     }

@@ -6,14 +6,17 @@
 #include "engine/include/GateResultCodes.h"
 #include "engine/include/NoticeCodes.h"
 #include "engine/include/SsoLoginRecord.h"
+#include "engine/sim/SimWorld.h"
 #include "tests/engine/SimEngineFixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <fcntl.h>
@@ -48,6 +51,25 @@ QString fuzzedShippedWorld()
     while (bytes.endsWith('\n'))
         bytes.chop(1);
     return QString::fromUtf8(bytes);
+}
+
+// A world of the demo account and `users` people, all in one group.
+QByteArray crowdWorld(int users)
+{
+    QByteArray people;
+    QByteArray ids;
+    people.reserve(users * 48);
+    ids.reserve(users * 9);
+    for (int i = 0; i < users; ++i) {
+        const QByteArray id = QByteArray::number(100000 + i);
+        people += "{\"userId\":" + id + ",\"nickname\":\"User " + id + "\",\"sex\":" + QByteArray::number(i % 2) + "},";
+        ids += id + ',';
+    }
+    people.chop(1);
+    ids.chop(1);
+    return "{\"accounts\":[" + QByteArray(kDemo) + "],\"users\":[" + people
+        + "],\"zones\":[{\"zoneId\":1,\"serverId\":11,\"groups\":[{\"groupId\":1,\"default\":true,\"users\":[" + ids
+        + "]}]}]}";
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -286,6 +308,53 @@ private slots:
         QCOMPARE(m_client->login(0, 4, u"demo", 7, "demo123", 0, 0), 0);
         QVERIFY(m_engine.control->waitIdle(kWait));
         QCOMPARE(m_recorder.results(), (QList<int32_t> { 0, 0 }));
+    }
+
+    // Asked to stop, the read of a large world ends soon, wherever it is: in its text or in its people. "Soon" is
+    // measured against the whole read of the same world in the same run, so that a busy machine slows both.
+    void stoppedReadEndsSoon_data()
+    {
+        QTest::addColumn<double>("stopAt");
+        QTest::newRow("early") << 0.15;
+        QTest::newRow("halfway") << 0.5;
+    }
+    void stoppedReadEndsSoon()
+    {
+        QFETCH(double, stopAt);
+        const QByteArray text = crowdWorld(400000);
+        QElapsedTimer whole;
+        whole.start();
+        {
+            zelsim::SimWorld world;
+            QString error;
+            QVERIFY2(zelsim::SimWorld::parse(text, &world, &error), qPrintable(error));
+            QCOMPARE(world.users.size(), 400001);
+        }
+        const qint64 wholeMs = whole.elapsed();
+
+        std::atomic<bool> stop { false };
+        std::atomic<bool> done { false };
+        bool parsed = true;
+        QString error;
+        std::thread reader([&] {
+            zelsim::SimWorld world;
+            parsed = zelsim::SimWorld::parse(text, &world, &error, &stop);
+            done = true;
+        });
+        // Only to put the stop inside the read, not to wait for a result.
+        std::this_thread::sleep_for(std::chrono::milliseconds(qint64(double(wholeMs) * stopAt)));
+        const bool doneBefore = done;
+        QElapsedTimer afterStop;
+        afterStop.start();
+        stop = true;
+        reader.join();
+        const qint64 stopMs = afterStop.elapsed();
+        QVERIFY2(!doneBefore, "the read ended before it was asked to stop");
+        QVERIFY(!parsed);
+        QCOMPARE(error, QString::fromLatin1(zelsim::SimWorld::kStopped));
+        QVERIFY2(stopMs * 4 < wholeMs, qPrintable(QStringLiteral("%1 ms after the stop, %2 ms for the whole read")
+                                                       .arg(stopMs)
+                                                       .arg(wholeMs)));
     }
 
     // The same id twice in a list counts once, where it came first; 0 is no id.

@@ -404,14 +404,26 @@ private slots:
             QCOMPARE(tree->getElement(group, "default.label")->i32(edBase::AtRight), subGroup ? 15 : 25);
     }
 
-    // A group of more users than one list of the engine carries: the tree holds what the list gave, and the
-    // group's row counts every user of the group, as the head bar does.
+    // A group of more users than one list of the engine carries (65,535): the tree holds what the list gave and
+    // always the own user, whom the engine lists last; the group's row counts every user of the group, as the head
+    // bar does, and the zone's row counts the same users as its groups.
+    void groupLargerThanOneListCountsEveryUser_data()
+    {
+        QTest::addColumn<int>("inGroup");
+        QTest::addColumn<bool>("listedWhole");
+        QTest::newRow("one full list") << 65535 << true;
+        QTest::newRow("one full list and the own user") << 65536 << true;
+        QTest::newRow("a crowd") << 70004 << false;
+    }
     void groupLargerThanOneListCountsEveryUser()
     {
-        constexpr int kCrowd = 70000;
+        QFETCH(int, inGroup);
+        QFETCH(bool, listedWhole);
+        // The lobby's three users and the own user come with the crowd.
+        const int crowd = inGroup - 4;
         QString users;
         QString ids;
-        for (int i = 0; i < kCrowd; ++i) {
+        for (int i = 0; i < crowd; ++i) {
             const int id = 300000 + i;
             users += QStringLiteral("{\"userId\": %1, \"nickname\": \"U%1\"},").arg(id);
             ids += QStringLiteral(",%1").arg(id);
@@ -420,15 +432,25 @@ private slots:
         json.replace(QStringLiteral("\"users\": [\n"), QStringLiteral("\"users\": [\n") + users);
         json.replace(QStringLiteral("\"users\": [20001, 20002, 20003]"),
             QStringLiteral("\"users\": [20001, 20002, 20003%1]").arg(ids));
-        start(json, false);
-        const uint32_t inGroup = clientApp()->getGroupUserCount();
-        QVERIFY2(inGroup > 65535, qPrintable(QString::number(inGroup)));
+        start(json);
+        QCOMPARE(clientApp()->getGroupUserCount(), uint32_t(inGroup));
         UIVTreeScene *tree = room().userTree();
         _ZELTREEITEM *lobby = room().findGroupItem(kLobby);
         QVERIFY(lobby);
-        QVERIFY(uint32_t(tree->getChildCount(lobby)) < inGroup);
+        QCOMPARE(tree->getChildCount(lobby) == inGroup, listedWhole);
         QCOMPARE(text(tree->getElement(lobby, "usr.count")), QString::number(inGroup));
-        QCOMPARE(room().countGroupUsers(lobby), inGroup);
+        QCOMPARE(room().countGroupUsers(lobby), uint32_t(inGroup));
+        // Only the own group's users are listed: the zone's row counts those.
+        _ZELTREEITEM *zone = room().findGroupItem(0);
+        QVERIFY(zone && zone != lobby);
+        QCOMPARE(text(tree->getElement(zone, "usr.count")), QString::number(inGroup));
+
+        _ZELTREEITEM *me = room().findUserItem(kMe);
+        QVERIFY(me);
+        QCOMPARE(me->parent, lobby);
+        tree->Select(nullptr);
+        room().on_location_me();
+        QCOMPARE(tree->selectedItem(), me);
     }
 
     // Roles that differ only by gender rank by experience; otherwise the higher role comes first.
@@ -666,8 +688,8 @@ private slots:
     }
 
 private:
-    // Signs in and enters the zone; the own user's item is there unless the group is larger than one list.
-    void start(const QString &json, bool listedWhole = true)
+    // Signs in and enters the zone; the own user's item is there.
+    void start(const QString &json)
     {
         m_engine = EngineFixture::loadWorld(json);
         QVERIFY(m_engine);
@@ -677,8 +699,7 @@ private:
         AudioApplication::instance()->getWndManager()->registerWnd(QStringLiteral("TreeHost"), m_host);
         QVERIFY(enterZone());
         QCOMPARE(room().in_groupid(), qulonglong(kLobby));
-        if (listedWhole)
-            QVERIFY(room().findUserItem(kMe));
+        QVERIFY(room().findUserItem(kMe));
     }
 
     roomWidget &room() { return m_host->room; }

@@ -360,6 +360,37 @@ private slots:
         QVERIFY(!m_control->callLog().contains(QStringLiteral("ZelAudioClientApp::reqChannelList()")));
     }
 
+    // A login whose answer waits for the engine's world waits without a time-out, and its busy sign says what it
+    // waits for; once the engine answers, the time-out counts from then.
+    void worldReadHoldsTheTimeOut_data()
+    {
+        QTest::addColumn<uint>("code");
+        QTest::newRow("login") << uint(C_LOGIN_MSG);
+        QTest::newRow("sign-on") << uint(C_SSO_LOGIN_MSG);
+    }
+    void worldReadHoldsTheTimeOut()
+    {
+        QFETCH(uint, code);
+        QVERIFY(openLogin());
+        startSilentLogin();
+        EngineFixture::inject(code, simNoticeBlock(SIM_WORLD_READING));
+        QVERIFY(EngineFixture::waitIdle());
+        QCOMPARE(m_page->text(QStringLiteral("#statusText")), GetString(QStringLiteral("SIM_WORLD_READING")));
+        QCOMPARE(m_page->eval(QStringLiteral("loading")).toBool(), true);
+        QCOMPARE(m_login->loginState(), State::SigningIn);
+        QCOMPARE(m_login->timeoutTimerId(), 0);
+        QVERIFY(m_page->calls(QStringLiteral("on_login_res")).isEmpty());
+
+        // 30 s from now become 150 ms.
+        AppClock::setSpeedUp(200);
+        EngineFixture::inject(code, simNoticeBlock(0));
+        QVERIFY(EngineFixture::waitIdle());
+        QVERIFY(m_login->timeoutTimerId() != 0);
+        QCOMPARE(m_page->text(QStringLiteral("#statusText")), m_page->eval(QStringLiteral("texts.signingIn")).toString());
+        QTRY_COMPARE_WITH_TIMEOUT(openBoxes().size(), 1, kWait);
+        QCOMPARE(boxText(openBoxes().first()), GetString(QStringLiteral("IDS_LOGIN_TIMEOUT_TIP")));
+    }
+
     void stoppedLoginIgnoresLateAnswers()
     {
         QVERIFY(openLogin());

@@ -127,8 +127,9 @@ var account = {
         var info = account.object().get_user_info() || {};
         account.info = info;
         account.setText("account", info.wszUserName);
-        // An age of 0 is one the user never gave.
-        account.setText("age", bridge.number(info.uAge, 0) > 0 ? info.uAge : "");
+        // An age of 0 without a birth date is one the user never gave; born this year, it is 0.
+        var age = bridge.number(info.uAge, 0);
+        account.setText("age", age > 0 || info.szBirthDate ? age : "");
         account.setText("experience", info.uExperience);
         account.setText("popularity", info.popularity);
         account.setText("charm", info.charm);
