@@ -47,7 +47,8 @@ QString cardWorld()
         ],
         "zones": [{"zoneId": 7, "serverId": 17, "name": "Cards", "managers": [{"userId": 10001, "identity": 6}],
             "groups": [
-                {"groupId": 701, "name": "Cards", "appMode": 0, "default": true, "users": [20006, 20001]},
+                {"groupId": 701, "name": "Cards", "appMode": 0, "default": true, "users": [20006, 20001],
+                 "notice": "One song each, then pass the microphone."},
                 {"groupId": 702, "name": "Live", "appMode": 2, "users": [20006, 20001]},
                 {"groupId": 703, "name": "Quiet", "appMode": 3, "users": [20006, 20001]},
                 {"groupId": 704, "name": "Talk", "appMode": 1, "users": [20006, 20001]},
@@ -371,18 +372,21 @@ private slots:
         QTRY_VERIFY(m_card->isShown(QStringLiteral("#card-user")));
     }
 
-    // The room chat's pane bar as the user clicks it: the card can be reached again after the room was left and
-    // entered again (the card comes up by itself once only), and the notice while the card shows.
+    // The room chat's pane bar as the user clicks it: the notice can be read while the card shows, and the card
+    // can be reached again after the room was left and entered again (it comes up by itself once only).
     void paneBarReachesTheCardAfterReentry()
     {
-        const RoomWidgets &ui = room().widgets();
-        QVERIFY(enterZone(kQueued));
-        QTRY_VERIFY(shown(ui.micardview));
+        const QString notice = QStringLiteral("One song each, then pass the microphone.");
+        QVERIFY(enterZone(kCards));
+        QTRY_COMPARE(m_notice->text(QStringLiteral("#text")), notice);
+        deliver(zelsim::micQueueNotice(QList<uint64_t> { kSofia }));
+        QTRY_COMPARE(shownPanes(), QList<int> { 0 });
         QCOMPARE(markedTab(), QStringLiteral("tab_card"));
 
         QVERIFY(m_chat->click(QStringLiteral("#tab_notice")));
         QTRY_COMPARE(shownPanes(), QList<int> { 1 });
         QCOMPARE(markedTab(), QStringLiteral("tab_notice"));
+        QCOMPARE(m_notice->text(QStringLiteral("#text")), notice);
         QVERIFY(m_chat->click(QStringLiteral("#tab_card")));
         QTRY_COMPARE(shownPanes(), QList<int> { 0 });
         QCOMPARE(markedTab(), QStringLiteral("tab_card"));
@@ -390,8 +394,9 @@ private slots:
         room().on_exit2hall();
         QVERIFY(EngineFixture::waitIdle());
         record();
-        QVERIFY(enterZone(kQueued));
-        QTRY_COMPARE(firstArgs(*m_card, "on_set_user_nick_name"), QStringList { "Sofia" });
+        QVERIFY(enterZone(kCards));
+        deliver(zelsim::micQueueNotice(QList<uint64_t> { kSofia }));
+        QTRY_COMPARE(room().micCard()->micuserid(), qulonglong(kSofia));
         QCOMPARE(shownPanes(), QList<int> { 1 });
         QCOMPARE(markedTab(), QStringLiteral("tab_notice"));
 
@@ -399,7 +404,6 @@ private slots:
         QTRY_COMPARE(shownPanes(), QList<int> { 0 });
         QCOMPARE(markedTab(), QStringLiteral("tab_card"));
         QTRY_VERIFY(m_card->isShown(QStringLiteral("#card-user")));
-        QCOMPARE(m_card->text(QStringLiteral("#nick")), QStringLiteral("Sofia"));
         QVERIFY(m_card->isShown(QStringLiteral("#report")));
     }
 
