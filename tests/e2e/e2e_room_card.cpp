@@ -9,10 +9,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using halvi::test::E2eSession;
@@ -53,9 +56,38 @@ const char *const kProbe = R"(<script>
 </script>
 )";
 
-// Gives the sandbox a card page with the probe: a copy of the shipped pages in place of the link to them (a
-// page outside the application's own page folder gets no page objects), the card page with the probe before
-// its end.
+// Logs which tab the room chat's pane bar marks whenever that changes.
+const char *const kBarProbe = R"(<script>
+(function () {
+    var last = "";
+    setInterval(function () {
+        var marked = document.querySelector("#paneswitch button.on");
+        var line = "bar-probe tab=" + (marked ? marked.id : "none");
+        if (line !== last) {
+            last = line;
+            console.log(line);
+        }
+    }, 100);
+})();
+</script>
+)";
+
+// Puts the probe into the sandbox's copy of the page, before its end.
+bool insertProbe(const QString &path, const char *probe)
+{
+    QFile page(path);
+    if (!page.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray html = page.readAll();
+    const int end = html.lastIndexOf("</body>");
+    if (end < 0)
+        return false;
+    html.insert(end, probe);
+    return page.seek(0) && page.write(html) == html.size();
+}
+
+// Gives the sandbox the card page and the room chat page with their probes: a copy of the shipped pages in place
+// of the link to them (a page outside the application's own page folder gets no page objects).
 bool probeCardPage(const QString &appDir)
 {
     const QString webres = appDir + QStringLiteral("/webres");
@@ -69,15 +101,8 @@ bool probeCardPage(const QString &appDir)
         if (!QDir().mkpath(QFileInfo(to).path()) || !QFile::copy(from, to))
             return false;
     }
-    QFile page(webres + QStringLiteral("/card.html"));
-    if (!page.open(QIODevice::ReadWrite))
-        return false;
-    QByteArray html = page.readAll();
-    const int end = html.lastIndexOf("</body>");
-    if (end < 0)
-        return false;
-    html.insert(end, kProbe);
-    return page.seek(0) && page.write(html) == html.size();
+    return insertProbe(webres + QStringLiteral("/card.html"), kProbe)
+        && insertProbe(webres + QStringLiteral("/chat.html"), kBarProbe);
 }
 
 bool near(QRgb a, QRgb b)
@@ -151,6 +176,51 @@ private slots:
         QCOMPARE(client->state(), QProcess::Running);
     }
 
+    // The room chat's bar reaches the room notice while the card shows, and the card again after the room was
+    // left and entered again, where the card does not come up by itself a second time.
+    void paneBarReachesNoticeAndCard()
+    {
+        // A still room: nobody comes, goes or takes the microphone from Sofia.
+        QVERIFY(m_session->useWorld(
+            QJsonObject { { QStringLiteral("livePaceMs"), 0 }, { QStringLiteral("chatScript"), QJsonArray() } }));
+        const QString log = QStringLiteral("bar");
+        std::unique_ptr<QProcess> client = m_session->enterRoom(kZone, kGroup, log, { QStringLiteral("-innerstart") });
+        QVERIFY(client);
+        const QString pid = E2eSession::pidOf(*client);
+        const auto said = [&](const QString &text) { return m_session->logMessages(log).filter(text).size(); };
+        const QString sofia = QStringLiteral("card-probe shown=true nick=Sofia pictures=2");
+        E2E_WAIT(said(sofia) == 1, kWaitMs);
+        E2E_WAIT(said(QStringLiteral("bar-probe tab=tab_card")) == 1, kWaitMs);
+        E2E_WAIT(cardOnScreen(pid), kWaitMs);
+
+        QVERIFY(E2eSession::click(pid, kNoticeTab));
+        E2E_WAIT(said(QStringLiteral("bar-probe tab=tab_notice")) == 1, kWaitMs);
+        E2E_WAIT(!cardOnScreen(pid) && E2eSession::drawn(m_session->windowPart(pid, kPane)), kWaitMs);
+        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_card_notice.png")));
+        QVERIFY(E2eSession::click(pid, kCardTab));
+        E2E_WAIT(said(QStringLiteral("bar-probe tab=tab_card")) == 2, kWaitMs);
+        E2E_WAIT(cardOnScreen(pid), kWaitMs);
+
+        // Out to the hall and into the room again through its Enter button among the user's own rooms.
+        const int sofiaBefore = said(sofia);
+        QCOMPARE(E2eSession::clickLeaveRoom(pid), 0);
+        E2E_WAIT(m_session->logHas(log, QStringLiteral("mainframe::on_logoutRoom")), kWaitMs);
+        QVERIFY(m_session->stillWindow(pid));
+        QVERIFY(E2eSession::click(pid, kMyRooms));
+        QVERIFY(m_session->stillWindow(pid));
+        QVERIFY(E2eSession::click(pid, kDemosRoomEnter));
+        E2E_WAIT(zoneEntries() == 2, kWaitMs);
+        // Sofia is on the card again, behind the notice.
+        E2E_WAIT(said(sofia) > sofiaBefore, kWaitMs);
+        QVERIFY(m_session->stillWindow(pid));
+        QVERIFY(!cardOnScreen(pid));
+
+        QVERIFY(E2eSession::click(pid, kCardTab));
+        E2E_WAIT(cardOnScreen(pid), kWaitMs);
+        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_card_again.png")));
+        QCOMPARE(client->state(), QProcess::Running);
+    }
+
     // A report goes out, its window closes, and the service is slow to answer: the report button does not open
     // the window again but says the report is on its way; one answer comes, for the one report.
     void oneReportOnItsWay()
@@ -187,6 +257,31 @@ private slots:
     }
 
 private:
+    // Whether the pane above the room chat shows both of Sofia's card pictures.
+    bool cardOnScreen(const QString &pid) const
+    {
+        const QImage pane = m_session->windowPart(pid, kPane);
+        return !pane.isNull() && hasSquareOf(pane, pictureColour(1), 8) && hasSquareOf(pane, pictureColour(2), 8);
+    }
+
+    // How many times the client asked the engine into the room.
+    int zoneEntries() const
+    {
+        const QStringList lines = m_session->callLogLines();
+        return int(std::count_if(lines.begin(), lines.end(), [](const QString &line) {
+            return line.startsWith(QStringLiteral("ZelAudioClientApp::enterZone("))
+                && line.contains(QStringLiteral(", %1, ").arg(kZone));
+        }));
+    }
+
+    // In the main window: the pane above the room chat, the tabs of the chat's pane bar below it, and in the
+    // hall the tab of the user's own rooms and the Enter button of Demo's room, the second of them.
+    static constexpr QRect kPane { 262, 46, 760, 246 };
+    static constexpr QPoint kNoticeTab { 319, 307 };
+    static constexpr QPoint kCardTab { 445, 307 };
+    static constexpr QPoint kMyRooms { 246, 132 };
+    static constexpr QPoint kDemosRoomEnter { 710, 192 };
+
     std::unique_ptr<E2eSession> m_session;
 };
 

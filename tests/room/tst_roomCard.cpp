@@ -47,7 +47,8 @@ QString cardWorld()
         ],
         "zones": [{"zoneId": 7, "serverId": 17, "name": "Cards", "managers": [{"userId": 10001, "identity": 6}],
             "groups": [
-                {"groupId": 701, "name": "Cards", "appMode": 0, "default": true, "users": [20006, 20001]},
+                {"groupId": 701, "name": "Cards", "appMode": 0, "default": true, "users": [20006, 20001],
+                 "notice": "One song each, then pass the microphone."},
                 {"groupId": 702, "name": "Live", "appMode": 2, "users": [20006, 20001]},
                 {"groupId": 703, "name": "Quiet", "appMode": 3, "users": [20006, 20001]},
                 {"groupId": 704, "name": "Talk", "appMode": 1, "users": [20006, 20001]},
@@ -170,7 +171,6 @@ private slots:
 
         QVERIFY(enterZone(group));
         const RoomWidgets &ui = room().widgets();
-        auto shown = [this](QWidget *pane) { return pane->isVisibleTo(&room()); };
         const bool noticeShown = shown(ui.noticeview);
         const bool blankShown = shown(ui.BlackWidget);
         record();
@@ -222,16 +222,6 @@ private slots:
         QVERIFY(m_card->record(QStringLiteral("on_load_animation")));
         QVERIFY(m_notice->record(QStringLiteral("on_load_animation")));
         room().notice_areainfo_switch(type);
-        const RoomWidgets &ui = room().widgets();
-        const QList<QWidget *> panes { ui.micardview, ui.noticeview, ui.BlackWidget };
-        auto shownPanes = [&] {
-            QList<int> shown;
-            for (int i = 0; i < panes.size(); ++i) {
-                if (panes.at(i)->isVisibleTo(&room()))
-                    shown << i;
-            }
-            return shown;
-        };
         QCOMPARE(room().rightPaneMode(), pane);
         QCOMPARE(shownPanes(), QList<int> { pane });
         QCOMPARE(m_card->calls(QStringLiteral("on_load_animation")).size(), cardAnimations);
@@ -382,6 +372,116 @@ private slots:
         QTRY_VERIFY(m_card->isShown(QStringLiteral("#card-user")));
     }
 
+    // The room chat's pane bar as the user clicks it: the notice can be read while the card shows, and the card
+    // can be reached again after the room was left and entered again (it comes up by itself once only).
+    void paneBarReachesTheCardAfterReentry()
+    {
+        const QString notice = QStringLiteral("One song each, then pass the microphone.");
+        QVERIFY(enterZone(kCards));
+        QTRY_COMPARE(m_notice->text(QStringLiteral("#text")), notice);
+        deliver(zelsim::micQueueNotice(QList<uint64_t> { kSofia }));
+        QTRY_COMPARE(shownPanes(), QList<int> { 0 });
+        QCOMPARE(markedTab(), QStringLiteral("tab_card"));
+
+        QVERIFY(m_chat->click(QStringLiteral("#tab_notice")));
+        QTRY_COMPARE(shownPanes(), QList<int> { 1 });
+        QCOMPARE(markedTab(), QStringLiteral("tab_notice"));
+        QCOMPARE(m_notice->text(QStringLiteral("#text")), notice);
+        QVERIFY(m_chat->click(QStringLiteral("#tab_card")));
+        QTRY_COMPARE(shownPanes(), QList<int> { 0 });
+        QCOMPARE(markedTab(), QStringLiteral("tab_card"));
+
+        room().on_exit2hall();
+        QVERIFY(EngineFixture::waitIdle());
+        record();
+        QVERIFY(enterZone(kCards));
+        deliver(zelsim::micQueueNotice(QList<uint64_t> { kSofia }));
+        QTRY_COMPARE(room().micCard()->micuserid(), qulonglong(kSofia));
+        QCOMPARE(shownPanes(), QList<int> { 1 });
+        QCOMPARE(markedTab(), QStringLiteral("tab_notice"));
+
+        QVERIFY(m_chat->click(QStringLiteral("#tab_card")));
+        QTRY_COMPARE(shownPanes(), QList<int> { 0 });
+        QCOMPARE(markedTab(), QStringLiteral("tab_card"));
+        QTRY_VERIFY(m_card->isShown(QStringLiteral("#card-user")));
+        QVERIFY(m_card->isShown(QStringLiteral("#report")));
+    }
+
+    // The bar's pull-down hides the pane and brings the current one back; a tab clicked while the pane is hidden
+    // brings its pane back pulled down, the current one as well as the other.
+    void paneBarPullDown_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<int>("pane");
+        QTest::newRow("pull-down again") << QString() << 1;
+        QTest::newRow("current tab") << QStringLiteral("tab_notice") << 1;
+        QTest::newRow("other tab") << QStringLiteral("tab_card") << 0;
+    }
+
+    void paneBarPullDown()
+    {
+        QFETCH(QString, tab);
+        QFETCH(int, pane);
+        QVERIFY(enterZone(kCards));
+        QTRY_COMPARE(markedTab(), QStringLiteral("tab_notice"));
+        QCOMPARE(m_chat->text(QStringLiteral("#pulldown")), QStringLiteral("\u25B2 Hide"));
+
+        QVERIFY(m_chat->click(QStringLiteral("#pulldown")));
+        QTRY_COMPARE(shownPanes(), QList<int>());
+        QCOMPARE(m_chat->text(QStringLiteral("#pulldown")), QStringLiteral("\u25BC Show"));
+        QCOMPARE(markedTab(), QStringLiteral("tab_notice"));
+
+        QVERIFY(m_chat->click(tab.isEmpty() ? QStringLiteral("#pulldown") : QLatin1Char('#') + tab));
+        QTRY_COMPARE(shownPanes(), QList<int> { pane });
+        QCOMPARE(m_chat->text(QStringLiteral("#pulldown")), QStringLiteral("\u25B2 Hide"));
+        QCOMPARE(markedTab(), pane == 0 ? QStringLiteral("tab_card") : QStringLiteral("tab_notice"));
+    }
+
+    // The bar shows what the client tells it: the pane of the group's kind, the card when the first speaker
+    // brings it up (pulled down again when the user had hidden the pane), the notice after a card room is left.
+    void paneBarFollowsTheClient_data()
+    {
+        QTest::addColumn<quint64>("group");
+        QTest::addColumn<bool>("pullUp");
+        QTest::addColumn<quint64>("head");
+        QTest::addColumn<bool>("leave");
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<bool>("down");
+
+        QTest::newRow("notice") << quint64(kTalk) << false << quint64(0) << false << "tab_notice" << true;
+        QTest::newRow("pulled up") << quint64(kTalk) << true << quint64(0) << false << "tab_notice" << false;
+        QTest::newRow("blank pane") << quint64(kQuiet) << false << quint64(0) << false << "" << true;
+        QTest::newRow("first speaker") << quint64(kCards) << false << quint64(kSofia) << false << "tab_card" << true;
+        QTest::newRow("first speaker, pulled up")
+            << quint64(kCards) << true << quint64(kSofia) << false << "tab_card" << true;
+        QTest::newRow("card room left") << quint64(kCards) << false << quint64(kSofia) << true << "tab_notice" << true;
+    }
+
+    void paneBarFollowsTheClient()
+    {
+        QFETCH(quint64, group);
+        QFETCH(bool, pullUp);
+        QFETCH(quint64, head);
+        QFETCH(bool, leave);
+        QFETCH(QString, tab);
+        QFETCH(bool, down);
+
+        QVERIFY(enterZone(group));
+        if (pullUp)
+            QVERIFY(m_chat->click(QStringLiteral("#pulldown")));
+        if (head != 0)
+            deliver(zelsim::micQueueNotice(QList<uint64_t> { head }));
+        if (leave) {
+            QTRY_COMPARE(markedTab(), QStringLiteral("tab_card"));
+            room().on_exit2hall();
+        }
+        QTRY_COMPARE(markedTab(), tab);
+        QCOMPARE(m_chat->text(QStringLiteral("#pulldown")),
+            down ? QStringLiteral("\u25B2 Hide") : QStringLiteral("\u25BC Show"));
+        if (!leave)
+            QCOMPARE(shownPanes().size(), down ? 1 : 0);
+    }
+
     // A report of a card picture goes through its dialog to the engine, and only the engine's acceptance starts the
     // cooldown: a refused report (about a user the service does not know) leaves the user free to report again.
     void reportCooldownFollowsTheAnswer_data()
@@ -456,6 +556,28 @@ private:
 
     static constexpr const char *kCardStates[]
         = { "on_set_free_mic", "on_set_nobody", "on_set_forbid_mic", "on_set_use_mic" };
+
+    // The tab the room chat's pane bar marks as the pane shown; empty when none is marked.
+    QString markedTab()
+    {
+        return m_chat->eval(QStringLiteral("(document.querySelector('#paneswitch button.on') || {}).id || ''"))
+            .toString();
+    }
+
+    bool shown(QWidget *pane) { return pane->isVisibleTo(&room()); }
+
+    // The panes above the room chat that are shown, by the client's numbers: 0 the card, 1 the notice, 2 blank.
+    QList<int> shownPanes()
+    {
+        const RoomWidgets &ui = room().widgets();
+        const QList<QWidget *> panes { ui.micardview, ui.noticeview, ui.BlackWidget };
+        QList<int> indexes;
+        for (int i = 0; i < panes.size(); ++i) {
+            if (shown(panes.at(i)))
+                indexes << i;
+        }
+        return indexes;
+    }
 
     static wndManager *windows() { return AudioApplication::instance()->getWndManager(); }
     roomWidget &room() { return m_host->room; }

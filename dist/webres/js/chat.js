@@ -275,6 +275,58 @@ var chatPage = {
         }
     },
 
+    // The room chat's pane bar (the room chat page only). The pane above the chat shows the mic card, the room
+    // notice or the room's blank pane, by the client's numbers 0, 1 and 2; the client says which one and whether
+    // the pane is pulled down, and the bar asks it for another one or to hide and show the pane.
+    pane: { current: -1, down: true },
+
+    // Marks the current pane's tab and labels the pull-down button; the mark moves with its transition only
+    // when animated.
+    showPane: function (animated) {
+        var tabs = document.getElementById("paneswitch");
+        var pulldown = document.getElementById("pulldown");
+        if (!tabs || !pulldown)
+            return;
+        if (!animated)
+            tabs.classList.add("still");
+        document.getElementById("tab_card").className = chatPage.pane.current === 0 ? "on" : "";
+        document.getElementById("tab_notice").className = chatPage.pane.current === 1 ? "on" : "";
+        if (!animated) {
+            // The styles are worked out now, without the transition, before it is allowed again.
+            void tabs.offsetWidth;
+            tabs.classList.remove("still");
+        }
+        bridge.setText(pulldown, chatPage.pane.down ? "\u25B2 Hide" : "\u25BC Show");
+        pulldown.title = chatPage.pane.down ? "Hide the room notice and mic card" : "Show the room notice and mic card";
+    },
+
+    setPane: function (index, animated) {
+        chatPage.pane.current = index;
+        chatPage.showPane(animated);
+    },
+
+    // A tab brings its pane up, pulled down: the client switches only to a pane that is not the current one, so
+    // a hidden current pane is pulled down as well.
+    choosePane: function (index) {
+        var chat = chatPage.chat();
+        if (!chat)
+            return;
+        chat.notice_card_switch(index);
+        if (!chatPage.pane.down)
+            chat.pull_down(true);
+        chatPage.pane.down = true;
+        chatPage.setPane(index, true);
+    },
+
+    togglePane: function () {
+        var chat = chatPage.chat();
+        if (!chat)
+            return;
+        chatPage.pane.down = !chatPage.pane.down;
+        chat.pull_down(chatPage.pane.down);
+        chatPage.showPane(false);
+    },
+
     setFont: function (type, value) {
         var chat = chatPage.chat();
         if (!chat || chatPage.font.locked)
@@ -391,13 +443,27 @@ function insert_content_richedit(base64) {
         editor.insertPlainText(holder.textContent);
 }
 
+// The pane the client shows above the chat: "0" the room notice, "1" the mic card, any other value the blank
+// pane, which has no tab.
 function on_set_animate(value) {
+    var shown = String(value);
+    chatPage.setPane(shown === "1" ? 0 : (shown === "0" ? 1 : 2), true);
 }
 
+// "1": the pane above the chat is pulled down (shown); "0": it is hidden.
 function on_set_dropdown_status(value) {
+    chatPage.pane.down = bridge.number(value, 1) !== 0;
+    chatPage.showPane(false);
 }
 
-function on_show_card(a, b) {
+// Whether the mic card is the pane shown (card not 0), its tab's mark moving with its transition when animated
+// is 1. A card no longer shown leaves no tab marked until the client names the pane.
+function on_show_card(card, animated) {
+    var withTransition = bridge.number(animated, 0) !== 0;
+    if (bridge.number(card, 0) !== 0)
+        chatPage.setPane(0, withTransition);
+    else if (chatPage.pane.current === 0)
+        chatPage.setPane(2, withTransition);
 }
 
 function on_expand_inputbox(expand) {
@@ -466,6 +532,17 @@ bridge.ready(function () {
             board.value = "";
         }
     });
+    // The client's pane numbers: 0 the mic card, 1 the room notice.
+    var tabs = { tab_card: 0, tab_notice: 1 };
+    Object.keys(tabs).forEach(function (id) {
+        var tab = document.getElementById(id);
+        if (tab)
+            tab.addEventListener("click", function () { chatPage.choosePane(tabs[id]); });
+    });
+    var pulldown = document.getElementById("pulldown");
+    if (pulldown)
+        pulldown.addEventListener("click", chatPage.togglePane);
+    chatPage.showPane(false);
     on_reset_font_info();
     on_boardmsg_display();
     chatPage.attachInput(100);
