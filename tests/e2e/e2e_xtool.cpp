@@ -1,7 +1,8 @@
 // A test-only tool for the end-to-end suite, run on the same X display as the client under test:
 //   e2e_xtool shot <file.png>  saves the whole screen;
 //   e2e_xtool shown <pid>      succeeds when a window of that process is on the screen;
-//   e2e_xtool close <pid>      asks every shown window of that process to close, as a window manager does;
+//   e2e_xtool close <pid>      asks every shown window of that process to close, as a window manager does
+//                              ("<pid>@<width>x<height>": only its windows of that size);
 //   e2e_xtool click <pid> <x> <y>  clicks the left button at a point of the process's main (largest) shown window;
 //   e2e_xtool type <pid> <text>    types lower-case letters and digits into that window;
 //   e2e_xtool key <pid> <keysym> down|up  presses or releases one key (an X key name: F2, Control_L ...) there;
@@ -34,8 +35,8 @@
 //                                  (an open message box) instead of its main window; 1 while none is open.
 // Where a command acts on the main window, "<pid>@<width>x<height>" names instead the process's shown window
 // of exactly that size (a dialog), so a dialog is clicked, typed into and found by its fixed size.
-// Clicks and keys are sent as the X server's own events addressed to the window; the display has no
-// window manager, so the window's position is its place on the screen.
+// Clicks and keys are sent as the X server's own events addressed to the window, at points translated to the
+// screen, so a window manager's frame around a window changes nothing; a window is found inside its frame.
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -80,38 +81,78 @@ std::vector<unsigned long> propertyItems(Display *display, Window window, Atom p
     return items;
 }
 
-// The shown top-level windows whose _NET_WM_PID is the given process.
+// The window's children, bottom first; none when the server does not know the window.
+std::vector<Window> childrenOf(Display *display, Window window)
+{
+    std::vector<Window> found;
+    Window root = 0;
+    Window parent = 0;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) && children)
+        found.assign(children, children + count);
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// The shown top-level windows whose _NET_WM_PID is the given process, bottom first. Under a window manager a
+// client's window lies inside the manager's frame, a child of the root, so a frame is looked into.
 std::vector<Window> shownWindows(Display *display, unsigned long pid)
 {
     std::vector<Window> found;
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
     if (pidAtom == None)
         return found;
-    Window root = 0;
-    Window parent = 0;
-    Window *children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return found;
-    for (unsigned int i = 0; i < count; ++i) {
+    const auto viewable = [display](Window window) {
         XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
+        return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+    };
+    const auto ofProcess = [&](Window window) {
+        const std::vector<unsigned long> pids = propertyItems(display, window, pidAtom, XA_CARDINAL);
+        return pids.size() == 1 && pids.front() == pid;
+    };
+    for (Window top : childrenOf(display, DefaultRootWindow(display))) {
+        if (!viewable(top))
             continue;
-        const std::vector<unsigned long> pids = propertyItems(display, children[i], pidAtom, XA_CARDINAL);
-        if (pids.size() == 1 && pids.front() == pid)
-            found.push_back(children[i]);
+        if (ofProcess(top)) {
+            found.push_back(top);
+            continue;
+        }
+        if (!propertyItems(display, top, pidAtom, XA_CARDINAL).empty())
+            continue;
+        // A frame holds the client's window, directly or inside one window of its own.
+        for (Window inner : childrenOf(display, top)) {
+            if (!viewable(inner))
+                continue;
+            if (ofProcess(inner)) {
+                found.push_back(inner);
+                continue;
+            }
+            for (Window client : childrenOf(display, inner)) {
+                if (viewable(client) && ofProcess(client))
+                    found.push_back(client);
+            }
+        }
     }
-    if (children)
-        XFree(children);
     return found;
 }
 
-int closeWindows(unsigned long pid)
+int closeWindows(unsigned long pid, int width, int height)
 {
     Display *display = XOpenDisplay(nullptr);
     if (!display)
         return 2;
-    const std::vector<Window> windows = shownWindows(display, pid);
+    std::vector<Window> windows = shownWindows(display, pid);
+    if (width > 0) {
+        windows.erase(std::remove_if(windows.begin(), windows.end(),
+                          [&](Window window) {
+                              XWindowAttributes attributes;
+                              return !XGetWindowAttributes(display, window, &attributes) || attributes.width != width
+                                  || attributes.height != height;
+                          }),
+            windows.end());
+    }
     const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     for (Window window : windows) {
@@ -665,8 +706,10 @@ int main(int argc, char **argv)
         return popup(parseTarget(argv[2]).pid);
     if (command == "shown")
         return isShown(parseTarget(argv[2]).pid);
-    if (command == "close")
-        return closeWindows(parseTarget(argv[2]).pid);
+    if (command == "close") {
+        const Target target = parseTarget(argv[2]);
+        return closeWindows(target.pid, target.width, target.height);
+    }
     if (command != "shot")
         return 2;
     QGuiApplication app(argc, argv);
