@@ -6,7 +6,7 @@
 #include "framework/ZelVoWebPage.h"
 #include "zelui/TextEscapes.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -49,6 +49,14 @@ cusWebCtrl::cusWebCtrl(QWidget *parent)
 cusWebCtrl::~cusWebCtrl()
 {
     stop();
+    // The base class tears the page down, and the page hides its plug-in widgets as it goes: a hidden widget that
+    // holds the keyboard focus hands it on, and the events of that reach this view half destroyed. So the focus
+    // leaves the view and everything in it, and the plug-ins are hidden with the view, while the view is whole.
+    // The focus is cleared rather than moved: the rest of the window may be going too.
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && (focused == this || isAncestorOf(focused)))
+        focused->clearFocus();
+    hide();
 }
 
 QString cusWebCtrl::webresFolder()

@@ -13,6 +13,7 @@
 #include "framework/IMainWnd.h"
 #include "zelui/MaskWidget.h"
 #include "zelui/TextEscapes.h"
+#include "zelui/UIVTreeScene.h"
 #include "zelui/ZelImageList.h"
 
 #include <QKeyEvent>
@@ -57,6 +58,11 @@ roomWidget::~roomWidget()
     if (m_speedTest)
         m_speedTest->deleteLater();
     m_micQueue.setCallback(nullptr);
+    // Each tree is a child of its view and so outlives it; it stops watching the view while the view is whole.
+    for (UIVTreeScene *tree : { m_userTree, m_queueTree, m_managerTree }) {
+        if (tree)
+            tree->SetView(nullptr);
+    }
 }
 
 ZelAudioClientApp *roomWidget::clientApp()

@@ -1,7 +1,8 @@
 // A test-only tool for the end-to-end suite, run on the same X display as the client under test:
 //   e2e_xtool shot <file.png>  saves the whole screen;
 //   e2e_xtool shown <pid>      succeeds when a window of that process is on the screen;
-//   e2e_xtool close <pid>      asks every shown window of that process to close, as a window manager does;
+//   e2e_xtool close <pid>      asks every shown window of that process to close, as a window manager does
+//                              ("<pid>@<width>x<height>": only its windows of that size);
 //   e2e_xtool click <pid> <x> <y>  clicks the left button at a point of the process's main (largest) shown window;
 //   e2e_xtool type <pid> <text>    types lower-case letters and digits into that window;
 //   e2e_xtool key <pid> <keysym> down|up  presses or releases one key (an X key name: F2, Control_L ...) there;
@@ -23,12 +24,12 @@
 //   e2e_xtool window <id>          prints "parent x y width height" of the window of that id (1: no such window);
 //   e2e_xtool onscreen <id>        prints "x y width height" of the window of that id on the screen while it is
 //                                  viewable (mapped with every ancestor); 1 when it is not, or there is none;
+//   e2e_xtool windows <pid>        prints "id x y width height" of every viewable window of the process on the
+//                                  screen (with _NET_WM_PID, also inside a window manager's frame), one a line.
 //   e2e_xtool still <pid> <file> [<x> <y> <width> <height>]...  waits, at most 15 s, until two pictures of the
 //                                  process's main window taken 100 ms apart agree, the given rectangles of the
 //                                  window (a video, a ticker) left out, then saves the whole screen; 1 when the
 //                                  window never stood still (the screen is saved anyway), 3 without the window.
-//   e2e_xtool windows <pid>        prints "id x y width height" of every viewable window of the process on the
-//                                  screen (with _NET_WM_PID, also inside a window manager's frame), one a line.
 //   e2e_xtool tray                 stands in for a desktop's system tray: owns the screen's tray selection until
 //                                  it is killed (it docks no icon), so a client finds a tray to minimise to;
 //                                  prints "ready" once it owns it.
@@ -36,8 +37,8 @@
 //                                  (an open message box) instead of its main window; 1 while none is open.
 // Where a command acts on the main window, "<pid>@<width>x<height>" names instead the process's shown window
 // of exactly that size (a dialog), so a dialog is clicked, typed into and found by its fixed size.
-// Clicks and keys are sent as the X server's own events addressed to the window; the display has no
-// window manager, so the window's position is its place on the screen.
+// Clicks and keys are sent as the X server's own events addressed to the window, at points translated to the
+// screen, so a window manager's frame around a window changes nothing; a window is found inside its frame.
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -82,48 +83,78 @@ std::vector<unsigned long> propertyItems(Display *display, Window window, Atom p
     return items;
 }
 
-// The viewable windows among the window's children whose _NET_WM_PID is the process; with `throughFrames`, also
-// those further down in children that name no process (a window manager's frames), the search ending at each
-// window of a process.
-void viewableWindowsOf(
-    Display *display, Window window, Atom pidAtom, unsigned long pid, bool throughFrames, std::vector<Window> &found)
+// The window's children, bottom first; none when the server does not know the window.
+std::vector<Window> childrenOf(Display *display, Window window)
 {
+    std::vector<Window> found;
     Window root = 0;
     Window parent = 0;
     Window *children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(display, window, &root, &parent, &children, &count))
-        return;
-    for (unsigned int i = 0; i < count; ++i) {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
-            continue;
-        const std::vector<unsigned long> pids = propertyItems(display, children[i], pidAtom, XA_CARDINAL);
-        if (pids.size() == 1 && pids.front() == pid)
-            found.push_back(children[i]);
-        else if (throughFrames && pids.empty())
-            viewableWindowsOf(display, children[i], pidAtom, pid, throughFrames, found);
-    }
+    if (XQueryTree(display, window, &root, &parent, &children, &count) && children)
+        found.assign(children, children + count);
     if (children)
         XFree(children);
+    return found;
 }
 
-// The shown top-level windows whose _NET_WM_PID is the given process.
+// The shown top-level windows whose _NET_WM_PID is the given process, bottom first. Under a window manager a
+// client's window lies inside the manager's frame, a child of the root, so a frame is looked into.
 std::vector<Window> shownWindows(Display *display, unsigned long pid)
 {
     std::vector<Window> found;
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
-    if (pidAtom != None)
-        viewableWindowsOf(display, DefaultRootWindow(display), pidAtom, pid, false, found);
+    if (pidAtom == None)
+        return found;
+    const auto viewable = [display](Window window) {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+    };
+    const auto ofProcess = [&](Window window) {
+        const std::vector<unsigned long> pids = propertyItems(display, window, pidAtom, XA_CARDINAL);
+        return pids.size() == 1 && pids.front() == pid;
+    };
+    for (Window top : childrenOf(display, DefaultRootWindow(display))) {
+        if (!viewable(top))
+            continue;
+        if (ofProcess(top)) {
+            found.push_back(top);
+            continue;
+        }
+        if (!propertyItems(display, top, pidAtom, XA_CARDINAL).empty())
+            continue;
+        // A frame holds the client's window, directly or inside one window of its own.
+        for (Window inner : childrenOf(display, top)) {
+            if (!viewable(inner))
+                continue;
+            if (ofProcess(inner)) {
+                found.push_back(inner);
+                continue;
+            }
+            for (Window client : childrenOf(display, inner)) {
+                if (viewable(client) && ofProcess(client))
+                    found.push_back(client);
+            }
+        }
+    }
     return found;
 }
 
-int closeWindows(unsigned long pid)
+int closeWindows(unsigned long pid, int width, int height)
 {
     Display *display = XOpenDisplay(nullptr);
     if (!display)
         return 2;
-    const std::vector<Window> windows = shownWindows(display, pid);
+    std::vector<Window> windows = shownWindows(display, pid);
+    if (width > 0) {
+        windows.erase(std::remove_if(windows.begin(), windows.end(),
+                          [&](Window window) {
+                              XWindowAttributes attributes;
+                              return !XGetWindowAttributes(display, window, &attributes) || attributes.width != width
+                                  || attributes.height != height;
+                          }),
+            windows.end());
+    }
     const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     for (Window window : windows) {
@@ -502,24 +533,6 @@ int where(const Target &target)
     return onShownWindow(target, printPlace);
 }
 
-int printWindows(unsigned long pid)
-{
-    Display *display = XOpenDisplay(nullptr);
-    if (!display)
-        return 2;
-    std::vector<Window> found;
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
-    if (pidAtom != None)
-        viewableWindowsOf(display, DefaultRootWindow(display), pidAtom, pid, true, found);
-    for (Window window : found) {
-        const QRect place = screenPlace(display, window);
-        std::printf("%lu %d %d %d %d\n", static_cast<unsigned long>(window), place.x(), place.y(), place.width(),
-            place.height());
-    }
-    XCloseDisplay(display);
-    return 0;
-}
-
 // Whether the window's _NET_WM_WINDOW_TYPE names the type.
 bool hasWindowType(Display *display, Window window, Atom wanted)
 {
@@ -635,6 +648,21 @@ int still(const Target &target, const QString &file, const QList<QRect> &exclude
 
 } // namespace
 
+// Each shown window of the process, inside a window manager's frame or not, as "id x y width height" on the screen.
+int printWindows(unsigned long pid)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return 2;
+    for (Window window : shownWindows(display, pid)) {
+        const QRect place = screenPlace(display, window);
+        std::printf("%lu %d %d %d %d\n", static_cast<unsigned long>(window), place.x(), place.y(), place.width(),
+            place.height());
+    }
+    XCloseDisplay(display);
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     if (argc > 1 && QByteArray(argv[1]) == "-box") {
@@ -697,8 +725,10 @@ int main(int argc, char **argv)
         return isShown(parseTarget(argv[2]).pid);
     if (command == "windows")
         return printWindows(parseTarget(argv[2]).pid);
-    if (command == "close")
-        return closeWindows(parseTarget(argv[2]).pid);
+    if (command == "close") {
+        const Target target = parseTarget(argv[2]);
+        return closeWindows(target.pid, target.width, target.height);
+    }
     if (command != "shot")
         return 2;
     QGuiApplication app(argc, argv);

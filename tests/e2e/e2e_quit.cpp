@@ -1,0 +1,299 @@
+// Quitting the real Halvi program under a window manager while an input box of a page has the keyboard focus: the
+// room chat's box (the chat page's plug-in), the live stage's chat box, the room notice's editor, a private chat's
+// box and the room broadcast box. Each row takes one road out: the main window's close button or the window
+// manager's close with "Quit the program" remembered, the main menu's Exit, or Change user. Whatever the road,
+// the client ends with exit code 0, writes no crash dump and finishes its main log.
+#include "E2eSession.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+#include <memory>
+
+using halvi::test::E2eSession;
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+const QString kLog = QStringLiteral("quit");
+const QString kEndLine = QStringLiteral("******** end ****************.");
+
+enum class Road {
+    // The close button of the main window's title bar, the close question's "Quit" remembered.
+    CloseButton,
+    // The window manager asks the main window to close (Alt+F4, a task bar's close), "Quit" remembered.
+    WindowManagerClose,
+    // The main menu's Exit.
+    MenuExit,
+    // The main menu's Change user, the question answered yes.
+    ChangeUser,
+};
+
+enum class Box { RoomChat, LiveChat, NoticeEditor, PrivateChat, Broadcast };
+
+// The 1024 x 768 main window on the test screen: the title bar's close button (the right-most, 30 pixels wide,
+// inside the frame's 3-pixel right margin), the room tool bar's drop-down of the main menu (left of the leave
+// button) and the menu's entries, 25 pixels each: Change user the sixth, Exit the seventh.
+constexpr QPoint kCloseButton { 1024 - 3 - 15, 12 };
+constexpr QPoint kMenuButton { 898, 12 + 9 };
+constexpr int kMenuEntryX = 40;
+constexpr int kChangeUserY = 5 * 25 + 12;
+constexpr int kExitY = 6 * 25 + 12;
+
+// The room's input boxes in the main window as the room lays them out on the test screen.
+constexpr QPoint kRoomChatInput { 500, 700 };
+constexpr QPoint kLiveChatInput { 830, 700 };
+// The live stage's video, left of its chat, never stands still.
+constexpr QRect kLiveVideo { 0, 0, 690, 768 };
+// The bottom bar's sound levels move while anyone speaks.
+constexpr QRect kBottomBar { 0, 735, 1024, 33 };
+// The notice pane's edit link, then its editor in the pane's head.
+constexpr QPoint kNoticeEdit { 1000, 60 };
+constexpr QPoint kNoticeInput { 300, 65 };
+// The room bar's unread button, the popup's first item and the private chat window's input.
+constexpr QPoint kMessages { 725, 749 };
+constexpr QPoint kUnreadItem { 100, 47 };
+constexpr QPoint kPrivateInput { 150, 350 };
+const QString kPrivateWindow = QStringLiteral("@432x377");
+// The Music corner's row in the room tree, its menu's third entry (the room broadcast) and the compose window's
+// input.
+constexpr QPoint kGroupRow { 88, 238 };
+constexpr int kBroadcastEntryY = 62;
+constexpr QPoint kBroadcastInput { 100, 240 };
+const QString kBroadcastWindow = QStringLiteral("@554x377");
+
+const QString kPrivateLine = QStringLiteral("Are you coming to the open mic tonight?");
+
+// Nobody comes, goes or chats, so nothing but the test moves the focus; in the private chat's row, Sofia writes
+// once shortly after the entry.
+void stillWorld(QJsonObject &world, Box box)
+{
+    world.insert(QStringLiteral("livePaceMs"), 0);
+    world.remove(QStringLiteral("sysPops"));
+    QJsonArray script;
+    if (box == Box::PrivateChat) {
+        world.insert(QStringLiteral("chatScriptPaceMs"), 500);
+        script.append(
+            QJsonObject { { QStringLiteral("kind"), QStringLiteral("private") }, { QStringLiteral("group"), 1001001 },
+                { QStringLiteral("from"), 20006 }, { QStringLiteral("text"), kPrivateLine } });
+    }
+    world.insert(QStringLiteral("chatScript"), script);
+}
+
+QString point(int value)
+{
+    return QString::number(value);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Road)
+Q_DECLARE_METATYPE(Box)
+
+class e2e_quit : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<E2eSession> m_session;
+    std::unique_ptr<QProcess> m_client;
+
+    static bool clickAt(const QString &target, const QPoint &at)
+    {
+        return E2eSession::xtool({ QStringLiteral("move"), target, point(at.x()), point(at.y()) }) == 0
+            && E2eSession::click(target, at);
+    }
+
+    // Types a word into the target's window, then a space: the box that has the focus takes it.
+    static bool typeInto(const QString &target, const QString &word)
+    {
+        return E2eSession::act({ QStringLiteral("type"), target, word })
+            && E2eSession::press(target, QStringLiteral("space"));
+    }
+
+    // The row's name as a part of a file name.
+    static QString rowName()
+    {
+        return QString::fromLatin1(QTest::currentDataTag())
+            .remove(QLatin1Char(','))
+            .replace(QLatin1Char(' '), QLatin1Char('_'));
+    }
+
+    // The crash dumps the client wrote into its log folder.
+    QStringList crashDumps() const
+    {
+        QStringList dumps;
+        QDirIterator it(m_session->sandbox().root() + QStringLiteral("/logs"), { QStringLiteral("crash-*.dmp") },
+            QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            dumps << it.next();
+        return dumps;
+    }
+
+    // Opens the main menu under the tool bar's drop-down and picks the entry at that height.
+    static bool pickMenuEntry(const QString &pid, int entryY)
+    {
+        const QRect window = E2eSession::windowRect(pid);
+        if (!window.isValid() || !clickAt(pid, kMenuButton))
+            return false;
+        QRect menu;
+        if (!E2eSession::waitUntil([&] { return (menu = E2eSession::popupRect(pid)).isValid(); }, kWaitMs)) {
+            qWarning("the main menu did not open");
+            return false;
+        }
+        return clickAt(pid, menu.topLeft() - window.topLeft() + QPoint(kMenuEntryX, entryY));
+    }
+
+    // Gives the box the keyboard focus as a user's hand does, and types into it; false when a step failed.
+    bool focusBox(const QString &pid, Box box)
+    {
+        switch (box) {
+        case Box::RoomChat: {
+            if (!clickAt(pid, kRoomChatInput)
+                || !E2eSession::act({ QStringLiteral("type"), pid, QStringLiteral("hello") }))
+                return false;
+            // The line goes out with Return and the box keeps the focus for the next one.
+            if (!E2eSession::press(pid, QStringLiteral("Return")))
+                return false;
+            const QString sent = QStringLiteral("ZelAudioClientApp::sendChat(1001, 1001001, \"hello\")");
+            if (!E2eSession::waitUntil([&] { return m_session->callLogLines().contains(sent); }, kWaitMs)) {
+                qWarning("the line typed into the room chat was not sent");
+                return false;
+            }
+            return typeInto(pid, QStringLiteral("bye"));
+        }
+        case Box::LiveChat:
+            return clickAt(pid, kLiveChatInput) && typeInto(pid, QStringLiteral("hello"));
+        case Box::NoticeEditor:
+            return clickAt(pid, kNoticeEdit) && clickAt(pid, kNoticeInput) && typeInto(pid, QStringLiteral("news"));
+        case Box::PrivateChat: {
+            const QString window = pid + kPrivateWindow;
+            const QString popup = pid + QStringLiteral("@258x170");
+            if (!E2eSession::waitUntil(
+                    [&] {
+                        return clickAt(pid, kMessages)
+                            && E2eSession::waitUntil(
+                                [&] {
+                                    return E2eSession::xtool({ QStringLiteral("where"), popup }) == 0;
+                                },
+                                3000);
+                    },
+                    kWaitMs)
+                || !clickAt(popup, kUnreadItem)
+                || !E2eSession::waitUntil(
+                    [&] {
+                        return E2eSession::xtool({ QStringLiteral("where"), window }) == 0;
+                    },
+                    kWaitMs))
+                return false;
+            return clickAt(window, kPrivateInput) && typeInto(window, QStringLiteral("hello"));
+        }
+        case Box::Broadcast: {
+            const QRect main = E2eSession::windowRect(pid);
+            const QRect menu = E2eSession::openMenu(pid, kGroupRow, kWaitMs);
+            if (!main.isValid() || !menu.isValid()
+                || !clickAt(pid, menu.topLeft() - main.topLeft() + QPoint(40, kBroadcastEntryY)))
+                return false;
+            const QString window = pid + kBroadcastWindow;
+            return E2eSession::waitUntil(
+                       [&] {
+                           return E2eSession::xtool({ QStringLiteral("where"), window }) == 0;
+                       },
+                       kWaitMs)
+                && clickAt(window, kBroadcastInput) && typeInto(window, QStringLiteral("openmic"));
+        }
+        }
+        return false;
+    }
+
+    // Takes the road out; false when a step failed.
+    bool takeRoad(const QString &pid, Road road)
+    {
+        switch (road) {
+        case Road::CloseButton:
+            return clickAt(pid, kCloseButton);
+        case Road::WindowManagerClose:
+            return E2eSession::act({ QStringLiteral("close"), pid + QStringLiteral("@1024x768") });
+        case Road::MenuExit:
+            return pickMenuEntry(pid, kExitY);
+        case Road::ChangeUser:
+            if (!pickMenuEntry(pid, kChangeUserY))
+                return false;
+            if (!E2eSession::waitUntil([&] { return E2eSession::boxShown(pid); }, kWaitMs)) {
+                qWarning("no question came");
+                return false;
+            }
+            return E2eSession::boxKey(pid, "Return");
+        }
+        return false;
+    }
+
+private slots:
+    void cleanup()
+    {
+        if (QTest::currentTestFailed() && m_session)
+            (void)m_session->saveScreen(QStringLiteral("e2e_quit_%1_failed.png").arg(rowName()));
+        m_client.reset();
+        m_session.reset();
+    }
+
+    void quitsWithTheFocusInABox_data()
+    {
+        QTest::addColumn<Road>("road");
+        QTest::addColumn<Box>("box");
+        QTest::addColumn<uint32_t>("zone");
+        QTest::addColumn<qulonglong>("group");
+        QTest::newRow("close button, room chat") << Road::CloseButton << Box::RoomChat << 1001u << 1001001ull;
+        QTest::newRow("window manager close, live-video chat")
+            << Road::WindowManagerClose << Box::LiveChat << 1003u << 1003ull;
+        QTest::newRow("menu exit, notice editor") << Road::MenuExit << Box::NoticeEditor << 1001u << 1001001ull;
+        QTest::newRow("window manager close, private chat")
+            << Road::WindowManagerClose << Box::PrivateChat << 1001u << 1001001ull;
+        QTest::newRow("change user, broadcast box") << Road::ChangeUser << Box::Broadcast << 1001u << 1001001ull;
+        QTest::newRow("change user, room chat") << Road::ChangeUser << Box::RoomChat << 1001u << 1001001ull;
+    }
+
+    void quitsWithTheFocusInABox()
+    {
+        QFETCH(Road, road);
+        QFETCH(Box, box);
+        QFETCH(uint32_t, zone);
+        QFETCH(qulonglong, group);
+        m_session = std::make_unique<E2eSession>();
+        QVERIFY(m_session->isValid());
+        QVERIFY(m_session->changeWorld([box](QJsonObject &world) { stillWorld(world, box); }));
+        // "Quit" remembered; the daily sign-in tip, a window of its own that would take the focus, already seen.
+        QVERIFY(m_session->storeEngineOptions(QJsonObject { { QStringLiteral("exitRemembered"), true },
+            { QStringLiteral("exitOption"), 0 }, { QStringLiteral("signInTipShown"), true } }));
+        m_client = m_session->enterRoom(zone, group, kLog);
+        QVERIFY(m_client);
+        const QString pid = E2eSession::pidOf(*m_client);
+        // The room is laid out once the window stands still; the live stage's video and title move for good, so
+        // there the wait only gives the page its time.
+        if (box == Box::LiveChat)
+            (void)m_session->stillWindow(pid, { kLiveVideo, kBottomBar });
+        else
+            QVERIFY(m_session->stillWindow(pid, { kBottomBar }));
+        QCOMPARE(E2eSession::xtool({ QStringLiteral("focus"), pid }), 0);
+        QVERIFY(focusBox(pid, box));
+        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_quit_%1.png").arg(rowName())));
+
+        QVERIFY(takeRoad(pid, road));
+        QVERIFY2(m_client->waitForFinished(kWaitMs), "the client did not end");
+        QCOMPARE(m_client->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_client->exitCode(), 0);
+        QCOMPARE(crashDumps(), QStringList());
+        const QStringList log = m_session->logMessages(kLog);
+        QVERIFY(log.contains(QStringLiteral("******** _finish ****************.")));
+        QCOMPARE(log.value(log.size() - 1), kEndLine);
+        if (road == Road::ChangeUser)
+            E2E_WAIT(m_session->sandbox().launcherRan(), kWaitMs);
+    }
+};
+
+HALVI_TEST_MAIN(e2e_quit)
+#include "e2e_quit.moc"
