@@ -81,18 +81,17 @@ std::vector<unsigned long> propertyItems(Display *display, Window window, Atom p
 }
 
 // The shown top-level windows whose _NET_WM_PID is the given process.
-std::vector<Window> shownWindows(Display *display, unsigned long pid)
+// The process's viewable top-level windows: children of the root, or, under a window manager that frames them,
+// children of its frames.
+void collectShownWindows(
+    Display *display, Window parentWindow, Atom pidAtom, unsigned long pid, int depth, std::vector<Window> &found)
 {
-    std::vector<Window> found;
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
-    if (pidAtom == None)
-        return found;
     Window root = 0;
     Window parent = 0;
     Window *children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return found;
+    if (!XQueryTree(display, parentWindow, &root, &parent, &children, &count))
+        return;
     for (unsigned int i = 0; i < count; ++i) {
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
@@ -100,9 +99,21 @@ std::vector<Window> shownWindows(Display *display, unsigned long pid)
         const std::vector<unsigned long> pids = propertyItems(display, children[i], pidAtom, XA_CARDINAL);
         if (pids.size() == 1 && pids.front() == pid)
             found.push_back(children[i]);
+        else if (pids.empty() && depth > 0)
+            collectShownWindows(display, children[i], pidAtom, pid, depth - 1, found);
     }
     if (children)
         XFree(children);
+}
+
+std::vector<Window> shownWindows(Display *display, unsigned long pid)
+{
+    std::vector<Window> found;
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+    if (pidAtom == None)
+        return found;
+    // A frame holds the client's window one or two levels down.
+    collectShownWindows(display, DefaultRootWindow(display), pidAtom, pid, 2, found);
     return found;
 }
 
@@ -603,10 +614,18 @@ int still(const Target &target, const QString &file, const QList<QRect> &exclude
     return agreed ? 0 : 1;
 }
 
+// Windows come and go between a look at the tree and the next request about one of them: a request on a window
+// that is gone fails, and the caller that checks its answer skips the window, instead of the tool ending.
+int ignoreError(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    XSetErrorHandler(ignoreError);
     if (argc > 1 && QByteArray(argv[1]) == "-box") {
         g_modalWindow = true;
         --argc;
