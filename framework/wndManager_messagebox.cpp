@@ -1,14 +1,26 @@
 #include "framework/wndManager.h"
 
+#include "framework/PopupPlace.h"
 #include "framework/tipsWidget.h"
+#include "platform/NativeWindows.h"
 
 #include <QApplication>
 #include <QDesktopWidget>
 #include <QPointer>
-
-#include <algorithm>
+#include <QScreen>
+#include <QWindow>
 
 namespace {
+
+// Where the window stands on the screen. Under a window manager Qt's own record can be stale for good: the
+// place the manager gave a new window is not always reported (Qt keeps 0,0), or its frame was measured while the
+// manager was still building it (1 x 1). The display server knows where the window is.
+QRect shownPlace(const QWidget *window)
+{
+    const QWindow *handle = window->windowHandle();
+    const QRect shown = handle ? NativeWindows::screenPlace(handle->winId()) : QRect();
+    return shown.isEmpty() ? window->frameGeometry() : shown;
+}
 
 // Over the middle of the window the box speaks for, as far as that window's screen allows. Left to itself Qt
 // guesses a window frame where there is none and puts the box off the middle; a hidden window has no place to
@@ -18,12 +30,11 @@ void placeOver(QWidget *box, const QWidget *parent)
     const QWidget *window = parent ? parent->window() : nullptr;
     if (!window || !window->isVisible())
         return;
-    QRect place(QPoint(), box->size());
-    place.moveCenter(window->frameGeometry().center());
-    const QRect screen = QApplication::desktop()->availableGeometry(window);
-    place.moveLeft(std::max(screen.left(), std::min(place.left(), screen.right() + 1 - place.width())));
-    place.moveTop(std::max(screen.top(), std::min(place.top(), screen.bottom() + 1 - place.height())));
-    box->move(place.topLeft());
+    const QRect shown = shownPlace(window);
+    // The screen the window is on where it really stands.
+    const QScreen *screen = QGuiApplication::screenAt(shown.center());
+    const QRect area = screen ? screen->availableGeometry() : QApplication::desktop()->availableGeometry(window);
+    box->move(PopupPlace::overWindow(shown, box->size(), area));
 }
 
 } // namespace

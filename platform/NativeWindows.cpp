@@ -187,6 +187,24 @@ QRect NativeWindows::geometry(quint64 windowId)
     return rect;
 }
 
+QRect NativeWindows::screenPlace(quint64 windowId)
+{
+    const QRect inParent = geometry(windowId);
+    xcb_connection_t *xcb = inParent.isEmpty() ? nullptr : connection();
+    if (!xcb)
+        return QRect();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(xcb)).data->root;
+    xcb_generic_error_t *error = nullptr;
+    xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(
+        xcb, xcb_translate_coordinates(xcb, xcb_window_t(windowId), root, 0, 0), &error);
+    std::free(error);
+    if (!reply)
+        return QRect();
+    const QRect place(QPoint(reply->dst_x, reply->dst_y), inParent.size());
+    std::free(reply);
+    return place;
+}
+
 bool NativeWindows::setGeometry(quint64 windowId, const QRect &rect)
 {
     if (!exists(windowId) || rect.width() <= 0 || rect.height() <= 0)

@@ -42,6 +42,10 @@ public:
     static quint64 parentOf(quint64 windowId);
     // The window's place in its parent and its size; empty when unknown or recorded.
     static QRect geometry(quint64 windowId);
+    // The window's place on the screen as the display server has it now, and its size; empty when unknown or
+    // recorded. Under a window manager that frames windows, this is where the window really is, whatever its
+    // toolkit was last told.
+    static QRect screenPlace(quint64 windowId);
     // Moves and sizes a window in its parent. False when the window does not exist or the size is empty.
     static bool setGeometry(quint64 windowId, const QRect &rect);
 

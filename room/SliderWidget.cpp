@@ -3,7 +3,7 @@
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/AppClock.h"
-#include "room/PopupPlace.h"
+#include "framework/PopupPlace.h"
 #include "room/roomLogic.h"
 #include "room/roomWidget.h"
 

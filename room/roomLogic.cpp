@@ -16,11 +16,11 @@
 #include "framework/CZoneRecord.h"
 #include "framework/GetString.h"
 #include "framework/KeyModeDialogHook.h"
+#include "framework/PopupPlace.h"
 #include "framework/Util.h"
 #include "framework/ZelAction.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
-#include "room/PopupPlace.h"
 #include "room/SliderWidget.h"
 #include "room/roomWidget.h"
 #include "zelui/UIMenu.h"
@@ -44,11 +44,11 @@ namespace {
 constexpr uint32_t kGroupManagerIdentity = 4;
 constexpr uint32_t kMemberIdentity = 3;
 
-// The audio-check menu's entries and its size.
+// The audio-check menu's entries.
 constexpr uint32_t kAudioCheckId = 100;
 constexpr uint32_t kAudioSettingId = 101;
-constexpr int kAudioMenuWidth = 86;
-constexpr int kAudioMenuHeight = 58;
+// Without the bottom bar the Check menu stands this far right of the room's corner.
+constexpr int kAudioMenuShift = 88;
 // The user information window's page of the audio settings.
 constexpr int kAudioSettingsPage = 3;
 
@@ -252,15 +252,14 @@ QRect roomLogic::bottomButtonBox(const QString &buttonId) const
     return QRect(m_bottomView->mapToGlobal(box.topLeft()), box.size());
 }
 
-QPoint roomLogic::bottomMenuPoint(const QString &buttonId, int menuHeight, const QPoint &fallback) const
+QPoint roomLogic::bottomMenuPoint(const QString &buttonId, const QSize &menuSize, const QRect &fallbackButton) const
 {
-    const QRect onScreen = bottomButtonBox(buttonId);
-    if (onScreen.isEmpty())
-        return fallback;
-    // Under the button, or above it where the screen ends first. The menu's width is its own business: a menu
-    // keeps itself inside the screen sideways.
-    return PopupPlace::besideButton(onScreen, QSize(0, menuHeight), onScreen.left(), false,
-        QApplication::desktop()->availableGeometry(m_bottomView));
+    const QRect shown = bottomButtonBox(buttonId);
+    const QRect button = shown.isEmpty() ? fallbackButton : shown;
+    // Under the button, or above it where the screen ends first, inside the screen the room stands on.
+    const QWidget *onScreen = shown.isEmpty() ? m_roomView : m_bottomView;
+    return PopupPlace::besideButton(
+        button, menuSize, button.left(), false, QApplication::desktop()->availableGeometry(onScreen));
 }
 
 void roomLogic::exit_room()
@@ -344,13 +343,11 @@ void roomLogic::btn_audio_check_click()
     auto *setting = new ZelAction(kAudioSettingId, 0, 0, GetString(QStringLiteral("IDS_AUDIO_SETTING")), m_roomView);
     menu.addAction(check);
     menu.addAction(setting);
-    menu.setGeometry(0, 0, kAudioMenuWidth, kAudioMenuHeight);
+    // Without the bar's button the menu stands by the room's bottom-left corner, as if a button were there.
     const QPoint corner = m_roomView->mapToGlobal(m_roomView->rect().bottomLeft());
-    const QRect available = QApplication::desktop()->availableGeometry(m_roomView);
-    const int height = menu.height();
-    // Near the screen's bottom the menu opens above its anchor.
-    const int y = corner.y() + height > available.height() ? corner.y() - height - 16 : corner.y() - 8;
-    QAction *chosen = menu.exec(bottomMenuPoint(QStringLiteral("audiocheck"), height, QPoint(corner.x() + 88, y)));
+    const QRect fallback(
+        QPoint(corner.x() + kAudioMenuShift, corner.y() - 16), QPoint(corner.x() + kAudioMenuShift, corner.y() - 9));
+    QAction *chosen = menu.exec(bottomMenuPoint(QStringLiteral("audiocheck"), menu.sizeHint(), fallback));
     const uint32_t id = chosen ? static_cast<ZelAction *>(chosen)->menuId() : 0;
     delete check;
     delete setting;

@@ -183,9 +183,9 @@ private:
     bool refreshDevice(int type);
     // The own user holds the mic or is next in the queue: the music and talk-mode controls apply.
     bool maySpeakNow() const;
-    // Where a menu of the bottom bar's button (by its element id) opens on the screen: at the button; the
-    // fallback while the bar's page does not show the button.
-    QPoint bottomMenuPoint(const QString &buttonId, int menuHeight, const QPoint &fallback) const;
+    // Where a menu of the size (as it will show) of the bottom bar's button (by its element id) opens on the
+    // screen: at the button, or at the fallback box while the bar's page does not show the button.
+    QPoint bottomMenuPoint(const QString &buttonId, const QSize &menuSize, const QRect &fallbackButton) const;
     // Where the bottom bar's button of that element id stands on the screen; empty while the bar does not show it.
     QRect bottomButtonBox(const QString &buttonId) const;
     // Switches a channel on or off; a refused music switch tells the user why when tellRefusal is set.

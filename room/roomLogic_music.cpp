@@ -14,8 +14,6 @@
 #include "room/roomWidget.h"
 #include "zelui/UIMenu.h"
 
-#include <QApplication>
-#include <QDesktopWidget>
 #include <QFileInfo>
 #include <QIcon>
 #include <QTimerEvent>
@@ -42,9 +40,7 @@ constexpr int32_t kReportMusicStop = 6;
 // Menu ids 0 and 1 are the all-sound entry and the hint that no player is installed.
 constexpr uint32_t kAllSoundId = 0;
 constexpr uint32_t kHintId = 1;
-constexpr int kSourceMenuWidth = 86;
-constexpr int kSourceMenuRowHeight = 20;
-constexpr int kSourceMenuPadding = 18;
+// Without the bottom bar the Source menu stands this far right of the room's corner.
 constexpr int kSourceMenuShift = 198;
 // The series mic mode, where the user waits for his turn.
 constexpr uint8_t kSeriesMicMode = 3;
@@ -282,14 +278,11 @@ void roomLogic::btn_play_device_click()
         return;
     }
 
-    menu.setGeometry(0, 0, kSourceMenuWidth, kSourceMenuRowHeight * int(players.size()) + kSourceMenuPadding);
+    // Without the bar's button the menu stands by the room's bottom-left corner, as if a button were there.
     const QPoint corner = m_roomView->mapToGlobal(m_roomView->rect().bottomLeft());
-    const QRect available = QApplication::desktop()->availableGeometry(m_roomView);
-    const int height = menu.height();
-    // Near the screen's bottom the menu opens above its anchor.
-    const int y = corner.y() + height > available.height() ? corner.y() - height - 12 : corner.y() - 8;
-    QAction *chosen
-        = menu.exec(bottomMenuPoint(QStringLiteral("musicsource"), height, QPoint(corner.x() + kSourceMenuShift, y)));
+    const QRect fallback(
+        QPoint(corner.x() + kSourceMenuShift, corner.y() - 12), QPoint(corner.x() + kSourceMenuShift, corner.y() - 9));
+    QAction *chosen = menu.exec(bottomMenuPoint(QStringLiteral("musicsource"), menu.sizeHint(), fallback));
     if (!chosen)
         return;
     const uint32_t id = static_cast<ZelAction *>(chosen)->menuId();

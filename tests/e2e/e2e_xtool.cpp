@@ -646,6 +646,13 @@ int still(const Target &target, const QString &file, const QList<QRect> &exclude
     return agreed ? 0 : 1;
 }
 
+// Windows come and go between a look at the tree and the next request about one of them: a request on a window
+// that is gone fails, and the caller that checks its answer skips the window, instead of the tool ending.
+int ignoreError(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
 } // namespace
 
 // Each shown window of the process, inside a window manager's frame or not, as "id x y width height" on the screen.
@@ -665,6 +672,7 @@ int printWindows(unsigned long pid)
 
 int main(int argc, char **argv)
 {
+    XSetErrorHandler(ignoreError);
     if (argc > 1 && QByteArray(argv[1]) == "-box") {
         g_modalWindow = true;
         --argc;

@@ -22,6 +22,8 @@
 #include <QSlider>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <cstring>
 
 using namespace roomtest;
@@ -266,10 +268,10 @@ private slots:
         logic.setRoomView(&view);
         logic.setBottomView(bar.view());
         QPoint shownAt;
-        int menuHeight = 0;
+        QSize menuSize;
         UIMenu::setPicker([&](UIMenu *menu, const QPoint &at) -> QAction * {
             shownAt = at;
-            menuHeight = menu->height();
+            menuSize = menu->sizeHint();
             for (QAction *action : menu->actions()) {
                 if (static_cast<ZelAction *>(action)->menuId() == choice)
                     return action;
@@ -298,9 +300,10 @@ private slots:
         QCOMPARE(box.size(), 3);
         const QPoint origin = bar.view()->mapToGlobal(QPoint(0, 0));
         QVERIFY(box.at(0).toInt() > 200);
-        // Within a pixel: the page's boxes have fractions, the screen has none.
-        const QPoint expectedAt(origin.x() + box.at(0).toInt(),
-            atBottom ? origin.y() + box.at(1).toInt() - menuHeight : origin.y() + box.at(2).toInt());
+        // Within a pixel: the page's boxes have fractions, the screen has none. A menu that would leave the
+        // screen's right edge is moved in.
+        const QPoint expectedAt(std::min(origin.x() + box.at(0).toInt(), screen.right() + 1 - menuSize.width()),
+            atBottom ? origin.y() + box.at(1).toInt() - menuSize.height() : origin.y() + box.at(2).toInt());
         QVERIFY2((shownAt - expectedAt).manhattanLength() <= 2,
             qPrintable(QStringLiteral("menu at %1,%2, button at %3,%4")
                            .arg(shownAt.x())

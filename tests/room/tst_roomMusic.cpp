@@ -21,6 +21,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QtTest>
 
 #include <memory>
@@ -405,23 +407,75 @@ private slots:
         QFETCH(int, selected);
         QFETCH(QStringList, entries);
 
-        AudioApplication::instance()->bSysInfoWin7 = allSound;
-        if (players) {
-            QVERIFY(!m_players->install(QStringLiteral("Software\\Audacious"), QStringLiteral("audacious")).isEmpty());
-            QVERIFY(!m_players->install(QStringLiteral("Software\\Rhythmbox"), QStringLiteral("rhythmbox")).isEmpty());
-        }
-        reloadPlayers();
+        QVERIFY(offerSources(allSound, players));
         selectPlayer(uint8_t(selected));
         QStringList seen;
-        int height = 0;
         UIMenu::setPicker([&](UIMenu *menu, const QPoint &) -> QAction * {
             seen = entryTexts(menu);
-            height = menu->height();
             return nullptr;
         });
         logic()->btn_play_device_click();
         QCOMPARE(seen, entries);
-        QCOMPARE(height, 20 * (players ? 2 : 0) + 18);
+    }
+
+    // The source menu, as large as its entries make it, opens beside the bar's Source button and never over it:
+    // under it, or above it where the screen ends first; without the bar's button, beside the room's corner.
+    void sourceMenuBesideItsButton_data()
+    {
+        QTest::addColumn<bool>("allSound");
+        QTest::addColumn<bool>("players");
+        QTest::addColumn<bool>("barShown");
+        QTest::addColumn<bool>("atBottom");
+
+        QTest::newRow("button at the screen's foot, all sound and players") << true << true << true << true;
+        QTest::newRow("button at the screen's foot, all sound and the hint") << true << false << true << true;
+        QTest::newRow("button at the screen's foot, players only") << false << true << true << true;
+        QTest::newRow("button mid-screen") << true << true << true << false;
+        QTest::newRow("no bar, room at the screen's foot") << true << true << false << true;
+        QTest::newRow("no bar, room mid-screen") << true << false << false << false;
+    }
+
+    void sourceMenuBesideItsButton()
+    {
+        QFETCH(bool, allSound);
+        QFETCH(bool, players);
+        QFETCH(bool, barShown);
+        QFETCH(bool, atBottom);
+
+        QVERIFY(offerSources(allSound, players));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QRect button;
+        if (barShown) {
+            // The room's bar as the page lays it out, its foot at the screen's foot or in the screen's middle.
+            QWidget *bar = room().widgets().bottomView;
+            QWidget window;
+            bar->setParent(&window);
+            bar->setGeometry(0, 0, 900, 36);
+            window.setGeometry(screen.left(), atBottom ? screen.bottom() + 1 - 36 : screen.center().y(), 900, 36);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            const QVariantList box = m_bottom
+                                         ->eval(QStringLiteral("(function () { var r = document.getElementById("
+                                                               "'musicsource').getBoundingClientRect();"
+                                                               " return [r.left, r.top, r.width, r.height]; })()"))
+                                         .toList();
+            QCOMPARE(box.size(), 4);
+            button = QRect(bar->mapToGlobal(QPoint(box.at(0).toInt(), box.at(1).toInt())),
+                QSize(box.at(2).toInt(), box.at(3).toInt()));
+            QVERIFY(!button.isEmpty());
+            checkSourceMenuBeside(button, screen);
+            bar->setParent(nullptr);
+            return;
+        }
+        // Without the bar, the room's bottom-left corner stands for the button: the menu stays clear of the row
+        // above that corner where the bar would be.
+        // The room keeps its least size: its foot is put at the screen's foot, or 150 pixels below its top.
+        const int foot = atBottom ? screen.bottom() : screen.top() + 150;
+        room().move(screen.left(), foot - room().height() + 1);
+        const QPoint corner = room().mapToGlobal(room().rect().bottomLeft());
+        QCOMPARE(corner.y(), foot);
+        checkSourceMenuBeside(
+            QRect(QPoint(corner.x(), corner.y() - 12), QPoint(corner.x() + room().width(), corner.y() - 9)), screen);
     }
 
     // Choosing the hint shows why there is no player; choosing a player while all sound plays switches to it.
@@ -497,6 +551,31 @@ private slots:
 
 private:
     static wndManager *windows() { return AudioApplication::instance()->getWndManager(); }
+
+    // Opens the source menu and checks that it opens, at its own size, inside the screen's area and clear of the
+    // button, above the button when the screen ends below it.
+    void checkSourceMenuBeside(const QRect &button, const QRect &screen)
+    {
+        QRect shown;
+        UIMenu::setPicker([&](UIMenu *menu, const QPoint &at) -> QAction * {
+            shown = QRect(at, menu->sizeHint());
+            return nullptr;
+        });
+        logic()->btn_play_device_click();
+        const QString where = QStringLiteral("menu at %1,%2 %3x%4, button at %5,%6 %7x%8")
+                                  .arg(shown.x())
+                                  .arg(shown.y())
+                                  .arg(shown.width())
+                                  .arg(shown.height())
+                                  .arg(button.x())
+                                  .arg(button.y())
+                                  .arg(button.width())
+                                  .arg(button.height());
+        QVERIFY2(!shown.isEmpty() && screen.contains(shown), qPrintable(where));
+        QVERIFY2(!shown.intersects(button), qPrintable(where));
+        if (button.bottom() + shown.height() > screen.bottom())
+            QVERIFY2(shown.bottom() < button.top(), qPrintable(where));
+    }
     roomWidget &room() { return m_host->room; }
     roomLogic *logic() { return m_host->room.getRoomLogic(); }
 
@@ -505,6 +584,18 @@ private:
         room().on_chipin();
         QVERIFY(EngineFixture::waitIdle());
         QVERIFY(room().getMicQueue()->holdsMic());
+    }
+
+    // The source menu's entries: all sound where the system offers it, and two installed players when asked.
+    bool offerSources(bool allSound, bool players)
+    {
+        AudioApplication::instance()->bSysInfoWin7 = allSound;
+        if (players
+            && (m_players->install(QStringLiteral("Software\\Audacious"), QStringLiteral("audacious")).isEmpty()
+                || m_players->install(QStringLiteral("Software\\Rhythmbox"), QStringLiteral("rhythmbox")).isEmpty()))
+            return false;
+        reloadPlayers();
+        return true;
     }
 
     void selectPlayer(uint8_t id)
