@@ -210,9 +210,12 @@ private slots:
         E2E_WAIT(!modalShown(), kWaitMs);
         QVERIFY(click(dialog, kSaveX, kFooterY));
         (void)m_session->saveScreen(QStringLiteral("e2e_own_picture_save_while_loading.png"));
-        E2E_WAIT(greyShown(m_session->windowPart(dialog, kStage)), kPhotoWaitMs);
-        QVERIFY(E2eSession::windowRect(dialog).isValid());
-        QVERIFY(click(dialog, kSaveX, kFooterY));
+        // On a fast machine the picture may show before the click: then that Save stores it and the dialog
+        // closes. Otherwise the click did nothing, and the user presses Save again once it shows.
+        const auto closed = [&] { return !E2eSession::windowRect(dialog).isValid(); };
+        E2E_WAIT(closed() || greyShown(m_session->windowPart(dialog, kStage)), kPhotoWaitMs);
+        if (!closed() && E2eSession::indexOfPrefix(m_session->callLogLines().mid(mark), upload) < 0)
+            QVERIFY(click(dialog, kSaveX, kFooterY));
         int at = -1;
         E2E_WAIT((at = E2eSession::indexOfPrefix(m_session->callLogLines().mid(mark), upload)) >= 0, kPhotoWaitMs);
         const QString line = m_session->callLogLines().mid(mark).at(at);
