@@ -53,7 +53,7 @@ void card_widget::onServerMsg(uint code, DataHead *data)
     Q_UNUSED(data)
 }
 
-QVariant card_widget::btn_select_file()
+QVariant card_widget::btn_select_file(int place)
 {
     QString path = m_gate.choose(this, QStringLiteral("Open File"), QStringLiteral("Image Files(*.jpg *.png)"));
     CLogManager::Log_Main_Append(0, u"card_widget::btn_select_file=%.2000s", path);
@@ -71,7 +71,13 @@ QVariant card_widget::btn_select_file()
     case ImageGate::Verdict::TooMuchMemory:
         refusal = QStringLiteral("IDS_MICIMGMEMORY_ERR");
         break;
-    default:
+    case ImageGate::Verdict::NotAFile:
+    case ImageGate::Verdict::NotAPicture:
+        // Said as the picture dialogs say it; a cancelled choice is no file and no refusal.
+        if (!path.isEmpty())
+            refusal = QStringLiteral("CHANGE_IMG_NOT_PICTURE");
+        break;
+    case ImageGate::Verdict::Acceptable:
         break;
     }
     if (!refusal.isEmpty()) {
@@ -83,12 +89,19 @@ QVariant card_widget::btn_select_file()
     if (path.isEmpty() || verdict != ImageGate::Verdict::Acceptable)
         return path;
     // The page never decodes the file itself, which would hold the window for as long as a large picture takes:
-    // it waits for a small copy, read by a worker, to show in the place's frame. A newer choice drops an older one.
-    delete m_preview;
-    m_preview = PictureRead::startCopy(path, size, Util::cardCutSize(), ImageGate::kCardLimits, this);
-    connect(m_preview, &PictureRead::finished, this, [this, size] {
-        m_preview->deleteLater();
-        m_view->EnvalueJs(m_preview->pageAnswer(size));
+    // it waits for a small copy, read by a worker, to show in the place's frame. Each place waits for its own
+    // choice: a newer choice for the same place drops the older one's read, other places keep theirs.
+    const bool placed = place >= 0 && place < MicCardRecord::kSlots;
+    if (placed)
+        delete m_previews.value(place);
+    PictureRead *read = PictureRead::startCopy(path, size, Util::cardCutSize(), ImageGate::kCardLimits, this);
+    if (placed)
+        m_previews.insert(place, read);
+    connect(read, &PictureRead::finished, this, [this, read, place, size] {
+        read->deleteLater();
+        if (m_previews.value(place) == read)
+            m_previews.remove(place);
+        m_view->EnvalueJs(read->pageAnswer(size));
     });
     return path;
 }

@@ -6,6 +6,7 @@
 #include "framework/PictureRead.h"
 #include "framework/SelfWnd.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -48,7 +49,8 @@ public:
     bool batchRunning() const { return m_taskTimer != 0; }
 
 public slots:
-    QVariant btn_select_file();
+    // The place (0 to 4) the page chooses for; a page that names none gets every choice's copy.
+    QVariant btn_select_file(int place = -1);
     void btn_cancel_click();
     QVariant getcardinfo();
     void setCaption(QString strcaption);
@@ -76,7 +78,8 @@ private:
     QList<CardTask> m_tasks;
     int m_taskTimer = 0;
     CardTask m_current;
-    QPointer<PictureRead> m_preview;
+    // The copies being read for the page, by the place they were chosen for.
+    QHash<int, QPointer<PictureRead>> m_previews;
     QPointer<PictureRead> m_cut;
     int m_doneCount = 0;
     ImageGate m_gate;

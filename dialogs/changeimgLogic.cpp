@@ -94,16 +94,21 @@ QVariant changeimgLogic::btn_select_file()
     const ImageGate::Verdict verdict = ImageGate::check(path, ImageGate::kPhotoLimits, &size);
     if (verdict != ImageGate::Verdict::Acceptable) {
         CLogManager::Log_Main_Append(0, u"changeimgLogic::btn_select_file refused %s", path);
-        dialogs::showFailureBox(dialog, refusalText(verdict));
+        dialogs::showFailureBox(dialog, choiceRefusal(verdict));
         return QVariant();
     }
     // The page never decodes the file itself, which would hold the window for as long as a large photo takes:
     // it waits, busy, for the small copy. A newer choice drops the read of an older one.
     delete m_preview;
-    m_preview = PictureRead::startCopy(path, size, kPreviewFit, ImageGate::kPhotoLimits, this);
-    connect(m_preview, &PictureRead::finished, this, [this, path, size](const QImage &, ImageGate::Verdict verdict) {
-        m_preview->deleteLater();
-        showPreview(path, m_preview->pageAnswer(size), !m_preview->png().isEmpty(), verdict);
+    PictureRead *read = PictureRead::startCopy(path, size, kPreviewFit, ImageGate::kPhotoLimits, this);
+    m_preview = read;
+    connect(read, &PictureRead::finished, this, [this, read, path, size](const QImage &, ImageGate::Verdict verdict) {
+        read->deleteLater();
+        m_preview = nullptr;
+        const bool shown = !read->png().isEmpty();
+        if (shown)
+            m_shown = path;
+        showPreview(path, read->pageAnswer(size), shown, verdict);
     });
     return path;
 }
@@ -114,8 +119,16 @@ void changeimgLogic::showPreview(const QString &path, const QString &answer, boo
     dialogs::evalPage(*this, answer);
     if (!shown) {
         CLogManager::Log_Main_Append(0, u"changeimgLogic could not read the picture %s", path);
-        refuse(refusalText(verdict == ImageGate::Verdict::Acceptable ? ImageGate::Verdict::NotAPicture : verdict));
+        refuse(choiceRefusal(verdict == ImageGate::Verdict::Acceptable ? ImageGate::Verdict::NotAPicture : verdict));
     }
+}
+
+QString changeimgLogic::choiceRefusal(ImageGate::Verdict verdict) const
+{
+    const QString text = refusalText(verdict);
+    // The page keeps the picture it shows, and Save stores that one: the user is told, so that it is not taken
+    // for the refused file.
+    return m_shown.isEmpty() ? text : text + QLatin1Char(' ') + GetString(QStringLiteral("CHANGE_IMG_SHOWN_KEPT"));
 }
 
 QString changeimgLogic::refusalText(ImageGate::Verdict verdict)
@@ -160,8 +173,9 @@ void changeimgLogic::btn_ok_click(uint needUpdate, QString fileName, int x, int 
         refuse(failure);
         return;
     }
-    // Only the file the user chose here is read at all.
-    if (!m_gate.wasChosen(fileName)) {
+    // Only the file the user chose here is read at all, and only the picture the page was handed last: never an
+    // older one while a newer choice is still being read, nor one the page showed before.
+    if (!m_gate.wasChosen(fileName) || m_preview || fileName != m_shown) {
         qDebug() << "load image failed!";
         refuse(failure);
         return;

@@ -46,6 +46,8 @@ private:
     void upload(const QImage &cut, ImageGate::Verdict verdict);
     // What the user is told of a file the gate refused for a photo.
     static QString refusalText(ImageGate::Verdict verdict);
+    // The same for a refused choice, saying so when the page keeps a picture it showed before.
+    QString choiceRefusal(ImageGate::Verdict verdict) const;
 
     int32_t m_type = 0;
     uint32_t m_zoneId = 0;
@@ -54,4 +56,6 @@ private:
     // The reads under way: a new choice replaces the preview's, a cut runs one at a time.
     QPointer<PictureRead> m_preview;
     QPointer<PictureRead> m_cut;
+    // The chosen file whose copy the page was handed last: the only one a save may name.
+    QString m_shown;
 };

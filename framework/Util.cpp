@@ -2,12 +2,10 @@
 
 #include "app/CLogManager.h"
 #include "platform/DesktopShell.h"
-#include "platform/files/StoreFile.h"
+#include "platform/files/StorePicture.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
-#include <QRect>
 #include <QRegularExpression>
 
 namespace {
@@ -28,22 +26,6 @@ QString Util::cardCutFile()
     return DesktopShell::userDataFolder() + QStringLiteral("img/temp/temp.png");
 }
 
-QString Util::cropImageToTemp(const QString &path, int x, int y, int w, int h)
-{
-    if (path.isEmpty())
-        return path;
-    const QString target = cardCutFile();
-    const Cut cut = cropImageToFile(path, QRect(x, y, w, h), cardCutSize(), target, ImageGate::kCardLimits);
-    return cut == Cut::Saved ? target : QString();
-}
-
-Util::Cut Util::cropImageToFile(const QString &path, const QRect &cut, const QSize &fit, const QString &target,
-    const ImageGate::Limits &limits, ImageGate::Verdict *verdict)
-{
-    // Only what lies inside the picture is cut: a rectangle partly outside is clipped, one wholly outside is empty.
-    return saveCut(ImageGate::readPart(path, cut, fit, limits, verdict), target);
-}
-
 Util::Cut Util::saveCut(const QImage &cut, const QString &target)
 {
     if (cut.isNull()) {
@@ -56,13 +38,8 @@ Util::Cut Util::saveCut(const QImage &cut, const QString &target)
 
 bool Util::savePicture(const QImage &picture, const QString &target)
 {
-    QByteArray data;
-    QBuffer buffer(&data);
     QString why;
-    if (picture.isNull() || !buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG"))
-        why = QStringLiteral("the picture could not be encoded");
-    // The picture is the program's own: a link planted at its name is replaced, never written through.
-    else if (StoreFile::write(target, data, &why, StoreFile::Link::Replace))
+    if (StorePicture::write(picture, target, &why))
         return true;
     CLogManager::Log_Main_Append(0, u"The picture %s could not be saved: %s", target, why);
     return false;

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "framework/ImageGate.h"
-
+#include <QImage>
 #include <QObject>
-#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -13,30 +11,18 @@ class Util : public QObject
     Q_OBJECT
 
 public:
-    // Cuts the rectangle (clipped to the picture) out of the picture file, fits it into 284 x 170 keeping its aspect
-    // ratio (unless it is exactly that size) and saves it as "temp.png" in the folder "img/temp/" of the per-user
-    // folder, replacing the last one; returns that file's path. An empty path comes back unchanged; a picture
-    // that cannot be read (or that a mic card does not take) or an empty cut gives an empty text and leaves no
-    // earlier picture behind under that name; a failed save gives an empty text.
-    static QString cropImageToTemp(const QString &path, int x, int y, int w, int h);
-
     // The mic card's cut: its size, and the per-user file it is saved to for the upload.
     static QSize cardCutSize();
     static QString cardCutFile();
 
     // What a cut came to.
     enum class Cut { Saved, Unreadable, NotSaved };
-    // The same cut into any size and file: the picture is read through the image gate with the limits (the
-    // gate's verdict in `verdict`), the cut, fitted unless it is exactly the size, is saved with saveCut.
-    static Cut cropImageToFile(const QString &path, const QRect &cut, const QSize &fit, const QString &target,
-        const ImageGate::Limits &limits, ImageGate::Verdict *verdict = nullptr);
     // Saves a cut the gate read (on this thread or through PictureRead) with savePicture; a null one (a picture
     // that could not be read, or an empty cut) removes the target.
     static Cut saveCut(const QImage &cut, const QString &target);
-    // Saves the picture as PNG: encoded in memory, then written through a temporary file in the target's folder
-    // (made when missing) that replaces the old file, so that a reader never finds half a picture; a link at the
-    // target's name is replaced too, and what it pointed to is left alone. A failure is logged with the file and
-    // the reason. Whether it was saved.
+    // Saves the picture as PNG through StorePicture (the target's folder made when missing, the old file whole
+    // on a failure, a link at the name replaced). A failure is logged with the file and the reason. Whether it
+    // was saved.
     static bool savePicture(const QImage &picture, const QString &target);
 
     // True when the whole text, case-sensitively, is one group jump link:

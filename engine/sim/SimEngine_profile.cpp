@@ -7,10 +7,9 @@
 #include "engine/sim/SimNotices.h"
 
 #include "platform/files/StoreFile.h"
+#include "platform/files/StorePicture.h"
 
-#include <QBuffer>
 #include <QDate>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -28,15 +27,18 @@ constexpr uint32_t kLocationBit = 16;
 // Mic-card position p is open from level 5 * p.
 constexpr uint64_t kLevelsPerPosition = 5;
 
-// Copies a picture into a folder of the picture folder; false when it cannot.
+// Keeps a copy of a picture in a folder of the picture folder; false when it cannot. The copy replaces the old
+// picture only once it is whole, so a failed copy leaves the old one.
 bool keepPicture(const QString &path, const QString &folder, const QString &name)
 {
-    const QString target = pictureFolder() + QLatin1Char('/') + folder;
-    if (!QDir().mkpath(target))
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
         return false;
-    const QString file = target + QLatin1Char('/') + name;
-    QFile::remove(file);
-    return QFile::copy(path, file);
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        return false;
+    return StoreFile::write(pictureFolder() + QLatin1Char('/') + folder + QLatin1Char('/') + name, bytes, nullptr,
+        StoreFile::Link::Replace);
 }
 
 // The public list shows a room by its cover, a wide picture the platform makes from the room's picture: the
@@ -50,11 +52,7 @@ bool makeCover(const QString &path, uint32_t zoneId)
     const QImage filled = picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     const QImage cover
         = filled.copy(QRect(QPoint((filled.width() - size.width()) / 2, (filled.height() - size.height()) / 2), size));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !cover.save(&buffer, "PNG"))
-        return false;
-    return StoreFile::write(pictureFolder() + QStringLiteral("/room/%1_cover.png").arg(zoneId), bytes);
+    return StorePicture::write(cover, pictureFolder() + QStringLiteral("/room/%1_cover.png").arg(zoneId));
 }
 
 // Whole years from the birth date to today; 0 without a date, or for one still to come.

@@ -2,10 +2,10 @@
 // answers and its time limit on the test clock, and the pictures it refuses to read.
 #include "support/AppTestMain.h"
 #include "support/EngineFixture.h"
+#include "support/GuiTurns.h"
 #include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
 #include "support/PictureFiles.h"
-#include "support/GuiTurns.h"
 #include "support/PoolHold.h"
 #include "support/TestClock.h"
 #include "support/TestFiles.h"
@@ -18,6 +18,7 @@
 #include "framework/wndManager.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -208,7 +209,8 @@ private slots:
             QVERIFY(text.open(QIODevice::WriteOnly));
             text.write("not a picture");
             text.close();
-            choose(file);
+            m_chooserAnswer = file;
+            m_card->btn_select_file();
             json = upload(11, file);
         } else if (kind == QLatin1String("huge")) {
             file = picture(QStringLiteral("huge.png"), 4097, 10);
@@ -395,6 +397,66 @@ private slots:
         QVERIFY(m_page->waitFor(QStringLiteral("document.getElementById('status').className === 'failed'"), 60000));
         QCOMPARE(m_page->text(QStringLiteral("#status")), QStringLiteral("That file is not a picture."));
         QCOMPARE(m_page->eval(QStringLiteral("places[1].change === null")).toBool(), true);
+    }
+
+    // A file that is no picture is refused where it is chosen, in the words of the picture dialogs: the page
+    // never waits for a copy that will not come.
+    void fileThatIsNoPictureIsRefusedAtTheChoice_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("text named x.png") << "x.png" << QByteArray("just some text");
+        QTest::newRow("empty x.jpg") << "x.jpg" << QByteArray();
+        // A 1 x 1 GIF.
+        QTest::newRow("GIF") << "x.gif"
+                             << QByteArray::fromHex("474946383961010001008000"
+                                                    "00ffffff00000021f90401000000002c00000000010001000002024401003b");
+        QTest::newRow("a folder") << "folder.png" << QByteArray("folder");
+    }
+    void fileThatIsNoPictureIsRefusedAtTheChoice()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        m_chooserAnswer = m_files.filePath(name);
+        if (bytes == "folder")
+            QVERIFY(QDir().mkpath(m_chooserAnswer));
+        else
+            halvi::test::writeBytes(m_chooserAnswer, bytes);
+        m_page->eval(QStringLiteral("choose(0); 0"));
+        QVERIFY(halvi::test::waitForBox(60000));
+        QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("CHANGE_IMG_NOT_PICTURE")) });
+        QCOMPARE(m_page->eval(QStringLiteral("!pending[0]")).toBool(), true);
+        QVERIFY(m_page->text(QStringLiteral("#status")).isEmpty());
+        QVERIFY(m_card->findChildren<PictureRead *>().isEmpty());
+        halvi::test::closeBoxes();
+    }
+
+    // Choices for two places in quick succession, both read while every worker is held: each place gets its own
+    // picture. A newer choice for the same place drops the older one's read.
+    void eachPlaceKeepsItsOwnChoice()
+    {
+        const QString first = picture(QStringLiteral("first.png"), 300, 180);
+        const QString second = picture(QStringLiteral("second.png"), 200, 120);
+        const QString dropped = picture(QStringLiteral("dropped.png"), 100, 60);
+        {
+            halvi::test::PoolHold hold;
+            QVERIFY(hold.holds());
+            m_chooserAnswer = dropped;
+            m_page->eval(QStringLiteral("choose(0); 0"));
+            m_chooserAnswer = first;
+            m_page->eval(QStringLiteral("choose(0); 0"));
+            m_chooserAnswer = second;
+            m_page->eval(QStringLiteral("choose(1); 0"));
+            QCOMPARE(m_card->findChildren<PictureRead *>().size(), 2);
+            QCOMPARE(m_page->text(QStringLiteral("#status")), QStringLiteral("Reading the picture..."));
+        }
+        QVERIFY(m_page->waitFor(QStringLiteral("places[0].change !== null && places[1].change !== null"), 60000));
+        QCOMPARE(m_page->eval(QStringLiteral("places[0].change.img")).toString(), first);
+        QCOMPARE(m_page->eval(QStringLiteral("places[0].change.width")).toInt(), 300);
+        QCOMPARE(m_page->eval(QStringLiteral("places[1].change.img")).toString(), second);
+        QCOMPARE(m_page->eval(QStringLiteral("places[1].change.width")).toInt(), 200);
+        QVERIFY(m_page->text(QStringLiteral("#status")).isEmpty());
+        QVERIFY(halvi::test::openBoxes().isEmpty());
     }
 
     // Pictures within the limits are taken as chosen, whatever their names hold.

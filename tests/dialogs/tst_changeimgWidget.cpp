@@ -18,15 +18,16 @@
 #include "shell/mainwindow/ImageButton.h"
 #include "shell/mainwindow/mainframe.h"
 #include "support/BlockedOptionsFile.h"
+#include "support/GuiTurns.h"
 #include "support/MainLog.h"
 #include "support/PictureFiles.h"
-#include "support/GuiTurns.h"
 #include "support/PoolHold.h"
 #include "support/TestFiles.h"
 #include "zelui/ZelResourceManager.h"
 #include "zelui/ZelTheme.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QDir>
 #include <QImage>
 #include <QPushButton>
@@ -93,6 +94,14 @@ class tst_changeimgWidget : public QObject
             return nullptr;
         auto *dialog = registered<changeimgWidget>("changeimgWidget");
         return dialog && dialog->isOpenedFor(1, kManaged, 0) ? dialog : nullptr;
+    }
+
+    // The rows of a test of both picture dialogs: the own picture (type 0) and a room's (type 1).
+    static void pictureKinds()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("own") << 0;
+        QTest::newRow("room") << 1;
     }
 
     // Whether the dialog's picture reads have all reported.
@@ -291,6 +300,8 @@ private slots:
         changeimgWidget *dialog = open(type);
         m_chosen = file(picture);
         dialog->logic()->btn_select_file();
+        // The page offers Save once the picture shows.
+        QVERIFY(readsDone(dialog));
         dialog->logic()->btn_ok_click(1, m_chosen, cut.x(), cut.y(), cut.width(), cut.height(), scaled);
         QVERIFY(readsDone(dialog));
         QVERIFY(EngineFixture::waitIdle());
@@ -345,9 +356,9 @@ private slots:
                                            << "photo.jpg" << 1.0f << failure;
         QTest::newRow("nothing chosen") << ""
                                         << "wide.png" << 1.0f << failure;
-        // The chooser refused it already; a page that sends it anyway hears the same.
+        // The chooser refused it already, so the page never showed it.
         QTest::newRow("a text file named .png") << "text.png"
-                                                << "text.png" << 1.0f << "CHANGE_IMG_NOT_PICTURE";
+                                                << "text.png" << 1.0f << failure;
         QTest::newRow("scaled 0") << "wide.png"
                                   << "wide.png" << 0.0f << failure;
         QTest::newRow("scaled negative") << "wide.png"
@@ -435,8 +446,8 @@ private slots:
         QVERIFY(halvi::test::boxTexts().isEmpty());
     }
 
-    // A file the photo limits refuse is refused when it is chosen, with a box that says why: the page keeps the
-    // picture it showed, and saving then uploads that one.
+    // A file the photo limits refuse is refused when it is chosen, with a box that says why and that the page
+    // keeps the picture it showed; saving then uploads that one.
     void refusedAtTheChoice_data()
     {
         QTest::addColumn<int>("type");
@@ -480,7 +491,9 @@ private slots:
         m_chosen = file(name);
         QVERIFY(page->click(QStringLiteral("#btnChoose")));
         QVERIFY(halvi::test::waitForBox(60000));
-        QCOMPARE(halvi::test::boxTexts(), QStringList { text });
+        // The box says that the picture shown stays, since Save stores it.
+        QCOMPARE(halvi::test::boxTexts(),
+            QStringList { text + QLatin1Char(' ') + GetString(QStringLiteral("CHANGE_IMG_SHOWN_KEPT")) });
         halvi::test::closeBoxes();
         QVERIFY(dialog->isVisible());
         QVERIFY(uploads().isEmpty());
@@ -497,12 +510,7 @@ private slots:
     // The 12000 x 9000 JPEG is read by a worker: while every worker is held, the page shows that it is busy and
     // the GUI keeps turning (a timer keeps firing) with the picture not yet shown; once they are free the page
     // shows it and the cut of the full picture is uploaded.
-    void bigPhotoIsReadOffTheGuiThread_data()
-    {
-        QTest::addColumn<int>("type");
-        QTest::newRow("own") << 0;
-        QTest::newRow("room") << 1;
-    }
+    void bigPhotoIsReadOffTheGuiThread_data() { pictureKinds(); }
 
     void bigPhotoIsReadOffTheGuiThread()
     {
@@ -536,6 +544,60 @@ private slots:
         QCOMPARE(QImage(changeimgLogic::uploadFile()).size(), QSize(side, side));
     }
 
+    // A newer choice is read while every worker is held: Save cannot be pressed on the page, and a save of the
+    // picture shown before is refused by the client, then and once the newer one shows. The user's Save then
+    // stores the newer picture: the square of the grey 12000 x 9000 JPEG, not of the coloured one before it.
+    void saveDuringAReadNeverStoresTheOlderPicture_data() { pictureKinds(); }
+
+    void saveDuringAReadNeverStoresTheOlderPicture()
+    {
+        QFETCH(int, type);
+        changeimgWidget *dialog = openAsUser(type);
+        QVERIFY(dialog);
+        const auto page = loadedPage(dialog->webView());
+        QVERIFY(page);
+        const QString older = file("wide.png");
+        m_chosen = older;
+        QVERIFY(chooseInPage(*page));
+        const double scaled = page->eval(QStringLiteral("changehead.scaled")).toDouble();
+        const QString failure = GetString(QStringLiteral("UPLOAD_IMG_FAILURE"));
+        {
+            halvi::test::PoolHold hold;
+            QVERIFY(hold.holds());
+            m_chosen = file("12000.jpg");
+            QVERIFY(page->click(QStringLiteral("#btnChoose")));
+            QVERIFY(page->waitFor(QStringLiteral("document.getElementById('busy').className === 'on'")));
+            QVERIFY(page->eval(QStringLiteral("document.getElementById('btnOk').disabled")).toBool());
+            QVERIFY(page->click(QStringLiteral("#btnOk")));
+            // A page that sends the older picture anyway.
+            dialog->logic()->btn_ok_click(1, older, 0, 0, 68, 68, float(scaled));
+            QTRY_COMPARE(halvi::test::boxTexts(), QStringList { failure });
+            halvi::test::closeBoxes();
+        }
+        QVERIFY(page->waitFor(QStringLiteral("document.getElementById('busy').className === ''"), 60000));
+        QCOMPARE(page->eval(QStringLiteral("changehead.file")).toString(), m_chosen);
+        QVERIFY(!page->eval(QStringLiteral("document.getElementById('btnOk').disabled")).toBool());
+        QVERIFY(readsDone(dialog));
+        QVERIFY(EngineFixture::waitIdle());
+        QVERIFY(uploads().isEmpty());
+        QVERIFY(dialog->isVisible());
+        dialog->logic()->btn_ok_click(1, older, 0, 0, 68, 68, float(scaled));
+        QTRY_COMPARE(halvi::test::boxTexts(), QStringList { failure });
+        halvi::test::closeBoxes();
+        QVERIFY(uploads().isEmpty());
+
+        QVERIFY(page->click(QStringLiteral("#btnOk")));
+        QVERIFY(readsDone(dialog));
+        QVERIFY(EngineFixture::waitIdle());
+        QTRY_COMPARE(uploads().size(), 1);
+        const QImage sent(changeimgLogic::uploadFile());
+        const int side = dialog->logic()->pictureSide();
+        QCOMPARE(sent.size(), QSize(side, side));
+        const QRgb middle = sent.pixel(side / 2, side / 2);
+        QVERIFY2(qAbs(qRed(middle) - qGreen(middle)) <= 4 && qAbs(qGreen(middle) - qBlue(middle)) <= 4,
+            qPrintable(QColor(middle).name()));
+    }
+
     void nothingToDo_data()
     {
         QTest::addColumn<uint>("needUpdate");
@@ -556,6 +618,8 @@ private slots:
         changeimgWidget *dialog = open(1);
         m_chosen = file("wide.png");
         dialog->logic()->btn_select_file();
+        // The page offers Save once the picture shows.
+        QVERIFY(readsDone(dialog));
         dialog->logic()->btn_ok_click(
             needUpdate, fileName.isEmpty() ? QString() : file(fileName), 0, 0, width, 100, 1.0f);
         QVERIFY(readsDone(dialog));
@@ -589,6 +653,8 @@ private slots:
         changeimgWidget *dialog = open(0);
         m_chosen = file("wide.png");
         dialog->logic()->btn_select_file();
+        // The page offers Save once the picture shows.
+        QVERIFY(readsDone(dialog));
         const int from = halvi::test::mainLog().size();
         dialog->logic()->btn_ok_click(1, m_chosen, 0, 0, 68, 68, 1.0f);
         QVERIFY(readsDone(dialog));
@@ -609,6 +675,8 @@ private slots:
         auto *dialog = registered<changeimgWidget>("changeimgWidget");
         m_chosen = file("wide.png");
         dialog->logic()->btn_select_file();
+        // The page offers Save once the picture shows.
+        QVERIFY(readsDone(dialog));
         dialog->logic()->btn_ok_click(1, m_chosen, 0, 0, 100, 100, 1.0f);
         QVERIFY(readsDone(dialog));
         QVERIFY(EngineFixture::waitIdle());

@@ -1,8 +1,9 @@
 // The own-picture dialog in the real Halvi program, as a user drives it: the account dialog's "Change picture..."
 // opens it, its chooser is the file dialog, where the user types a file's name. A file whose head claims a
 // picture of 20000 x 20000 is refused at once with a box that names the limit, and the dialog stays; a camera's
-// 4000 x 3000 JPEG of more than 3 MB is then shown, saved, and reaches the engine as the 68 x 68 square, after
-// which the dialog closes.
+// 4000 x 3000 JPEG of more than 3 MB is then shown; a 16000 x 12500 JPEG chosen after it, with Save pressed while
+// it loads, is shown, saved, and reaches the engine as the 68 x 68 square (never the photo before it), after which
+// the dialog closes.
 #include "E2eSession.h"
 #include "support/PictureFiles.h"
 #include "support/TestFiles.h"
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using halvi::test::E2eSession;
@@ -51,27 +53,44 @@ const QRect kStage(1 + 14 + 1, 30 + 14 + 1, 380, 282);
 const QColor kFrameColour(0x2a, 0xa5, 0x8f);
 constexpr int kFramePixels = 300;
 
+// How many of the picture's pixels pass the test.
+int pixelsWhere(const QImage &picture, const std::function<bool(QRgb)> &test)
+{
+    int found = 0;
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            found += test(line[x]) ? 1 : 0;
+    }
+    return found;
+}
+
 // Whether the stage shows the square: a picture drawn there, not what another window left on the screen while
 // the client was busy decoding the photo.
 bool frameShown(const QImage &stage)
 {
-    int found = 0;
-    const QImage image = stage.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor colour(line[x]);
-            if (qAbs(colour.red() - kFrameColour.red()) <= 6 && qAbs(colour.green() - kFrameColour.green()) <= 6
-                && qAbs(colour.blue() - kFrameColour.blue()) <= 6)
-                ++found;
-        }
-    }
-    return found >= kFramePixels;
+    return pixelsWhere(stage, [](QRgb pixel) {
+        return qAbs(qRed(pixel) - kFrameColour.red()) <= 6 && qAbs(qGreen(pixel) - kFrameColour.green()) <= 6
+            && qAbs(qBlue(pixel) - kFrameColour.blue()) <= 6;
+    }) >= kFramePixels;
 }
 
 // The photos lie in the client's working folder, where its file dialog opens: the user types only the name.
 const char *const kClaimsName = "claims";
 const char *const kCameraName = "camera";
+// A 16000 x 12500 JPEG of grey blocks, which takes a while to read.
+const char *const kGreyName = "grey";
+
+// Whether the stage shows the grey picture: most of it grey and not the light stage or the busy mark over the
+// camera photo, whose pixels are coloured.
+bool greyShown(const QImage &stage)
+{
+    const int grey = pixelsWhere(stage, [](QRgb pixel) {
+        return qRed(pixel) < 200 && qAbs(qRed(pixel) - qGreen(pixel)) <= 3 && qAbs(qGreen(pixel) - qBlue(pixel)) <= 3;
+    });
+    return grey * 2 > stage.width() * stage.height();
+}
 
 } // namespace
 
@@ -119,6 +138,7 @@ private slots:
         const QString camera = folder + QLatin1String(kCameraName) + QStringLiteral(".jpg");
         QVERIFY(!halvi::test::writePicture(camera, 4000, 3000, "JPEG", true).isEmpty());
         QVERIFY(QFileInfo(camera).size() > 3 * 1024 * 1024);
+        QVERIFY(halvi::test::writeBigJpeg(folder + QLatin1String(kGreyName) + QStringLiteral(".jpg"), 16000, 12500));
         halvi::test::writeBytes(
             folder + QLatin1String(kClaimsName) + QStringLiteral(".png"), halvi::test::pngHeadClaiming(20000, 20000));
         m_client = m_session->enterHall(QStringLiteral("picture"));
@@ -140,7 +160,7 @@ private slots:
         }
     }
 
-    void refusedAtTheChoiceThenACameraPhotoIsUploaded()
+    void refusedAtTheChoiceThenTheLastChosenPhotoIsUploaded()
     {
         // The account dialog from the main menu, and the picture dialog from its profile.
         const QRect window = E2eSession::windowRect(m_pid);
@@ -180,21 +200,39 @@ private slots:
         E2E_WAIT(!modalShown(), kWaitMs);
         E2E_WAIT(frameShown(m_session->windowPart(dialog, kStage)), kPhotoWaitMs);
         QVERIFY(m_session->saveStillScreen(dialog, QStringLiteral("e2e_own_picture.png")));
-        QCOMPARE(E2eSession::indexOfPrefix(
-                     m_session->callLogLines().mid(mark), QStringLiteral("ZelAudioClientApp::uploadUserImage(")),
-            -1);
-        mark = m_session->callLogLines().size();
-        QVERIFY(click(dialog, kSaveX, kFooterY));
         const QString upload = QStringLiteral("ZelAudioClientApp::uploadUserImage(\"");
+        QCOMPARE(E2eSession::indexOfPrefix(m_session->callLogLines().mid(mark), upload), -1);
+
+        // The grey 16000 x 12500 JPEG, with Save pressed while it loads: nothing is stored until it shows, and
+        // then Save stores its square, never the camera photo's.
+        mark = m_session->callLogLines().size();
+        QVERIFY(chooseFile(kGreyName, "jpg"));
+        E2E_WAIT(!modalShown(), kWaitMs);
+        QVERIFY(click(dialog, kSaveX, kFooterY));
+        (void)m_session->saveScreen(QStringLiteral("e2e_own_picture_save_while_loading.png"));
+        // On a fast machine the picture may show before the click: then that Save stores it and the dialog
+        // closes. Otherwise the click did nothing, and the user presses Save again once it shows.
+        const auto closed = [&] { return !E2eSession::windowRect(dialog).isValid(); };
+        E2E_WAIT(closed() || greyShown(m_session->windowPart(dialog, kStage)), kPhotoWaitMs);
+        if (!closed() && E2eSession::indexOfPrefix(m_session->callLogLines().mid(mark), upload) < 0)
+            QVERIFY(click(dialog, kSaveX, kFooterY));
         int at = -1;
-        E2E_WAIT((at = E2eSession::indexOfPrefix(m_session->callLogLines().mid(mark), upload)) >= 0, kWaitMs);
+        E2E_WAIT((at = E2eSession::indexOfPrefix(m_session->callLogLines().mid(mark), upload)) >= 0, kPhotoWaitMs);
         const QString line = m_session->callLogLines().mid(mark).at(at);
         const QString path = line.mid(upload.size(), line.lastIndexOf(QLatin1Char('"')) - upload.size());
-        const QImage sent(path);
-        QVERIFY2(sent.size() == QSize(68, 68), qPrintable(line));
         // The engine took it: the dialog closes, with no box.
         E2E_WAIT(!E2eSession::windowRect(dialog).isValid(), kWaitMs);
         QVERIFY(!modalShown());
+        // One picture was stored, the 68 x 68 square of the grey one.
+        int uploads = 0;
+        for (const QString &call : m_session->callLogLines().mid(mark))
+            uploads += call.startsWith(upload) ? 1 : 0;
+        QCOMPARE(uploads, 1);
+        const QImage sent(path);
+        QVERIFY2(sent.size() == QSize(68, 68), qPrintable(line));
+        const QRgb middle = sent.pixel(34, 34);
+        QVERIFY2(qAbs(qRed(middle) - qGreen(middle)) <= 4 && qAbs(qGreen(middle) - qBlue(middle)) <= 4,
+            qPrintable(QColor(middle).name()));
         QCOMPARE(m_client->state(), QProcess::Running);
     }
 };

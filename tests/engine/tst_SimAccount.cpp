@@ -1,5 +1,7 @@
 // The simulated engine's account operations: the profile, leaving a member room, pictures, mic-card pictures,
 // reports, the device lists, the camera preview and the audio test, each with the refusals the engine makes.
+#include "support/FileSizeLimit.h"
+#include "support/TestFiles.h"
 #include "support/TestMain.h"
 
 #include "engine/include/GateResultCodes.h"
@@ -12,7 +14,9 @@
 #include <QColor>
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 using namespace simtest;
@@ -130,8 +134,9 @@ private slots:
     void cleanup()
     {
         const QString dir = halvi::test::TestUserFolders::simPictureFolder() + QLatin1Char('/');
-        for (const QString &file : { QStringLiteral("user/10001.jpg"), QStringLiteral("room/1.png"),
-                 QStringLiteral("mic/10001_11.png"), QStringLiteral("mic/10001_12.png") })
+        for (const QString &file : { QStringLiteral("user/10001.jpg"), QStringLiteral("user/10001.png"),
+                 QStringLiteral("room/1.png"), QStringLiteral("room/1_cover.png"), QStringLiteral("mic/10001_11.png"),
+                 QStringLiteral("mic/10001_12.png") })
             QFile::remove(dir + file);
     }
 
@@ -384,6 +389,55 @@ private slots:
             QCOMPARE(
                 NoticeReader(&card, int(sizeof card)).value<uint32_t>(MicCardRecord::kChecksumOffset + 4 * slot), 0u);
         }
+    }
+
+    // A picture the engine cannot store (the file system refuses a file past a size limit, as a full disk does):
+    // the upload is refused and the picture kept before stays whole.
+    void aFailedStoreKeepsTheOldPicture_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<uint>("code");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("own picture") << "user" << uint(C_USER_IMAGE_MSG) << "user/10001.png";
+        QTest::newRow("room picture") << "room" << uint(C_ROOM_IMAGE_MSG) << "room/1.png";
+        QTest::newRow("mic-card picture") << "mic" << uint(C_MICARD_UPLOAD_MSG) << "mic/10001_11.png";
+    }
+    void aFailedStoreKeepsTheOldPicture()
+    {
+        QFETCH(QString, kind);
+        QFETCH(uint, code);
+        QFETCH(QString, kept);
+        const auto upload = [&](const QString &path) {
+            const char16_t *name = reinterpret_cast<const char16_t *>(path.utf16());
+            if (kind == QLatin1String("user"))
+                m_client->uploadUserImage(name);
+            else if (kind == QLatin1String("room"))
+                m_client->uploadRoomImage(1, name);
+            else
+                m_client->uploadMicCardImage(11, name);
+        };
+        upload(picture());
+        QCOMPARE(answerOf(code).result(), 0);
+        const QString stored = halvi::test::TestUserFolders::simPictureFolder() + QLatin1Char('/') + kept;
+        const QByteArray before = halvi::test::readBytes(stored);
+        QVERIFY(!before.isEmpty());
+        // A picture of noise, far larger than the limit.
+        QImage noise(200, 200, QImage::Format_RGB32);
+        for (int y = 0; y < noise.height(); ++y) {
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, QRandomGenerator::global()->generate() | 0xFF000000u);
+        }
+        const QString large = m_files.filePath(QStringLiteral("large.png"));
+        QVERIFY(noise.save(large, "PNG"));
+        QVERIFY(QFileInfo(large).size() > 16 * 1024);
+        m_recorder.clear();
+        {
+            halvi::test::FileSizeLimit limit(4096);
+            QVERIFY(limit.isValid());
+            upload(large);
+        }
+        QCOMPARE(answerOf(code).result(), GATE_OPERATE_ERROR);
+        QCOMPARE(halvi::test::readBytes(stored), before);
     }
 
     void micCardUploadRefusesABadFile()

@@ -24,12 +24,7 @@ private slots:
     void init();
     void isJumpLink_data();
     void isJumpLink();
-    void cropFitsTheCard_data();
-    void cropFitsTheCard();
-    void cropKeepsTheCutPixels();
-    void emptyPathComesBackUnchanged();
-    void unreadablePictureGivesEmptyAndNoStaleFile();
-    void emptyCutGivesEmpty();
+    void aCutThatCouldNotBeReadLeavesNoStalePicture();
     void savePictureReplacesTheOldOne();
     void savePictureFailureIsLoggedAndKeepsTheOld_data();
     void savePictureFailureIsLoggedAndKeepsTheOld();
@@ -37,8 +32,6 @@ private slots:
     void aLinkPlantedAtAPicturesNameIsReplaced();
 
 private:
-    QString picture(int width, int height);
-
     QScopedPointer<QTemporaryDir> m_dir;
     QTemporaryDir m_logs;
 };
@@ -55,19 +48,6 @@ void TestUtil::init()
 {
     m_dir.reset(new QTemporaryDir);
     QVERIFY(m_dir->isValid());
-}
-
-QString TestUtil::picture(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb(x % 256, y % 256, 128));
-    }
-    const QString path = m_dir->filePath(QStringLiteral("source.png"));
-    if (!image.save(path))
-        qFatal("cannot write the picture fixture");
-    return path;
 }
 
 void TestUtil::isJumpLink_data()
@@ -99,68 +79,18 @@ void TestUtil::isJumpLink()
     QCOMPARE(Util::isJumpLink(text), jump);
 }
 
-void TestUtil::cropFitsTheCard_data()
+// An upload that follows a failed read must never pick up the picture of an earlier one.
+void TestUtil::aCutThatCouldNotBeReadLeavesNoStalePicture()
 {
-    QTest::addColumn<QRect>("cut");
-    QTest::addColumn<QSize>("saved");
-    QTest::newRow("exact card size") << QRect(10, 20, 284, 170) << QSize(284, 170);
-    QTest::newRow("wide") << QRect(0, 0, 568, 170) << QSize(284, 85);
-    QTest::newRow("tall") << QRect(0, 0, 100, 340) << QSize(50, 170);
-    QTest::newRow("small is enlarged") << QRect(0, 0, 142, 85) << QSize(284, 170);
-    // Only the part inside the picture is cut: 142 x 85 of this one, then enlarged.
-    QTest::newRow("partly outside is clipped") << QRect(458, 315, 284, 170) << QSize(284, 170);
-}
-
-void TestUtil::cropFitsTheCard()
-{
-    QFETCH(QRect, cut);
-    QFETCH(QSize, saved);
-    const QString source = picture(600, 400);
-    const QString path = Util::cropImageToTemp(source, cut.x(), cut.y(), cut.width(), cut.height());
-    QCOMPARE(path, DesktopShell::userDataFolder() + QStringLiteral("img/temp/temp.png"));
-    QVERIFY(!path.startsWith(QCoreApplication::applicationDirPath()));
-    QImage result(path);
-    QCOMPARE(result.size(), saved);
-}
-
-void TestUtil::cropKeepsTheCutPixels()
-{
-    const QString source = picture(600, 400);
-    const QString path = Util::cropImageToTemp(source, 10, 20, 284, 170);
-    const QImage result(path);
-    QCOMPARE(result.pixel(0, 0), qRgb(10, 20, 128));
-    QCOMPARE(result.pixel(283, 169), qRgb(293 % 256, 189, 128));
-}
-
-void TestUtil::emptyPathComesBackUnchanged()
-{
-    QCOMPARE(Util::cropImageToTemp(QString(), 0, 0, 10, 10), QString());
-}
-
-void TestUtil::unreadablePictureGivesEmptyAndNoStaleFile()
-{
-    const QString good = Util::cropImageToTemp(picture(300, 200), 0, 0, 284, 170);
-    QVERIFY(QFile::exists(good));
-
-    const QString broken = m_dir->filePath(QStringLiteral("broken.png"));
-    QFile file(broken);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("not a picture");
-    file.close();
-    QCOMPARE(Util::cropImageToTemp(broken, 0, 0, 10, 10), QString());
-    QVERIFY(!QFile::exists(good));
-    QCOMPARE(Util::cropImageToTemp(m_dir->filePath(QStringLiteral("missing.png")), 0, 0, 10, 10), QString());
-}
-
-void TestUtil::emptyCutGivesEmpty()
-{
-    const QString good = Util::cropImageToTemp(picture(300, 200), 0, 0, 284, 170);
-    QVERIFY(QFile::exists(good));
-    QCOMPARE(Util::cropImageToTemp(picture(300, 200), 0, 0, 0, 10), QString());
-    QCOMPARE(Util::cropImageToTemp(picture(300, 200), 300, 0, 10, 10), QString());
-    QCOMPARE(Util::cropImageToTemp(picture(300, 200), -20, -20, 10, 10), QString());
-    // The picture of the earlier call is gone, so nothing can upload it by mistake.
-    QVERIFY(!QFile::exists(good));
+    const QString target = Util::cardCutFile();
+    // A per-user file: the application directory may be shared or read-only.
+    QVERIFY(!target.startsWith(QCoreApplication::applicationDirPath()));
+    QImage earlier(284, 170, QImage::Format_RGB32);
+    earlier.fill(Qt::red);
+    QCOMPARE(Util::saveCut(earlier, target), Util::Cut::Saved);
+    QVERIFY(QFile::exists(target));
+    QCOMPARE(Util::saveCut(QImage(), target), Util::Cut::Unreadable);
+    QVERIFY(!QFile::exists(target));
 }
 
 void TestUtil::savePictureReplacesTheOldOne()
@@ -232,9 +162,9 @@ void TestUtil::aLinkPlantedAtAPicturesNameIsReplaced()
     writeBytes(victim, "precious");
     QVERIFY(QFile::link(victim, target));
 
-    QCOMPARE(Util::cropImageToFile(
-                 picture(300, 200), QRect(0, 0, 284, 170), QSize(284, 170), target, ImageGate::kCardLimits),
-        Util::Cut::Saved);
+    QImage cut(284, 170, QImage::Format_RGB32);
+    cut.fill(Qt::darkCyan);
+    QCOMPARE(Util::saveCut(cut, target), Util::Cut::Saved);
     QVERIFY(!QFileInfo(target).isSymLink());
     QCOMPARE(QImage(target).size(), QSize(284, 170));
     QCOMPARE(readBytes(victim), QByteArray("precious"));

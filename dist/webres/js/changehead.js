@@ -54,8 +54,12 @@ var changehead = {
             self.busy(false);
         });
         picture.addEventListener("error", function () {
-            // A copy that cannot be shown is not offered to save.
+            // A copy that cannot be shown is not offered to save, and neither is the picture shown before it: the
+            // client takes a save only of the picture it read last, so the page goes back to no choice.
             self.next = null;
+            self.file = "";
+            shownPicture.style.display = "none";
+            frame.style.display = "none";
             self.busy(false);
         });
         this.read = function (file, url, width, height) {
@@ -97,8 +101,11 @@ var changehead = {
         bridge.field("btnCancel").addEventListener("click", function () { if (page) page.btn_cancel_click(); });
     },
 
+    // While a chosen picture is read, Save is unavailable: it would store the picture shown before, not the one
+    // the user chose last.
     busy: function (on) {
         bridge.field("busy").className = on ? "on" : "";
+        bridge.field("btnOk").disabled = on;
     },
 
     place: function () {
