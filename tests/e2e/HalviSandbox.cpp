@@ -1,6 +1,7 @@
 #include "HalviSandbox.h"
 
 #include "app/ProfileFile.h"
+#include "support/LogLine.h"
 #include "support/TestUserFolders.h"
 
 #include <QDir>
@@ -98,6 +99,7 @@ QStringList HalviSandbox::logMessages(const QString &mainLogPath)
         return {};
     // "<date> <time> [<thread>] <level> Log.Main - <message>"
     static const QRegularExpression head(QStringLiteral("^\\S+ \\S+ \\[\\d+\\] \\w+ Log\\.Main - "));
+    using halvi::test::messageOrText;
     QStringList messages;
     QTextStream in(&file);
     in.setCodec("UTF-8");
@@ -105,7 +107,7 @@ QStringList HalviSandbox::logMessages(const QString &mainLogPath)
     while (in.readLineInto(&line)) {
         const QRegularExpressionMatch match = head.match(line);
         if (match.hasMatch())
-            messages << line.mid(match.capturedLength()).trimmed();
+            messages << messageOrText(line.mid(match.capturedLength()).trimmed());
         else if (!messages.isEmpty())
             messages.last() += QLatin1Char('\n') + line;
     }

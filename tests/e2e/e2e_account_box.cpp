@@ -1,12 +1,10 @@
 // Message boxes over the account dialog in the real Halvi program, under a window manager that frames and places
 // its windows as a desktop does: the account dialog is opened afresh from the main menu again and again; a birth
 // date that is no date, applied, is refused in a box that stands over the middle of the dialog each time, wherever
-// the manager put the dialog. A settings file that cannot be written gives its box over the dialog's middle too.
+// the manager put the dialog.
 #include "E2eSession.h"
 #include "support/TestMain.h"
 
-#include <QDir>
-#include <QFile>
 #include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
@@ -86,9 +84,10 @@ class e2e_account_box : public QObject
             && E2eSession::waitUntil([&] { return !E2eSession::windowRect(dialog()).isValid(); }, kWaitMs);
     }
 
-    // Waits for the box the click on Apply brings, notes where it stands against the dialog, and answers it; false
-    // when a step failed. A box off the dialog's middle is added to the misplaced ones.
-    bool applyAndCheckTheBox(QStringList &misplaced)
+    // Waits for the box the click on Apply brings, notes where it stands against the dialog, saves the screen with
+    // it when a file is named, and answers it; false when a step failed. A box off the dialog's middle is added to
+    // the misplaced ones.
+    bool applyAndCheckTheBox(QStringList &misplaced, const QString &shot)
     {
         if (!E2eSession::click(dialog(), QPoint(kApplyX, kFooterY)))
             return false;
@@ -111,6 +110,8 @@ class e2e_account_box : public QObject
             return false;
         if ((box.center() - shown.center()).manhattanLength() > 4)
             misplaced.append(QStringLiteral("box at %1 over the dialog at %2").arg(describe(box), describe(shown)));
+        if (!shot.isEmpty() && !m_session->saveScreen(shot))
+            return false;
         return E2eSession::boxKey(m_pid, "Return")
             && E2eSession::waitUntil([&] { return !E2eSession::boxShown(m_pid); }, kWaitMs);
     }
@@ -163,9 +164,8 @@ private slots:
         for (int opening = 0; opening < kOpenings; ++opening) {
             QVERIFY(openDialog());
             QVERIFY(typeBadDate());
-            QVERIFY(applyAndCheckTheBox(misplaced));
-            if (opening == 0)
-                QVERIFY(m_session->saveScreen(QStringLiteral("e2e_account_box_refused.png")));
+            QVERIFY(applyAndCheckTheBox(
+                misplaced, opening == 0 ? QStringLiteral("e2e_account_box_refused.png") : QString()));
             QVERIFY(closeDialog());
         }
         QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced.join(QStringLiteral("; "))));

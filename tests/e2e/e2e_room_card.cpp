@@ -36,44 +36,26 @@ constexpr int kSlowAnswerMs = 8000;
 // What the main log says when the report button finds a report still on its way.
 const QString kOnItsWay = QStringLiteral("micard_logic::report: the report sent before has no answer yet.");
 
-// Logs what the card page shows whenever it changes: whether a user's card is up, the name on it and how many
-// of its pictures have loaded. The client's debug mode ("-innerstart") writes page console lines into the
-// main log.
-const char *const kProbe = R"(<script>
-(function () {
-    var last = "";
-    setInterval(function () {
-        var loaded = Array.prototype.filter.call(document.querySelectorAll("#images img"),
-            function (img) { return img.complete && img.naturalWidth > 0; }).length;
-        var line = "card-probe shown=" + !document.getElementById("card-user").hidden
-            + " nick=" + document.getElementById("nick").textContent + " pictures=" + loaded;
-        if (line !== last) {
-            last = line;
-            console.log(line);
-        }
-    }, 100);
-})();
-</script>
-)";
+// The client's debug mode ("-innerstart") writes page console lines into the main log. A probe logs the line
+// that the script text makes (it may read the page) whenever that line changes.
+QByteArray probe(const char *line)
+{
+    return QByteArray("<script>\n(function () {\n    var last = \"\";\n    setInterval(function () {\n        var line = ")
+        + line + ";\n        if (line !== last) {\n            last = line;\n            console.log(line);\n        }\n"
+        + "    }, 100);\n})();\n</script>\n";
+}
 
-// Logs which tab the room chat's pane bar marks whenever that changes.
-const char *const kBarProbe = R"(<script>
-(function () {
-    var last = "";
-    setInterval(function () {
-        var marked = document.querySelector("#paneswitch button.on");
-        var line = "bar-probe tab=" + (marked ? marked.id : "none");
-        if (line !== last) {
-            last = line;
-            console.log(line);
-        }
-    }, 100);
-})();
-</script>
-)";
+// What the card page shows: whether a user's card is up, the name on it and how many of its pictures have loaded.
+const char *const kCardLine = R"("card-probe shown=" + !document.getElementById("card-user").hidden
+            + " nick=" + document.getElementById("nick").textContent + " pictures="
+            + Array.prototype.filter.call(document.querySelectorAll("#images img"),
+                  function (img) { return img.complete && img.naturalWidth > 0; }).length)";
+
+// Which tab the room chat's pane bar marks.
+const char *const kBarLine = R"("bar-probe tab=" + ((document.querySelector("#paneswitch button.on") || {}).id || "none"))";
 
 // Puts the probe into the sandbox's copy of the page, before its end.
-bool insertProbe(const QString &path, const char *probe)
+bool insertProbe(const QString &path, const QByteArray &probe)
 {
     QFile page(path);
     if (!page.open(QIODevice::ReadWrite))
@@ -101,8 +83,8 @@ bool probeCardPage(const QString &appDir)
         if (!QDir().mkpath(QFileInfo(to).path()) || !QFile::copy(from, to))
             return false;
     }
-    return insertProbe(webres + QStringLiteral("/card.html"), kProbe)
-        && insertProbe(webres + QStringLiteral("/chat.html"), kBarProbe);
+    return insertProbe(webres + QStringLiteral("/card.html"), probe(kCardLine))
+        && insertProbe(webres + QStringLiteral("/chat.html"), probe(kBarLine));
 }
 
 bool near(QRgb a, QRgb b)

@@ -1,43 +1,17 @@
 // What a message becomes in a log line: one line, and what the message held read back without doubt.
 #include "platform/LogText.h"
+#include "support/LogLine.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
 
 namespace {
 
-// Reads a line back into the message, as a person or a tool reading the log would; "?" for a line that no message
-// gives.
+// How a person or a tool reading the log reads a line back; "?" for a line that no message gives.
 QString readBack(const QString &line)
 {
-    const QString broken = QStringLiteral("?");
-    QString message(QLatin1String(""));
-    for (int i = 0; i < line.size(); ++i) {
-        const QChar c = line.at(i);
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
-            return broken;
-        if (c != QLatin1Char('\\')) {
-            message += c;
-            continue;
-        }
-        const QChar kind = i + 1 < line.size() ? line.at(++i) : QChar();
-        if (kind == QLatin1Char('\\') || kind == QLatin1Char('n') || kind == QLatin1Char('r') || kind == QLatin1Char('t')) {
-            message += kind == QLatin1Char('n') ? QChar('\n')
-                : kind == QLatin1Char('r')      ? QChar('\r')
-                : kind == QLatin1Char('t')      ? QChar('\t')
-                                                : kind;
-            continue;
-        }
-        const int digits = kind == QLatin1Char('x') ? 2 : kind == QLatin1Char('u') ? 4 : 0;
-        const QString hex = line.mid(i + 1, digits);
-        bool ok = false;
-        const uint code = hex.toUInt(&ok, 16);
-        if (digits == 0 || hex.size() != digits || !ok)
-            return broken;
-        message += QChar(ushort(code));
-        i += digits;
-    }
-    return message;
+    const QString message = halvi::test::messageOfLogLine(line);
+    return message.isNull() ? QStringLiteral("?") : message;
 }
 
 } // namespace

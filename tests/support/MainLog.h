@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LogLine.h"
 #include "app/CLogManager.h"
 
 #include <QFile>
@@ -24,7 +25,7 @@ inline QStringList evaluatedScripts(int from = 0)
     QStringList scripts;
     auto it = line.globalMatch(mainLog().mid(from));
     while (it.hasNext())
-        scripts << it.next().captured(1);
+        scripts << messageOrText(it.next().captured(1));
     return scripts;
 }
 
