@@ -101,7 +101,7 @@ QVariant card_widget::btn_select_file(int place)
         read->deleteLater();
         if (m_previews.value(place) == read)
             m_previews.remove(place);
-        m_view->EnvalueJs(read->pageAnswer(size));
+        m_view->callPageFunction(QStringLiteral("on_picture_read"), read->pageArguments(size));
     });
     return path;
 }

@@ -8,6 +8,7 @@
 #include "framework/AppAccess.h"
 #include "framework/CZoneRecord.h"
 #include "framework/GetString.h"
+#include "framework/cusWebCtrl.h"
 #include "framework/Util.h"
 #include "framework/wndManager.h"
 #include "platform/DesktopShell.h"
@@ -108,15 +109,17 @@ QVariant changeimgLogic::btn_select_file()
         const bool shown = !read->png().isEmpty();
         if (shown)
             m_shown = path;
-        showPreview(path, read->pageAnswer(size), shown, verdict);
+        showPreview(path, read->pageArguments(size), shown, verdict);
     });
     return path;
 }
 
-void changeimgLogic::showPreview(const QString &path, const QString &answer, bool shown, ImageGate::Verdict verdict)
+void changeimgLogic::showPreview(
+    const QString &path, const QStringList &answer, bool shown, ImageGate::Verdict verdict)
 {
     // The page drops its waiting choice on an empty address, keeping the picture it showed.
-    dialogs::evalPage(*this, answer);
+    if (view)
+        view->callPageFunction(QStringLiteral("on_picture_read"), answer);
     if (!shown) {
         CLogManager::Log_Main_Append(0, u"changeimgLogic could not read the picture %s", path);
         refuse(choiceRefusal(verdict == ImageGate::Verdict::Acceptable ? ImageGate::Verdict::NotAPicture : verdict));

@@ -41,7 +41,7 @@ private:
     // The failure box with the text; the dialog stays.
     void refuse(const QString &text);
     // The small copy of a chosen picture read: the page's answer, and the refusal's box when it was not shown.
-    void showPreview(const QString &path, const QString &answer, bool shown, ImageGate::Verdict verdict);
+    void showPreview(const QString &path, const QStringList &answer, bool shown, ImageGate::Verdict verdict);
     // The cut read: saved and uploaded, or the failure's box.
     void upload(const QImage &cut, ImageGate::Verdict verdict);
     // What the user is told of a file the gate refused for a photo.

@@ -1,7 +1,5 @@
 #include "framework/PictureRead.h"
 
-#include "zelui/TextEscapes.h"
-
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QEvent>
@@ -92,13 +90,10 @@ void PictureRead::customEvent(QEvent *event)
     emit finished(done->picture, done->verdict);
 }
 
-QString PictureRead::pageAnswer(const QSize &size) const
+QStringList PictureRead::pageArguments(const QSize &size) const
 {
     const QString url = m_png.isEmpty()
         ? QString()
         : QStringLiteral("data:image/png;base64,") + QString::fromLatin1(m_png.toBase64());
-    return QStringLiteral("on_picture_read(\"%1\", \"%2\", %3, %4)")
-        .arg(jsString(m_path), url)
-        .arg(size.width())
-        .arg(size.height());
+    return { m_path, url, QString::number(size.width()), QString::number(size.height()) };
 }

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QStringList>
 
 #include <memory>
 
@@ -21,7 +22,7 @@ public:
     static PictureRead *start(const QString &path, const QRect &part, const QSize &fit, const ImageGate::Limits &limits,
         QObject *parent, bool png = false);
     // A page's copy of the whole picture of the size (from the gate's check): fitted into `fit` but never
-    // enlarged, encoded as PNG, for pageAnswer.
+    // enlarged, encoded as PNG, for pageArguments.
     static PictureRead *startCopy(
         const QString &path, const QSize &size, const QSize &fit, const ImageGate::Limits &limits, QObject *parent);
     ~PictureRead() override;
@@ -29,9 +30,12 @@ public:
     QString path() const { return m_path; }
     // The picture as PNG, once finished when it was asked for; empty when it could not be encoded.
     QByteArray png() const { return m_png; }
-    // A picture page's answer to its choice of the file: on_picture_read(file, address, width, height) with the PNG
-    // as a data address and the file's own size; an empty address when there is no PNG (the file is refused).
-    QString pageAnswer(const QSize &size) const;
+    // The arguments of a picture page's answer to its choice of the file, on_picture_read(file, address, width,
+    // height): the PNG as a data address and the file's own size; an empty address when there is no PNG (the file
+    // is refused). They go to the page through cusWebCtrl::callPageFunction, never inside the script's text: the
+    // web engine holds on to the texts of the scripts it ran, and the client grew by a copy for every picture the
+    // user tried.
+    QStringList pageArguments(const QSize &size) const;
 
 signals:
     void finished(const QImage &picture, ImageGate::Verdict verdict);

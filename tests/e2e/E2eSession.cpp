@@ -30,6 +30,19 @@ namespace {
 
 // Longer than any command of the tool takes on a busy machine; "still" waits up to 15 s itself.
 constexpr int kToolTimeoutMs = 25000;
+constexpr int kWindowWaitMs = 20000;
+
+// The head tool bar's drop-down of the main menu in the 1024-pixel main window, and the menu's first entry, the
+// personal information.
+constexpr QPoint kMainMenuButton { 1024 - 193 + 87 + 9, 12 + 9 };
+constexpr QPoint kPersonalInfoEntry { 40, 12 };
+// The account dialog (564 x 383): the profile panel's rows of 28 pixels start 12 below the caption's 30; the
+// ninth row holds "Change picture...", at the panel's left edge (113 + 16).
+const QString kAccountSize = QStringLiteral("@564x383");
+constexpr QPoint kPictureButton { 113 + 16 + 40, 30 + 12 + 8 * 28 + 14 };
+// The picture dialog (562 x 383): the footer's choose button on the left.
+const QString kPictureSize = QStringLiteral("@562x383");
+constexpr QPoint kChooseButton { 12 + 50, 383 - 1 - 22 };
 
 } // namespace
 
@@ -110,6 +123,43 @@ QRect E2eSession::popupRect(const QString &pid)
 QRect E2eSession::boxRect(const QString &pid)
 {
     return toolPlace({ QStringLiteral("-box"), QStringLiteral("where"), pid });
+}
+
+QString E2eSession::openOwnPictureDialog(const QString &pid) const
+{
+    const QRect window = windowRect(pid);
+    QRect menu;
+    if (!window.isValid() || !click(pid, kMainMenuButton)
+        || !waitUntil([&] { return (menu = popupRect(pid)).isValid(); }, kWindowWaitMs)
+        || !click(pid, menu.topLeft() - window.topLeft() + kPersonalInfoEntry))
+        return QString();
+    const QString account = pid + kAccountSize;
+    const QRect button(kPictureButton - QPoint(30, 10), QSize(60, 20));
+    if (!waitUntil([&] { return windowRect(account).isValid(); }, kWindowWaitMs)
+        || !waitUntil([&] { return drawn(windowPart(account, button)); }, kWindowWaitMs) || !stillWindow(account)
+        || !click(account, kPictureButton))
+        return QString();
+    const QString dialog = pid + kPictureSize;
+    const bool shown = waitUntil([&] { return windowRect(dialog).isValid(); }, kWindowWaitMs)
+        && waitUntil([&] { return drawn(windowPart(dialog, QRect(0, 383 - 44, 562, 44))); }, kWindowWaitMs)
+        && stillWindow(dialog);
+    return shown ? dialog : QString();
+}
+
+bool E2eSession::chooseOwnPicture(const QString &pid, const QString &fileName)
+{
+    const QString box = QStringLiteral("-box");
+    if (!click(pid + kPictureSize, kChooseButton) || !waitUntil([&] { return boxShown(pid); }, kWindowWaitMs)
+        || !act({ box, QStringLiteral("focus"), pid }))
+        return false;
+    // The tool types key names: a dot is the key "period".
+    const QStringList parts = fileName.split(QLatin1Char('.'));
+    for (int i = 0; i < parts.size(); ++i) {
+        if ((i > 0 && !boxKey(pid, "period"))
+            || (!parts.at(i).isEmpty() && !act({ box, QStringLiteral("type"), pid, parts.at(i) })))
+            return false;
+    }
+    return boxKey(pid, "Return");
 }
 
 QRect E2eSession::openMenu(const QString &pid, const QPoint &at, int timeoutMs)

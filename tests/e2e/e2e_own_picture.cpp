@@ -27,24 +27,9 @@ constexpr int kWaitMs = 20000;
 // A large photo takes a while to decode in the page on a busy machine.
 constexpr int kPhotoWaitMs = 60000;
 
-// The head tool bar's drop-down of the main menu in the 1024-pixel main window, and the menu's first entry, the
-// personal information.
-constexpr int kMenuButtonX = 1024 - 193 + 87 + 9;
-constexpr int kBarY = 12 + 9;
-constexpr int kMenuEntryX = 40;
-constexpr int kPersonalInfoY = 12;
-
-// The account dialog (564 x 383): the profile panel's rows of 28 pixels start 12 below the caption's 30; the
-// ninth row holds "Change picture...", at the panel's left edge (113 + 16).
-const QString kAccountSize = QStringLiteral("@564x383");
-constexpr int kPictureButtonX = 113 + 16 + 40;
-constexpr int kPictureButtonY = 30 + 12 + 8 * 28 + 14;
-
-// The picture dialog (562 x 383): the footer's choose button on the left, Save left of Cancel on the right; the
-// stage where the chosen picture is drawn.
-const QString kPictureSize = QStringLiteral("@562x383");
+// The picture dialog (562 x 383): Save left of Cancel on the footer's right; the stage where the chosen picture
+// is drawn.
 constexpr int kFooterY = 383 - 1 - 22;
-constexpr int kChooseX = 12 + 50;
 constexpr int kSaveX = 562 - 12 - 64 - 8 - 32;
 const QRect kStage(1 + 14 + 1, 30 + 14 + 1, 380, 282);
 
@@ -105,19 +90,10 @@ class e2e_own_picture : public QObject
     static bool click(const QString &window, int x, int y) { return E2eSession::click(window, QPoint(x, y)); }
     bool modalShown() const { return E2eSession::boxShown(m_pid); }
 
-    // Types "<name>.png" or "<name>.jpg" into the open file dialog and accepts it; false when a step failed.
+    // Chooses "<name>.png" or "<name>.jpg" in the dialog's file dialog; false when a step failed.
     bool chooseFile(const char *name, const char *suffix)
     {
-        const QString box = QStringLiteral("-box");
-        if (!click(m_pid + kPictureSize, kChooseX, kFooterY)
-            || !E2eSession::waitUntil([&] { return modalShown(); }, kWaitMs)
-            || !E2eSession::act({ box, QStringLiteral("focus"), m_pid })
-            || !E2eSession::act({ box, QStringLiteral("type"), m_pid, QLatin1String(name) })
-            || !E2eSession::boxKey(m_pid, "period")
-            || !E2eSession::act({ box, QStringLiteral("type"), m_pid, QLatin1String(suffix) })
-            || !E2eSession::boxKey(m_pid, "Return"))
-            return false;
-        return true;
+        return E2eSession::chooseOwnPicture(m_pid, QLatin1String(name) + QLatin1Char('.') + QLatin1String(suffix));
     }
     // Answers the message box that came, saving the screen with it first; false when none came.
     bool answerBox(const QString &shot)
@@ -163,23 +139,8 @@ private slots:
     void refusedAtTheChoiceThenTheLastChosenPhotoIsUploaded()
     {
         // The account dialog from the main menu, and the picture dialog from its profile.
-        const QRect window = E2eSession::windowRect(m_pid);
-        QVERIFY(window.isValid());
-        QVERIFY(click(m_pid, kMenuButtonX, kBarY));
-        QRect menu;
-        E2E_WAIT((menu = E2eSession::popupRect(m_pid)).isValid(), kWaitMs);
-        const QPoint entry = menu.topLeft() - window.topLeft() + QPoint(kMenuEntryX, kPersonalInfoY);
-        QVERIFY(click(m_pid, entry.x(), entry.y()));
-        const QString account = m_pid + kAccountSize;
-        E2E_WAIT(E2eSession::windowRect(account).isValid(), kWaitMs);
-        const QRect button(kPictureButtonX - 30, kPictureButtonY - 10, 60, 20);
-        E2E_WAIT(E2eSession::drawn(m_session->windowPart(account, button)), kWaitMs);
-        QVERIFY(m_session->stillWindow(account));
-        QVERIFY(click(account, kPictureButtonX, kPictureButtonY));
-        const QString dialog = m_pid + kPictureSize;
-        E2E_WAIT(E2eSession::windowRect(dialog).isValid(), kWaitMs);
-        E2E_WAIT(E2eSession::drawn(m_session->windowPart(dialog, QRect(0, 383 - 44, 562, 44))), kWaitMs);
-        QVERIFY(m_session->stillWindow(dialog));
+        const QString dialog = m_session->openOwnPictureDialog(m_pid);
+        QVERIFY(!dialog.isEmpty());
         const QImage emptyStage = m_session->windowPart(dialog, kStage);
         QVERIFY(E2eSession::plain(emptyStage));
 

@@ -118,9 +118,9 @@ var changehead = {
 };
 
 // Called by the client with a chosen file's small copy (a data address) and the file's own size; an empty address
-// when the file could not be read.
+// when the file could not be read. The client hands every argument over as text.
 function on_picture_read(file, url, width, height) {
-    changehead.read(file, url, width, height);
+    changehead.read(String(file), String(url || ""), Number(width), Number(height));
 }
 
 // Called by the client while an upload runs ("1") and when its answer came ("0").
