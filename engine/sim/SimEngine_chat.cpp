@@ -295,7 +295,9 @@ void SimEngine::chatScriptStep(uint64_t epoch, int index)
         return;
     const SimChatScriptStep step = script.at(at);
     SimNotice notice(0);
-    if (step.kind == SimChatScriptStep::Broadcast) {
+    if (step.kind == SimChatScriptStep::SignOut) {
+        notice = resultAnswer(C_RELOGIN_NOTIFY, 0);
+    } else if (step.kind == SimChatScriptStep::Broadcast) {
         notice = roomBroadcastNotice(step.from, room.zoneId, step.text);
     } else if (step.kind == SimChatScriptStep::Private) {
         notice = privateNoticeLocked(step.from, step.text);

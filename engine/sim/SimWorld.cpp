@@ -363,16 +363,19 @@ void readRest(const SimWorldFields &root, SimWorld &w)
             step.kind = SimChatScriptStep::Broadcast;
         else if (kind == QLatin1String("private"))
             step.kind = SimChatScriptStep::Private;
+        else if (kind == QLatin1String("signOut"))
+            step.kind = SimChatScriptStep::SignOut;
         else if (kind.isEmpty() || kind == QLatin1String("line"))
             step.kind = SimChatScriptStep::Line;
         else
             o.fail(
-                QStringLiteral("\"%1\" is none of \"line\", \"tip\", \"broadcast\" and \"private\"").arg(kind.left(40)),
+                QStringLiteral("\"%1\" is none of \"line\", \"tip\", \"broadcast\", \"private\" and \"signOut\"")
+                    .arg(kind.left(40)),
                 "kind");
         step.from = o.number("from");
         step.text = o.text("text");
         step.groupId = o.number("group");
-        if (!step.text.isEmpty())
+        if (!step.text.isEmpty() || step.kind == SimChatScriptStep::SignOut)
             w.chatScript.append(step);
     }
     w.chatScriptPaceMs = root.integer("chatScriptPaceMs", 500, 1, 60000);

@@ -174,11 +174,11 @@ struct SimUpdate
 };
 
 // One step of the chat script the engine plays in the user's group after every group entry: a chat line of a
-// user of the world, a system tip, a room broadcast of a user, or a private message of a user to the signed-in
-// user.
+// user of the world, a system tip, a room broadcast of a user, a private message of a user to the signed-in
+// user, or the service's word that the account was signed in elsewhere (2000), which ends the login.
 struct SimChatScriptStep
 {
-    enum Kind { Line, Tip, Broadcast, Private };
+    enum Kind { Line, Tip, Broadcast, Private, SignOut };
     Kind kind = Line;
     uint64_t from = 0;
     QString text;
@@ -211,8 +211,8 @@ struct SimChatScriptStep
 //       anchor of the world's "anchors" in such a group goes live there at the world's pace);
 //   "gifts" ("giftId", "name", "count", "waitSeconds"), "anchors" ("userId", "zoneId", "groupId",
 //       "followers", "model"), "filteredWords" and the live room's "chatLines";
-//   "chatScript": [{"kind": "line", "tip", "broadcast" or "private", "from": a user id, "text", "group"}], played one
-//   step
+//   "chatScript": [{"kind": "line", "tip", "broadcast", "private" or "signOut" (no text), "from": a user id, "text",
+//       "group"}], played one step
 //       a "chatScriptPaceMs" (default 500) after each group entry; a step with a "group" plays only in that group; a
 //       group's "chatRules" is an array of its eleven chat rules in the group record's order;
 //   "update": {"version", "forced"}: the engine answers an update check (without it, it refuses);

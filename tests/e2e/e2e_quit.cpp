@@ -1,7 +1,8 @@
 // Quitting the real Halvi program under a window manager while an input box of a page has the keyboard focus: the
 // room chat's box (the chat page's plug-in), the live stage's chat box, the room notice's editor, a private chat's
 // box and the room broadcast box. Each row takes one road out: the main window's close button or the window
-// manager's close with "Quit the program" remembered, the main menu's Exit, or Change user. Whatever the road,
+// manager's close or Alt+F4 with "Quit the program" remembered, the main menu's Exit, Change user, or the
+// service's sign-out answered with signing in again. Whatever the road,
 // the client ends with exit code 0, writes no crash dump and finishes its main log.
 #include "E2eSession.h"
 #include "support/TestMain.h"
@@ -26,12 +27,19 @@ const QString kEndLine = QStringLiteral("******** end ****************.");
 enum class Road {
     // The close button of the main window's title bar, the close question's "Quit" remembered.
     CloseButton,
-    // The window manager asks the main window to close (Alt+F4, a task bar's close), "Quit" remembered.
+    // The window manager asks the main window to close (a task bar's close), "Quit" remembered.
     WindowManagerClose,
+    // Alt+F4 typed on the keyboard: the window manager closes the active window, "Quit" remembered.
+    AltF4,
     // The main menu's Exit.
     MenuExit,
     // The main menu's Change user, the question answered yes.
     ChangeUser,
+    // The close button with "Minimise to the system tray" remembered, then the tray icon's menu's Exit.
+    TrayExit,
+    // The service says the account was signed in elsewhere: the client leaves the room and asks whether to sign
+    // in again, answered yes.
+    ServiceSignOut,
 };
 
 enum class Box { RoomChat, LiveChat, NoticeEditor, PrivateChat, Broadcast };
@@ -44,6 +52,9 @@ constexpr QPoint kMenuButton { 898, 12 + 9 };
 constexpr int kMenuEntryX = 40;
 constexpr int kChangeUserY = 5 * 25 + 12;
 constexpr int kExitY = 6 * 25 + 12;
+// The tray icon (22 x 22, docked by the stand-in tray at the screen's top right) and its menu's second entry, Exit.
+const QString kTrayIcon = QStringLiteral("@22x22");
+constexpr int kTrayExitY = 25 + 12;
 
 // The room's input boxes in the main window as the room lays them out on the test screen.
 constexpr QPoint kRoomChatInput { 500, 700 };
@@ -69,14 +80,20 @@ const QString kBroadcastWindow = QStringLiteral("@554x377");
 
 const QString kPrivateLine = QStringLiteral("Are you coming to the open mic tonight?");
 
+// The service's sign-out comes this long after the entry, well after the box has the focus.
+constexpr int kSignOutAfterMs = 40000;
+
 // Nobody comes, goes or chats, so nothing but the test moves the focus; in the private chat's row, Sofia writes
-// once shortly after the entry.
-void stillWorld(QJsonObject &world, Box box)
+// once shortly after the entry; on the service's road, its sign-out comes late.
+void stillWorld(QJsonObject &world, Box box, Road road)
 {
     world.insert(QStringLiteral("livePaceMs"), 0);
     world.remove(QStringLiteral("sysPops"));
     QJsonArray script;
-    if (box == Box::PrivateChat) {
+    if (road == Road::ServiceSignOut) {
+        world.insert(QStringLiteral("chatScriptPaceMs"), kSignOutAfterMs);
+        script.append(QJsonObject { { QStringLiteral("kind"), QStringLiteral("signOut") } });
+    } else if (box == Box::PrivateChat) {
         world.insert(QStringLiteral("chatScriptPaceMs"), 500);
         script.append(
             QJsonObject { { QStringLiteral("kind"), QStringLiteral("private") }, { QStringLiteral("group"), 1001001 },
@@ -218,6 +235,8 @@ class e2e_quit : public QObject
             return clickAt(pid, kCloseButton);
         case Road::WindowManagerClose:
             return E2eSession::act({ QStringLiteral("close"), pid + QStringLiteral("@1024x768") });
+        case Road::AltF4:
+            return E2eSession::act({ QStringLiteral("keys"), QStringLiteral("Alt_L"), QStringLiteral("F4") });
         case Road::MenuExit:
             return pickMenuEntry(pid, kExitY);
         case Road::ChangeUser:
@@ -225,6 +244,35 @@ class e2e_quit : public QObject
                 return false;
             if (!E2eSession::waitUntil([&] { return E2eSession::boxShown(pid); }, kWaitMs)) {
                 qWarning("no question came");
+                return false;
+            }
+            return E2eSession::boxKey(pid, "Return");
+        case Road::TrayExit: {
+            if (!clickAt(pid, kCloseButton)
+                || !E2eSession::waitUntil(
+                    [&] { return !E2eSession::windowRect(pid + QStringLiteral("@1024x768")).isValid(); }, kWaitMs)) {
+                qWarning("the main window did not go into the tray");
+                return false;
+            }
+            const QString icon = pid + kTrayIcon;
+            QRect menu;
+            if (!E2eSession::waitUntil([&] { return E2eSession::windowRect(icon).isValid(); }, kWaitMs)
+                || !E2eSession::act({ QStringLiteral("rclick"), icon, point(11), point(11) })
+                || !E2eSession::waitUntil([&] { return (menu = E2eSession::popupRect(pid)).isValid(); }, kWaitMs)) {
+                qWarning("the tray icon's menu did not open");
+                return false;
+            }
+            // The entry's point from the icon's, both on the screen.
+            const QRect at = E2eSession::windowRect(icon);
+            return clickAt(icon, menu.topLeft() - at.topLeft() + QPoint(kMenuEntryX, kTrayExitY));
+        }
+        case Road::ServiceSignOut:
+            if (E2eSession::boxShown(pid)) {
+                qWarning("the sign-out came before the box had the focus");
+                return false;
+            }
+            if (!E2eSession::waitUntil([&] { return E2eSession::boxShown(pid); }, kSignOutAfterMs + kWaitMs)) {
+                qWarning("the sign-in-again question never came");
                 return false;
             }
             return E2eSession::boxKey(pid, "Return");
@@ -251,10 +299,15 @@ private slots:
         QTest::newRow("window manager close, live-video chat")
             << Road::WindowManagerClose << Box::LiveChat << 1003u << 1003ull;
         QTest::newRow("menu exit, notice editor") << Road::MenuExit << Box::NoticeEditor << 1001u << 1001001ull;
+        QTest::newRow("alt+f4, notice editor") << Road::AltF4 << Box::NoticeEditor << 1001u << 1001001ull;
+        QTest::newRow("alt+f4, room chat") << Road::AltF4 << Box::RoomChat << 1001u << 1001001ull;
         QTest::newRow("window manager close, private chat")
             << Road::WindowManagerClose << Box::PrivateChat << 1001u << 1001001ull;
         QTest::newRow("change user, broadcast box") << Road::ChangeUser << Box::Broadcast << 1001u << 1001001ull;
         QTest::newRow("change user, room chat") << Road::ChangeUser << Box::RoomChat << 1001u << 1001001ull;
+        QTest::newRow("tray exit, room chat") << Road::TrayExit << Box::RoomChat << 1001u << 1001001ull;
+        QTest::newRow("service sign-out, room chat")
+            << Road::ServiceSignOut << Box::RoomChat << 1001u << 1001001ull;
     }
 
     void quitsWithTheFocusInABox()
@@ -265,10 +318,19 @@ private slots:
         QFETCH(qulonglong, group);
         m_session = std::make_unique<E2eSession>();
         QVERIFY(m_session->isValid());
-        QVERIFY(m_session->changeWorld([box](QJsonObject &world) { stillWorld(world, box); }));
-        // "Quit" remembered; the daily sign-in tip, a window of its own that would take the focus, already seen.
+        QVERIFY(m_session->changeWorld([box, road](QJsonObject &world) { stillWorld(world, box, road); }));
+        // "Quit" remembered ("Minimise to the system tray" on the tray's road, with a tray to go to); the daily
+        // sign-in tip, a window of its own that would take the focus, already seen.
         QVERIFY(m_session->storeEngineOptions(QJsonObject { { QStringLiteral("exitRemembered"), true },
-            { QStringLiteral("exitOption"), 0 }, { QStringLiteral("signInTipShown"), true } }));
+            { QStringLiteral("exitOption"), road == Road::TrayExit ? 1 : 0 },
+            { QStringLiteral("signInTipShown"), true } }));
+        QProcess tray;
+        if (road == Road::TrayExit) {
+            tray.start(QStringLiteral(HALVI_E2E_XTOOL), { QStringLiteral("tray") });
+            QVERIFY(tray.waitForStarted(kWaitMs));
+            E2E_WAIT(tray.readAllStandardOutput().contains("ready") || tray.state() != QProcess::Running, kWaitMs);
+            QCOMPARE(tray.state(), QProcess::Running);
+        }
         m_client = m_session->enterRoom(zone, group, kLog);
         QVERIFY(m_client);
         const QString pid = E2eSession::pidOf(*m_client);
@@ -290,8 +352,10 @@ private slots:
         const QStringList log = m_session->logMessages(kLog);
         QVERIFY(log.contains(QStringLiteral("******** _finish ****************.")));
         QCOMPARE(log.value(log.size() - 1), kEndLine);
-        if (road == Road::ChangeUser)
+        if (road == Road::ChangeUser || road == Road::ServiceSignOut)
             E2E_WAIT(m_session->sandbox().launcherRan(), kWaitMs);
+        tray.kill();
+        tray.waitForFinished();
     }
 };
 

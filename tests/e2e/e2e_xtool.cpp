@@ -31,8 +31,12 @@
 //                                  window (a video, a ticker) left out, then saves the whole screen; 1 when the
 //                                  window never stood still (the screen is saved anyway), 3 without the window.
 //   e2e_xtool tray                 stands in for a desktop's system tray: owns the screen's tray selection until
-//                                  it is killed (it docks no icon), so a client finds a tray to minimise to;
-//                                  prints "ready" once it owns it.
+//                                  it is killed and docks the icons that ask, 22 x 22 each from the screen's top
+//                                  right corner, so a client finds a tray to minimise to and its icon can be
+//                                  clicked; prints "ready" once it owns the selection.
+//   e2e_xtool keys <keysym>...     presses the keys in order and releases them in reverse through XTest, as a
+//                                  keyboard does: they go to whichever window has the focus, and a window
+//                                  manager's own keys (Alt+F4: "Alt_L F4") reach the window manager;
 //   e2e_xtool -box <command> ...   runs a window command (click, key, where, ...) on the process's modal window
 //                                  (an open message box) instead of its main window; 1 while none is open.
 // Where a command acts on the main window, "<pid>@<width>x<height>" names instead the process's shown window
@@ -51,6 +55,8 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -183,7 +189,8 @@ int isShown(unsigned long pid)
 }
 
 // Owns the tray selection of the default screen and tells the screen's clients so, as a desktop's tray does;
-// answers only when it could not.
+// answers only when it could not. An icon that asks to be docked is embedded in a 22 x 22 window of the tray's at
+// the screen's top right corner and mapped there, so it can be clicked.
 int tray()
 {
     Display *display = XOpenDisplay(nullptr);
@@ -211,9 +218,38 @@ int tray()
     XSync(display, False);
     std::printf("ready\n");
     std::fflush(stdout);
+    const Atom opcode = XInternAtom(display, "_NET_SYSTEM_TRAY_OPCODE", False);
+    const Atom xembed = XInternAtom(display, "_XEMBED", False);
+    constexpr long kRequestDock = 0;
+    constexpr long kEmbeddedNotify = 0;
+    constexpr int kIconSide = 22;
+    int docked = 0;
     for (;;) {
         XEvent next;
         XNextEvent(display, &next);
+        if (next.type != ClientMessage || next.xclient.message_type != opcode
+            || next.xclient.data.l[1] != kRequestDock)
+            continue;
+        const Window icon = Window(next.xclient.data.l[2]);
+        XSetWindowAttributes attributes = {};
+        attributes.override_redirect = True;
+        const int x = DisplayWidth(display, screen) - (++docked) * kIconSide;
+        const Window place = XCreateWindow(display, root, x, 0, kIconSide, kIconSide, 0, CopyFromParent, InputOutput,
+            CopyFromParent, CWOverrideRedirect, &attributes);
+        XMapWindow(display, place);
+        XReparentWindow(display, icon, place, 0, 0);
+        XResizeWindow(display, icon, kIconSide, kIconSide);
+        XMapWindow(display, icon);
+        XEvent notify = {};
+        notify.xclient.type = ClientMessage;
+        notify.xclient.window = icon;
+        notify.xclient.message_type = xembed;
+        notify.xclient.format = 32;
+        notify.xclient.data.l[0] = CurrentTime;
+        notify.xclient.data.l[1] = kEmbeddedNotify;
+        notify.xclient.data.l[3] = long(place);
+        XSendEvent(display, icon, False, NoEventMask, &notify);
+        XSync(display, False);
     }
 }
 
@@ -569,6 +605,40 @@ int unfocus(const Target &target)
     });
 }
 
+// Presses the keys in order and releases them in reverse through the server's test extension, as one chord.
+int keys(const std::vector<const char *> &names)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return 2;
+    std::vector<KeyCode> codes;
+    for (const char *name : names) {
+        const KeySym keysym = XStringToKeysym(name);
+        codes.push_back(keysym == NoSymbol ? 0 : XKeysymToKeycode(display, keysym));
+    }
+    XCloseDisplay(display);
+    if (codes.empty() || std::find(codes.begin(), codes.end(), KeyCode(0)) != codes.end())
+        return 3;
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection) || !xcb_get_extension_data(connection, &xcb_test_id)->present) {
+        xcb_disconnect(connection);
+        return 2;
+    }
+    bool sent = true;
+    const auto fake = [&](uint8_t type, KeyCode code) {
+        xcb_generic_error_t *error = xcb_request_check(
+            connection, xcb_test_fake_input_checked(connection, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0));
+        sent = sent && !error;
+        std::free(error);
+    };
+    for (KeyCode code : codes)
+        fake(XCB_KEY_PRESS, code);
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it)
+        fake(XCB_KEY_RELEASE, *it);
+    xcb_disconnect(connection);
+    return sent ? 0 : 1;
+}
+
 int windowInfo(unsigned long id)
 {
     Display *display = XOpenDisplay(nullptr);
@@ -709,6 +779,8 @@ int main(int argc, char **argv)
         return unfocus(parseTarget(argv[2]));
     if (command == "tray" && argc == 2)
         return tray();
+    if (command == "keys" && argc >= 3)
+        return keys(std::vector<const char *>(argv + 2, argv + argc));
     if (argc != 3) {
         std::fprintf(stderr,
             "usage: e2e_xtool shot <file> | shown <pid> | close <pid> | click <pid> <x> <y> | "
@@ -716,7 +788,7 @@ int main(int argc, char **argv)
             "doubleclick <pid> <x> <y> | rclick <pid> <x> <y> | where <pid> | popup <pid> | move <pid> <x> <y> | "
             "glide <pid> <x0> <y0> <x1> <y1> <ms> | drag <pid> <x> <y> <dx> <dy> | bypass <pid> | window <id> | "
             "onscreen <id> | windows <pid> | still <pid> <file> "
-            "[<x> <y> <width> <height>]... | tray\n");
+            "[<x> <y> <width> <height>]... | tray | keys <keysym>...\n");
         return 2;
     }
     if (command == "where")

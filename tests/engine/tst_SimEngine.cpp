@@ -697,7 +697,7 @@ private slots:
     }
 
     // The world's chat script plays in the group just entered: the steps for every group and those of that
-    // group, in order, and none of another group's.
+    // group, in order, and none of another group's; a sign-out step tells the client its login ended.
     void chatScriptPlaysInTheEnteredGroup()
     {
         QString world = testWorld();
@@ -706,7 +706,8 @@ private slots:
                            "{\"kind\": \"line\", \"from\": 20001, \"text\": \"everywhere\"},"
                            "{\"kind\": \"line\", \"from\": 20003, \"text\": \"locked only\", \"group\": 101},"
                            "{\"kind\": \"tip\", \"text\": \"lobby tip\", \"group\": 1},"
-                           "{\"kind\": \"broadcast\", \"from\": 20001, \"text\": \"lobby news\", \"group\": 1}]"));
+                           "{\"kind\": \"broadcast\", \"from\": 20001, \"text\": \"lobby news\", \"group\": 1},"
+                           "{\"kind\": \"signOut\", \"group\": 1}]"));
         QVERIFY(m_engine.control->loadWorld(world));
         m_engine.control->setAnswerDelay(0);
         signIn();
@@ -717,11 +718,14 @@ private slots:
                     texts.append(n.reader().text16(ChatMsgInfoEx::kContentOffset, ChatMsgInfoEx::kContentUnits));
                 else if (n.code == C_BROADCAST_CTRL_NOTIFY)
                     texts.append(QStringLiteral("broadcast"));
+                else if (n.code == C_RELOGIN_NOTIFY)
+                    texts.append(QStringLiteral("signed out"));
             }
             return texts;
         };
         enter(1);
-        QTRY_COMPARE_WITH_TIMEOUT(played(), (QStringList { "everywhere", "lobby tip", "broadcast" }), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            played(), (QStringList { "everywhere", "lobby tip", "broadcast", "signed out" }), kWait);
         m_recorder.clear();
         QVERIFY(m_client->enterGroup(101, nullptr, 0));
         QTRY_COMPARE_WITH_TIMEOUT(played(), (QStringList { "everywhere", "locked only" }), kWait);
