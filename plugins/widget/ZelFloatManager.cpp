@@ -32,7 +32,13 @@ ZelFloatManager::ZelFloatManager(ZelVoWidget *video)
 ZelFloatManager::~ZelFloatManager()
 {
     // The proxy and the play bar belong to the host's pane and the full-screen window to nobody: they go with
-    // the video widget, or a reloaded page would leave them behind.
+    // the video widget, or a reloaded page would leave them behind. They stop being watched first: a widget's
+    // base class hides it while it is destroyed, and that event would reach this filter with the widget no
+    // longer what the guarded pointer names.
+    if (m_playbar)
+        m_playbar->removeEventFilter(this);
+    if (m_proxy)
+        m_proxy->removeEventFilter(this);
     delete m_playbar.data();
     delete m_proxy.data();
     delete m_fullscreen.data();
