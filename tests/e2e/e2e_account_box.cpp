@@ -1,12 +1,16 @@
 // Message boxes over the account dialog in the real Halvi program, under a window manager that frames and places
 // its windows as a desktop does: the account dialog is opened afresh from the main menu again and again; a birth
 // date that is no date, applied, is refused in a box that stands over the middle of the dialog each time, wherever
-// the manager put the dialog.
+// the manager put the dialog, and so does the box that says a close choice could not be saved (the engine's
+// settings file cannot be written).
 #include "E2eSession.h"
 #include "support/TestMain.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -36,6 +40,13 @@ constexpr int kFooterY = 383 - 1 - 22;
 constexpr int kCloseX = 564 - 15;
 constexpr int kCloseY = 12;
 const QRect kBirthDateField(kBirthDateX - 80, kBirthDateY - 10, 160, 20);
+// The tabs down the dialog's left side, 34 pixels each: the System tab the fourth. Its close-button choices, 28
+// pixels a row, below the two check boxes and a note of two lines; "Quit the program" the third.
+constexpr QPoint kSystemTab { 57, 30 + 3 * 34 + 17 };
+constexpr int kChoiceX = 280;
+constexpr int kAskY = 30 + 12 + 2 * 28 + (2 * 16 + 4) + 13;
+constexpr int kQuitY = kAskY + 2 * 28;
+const QRect kChoices(kChoiceX - 60, kAskY - 10, 160, kQuitY - kAskY + 20);
 
 QString describe(const QRect &rect)
 {
@@ -166,6 +177,37 @@ private slots:
             QVERIFY(typeBadDate());
             QVERIFY(applyAndCheckTheBox(
                 misplaced, opening == 0 ? QStringLiteral("e2e_account_box_refused.png") : QString()));
+            QVERIFY(closeDialog());
+        }
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced.join(QStringLiteral("; "))));
+    }
+
+    // With the engine's settings file out of reach (a folder where the file was), each fresh dialog's box that the
+    // close choice was not saved stands over the dialog's middle.
+    void notSavedBoxOverTheDialog()
+    {
+        const QString options = m_session->engineOptionsPath();
+        const QString aside = options + QStringLiteral(".aside");
+        const bool hadFile = QFile::exists(options);
+        QVERIFY(!hadFile || QFile::rename(options, aside));
+        auto restore = qScopeGuard(
+            [&] { (void)(QDir(options).removeRecursively() && (!hadFile || QFile::rename(aside, options))); });
+        QVERIFY(QDir().mkpath(options + QStringLiteral("/inside")));
+        const auto notKept = [&] {
+            return m_session->logMessages(QStringLiteral("accountbox"))
+                .count(QStringLiteral("userinfo: the engine did not keep the system settings."));
+        };
+        QStringList misplaced;
+        for (int opening = 0; opening < kOpenings; ++opening) {
+            QVERIFY(openDialog());
+            QVERIFY(E2eSession::click(dialog(), kSystemTab));
+            E2E_WAIT(E2eSession::drawn(m_session->windowPart(dialog(), kChoices)), kWaitMs);
+            QVERIFY(m_session->stillWindow(dialog()));
+            QVERIFY(E2eSession::click(dialog(), QPoint(kChoiceX, kQuitY)));
+            const int before = notKept();
+            QVERIFY(applyAndCheckTheBox(
+                misplaced, opening == 0 ? QStringLiteral("e2e_account_box_not_saved.png") : QString()));
+            QCOMPARE(notKept(), before + 1);
             QVERIFY(closeDialog());
         }
         QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced.join(QStringLiteral("; "))));
