@@ -10,8 +10,8 @@
 #include "engine/include/NoticeReader.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "engine/sim/SimControl.h"
-#include "zelui/PagePool.h"
 #include "tests/support/ProcessStatus.h"
+#include "zelui/PagePool.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

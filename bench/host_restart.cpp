@@ -158,7 +158,8 @@ int main(int argc, char **argv)
     }
     // The client's memory level and page faults once the first host has run a round's time, and after each round.
     ResidentLevel resident(pid);
-    const auto roundTimeLeft = [](const QElapsedTimer &round) { return std::max<qint64>(0, kRoundMs - round.elapsed()); };
+    const auto roundTimeLeft
+        = [](const QElapsedTimer &round) { return std::max<qint64>(0, kRoundMs - round.elapsed()); };
     QElapsedTimer firstRound;
     firstRound.start();
     QTest::qWait(int(roundTimeLeft(firstRound)));

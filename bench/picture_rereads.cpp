@@ -43,8 +43,8 @@ int main(int argc, char **argv)
     const QString pid = E2eSession::pidOf(*client);
     if (session.openOwnPictureDialog(pid).isEmpty())
         return bench::fail("the own-picture dialog did not open");
-    std::printf("load %s, %d reads of a 12 MP JPEG in the real client, %d ms apart\n",
-        qPrintable(bench::machineLoad()), reads, pauseMs);
+    std::printf("load %s, %d reads of a 12 MP JPEG in the real client, %d ms apart\n", qPrintable(bench::machineLoad()),
+        reads, pauseMs);
     std::printf("%6s %10s\n", "read", "VmRSS MiB");
     double at1 = 0;
     double at20 = 0;

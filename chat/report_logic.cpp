@@ -13,8 +13,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-report_logic::report_logic(
-    uint64_t reportedUid, uint32_t imageIndex, uint32_t zoneId, uint64_t groupId, const QString &picture, QObject *parent)
+report_logic::report_logic(uint64_t reportedUid, uint32_t imageIndex, uint32_t zoneId, uint64_t groupId,
+    const QString &picture, QObject *parent)
     : QObject(parent)
     , m_picture(picture)
     , m_imageIndex(imageIndex)
@@ -60,7 +60,8 @@ bool report_logic::send_report(const QString &text) const
         return false;
     const QJsonObject report = document.object();
     // The type travels as a decimal text; a number or a text that is no number counts as 0.
-    const int type = report.contains(QLatin1String("type")) ? report.value(QLatin1String("type")).toString().toInt() : 0;
+    const int type
+        = report.contains(QLatin1String("type")) ? report.value(QLatin1String("type")).toString().toInt() : 0;
     const QString description = report.value(QLatin1String("desc")).toString();
     ZelAudioClientApp *engine = clientApp();
     if (!engine || !m_copied || !QFile::exists(reportFile()))

@@ -8,8 +8,8 @@
 #include "framework/AppAccess.h"
 #include "framework/CZoneRecord.h"
 #include "framework/GetString.h"
-#include "framework/cusWebCtrl.h"
 #include "framework/Util.h"
+#include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
 #include "platform/DesktopShell.h"
 
@@ -114,8 +114,7 @@ QVariant changeimgLogic::btn_select_file()
     return path;
 }
 
-void changeimgLogic::showPreview(
-    const QString &path, const QStringList &answer, bool shown, ImageGate::Verdict verdict)
+void changeimgLogic::showPreview(const QString &path, const QStringList &answer, bool shown, ImageGate::Verdict verdict)
 {
     // The page drops its waiting choice on an empty address, keeping the picture it showed.
     if (view)

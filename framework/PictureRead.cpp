@@ -63,7 +63,8 @@ PictureRead *PictureRead::start(const QString &path, const QRect &part, const QS
         const QImage picture = ImageGate::readPart(path, part, fit, limits, &verdict, &shared->abandoned);
         QByteArray encoded;
         QBuffer buffer(&encoded);
-        if (png && !picture.isNull() && !shared->abandoned && !(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG")))
+        if (png && !picture.isNull() && !shared->abandoned
+            && !(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG")))
             encoded.clear();
         QMutexLocker lock(&shared->mutex);
         if (shared->read)

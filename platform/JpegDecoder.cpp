@@ -23,7 +23,8 @@ struct Source
     JOCTET buffer[kBufferBytes];
 };
 
-void initSource(j_decompress_ptr) { }
+void initSource(j_decompress_ptr)
+{ }
 
 boolean fillInput(j_decompress_ptr info)
 {
@@ -53,7 +54,8 @@ void skipInput(j_decompress_ptr info, long count)
     source->manager.bytes_in_buffer -= size_t(count);
 }
 
-void termSource(j_decompress_ptr) { }
+void termSource(j_decompress_ptr)
+{ }
 
 // A fatal error leaves the library through the jump; warnings are only counted (num_warnings), never printed.
 struct Errors
@@ -67,7 +69,8 @@ struct Errors
     std::longjmp(reinterpret_cast<Errors *>(info->err)->jump, 1);
 }
 
-void outputMessage(j_common_ptr) { }
+void outputMessage(j_common_ptr)
+{ }
 
 // Called by the library between rows and between scans.
 struct Progress
@@ -198,8 +201,8 @@ JpegDecoder::Result decodeInto(Context &context, const QRect &clip, int denomina
     info.scale_num = 1;
     info.scale_denom = unsigned(denominator);
     jpeg_calc_output_dimensions(&info);
-    const QRect wanted(clip.x() / denominator, clip.y() / denominator, clip.width() / denominator,
-        clip.height() / denominator);
+    const QRect wanted(
+        clip.x() / denominator, clip.y() / denominator, clip.width() / denominator, clip.height() / denominator);
     const QRect part = wanted.intersected(QRect(0, 0, int(info.output_width), int(info.output_height)));
     if (part.isEmpty())
         errorExit(reinterpret_cast<j_common_ptr>(&info));

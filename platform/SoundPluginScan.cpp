@@ -20,9 +20,8 @@ namespace {
 const char kSystemPath[] = "GST_PLUGIN_SYSTEM_PATH_1_0";
 const char kHeldPath[] = "/dev/null/halvi-held-plugin-scan";
 // The variables by which a user points GStreamer at registries and plug-ins of his own: the scan is then his.
-const char *const kUserSettings[]
-    = { "GST_REGISTRY", "GST_REGISTRY_1_0", "GST_PLUGIN_PATH", "GST_PLUGIN_PATH_1_0", "GST_PLUGIN_SYSTEM_PATH",
-          kSystemPath };
+const char *const kUserSettings[] = { "GST_REGISTRY", "GST_REGISTRY_1_0", "GST_PLUGIN_PATH", "GST_PLUGIN_PATH_1_0",
+    "GST_PLUGIN_SYSTEM_PATH", kSystemPath };
 
 enum class State { Free, Held, Running, Done };
 
@@ -118,8 +117,7 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Expose && watched->isWindowType()
-            && static_cast<QWindow *>(watched)->isExposed())
+        if (event->type() == QEvent::Expose && watched->isWindowType() && static_cast<QWindow *>(watched)->isExposed())
             QMetaObject::invokeMethod(this, &startScan, Qt::QueuedConnection);
         return false;
     }

@@ -212,8 +212,8 @@ bool SimEngine::ssoLogin(const SsoLoginRecord *record)
     const uint64_t claimedId = uint64_t(record->userid);
     m_session.state = Session::SigningIn;
     // Only the name and the id are kept while the sign-in waits for the world, not the record's tickets.
-    if (!waitsForWorldLocked(
-            [this, name, claimedId](std::unique_lock<std::mutex> &waited) { answerSsoLogin(waited, name, claimedId); })) {
+    if (!waitsForWorldLocked([this, name, claimedId](
+                                 std::unique_lock<std::mutex> &waited) { answerSsoLogin(waited, name, claimedId); })) {
         answerSsoLogin(lock, name, claimedId);
         return true;
     }

@@ -368,9 +368,8 @@ void readRest(const SimWorldFields &root, SimWorld &w)
         else if (kind.isEmpty() || kind == QLatin1String("line"))
             step.kind = SimChatScriptStep::Line;
         else
-            o.fail(
-                QStringLiteral("\"%1\" is none of \"line\", \"tip\", \"broadcast\", \"private\" and \"signOut\"")
-                    .arg(kind.left(40)),
+            o.fail(QStringLiteral("\"%1\" is none of \"line\", \"tip\", \"broadcast\", \"private\" and \"signOut\"")
+                       .arg(kind.left(40)),
                 "kind");
         step.from = o.number("from");
         step.text = o.text("text");

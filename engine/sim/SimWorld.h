@@ -262,8 +262,7 @@ struct SimWorld
     // and column of a syntax error, or the place of the field at fault ("zones[1].groups[0].groupId", lists
     // counted from 0), and what is wrong there. Once `stop` is set the parse ends soon, wherever it is, with false
     // and kStopped as the reason.
-    static bool parse(
-        const QByteArray &json, SimWorld *world, QString *error, const std::atomic<bool> *stop = nullptr);
+    static bool parse(const QByteArray &json, SimWorld *world, QString *error, const std::atomic<bool> *stop = nullptr);
     // Reads and parses a world file, opened only when it is a regular file and read up to kMaxFileBytes; false with
     // the reason, which names the file.
     static bool read(const QString &path, SimWorld *world, QString *error, const std::atomic<bool> *stop = nullptr);

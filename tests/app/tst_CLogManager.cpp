@@ -226,8 +226,8 @@ private slots:
         QTest::newRow("backslash and n") << QStringLiteral("a\\nb") << QStringLiteral("platform cmdline:a\\\\nb.");
         // A NUL would make line tools take the whole log for binary.
         QTest::newRow("NUL") << QString(QLatin1String("a\0b", 3)) << QStringLiteral("platform cmdline:a\\x00b.");
-        QTest::newRow("vertical tab and form feed") << QStringLiteral("a\v\fb")
-                                                    << QStringLiteral("platform cmdline:a\\x0B\\x0Cb.");
+        QTest::newRow("vertical tab and form feed")
+            << QStringLiteral("a\v\fb") << QStringLiteral("platform cmdline:a\\x0B\\x0Cb.");
         QTest::newRow("next line (NEL)") << QStringLiteral("a\u0085b") << QStringLiteral("platform cmdline:a\\x85b.");
         QTest::newRow("line separator") << QStringLiteral("a\u2028b") << QStringLiteral("platform cmdline:a\\u2028b.");
     }

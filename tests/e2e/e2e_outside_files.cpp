@@ -40,15 +40,15 @@ private slots:
         const QString registry = session.sandbox().environment().value(QStringLiteral("XDG_CONFIG_HOME"))
             + QStringLiteral("/Tarvo/registry.ini");
         const QString signOn = session.sandbox().root() + QStringLiteral("/sso.ini");
-        for (const QString &path : { appDir + QStringLiteral("/Tarvo.ini"), appDir + QStringLiteral("/version.ini"),
-                 registry, signOn })
+        for (const QString &path :
+            { appDir + QStringLiteral("/Tarvo.ini"), appDir + QStringLiteral("/version.ini"), registry, signOn })
             QVERIFY2(makeFifo(path), qPrintable(path));
 
         const QString log = QStringLiteral("fifos");
         // The bad log-folder argument comes first; the good one the session adds after it names the log.
-        auto client = session.startUntilShown({ QStringLiteral("-entranceApp"), QStringLiteral("/logdir=C:\\Logs"),
-                                                  QStringLiteral("/configpath=")
-                                                      + QString::fromLatin1(signOn.toUtf8().toBase64()) },
+        auto client = session.startUntilShown(
+            { QStringLiteral("-entranceApp"), QStringLiteral("/logdir=C:\\Logs"),
+                QStringLiteral("/configpath=") + QString::fromLatin1(signOn.toUtf8().toBase64()) },
             log, QStringLiteral("bRunFormPlatform=1."));
         if (!client) {
             (void)session.saveScreen(QStringLiteral("e2e_outside_files_failed.png"));

@@ -306,8 +306,7 @@ private slots:
         QTest::newRow("change user, broadcast box") << Road::ChangeUser << Box::Broadcast << 1001u << 1001001ull;
         QTest::newRow("change user, room chat") << Road::ChangeUser << Box::RoomChat << 1001u << 1001001ull;
         QTest::newRow("tray exit, room chat") << Road::TrayExit << Box::RoomChat << 1001u << 1001001ull;
-        QTest::newRow("service sign-out, room chat")
-            << Road::ServiceSignOut << Box::RoomChat << 1001u << 1001001ull;
+        QTest::newRow("service sign-out, room chat") << Road::ServiceSignOut << Box::RoomChat << 1001u << 1001001ull;
     }
 
     void quitsWithTheFocusInABox()

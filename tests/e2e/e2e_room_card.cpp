@@ -40,8 +40,10 @@ const QString kOnItsWay = QStringLiteral("micard_logic::report: the report sent 
 // that the script text makes (it may read the page) whenever that line changes.
 QByteArray probe(const char *line)
 {
-    return QByteArray("<script>\n(function () {\n    var last = \"\";\n    setInterval(function () {\n        var line = ")
-        + line + ";\n        if (line !== last) {\n            last = line;\n            console.log(line);\n        }\n"
+    return QByteArray(
+               "<script>\n(function () {\n    var last = \"\";\n    setInterval(function () {\n        var line = ")
+        + line
+        + ";\n        if (line !== last) {\n            last = line;\n            console.log(line);\n        }\n"
         + "    }, 100);\n})();\n</script>\n";
 }
 
@@ -52,7 +54,8 @@ const char *const kCardLine = R"("card-probe shown=" + !document.getElementById(
                   function (img) { return img.complete && img.naturalWidth > 0; }).length)";
 
 // Which tab the room chat's pane bar marks.
-const char *const kBarLine = R"("bar-probe tab=" + ((document.querySelector("#paneswitch button.on") || {}).id || "none"))";
+const char *const kBarLine
+    = R"("bar-probe tab=" + ((document.querySelector("#paneswitch button.on") || {}).id || "none"))";
 
 // Puts the probe into the sandbox's copy of the page, before its end.
 bool insertProbe(const QString &path, const QByteArray &probe)

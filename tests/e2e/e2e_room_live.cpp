@@ -110,7 +110,8 @@ private slots:
                 1, kWaitMs);
             E2E_WAIT(E2eSession::hostsOf(pid).size() == 1 && E2eSession::hostsOf(pid).firstKey() != killed, kWaitMs);
             const qint64 host = E2eSession::hostsOf(pid).firstKey();
-            QCOMPARE(argumentOf(E2eSession::hostsOf(pid).first(), QStringLiteral("flashid")), QString::number(round + 1));
+            QCOMPARE(
+                argumentOf(E2eSession::hostsOf(pid).first(), QStringLiteral("flashid")), QString::number(round + 1));
             E2E_WAIT_COMPARE(
                 count(m_session->callLogLines(), QStringLiteral("ZelAudioClientApp::appendOpertCode(10001, 15, 0)")),
                 round + 1, kWaitMs);

@@ -227,8 +227,7 @@ int tray()
     for (;;) {
         XEvent next;
         XNextEvent(display, &next);
-        if (next.type != ClientMessage || next.xclient.message_type != opcode
-            || next.xclient.data.l[1] != kRequestDock)
+        if (next.type != ClientMessage || next.xclient.message_type != opcode || next.xclient.data.l[1] != kRequestDock)
             continue;
         const Window icon = Window(next.xclient.data.l[2]);
         XSetWindowAttributes attributes = {};

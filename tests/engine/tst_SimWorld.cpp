@@ -131,43 +131,46 @@ private slots:
             << QStringLiteral("{\"accounts\": [%1], \"chatLines\": [\"Hello").arg(QLatin1String(kDemo))
             << "line 1, column 91: a text without its closing quotation mark";
         QTest::newRow("a fault at the first byte") << fuzzedShippedWorld() << "line 1, column 1: invalid value";
-        QTest::newRow("a fault at the last byte")
-            << QStringLiteral("{\n  \"accounts\": [%1]").arg(QLatin1String(kDemo))
-            << "line 2, column 76: missing a comma or '}' after an object member";
+        QTest::newRow("a fault at the last byte") << QStringLiteral("{\n  \"accounts\": [%1]").arg(QLatin1String(kDemo))
+                                                  << "line 2, column 76: missing a comma or '}' after an object member";
         QTest::newRow("a fault at a line start")
             << QStringLiteral("{\n  \"accounts\": [%1]\n}\n{}\n").arg(QLatin1String(kDemo))
             << "line 4, column 1: the document root must not be followed by other values";
-        QTest::newRow("nothing") << " \n" << "the world is empty";
-        QTest::newRow("a list") << "[1, 2]" << "the world is a list, not an object";
-        QTest::newRow("no accounts") << R"({"zones": [{"zoneId": 1}]})" << R"(no "accounts": nobody can sign in)";
-        QTest::newRow("an empty account list") << R"({"accounts": []})" << R"(no "accounts": nobody can sign in)";
+        QTest::newRow("nothing") << " \n"
+                                 << "the world is empty";
+        QTest::newRow("a list") << "[1, 2]"
+                                << "the world is a list, not an object";
+        QTest::newRow("no accounts") << R"({"zones": [{"zoneId": 1}]})"
+                                     << R"(no "accounts": nobody can sign in)";
+        QTest::newRow("an empty account list") << R"({"accounts": []})"
+                                               << R"(no "accounts": nobody can sign in)";
         QTest::newRow("a zone without its id")
             << world(R"("zones": [{"zoneId": 1}, {"name": "Second"}])") << R"(zones[1]: a zone without a "zoneId")";
-        QTest::newRow("a negative zone id") << world(R"("zones": [{"zoneId": -3}])")
-                                            << "zones[0].zoneId: -3 is not a whole number from 0 up";
+        QTest::newRow("a negative zone id")
+            << world(R"("zones": [{"zoneId": -3}])") << "zones[0].zoneId: -3 is not a whole number from 0 up";
         QTest::newRow("a negative id in a group")
             << world(R"("users": [{"userId": 20001}],
                         "zones": [{"zoneId": 1, "groups": [{"groupId": 1, "users": [20001, -20001]}]}])")
             << "zones[0].groups[0].users[1]: -20001 is not a whole number from 0 up";
         QTest::newRow("a negative account id") << R"({"accounts": [{"account": "demo", "userId": -10001}]})"
                                                << "accounts[0].userId: -10001 is not a whole number from 0 up";
-        QTest::newRow("an id with a fraction") << world(R"("users": [{"userId": 20001.5}])")
-                                               << "users[0].userId: 20001.5 is not a whole number from 0 up";
+        QTest::newRow("an id with a fraction")
+            << world(R"("users": [{"userId": 20001.5}])") << "users[0].userId: 20001.5 is not a whole number from 0 up";
         QTest::newRow("an id in words") << world(R"("users": [{"userId": "twenty"}])")
                                         << R"(users[0].userId: "twenty" is not a whole number from 0 up)";
         QTest::newRow("a zone id too large") << world(R"("zones": [{"zoneId": 4294967296}])")
                                              << "zones[0].zoneId: 4294967296 is more than the 4294967295 it may be";
-        QTest::newRow("zones as an object") << world(R"("zones": {"zoneId": 1})")
-                                            << "zones: a list is expected, not an object";
-        QTest::newRow("a person as a number") << world(R"("users": [{"userId": 20001}, 20002])")
-                                              << "users[1]: an object is expected, not a number";
+        QTest::newRow("zones as an object")
+            << world(R"("zones": {"zoneId": 1})") << "zones: a list is expected, not an object";
+        QTest::newRow("a person as a number")
+            << world(R"("users": [{"userId": 20001}, 20002])") << "users[1]: an object is expected, not a number";
         QTest::newRow("a group's name as a number")
             << world(R"("zones": [{"zoneId": 1, "groups": [{"groupId": 1, "name": 5}]}])")
             << "zones[0].groups[0].name: a text is expected, not a number";
         QTest::newRow("a flag as a text") << world(R"("zones": [{"zoneId": 1, "public": "yes"}])")
                                           << "zones[0].public: true or false is expected, not a text";
-        QTest::newRow("a delay as a text") << world(R"("answerDelayMs": "fast")")
-                                           << R"(answerDelayMs: a whole number is expected, not "fast")";
+        QTest::newRow("a delay as a text")
+            << world(R"("answerDelayMs": "fast")") << R"(answerDelayMs: a whole number is expected, not "fast")";
         QTest::newRow("a card as a list") << R"({"accounts": [{"account": "demo", "userId": 1, "micCard": []}]})"
                                           << "accounts[0].micCard: an object is expected, not a list";
         QTest::newRow("an award not a pair") << world(R"("users": [{"userId": 20001, "awards": [[1, 1], 7]}])")
@@ -175,8 +178,8 @@ private slots:
         QTest::newRow("a step of no known kind")
             << world(R"("chatScript": [{"kind": "shout", "text": "Hi"}])")
             << R"(chatScript[0].kind: "shout" is none of "line", "tip", "broadcast", "private" and "signOut")";
-        QTest::newRow("a person without an id") << world(R"("users": [{"nickname": "Mira"}])")
-                                                << R"(users[0]: a user without a "userId")";
+        QTest::newRow("a person without an id")
+            << world(R"("users": [{"nickname": "Mira"}])") << R"(users[0]: a user without a "userId")";
         QTest::newRow("a person twice") << world(R"("users": [{"userId": 10001}])")
                                         << "users[0].userId: user 10001 appears twice";
         QTest::newRow("an account without its name") << R"({"accounts": [{"userId": 10001}]})"
@@ -187,9 +190,9 @@ private slots:
         QTest::newRow("a group without its id")
             << world(R"("zones": [{"zoneId": 1, "groups": [{"groupId": 1}, {"name": "Side"}]}])")
             << R"(zones[0].groups[1]: a group without a "groupId")";
-        QTest::newRow("a group twice")
-            << world(R"("zones": [{"zoneId": 1, "groups": [{"groupId": 11}]}, {"zoneId": 2, "groups": [{"groupId": 11}]}])")
-            << "zones[1].groups[0].groupId: group 11 appears twice";
+        QTest::newRow("a group twice") << world(
+            R"("zones": [{"zoneId": 1, "groups": [{"groupId": 11}]}, {"zoneId": 2, "groups": [{"groupId": 11}]}])")
+                                       << "zones[1].groups[0].groupId: group 11 appears twice";
         QTest::newRow("a group of an unknown parent")
             << world(R"("zones": [{"zoneId": 1, "groups": [{"groupId": 1}, {"groupId": 12, "parentId": 99}]}])")
             << "zones[0].groups[1].parentId: group 12 names an unknown parent 99";
@@ -217,8 +220,10 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("why");
-        QTest::newRow("missing") << "missing.json" << "there is no such file";
-        QTest::newRow("a folder") << "folder.json" << "a folder, not a file";
+        QTest::newRow("missing") << "missing.json"
+                                 << "there is no such file";
+        QTest::newRow("a folder") << "folder.json"
+                                  << "a folder, not a file";
     }
 
     void filesThatAreNoWorldFile()
@@ -266,8 +271,8 @@ private slots:
         QVERIFY(writeFile(worldPath(), world(R"("zones": [{"name": "Lobby"}])").toUtf8()));
         QString error;
         QVERIFY(!m_engine.control->loadWorld(worldPath(), &error));
-        const QString fault = QStringLiteral("the world %1 cannot be used: zones[0]: a zone without a \"zoneId\"")
-                                  .arg(worldPath());
+        const QString fault
+            = QStringLiteral("the world %1 cannot be used: zones[0]: a zone without a \"zoneId\"").arg(worldPath());
         QCOMPARE(error, fault);
 
         // The client's log hears of it when it hands its log over.
@@ -352,9 +357,8 @@ private slots:
         QVERIFY2(!doneBefore, "the read ended before it was asked to stop");
         QVERIFY(!parsed);
         QCOMPARE(error, QString::fromLatin1(zelsim::SimWorld::kStopped));
-        QVERIFY2(stopMs * 4 < wholeMs, qPrintable(QStringLiteral("%1 ms after the stop, %2 ms for the whole read")
-                                                       .arg(stopMs)
-                                                       .arg(wholeMs)));
+        QVERIFY2(stopMs * 4 < wholeMs,
+            qPrintable(QStringLiteral("%1 ms after the stop, %2 ms for the whole read").arg(stopMs).arg(wholeMs)));
     }
 
     // The same id twice in a list counts once, where it came first; 0 is no id.

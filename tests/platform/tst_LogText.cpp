@@ -26,7 +26,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("line");
         QTest::newRow("plain") << QStringLiteral("userinfo:demo(10001).") << QStringLiteral("userinfo:demo(10001).");
-        QTest::newRow("not ASCII") << QString::fromUtf8("直播 Zo\u00eb \U0001F600") << QString::fromUtf8("直播 Zo\u00eb \U0001F600");
+        QTest::newRow("not ASCII") << QString::fromUtf8("直播 Zo\u00eb \U0001F600")
+                                   << QString::fromUtf8("直播 Zo\u00eb \U0001F600");
         QTest::newRow("line break") << QStringLiteral("a\nb") << QStringLiteral("a\\nb");
         QTest::newRow("return and break") << QStringLiteral("a\r\nb") << QStringLiteral("a\\r\\nb");
         // Written as typed, a backslash and an "n" would read as a line break.
@@ -37,12 +38,14 @@ private slots:
         QTest::newRow("vertical tab") << QStringLiteral("a\vb") << QStringLiteral("a\\x0Bb");
         QTest::newRow("form feed") << QStringLiteral("a\fb") << QStringLiteral("a\\x0Cb");
         QTest::newRow("escape") << QStringLiteral("a\x1b[2Jb") << QStringLiteral("a\\x1B[2Jb");
-        QTest::newRow("delete") << QStringLiteral("a\x7f" "b") << QStringLiteral("a\\x7Fb");
+        QTest::newRow("delete") << QStringLiteral("a\x7f"
+                                                  "b")
+                                << QStringLiteral("a\\x7Fb");
         QTest::newRow("next line (NEL)") << QStringLiteral("a\u0085b") << QStringLiteral("a\\x85b");
         QTest::newRow("line separator") << QStringLiteral("a\u2028b") << QStringLiteral("a\\u2028b");
         QTest::newRow("paragraph separator") << QStringLiteral("a\u2029b") << QStringLiteral("a\\u2029b");
-        QTest::newRow("half a surrogate pair") << (QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b"))
-                                               << QStringLiteral("a\\uD83Db");
+        QTest::newRow("half a surrogate pair")
+            << (QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b")) << QStringLiteral("a\\uD83Db");
         // A format that ends with a break ends its line there.
         QTest::newRow("breaks at the end") << QStringLiteral("done.\r\n\n") << QStringLiteral("done.");
         QTest::newRow("break at the end after a backslash") << QStringLiteral("a\\\n") << QStringLiteral("a\\\\");

@@ -24,8 +24,7 @@ int modeOf(const QString &path)
 }
 
 // Runs the action with the umask at 0, as a user may have it.
-template <typename Action>
-auto withOpenUmask(Action action)
+template <typename Action> auto withOpenUmask(Action action)
 {
     const mode_t before = ::umask(0);
     auto result = action();
@@ -122,9 +121,9 @@ private slots:
         QTest::newRow("a settings file in the data folder") << "/.local/share/Tarvo" << std::function<bool()>([] {
             return StoreFile::write(QDir::homePath() + QStringLiteral("/.local/share/Tarvo/zelsim-options.json"), "{}");
         });
-        QTest::newRow("the key of the account store") << "/.config/Tarvo" << std::function<bool()>([] {
-            return UserDataProtector().protect("secret").has_value();
-        });
+        QTest::newRow("the key of the account store")
+            << "/.config/Tarvo"
+            << std::function<bool()>([] { return UserDataProtector().protect("secret").has_value(); });
     }
 
     // A home with nothing in it, the umask at 0: every folder the client makes on the way is the owner's alone.

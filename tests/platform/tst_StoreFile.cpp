@@ -192,7 +192,8 @@ private slots:
         ::close(fd);
         QCOMPARE(read(path), QByteArray("new"));
         QStringList expected = alike;
-        expected << "settings.json" << "settings.json.saving-Held42";
+        expected << "settings.json"
+                 << "settings.json.saving-Held42";
         expected.sort();
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
     }

@@ -157,8 +157,8 @@ private slots:
                                          "document.getElementById('remember').checked = %1;"
                                          "document.getElementById('btnOk').click();")
                               .arg(remember ? QStringLiteral("true") : QStringLiteral("false")));
-                settled = QTest::qWaitFor(
-                    [&] { return !tip.isVisible() || !halvi::test::boxTexts().isEmpty(); }, kWait);
+                settled
+                    = QTest::qWaitFor([&] { return !tip.isVisible() || !halvi::test::boxTexts().isEmpty(); }, kWait);
                 told = halvi::test::boxTexts();
                 halvi::test::closeBoxes();
             }

@@ -386,7 +386,8 @@ private slots:
         EngineFixture::inject(code, simNoticeBlock(0));
         QVERIFY(EngineFixture::waitIdle());
         QVERIFY(m_login->timeoutTimerId() != 0);
-        QCOMPARE(m_page->text(QStringLiteral("#statusText")), m_page->eval(QStringLiteral("texts.signingIn")).toString());
+        QCOMPARE(
+            m_page->text(QStringLiteral("#statusText")), m_page->eval(QStringLiteral("texts.signingIn")).toString());
         QTRY_COMPARE_WITH_TIMEOUT(openBoxes().size(), 1, kWait);
         QCOMPARE(boxText(openBoxes().first()), GetString(QStringLiteral("IDS_LOGIN_TIMEOUT_TIP")));
     }
@@ -635,13 +636,19 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<bool>("tried");
         // Read, but naming nobody: the engine refuses the details.
-        QTest::newRow("garbage") << "garbage" << "LOGIN_ERROR_INFO" << true;
-        QTest::newRow("empty") << "empty" << "LOGIN_ERROR_INFO" << true;
+        QTest::newRow("garbage") << "garbage"
+                                 << "LOGIN_ERROR_INFO" << true;
+        QTest::newRow("empty") << "empty"
+                               << "LOGIN_ERROR_INFO" << true;
         // Not read at all: no sign-on is tried.
-        QTest::newRow("missing") << "missing" << "SSO_FILE_ERROR" << false;
-        QTest::newRow("a folder") << "folder" << "SSO_FILE_ERROR" << false;
-        QTest::newRow("a FIFO") << "fifo" << "SSO_FILE_ERROR" << false;
-        QTest::newRow("oversize") << "oversize" << "SSO_FILE_ERROR" << false;
+        QTest::newRow("missing") << "missing"
+                                 << "SSO_FILE_ERROR" << false;
+        QTest::newRow("a folder") << "folder"
+                                  << "SSO_FILE_ERROR" << false;
+        QTest::newRow("a FIFO") << "fifo"
+                                << "SSO_FILE_ERROR" << false;
+        QTest::newRow("oversize") << "oversize"
+                                  << "SSO_FILE_ERROR" << false;
     }
 
     // However the sign-on file fails, the window comes with the whole reason; a file that is no file of its size

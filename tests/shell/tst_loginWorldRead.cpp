@@ -81,8 +81,8 @@ private slots:
         login->accountEdit()->setText(QStringLiteral("demo"));
         login->passwordEdit()->setText(QStringLiteral("demo123"));
         QVERIFY(m_page->click(QStringLiteral("#btnLogin")));
-        QTRY_COMPARE_WITH_TIMEOUT(m_page->text(QStringLiteral("#statusText")),
-            GetString(QStringLiteral("SIM_WORLD_READING")), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_page->text(QStringLiteral("#statusText")), GetString(QStringLiteral("SIM_WORLD_READING")), kWait);
         QCOMPARE(login->loginState(), loginWidget::LoginState::SigningIn);
         // No time-out runs while the engine cannot answer.
         QCOMPARE(login->timeoutTimerId(), 0);

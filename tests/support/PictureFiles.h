@@ -28,8 +28,8 @@ QByteArray truncatedJpeg();
 QByteArray damagedJpeg();
 // Real JPEG files of the kinds the JPEG decoder judges, made from the phone's photo (sequential, with the standard
 // Huffman tables) or the same photo written progressive: whole; without its Huffman tables (as video frames are
-// stored); without its end marker; with one stray byte, and with 16, before the end marker; with wrong bytes in the middle of the
-// data; cut in half. Empty when the photo could not be written.
+// stored); without its end marker; with one stray byte, and with 16, before the end marker; with wrong bytes in the
+// middle of the data; cut in half. Empty when the photo could not be written.
 enum class JpegKind {
     Whole,
     WholeProgressive,
