@@ -1,6 +1,7 @@
 // Choices the user makes at sign-in and at the main window's close button, on a disk that is full: the folder of
 // the client's own files is a real file system with no byte left. A change that cannot be kept is told; a choice
 // that needs nothing kept is carried out.
+#include "LoginPage.h"
 #include "support/AppTestMain.h"
 #include "support/EngineFixture.h"
 #include "support/FullFileSystem.h"
@@ -21,7 +22,6 @@
 #include "shell/login/loginWidget.h"
 #include "shell/mainwindow/mainframe.h"
 #include "shell/small/exittipWidget.h"
-#include "zelui/UILineEdit.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -111,17 +111,11 @@ private slots:
         const QByteArray before = readBytes(AccountStore::listPath());
         QVERIFY(g_disk->fill());
 
-        registry()->createLoginWnd();
-        auto *login = qobject_cast<loginWidget *>(registry()->getWnd(QStringLiteral("loginWidget")));
+        loginWidget *login = halvi::test::openLoginPage(&m_page, kWait);
         QVERIFY(login);
-        m_page = std::make_unique<PageHarness>(login->webView());
-        QVERIFY(QTest::qWaitFor([this] { return m_page->finishedCount() > 0; }, kWait));
-        QVERIFY(m_page->waitFor(QStringLiteral("typeof on_login_res === 'function'")));
         m_page->eval(QStringLiteral("document.getElementById('savePwd').checked = %1;")
                          .arg(savePassword ? QStringLiteral("true") : QStringLiteral("false")));
-        login->accountEdit()->setText(QStringLiteral("demo"));
-        login->passwordEdit()->setText(QStringLiteral("demo123"));
-        QVERIFY(m_page->click(QStringLiteral("#btnLogin")));
+        QVERIFY(halvi::test::signInOnPage(login, *m_page, QStringLiteral("demo"), QStringLiteral("demo123")));
 
         QTRY_VERIFY_WITH_TIMEOUT(mainWindow()->isVisible(), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(

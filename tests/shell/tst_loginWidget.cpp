@@ -1,5 +1,6 @@
 // The login window against the simulated engine, driven through its page's own script: both roads, every
 // failure the engine can report, the time-out, the keyboard rules and what is kept of the password.
+#include "LoginPage.h"
 #include "ShellTestMain.h"
 #include "support/AppTestMain.h"
 #include "support/BoxAnswerer.h"
@@ -782,14 +783,8 @@ private:
 
     bool openLogin()
     {
-        registry()->createLoginWnd();
-        m_login = qobject_cast<loginWidget *>(registry()->getWnd(QStringLiteral("loginWidget")));
+        m_login = halvi::test::openLoginPage(&m_page, kWait);
         if (!m_login)
-            return false;
-        m_page = std::make_unique<PageHarness>(m_login->webView());
-        // The window loads its page itself: wait for that load to end, pictures and layout included.
-        if (!QTest::qWaitFor([this] { return m_page->finishedCount() > 0; }, kWait)
-            || !m_page->waitFor(QStringLiteral("typeof on_login_res === 'function'")))
             return false;
         for (const char *function :
             { "on_login_res", "on_show_loading", "login_by_key_down", "on_tabpress", "empty_pwd", "empty_object" }) {
@@ -802,9 +797,7 @@ private:
     // Types into the two edits as the user would and presses the page's button.
     void signIn(const QString &account, const QString &password)
     {
-        m_login->accountEdit()->setText(account);
-        m_login->passwordEdit()->setText(password);
-        QVERIFY(m_page->click(QStringLiteral("#btnLogin")));
+        QVERIFY(halvi::test::signInOnPage(m_login, *m_page, account, password));
     }
 
     // A login that the engine accepts but never answers.

@@ -1,6 +1,7 @@
 // Signing in while the simulated engine still reads its world, held unread by its hold file: the login window's
 // busy sign says that the world is being read, and no time-out runs while the engine cannot answer (here it would
 // end a sign-in after 6 s); once the world is in, the sign-in goes on to the main window.
+#include "LoginPage.h"
 #include "ShellTestMain.h"
 #include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
@@ -13,7 +14,6 @@
 #include "framework/wndManager.h"
 #include "shell/login/loginWidget.h"
 #include "shell/mainwindow/mainframe.h"
-#include "zelui/UILineEdit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -71,16 +71,9 @@ private slots:
         // 30 s become 6 s: longer than the engine's word can take to come on a busy machine.
         AppClock::setSpeedUp(5);
         registry()->createMainWnd();
-        registry()->createLoginWnd();
-        auto *login = qobject_cast<loginWidget *>(registry()->getWnd(QStringLiteral("loginWidget")));
+        loginWidget *login = halvi::test::openLoginPage(&m_page, kWait);
         QVERIFY(login);
-        m_page = std::make_unique<PageHarness>(login->webView());
-        QVERIFY(QTest::qWaitFor([this] { return m_page->finishedCount() > 0; }, kWait));
-        QVERIFY(m_page->waitFor(QStringLiteral("typeof on_login_res === 'function'")));
-
-        login->accountEdit()->setText(QStringLiteral("demo"));
-        login->passwordEdit()->setText(QStringLiteral("demo123"));
-        QVERIFY(m_page->click(QStringLiteral("#btnLogin")));
+        QVERIFY(halvi::test::signInOnPage(login, *m_page, QStringLiteral("demo"), QStringLiteral("demo123")));
         QTRY_COMPARE_WITH_TIMEOUT(
             m_page->text(QStringLiteral("#statusText")), GetString(QStringLiteral("SIM_WORLD_READING")), kWait);
         QCOMPARE(login->loginState(), loginWidget::LoginState::SigningIn);
