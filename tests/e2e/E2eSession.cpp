@@ -125,19 +125,33 @@ QRect E2eSession::boxRect(const QString &pid)
     return toolPlace({ QStringLiteral("-box"), QStringLiteral("where"), pid });
 }
 
-QString E2eSession::openOwnPictureDialog(const QString &pid) const
+QString E2eSession::openAccountDialog(const QString &pid)
 {
     const QRect window = windowRect(pid);
     QRect menu;
-    if (!window.isValid() || !click(pid, kMainMenuButton)
-        || !waitUntil([&] { return (menu = popupRect(pid)).isValid(); }, kWindowWaitMs)
-        || !click(pid, menu.topLeft() - window.topLeft() + kPersonalInfoEntry))
+    if (!window.isValid() || !click(pid, kMainMenuButton)) {
+        qWarning("the main window is not there to open the main menu");
         return QString();
+    }
+    if (!waitUntil([&] { return (menu = popupRect(pid)).isValid(); }, kWindowWaitMs)) {
+        qWarning("the main menu did not open");
+        return QString();
+    }
     const QString account = pid + kAccountSize;
+    if (!click(pid, menu.topLeft() - window.topLeft() + kPersonalInfoEntry)
+        || !waitUntil([&] { return windowRect(account).isValid(); }, kWindowWaitMs)) {
+        qWarning("the account dialog did not open");
+        return QString();
+    }
+    return account;
+}
+
+QString E2eSession::openOwnPictureDialog(const QString &pid) const
+{
+    const QString account = openAccountDialog(pid);
     const QRect button(kPictureButton - QPoint(30, 10), QSize(60, 20));
-    if (!waitUntil([&] { return windowRect(account).isValid(); }, kWindowWaitMs)
-        || !waitUntil([&] { return drawn(windowPart(account, button)); }, kWindowWaitMs) || !stillWindow(account)
-        || !click(account, kPictureButton))
+    if (account.isEmpty() || !waitUntil([&] { return drawn(windowPart(account, button)); }, kWindowWaitMs)
+        || !stillWindow(account) || !click(account, kPictureButton))
         return QString();
     const QString dialog = pid + kPictureSize;
     const bool shown = waitUntil([&] { return windowRect(dialog).isValid(); }, kWindowWaitMs)

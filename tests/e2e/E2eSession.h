@@ -166,8 +166,12 @@ public:
     // Starts a client signed on as the demo user without a link, logging into the named main log; waits until the
     // hall has read its room list and the window is on the screen. Null when it did not get there.
     std::unique_ptr<QProcess> enterHall(const QString &log, const QStringList &more = {});
-    // The own-picture dialog of a client in the hall, opened as a user opens it: the head bar's main menu, its
-    // personal information, then the account dialog's "Change picture...". The dialog's target (pid@562x383) once
+    // The account dialog (564 x 383) of a client in the hall, opened afresh as a user opens it: the head bar's main
+    // menu, then its personal information. Its target (pid@564x383) once the window is there, its page perhaps
+    // still loading; empty when a step failed.
+    [[nodiscard]] static QString openAccountDialog(const QString &pid);
+    // The own-picture dialog of a client in the hall, opened as a user opens it: the account dialog, then its
+    // "Change picture...". The dialog's target (pid@562x383) once
     // it is drawn and stands still; empty when a step failed.
     [[nodiscard]] QString openOwnPictureDialog(const QString &pid) const;
     // In the open own-picture dialog: its choose button, then the file's name (letters, digits and dots) typed

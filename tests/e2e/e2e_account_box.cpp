@@ -23,13 +23,6 @@ constexpr int kWaitMs = 20000;
 // The place of a box went wrong in most openings but not all: enough openings that one goes wrong for sure.
 constexpr int kOpenings = 8;
 
-// The main window's tool-bar drop-down (1024-pixel window, 193 pixels from its right edge, 12 from its top) and
-// its first entries, 25 pixels each: the personal information, then the settings.
-constexpr int kMenuButtonX = 1024 - 193 + 87 + 9;
-constexpr int kMenuButtonY = 12 + 9;
-constexpr int kMenuEntryX = 40;
-constexpr int kPersonalInfoY = 12;
-
 // The account dialog (564 x 383): the birth date's field on the Profile tab, the Apply button in the footer, the
 // close button at the right end of the title bar.
 const QString kAccountSize = QStringLiteral("@564x383");
@@ -69,22 +62,9 @@ class e2e_account_box : public QObject
     // birth date; false when a step failed.
     bool openDialog()
     {
-        const QRect window = E2eSession::windowRect(m_pid);
-        if (!window.isValid() || !E2eSession::click(m_pid, QPoint(kMenuButtonX, kMenuButtonY)))
-            return false;
-        QRect menu;
-        if (!E2eSession::waitUntil([&] { return (menu = E2eSession::popupRect(m_pid)).isValid(); }, kWaitMs)) {
-            qWarning("the main menu did not open");
-            return false;
-        }
-        if (!E2eSession::click(m_pid, menu.topLeft() - window.topLeft() + QPoint(kMenuEntryX, kPersonalInfoY)))
-            return false;
-        if (!E2eSession::waitUntil([&] { return E2eSession::windowRect(dialog()).isValid(); }, kWaitMs)) {
-            qWarning("the account dialog did not open");
-            return false;
-        }
-        return E2eSession::waitUntil(
-                   [&] { return E2eSession::drawn(m_session->windowPart(dialog(), kBirthDateField)); }, kWaitMs)
+        return E2eSession::openAccountDialog(m_pid) == dialog()
+            && E2eSession::waitUntil(
+                [&] { return E2eSession::drawn(m_session->windowPart(dialog(), kBirthDateField)); }, kWaitMs)
             && m_session->stillWindow(dialog());
     }
 
