@@ -43,6 +43,9 @@ constexpr QPoint kPictureButton { 113 + 16 + 40, 30 + 12 + 8 * 28 + 14 };
 // The picture dialog (562 x 383): the footer's choose button on the left.
 const QString kPictureSize = QStringLiteral("@562x383");
 constexpr QPoint kChooseButton { 12 + 50, 383 - 1 - 22 };
+// In the hall: the tab of the user's own rooms, and the Enter button of Demo's room, the second of them.
+constexpr QPoint kMyRoomsTab { 246, 132 };
+constexpr QPoint kDemosRoomEnter { 710, 192 };
 
 } // namespace
 
@@ -123,6 +126,16 @@ QRect E2eSession::popupRect(const QString &pid)
 QRect E2eSession::boxRect(const QString &pid)
 {
     return toolPlace({ QStringLiteral("-box"), QStringLiteral("where"), pid });
+}
+
+bool E2eSession::leaveAndEnterDemosRoom(const QString &pid, const QString &log) const
+{
+    if (clickLeaveRoom(pid) != 0
+        || !waitUntil([&] { return logHas(log, QStringLiteral("mainframe::on_logoutRoom")); }, kWindowWaitMs)) {
+        qWarning("the room was not left");
+        return false;
+    }
+    return stillWindow(pid) && click(pid, kMyRoomsTab) && stillWindow(pid) && click(pid, kDemosRoomEnter);
 }
 
 QString E2eSession::openAccountDialog(const QString &pid)

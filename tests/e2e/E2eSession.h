@@ -166,6 +166,10 @@ public:
     // Starts a client signed on as the demo user without a link, logging into the named main log; waits until the
     // hall has read its room list and the window is on the screen. Null when it did not get there.
     std::unique_ptr<QProcess> enterHall(const QString &log, const QStringList &more = {});
+    // Leaves the room the client is in by the head bar's button and enters Demo's room (1005), the second of the
+    // user's own rooms, again from the hall with its Enter button, as a user goes out and back in; once the hall
+    // stood still between. False when a step failed; the room's entry is for the caller to await.
+    [[nodiscard]] bool leaveAndEnterDemosRoom(const QString &pid, const QString &log) const;
     // The account dialog (564 x 383) of a client in the hall, opened afresh as a user opens it: the head bar's main
     // menu, then its personal information. Its target (pid@564x383) once the window is there, its page perhaps
     // still loading; empty when a step failed.

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using halvi::test::E2eSession;
@@ -166,7 +167,7 @@ class e2e_quit : public QObject
     }
 
     // Gives the box the keyboard focus as a user's hand does, and types into it; false when a step failed.
-    bool focusBox(const QString &pid, Box box)
+    bool focusBox(const QString &pid, Box box, uint32_t zone, qulonglong group)
     {
         switch (box) {
         case Box::RoomChat: {
@@ -176,7 +177,7 @@ class e2e_quit : public QObject
             // The line goes out with Return and the box keeps the focus for the next one.
             if (!E2eSession::press(pid, QStringLiteral("Return")))
                 return false;
-            const QString sent = QStringLiteral("ZelAudioClientApp::sendChat(1001, 1001001, \"hello\")");
+            const QString sent = QStringLiteral("ZelAudioClientApp::sendChat(%1, %2, \"hello\")").arg(zone).arg(group);
             if (!E2eSession::waitUntil([&] { return m_session->callLogLines().contains(sent); }, kWaitMs)) {
                 qWarning("the line typed into the room chat was not sent");
                 return false;
@@ -295,18 +296,27 @@ private slots:
         QTest::addColumn<Box>("box");
         QTest::addColumn<uint32_t>("zone");
         QTest::addColumn<qulonglong>("group");
-        QTest::newRow("close button, room chat") << Road::CloseButton << Box::RoomChat << 1001u << 1001001ull;
+        // The room left for the hall and entered again before the box takes the focus.
+        QTest::addColumn<bool>("reentered");
+        QTest::newRow("close button, room chat") << Road::CloseButton << Box::RoomChat << 1001u << 1001001ull << false;
         QTest::newRow("window manager close, live-video chat")
-            << Road::WindowManagerClose << Box::LiveChat << 1003u << 1003ull;
-        QTest::newRow("menu exit, notice editor") << Road::MenuExit << Box::NoticeEditor << 1001u << 1001001ull;
-        QTest::newRow("alt+f4, notice editor") << Road::AltF4 << Box::NoticeEditor << 1001u << 1001001ull;
-        QTest::newRow("alt+f4, room chat") << Road::AltF4 << Box::RoomChat << 1001u << 1001001ull;
+            << Road::WindowManagerClose << Box::LiveChat << 1003u << 1003ull << false;
+        QTest::newRow("menu exit, notice editor")
+            << Road::MenuExit << Box::NoticeEditor << 1001u << 1001001ull << false;
+        QTest::newRow("alt+f4, notice editor") << Road::AltF4 << Box::NoticeEditor << 1001u << 1001001ull << false;
+        QTest::newRow("alt+f4, room chat") << Road::AltF4 << Box::RoomChat << 1001u << 1001001ull << false;
         QTest::newRow("window manager close, private chat")
-            << Road::WindowManagerClose << Box::PrivateChat << 1001u << 1001001ull;
-        QTest::newRow("change user, broadcast box") << Road::ChangeUser << Box::Broadcast << 1001u << 1001001ull;
-        QTest::newRow("change user, room chat") << Road::ChangeUser << Box::RoomChat << 1001u << 1001001ull;
-        QTest::newRow("tray exit, room chat") << Road::TrayExit << Box::RoomChat << 1001u << 1001001ull;
-        QTest::newRow("service sign-out, room chat") << Road::ServiceSignOut << Box::RoomChat << 1001u << 1001001ull;
+            << Road::WindowManagerClose << Box::PrivateChat << 1001u << 1001001ull << false;
+        QTest::newRow("change user, broadcast box")
+            << Road::ChangeUser << Box::Broadcast << 1001u << 1001001ull << false;
+        QTest::newRow("change user, room chat") << Road::ChangeUser << Box::RoomChat << 1001u << 1001001ull << false;
+        QTest::newRow("tray exit, room chat") << Road::TrayExit << Box::RoomChat << 1001u << 1001001ull << false;
+        QTest::newRow("close button, room chat, room entered again")
+            << Road::CloseButton << Box::RoomChat << 1005u << 1005ull << true;
+        QTest::newRow("alt+f4, room chat, room entered again")
+            << Road::AltF4 << Box::RoomChat << 1005u << 1005ull << true;
+        QTest::newRow("service sign-out, room chat")
+            << Road::ServiceSignOut << Box::RoomChat << 1001u << 1001001ull << false;
     }
 
     void quitsWithTheFocusInABox()
@@ -315,6 +325,7 @@ private slots:
         QFETCH(Box, box);
         QFETCH(uint32_t, zone);
         QFETCH(qulonglong, group);
+        QFETCH(bool, reentered);
         m_session = std::make_unique<E2eSession>();
         QVERIFY(m_session->isValid());
         QVERIFY(m_session->changeWorld([box, road](QJsonObject &world) { stillWorld(world, box, road); }));
@@ -339,8 +350,20 @@ private slots:
             (void)m_session->stillWindow(pid, { kLiveVideo, kBottomBar });
         else
             QVERIFY(m_session->stillWindow(pid, { kBottomBar }));
+        if (reentered) {
+            const auto entries = [&] {
+                const QString entry = QStringLiteral("ZelAudioClientApp::enterZone(");
+                const QString zoneArgument = QStringLiteral(", %1, ").arg(zone);
+                const QStringList lines = m_session->callLogLines();
+                return std::count_if(lines.begin(), lines.end(),
+                    [&](const QString &line) { return line.startsWith(entry) && line.contains(zoneArgument); });
+            };
+            QVERIFY(m_session->leaveAndEnterDemosRoom(pid, kLog));
+            E2E_WAIT(entries() == 2, kWaitMs);
+            QVERIFY(m_session->stillWindow(pid, { kBottomBar }));
+        }
         QCOMPARE(E2eSession::xtool({ QStringLiteral("focus"), pid }), 0);
-        QVERIFY(focusBox(pid, box));
+        QVERIFY(focusBox(pid, box, zone, group));
         QVERIFY(m_session->saveScreen(QStringLiteral("e2e_quit_%1.png").arg(rowName())));
 
         QVERIFY(takeRoad(pid, road));

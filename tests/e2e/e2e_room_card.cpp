@@ -188,12 +188,7 @@ private slots:
 
         // Out to the hall and into the room again through its Enter button among the user's own rooms.
         const int sofiaBefore = said(sofia);
-        QCOMPARE(E2eSession::clickLeaveRoom(pid), 0);
-        E2E_WAIT(m_session->logHas(log, QStringLiteral("mainframe::on_logoutRoom")), kWaitMs);
-        QVERIFY(m_session->stillWindow(pid));
-        QVERIFY(E2eSession::click(pid, kMyRooms));
-        QVERIFY(m_session->stillWindow(pid));
-        QVERIFY(E2eSession::click(pid, kDemosRoomEnter));
+        QVERIFY(m_session->leaveAndEnterDemosRoom(pid, log));
         E2E_WAIT(zoneEntries() == 2, kWaitMs);
         // Sofia is on the card again, behind the notice.
         E2E_WAIT(said(sofia) > sofiaBefore, kWaitMs);
@@ -259,13 +254,10 @@ private:
         }));
     }
 
-    // In the main window: the pane above the room chat, the tabs of the chat's pane bar below it, and in the
-    // hall the tab of the user's own rooms and the Enter button of Demo's room, the second of them.
+    // In the main window: the pane above the room chat and the tabs of the chat's pane bar below it.
     static constexpr QRect kPane { 262, 46, 760, 246 };
     static constexpr QPoint kNoticeTab { 319, 307 };
     static constexpr QPoint kCardTab { 445, 307 };
-    static constexpr QPoint kMyRooms { 246, 132 };
-    static constexpr QPoint kDemosRoomEnter { 710, 192 };
 
     std::unique_ptr<E2eSession> m_session;
 };
