@@ -128,6 +128,15 @@ QRect E2eSession::boxRect(const QString &pid)
     return toolPlace({ QStringLiteral("-box"), QStringLiteral("where"), pid });
 }
 
+int E2eSession::zoneEntries(uint32_t zone) const
+{
+    const QString entry = QStringLiteral("ZelAudioClientApp::enterZone(");
+    const QString zoneArgument = QStringLiteral(", %1, ").arg(zone);
+    const QStringList lines = callLogLines();
+    return int(std::count_if(lines.begin(), lines.end(),
+        [&](const QString &line) { return line.startsWith(entry) && line.contains(zoneArgument); }));
+}
+
 bool E2eSession::leaveAndEnterDemosRoom(const QString &pid, const QString &log) const
 {
     if (clickLeaveRoom(pid) != 0

@@ -166,6 +166,8 @@ public:
     // Starts a client signed on as the demo user without a link, logging into the named main log; waits until the
     // hall has read its room list and the window is on the screen. Null when it did not get there.
     std::unique_ptr<QProcess> enterHall(const QString &log, const QStringList &more = {});
+    // How many times the clients asked the engine into the zone, by the call log.
+    int zoneEntries(uint32_t zone) const;
     // Leaves the room the client is in by the head bar's button and enters Demo's room (1005), the second of the
     // user's own rooms, again from the hall with its Enter button, as a user goes out and back in; once the hall
     // stood still between. False when a step failed; the room's entry is for the caller to await.

@@ -351,15 +351,8 @@ private slots:
         else
             QVERIFY(m_session->stillWindow(pid, { kBottomBar }));
         if (reentered) {
-            const auto entries = [&] {
-                const QString entry = QStringLiteral("ZelAudioClientApp::enterZone(");
-                const QString zoneArgument = QStringLiteral(", %1, ").arg(zone);
-                const QStringList lines = m_session->callLogLines();
-                return std::count_if(lines.begin(), lines.end(),
-                    [&](const QString &line) { return line.startsWith(entry) && line.contains(zoneArgument); });
-            };
             QVERIFY(m_session->leaveAndEnterDemosRoom(pid, kLog));
-            E2E_WAIT(entries() == 2, kWaitMs);
+            E2E_WAIT(m_session->zoneEntries(zone) == 2, kWaitMs);
             QVERIFY(m_session->stillWindow(pid, { kBottomBar }));
         }
         QCOMPARE(E2eSession::xtool({ QStringLiteral("focus"), pid }), 0);

@@ -189,7 +189,7 @@ private slots:
         // Out to the hall and into the room again through its Enter button among the user's own rooms.
         const int sofiaBefore = said(sofia);
         QVERIFY(m_session->leaveAndEnterDemosRoom(pid, log));
-        E2E_WAIT(zoneEntries() == 2, kWaitMs);
+        E2E_WAIT(m_session->zoneEntries(kZone) == 2, kWaitMs);
         // Sofia is on the card again, behind the notice.
         E2E_WAIT(said(sofia) > sofiaBefore, kWaitMs);
         QVERIFY(m_session->stillWindow(pid));
@@ -242,16 +242,6 @@ private:
     {
         const QImage pane = m_session->windowPart(pid, kPane);
         return !pane.isNull() && hasSquareOf(pane, pictureColour(1), 8) && hasSquareOf(pane, pictureColour(2), 8);
-    }
-
-    // How many times the client asked the engine into the room.
-    int zoneEntries() const
-    {
-        const QStringList lines = m_session->callLogLines();
-        return int(std::count_if(lines.begin(), lines.end(), [](const QString &line) {
-            return line.startsWith(QStringLiteral("ZelAudioClientApp::enterZone("))
-                && line.contains(QStringLiteral(", %1, ").arg(kZone));
-        }));
     }
 
     // In the main window: the pane above the room chat and the tabs of the chat's pane bar below it.
