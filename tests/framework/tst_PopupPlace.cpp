@@ -144,6 +144,34 @@ private slots:
         QCOMPARE(PopupPlace::screenArea(&window), area);
     }
 
+    // On a display of two screens, a widget and a point belong to the screen they stand on or by, not to the
+    // primary one. Run on an X server of two screens (see the tests' CMakeLists); skipped on a single screen.
+    void screenAreaOnASecondScreen()
+    {
+        const QList<QScreen *> screens = QGuiApplication::screens();
+        if (screens.size() < 2)
+            QSKIP("one screen only");
+        const QRect primary = QGuiApplication::primaryScreen()->geometry();
+        const QScreen *second = nullptr;
+        QPoint inside;
+        for (const QScreen *screen : screens) {
+            const QPoint corner = screen->geometry().bottomRight() - QPoint(5, 5);
+            if (screen != QGuiApplication::primaryScreen() && !primary.contains(corner)) {
+                second = screen;
+                inside = corner;
+            }
+        }
+        QVERIFY2(second, "no screen reaches past the primary one");
+        QWidget window;
+        window.setGeometry(QRect(inside - QPoint(50, 40), QSize(100, 80)));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(PopupPlace::screenArea(&window), second->availableGeometry());
+        QCOMPARE(PopupPlace::screenArea(inside), second->availableGeometry());
+        // Just past that screen's corner, off every screen: still that screen.
+        QCOMPARE(PopupPlace::screenArea(inside + QPoint(40, 40)), second->availableGeometry());
+    }
+
     void overWindow()
     {
         QFETCH(QRect, window);
