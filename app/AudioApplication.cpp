@@ -6,6 +6,7 @@
 #include "engine/include/CustomEvents.h"
 #include "engine/include/NoticeReader.h"
 #include "framework/IMainWnd.h"
+#include "framework/PopupPlace.h"
 #include "zelui/ZelResourceManager.h"
 #include "zelui/ZelTheme.h"
 
@@ -13,7 +14,6 @@
 #include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QTranslator>
 #include <QUrl>
 #include <QWidget>
@@ -274,14 +274,8 @@ void AudioApplication::centerOnCursorScreen(QWidget *widget)
 {
     if (!widget)
         return;
-    const QPoint cursor = QCursor::pos();
-    QScreen *screen = QGuiApplication::screenAt(cursor);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
     // QRect's right() and bottom() are inclusive, as the formula wants them.
-    const QRect area = screen->availableGeometry();
+    const QRect area = PopupPlace::screenArea(QCursor::pos());
     if (area.right() < area.left() || area.bottom() < area.top())
         return;
     const QRect own = widget->frameGeometry();

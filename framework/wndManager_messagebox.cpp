@@ -5,9 +5,7 @@
 #include "platform/NativeWindows.h"
 
 #include <QApplication>
-#include <QDesktopWidget>
 #include <QPointer>
-#include <QScreen>
 #include <QWindow>
 
 namespace {
@@ -32,9 +30,7 @@ void placeOver(QWidget *box, const QWidget *parent)
         return;
     const QRect shown = shownPlace(window);
     // The screen the window is on where it really stands.
-    const QScreen *screen = QGuiApplication::screenAt(shown.center());
-    const QRect area = screen ? screen->availableGeometry() : QApplication::desktop()->availableGeometry(window);
-    box->move(PopupPlace::overWindow(shown, box->size(), area));
+    box->move(PopupPlace::overWindow(shown, box->size(), PopupPlace::screenArea(shown.center())));
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QBitmap>
 #include <QCursor>
-#include <QDesktopWidget>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -212,8 +211,8 @@ void SliderWidget::showSlider(uint type, int x, int y)
     // Every type stands on its button alike: centred on the anchor, the point at the foot of the picture on it,
     // as far as the screen of the window it belongs to lets it.
     const QWidget *window = parentWidget() ? parentWidget() : this;
-    move(PopupPlace::besideButton(QRect(QPoint(x, y), QSize(0, 0)), size(), x - width() / 2, true,
-        QApplication::desktop()->availableGeometry(window)));
+    move(PopupPlace::besideButton(
+        QRect(QPoint(x, y), QSize(0, 0)), size(), x - width() / 2, true, PopupPlace::screenArea(window)));
     setFocusIn(1);
     restartHideTimer();
     raise();

@@ -27,9 +27,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDesktopWidget>
 #include <QFileInfo>
-#include <QScreen>
 #include <QVariantMap>
 #include <QWebElement>
 #include <QWebFrame>
@@ -258,8 +256,7 @@ QPoint roomLogic::bottomMenuPoint(const QString &buttonId, const QSize &menuSize
     const QRect button = shown.isEmpty() ? fallbackButton : shown;
     // Under the button, or above it where the screen ends first, inside the screen the room stands on.
     const QWidget *onScreen = shown.isEmpty() ? m_roomView : m_bottomView;
-    return PopupPlace::besideButton(
-        button, menuSize, button.left(), false, QApplication::desktop()->availableGeometry(onScreen));
+    return PopupPlace::besideButton(button, menuSize, button.left(), false, PopupPlace::screenArea(onScreen));
 }
 
 void roomLogic::exit_room()
@@ -343,11 +340,9 @@ void roomLogic::btn_audio_check_click()
     auto *setting = new ZelAction(kAudioSettingId, 0, 0, GetString(QStringLiteral("IDS_AUDIO_SETTING")), m_roomView);
     menu.addAction(check);
     menu.addAction(setting);
-    // Without the bar's button the menu stands by the room's bottom-left corner, as if a button were there.
-    const QPoint corner = m_roomView->mapToGlobal(m_roomView->rect().bottomLeft());
-    const QRect fallback(
-        QPoint(corner.x() + kAudioMenuShift, corner.y() - 16), QPoint(corner.x() + kAudioMenuShift, corner.y() - 9));
-    QAction *chosen = menu.exec(bottomMenuPoint(QStringLiteral("audiocheck"), menu.sizeHint(), fallback));
+    // Without the bar's button the menu stands by the room's foot, as if the button were there.
+    QAction *chosen = menu.exec(bottomMenuPoint(
+        QStringLiteral("audiocheck"), menu.sizeHint(), PopupPlace::footButton(m_roomView, kAudioMenuShift)));
     const uint32_t id = chosen ? static_cast<ZelAction *>(chosen)->menuId() : 0;
     delete check;
     delete setting;

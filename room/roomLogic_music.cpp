@@ -10,6 +10,7 @@
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppClock.h"
 #include "framework/GetString.h"
+#include "framework/PopupPlace.h"
 #include "framework/ZelAction.h"
 #include "room/roomWidget.h"
 #include "zelui/UIMenu.h"
@@ -278,11 +279,9 @@ void roomLogic::btn_play_device_click()
         return;
     }
 
-    // Without the bar's button the menu stands by the room's bottom-left corner, as if a button were there.
-    const QPoint corner = m_roomView->mapToGlobal(m_roomView->rect().bottomLeft());
-    const QRect fallback(
-        QPoint(corner.x() + kSourceMenuShift, corner.y() - 12), QPoint(corner.x() + kSourceMenuShift, corner.y() - 9));
-    QAction *chosen = menu.exec(bottomMenuPoint(QStringLiteral("musicsource"), menu.sizeHint(), fallback));
+    // Without the bar's button the menu stands by the room's foot, as if the button were there.
+    QAction *chosen = menu.exec(bottomMenuPoint(
+        QStringLiteral("musicsource"), menu.sizeHint(), PopupPlace::footButton(m_roomView, kSourceMenuShift)));
     if (!chosen)
         return;
     const uint32_t id = static_cast<ZelAction *>(chosen)->menuId();

@@ -5,13 +5,12 @@
 #include "framework/AppAccess.h"
 #include "framework/GetString.h"
 #include "framework/PageDialog.h"
+#include "framework/PopupPlace.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
 #include "zelui/UIRichEdit.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QScreen>
 
 #include <utility>
 #include <vector>
@@ -77,9 +76,9 @@ void roombroadcast_widget::show()
         raise();
         return;
     }
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->availableGeometry();
+    // Over the screen of the window it belongs to; one of its own opens on the primary screen.
+    const QRect area = PopupPlace::screenArea(parentWidget());
+    if (!area.isEmpty()) {
         const int right = area.left() + area.width() - 1;
         const int bottom = area.top() + area.height() - 1;
         move((area.left() + right) / 2 - width() / 2, (area.top() + bottom) / 2 - height() / 2);

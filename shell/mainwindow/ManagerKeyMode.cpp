@@ -5,6 +5,7 @@
 #include "app/StoredHotkey.h"
 #include "framework/GetString.h"
 #include "framework/IMainWnd.h"
+#include "framework/PopupPlace.h"
 #include "framework/SettingsNotKept.h"
 #include "framework/wndManager.h"
 #include "platform/VirtualKeyMap.h"
@@ -14,7 +15,6 @@
 #include <QEvent>
 #include <QKeySequence>
 #include <QRadioButton>
-#include <QScreen>
 
 #include <mutex>
 
@@ -163,12 +163,10 @@ void ManagerKeyMode::placeUnderParent()
     QWidget *owner = parentWidget();
     if (!owner)
         return;
+    // Under the owner's foot, or, where the screen ends first, above the row of its bottom bar.
     const QPoint edge = owner->mapToGlobal(QPoint(owner->width() / 2, owner->height()));
-    int top = edge.y();
-    QScreen *screen = owner->screen();
-    if (screen && top + height() > screen->availableGeometry().bottom() + 1)
-        top = edge.y() - height() + 1 - kAboveEdgeGap;
-    move(edge.x() - width() / 2, top);
+    const QRect barRow(QPoint(edge.x(), edge.y() - kAboveEdgeGap + 1), QPoint(edge.x(), edge.y() - 1));
+    move(PopupPlace::besideButton(barRow, size(), edge.x() - width() / 2, false, PopupPlace::screenArea(owner)));
 }
 
 void ManagerKeyMode::closeAndStore()

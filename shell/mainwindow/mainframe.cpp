@@ -16,6 +16,7 @@
 #include "framework/GetString.h"
 #include "framework/ObjectHandleMap.h"
 #include "framework/PageDialog.h"
+#include "framework/PopupPlace.h"
 #include "framework/SkinNames.h"
 #include "live/gameplayProxy.h"
 #include "platform/HostMessageTypes.h"
@@ -30,13 +31,10 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDataStream>
-#include <QDesktopWidget>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QRect>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 #include <QtEndian>
@@ -65,7 +63,7 @@ mainframe::mainframe(QWidget *parent)
     m_roomView.setParentWnd(this);
     m_roomView.setObjectName(QStringLiteral("Room"));
     m_roomView.setStyleSheet(QStringLiteral("QWidget#Room{background-color:transparent;}"));
-    m_trayMenu = new UIMenu(QApplication::desktop());
+    m_trayMenu = new UIMenu();
 
     // Read by the title bar: where the caption sits (corner coordinates) and its fixed size.
     setProperty("capital.margin", QRect(QPoint(-1, 12), QPoint(2, 46)));
@@ -87,8 +85,8 @@ mainframe::mainframe(QWidget *parent)
 
     connect(&m_roomView, &roomWidget::switch2room, this, &mainframe::showroom);
     // Leaving the room closes the compose window of its broadcasts.
-    connect(&m_roomView, &roomWidget::close_room_broadcast, broadcastmgr::instance(),
-        &broadcastmgr::closeRoomBroadcastWnd);
+    connect(
+        &m_roomView, &roomWidget::close_room_broadcast, broadcastmgr::instance(), &broadcastmgr::closeRoomBroadcastWnd);
     connect(&m_roomView, &roomWidget::room_broadcast_answered, broadcastmgr::instance(),
         &broadcastmgr::roomBroadcastAnswered);
     connect(&m_roomView, &roomWidget::switch2room, &m_hallView, &hallWidget::stop_mumplay);
@@ -146,12 +144,9 @@ void mainframe::display_change(uint, uint)
 
 void mainframe::fitToScreen()
 {
-    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    const QRect area = PopupPlace::screenArea(QCursor::pos());
+    if (area.isEmpty())
         return;
-    const QRect area = screen->availableGeometry();
     if (area.width() <= 1024 || area.height() < 768) {
         setMinimumSize(960, 700);
         if (area.width() < width() || area.height() < height()) {
@@ -302,12 +297,9 @@ void mainframe::keyPressEvent(QKeyEvent *event)
 
 QSize mainframe::defaultSize()
 {
-    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    const QRect area = PopupPlace::screenArea(QCursor::pos());
+    if (area.isEmpty())
         return QSize(1024, 768);
-    const QRect area = screen->availableGeometry();
     if (area.width() <= 1024 || area.height() < 768)
         return QSize(960, 700);
     return QSize(1024, 768);

@@ -14,6 +14,7 @@
 #include "app/HookPlayerList.h"
 #include "app/StoredHotkey.h"
 #include "framework/GetString.h"
+#include "framework/PopupPlace.h"
 #include "framework/ZelAction.h"
 #include "framework/wndManager.h"
 #include "room/roomLogic.h"
@@ -474,8 +475,7 @@ private slots:
         room().move(screen.left(), foot - room().height() + 1);
         const QPoint corner = room().mapToGlobal(room().rect().bottomLeft());
         QCOMPARE(corner.y(), foot);
-        checkSourceMenuBeside(
-            QRect(QPoint(corner.x(), corner.y() - 12), QPoint(corner.x() + room().width(), corner.y() - 9)), screen);
+        checkSourceMenuBeside(PopupPlace::footRow(&room()), screen);
     }
 
     // Choosing the hint shows why there is no player; choosing a player while all sound plays switches to it.

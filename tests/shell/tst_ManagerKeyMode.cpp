@@ -337,25 +337,39 @@ private slots:
     {
         QTest::addColumn<QRect>("parent");
         QTest::addColumn<bool>("below");
+        // Where the dialog meets the screen's side: 0 centred under the room, -1 at the left edge, 1 at the right.
+        QTest::addColumn<int>("side");
 
-        QTest::newRow("room high on the screen") << QRect(100, 80, 400, 200) << true;
+        QTest::newRow("room high on the screen") << QRect(100, 80, 400, 200) << true << 0;
         // The room's bottom edge close to the screen's bottom: the dialog opens above that edge.
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        QTest::newRow("room at the bottom of the screen") << QRect(100, screen.bottom() - 240, 400, 220) << false;
+        QTest::newRow("room at the bottom of the screen") << QRect(100, screen.bottom() - 240, 400, 220) << false << 0;
+        // A room mostly off the screen's side: the dialog stays whole on the screen.
+        QTest::newRow("room past the left edge") << QRect(screen.left() - 300, 80, 400, 200) << true << -1;
+        QTest::newRow("room past the right edge") << QRect(screen.right() - 150, 80, 400, 200) << true << 1;
+        QTest::newRow("room past the bottom-right corner")
+            << QRect(screen.right() - 150, screen.bottom() - 240, 400, 220) << false << 1;
     }
 
     void placement()
     {
         QFETCH(QRect, parent);
         QFETCH(bool, below);
+        QFETCH(int, side);
 
         m_room->setGeometry(parent);
         QTRY_COMPARE(m_room->geometry(), parent);
         ManagerKeyMode dialog(0, 0x71, QStringLiteral("F2"), m_room.get());
         open(dialog);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         const QPoint edge = m_room->mapToGlobal(QPoint(m_room->width() / 2, m_room->height()));
         const QRect placed = dialog.frameGeometry();
-        QCOMPARE(placed.left(), edge.x() - dialog.width() / 2);
+        if (side == 0)
+            QCOMPARE(placed.left(), edge.x() - dialog.width() / 2);
+        else if (side < 0)
+            QCOMPARE(placed.left(), screen.left());
+        else
+            QCOMPARE(placed.right(), screen.right());
         if (below)
             QCOMPARE(placed.top(), edge.y());
         else
