@@ -91,6 +91,19 @@ bool CEnsureSingleInst::Create(
     if (m_notifyThread.joinable())
         return true;
 
+    // A client that ends gives the guard up; one that did so between our look and our hand-over refused it, and
+    // this start looks again, now to find no running client.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const StartRole role = takeOrHandOver(guiThread, activateMessage, paramMessage, handler);
+        if (role != StartRole::Refused)
+            return role == StartRole::Running;
+    }
+    return false;
+}
+
+CEnsureSingleInst::StartRole CEnsureSingleInst::takeOrHandOver(
+    QThread *guiThread, quint32 activateMessage, quint32 paramMessage, const MessageHandler &handler)
+{
     auto state = std::make_shared<NotifyState>();
     state->blockMutex = m_mutex;
     CrossProcessEvent::Result activate;
@@ -101,20 +114,24 @@ bool CEnsureSingleInst::Create(
         qDebug("--------EnsureSingleInst create SINGLE_INSTANCE_EVENT----------------");
         activate = state->activateEvent.create(kActivateEventName);
         if (activate == CrossProcessEvent::Result::Failed)
-            return false;
+            return StartRole::Failed;
         qDebug("--------EnsureSingleInst create SINGLE_PROCESSPARAM_EVENT----------------");
         param = state->paramEvent.create(kParamEventName);
     }
     if (param == CrossProcessEvent::Result::Failed) {
         // Without it this process could neither hand over nor hear later starts.
         qDebug("--------EnsureSingleInst create SINGLE_PROCESSPARAM_EVENT failed----------------");
-        return false;
+        return StartRole::Failed;
     }
     if (param == CrossProcessEvent::Result::Opened) {
         m_state = std::move(state);
-        m_state->activateEvent.set();
+        if (!m_state->activateEvent.set()) {
+            qDebug("--------EnsureSingleInst the running client ended before the hand-over----------------");
+            closeObjects();
+            return StartRole::Refused;
+        }
         NotifyProcessParam();
-        return false;
+        return StartRole::HandedOver;
     }
 
     qDebug("--------EnsureSingleInst CreateParamMapInfo----------------");
@@ -122,11 +139,11 @@ bool CEnsureSingleInst::Create(
 
     state->activateMessage = activateMessage;
     state->paramMessage = paramMessage;
-    state->handler = std::move(handler);
+    state->handler = handler;
 
     qDebug("--------EnsureSingleInst Create ShutdownEvent----------------");
     if (!state->shutdownEvent.isValid())
-        return false;
+        return StartRole::Failed;
 
     qDebug("--------EnsureSingleInst Create NotifyThread ----------------");
     // Messages reach the GUI thread through an object living there; deleting it drops what was not delivered.
@@ -146,10 +163,10 @@ bool CEnsureSingleInst::Create(
         state->receiver = nullptr;
         delete m_receiver;
         m_receiver = nullptr;
-        return false;
+        return StartRole::Failed;
     }
     m_state = std::move(state);
-    return true;
+    return StartRole::Running;
 }
 
 bool CEnsureSingleInst::NotifyProcessParam()

@@ -17,7 +17,8 @@ class QThread;
 
 // Keeps one client running per user. The first client to start owns the guard and runs a notify thread;
 // a later start wakes it, hands it its command-line arguments through a small shared block and ends. The
-// notify thread hands "bring to front" and each argument to the GUI thread as messages.
+// notify thread hands "bring to front" and each argument to the GUI thread as messages. A client gives the
+// guard up (Stop) as soon as it begins to end, so that a start from then on becomes the running client.
 class CEnsureSingleInst
 {
 public:
@@ -61,6 +62,12 @@ public:
 
 private:
     struct NotifyState;
+    enum class StartRole { Running, HandedOver, Refused, Failed };
+
+    // One look for a running client: takes the guard, or hands this process's arguments over, or finds that the
+    // client it saw gave the guard up before the hand-over (Refused).
+    StartRole takeOrHandOver(
+        QThread *guiThread, quint32 activateMessage, quint32 paramMessage, const MessageHandler &handler);
 
     static void runNotifyThread(const std::shared_ptr<NotifyState> &state);
     static void readProcessParam(NotifyState &state);

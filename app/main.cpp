@@ -10,9 +10,11 @@
 #include "app/applicationLogic.h"
 #include "chat/ChatWindowFactories.h"
 #include "dialogs/DialogWindowFactories.h"
+#include "framework/IMainWnd.h"
 #include "framework/WebPluginFactory.h"
 #include "framework/wndManager.h"
 #include "platform/CrashHandler.h"
+#include "platform/QuitSignalWatcher.h"
 #include "platform/SoundPluginScan.h"
 #include "shell/ShellWindowFactories.h"
 
@@ -119,16 +121,26 @@ int main(int argc, char **argv)
     CLogManager::Log_Main_Append(0, u"PlatForm ver=%s.", kProgramVersion);
 
     auto crashHandler = std::make_unique<CrashHandler>(CLogManager::GetLogPath(false));
+    // A log-out, a shut-down or Ctrl+C ends the client as the tray menu's Exit does, so that it finishes its logs
+    // and settings and takes the live-video host program with it.
+    QuitSignalWatcher quitSignals;
+    QObject::connect(&quitSignals, &QuitSignalWatcher::quitRequested, &app, [&app](int signalNumber) {
+        CLogManager::Log_Main_Append(0, u"quit on signal %d.", signalNumber);
+        if (IMainWnd *main = app.getWndManager()->mainWndInterface())
+            main->quitWithoutQuestion();
+        else
+            QCoreApplication::exit(0);
+    });
 
     const int result = startClient(app, config);
 
+    // The guard is given up as soon as the client begins to end: a later start, or a client restarted for a
+    // change of user, must become the running client, not hand its arguments to this ending one.
+    CEnsureSingleInst::instance().Stop(3000);
     CLogManager::Log_Main_Append(0, u"******** _finish ****************.");
     app.uninitApp();
     crashHandler.reset();
     CLogManager::SetExitResult(1);
-    // The guard is given up before anything is started: a client restarted for a change of user must take it,
-    // not hand its arguments to this ending one.
-    CEnsureSingleInst::instance().Stop(3000);
     restartLauncher(app, config);
     CLogManager::Log_Main_Append(0, u"******** end ****************.");
     return result;

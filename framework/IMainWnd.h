@@ -34,4 +34,6 @@ public:
     virtual void checkUpdate(int origin) = 0;
     // The hall's version check was answered (false) or asked again (true).
     virtual void setUpdating(bool updating) = 0;
+    // Ends the program by the tray menu's Exit road without any question: the session or the machine is ending.
+    virtual void quitWithoutQuestion() = 0;
 };

@@ -7,6 +7,7 @@
 #include "wndManager.h"
 
 #include "platform/CrashHandler.h"
+#include "platform/QuitSignalWatcher.h"
 #include "platform/files/PrivateFolder.h"
 
 #include <QApplication>
@@ -35,6 +36,12 @@ int main(int argc, char *argv[])
 
     auto *windows = new wndManager(settings);
     QObject::connect(windows, &wndManager::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    // A log-out, a shut-down or Ctrl+C ends the host as the client's quit message does.
+    QuitSignalWatcher quitSignals;
+    QObject::connect(&quitSignals, &QuitSignalWatcher::quitRequested, &app, [](int signalNumber) {
+        qInfo().noquote() << "quit on signal " + QString::number(signalNumber);
+        QCoreApplication::quit();
+    });
 
     const QString logFolder = settings.logFolder();
     qInfo().noquote() << "logdir=" + logFolder;

@@ -24,6 +24,9 @@ namespace {
 
 // The Flash window's style when it is back in the pane: a visible pop-up that clips its siblings and children.
 constexpr quint32 kEmbeddedFlashStyle = 0x96000000;
+// How long a host still running when the proxy goes may take to end by itself; one told to quit needs a few
+// milliseconds.
+constexpr int kHostQuitMs = 2000;
 
 void logDropped(const tagIpcCall &call)
 {
@@ -40,11 +43,12 @@ gameplayProxyPrivate::gameplayProxyPrivate(gameplayProxy *owner)
 gameplayProxyPrivate::~gameplayProxyPrivate()
 {
     // No host can reach a proxy that is going away; hosts still running are ended and reaped here, since
-    // deleting a running process object would block on it anyway.
+    // deleting a running process object would block on it anyway. A host told to quit first gets the time to
+    // end by itself and finish its log.
     m_channel.close();
     for (Host &host : m_hosts) {
         QObject::disconnect(host.process, nullptr, m_owner, nullptr);
-        if (host.process->state() != QProcess::NotRunning) {
+        if (host.process->state() != QProcess::NotRunning && !host.process->waitForFinished(kHostQuitMs)) {
             host.process->kill();
             host.process->waitForFinished(3000);
         }

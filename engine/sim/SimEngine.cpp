@@ -42,6 +42,14 @@ QString failureKey(const QString &operation)
     return operation.contains(QLatin1String("::")) ? operation : QStringLiteral("ZelAudioClientApp::") + operation;
 }
 
+// Waits while the file the variable names exists, at most a minute, or until stop is set.
+void waitWhileHeld(const char *variable, const std::atomic<bool> *stop)
+{
+    const QString hold = qEnvironmentVariable(variable);
+    for (int i = 0; !hold.isEmpty() && i < 6000 && QFileInfo::exists(hold) && !(stop && *stop); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 } // namespace
 
 SimEngine &SimEngine::instance()
@@ -67,9 +75,7 @@ SimEngine::~SimEngine()
 
 void SimEngine::loadDefaultWorld()
 {
-    const QString hold = qEnvironmentVariable(kWorldHoldVariable);
-    for (int i = 0; !hold.isEmpty() && i < 6000 && QFileInfo::exists(hold) && !m_stopWorldRead; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    waitWhileHeld(kWorldHoldVariable, &m_stopWorldRead);
     if (m_stopWorldRead)
         return;
     SimWorld world;
@@ -157,6 +163,10 @@ void SimEngine::attach(Owner owner)
 
 void SimEngine::detach(Owner owner)
 {
+    if (owner == Owner::ClientApp && !qEnvironmentVariable(kReleaseHoldVariable).isEmpty()) {
+        m_callLog.appendToFile(QStringLiteral("release held"));
+        waitWhileHeld(kReleaseHoldVariable, nullptr);
+    }
     m_worker.dropOwner(owner);
     bool last = false;
     {

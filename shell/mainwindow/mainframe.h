@@ -57,6 +57,7 @@ public:
     // Whether the desktop offers a tray; tests of the tray roads replace the check.
     static void setTrayCheck(bool (*check)()) { s_trayAvailable = check; }
     void setUpdating(bool updating) override { m_updating = updating; }
+    void quitWithoutQuestion() override { quitEventLoop(); }
 
     UIMenu *mainMenu() { return &m_mainMenu; }
     UIMenu *trayMenu() const { return m_trayMenu; }

@@ -30,6 +30,7 @@ public:
     void showRoomBroadcastWnd(uint32_t, uint64_t, const QString &) override { }
     void checkUpdate(int) override { }
     void setUpdating(bool) override { }
+    void quitWithoutQuestion() override { }
 };
 
 // A main window that records the groups it is asked to enter.

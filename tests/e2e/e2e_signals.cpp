@@ -1,0 +1,135 @@
+// The signals that ask the real Halvi program to end: SIGTERM (a desktop's log-out, the machine's shut-down),
+// SIGINT (Ctrl+C) and SIGHUP (the terminal went away). The client leaves by its normal quit road, as the tray
+// menu's Exit does, without a question: exit code 0, its main log finished, its run recorded as a normal exit in
+// Tarvo.ini, and the live-video host program it started told to quit. The host program alone ends the same way.
+#include "E2eSession.h"
+#include "support/TestMain.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <csignal>
+#include <cstring>
+
+using halvi::test::E2eSession;
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+const QString kFinishLine = QStringLiteral("******** _finish ****************.");
+const QString kEndLine = QStringLiteral("******** end ****************.");
+// The client handled a heartbeat of its host: the host is connected and hears the client's quit message.
+const QString kHostBeat = QStringLiteral("gameplayProxyPrivate::invokeMethod, type=1007.");
+
+enum class Stage { LoginWindow, LiveRoom };
+
+// Whether the process has ended (reaped, or a zombie nobody reaped yet).
+bool processGone(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const int close = line.lastIndexOf(')');
+    return close >= 0 && line.mid(close + 2, 1) == "Z";
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Stage)
+
+class e2e_signals : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<E2eSession> m_session;
+
+    // The client in the demo world's live room with its host program connected; the host's pid in host.
+    std::unique_ptr<QProcess> enterLiveRoom(const QString &log, qint64 *host)
+    {
+        if (!m_session->useHostVideo(true))
+            return nullptr;
+        auto client = m_session->enterRoom(1003, 1003, log);
+        if (!client)
+            return nullptr;
+        const qint64 pid = client->processId();
+        if (!E2eSession::waitUntil(
+                [&] { return E2eSession::hostsOf(pid).size() == 1 && m_session->logHas(log, kHostBeat); }, kWaitMs))
+            return nullptr;
+        *host = E2eSession::hostsOf(pid).firstKey();
+        return client;
+    }
+
+private slots:
+    // The clients start as from a desktop, where no signal is ignored; a test runner may have started this suite
+    // in the background, with SIGINT ignored, which its children would keep.
+    void initTestCase()
+    {
+        struct sigaction standard;
+        std::memset(&standard, 0, sizeof standard);
+        standard.sa_handler = SIG_DFL;
+        sigemptyset(&standard.sa_mask);
+        for (int number : { SIGTERM, SIGINT, SIGHUP })
+            ::sigaction(number, &standard, nullptr);
+    }
+    void init()
+    {
+        m_session = std::make_unique<E2eSession>();
+        QVERIFY(m_session->isValid());
+    }
+    void cleanup() { m_session.reset(); }
+
+    void clientQuitsOnSignal_data()
+    {
+        QTest::addColumn<Stage>("stage");
+        QTest::addColumn<int>("number");
+        QTest::newRow("login window, SIGTERM") << Stage::LoginWindow << int(SIGTERM);
+        QTest::newRow("live room, SIGTERM") << Stage::LiveRoom << int(SIGTERM);
+        QTest::newRow("live room, SIGINT") << Stage::LiveRoom << int(SIGINT);
+        QTest::newRow("live room, SIGHUP") << Stage::LiveRoom << int(SIGHUP);
+    }
+    void clientQuitsOnSignal()
+    {
+        QFETCH(Stage, stage);
+        QFETCH(int, number);
+        const QString log = QStringLiteral("signal");
+        qint64 host = 0;
+        std::unique_ptr<QProcess> client = stage == Stage::LiveRoom
+            ? enterLiveRoom(log, &host)
+            : m_session->startUntilShown(
+                { QStringLiteral("-entranceApp") }, log, QStringLiteral("bRunFormPlatform=0."));
+        QVERIFY(client);
+        QCOMPARE(m_session->sandbox().exitResult(), QStringLiteral("0"));
+
+        QCOMPARE(::kill(pid_t(client->processId()), number), 0);
+        QVERIFY2(client->waitForFinished(kWaitMs), "the client did not end");
+        QCOMPARE(client->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(client->exitCode(), 0);
+        const QStringList messages = m_session->logMessages(log);
+        QVERIFY(messages.contains(QStringLiteral("quit on signal %1.").arg(number)));
+        QVERIFY(messages.contains(kFinishLine));
+        QCOMPARE(messages.value(messages.size() - 1), kEndLine);
+        QCOMPARE(m_session->sandbox().exitResult(), QStringLiteral("1"));
+        if (stage == Stage::LiveRoom) {
+            E2E_WAIT(processGone(host), kWaitMs);
+            QVERIFY2(m_session->hostLog(log).contains(QStringLiteral("gameshow quitcode=0")),
+                qPrintable(m_session->hostLog(log)));
+        }
+    }
+
+    // The host program alone gets a SIGTERM (its session ends first): it ends by its own quit road.
+    void hostQuitsOnSignal()
+    {
+        const QString log = QStringLiteral("host");
+        qint64 host = 0;
+        std::unique_ptr<QProcess> client = enterLiveRoom(log, &host);
+        QVERIFY(client);
+        QCOMPARE(::kill(pid_t(host), SIGTERM), 0);
+        E2E_WAIT(m_session->hostLog(log).contains(QStringLiteral("gameshow quitcode=0")), kWaitMs);
+        QVERIFY(m_session->hostLog(log).contains(QStringLiteral("quit on signal 15")));
+        E2E_WAIT(processGone(host), kWaitMs);
+    }
+};
+
+HALVI_TEST_MAIN(e2e_signals)
+#include "e2e_signals.moc"
