@@ -6,7 +6,7 @@
 
 #include "framework/AppClock.h"
 #include "platform/DesktopShell.h"
-#include "platform/LogText.h"
+#include "platform/text/LogText.h"
 #include "platform/files/PrivateFolder.h"
 
 #include <QCoreApplication>

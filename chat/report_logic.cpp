@@ -4,12 +4,10 @@
 #include "framework/AppAccess.h"
 #include "framework/ImageGate.h"
 #include "platform/DesktopShell.h"
-#include "platform/files/PrivateFolder.h"
+#include "platform/files/StorePicture.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -45,8 +43,7 @@ bool report_logic::copy_image(const QString &path)
         source.prepend(QLatin1Char('/'));
     if (!ImageGate::isAcceptableIn(source, QCoreApplication::applicationDirPath() + QStringLiteral("/img/mic")))
         return false;
-    PrivateFolder::make(QFileInfo(target).absolutePath());
-    m_copied = QFile::copy(source, target);
+    m_copied = StorePicture::copy(source, target);
     return m_copied;
 }
 

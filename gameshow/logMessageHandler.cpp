@@ -2,7 +2,7 @@
 
 #include "LogManager.h"
 
-#include "platform/LogText.h"
+#include "platform/text/LogText.h"
 
 #include <QCoreApplication>
 

@@ -1,5 +1,7 @@
 #include "engine/sim/SimCallLog.h"
 
+#include "platform/text/LogText.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -11,11 +13,8 @@ constexpr int kShownUnits = 200;
 
 QString quoted(const QString &text)
 {
-    QString shown = text.left(kShownUnits);
-    shown.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
-        .replace(QLatin1Char('"'), QLatin1String("\\\""))
-        .replace(QLatin1Char('\n'), QLatin1String("\\n"))
-        .replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    // Written by the rule of every log line; the quote that ends the text is the one quote left bare.
+    QString shown = LogText::escaped(text.left(kShownUnits)).replace(QLatin1Char('"'), QLatin1String("\\\""));
     if (text.size() > kShownUnits)
         shown += QStringLiteral("...");
     return QLatin1Char('"') + shown + QLatin1Char('"');

@@ -11,8 +11,9 @@
 
 namespace zelsim {
 
-// Argument texts of the call log: numbers in decimal, texts quoted (cut to a readable length, line breaks
-// escaped so that every call stays one line), secrets (passwords, cookies, sign-on tickets) never shown.
+// Argument texts of the call log: numbers in decimal, texts quoted (cut to a readable length, written by the rule
+// of every log line, LogText, so that every call stays one line and reads back as it was, and a quote as \"),
+// secrets (passwords, cookies, sign-on tickets) never shown.
 template <typename T> QString num(T value)
 {
     static_assert(std::is_arithmetic<T>::value, "numbers only");

@@ -7,9 +7,9 @@
 #include "engine/include/NoticeReader.h"
 #include "engine/sim/SimNotices.h"
 
+#include "platform/files/StorePicture.h"
+
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QtEndian>
@@ -260,11 +260,8 @@ bool SimEngine::reqUserImage(uint64_t userId)
         return false;
     const QString name = QString::number(userId) + QLatin1Char('.') + extension;
     const QString source = applicationDirectory() + QStringLiteral("/data/userimg/") + name;
-    const QString folder = pictureFolder() + QStringLiteral("/user/");
-    if (!QFileInfo::exists(source) || !QDir().mkpath(folder))
-        return false;
-    QFile::remove(folder + name);
-    if (!QFile::copy(source, folder + name))
+    // The copy replaces the picture kept before only once it is whole, so a failed copy leaves the old one.
+    if (!QFileInfo::exists(source) || !StorePicture::copy(source, pictureFolder() + QStringLiteral("/user/") + name))
         return false;
     answer(Owner::ClientApp, { userImageReadyNotice(userId) }, guard);
     return true;

@@ -6,7 +6,6 @@
 #include "engine/include/NoticeCodes.h"
 #include "engine/sim/SimNotices.h"
 
-#include "platform/files/StoreFile.h"
 #include "platform/files/StorePicture.h"
 
 #include <QDate>
@@ -31,14 +30,7 @@ constexpr uint64_t kLevelsPerPosition = 5;
 // picture only once it is whole, so a failed copy leaves the old one.
 bool keepPicture(const QString &path, const QString &folder, const QString &name)
 {
-    QFile source(path);
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError)
-        return false;
-    return StoreFile::write(pictureFolder() + QLatin1Char('/') + folder + QLatin1Char('/') + name, bytes, nullptr,
-        StoreFile::Link::Replace);
+    return StorePicture::copy(path, pictureFolder() + QLatin1Char('/') + folder + QLatin1Char('/') + name);
 }
 
 // The public list shows a room by its cover, a wide picture the platform makes from the room's picture: the

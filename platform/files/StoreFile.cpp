@@ -57,10 +57,16 @@ bool followLinks(const QByteArray &name, QByteArray *target, QString *why)
 }
 
 const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-// A temporary file is named after the final one: "<name>.saving-" and six of those letters. No other file is ever
-// taken for one.
-const char kTemporaryMark[] = ".saving-";
+// A temporary file is named after the final one: a hidden ".<name>.halvi-saving-" and six of those letters, a mark
+// in the name that no user chooses for a file of their own. A leftover is a file of that name that no write holds,
+// so that is all the clean-up of leftovers ever takes; a user's "<name>.saving-backup" is none.
+const char kTemporaryMark[] = ".halvi-saving-";
 constexpr int kTemporaryLetters = 6;
+
+QByteArray temporaryPrefix(const QByteArray &finalName)
+{
+    return '.' + finalName + kTemporaryMark;
+}
 
 bool sameFile(const struct stat &one, const struct stat &other)
 {
@@ -70,7 +76,7 @@ bool sameFile(const struct stat &one, const struct stat &other)
 // Whether the entry of the folder is a temporary file of the final file of that name.
 bool isTemporaryOf(const QByteArray &entry, const QByteArray &finalName)
 {
-    const QByteArray prefix = finalName + kTemporaryMark;
+    const QByteArray prefix = temporaryPrefix(finalName);
     if (entry.size() != prefix.size() + kTemporaryLetters || !entry.startsWith(prefix))
         return false;
     for (int i = prefix.size(); i < entry.size(); ++i) {
@@ -82,7 +88,8 @@ bool isTemporaryOf(const QByteArray &entry, const QByteArray &finalName)
 
 // Removes the temporary files of the final file that writes killed on their way (SIGKILL, a power cut) left
 // behind. A write holds a lock on its temporary file until it is in place, so one that is still going on (another
-// thread, another process) is left alone; so is a file that is not this user's, or no plain file.
+// thread, another process) is left alone; so is a file that is not this user's, or no plain file, and every one on
+// a file system that refuses locks, where a write that goes on cannot be told from one that was killed.
 void removeLeftovers(const QByteArray &final)
 {
     const int slash = final.lastIndexOf('/');
@@ -112,11 +119,15 @@ void removeLeftovers(const QByteArray &final)
 }
 
 // Makes a temporary file beside the final one, opened for writing and locked for the life of the write, created
-// with the mode given (the kernel takes the umask from it); -1 with the reason when none can be made.
+// with the mode given (the kernel takes the umask from it); -1 with the reason when none can be made. Only a lock
+// that another holds makes a name taken: on a file system that refuses locks (an NFS mount without its lock
+// service answers ENOLCK) the write goes on without one.
 int createTemporary(const QByteArray &final, mode_t mode, QByteArray *temporary, QString *why)
 {
+    const int slash = final.lastIndexOf('/');
+    const QByteArray prefix = final.left(slash + 1) + temporaryPrefix(final.mid(slash + 1));
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray name = final + kTemporaryMark;
+        QByteArray name = prefix;
         for (int i = 0; i < kTemporaryLetters; ++i)
             name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
@@ -126,15 +137,27 @@ int createTemporary(const QByteArray &final, mode_t mode, QByteArray *temporary,
         }
         if (fd < 0)
             continue;
-        // A clean-up of leftovers may have taken the file between its making and its lock: then another name.
+        // A clean-up of leftovers may have taken the file between its making and its lock: it holds the lock and
+        // removes the file, so another name is tried.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            ::close(fd);
+            continue;
+        }
         struct stat made;
         struct stat named;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &made) == 0 && ::lstat(name.constData(), &named) == 0
-            && sameFile(made, named)) {
-            *temporary = name;
-            return fd;
+        if (::fstat(fd, &made) != 0) {
+            *why = systemError(errno);
+            ::unlink(name.constData());
+            ::close(fd);
+            return -1;
         }
-        ::close(fd);
+        // The clean-up removed it before the lock was taken: the name is no longer this file.
+        if (::lstat(name.constData(), &named) != 0 || !sameFile(made, named)) {
+            ::close(fd);
+            continue;
+        }
+        *temporary = name;
+        return fd;
     }
     *why = systemError(EEXIST);
     return -1;

@@ -12,4 +12,7 @@ class StorePicture
 public:
     // False when the picture could not be encoded or stored, with the reason in `why`.
     static bool write(const QImage &picture, const QString &path, QString *why = nullptr);
+    // Keeps a copy of the picture file `source`, byte for byte, in the same way; false when the source could not
+    // be read or the copy not stored, with the reason in `why`.
+    static bool copy(const QString &source, const QString &path, QString *why = nullptr);
 };

@@ -135,6 +135,38 @@ private slots:
         QCOMPARE(after.last(), QStringLiteral("ZelAudioClientApp::getLoginTime()"));
         client->setEventFilter(nullptr);
     }
+
+    void argumentTextsAreWrittenByTheLogRule_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("tab") << QByteArray("a\tb") << QStringLiteral("a\\tb");
+        QTest::newRow("NUL") << QByteArray("a\0b", 3) << QStringLiteral("a\\x00b");
+        QTest::newRow("escape") << QByteArray("a\x1b[2Jb") << QStringLiteral("a\\x1B[2Jb");
+        QTest::newRow("line separator") << QString::fromUtf8("a\u2028b").toUtf8() << QStringLiteral("a\\u2028b");
+        QTest::newRow("right-to-left override")
+            << QString::fromUtf8("a\u202Eb").toUtf8() << QStringLiteral("a\\u202Eb");
+        QTest::newRow("isolate") << QString::fromUtf8("\u2067a\u2069").toUtf8() << QStringLiteral("\\u2067a\\u2069");
+        QTest::newRow("line breaks, one at the end")
+            << QByteArray("two\nlines\r\n") << QStringLiteral("two\\nlines\\r\\n");
+        QTest::newRow("quotes and backslash")
+            << QByteArray("say \"hi\" \\o/") << QStringLiteral("say \\\"hi\\\" \\\\o/");
+        QTest::newRow("not ASCII") << QString::fromUtf8("直播 Zo\u00eb").toUtf8() << QString::fromUtf8("直播 Zo\u00eb");
+    }
+
+    // A text the client passes is shown in its call's line by the rule of every log line: the line stays one line
+    // that shows in the order it was written, and what the text held reads back.
+    void argumentTextsAreWrittenByTheLogRule()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, shown);
+        m_engine.control->clearCallLog();
+        m_engine.getClient()->punishUser(0, 0, 0, 0, 0, 0, int32_t(text.size()), text.constData());
+        const QString line
+            = QStringLiteral("ZelAudioClientApp::punishUser(0, 0, 0, 0, 0, 0, %1, \"%2\")").arg(text.size()).arg(shown);
+        QCOMPARE(m_engine.control->callLog(), QStringList { line });
+        QCOMPARE(fileLines(m_path).last(), line);
+    }
 };
 
 HALVI_TEST_MAIN(tst_SimCallLogFile)

@@ -1,3 +1,4 @@
+#include "support/FileSizeLimit.h"
 #include "support/TestMain.h"
 
 #include "engine/include/ChatMsgInfoEx.h"
@@ -5,6 +6,7 @@
 #include "engine/include/NoticeLayouts.h"
 #include "tests/engine/SimEngineFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -13,6 +15,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <sys/stat.h>
 
 using namespace simtest;
 
@@ -788,12 +791,7 @@ private slots:
     // A user's picture is copied from the world's pictures into the client's picture folder, and said ready.
     void userImage()
     {
-        QString world = testWorld();
-        world.replace(QStringLiteral("{\"userId\": 20003, \"nickname\": \"Kaito\"}"),
-            QStringLiteral("{\"userId\": 20003, \"nickname\": \"Kaito\"}, "
-                           "{\"userId\": 20006, \"nickname\": \"Sofia\", \"pictureExtension\": \"png\"}, "
-                           "{\"userId\": 20007, \"nickname\": \"Tariq\", \"pictureExtension\": \"../x\"}"));
-        QVERIFY(m_engine.control->loadWorld(world));
+        QVERIFY(m_engine.control->loadWorld(pictureWorld()));
         m_engine.control->setAnswerDelay(0);
         signIn();
         const QString copied = halvi::test::TestUserFolders::simPictureFolder() + QStringLiteral("/user/20006.png");
@@ -812,6 +810,59 @@ private slots:
         QVERIFY(!m_client->reqUserImage(20007, "png", 1));
         QVERIFY(m_engine.control->waitIdle(kWait));
         QVERIFY(m_recorder.codes().isEmpty());
+    }
+
+    // A copy that fails on its way (here at a limit on the size of the files the process writes) leaves the
+    // picture kept before whole, and nothing beside it; the folder the copy makes is the user's alone.
+    void aUserImageIsKeptWholeOrNotAtAll()
+    {
+        QVERIFY(m_engine.control->loadWorld(pictureWorld()));
+        m_engine.control->setAnswerDelay(0);
+        signIn();
+        const QString folder = halvi::test::TestUserFolders::simPictureFolder() + QStringLiteral("/user");
+        QVERIFY(QDir(folder).removeRecursively());
+        const mode_t umaskBefore = ::umask(022);
+        const bool asked = m_client->reqUserImage(20006, "png", 6);
+        ::umask(umaskBefore);
+        QVERIFY(asked);
+        struct stat made;
+        QCOMPARE(::stat(QFile::encodeName(folder).constData(), &made), 0);
+        QCOMPARE(int(made.st_mode & 07777), 0700);
+
+        const QString copied = folder + QStringLiteral("/20006.png");
+        const QByteArray before("the picture kept before");
+        {
+            QFile old(copied);
+            QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(old.write(before), qint64(before.size()));
+        }
+        QVERIFY(m_engine.control->waitIdle(kWait));
+        m_recorder.clear();
+        bool copiedNow = true;
+        {
+            halvi::test::FileSizeLimit limit { rlim_t(before.size()) };
+            QVERIFY(limit.isValid());
+            copiedNow = m_client->reqUserImage(20006, "png", 6);
+        }
+        QVERIFY(!copiedNow);
+        QVERIFY(m_engine.control->waitIdle(kWait));
+        QVERIFY(m_recorder.codes().isEmpty());
+        QFile kept(copied);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), before);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList { "20006.png" });
+    }
+
+private:
+    // The test world with a user whose picture the world has, and one whose extension is no plain name.
+    static QString pictureWorld()
+    {
+        QString world = testWorld();
+        world.replace(QStringLiteral("{\"userId\": 20003, \"nickname\": \"Kaito\"}"),
+            QStringLiteral("{\"userId\": 20003, \"nickname\": \"Kaito\"}, "
+                           "{\"userId\": 20006, \"nickname\": \"Sofia\", \"pictureExtension\": \"png\"}, "
+                           "{\"userId\": 20007, \"nickname\": \"Tariq\", \"pictureExtension\": \"../x\"}"));
+        return world;
     }
 };
 

@@ -1,5 +1,5 @@
 // What a message becomes in a log line: one line, and what the message held read back without doubt.
-#include "platform/LogText.h"
+#include "platform/text/LogText.h"
 #include "support/LogLine.h"
 
 #include <QRandomGenerator>
@@ -46,6 +46,15 @@ private slots:
         QTest::newRow("paragraph separator") << QStringLiteral("a\u2029b") << QStringLiteral("a\\u2029b");
         QTest::newRow("half a surrogate pair")
             << (QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b")) << QStringLiteral("a\\uD83Db");
+        // Each of these would show the rest of the line in another order than it was written.
+        QTest::newRow("right-to-left override")
+            << QStringLiteral("user \u202Egnp.exe") << QStringLiteral("user \\u202Egnp.exe");
+        QTest::newRow("embedding and its end")
+            << QStringLiteral("a\u202Ab\u202Bc\u202Cd\u202De") << QStringLiteral("a\\u202Ab\\u202Bc\\u202Cd\\u202De");
+        QTest::newRow("isolates") << QStringLiteral("\u2066a\u2067b\u2068c\u2069")
+                                  << QStringLiteral("\\u2066a\\u2067b\\u2068c\\u2069");
+        QTest::newRow("direction marks") << QStringLiteral("a\u200Eb\u200Fc\u061Cd")
+                                         << QStringLiteral("a\\u200Eb\\u200Fc\\u061Cd");
         // A format that ends with a break ends its line there.
         QTest::newRow("breaks at the end") << QStringLiteral("done.\r\n\n") << QStringLiteral("done.");
         QTest::newRow("break at the end after a backslash") << QStringLiteral("a\\\n") << QStringLiteral("a\\\\");
@@ -59,12 +68,19 @@ private slots:
         QCOMPARE(LogText::oneLine(message), line);
     }
 
+    // A text inside a line keeps its breaks at the end: only a whole message loses them.
+    void escapedKeepsEveryCharacter()
+    {
+        QCOMPARE(LogText::escaped(QStringLiteral("two\nlines\r\n")), QStringLiteral("two\\nlines\\r\\n"));
+        QCOMPARE(LogText::escaped(QStringLiteral("a\u202Eb\t")), QStringLiteral("a\\u202Eb\\t"));
+    }
+
     // Any message without breaks at its end reads back as it was, whatever it holds.
     void readsBackAsItWas()
     {
         QRandomGenerator random(2028);
         const QVector<ushort> awkward { '\\', 'n', 'x', 'u', '0', 'A', '\n', '\r', '\t', 0, 0x0B, 0x0C, 0x1B, 0x7F,
-            0x85, 0x9F, 0xA0, 0x2028, 0x2029, 0xD83D, 0xDE00, 0x76F4, 0xFEFF };
+            0x85, 0x9F, 0xA0, 0x2028, 0x2029, 0xD83D, 0xDE00, 0x76F4, 0xFEFF, 0x202E, 0x2066, 0x2069, 0x200F };
         for (int round = 0; round < 2000; ++round) {
             QString message;
             const int length = int(random.bounded(12));

@@ -1,19 +1,19 @@
 #include "support/FileSizeLimit.h"
+#include "support/FullFileSystem.h"
 #include "support/TestMain.h"
 
 #include "platform/files/StoreFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/file.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,6 +25,8 @@ namespace {
 
 // The exit code of a child that could not mount a file system of its own here.
 constexpr int kCannotMount = 77;
+// How long a writer in a process of its own may take, on a busy machine.
+constexpr int kWriterWait = 30000;
 
 // The old file and the text that replaces it, bigger than the old one so that the new text is what fails.
 const QByteArray kOld = QByteArray("{\n    \"skin\": 2\n}\n");
@@ -117,8 +119,8 @@ private slots:
         QTest::newRow("big write") << 40000;
     }
 
-    // A real file system that is full: a small tmpfs, mounted in a mount namespace of a child process of its own
-    // so that nothing else sees it and it goes with the child.
+    // A real file system that is full: a small tmpfs, mounted in namespaces of a child process of its own so that
+    // nothing else sees it and it goes with the child.
     void aFullDiskKeepsTheOldFile()
     {
         QFETCH(int, size);
@@ -148,7 +150,9 @@ private slots:
         while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
         QVERIFY(WIFEXITED(status));
         if (WEXITSTATUS(status) == kCannotMount)
-            QSKIP("a tmpfs cannot be mounted here (no CAP_SYS_ADMIN); the file-size limit rows cover the fault");
+            QSKIP(
+                "a tmpfs cannot be mounted here (no CAP_SYS_ADMIN, no user namespace); the file-size limit rows cover "
+                "the fault");
         QVERIFY2(WEXITSTATUS(status) == 0, message.constData());
     }
 
@@ -175,15 +179,25 @@ private slots:
         while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
         QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
         QCOMPARE(read(path), kOld);
-        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(left.size(), 2);
+        left.removeOne(QStringLiteral("settings.json"));
+        // The name of a temporary file of this one, less its six letters.
+        const QString temporary = left.first().chopped(6);
+        QVERIFY2(temporary.contains(QLatin1String("settings.json")), qPrintable(temporary));
+        const QString other = QString(temporary).replace(QLatin1String("settings.json"), QLatin1String("other.json"));
+        const QString shorter
+            = QString(temporary).replace(QLatin1String("settings.json"), QLatin1String("settings.jso"));
 
-        const QStringList alike { "settings.json.backup", "settings.json.saving-abcde", "settings.json.saving-abcdefg",
-            "settings.json.saving-abc.ef", "other.json.saving-abcdef", "settings.jso.saving-abcdef" };
+        // Six letters after the name and ".saving-" are a name a user gives a copy.
+        const QStringList alike { "settings.json.backup", "settings.json.saving-backup", "settings.json.saving-abcdef",
+            "settings.json.saving-abcde", "settings.json.saving-abcdefg", "settings.json.saving-abc.ef",
+            "other.json.saving-abcdef", "settings.jso.saving-abcdef", temporary + "abcde", temporary + "abcdefg",
+            temporary + "abc.ef", other + "abcdef", shorter + "abcdef" };
         for (const QString &name : alike)
             QVERIFY(StoreFile::write(dir.filePath(name), "user's"));
         // Named as a temporary file of this one, but held by a write that goes on.
-        const QString held = dir.filePath(QStringLiteral("settings.json.saving-Held42"));
+        const QString held = dir.filePath(temporary + QStringLiteral("Held42"));
         const int fd = ::open(QFile::encodeName(held).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
         QVERIFY(fd >= 0);
         QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
@@ -192,10 +206,33 @@ private slots:
         ::close(fd);
         QCOMPARE(read(path), QByteArray("new"));
         QStringList expected = alike;
-        expected << "settings.json"
-                 << "settings.json.saving-Held42";
+        expected << "settings.json" << temporary + QStringLiteral("Held42");
         expected.sort();
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    }
+
+    // A file system that refuses locks (an NFS mount without its lock service): the store, in a process of its
+    // own that finds every flock() answered ENOLCK, writes without a lock, time after time, and leaves nothing
+    // beside the file.
+    void aFileSystemThatRefusesLocksIsWrittenWithoutOne()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("settings.json"));
+        QVERIFY(StoreFile::write(path, kOld));
+        for (const QByteArray &text : { QByteArray("first"), QByteArray("second") }) {
+            QProcess writer;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(HALVI_REFUSED_LOCKS));
+            writer.setProcessEnvironment(environment);
+            writer.start(QStringLiteral(HALVI_STORE_WRITER), { path, QString::fromLatin1(text) });
+            QVERIFY(writer.waitForFinished(kWriterWait));
+            const QStringList said = QString::fromLocal8Bit(writer.readAllStandardOutput()).split(QLatin1Char('\n'));
+            QCOMPARE(said.first(), QStringLiteral("lock: ") + QString::fromLocal8Bit(std::strerror(ENOLCK)));
+            QVERIFY2(writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0, qPrintable(said.join(' ')));
+            QCOMPARE(read(path), text);
+            QCOMPARE(
+                QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList { "settings.json" });
+        }
     }
 
     // The folders a write makes on its way are the owner's alone, whatever the umask.
@@ -305,25 +342,18 @@ private:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    // In a child of its own: mounts a 64 KiB tmpfs on the folder, puts the old file there, fills the rest and
-    // writes the new text. Empty when the old file stayed whole and the failure was reported, else what went
+    // In a child of its own: a 64 KiB file system on the folder, with the old file there and the rest filled, and
+    // the new text written. Empty when the old file stayed whole and the failure was reported, else what went
     // wrong.
     static QByteArray onFullDisk(const QString &folder, int size)
     {
-        const QByteArray mountPoint = QFile::encodeName(folder);
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
+        const halvi::test::FullFileSystem disk(folder, 64);
+        if (!disk.isValid())
             return "cannot mount";
         const QString path = folder + QStringLiteral("/settings.json");
         if (!StoreFile::write(path, kOld))
             return "the old file could not be written";
-        const QByteArray filler = mountPoint + "/filler";
-        const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT, 0600);
-        const QByteArray block(4096, 'f');
-        while (fd >= 0 && ::write(fd, block.constData(), size_t(block.size())) > 0) { }
-        const bool full = errno == ENOSPC;
-        ::close(fd);
-        if (!full)
+        if (!disk.fill())
             return "the file system did not fill";
         QString why;
         if (StoreFile::write(path, newText(size), &why))
@@ -333,7 +363,7 @@ private:
         if (read(path) != kOld)
             return "the old file was not kept: " + QByteArray::number(read(path).size()) + " bytes";
         const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-        if (left != QStringList { "filler", "settings.json" })
+        if (left != QStringList { ".filler", "settings.json" })
             return "files left: " + left.join(QLatin1Char(' ')).toUtf8();
         return QByteArray();
     }

@@ -181,6 +181,10 @@ private:
 
 int main(int argc, char **argv)
 {
+    // A user who may not mount runs the suite in namespaces of its own, where it may.
+    const int ranInOwnNamespaces = halvi::test::FullFileSystem::runInOwnNamespaces(argv);
+    if (ranInOwnNamespaces >= 0)
+        return ranInOwnNamespaces;
     halvi::test::TestUserFolders userFolders;
     // Before any thread starts: the folder of the client's own files, and of the engine's options, is the small
     // file system.
