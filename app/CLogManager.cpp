@@ -32,6 +32,7 @@ namespace {
 constexpr long MaxFileSize = 5 * 1024 * 1024;
 constexpr int BackupFiles = 5;
 const char *const LinePattern = "%D{%y-%m-%d %H:%M:%S,%Q} [%t] %-5p %c{2} - %m %n";
+const char16_t StartLine[] = u"**************** start log ****************************";
 
 struct ChannelFiles
 {
@@ -88,14 +89,19 @@ bool acceptsFormat(const char16_t *format)
     return true;
 }
 
-// The folder exists (or was just made, one level) and can take files.
+// The folder exists (or was just made, one level) and is the user's alone: a folder of another user, one open to
+// others, or a link at its name, would let others choose where the lines go. One made here that is not fit (in a
+// folder of another user's, reached through a link) is taken away again.
 bool ensureFolder(const QString &folder)
 {
-    if (!QFileInfo(folder).isDir()
-        && !(QFileInfo(QFileInfo(folder).absolutePath()).isDir() && PrivateFolder::make(folder)))
-        return false;
     const QFileInfo info(folder);
-    return info.isDir() && info.isWritable();
+    const bool made
+        = !info.exists() && !info.isSymLink() && QFileInfo(info.absolutePath()).isDir() && PrivateFolder::make(folder);
+    if (PrivateFolder::isOwnersAlone(folder) && QFileInfo(folder).isWritable())
+        return true;
+    if (made)
+        QDir().rmdir(folder);
+    return false;
 }
 
 std::string fileName(const QString &path)
@@ -129,8 +135,9 @@ void routeQtMessage(QtMsgType type, const QMessageLogContext &, const QString &m
         s.m_earlyMessages.append(message);
 }
 
-// A log names accounts and rooms, so its files are the owner's alone: the file is made so before the library
-// opens it, at the start (which appends to it) and each time a full file is rolled over.
+// A log names accounts and rooms, so its files are the owner's alone: the file is made so, without following a link
+// at its name, before the library opens it by that name, at the start (which appends to it) and each time a full
+// file is rolled over. The folder is one nobody else can write into, so the name stays the file just checked.
 class OwnerOnlyRollingFile : public log4cplus::RollingFileAppender
 {
 public:
@@ -139,27 +146,37 @@ public:
 protected:
     void open(std::ios_base::openmode mode) override
     {
-        PrivateFolder::makeFile(QFile::decodeName(QByteArray::fromStdString(filename)));
+        if (!PrivateFolder::makeFile(QFile::decodeName(QByteArray::fromStdString(filename)))) {
+            // Left closed: the library reports it and tries again later.
+            out.setstate(std::ios_base::failbit);
+            return;
+        }
         log4cplus::RollingFileAppender::open(mode);
     }
 };
 
-// Points the three loggers at the files of the folder; an empty folder detaches them.
-void attachFiles(const QString &folder)
+// Points the three loggers at the files of the folder; an empty folder detaches them. False, with the loggers
+// detached, when a file cannot be made as its owner's alone.
+bool attachFiles(const QString &folder)
 {
+    for (const ChannelFiles &channel : Channels)
+        log4cplus::Logger::getInstance(channel.m_logger).removeAllAppenders();
+    if (folder.isEmpty())
+        return false;
+    for (const ChannelFiles &channel : Channels) {
+        if (!PrivateFolder::makeFile(folder + QLatin1String(channel.m_file)))
+            return attachFiles(QString());
+    }
     for (const ChannelFiles &channel : Channels) {
         log4cplus::Logger logger = log4cplus::Logger::getInstance(channel.m_logger);
-        logger.removeAllAppenders();
-        if (folder.isEmpty())
-            continue;
-        const QString path = folder + QLatin1String(channel.m_file);
-        PrivateFolder::makeFile(path);
-        log4cplus::SharedAppenderPtr appender(
-            new OwnerOnlyRollingFile(fileName(path), MaxFileSize, BackupFiles, true, true));
+        // The folder is made and checked here; the library makes none.
+        log4cplus::SharedAppenderPtr appender(new OwnerOnlyRollingFile(
+            fileName(folder + QLatin1String(channel.m_file)), MaxFileSize, BackupFiles, true, false));
         appender->setName(channel.m_logger);
         appender->setLayout(std::unique_ptr<log4cplus::Layout>(new log4cplus::PatternLayout(LinePattern)));
         logger.addAppender(appender);
     }
+    return true;
 }
 
 void writeLine(int channelIndex, const std::u16string &line)
@@ -173,6 +190,21 @@ void writeLine(int channelIndex, const std::u16string &line)
     // The files are UTF-8, the encoding of every other text file of the client on this system.
     const std::string text = message.toStdString();
     logger.forcedLog(log4cplus::DEBUG_LOG_LEVEL, text, "LogManager/LogManager", __LINE__, channel.m_function);
+}
+
+// Attaches the files of the folder and writes the first line of the run into the main log. Empty when it did, else
+// why not: on a full disk the files open and every line is lost.
+QString startFiles(const QString &folder)
+{
+    if (!attachFiles(folder))
+        return QStringLiteral("its files are links or not the user's own");
+    const QString mainLog = folder + QLatin1String(Channels[0].m_file);
+    const qint64 sizeBefore = QFileInfo(mainLog).size();
+    writeLine(0, StartLine);
+    if (QFileInfo(mainLog).size() > sizeBefore)
+        return QString();
+    attachFiles(QString());
+    return QStringLiteral("no line can be written into it (the disk may be full)");
 }
 
 } // namespace
@@ -200,20 +232,31 @@ bool CLogManager::Init(const QString &logDir, const QString &lastLogPath)
         }
     }
 
+    s.m_active = false;
+    startLogging();
     QString folder;
-    bool inUserFolder = false;
+    // Why the application directory's folder was not used, when the run logs in the per-user folder.
+    QString notUsed;
     if (!logDir.isEmpty()) {
         folder = logDir;
-        if (!ensureFolder(folder))
+        if (!ensureFolder(folder) || !startFiles(folder).isEmpty())
             folder.clear();
     } else {
         const QString stamp = now.toString(QStringLiteral("yyyyMMddHHmmss"));
         const bool haveRoot = QFileInfo(logRoot).isDir() || PrivateFolder::make(logRoot);
         folder = haveRoot ? logRoot + QLatin1Char('/') + stamp : appDir + QStringLiteral("/LOG_") + stamp;
         if (!ensureFolder(folder)) {
+            notUsed = QFileInfo(QFileInfo(folder).absolutePath()).isWritable()
+                ? QStringLiteral("log folder %1 is not used: others can write into it or replace it").arg(folder)
+                : QStringLiteral("application folder %1 cannot be written").arg(appDir);
+        } else {
+            const QString why = startFiles(folder);
+            if (!why.isEmpty())
+                notUsed = QStringLiteral("log folder %1 is not used: %2").arg(folder, why);
+        }
+        if (!notUsed.isEmpty()) {
             folder = userLogRoot + QLatin1Char('/') + stamp;
-            inUserFolder = PrivateFolder::make(folder) && ensureFolder(folder);
-            if (!inUserFolder)
+            if (!PrivateFolder::make(folder) || !ensureFolder(folder) || !startFiles(folder).isEmpty())
                 folder.clear();
         }
     }
@@ -222,17 +265,15 @@ bool CLogManager::Init(const QString &logDir, const QString &lastLogPath)
         const std::lock_guard<std::mutex> lock(s.m_mutex);
         s.m_logPath = folder;
     }
-    s.m_active = false;
-    startLogging();
-    attachFiles(folder);
-    if (folder.isEmpty())
+    if (folder.isEmpty()) {
+        attachFiles(QString());
         return false;
+    }
 
     ClientIni().WriteInt(QStringLiteral("LOG"), QStringLiteral("ExitResultEx"), 0);
     s.m_active = true;
-    Log_Main_Append(0, u"**************** start log ****************************");
-    if (inUserFolder)
-        Log_Main_Append(0, u"application folder %s cannot be written; log folder is %s.", appDir, folder);
+    if (!notUsed.isEmpty())
+        Log_Main_Append(0, u"%s; log folder is %s.", notUsed, folder);
     QStringList early;
     {
         const std::lock_guard<std::mutex> lock(s.m_mutex);

@@ -30,7 +30,9 @@ public:
     // files; starts the clean-up of old log folders. logDir, when not empty, is the folder to use as it is
     // (created when missing, one level). Without it the folder is below "Log" of the application directory,
     // or "LOG_<time>" there when "Log" cannot be made, or below "Tarvo/Log" of the per-user data folder when
-    // the application directory cannot be written. lastLogPath names the previous run's folder, which the
+    // that one cannot be used, its reason in the main log. A folder is used only when it is a real folder of the
+    // user's own that others can neither write into nor replace, its files are no links, and the first line
+    // reaches its main log (a full disk takes none). lastLogPath names the previous run's folder, which the
     // clean-up keeps. Answers whether log files were set up. Called once per run; a later call re-points the
     // files.
     static bool Init(const QString &logDir, const QString &lastLogPath = QString());

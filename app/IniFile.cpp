@@ -143,8 +143,9 @@ bool IniFile::WriteString(const QString &section, const QString &key, const QStr
 {
     if (!m_bound || key.isEmpty())
         return false;
-    if (QFileInfo::exists(m_path) && !makeWritable(m_path))
-        return false;
+    // A file that stays read-only is refused by the store, which logs why.
+    if (QFileInfo::exists(m_path))
+        makeWritable(m_path);
     return m_file.setValue(sectionOrDefault(section), key, value);
 }
 

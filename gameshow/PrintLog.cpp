@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <cstdio>
+
 PrintLog::PrintLog(const QString &folder, QObject *parent)
     : QObject(parent)
     , m_file(new QFile(this))
@@ -33,9 +35,19 @@ bool PrintLog::openFile()
 {
     // The default folder, "Log" beside the program, may not exist yet; without it the first lines would be lost.
     PrivateFolder::make(m_folder);
+    // It names the rooms and anchors of the user: the owner's alone, in a folder where no one else can put a link
+    // at its name.
+    if (!PrivateFolder::isOwnersAlone(m_folder)) {
+        if (!m_refusalTold)
+            std::fprintf(stderr, "HalviLive: %s is not used for the log: others can write into it or replace it\n",
+                QFile::encodeName(m_folder).constData());
+        m_refusalTold = true;
+        return false;
+    }
     m_file->setFileName(filePath());
-    // It names the rooms and anchors of the user: the owner's alone.
-    PrivateFolder::makeFile(filePath());
+    const int fd = PrivateFolder::openFile(filePath());
+    if (fd < 0)
+        return false;
     // Binary on purpose: each line carries its own "\r\n".
-    return m_file->open(QIODevice::WriteOnly | QIODevice::Append);
+    return m_file->open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle);
 }

@@ -17,7 +17,8 @@ public:
 
 public slots:
     // Writes one line as UTF-8 and flushes it. A missing folder is made; while the file cannot be opened the line
-    // is lost, and every line tries again.
+    // is lost, and every line tries again. A folder others can write into or replace is not used (said once on
+    // stderr), nor a link at the file's name.
     void printLog(const QString &line);
 
 private:
@@ -25,4 +26,5 @@ private:
 
     QFile *m_file = nullptr;
     QString m_folder;
+    bool m_refusalTold = false;
 };

@@ -1,5 +1,7 @@
 #include "platform/SoundPluginScan.h"
 
+#include "platform/files/PrivateFolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -41,11 +43,14 @@ Scan &scan()
 }
 
 // GStreamer keeps its registry as "registry.<cpu>.bin" in "gstreamer-1.0" of the user's cache folder.
+QString registryFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/gstreamer-1.0");
+}
+
 bool registryCached()
 {
-    const QDir folder(
-        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/gstreamer-1.0"));
-    return !folder.entryList({ QStringLiteral("registry.*.bin") }, QDir::Files).isEmpty();
+    return !QDir(registryFolder()).entryList({ QStringLiteral("registry.*.bin") }, QDir::Files).isEmpty();
 }
 
 // A function of the sound system's library, which the web engine loads with the program; null without it.
@@ -142,6 +147,10 @@ bool SoundPluginScan::holdOnFirstStart()
     // Without the folder to scan later, the hold could not be ended in place.
     if (released.isEmpty() || registryCached())
         return false;
+    // The scan is now the client's. The sound system makes the folders it misses as the umask lets it, open to all
+    // under a umask of 0, and then another user could replace the registry that every later start loads plug-ins
+    // by: they are made here first, the owner's alone.
+    PrivateFolder::make(registryFolder());
     s.released = released;
     qputenv(kSystemPath, kHeldPath);
     s.pathSet = true;

@@ -59,14 +59,45 @@ bool PrivateFolder::make(const QString &path)
 
 bool PrivateFolder::makeFile(const QString &path)
 {
+    const int fd = openFile(path);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+int PrivateFolder::openFile(const QString &path)
+{
     const QByteArray name = QFile::encodeName(path);
+    // Non-blocking, so that a FIFO at the name cannot hold the caller; it is refused below.
     const int fd = ::open(
         name.constData(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0)
-        return false;
+        return -1;
     struct stat info;
-    const bool ownerOnly = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
+    const bool ownerOnly = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
         && ((info.st_mode & 07777) == (S_IRUSR | S_IWUSR) || ::fchmod(fd, S_IRUSR | S_IWUSR) == 0);
-    ::close(fd);
-    return ownerOnly;
+    if (!ownerOnly) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool PrivateFolder::isOwnersAlone(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    struct stat info;
+    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode)
+        || info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return false;
+    // The folder above is the one the name lives in; a link there is followed, it is its target that holds it.
+    struct stat holder;
+    if (::stat(QFile::encodeName(QFileInfo(folder).absolutePath()).constData(), &holder) != 0)
+        return false;
+    const bool holderTrusted = holder.st_uid == ::geteuid() || holder.st_uid == 0;
+    const bool othersCannotRemove = (holder.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (holder.st_mode & S_ISVTX) != 0;
+    return holderTrusted && othersCannotRemove;
 }

@@ -15,4 +15,11 @@ public:
     // (0600) when missing, and made so when it exists; a link at its name is not followed. Whether it is now a
     // file of the owner's alone.
     static bool makeFile(const QString &path);
+    // The same file opened to append to it: the descriptor (close-on-exec), or -1 when the name is a link or
+    // anything but a regular file of the user's own.
+    static int openFile(const QString &path);
+    // Whether the folder is fit for such files: a real folder, not a link, of the user's own, that others can
+    // neither write into nor take away, since the folder holding it is closed to them or lets each remove only his
+    // own entries. Only then can no one else put a link at the name of a file in it between two calls.
+    static bool isOwnersAlone(const QString &path);
 };

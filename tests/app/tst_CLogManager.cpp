@@ -15,6 +15,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -371,6 +372,101 @@ private slots:
         QCOMPARE(lines.at(1),
             QStringLiteral("application folder %1 cannot be written; log folder is %2.").arg(appDir, folder));
         QVERIFY(!QFileInfo::exists(appDir + QStringLiteral("/Log")));
+    }
+
+    // A log folder that others can write into or replace, or a log file that is a link, would let another user
+    // choose where the lines go (into a folder of his, or appended to a file a link names). Such a folder is not
+    // used: the run logs in the per-user folder and says why there, and nothing is made or written through the
+    // link. The folder given on the command line is used as it is or not at all.
+    void aFolderOthersCanReachIsNotUsed_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<bool>("given");
+        QTest::addColumn<bool>("needsRoot");
+        QTest::newRow("a link at the run's folder") << "folder link" << false << false;
+        QTest::newRow("the run's folder open to others") << "open folder" << false << false;
+        QTest::newRow("the run's folder another user's") << "foreign folder" << false << true;
+        QTest::newRow("Log open to others") << "open root" << false << false;
+        QTest::newRow("a link at the main log in the run's folder") << "file link" << false << false;
+        QTest::newRow("a given folder that is a link") << "folder link" << true << false;
+    }
+
+    void aFolderOthersCanReachIsNotUsed()
+    {
+        QFETCH(QString, planted);
+        QFETCH(bool, given);
+        QFETCH(bool, needsRoot);
+        const bool root = ::geteuid() == 0;
+        if (needsRoot && !root)
+            QSKIP("a folder of another user needs root to be made");
+        const QString appDir = useNewAppDir();
+        const QString logRoot = appDir + QStringLiteral("/Log");
+        QVERIFY(QDir().mkpath(logRoot));
+        QCOMPARE(::chmod(QFile::encodeName(logRoot).constData(), 0700), 0);
+        const QString runFolder = given ? appDir + QStringLiteral("/given") : logRoot + QLatin1Char('/') + Stamp;
+
+        // Another user's open folder and a file of his that a link names; as root they are really his.
+        const QString other = m_root.filePath(QStringLiteral("other%1").arg(m_next));
+        QVERIFY(QDir().mkpath(other));
+        QCOMPARE(::chmod(QFile::encodeName(other).constData(), 0777), 0);
+        const QString victim = m_root.filePath(QStringLiteral("victim%1").arg(m_next));
+        QVERIFY(writeFile(victim));
+        QVERIFY(QFile::link(victim, other + QStringLiteral("/main.log")));
+        const uid_t stranger = 65534;
+        if (root) {
+            QCOMPARE(::chown(QFile::encodeName(other).constData(), stranger, stranger), 0);
+            QCOMPARE(::chown(QFile::encodeName(victim).constData(), stranger, stranger), 0);
+            QCOMPARE(
+                ::lchown(QFile::encodeName(other + QStringLiteral("/main.log")).constData(), stranger, stranger), 0);
+        }
+
+        if (planted == QLatin1String("folder link")) {
+            QVERIFY(QFile::link(other, runFolder));
+            if (root)
+                QCOMPARE(::lchown(QFile::encodeName(runFolder).constData(), stranger, stranger), 0);
+        } else if (planted == QLatin1String("open folder") || planted == QLatin1String("foreign folder")) {
+            QVERIFY(QDir().mkpath(runFolder));
+            QCOMPARE(::chmod(QFile::encodeName(runFolder).constData(), 0777), 0);
+            if (planted == QLatin1String("foreign folder")) {
+                QCOMPARE(::chmod(QFile::encodeName(runFolder).constData(), 0755), 0);
+                QCOMPARE(::chown(QFile::encodeName(runFolder).constData(), stranger, stranger), 0);
+            }
+        } else if (planted == QLatin1String("open root")) {
+            QCOMPARE(::chmod(QFile::encodeName(logRoot).constData(), 0777), 0);
+        } else {
+            QVERIFY(QDir().mkpath(runFolder));
+            QCOMPARE(::chmod(QFile::encodeName(runFolder).constData(), 0700), 0);
+            QVERIFY(QFile::link(victim, runFolder + QStringLiteral("/main.log")));
+        }
+        const QStringList runFolderBefore
+            = QDir(runFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        const QStringList logRootBefore
+            = QDir(logRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        const QString fallback = userLogRoot() + QLatin1Char('/') + Stamp;
+        QDir(fallback).removeRecursively();
+
+        const bool started = CLogManager::Init(given ? runFolder : QString());
+        CLogManager::Log_App_Append(0, u"a line for the app log");
+        CLogManager::Log_Main_Append(0, u"a line for the main log");
+
+        QCOMPARE(started, !given);
+        QCOMPARE(CLogManager::GetLogPath(false), given ? QString() : fallback);
+        if (!given) {
+            const QStringList lines = messages(fallback + QStringLiteral("/main.log"));
+            QVERIFY2(lines.size() >= 2, qPrintable(lines.join(QLatin1Char('\n'))));
+            QCOMPARE(lines.at(0), StartLine);
+            QVERIFY2(lines.at(1).startsWith(QStringLiteral("log folder %1 is not used: ").arg(runFolder))
+                    && lines.at(1).endsWith(QStringLiteral("; log folder is %1.").arg(fallback)),
+                qPrintable(lines.at(1)));
+        }
+        // Nothing was made or written where others can reach.
+        QFile kept(victim);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("x"));
+        QCOMPARE(QDir(other).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+            QStringList { QStringLiteral("main.log") });
+        QCOMPARE(QDir(runFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), runFolderBefore);
+        QCOMPARE(QDir(logRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), logRootBefore);
     }
 
     // The clean-up looks in "Log" of the application directory even when the run logs elsewhere.

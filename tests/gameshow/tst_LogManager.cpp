@@ -156,6 +156,43 @@ private slots:
         QCOMPARE(modeOf(missing + QStringLiteral("/gameshow.log")), 0600);
     }
 
+    // Another user who can write into the log folder, or has put a link at the log's name, would choose where the
+    // lines go: a link is not followed, and a folder open to others is not used. The lines are lost; nothing is
+    // written through the link.
+    void noLineGoesThroughALink_data()
+    {
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("a link at the log's name") << 0700 << true;
+        QTest::newRow("a folder open to others") << 0777 << false;
+        QTest::newRow("a link in a folder open to others") << 0777 << true;
+        QTest::newRow("a folder its group can write") << 0770 << false;
+    }
+
+    void noLineGoesThroughALink()
+    {
+        QFETCH(int, folderMode);
+        QFETCH(bool, linked);
+        QTemporaryDir root;
+        const QString folder = root.path() + QStringLiteral("/Log");
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)), 0);
+        const QString target = root.path() + QStringLiteral("/notes.txt");
+        QFile notes(target);
+        QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("notes") == 5);
+        notes.close();
+        if (linked)
+            QVERIFY(QFile::link(target, folder + QStringLiteral("/gameshow.log")));
+        {
+            LogManager log(folder);
+            emit log.LogTraceOnePiece(QStringLiteral("room 1003 anchor Kaito\r\n"));
+            log.finish();
+        }
+        QVERIFY(notes.open(QIODevice::ReadOnly));
+        QCOMPARE(notes.readAll(), QByteArray("notes"));
+        QCOMPARE(QFileInfo(folder + QStringLiteral("/gameshow.log")).exists(), linked);
+    }
+
     // A log folder that does not exist yet is made, so the first line of a run is kept.
     void missingFolderIsMade()
     {

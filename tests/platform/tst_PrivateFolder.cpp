@@ -14,6 +14,7 @@
 #include <functional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -109,6 +110,52 @@ private slots:
         QVERIFY(QFile::link(target, planted));
         QVERIFY(!PrivateFolder::makeFile(planted));
         QCOMPARE(modeOf(target), 0644);
+    }
+
+    // A folder fit for such files is one nobody else can write into or take away (and put a link in its place).
+    void foldersFitForTheOwnersFiles_data()
+    {
+        QTest::addColumn<int>("holderMode");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("fit");
+        QTest::newRow("own, closed") << 0755 << 0700 << "folder" << true;
+        QTest::newRow("own, others read") << 0755 << 0755 << "folder" << true;
+        QTest::newRow("own, its group writes") << 0755 << 0770 << "folder" << false;
+        QTest::newRow("own, open to all") << 0755 << 0777 << "folder" << false;
+        QTest::newRow("a link to an own folder") << 0755 << 0700 << "link" << false;
+        QTest::newRow("a file") << 0755 << 0600 << "file" << false;
+        QTest::newRow("missing") << 0755 << 0700 << "missing" << false;
+        QTest::newRow("in a folder where each removes only his own") << 01777 << 0700 << "folder" << true;
+        QTest::newRow("in a folder open to all") << 0777 << 0700 << "folder" << false;
+        QTest::newRow("another user's") << 0755 << 0700 << "foreign" << false;
+    }
+
+    void foldersFitForTheOwnersFiles()
+    {
+        QFETCH(int, holderMode);
+        QFETCH(int, folderMode);
+        QFETCH(QString, kind);
+        QFETCH(bool, fit);
+        if (kind == QLatin1String("foreign") && ::geteuid() != 0)
+            QSKIP("a folder of another user needs root to be made");
+        QTemporaryDir dir;
+        const QString holder = dir.filePath(QStringLiteral("holder"));
+        const QString real = dir.filePath(QStringLiteral("real"));
+        const QString tested = holder + QStringLiteral("/tested");
+        QVERIFY(QDir().mkpath(holder) && QDir().mkpath(real));
+        if (kind == QLatin1String("link")) {
+            QVERIFY(QFile::link(real, tested));
+        } else if (kind == QLatin1String("file")) {
+            QVERIFY(StoreFile::write(tested, "x"));
+        } else if (kind != QLatin1String("missing")) {
+            QVERIFY(QDir().mkpath(tested));
+            QCOMPARE(::chmod(QFile::encodeName(tested).constData(), mode_t(folderMode)), 0);
+            if (kind == QLatin1String("foreign"))
+                QCOMPARE(::chown(QFile::encodeName(tested).constData(), 65534, 65534), 0);
+        }
+        QCOMPARE(::chmod(QFile::encodeName(holder).constData(), mode_t(holderMode)), 0);
+        QCOMPARE(PrivateFolder::isOwnersAlone(tested), fit);
     }
 
     void theClientsFolders_data()

@@ -21,6 +21,8 @@
 #include <cstring>
 #include <thread>
 
+#include <sys/stat.h>
+
 extern char **environ;
 
 namespace {
@@ -35,6 +37,12 @@ QString registryFolder()
 bool registryCached()
 {
     return !QDir(registryFolder()).entryList({ QStringLiteral("registry.*.bin") }, QDir::Files).isEmpty();
+}
+
+int modeOf(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
 // The place of a variable in the process environment, -1 when it is not there.
@@ -142,8 +150,14 @@ private slots:
     // one names what GStreamer scans without it (the user's plug-ins, then the system's).
     // A program the client starts, while the scan is held and after it ended, gets the user's environment, without
     // the system path of the hold.
+    // The user's umask is 0 and his cache folder is not there yet: the folders the scan writes the registry into
+    // are his alone, so that no one else can replace the registry that every later start loads plug-ins by.
     void heldScanRunsAfterTheFirstWindow()
     {
+        const QString cache = QDir::homePath() + QStringLiteral("/.cache-of-a-first-start");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+        const mode_t umaskBefore = ::umask(0);
+        QVERIFY(!QFileInfo::exists(cache));
         QVERIFY(!registryCached());
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
@@ -177,6 +191,7 @@ private slots:
         window.resize(200, 100);
         window.show();
         QTRY_VERIFY_WITH_TIMEOUT(!SoundPluginScan::pending(), 120000);
+        ::umask(umaskBefore);
         reading = false;
         reader.join();
         QVERIFY(reads > 0);
@@ -187,6 +202,10 @@ private slots:
         QCOMPARE(asSeen(startedProgramsEnvironment(folder.path())), user);
 
         QVERIFY(registryCached());
+        QCOMPARE(modeOf(cache), 0700);
+        QCOMPARE(modeOf(registryFolder()), 0700);
+        for (const QFileInfo &file : QDir(registryFolder()).entryInfoList(QDir::Files))
+            QVERIFY2((modeOf(file.filePath()) & 022) == 0, qPrintable(file.fileName()));
         const QList<QByteArray> scanned = qgetenv(kSystemPath).split(':');
         QCOMPARE(scanned.size(), 2);
         QCOMPARE(QString::fromLocal8Bit(scanned.at(0)),

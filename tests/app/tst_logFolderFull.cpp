@@ -1,0 +1,119 @@
+// The log of a run whose application directory is a real file system that is full, and then read-only: the run's
+// lines are not lost into empty files there, they go to the per-user folder, whose main log says why; and a setting
+// that cannot be saved in the read-only folder is logged with its reason.
+#include "support/FullFileSystem.h"
+#include "support/MainLog.h"
+#include "support/TestClock.h"
+#include "support/TestUserFolders.h"
+
+#include "app/CLogManager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <sys/mount.h>
+
+namespace {
+
+const QDateTime Now(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::LocalTime);
+const QString Stamp = QStringLiteral("20240506070809");
+
+halvi::test::FullFileSystem *g_disk = nullptr;
+QString g_appDir;
+
+QString userLogFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Tarvo/Log/")
+        + Stamp;
+}
+
+} // namespace
+
+class tst_logFolderFull : public QObject
+{
+    Q_OBJECT
+
+private:
+    halvi::test::TestClock m_clock { Now };
+
+private slots:
+    void initTestCase()
+    {
+        if (!g_disk->isValid())
+            QSKIP(qPrintable(g_disk->why()));
+        CLogManager::SetApplicationDir(g_appDir);
+    }
+
+    void init() { QDir(userLogFolder()).removeRecursively(); }
+
+    void cleanup() { CLogManager::WaitForCleanUp(); }
+
+    // A read-only application directory (first, while no log file is open there, which a remount would wait for): the
+    // clean-exit mark cannot be saved in "Tarvo.ini", and the main log says so with the reason.
+    void aSettingTheReadOnlyFolderCannotKeepIsLogged()
+    {
+        QVERIFY(g_disk->empty());
+        QFile ini(g_appDir + QStringLiteral("/Tarvo.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        QVERIFY(ini.write("\xFF\xFE", 2) == 2);
+        ini.close();
+        const QByteArray mountPoint = QFile::encodeName(g_appDir);
+        QVERIFY2(
+            ::mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0, strerror(errno));
+
+        const QtMessageHandler before = qInstallMessageHandler(nullptr);
+        qInstallMessageHandler(before);
+        CLogManager::RouteQtMessages();
+        const bool started = CLogManager::Init(QString());
+        const bool saved = CLogManager::SetExitResult(1);
+        qInstallMessageHandler(before);
+        ::mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT, nullptr);
+
+        QVERIFY(started);
+        QVERIFY(!saved);
+        QCOMPARE(CLogManager::GetLogPath(false), userLogFolder());
+        const QString log = halvi::test::mainLog();
+        // Once for the mark of a running client, once for the clean exit, each with its reason.
+        QVERIFY2(
+            log.count(QStringLiteral("%1 was not saved: it is read-only").arg(ini.fileName())) == 2, qPrintable(log));
+    }
+
+    // The log files open on a full disk and take no line; the terminal would name a folder of empty files.
+    void aFullApplicationFolderLogsInTheUserFolder()
+    {
+        QVERIFY(g_disk->fill());
+        const bool started = CLogManager::Init(QString());
+        CLogManager::Log_App_Append(0, u"an engine line");
+        QVERIFY(g_disk->empty());
+
+        QVERIFY(started);
+        QCOMPARE(CLogManager::GetLogPath(false), userLogFolder());
+        const QString log = halvi::test::mainLog();
+        const QString note
+            = QStringLiteral("log folder %1/Log/%2 is not used: no line can be written into it (the disk "
+                             "may be full); log folder is %3.")
+                  .arg(g_appDir, Stamp, userLogFolder());
+        QVERIFY2(log.contains(QStringLiteral("**************** start log")) && log.contains(note), qPrintable(log));
+        QFile engineLog(userLogFolder() + QStringLiteral("/app.log"));
+        QVERIFY(engineLog.open(QIODevice::ReadOnly));
+        QVERIFY(engineLog.readAll().contains("an engine line"));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    halvi::test::TestUserFolders userFolders;
+    // Before any thread starts: the application directory is the small file system.
+    halvi::test::FullFileSystem disk(userFolders.logAppFolder());
+    g_disk = &disk;
+    g_appDir = userFolders.logAppFolder();
+    QApplication app(argc, argv);
+    tst_logFolderFull tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_logFolderFull.moc"
