@@ -219,9 +219,13 @@ CrashHandler::~CrashHandler()
 
 void CrashHandler::letFileSizeLimitFailWrites()
 {
-    struct sigaction ignore;
-    std::memset(&ignore, 0, sizeof ignore);
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGXFSZ, &ignore, nullptr);
+    // Caught rather than ignored: the write fails with EFBIG either way, but exec resets a caught signal to its
+    // default and keeps an ignored one ignored, so the programs this one starts, by whatever road (the desktop's
+    // URL opener included), get the default handling back.
+    struct sigaction fail;
+    std::memset(&fail, 0, sizeof fail);
+    fail.sa_handler = [](int) {};
+    fail.sa_flags = SA_RESTART;
+    sigemptyset(&fail.sa_mask);
+    ::sigaction(SIGXFSZ, &fail, nullptr);
 }

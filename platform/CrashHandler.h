@@ -28,9 +28,10 @@ public:
     CrashHandler &operator=(const CrashHandler &) = delete;
 
     // A limit on the size of the files the process writes (RLIMIT_FSIZE, "ulimit -f") ends the process with SIGXFSZ
-    // at the first write past it, in the middle of any log line or settings file. Ignored, the write fails with
+    // at the first write past it, in the middle of any log line or settings file. Caught, the write fails with
     // EFBIG instead and takes the road of any failed write: the log line is lost, the old settings file stays
-    // whole and the user is told. Called once at the start of each program.
+    // whole and the user is told. Programs started from this one get the default handling back. Called once at
+    // the start of each program.
     static void letFileSizeLimitFailWrites();
 
     bool isInstalled() const { return m_installed; }

@@ -1,13 +1,20 @@
 #include "support/TestMain.h"
 
 #include "platform/CrashHandler.h"
+#include "platform/DesktopShell.h"
+#include "platform/QuitSignalWatcher.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -75,9 +82,34 @@ QStringList dumpsIn(const QString &folder)
     return QDir(folder).entryList({ "*.dmp" }, QDir::Files);
 }
 
+enum class Road { Detached, Child, Browser };
+
+// Shell code that writes the lines of /proc/self/status naming the ignored, blocked and caught signals of the
+// program it runs into the file; the file appears only once complete.
+QString signalReporter(const QString &output)
+{
+    return QStringLiteral("grep '^Sig' /proc/self/status > '%1.part' && mv '%1.part' '%1'").arg(output);
+}
+
+// The signal mask on the /proc/<pid>/status line with the given name ("SigIgn"), from the reporter's output.
+quint64 signalMask(const QByteArray &status, const QByteArray &name)
+{
+    for (const QByteArray &line : status.split('\n')) {
+        if (line.startsWith(name + ':'))
+            return line.mid(name.size() + 1).trimmed().toULongLong(nullptr, 16);
+    }
+    return ~quint64(0);
+}
+
+quint64 bitOf(int signalNumber)
+{
+    return quint64(1) << (signalNumber - 1);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Crash)
+Q_DECLARE_METATYPE(Road)
 
 class tst_CrashHandler : public QObject
 {
@@ -159,6 +191,92 @@ private slots:
         QVERIFY(WIFEXITED(status));
         QCOMPARE(WEXITSTATUS(status), 42);
         QVERIFY(dumpsIn(logFolder.path()).isEmpty());
+    }
+
+    void aWritePastTheFileSizeLimitFailsInsteadOfEndingTheProcess()
+    {
+        QTemporaryDir folder;
+        const QByteArray path = QFile::encodeName(folder.filePath("big"));
+        const int status = runInChild([&] {
+            CrashHandler::letFileSizeLimitFailWrites();
+            const rlimit small { 16, RLIM_INFINITY };
+            const int file = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (file < 0 || setrlimit(RLIMIT_FSIZE, &small) != 0)
+                _exit(2);
+            const char block[64] = {};
+            // The first write stops at the limit; the next has no room at all.
+            if (::write(file, block, sizeof block) != 16)
+                _exit(3);
+            _exit(::write(file, block, sizeof block) == -1 && errno == EFBIG ? 0 : 4);
+        });
+
+        QVERIFY2(WIFEXITED(status), qPrintable(QStringLiteral("status %1").arg(status)));
+        QCOMPARE(WEXITSTATUS(status), 0);
+    }
+
+    void startedProgramsGetDefaultSignalHandling_data()
+    {
+        QTest::addColumn<Road>("road");
+
+        QTest::newRow("detached program") << Road::Detached;
+        QTest::newRow("child process") << Road::Child;
+        QTest::newRow("browser") << Road::Browser;
+    }
+
+    // What the client ignores or catches for itself must not reach what it starts: a host or browser that ignored
+    // SIGXFSZ would run on past a file-size limit, one that ignored SIGTERM would outlive the desktop's log-out.
+    void startedProgramsGetDefaultSignalHandling()
+    {
+        QFETCH(Road, road);
+        QTemporaryDir folder;
+        const QString output = folder.filePath("status");
+
+        struct sigaction before;
+        QCOMPARE(sigaction(SIGXFSZ, nullptr, &before), 0);
+        const auto restore = qScopeGuard([&] { sigaction(SIGXFSZ, &before, nullptr); });
+        CrashHandler::letFileSizeLimitFailWrites();
+        QuitSignalWatcher watcher;
+        QVERIFY(watcher.isInstalled());
+
+        switch (road) {
+        case Road::Detached:
+            QVERIFY(DesktopShell::startDetached("/bin/sh", { "-c", signalReporter(output) }));
+            break;
+        case Road::Child: {
+            QProcess process;
+            process.start("/bin/sh", { "-c", signalReporter(output) });
+            QVERIFY(process.waitForFinished());
+            break;
+        }
+        case Road::Browser: {
+            if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+                QSKIP("The offscreen platform opens no addresses; run on X (the suite's on_a_desktop run)");
+            // The desktop's URL opener, or xdg-open on its behalf, starts the browser named here.
+            const QString browser = folder.filePath("browser");
+            QFile script(browser);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\n" + signalReporter(output).toUtf8() + '\n');
+            script.close();
+            QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            const QByteArray oldDefault = qgetenv("DEFAULT_BROWSER");
+            const QByteArray oldBrowser = qgetenv("BROWSER");
+            qputenv("DEFAULT_BROWSER", QFile::encodeName(browser));
+            qputenv("BROWSER", QFile::encodeName(browser));
+            const bool opened = DesktopShell::openUrl(QUrl("https://example.com/"));
+            qputenv("DEFAULT_BROWSER", oldDefault);
+            qputenv("BROWSER", oldBrowser);
+            QVERIFY(opened);
+            break;
+        }
+        }
+        QTRY_VERIFY(QFile::exists(output));
+
+        QFile file(output);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray status = file.readAll();
+        const quint64 handled = bitOf(SIGXFSZ) | bitOf(SIGTERM) | bitOf(SIGINT) | bitOf(SIGHUP);
+        for (const QByteArray &name : { QByteArray("SigIgn"), QByteArray("SigBlk"), QByteArray("SigCgt") })
+            QVERIFY2(!(signalMask(status, name) & handled), status.constData());
     }
 
     void emptyFolderInstallsNothing()
