@@ -5,6 +5,9 @@
 // service's sign-out answered with signing in again. Whatever the road,
 // the client ends with exit code 0, writes no crash dump and finishes its main log.
 #include "E2eSession.h"
+#include "E2eWait.h"
+#include "Journeys.h"
+#include "XTool.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -18,6 +21,9 @@
 #include <memory>
 
 using halvi::test::E2eSession;
+using halvi::test::E2eWait;
+using halvi::test::Journeys;
+using halvi::test::XTool;
 
 namespace {
 
@@ -122,15 +128,14 @@ class e2e_quit : public QObject
 
     static bool clickAt(const QString &target, const QPoint &at)
     {
-        return E2eSession::xtool({ QStringLiteral("move"), target, point(at.x()), point(at.y()) }) == 0
-            && E2eSession::click(target, at);
+        return XTool::xtool({ QStringLiteral("move"), target, point(at.x()), point(at.y()) }) == 0
+            && XTool::click(target, at);
     }
 
     // Types a word into the target's window, then a space: the box that has the focus takes it.
     static bool typeInto(const QString &target, const QString &word)
     {
-        return E2eSession::act({ QStringLiteral("type"), target, word })
-            && E2eSession::press(target, QStringLiteral("space"));
+        return XTool::act({ QStringLiteral("type"), target, word }) && XTool::press(target, QStringLiteral("space"));
     }
 
     // The row's name as a part of a file name.
@@ -155,11 +160,11 @@ class e2e_quit : public QObject
     // Opens the main menu under the tool bar's drop-down and picks the entry at that height.
     static bool pickMenuEntry(const QString &pid, int entryY)
     {
-        const QRect window = E2eSession::windowRect(pid);
+        const QRect window = XTool::windowRect(pid);
         if (!window.isValid() || !clickAt(pid, kMenuButton))
             return false;
         QRect menu;
-        if (!E2eSession::waitUntil([&] { return (menu = E2eSession::popupRect(pid)).isValid(); }, kWaitMs)) {
+        if (!E2eWait::waitUntil([&] { return (menu = XTool::popupRect(pid)).isValid(); }, kWaitMs)) {
             qWarning("the main menu did not open");
             return false;
         }
@@ -171,14 +176,13 @@ class e2e_quit : public QObject
     {
         switch (box) {
         case Box::RoomChat: {
-            if (!clickAt(pid, kRoomChatInput)
-                || !E2eSession::act({ QStringLiteral("type"), pid, QStringLiteral("hello") }))
+            if (!clickAt(pid, kRoomChatInput) || !XTool::act({ QStringLiteral("type"), pid, QStringLiteral("hello") }))
                 return false;
             // The line goes out with Return and the box keeps the focus for the next one.
-            if (!E2eSession::press(pid, QStringLiteral("Return")))
+            if (!XTool::press(pid, QStringLiteral("Return")))
                 return false;
             const QString sent = QStringLiteral("ZelAudioClientApp::sendChat(%1, %2, \"hello\")").arg(zone).arg(group);
-            if (!E2eSession::waitUntil([&] { return m_session->callLogLines().contains(sent); }, kWaitMs)) {
+            if (!E2eWait::waitUntil([&] { return m_session->logs().callLogLines().contains(sent); }, kWaitMs)) {
                 qWarning("the line typed into the room chat was not sent");
                 return false;
             }
@@ -191,35 +195,35 @@ class e2e_quit : public QObject
         case Box::PrivateChat: {
             const QString window = pid + kPrivateWindow;
             const QString popup = pid + QStringLiteral("@258x170");
-            if (!E2eSession::waitUntil(
+            if (!E2eWait::waitUntil(
                     [&] {
                         return clickAt(pid, kMessages)
-                            && E2eSession::waitUntil(
+                            && E2eWait::waitUntil(
                                 [&] {
-                                    return E2eSession::xtool({ QStringLiteral("where"), popup }) == 0;
+                                    return XTool::xtool({ QStringLiteral("where"), popup }) == 0;
                                 },
                                 3000);
                     },
                     kWaitMs)
                 || !clickAt(popup, kUnreadItem)
-                || !E2eSession::waitUntil(
+                || !E2eWait::waitUntil(
                     [&] {
-                        return E2eSession::xtool({ QStringLiteral("where"), window }) == 0;
+                        return XTool::xtool({ QStringLiteral("where"), window }) == 0;
                     },
                     kWaitMs))
                 return false;
             return clickAt(window, kPrivateInput) && typeInto(window, QStringLiteral("hello"));
         }
         case Box::Broadcast: {
-            const QRect main = E2eSession::windowRect(pid);
-            const QRect menu = E2eSession::openMenu(pid, kGroupRow, kWaitMs);
+            const QRect main = XTool::windowRect(pid);
+            const QRect menu = XTool::openMenu(pid, kGroupRow, kWaitMs);
             if (!main.isValid() || !menu.isValid()
                 || !clickAt(pid, menu.topLeft() - main.topLeft() + QPoint(40, kBroadcastEntryY)))
                 return false;
             const QString window = pid + kBroadcastWindow;
-            return E2eSession::waitUntil(
+            return E2eWait::waitUntil(
                        [&] {
-                           return E2eSession::xtool({ QStringLiteral("where"), window }) == 0;
+                           return XTool::xtool({ QStringLiteral("where"), window }) == 0;
                        },
                        kWaitMs)
                 && clickAt(window, kBroadcastInput) && typeInto(window, QStringLiteral("openmic"));
@@ -235,48 +239,48 @@ class e2e_quit : public QObject
         case Road::CloseButton:
             return clickAt(pid, kCloseButton);
         case Road::WindowManagerClose:
-            return E2eSession::act({ QStringLiteral("close"), pid + QStringLiteral("@1024x768") });
+            return XTool::act({ QStringLiteral("close"), pid + QStringLiteral("@1024x768") });
         case Road::AltF4:
-            return E2eSession::act({ QStringLiteral("keys"), QStringLiteral("Alt_L"), QStringLiteral("F4") });
+            return XTool::act({ QStringLiteral("keys"), QStringLiteral("Alt_L"), QStringLiteral("F4") });
         case Road::MenuExit:
             return pickMenuEntry(pid, kExitY);
         case Road::ChangeUser:
             if (!pickMenuEntry(pid, kChangeUserY))
                 return false;
-            if (!E2eSession::waitUntil([&] { return E2eSession::boxShown(pid); }, kWaitMs)) {
+            if (!E2eWait::waitUntil([&] { return XTool::boxShown(pid); }, kWaitMs)) {
                 qWarning("no question came");
                 return false;
             }
-            return E2eSession::boxKey(pid, "Return");
+            return XTool::boxKey(pid, "Return");
         case Road::TrayExit: {
             if (!clickAt(pid, kCloseButton)
-                || !E2eSession::waitUntil(
-                    [&] { return !E2eSession::windowRect(pid + QStringLiteral("@1024x768")).isValid(); }, kWaitMs)) {
+                || !E2eWait::waitUntil(
+                    [&] { return !XTool::windowRect(pid + QStringLiteral("@1024x768")).isValid(); }, kWaitMs)) {
                 qWarning("the main window did not go into the tray");
                 return false;
             }
             const QString icon = pid + kTrayIcon;
             QRect menu;
-            if (!E2eSession::waitUntil([&] { return E2eSession::windowRect(icon).isValid(); }, kWaitMs)
-                || !E2eSession::act({ QStringLiteral("rclick"), icon, point(11), point(11) })
-                || !E2eSession::waitUntil([&] { return (menu = E2eSession::popupRect(pid)).isValid(); }, kWaitMs)) {
+            if (!E2eWait::waitUntil([&] { return XTool::windowRect(icon).isValid(); }, kWaitMs)
+                || !XTool::act({ QStringLiteral("rclick"), icon, point(11), point(11) })
+                || !E2eWait::waitUntil([&] { return (menu = XTool::popupRect(pid)).isValid(); }, kWaitMs)) {
                 qWarning("the tray icon's menu did not open");
                 return false;
             }
             // The entry's point from the icon's, both on the screen.
-            const QRect at = E2eSession::windowRect(icon);
+            const QRect at = XTool::windowRect(icon);
             return clickAt(icon, menu.topLeft() - at.topLeft() + QPoint(kMenuEntryX, kTrayExitY));
         }
         case Road::ServiceSignOut:
-            if (E2eSession::boxShown(pid)) {
+            if (XTool::boxShown(pid)) {
                 qWarning("the sign-out came before the box had the focus");
                 return false;
             }
-            if (!E2eSession::waitUntil([&] { return E2eSession::boxShown(pid); }, kSignOutAfterMs + kWaitMs)) {
+            if (!E2eWait::waitUntil([&] { return XTool::boxShown(pid); }, kSignOutAfterMs + kWaitMs)) {
                 qWarning("the sign-in-again question never came");
                 return false;
             }
-            return E2eSession::boxKey(pid, "Return");
+            return XTool::boxKey(pid, "Return");
         }
         return false;
     }
@@ -285,7 +289,7 @@ private slots:
     void cleanup()
     {
         if (QTest::currentTestFailed() && m_session)
-            (void)m_session->saveScreen(QStringLiteral("e2e_quit_%1_failed.png").arg(rowName()));
+            (void)m_session->shots().saveScreen(QStringLiteral("e2e_quit_%1_failed.png").arg(rowName()));
         m_client.reset();
         m_session.reset();
     }
@@ -343,28 +347,28 @@ private slots:
         }
         m_client = m_session->enterRoom(zone, group, kLog);
         QVERIFY(m_client);
-        const QString pid = E2eSession::pidOf(*m_client);
+        const QString pid = XTool::pidOf(*m_client);
         // The room is laid out once the window stands still; the live stage's video and title move for good, so
         // there the wait only gives the page its time.
         if (box == Box::LiveChat)
-            (void)m_session->stillWindow(pid, { kLiveVideo, kBottomBar });
+            (void)m_session->shots().stillWindow(pid, { kLiveVideo, kBottomBar });
         else
-            QVERIFY(m_session->stillWindow(pid, { kBottomBar }));
+            QVERIFY(m_session->shots().stillWindow(pid, { kBottomBar }));
         if (reentered) {
-            QVERIFY(m_session->leaveAndEnterDemosRoom(pid, kLog));
-            E2E_WAIT(m_session->zoneEntries(zone) == 2, kWaitMs);
-            QVERIFY(m_session->stillWindow(pid, { kBottomBar }));
+            QVERIFY(Journeys::leaveAndEnterDemosRoom(*m_session, pid, kLog));
+            E2E_WAIT(m_session->logs().zoneEntries(zone) == 2, kWaitMs);
+            QVERIFY(m_session->shots().stillWindow(pid, { kBottomBar }));
         }
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("focus"), pid }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("focus"), pid }), 0);
         QVERIFY(focusBox(pid, box, zone, group));
-        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_quit_%1.png").arg(rowName())));
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_quit_%1.png").arg(rowName())));
 
         QVERIFY(takeRoad(pid, road));
         QVERIFY2(m_client->waitForFinished(kWaitMs), "the client did not end");
         QCOMPARE(m_client->exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_client->exitCode(), 0);
         QCOMPARE(crashDumps(), QStringList());
-        const QStringList log = m_session->logMessages(kLog);
+        const QStringList log = m_session->logs().logMessages(kLog);
         QVERIFY(log.contains(QStringLiteral("******** _finish ****************.")));
         QCOMPARE(log.value(log.size() - 1), kEndLine);
         if (road == Road::ChangeUser || road == Road::ServiceSignOut)
