@@ -1,12 +1,14 @@
 #include "E2eWait.h"
 
+#include "support/MachinePace.h"
+
 #include <QDeadlineTimer>
 
 namespace halvi::test {
 
 bool E2eWait::waitUntil(const std::function<bool()> &condition, int timeoutMs)
 {
-    const QDeadlineTimer deadline(timeoutMs);
+    const QDeadlineTimer deadline(MachinePace::paced(timeoutMs));
     for (;;) {
         if (condition())
             return true;

@@ -9,7 +9,7 @@
 // again for twice as long.
 #define E2E_WAIT(condition, timeoutMs)                                                                                 \
     QVERIFY2(::halvi::test::E2eWait::waitUntil([&] { return bool(condition); }, timeoutMs),                            \
-        "not within " #timeoutMs " ms: " #condition)
+        "not within " #timeoutMs " ms at the machine's pace: " #condition)
 // The same for a comparison, which is reported as QCOMPARE reports it.
 #define E2E_WAIT_COMPARE(actual, expected, timeoutMs)                                                                  \
     do {                                                                                                               \
@@ -26,7 +26,8 @@ public:
     // How long a wait pauses between two checks.
     static constexpr int kPollMs = 100;
 
-    // Whether the condition held within timeoutMs from now, checked every kPollMs while events are processed.
+    // Whether the condition held within timeoutMs from now, stretched by the machine's pace (a deadline given for
+    // an idle machine), checked every kPollMs while events are processed.
     [[nodiscard]] static bool waitUntil(const std::function<bool()> &condition, int timeoutMs);
 };
 

@@ -2,6 +2,8 @@
 
 #include "E2eWait.h"
 
+#include "support/MachinePace.h"
+
 #include <QDebug>
 
 namespace halvi::test {
@@ -9,7 +11,10 @@ namespace halvi::test {
 namespace {
 
 // Longer than any command of the tool takes on a busy machine; "still" waits up to 15 s itself.
-constexpr int kToolTimeoutMs = 25000;
+int toolTimeoutMs()
+{
+    return MachinePace::paced(25000);
+}
 
 } // namespace
 
@@ -19,7 +24,7 @@ int XTool::xtool(const QStringList &arguments)
     tool.setStandardOutputFile(QProcess::nullDevice());
     tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     tool.start(QStringLiteral(HALVI_E2E_XTOOL), arguments);
-    if (!tool.waitForFinished(kToolTimeoutMs)) {
+    if (!tool.waitForFinished(toolTimeoutMs())) {
         tool.kill();
         tool.waitForFinished();
         return -1;
@@ -100,7 +105,7 @@ QRect XTool::toolPlace(const QStringList &arguments)
     QProcess tool;
     tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     tool.start(QStringLiteral(HALVI_E2E_XTOOL), arguments);
-    const bool ended = tool.waitForFinished(kToolTimeoutMs);
+    const bool ended = tool.waitForFinished(toolTimeoutMs());
     if (!ended)
         tool.kill();
     // 1: no such window, which a wait for a window to come or go expects.
@@ -124,7 +129,7 @@ QList<qulonglong> XTool::windowInfo(qulonglong id)
 {
     QProcess tool;
     tool.start(QStringLiteral(HALVI_E2E_XTOOL), { QStringLiteral("window"), QString::number(id) });
-    if (!tool.waitForFinished(kToolTimeoutMs) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+    if (!tool.waitForFinished(toolTimeoutMs()) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
         return {};
     QList<qulonglong> values;
     for (const QByteArray &word : tool.readAllStandardOutput().simplified().split(' '))
@@ -137,7 +142,7 @@ QList<QRect> XTool::viewableWindows(const QString &pid)
     QProcess tool;
     tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     tool.start(QStringLiteral(HALVI_E2E_XTOOL), { QStringLiteral("windows"), pid });
-    if (!tool.waitForFinished(kToolTimeoutMs) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+    if (!tool.waitForFinished(toolTimeoutMs()) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
         tool.kill();
         qWarning() << "e2e_xtool windows" << pid << "failed";
         return {};

@@ -6,6 +6,7 @@
 #include "Journeys.h"
 #include "LogReader.h"
 #include "XTool.h"
+#include "support/MachinePace.h"
 #include "support/TestMain.h"
 
 #include "engine/include/GateResultCodes.h"
@@ -25,6 +26,7 @@ using halvi::test::E2eSession;
 using halvi::test::HalviSandbox;
 using halvi::test::Journeys;
 using halvi::test::LogReader;
+using halvi::test::MachinePace;
 using halvi::test::XTool;
 
 namespace {
@@ -160,7 +162,7 @@ private slots:
     {
         auto client
             = m_sandbox->start({ m_sandbox->logDirArgument(QStringLiteral("gate")), QStringLiteral("-debugview") });
-        QVERIFY(client->waitForFinished(kStartTimeoutMs));
+        QVERIFY(client->waitForFinished(MachinePace::paced(kStartTimeoutMs)));
         QCOMPARE(client->exitStatus(), QProcess::NormalExit);
         QCOMPARE(client->exitCode(), 0);
 
@@ -188,7 +190,7 @@ private slots:
         QVERIFY(saveScreen(QStringLiteral("e2e_login.png")));
 
         QCOMPARE(xtool({ QStringLiteral("close"), pidOf(*client) }), 0);
-        QVERIFY(client->waitForFinished(kStartTimeoutMs));
+        QVERIFY(client->waitForFinished(MachinePace::paced(kStartTimeoutMs)));
         QCOMPARE(client->exitStatus(), QProcess::NormalExit);
         QCOMPARE(client->exitCode(), 0);
 
@@ -213,7 +215,7 @@ private slots:
         auto client = startToLoginWindow(QStringLiteral("nolauncher"));
         QVERIFY(client);
         QCOMPARE(xtool({ QStringLiteral("close"), pidOf(*client) }), 0);
-        QVERIFY(client->waitForFinished(kStartTimeoutMs));
+        QVERIFY(client->waitForFinished(MachinePace::paced(kStartTimeoutMs)));
         QCOMPARE(client->exitStatus(), QProcess::NormalExit);
         QCOMPARE(client->exitCode(), 0);
 
@@ -237,7 +239,7 @@ private slots:
         const QString url = QStringLiteral("url=zelaudio://action=EnterZone&zoneid=1001&name=a b");
         auto second = m_sandbox->start(
             { QStringLiteral("-entranceApp"), url, m_sandbox->logDirArgument(QStringLiteral("second")) });
-        QVERIFY(second->waitForFinished(kStartTimeoutMs));
+        QVERIFY(second->waitForFinished(MachinePace::paced(kStartTimeoutMs)));
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(second->exitCode(), 0);
 
@@ -254,7 +256,7 @@ private slots:
 
         // The running client is still the one that restarts the launcher when it quits.
         QCOMPARE(xtool({ QStringLiteral("close"), pidOf(*first) }), 0);
-        QVERIFY(first->waitForFinished(kStartTimeoutMs));
+        QVERIFY(first->waitForFinished(MachinePace::paced(kStartTimeoutMs)));
         E2E_WAIT(m_sandbox->launcherRan(), 10000);
         QCOMPARE(m_sandbox->launcherArguments(),
             QStringList({ QStringLiteral("-entranceApp"), QStringLiteral("-cause=1") }));
@@ -397,7 +399,7 @@ private slots:
         QVERIFY(client);
         QCOMPARE(xtool({ QStringLiteral("close"), pidOf(*client) }), 0);
         // The hold lasts a minute; the client ends well within half of that.
-        QVERIFY(client->waitForFinished(kStartTimeoutMs));
+        QVERIFY(client->waitForFinished(MachinePace::paced(kStartTimeoutMs)));
         QVERIFY(QFileInfo::exists(hold));
         QCOMPARE(client->exitStatus(), QProcess::NormalExit);
         QCOMPARE(client->exitCode(), 0);

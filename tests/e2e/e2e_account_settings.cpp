@@ -14,6 +14,7 @@
 #include "LogReader.h"
 #include "ScreenShots.h"
 #include "XTool.h"
+#include "support/MachinePace.h"
 #include "support/TestMain.h"
 #include "support/WindowShot.h"
 
@@ -33,6 +34,7 @@
 using halvi::test::E2eSession;
 using halvi::test::E2eWait;
 using halvi::test::LogReader;
+using halvi::test::MachinePace;
 using halvi::test::ScreenShots;
 using halvi::test::XTool;
 
@@ -609,7 +611,7 @@ private slots:
     {
         QProcess tray;
         tray.start(QStringLiteral(HALVI_E2E_XTOOL), { QStringLiteral("tray") });
-        QVERIFY(tray.waitForStarted(kWaitMs));
+        QVERIFY(tray.waitForStarted(MachinePace::paced(kWaitMs)));
         E2E_WAIT(tray.readAllStandardOutput().contains("ready") || tray.state() != QProcess::Running, kWaitMs);
         QCOMPARE(tray.state(), QProcess::Running);
 
@@ -634,7 +636,7 @@ private slots:
             { QStringLiteral("ZelAudioClientApp::setExitOption(0)"),
                 QStringLiteral("ZelAudioClientApp::setExitRemembered(true)") }));
         QVERIFY(click(m_pid + kMainSize, kMainCloseX, kMainCloseY));
-        QVERIFY(m_client->waitForFinished(kWaitMs));
+        QVERIFY(m_client->waitForFinished(MachinePace::paced(kWaitMs)));
         QCOMPARE(m_client->exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_client->exitCode(), 0);
     }
@@ -657,7 +659,7 @@ private slots:
         QCOMPARE(m_client->state(), QProcess::Running);
 
         QVERIFY(mainMenu(kExitY));
-        QVERIFY(m_client->waitForFinished(kWaitMs));
+        QVERIFY(m_client->waitForFinished(MachinePace::paced(kWaitMs)));
         QCOMPARE(m_client->exitCode(), 0);
     }
 };

@@ -5,6 +5,7 @@
 #include "E2eSession.h"
 #include "E2eWait.h"
 #include "XTool.h"
+#include "support/MachinePace.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@
 using halvi::test::E2eSession;
 using halvi::test::E2eWait;
 using halvi::test::HalviSandbox;
+using halvi::test::MachinePace;
 using halvi::test::XTool;
 
 namespace {
@@ -131,7 +133,7 @@ class e2e_restart : public QObject
     // it its arguments and ends.
     void checkRestarted(const QString &shot)
     {
-        QVERIFY(m_client->waitForFinished(kWaitMs));
+        QVERIFY(m_client->waitForFinished(MachinePace::paced(kWaitMs)));
         QCOMPARE(m_client->exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_client->exitCode(), 0);
         const QStringList old = m_session->logs().logMessages(kOldLog);
@@ -162,7 +164,7 @@ class e2e_restart : public QObject
         const QString note = QStringLiteral("-note=after the change");
         auto later = m_session->sandbox().start(
             { QStringLiteral("-entranceApp"), note, m_session->sandbox().logDirArgument(QStringLiteral("later")) });
-        QVERIFY(later->waitForFinished(kWaitMs));
+        QVERIFY(later->waitForFinished(MachinePace::paced(kWaitMs)));
         QVERIFY(m_session->logs()
                     .logMessages(QStringLiteral("later"))
                     .contains(QStringLiteral("bRelogin=0, bNeverStartApp=1.")));
@@ -198,7 +200,7 @@ private slots:
     void changeUserStartsTheLauncher()
     {
         QVERIFY(changeUser(true, QStringLiteral("e2e_restart_change_user_launcher.png")));
-        QVERIFY(m_client->waitForFinished(kWaitMs));
+        QVERIFY(m_client->waitForFinished(MachinePace::paced(kWaitMs)));
         E2E_WAIT(m_session->sandbox().launcherRan(), kWaitMs);
         const QStringList arguments = m_session->sandbox().launcherArguments();
         QCOMPARE(arguments.mid(arguments.size() - 2),
