@@ -50,6 +50,9 @@ constexpr const char *kPictureFolderVariable = "HALVI_SIM_PICTURE_DIR";
 // While the file this variable names exists, the engine holds the read of its world (for at most a minute), so
 // that a test of the real client sees what comes before the world is there.
 constexpr const char *kWorldHoldVariable = "HALVI_SIM_WORLD_HOLD";
+// While the file this variable names exists, the engine holds the steps of its chat script, so that a test of the
+// real client has a step come when the client is ready for it, however busy the machine.
+constexpr const char *kScriptHoldVariable = "HALVI_SIM_SCRIPT_HOLD";
 // The folder the engine keeps users', rooms' and mic-card pictures in ("user/", "room/", "mic/"): the application
 // directory's "img", where the client reads them, unless the variable above names another.
 QString pictureFolder();
