@@ -15,6 +15,8 @@
 // size read over the kFloorMs before it (the level after a collection).
 #include "BenchSupport.h"
 #include "E2eSession.h"
+#include "Journeys.h"
+#include "ProcessTree.h"
 
 #include "live/gameplayProxy.h"
 
@@ -30,6 +32,8 @@
 #include <vector>
 
 using halvi::test::E2eSession;
+using halvi::test::Journeys;
+using halvi::test::ProcessTree;
 
 namespace {
 
@@ -48,7 +52,7 @@ constexpr int kSampleMs = 500;
 // The HalviLive children of the process.
 QList<qint64> hostsOf(qint64 pid)
 {
-    return E2eSession::hostsOf(pid).keys();
+    return ProcessTree::hostsOf(pid).keys();
 }
 
 // Kills a host; never a pid of 0 or below, which would name the bench's own process group or every process.
@@ -134,12 +138,12 @@ int main(int argc, char **argv)
         return 1;
     }
     const qint64 pid = client->processId();
-    const auto count = [&](const QString &message) { return int(session.logMessages(log).count(message)); };
+    const auto count = [&](const QString &message) { return int(session.logs().logMessages(log).count(message)); };
     const auto connections = [&] { return count(kConnected); };
     // Heartbeats since the last start: only the newest host can have sent them, a host starting 3 s after the
     // end of the one before it.
     const auto beatsOfNewest = [&] {
-        const QStringList messages = session.logMessages(log);
+        const QStringList messages = session.logs().logMessages(log);
         const int start = int(messages.lastIndexOf(kStart));
         return start < 0 ? 0 : int(messages.mid(start).count(kHeartBeat));
     };
@@ -249,7 +253,7 @@ int main(int argc, char **argv)
             && !QTest::qWaitFor(anotherHost, 3 * gameplayProxy::kRestartDelayMs) && hostsOf(pid).isEmpty();
     }
 
-    const bool left = E2eSession::clickLeaveRoom(QString::number(pid)) == 0;
+    const bool left = Journeys::clickLeaveRoom(QString::number(pid)) == 0;
     const bool noneLeft = left && QTest::qWaitFor([&] { return hostsOf(pid).isEmpty(); }, kTimeoutMs);
 
     std::printf("restarts within the limit %d, back %d, connected within 3 s of the new host %d, still running after "

@@ -9,6 +9,9 @@
 //   scripts/on-xvfb --wm build/bin/picture_rereads [reads [pause ms]]   (default 80, 1500)
 #include "BenchSupport.h"
 #include "E2eSession.h"
+#include "E2eWait.h"
+#include "Journeys.h"
+#include "XTool.h"
 #include "tests/support/PictureFiles.h"
 
 #include <QCoreApplication>
@@ -19,6 +22,9 @@
 #include <cstdio>
 
 using halvi::test::E2eSession;
+using halvi::test::E2eWait;
+using halvi::test::Journeys;
+using halvi::test::XTool;
 
 int main(int argc, char **argv)
 {
@@ -40,8 +46,8 @@ int main(int argc, char **argv)
     auto client = session.enterHall(QStringLiteral("bench"));
     if (!client)
         return bench::fail("the client did not reach the hall");
-    const QString pid = E2eSession::pidOf(*client);
-    if (session.openOwnPictureDialog(pid).isEmpty())
+    const QString pid = XTool::pidOf(*client);
+    if (Journeys::openOwnPictureDialog(session, pid).isEmpty())
         return bench::fail("the own-picture dialog did not open");
     std::printf("load %s, %d reads of a 12 MP JPEG in the real client, %d ms apart\n", qPrintable(bench::machineLoad()),
         reads, pauseMs);
@@ -50,8 +56,8 @@ int main(int argc, char **argv)
     double at20 = 0;
     double resident = 0;
     for (int i = 1; i <= reads; ++i) {
-        if (!E2eSession::chooseOwnPicture(pid, photo)
-            || !E2eSession::waitUntil([&] { return !E2eSession::boxShown(pid); }, 20000))
+        if (!Journeys::chooseOwnPicture(pid, photo)
+            || !E2eWait::waitUntil([&] { return !XTool::boxShown(pid); }, 20000))
             return bench::fail("a choice failed");
         QTest::qWait(pauseMs);
         resident = double(bench::residentKbOf(client->processId())) / 1024.0;

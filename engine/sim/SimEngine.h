@@ -52,6 +52,9 @@ constexpr const char *kPictureFolderVariable = "HALVI_SIM_PICTURE_DIR";
 constexpr const char *kWorldHoldVariable = "HALVI_SIM_WORLD_HOLD";
 // The same for the client's release of the engine, so that a test sees what happens while the client is ending.
 constexpr const char *kReleaseHoldVariable = "HALVI_SIM_RELEASE_HOLD";
+// While the file this variable names exists, the engine holds the steps of its chat script, so that a test of the
+// real client has a step come when the client is ready for it, however busy the machine.
+constexpr const char *kScriptHoldVariable = "HALVI_SIM_SCRIPT_HOLD";
 // The folder the engine keeps users', rooms' and mic-card pictures in ("user/", "room/", "mic/"): the application
 // directory's "img", where the client reads them, unless the variable above names another.
 QString pictureFolder();

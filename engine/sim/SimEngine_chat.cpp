@@ -278,6 +278,14 @@ void SimEngine::startChatScriptLocked()
 
 void SimEngine::chatScriptStep(uint64_t epoch, int index)
 {
+    // A held script looks again a little later, at the same step.
+    const QString hold = qEnvironmentVariable(kScriptHoldVariable);
+    if (!hold.isEmpty() && QFileInfo::exists(hold)) {
+        constexpr int kHoldPollMs = 100;
+        m_worker.post(
+            Owner::ClientApp, kHoldPollMs, [this, epoch, index] { chatScriptStep(epoch, index); }, true);
+        return;
+    }
     std::unique_lock<std::mutex> lock(m_mutex);
     const Room &room = m_session.room;
     const QList<SimChatScriptStep> &script = m_world.chatScript;

@@ -47,6 +47,8 @@ public:
 private:
     void nextCheck()
     {
+        if (m_stop)
+            SimWorldFields::probeStop(ReadPart::Text);
         if (m_stop && m_stop->load(std::memory_order_relaxed))
             m_end = m_at;
         m_check = m_end - m_at > kStopCheckBytes ? m_at + kStopCheckBytes : nullptr;

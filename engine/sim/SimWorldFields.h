@@ -16,6 +16,9 @@
 
 namespace zelsim {
 
+// Where a read looks whether it is to stop: in the text (once every MiB), or in the fields read from it.
+enum class ReadPart { Text, Fields };
+
 // One object of the world file with its place in the text ("zones[1].groups[0]", lists counted from 0), read field
 // by field. A field of the wrong kind, or a number the field cannot hold, is the world's fault, named with its
 // place; only the first fault is kept, and once there is one every read answers its fallback. A place is put into
@@ -34,7 +37,24 @@ public:
     static QString kindOf(const Json &value);
 
     bool ok() const { return m_fault->isEmpty() && !stopped(); }
-    bool stopped() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
+    bool stopped() const
+    {
+        if (!m_stop)
+            return false;
+        probeStop(ReadPart::Fields);
+        return m_stop->load(std::memory_order_relaxed);
+    }
+
+    // Called, when set, each time a read that can be stopped is about to look at its flag, on the reading thread:
+    // a test puts the stop at a chosen place of a read through it. Unset in the program.
+    using StopProbe = void (*)(ReadPart part);
+    static void setStopProbe(StopProbe probe) { s_stopProbe.store(probe, std::memory_order_relaxed); }
+    static void probeStop(ReadPart part)
+    {
+        if (const StopProbe probe = s_stopProbe.load(std::memory_order_relaxed))
+            probe(part);
+    }
+
     // The object's place, or the place of one of its fields (and an item of that field's list); "" for the world.
     QString place(const char *key = nullptr, int index = -1) const;
     // Keeps the fault, at the object's place or at one of its fields; false, for the caller to return.
@@ -74,6 +94,8 @@ private:
     SimWorldFields(const Json &object, const SimWorldFields *parent, const char *key, int index);
 
     uint64_t toNumber(const Json *value, uint64_t fallback, uint64_t most, const char *key, int index = -1) const;
+
+    static inline std::atomic<StopProbe> s_stopProbe { nullptr };
 
     const Json *m_object;
     QString *m_fault;

@@ -181,7 +181,7 @@ private slots:
         const auto restoreClock = qScopeGuard([] { AppClock::setTickSource({}); });
         for (uint32_t i = 1; i <= 3; ++i)
             EngineFixture::inject(7000 + i, simNoticeBlock(0, noticeData(i)));
-        QVERIFY(control->waitIdle(5000));
+        QVERIFY(control->waitIdle(EngineFixture::kWait));
         QCOMPARE(app().serverMsgQueueSize(), 3);
         QVERIFY(m_main->notices.isEmpty());
 
@@ -239,7 +239,7 @@ private slots:
         QVERIFY(control);
         for (int i = 0; i < 10; ++i)
             control->injectFrame(frameBytes(2, 2, char(i)), 2, 2);
-        QVERIFY(control->waitIdle(5000));
+        QVERIFY(control->waitIdle(EngineFixture::kWait));
         QCOMPARE(app().imageQueueSize(), AudioApplication::kMaxQueuedFrames);
         QVERIFY(app().imagePoolSize() <= AudioApplication::kMaxPooledFrames);
 
@@ -290,7 +290,7 @@ private slots:
         shortFrame.chop(1);
         control->injectFrame(shortFrame, 4, 4);
         control->injectFrame(frameBytes(4, 4, 'b'), 4, 4);
-        QVERIFY(control->waitIdle(5000));
+        QVERIFY(control->waitIdle(EngineFixture::kWait));
         QTRY_COMPARE(m_main->frames.size(), 1);
         drainEvents();
         QCOMPARE(m_main->frames.size(), 1);

@@ -9,6 +9,7 @@
 #include "framework/wndManager.h"
 
 #include "support/EngineFixture.h"
+#include "support/MachinePace.h"
 #include "support/TestUserFolders.h"
 #include "tests/engine/SimEngineFixture.h"
 
@@ -24,7 +25,7 @@ using halvi::test::EngineFixture;
 
 namespace {
 
-constexpr int kWait = 5000;
+const int kWait = halvi::test::MachinePace::paced(5000);
 constexpr int32_t kNeedPassword = 0x4000016;
 
 // The application object with a count of the engine's notice callbacks; after close() every callback is late.

@@ -2,6 +2,11 @@
 // and the simulated engine it loads. Every client runs from a sandboxed application directory with fresh
 // user folders.
 #include "E2eSession.h"
+#include "E2eWait.h"
+#include "Journeys.h"
+#include "LogReader.h"
+#include "XTool.h"
+#include "support/MachinePace.h"
 #include "support/TestMain.h"
 
 #include "engine/include/GateResultCodes.h"
@@ -19,6 +24,10 @@
 
 using halvi::test::E2eSession;
 using halvi::test::HalviSandbox;
+using halvi::test::Journeys;
+using halvi::test::LogReader;
+using halvi::test::MachinePace;
+using halvi::test::XTool;
 
 namespace {
 
@@ -26,27 +35,27 @@ const int kStartTimeoutMs = E2eSession::kStartTimeoutMs;
 
 int xtool(const QStringList &arguments)
 {
-    return E2eSession::xtool(arguments);
+    return XTool::xtool(arguments);
 }
 
 QString pidOf(const QProcess &process)
 {
-    return E2eSession::pidOf(process);
+    return XTool::pidOf(process);
 }
 
 QStringList callLogLines(const QString &path)
 {
-    return E2eSession::callLogLines(path);
+    return LogReader::callLogLines(path);
 }
 
 int indexOfPrefix(const QStringList &lines, const QString &prefix)
 {
-    return E2eSession::indexOfPrefix(lines, prefix);
+    return LogReader::indexOfPrefix(lines, prefix);
 }
 
 QString inOrder(const QStringList &lines, const QStringList &prefixes)
 {
-    return E2eSession::inOrder(lines, prefixes);
+    return LogReader::inOrder(lines, prefixes);
 }
 
 } // namespace
@@ -59,10 +68,16 @@ private:
     std::unique_ptr<E2eSession> m_session;
     HalviSandbox *m_sandbox = nullptr;
 
-    bool logHas(const QString &log, const QString &message) const { return m_session->logHas(log, message); }
-    bool logHasPrefix(const QString &log, const QString &prefix) const { return m_session->logHasPrefix(log, prefix); }
-    bool saveScreen(const QString &file) { return m_session->saveScreen(file); }
-    bool saveStillScreen(const QString &pid, const QString &file) { return m_session->saveStillScreen(pid, file); }
+    bool logHas(const QString &log, const QString &message) const { return m_session->logs().logHas(log, message); }
+    bool logHasPrefix(const QString &log, const QString &prefix) const
+    {
+        return m_session->logs().logHasPrefix(log, prefix);
+    }
+    bool saveScreen(const QString &file) { return m_session->shots().saveScreen(file); }
+    bool saveStillScreen(const QString &pid, const QString &file)
+    {
+        return m_session->shots().saveStillScreen(pid, file);
+    }
     void newSandbox(bool withLauncher = true)
     {
         m_session = std::make_unique<E2eSession>(withLauncher);
@@ -147,7 +162,7 @@ private slots:
     {
         auto client
             = m_sandbox->start({ m_sandbox->logDirArgument(QStringLiteral("gate")), QStringLiteral("-debugview") });
-        QVERIFY(client->waitForFinished(kStartTimeoutMs));
+        QVERIFY(client->waitForFinished(MachinePace::paced(kStartTimeoutMs)));
         QCOMPARE(client->exitStatus(), QProcess::NormalExit);
         QCOMPARE(client->exitCode(), 0);
 
@@ -175,7 +190,7 @@ private slots:
         QVERIFY(saveScreen(QStringLiteral("e2e_login.png")));
 
         QCOMPARE(xtool({ QStringLiteral("close"), pidOf(*client) }), 0);
-        QVERIFY(client->waitForFinished(kStartTimeoutMs));
+        QVERIFY(client->waitForFinished(MachinePace::paced(kStartTimeoutMs)));
         QCOMPARE(client->exitStatus(), QProcess::NormalExit);
         QCOMPARE(client->exitCode(), 0);
 
@@ -200,7 +215,7 @@ private slots:
         auto client = startToLoginWindow(QStringLiteral("nolauncher"));
         QVERIFY(client);
         QCOMPARE(xtool({ QStringLiteral("close"), pidOf(*client) }), 0);
-        QVERIFY(client->waitForFinished(kStartTimeoutMs));
+        QVERIFY(client->waitForFinished(MachinePace::paced(kStartTimeoutMs)));
         QCOMPARE(client->exitStatus(), QProcess::NormalExit);
         QCOMPARE(client->exitCode(), 0);
 
@@ -224,7 +239,7 @@ private slots:
         const QString url = QStringLiteral("url=zelaudio://action=EnterZone&zoneid=1001&name=a b");
         auto second = m_sandbox->start(
             { QStringLiteral("-entranceApp"), url, m_sandbox->logDirArgument(QStringLiteral("second")) });
-        QVERIFY(second->waitForFinished(kStartTimeoutMs));
+        QVERIFY(second->waitForFinished(MachinePace::paced(kStartTimeoutMs)));
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(second->exitCode(), 0);
 
@@ -241,7 +256,7 @@ private slots:
 
         // The running client is still the one that restarts the launcher when it quits.
         QCOMPARE(xtool({ QStringLiteral("close"), pidOf(*first) }), 0);
-        QVERIFY(first->waitForFinished(kStartTimeoutMs));
+        QVERIFY(first->waitForFinished(MachinePace::paced(kStartTimeoutMs)));
         E2E_WAIT(m_sandbox->launcherRan(), 10000);
         QCOMPARE(m_sandbox->launcherArguments(),
             QStringList({ QStringLiteral("-entranceApp"), QStringLiteral("-cause=1") }));
@@ -285,10 +300,10 @@ private slots:
         // As the video shows, it hands its window to the main window, which passes it on to the live-video host.
         E2E_WAIT(logHas(log, QStringLiteral("gameplayProxy::send_ipcmsg, type=5.")), kStartTimeoutMs);
         QVERIFY(typeDemoAccount(pid));
-        const QRect login = m_session->windowRect(pid);
+        const QRect login = XTool::windowRect(pid);
         QVERIFY(login.isValid());
         QVERIFY(saveStillScreen(pid, QStringLiteral("e2e_login_small_screen.png")));
-        QCOMPARE(m_session->viewableWindows(pid), QList<QRect> { login });
+        QCOMPARE(XTool::viewableWindows(pid), QList<QRect> { login });
         QCOMPARE(client->state(), QProcess::Running);
         client->kill();
         QVERIFY(client->waitForFinished());
@@ -384,7 +399,7 @@ private slots:
         QVERIFY(client);
         QCOMPARE(xtool({ QStringLiteral("close"), pidOf(*client) }), 0);
         // The hold lasts a minute; the client ends well within half of that.
-        QVERIFY(client->waitForFinished(kStartTimeoutMs));
+        QVERIFY(client->waitForFinished(MachinePace::paced(kStartTimeoutMs)));
         QVERIFY(QFileInfo::exists(hold));
         QCOMPARE(client->exitStatus(), QProcess::NormalExit);
         QCOMPARE(client->exitCode(), 0);
@@ -530,7 +545,7 @@ private slots:
 private:
     void leaveTheRoom(QProcess &client, const QString &calls, const QString &log)
     {
-        QCOMPARE(E2eSession::clickLeaveRoom(pidOf(client)), 0);
+        QCOMPARE(Journeys::clickLeaveRoom(pidOf(client)), 0);
         E2E_WAIT(indexOfPrefix(callLogLines(calls), QStringLiteral("ZelAudioClientApp::exitZone(1001)")) >= 0, 10000);
         QVERIFY(logHas(log, QStringLiteral("mainframe::on_logoutRoom")));
         QVERIFY(logHasPrefix(log, QStringLiteral("roomWidget::on_exit2hall, zone=1001.")));

@@ -4,6 +4,10 @@
 // the manager put the dialog, and so does the box that says a close choice could not be saved (the engine's
 // settings file cannot be written).
 #include "E2eSession.h"
+#include "E2eWait.h"
+#include "Journeys.h"
+#include "ScreenShots.h"
+#include "XTool.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -16,6 +20,10 @@
 #include <memory>
 
 using halvi::test::E2eSession;
+using halvi::test::E2eWait;
+using halvi::test::Journeys;
+using halvi::test::ScreenShots;
+using halvi::test::XTool;
 
 namespace {
 
@@ -62,17 +70,17 @@ class e2e_account_box : public QObject
     // birth date; false when a step failed.
     bool openDialog()
     {
-        return E2eSession::openAccountDialog(m_pid) == dialog()
-            && E2eSession::waitUntil(
-                [&] { return E2eSession::drawn(m_session->windowPart(dialog(), kBirthDateField)); }, kWaitMs)
-            && m_session->stillWindow(dialog());
+        return Journeys::openAccountDialog(m_pid) == dialog()
+            && E2eWait::waitUntil(
+                [&] { return ScreenShots::drawn(m_session->shots().windowPart(dialog(), kBirthDateField)); }, kWaitMs)
+            && m_session->shots().stillWindow(dialog());
     }
 
     // Closes the account dialog by its title bar's button; false when it stayed.
     bool closeDialog()
     {
-        return E2eSession::click(dialog(), QPoint(kCloseX, kCloseY))
-            && E2eSession::waitUntil([&] { return !E2eSession::windowRect(dialog()).isValid(); }, kWaitMs);
+        return XTool::click(dialog(), QPoint(kCloseX, kCloseY))
+            && E2eWait::waitUntil([&] { return !XTool::windowRect(dialog()).isValid(); }, kWaitMs);
     }
 
     // Waits for the box the click on Apply brings, notes where it stands against the dialog, saves the screen with
@@ -80,45 +88,43 @@ class e2e_account_box : public QObject
     // the misplaced ones.
     bool applyAndCheckTheBox(QStringList &misplaced, const QString &shot)
     {
-        if (!E2eSession::click(dialog(), QPoint(kApplyX, kFooterY)))
+        if (!XTool::click(dialog(), QPoint(kApplyX, kFooterY)))
             return false;
-        if (!E2eSession::waitUntil([&] { return E2eSession::boxShown(m_pid); }, kWaitMs)) {
+        if (!E2eWait::waitUntil([&] { return XTool::boxShown(m_pid); }, kWaitMs)) {
             qWarning("no message box came");
             return false;
         }
         // The manager may place the box once it is mapped: the place that counts is the one it keeps.
         QRect box;
-        (void)E2eSession::waitUntil(
+        (void)E2eWait::waitUntil(
             [&] {
-                const QRect now = E2eSession::boxRect(m_pid);
+                const QRect now = XTool::boxRect(m_pid);
                 const bool still = now.isValid() && now == box;
                 box = now;
                 return still;
             },
             kWaitMs);
-        const QRect shown = E2eSession::windowRect(dialog());
+        const QRect shown = XTool::windowRect(dialog());
         if (!shown.isValid() || !box.isValid())
             return false;
         if ((box.center() - shown.center()).manhattanLength() > 4)
             misplaced.append(QStringLiteral("box at %1 over the dialog at %2").arg(describe(box), describe(shown)));
-        if (!shot.isEmpty() && !m_session->saveScreen(shot))
+        if (!shot.isEmpty() && !m_session->shots().saveScreen(shot))
             return false;
-        return E2eSession::boxKey(m_pid, "Return")
-            && E2eSession::waitUntil([&] { return !E2eSession::boxShown(m_pid); }, kWaitMs);
+        return XTool::boxKey(m_pid, "Return") && E2eWait::waitUntil([&] { return !XTool::boxShown(m_pid); }, kWaitMs);
     }
 
     // Types a birth date that is no date in place of the stored one; false when a step failed.
     bool typeBadDate()
     {
-        if (E2eSession::xtool({ QStringLiteral("focus"), dialog() }) != 0
-            || !E2eSession::click(dialog(), kBirthDateField.center())
-            || !E2eSession::press(dialog(), QStringLiteral("End")))
+        if (XTool::xtool({ QStringLiteral("focus"), dialog() }) != 0
+            || !XTool::click(dialog(), kBirthDateField.center()) || !XTool::press(dialog(), QStringLiteral("End")))
             return false;
         for (int i = 0; i < 12; ++i) {
-            if (!E2eSession::press(dialog(), QStringLiteral("BackSpace")))
+            if (!XTool::press(dialog(), QStringLiteral("BackSpace")))
                 return false;
         }
-        return E2eSession::xtool({ QStringLiteral("type"), dialog(), QStringLiteral("abc") }) == 0;
+        return XTool::xtool({ QStringLiteral("type"), dialog(), QStringLiteral("abc") }) == 0;
     }
 
 private slots:
@@ -129,14 +135,14 @@ private slots:
         QVERIFY(m_session->useWorld(QJsonObject { { QStringLiteral("livePaceMs"), 0 } }));
         m_client = m_session->enterHall(QStringLiteral("accountbox"));
         QVERIFY(m_client);
-        m_pid = E2eSession::pidOf(*m_client);
+        m_pid = XTool::pidOf(*m_client);
     }
 
     // A failed case leaves the screen as it was for a look.
     void cleanup()
     {
         if (QTest::currentTestFailed())
-            (void)m_session->saveScreen(
+            (void)m_session->shots().saveScreen(
                 QStringLiteral("e2e_account_box_failed_%1.png").arg(QLatin1String(QTest::currentTestFunction())));
     }
 
@@ -174,16 +180,17 @@ private slots:
             [&] { (void)(QDir(options).removeRecursively() && (!hadFile || QFile::rename(aside, options))); });
         QVERIFY(QDir().mkpath(options + QStringLiteral("/inside")));
         const auto notKept = [&] {
-            return m_session->logMessages(QStringLiteral("accountbox"))
+            return m_session->logs()
+                .logMessages(QStringLiteral("accountbox"))
                 .count(QStringLiteral("userinfo: the engine did not keep the system settings."));
         };
         QStringList misplaced;
         for (int opening = 0; opening < kOpenings; ++opening) {
             QVERIFY(openDialog());
-            QVERIFY(E2eSession::click(dialog(), kSystemTab));
-            E2E_WAIT(E2eSession::drawn(m_session->windowPart(dialog(), kChoices)), kWaitMs);
-            QVERIFY(m_session->stillWindow(dialog()));
-            QVERIFY(E2eSession::click(dialog(), QPoint(kChoiceX, kQuitY)));
+            QVERIFY(XTool::click(dialog(), kSystemTab));
+            E2E_WAIT(ScreenShots::drawn(m_session->shots().windowPart(dialog(), kChoices)), kWaitMs);
+            QVERIFY(m_session->shots().stillWindow(dialog()));
+            QVERIFY(XTool::click(dialog(), QPoint(kChoiceX, kQuitY)));
             const int before = notKept();
             QVERIFY(applyAndCheckTheBox(
                 misplaced, opening == 0 ? QStringLiteral("e2e_account_box_not_saved.png") : QString()));

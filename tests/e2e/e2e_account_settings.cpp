@@ -10,6 +10,11 @@
 // holds for the main window's close button: minimise goes to the tray and quit quits, both without asking;
 // ask asks; the main menu's exit quits without asking.
 #include "E2eSession.h"
+#include "E2eWait.h"
+#include "LogReader.h"
+#include "ScreenShots.h"
+#include "XTool.h"
+#include "support/MachinePace.h"
 #include "support/TestMain.h"
 #include "support/WindowShot.h"
 
@@ -27,6 +32,11 @@
 #include <memory>
 
 using halvi::test::E2eSession;
+using halvi::test::E2eWait;
+using halvi::test::LogReader;
+using halvi::test::MachinePace;
+using halvi::test::ScreenShots;
+using halvi::test::XTool;
 
 namespace {
 
@@ -125,50 +135,49 @@ class e2e_account_settings : public QObject
     std::unique_ptr<QProcess> m_client;
     QString m_pid;
 
-    static bool click(const QString &window, int x, int y) { return E2eSession::click(window, QPoint(x, y)); }
-    static bool key(const QString &window, const char *name) { return E2eSession::press(window, QLatin1String(name)); }
+    static bool click(const QString &window, int x, int y) { return XTool::click(window, QPoint(x, y)); }
+    static bool key(const QString &window, const char *name) { return XTool::press(window, QLatin1String(name)); }
     // Opens an entry of the main menu under the tool bar's drop-down; false when a step failed.
     bool mainMenu(int entryY) const
     {
-        const QRect window = E2eSession::windowRect(m_pid);
+        const QRect window = XTool::windowRect(m_pid);
         if (!window.isValid() || !click(m_pid, kMenuButtonX, kBarY))
             return false;
         QRect menu;
-        if (!E2eSession::waitUntil([&] { return (menu = E2eSession::popupRect(m_pid)).isValid(); }, kWaitMs)) {
+        if (!E2eWait::waitUntil([&] { return (menu = XTool::popupRect(m_pid)).isValid(); }, kWaitMs)) {
             qWarning("the main menu did not open");
             return false;
         }
         const QPoint entry = menu.topLeft() - window.topLeft() + QPoint(kMenuEntryX, entryY);
         return click(m_pid, entry.x(), entry.y())
-            && E2eSession::waitUntil([&] { return !E2eSession::popupRect(m_pid).isValid(); }, kWaitMs);
+            && E2eWait::waitUntil([&] { return !XTool::popupRect(m_pid).isValid(); }, kWaitMs);
     }
     // Waits for the client's message box over the dialog of that size (the account dialog unless named), saves
     // the screen with it when a file is named, and answers it; false when a step failed.
     bool answerBox(const QString &shot = QString(), const QString &dialogSize = kAccountSize)
     {
         const QString box = QStringLiteral("-box");
-        const auto boxShown = [&] { return E2eSession::xtool({ box, QStringLiteral("where"), m_pid }) == 0; };
-        if (!E2eSession::waitUntil(boxShown, kWaitMs)) {
+        const auto boxShown = [&] { return XTool::xtool({ box, QStringLiteral("where"), m_pid }) == 0; };
+        if (!E2eWait::waitUntil(boxShown, kWaitMs)) {
             qWarning("no message box came");
             return false;
         }
         // The box speaks over the dialog that has something to say.
-        const QRect dialog = E2eSession::windowRect(m_pid + dialogSize);
-        const QRect place = E2eSession::boxRect(m_pid);
+        const QRect dialog = XTool::windowRect(m_pid + dialogSize);
+        const QRect place = XTool::boxRect(m_pid);
         if (!dialog.isValid() || !overWindow(place, dialog)) {
             qWarning("the box at %d,%d %dx%d is not over the dialog at %d,%d %dx%d", place.x(), place.y(),
                 place.width(), place.height(), dialog.x(), dialog.y(), dialog.width(), dialog.height());
             return false;
         }
         if (!shot.isEmpty()
-            && !E2eSession::act(
-                { box, QStringLiteral("still"), m_pid, QStringLiteral(HALVI_SCREENSHOT_DIR "/") + shot }))
+            && !XTool::act({ box, QStringLiteral("still"), m_pid, QStringLiteral(HALVI_SCREENSHOT_DIR "/") + shot }))
             return false;
         // The box goes with the key's press; its release finds no box.
-        if (!E2eSession::act({ box, QStringLiteral("key"), m_pid, QStringLiteral("Return"), QStringLiteral("down") }))
+        if (!XTool::act({ box, QStringLiteral("key"), m_pid, QStringLiteral("Return"), QStringLiteral("down") }))
             return false;
-        (void)E2eSession::xtool({ box, QStringLiteral("key"), m_pid, QStringLiteral("Return"), QStringLiteral("up") });
-        return E2eSession::waitUntil([&] { return !boxShown(); }, kWaitMs);
+        (void)XTool::xtool({ box, QStringLiteral("key"), m_pid, QStringLiteral("Return"), QStringLiteral("up") });
+        return E2eWait::waitUntil([&] { return !boxShown(); }, kWaitMs);
     }
     // Whether the box stands on the window, its middle on the window's middle.
     static bool overWindow(const QRect &box, const QRect &window)
@@ -187,7 +196,7 @@ class e2e_account_settings : public QObject
         // The tool types letters and digits by their own names; a dash and a space are keys of other names.
         QString run;
         const auto typeRun = [&] {
-            return run.isEmpty() || E2eSession::xtool({ QStringLiteral("type"), dialog, run }) == 0;
+            return run.isEmpty() || XTool::xtool({ QStringLiteral("type"), dialog, run }) == 0;
         };
         for (const QChar c : text) {
             if (c.isLetterOrNumber()) {
@@ -204,14 +213,13 @@ class e2e_account_settings : public QObject
     bool chooseOnClose(int choiceY, const QStringList &stored)
     {
         const QString dialog = m_pid + kAccountSize;
-        if (!mainMenu(kSettingsY)
-            || !E2eSession::waitUntil([&] { return E2eSession::windowRect(dialog).isValid(); }, kWaitMs)
+        if (!mainMenu(kSettingsY) || !E2eWait::waitUntil([&] { return XTool::windowRect(dialog).isValid(); }, kWaitMs)
             || !pageShown(dialog, kTabs) || !click(dialog, kTabX, kSystemTabY)
             || !pageShown(dialog, QRect(kChoiceX - 60, kAskY - 10, 160, kQuitY - kAskY + 20))
             || !click(dialog, kChoiceX, choiceY)
-            || !m_session->saveStillScreen(dialog, QStringLiteral("e2e_close_choice.png")))
+            || !m_session->shots().saveStillScreen(dialog, QStringLiteral("e2e_close_choice.png")))
             return false;
-        const int mark = m_session->callLogLines().size();
+        const int mark = m_session->logs().callLogLines().size();
         if (!click(dialog, kApplyX, kFooterY))
             return false;
         const QString missing = awaitLines(mark, stored);
@@ -221,7 +229,7 @@ class e2e_account_settings : public QObject
         }
         // The dialog goes by its own close button.
         return click(dialog, 564 - kTitleButtonWidth / 2, kTitleButtonHeight / 2)
-            && E2eSession::waitUntil([&] { return !E2eSession::windowRect(dialog).isValid(); }, kWaitMs);
+            && E2eWait::waitUntil([&] { return !XTool::windowRect(dialog).isValid(); }, kWaitMs);
     }
     // A fresh client in the hall, for a case that ends the one before; false when it did not come up.
     bool restartClient()
@@ -233,17 +241,18 @@ class e2e_account_settings : public QObject
         m_client = m_session->enterHall(QStringLiteral("account"));
         if (!m_client)
             return false;
-        m_pid = E2eSession::pidOf(*m_client);
+        m_pid = XTool::pidOf(*m_client);
         return true;
     }
     // Waits until the dialog's page drew the region (window coordinates) and the dialog stands still.
     bool pageShown(const QString &dialog, const QRect &region) const
     {
-        return E2eSession::waitUntil([&] { return E2eSession::drawn(m_session->windowPart(dialog, region)); }, kWaitMs)
-            && m_session->stillWindow(dialog);
+        return E2eWait::waitUntil(
+                   [&] { return ScreenShots::drawn(m_session->shots().windowPart(dialog, region)); }, kWaitMs)
+            && m_session->shots().stillWindow(dialog);
     }
     // The call-log lines written since the mark.
-    QStringList since(int mark) const { return m_session->callLogLines().mid(mark); }
+    QStringList since(int mark) const { return m_session->logs().callLogLines().mid(mark); }
     // Empty once lines starting with the prefixes follow the mark in their order; else, after a while, what is
     // missing.
     QString awaitLines(int mark, const QStringList &prefixes) const
@@ -251,7 +260,7 @@ class e2e_account_settings : public QObject
         QString missing;
         (void)QTest::qWaitFor(
             [&] {
-                missing = E2eSession::inOrder(since(mark), prefixes);
+                missing = LogReader::inOrder(since(mark), prefixes);
                 return missing.isEmpty();
             },
             kWaitMs);
@@ -268,14 +277,14 @@ private slots:
             QJsonObject { { QStringLiteral("livePaceMs"), 0 }, { QStringLiteral("videoFrameNumbers"), true } }));
         m_client = m_session->enterHall(QStringLiteral("account"));
         QVERIFY(m_client);
-        m_pid = E2eSession::pidOf(*m_client);
+        m_pid = XTool::pidOf(*m_client);
     }
 
     // A failed case leaves the screen as it was for a look.
     void cleanup()
     {
         if (QTest::currentTestFailed())
-            (void)m_session->saveScreen(
+            (void)m_session->shots().saveScreen(
                 QStringLiteral("e2e_account_failed_%1.png").arg(QLatin1String(QTest::currentTestFunction())));
     }
 
@@ -292,10 +301,10 @@ private slots:
     {
         const QString dialog = m_pid + kAccountSize;
         QVERIFY(mainMenu(kSettingsY));
-        E2E_WAIT(E2eSession::windowRect(dialog).isValid(), kWaitMs);
+        E2E_WAIT(XTool::windowRect(dialog).isValid(), kWaitMs);
         QVERIFY(pageShown(dialog, kTabs));
 
-        const int mark = m_session->callLogLines().size();
+        const int mark = m_session->logs().callLogLines().size();
         QVERIFY(click(dialog, kTabX, kDevicesTabY));
         // Shown, the preview's plug-in names its window, which the camera's frames are drawn into.
         AWAIT_LINES(mark, { QStringLiteral("ZelAudioClientApp::setVideoHwnd(") });
@@ -305,25 +314,25 @@ private slots:
                 QStringLiteral("ZelAudioClientApp::startVideoCapture(0, 200, ") });
         const QStringList lines = since(mark);
         const QString start
-            = lines.at(E2eSession::indexOfPrefix(lines, QStringLiteral("ZelAudioClientApp::startVideoCapture(")));
+            = lines.at(LogReader::indexOfPrefix(lines, QStringLiteral("ZelAudioClientApp::startVideoCapture(")));
         QVERIFY2(!start.endsWith(QStringLiteral(", 0)")), qPrintable(start));
         // The simulated camera's picture changes from frame to frame: the box shows something, and not one still.
         QImage first;
-        E2E_WAIT(E2eSession::drawn(first = m_session->windowPart(dialog, kPreview)), kWaitMs);
-        E2E_WAIT(m_session->windowPart(dialog, kPreview) != first, kWaitMs);
-        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_account_settings.png")));
+        E2E_WAIT(ScreenShots::drawn(first = m_session->shots().windowPart(dialog, kPreview)), kWaitMs);
+        E2E_WAIT(m_session->shots().windowPart(dialog, kPreview) != first, kWaitMs);
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_account_settings.png")));
     }
 
     // The microphone's drop-down opens on its field in the dialog, and goes with Escape, the choice unchanged.
     void microphoneListOverTheDialog()
     {
         const QString dialog = m_pid + kAccountSize;
-        const QRect shown = E2eSession::windowRect(dialog);
+        const QRect shown = XTool::windowRect(dialog);
         QVERIFY(shown.isValid());
         QVERIFY(click(dialog, kBirthDateX, kMicListY));
         QRect list;
-        E2E_WAIT((list = E2eSession::popupRect(m_pid)).isValid(), kWaitMs);
-        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_account_mic_list.png")));
+        E2E_WAIT((list = XTool::popupRect(m_pid)).isValid(), kWaitMs);
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_account_mic_list.png")));
         // The list stands on or under its field, within the dialog's width.
         const QPoint field = shown.topLeft() + QPoint(kBirthDateX, kMicListY);
         QVERIFY2(list.left() >= shown.left() && list.right() <= shown.right() && list.left() <= field.x()
@@ -336,7 +345,7 @@ private slots:
                            .arg(field.x())
                            .arg(field.y())));
         QVERIFY(key(dialog, "Escape"));
-        E2E_WAIT(!E2eSession::popupRect(m_pid).isValid(), kWaitMs);
+        E2E_WAIT(!XTool::popupRect(m_pid).isValid(), kWaitMs);
     }
 
     // The test: the first microphone stays silent, the second passes by its level, the first speakers are
@@ -345,15 +354,15 @@ private slots:
     {
         const QString account = m_pid + kAccountSize;
         const QString test = m_pid + kTestSize;
-        int mark = m_session->callLogLines().size();
+        int mark = m_session->logs().callLogLines().size();
         QVERIFY(click(account, kTestButtonX, kTestButtonY));
-        E2E_WAIT(E2eSession::windowRect(test).isValid(), kWaitMs);
+        E2E_WAIT(XTool::windowRect(test).isValid(), kWaitMs);
         AWAIT_LINES(mark,
             { QStringLiteral("ZelAudioClientApp::startAudioTest("),
                 QStringLiteral("ZelAudioClientApp::getTestMicLevel(") });
-        QVERIFY(m_session->stillWindow(test));
+        QVERIFY(m_session->shots().stillWindow(test));
 
-        mark = m_session->callLogLines().size();
+        mark = m_session->logs().callLogLines().size();
         QVERIFY(click(test, kFailedX, kTestFooterY));
         AWAIT_LINES(mark, { QStringLiteral("ZelAudioClientApp::startAudioTest(0, ") });
         QVERIFY(click(test, kFailedX, kTestFooterY));
@@ -361,31 +370,31 @@ private slots:
         AWAIT_LINES(mark,
             { QStringLiteral("ZelAudioClientApp::startAudioTest(1, "),
                 QStringLiteral("ZelAudioClientApp::getTestMicLevel(") });
-        QVERIFY(m_session->stillWindow(test));
-        mark = m_session->callLogLines().size();
+        QVERIFY(m_session->shots().stillWindow(test));
+        mark = m_session->logs().callLogLines().size();
         QVERIFY(click(test, kFailedX, kTestFooterY));
         // The speakers' test starts: the microphone's polls end with it.
         AWAIT_LINES(mark, { QStringLiteral("ZelAudioClientApp::stopAudioTest(") });
         QVERIFY(click(test, kHeardX, kTestFooterY));
-        QVERIFY(m_session->saveStillScreen(test, QStringLiteral("e2e_mic_test.png")));
+        QVERIFY(m_session->shots().saveStillScreen(test, QStringLiteral("e2e_mic_test.png")));
 
-        mark = m_session->callLogLines().size();
+        mark = m_session->logs().callLogLines().size();
         QVERIFY(click(test, kCloseX, kTestFooterY));
-        E2E_WAIT(!E2eSession::windowRect(test).isValid(), kWaitMs);
+        E2E_WAIT(!XTool::windowRect(test).isValid(), kWaitMs);
         const QStringList stored { QStringLiteral("ZelAudioClientApp::setAVSettings("),
             QStringLiteral("ZelAudioClientApp::setMicDevice(1, \"Headset microphone\")"),
             QStringLiteral("ZelAudioClientApp::setSpeakerDevice(0, \"Built-in speakers\")") };
         AWAIT_LINES(mark, stored);
 
-        mark = m_session->callLogLines().size();
+        mark = m_session->logs().callLogLines().size();
         QVERIFY(click(account, kApplyX, kFooterY));
         AWAIT_LINES(mark, stored);
         const QStringList lines = since(mark);
-        const QString settings = lines.at(E2eSession::indexOfPrefix(lines, stored.first()));
+        const QString settings = lines.at(LogReader::indexOfPrefix(lines, stored.first()));
         QVERIFY2(settings.contains(QStringLiteral("\"Headset microphone\", \"Built-in speakers\", \"Front camera\"")),
             qPrintable(settings));
         // Nothing of the profile changed: apply sends none of it.
-        QCOMPARE(E2eSession::indexOfPrefix(lines, QStringLiteral("ZelAudioClientApp::setUserInfo(")), -1);
+        QCOMPARE(LogReader::indexOfPrefix(lines, QStringLiteral("ZelAudioClientApp::setUserInfo(")), -1);
     }
 
     // A birth date that is no date: the dialog refuses it with a box, sends nothing and keeps what was typed;
@@ -397,34 +406,34 @@ private slots:
         QVERIFY(click(dialog, kTabX, kProfileTabY));
         const QRect field(kBirthDateX - 80, kBirthDateY - 10, 160, 20);
         QVERIFY(pageShown(dialog, field));
-        const QImage stored = m_session->windowPart(dialog, field);
-        QVERIFY(E2eSession::drawn(stored));
+        const QImage stored = m_session->shots().windowPart(dialog, field);
+        QVERIFY(ScreenShots::drawn(stored));
         const QRect nickname(kBirthDateX - 80, kNicknameY - 10, 160, 20);
-        const QImage profile = m_session->windowPart(dialog, nickname);
-        QVERIFY(E2eSession::drawn(profile));
+        const QImage profile = m_session->shots().windowPart(dialog, nickname);
+        QVERIFY(ScreenShots::drawn(profile));
 
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("focus"), dialog }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("focus"), dialog }), 0);
         QVERIFY(click(dialog, kBirthDateX, kBirthDateY));
         QVERIFY(key(dialog, "End"));
         for (int i = 0; i < 12; ++i)
             QVERIFY(key(dialog, "BackSpace"));
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("type"), dialog, QStringLiteral("abc") }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("type"), dialog, QStringLiteral("abc") }), 0);
         QVERIFY(click(dialog, kTabX, kSystemTabY));
-        E2E_WAIT(m_session->windowPart(dialog, nickname) != profile, kWaitMs);
-        const int mark = m_session->callLogLines().size();
+        E2E_WAIT(m_session->shots().windowPart(dialog, nickname) != profile, kWaitMs);
+        const int mark = m_session->logs().callLogLines().size();
         QVERIFY(click(dialog, kApplyX, kFooterY));
         QVERIFY(answerBox(QStringLiteral("e2e_account_refused.png")));
-        E2E_WAIT(m_session->windowPart(dialog, nickname) == profile, kWaitMs);
+        E2E_WAIT(m_session->shots().windowPart(dialog, nickname) == profile, kWaitMs);
 
         // The dialog stays with the typed date: apply refuses it again.
-        QVERIFY(E2eSession::windowRect(dialog).isValid());
+        QVERIFY(XTool::windowRect(dialog).isValid());
         QVERIFY(click(dialog, kApplyX, kFooterY));
         QVERIFY(answerBox());
-        QCOMPARE(E2eSession::indexOfPrefix(since(mark), QStringLiteral("ZelAudioClientApp::setUserInfo(")), -1);
+        QCOMPARE(LogReader::indexOfPrefix(since(mark), QStringLiteral("ZelAudioClientApp::setUserInfo(")), -1);
 
         // Opened afresh, the dialog shows the stored date, as before the edit.
         QVERIFY(mainMenu(kPersonalInfoY));
-        E2E_WAIT(m_session->windowPart(dialog, field) == stored, kWaitMs);
+        E2E_WAIT(m_session->shots().windowPart(dialog, field) == stored, kWaitMs);
     }
 
     // OK with a new signature and a date that is no date: the box comes while the dialog is still open, and the
@@ -433,56 +442,56 @@ private slots:
     void okWithBadDateKeepsTheDialog()
     {
         const QString dialog = m_pid + kAccountSize;
-        QVERIFY(E2eSession::windowRect(dialog).isValid());
+        QVERIFY(XTool::windowRect(dialog).isValid());
         QVERIFY(click(dialog, kTabX, kProfileTabY));
         const QRect sign(kBirthDateX - 80, kSignY - 10, 160, 20);
         QVERIFY(pageShown(dialog, sign));
-        const QImage storedSign = m_session->windowPart(dialog, sign);
-        const QImage storedAge = m_session->windowPart(dialog, kAge);
-        QVERIFY(E2eSession::drawn(storedAge));
+        const QImage storedSign = m_session->shots().windowPart(dialog, sign);
+        const QImage storedAge = m_session->shots().windowPart(dialog, kAge);
+        QVERIFY(ScreenShots::drawn(storedAge));
 
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("focus"), dialog }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("focus"), dialog }), 0);
         QVERIFY(retype(dialog, kBirthDateX, kSignY, 24, QStringLiteral("out on sundays")));
         // The caret moves on to the date, so the signature's field is still from here on.
         QVERIFY(retype(dialog, kBirthDateX, kBirthDateY, 12, QStringLiteral("1990-13-45")));
         QImage typedSign;
-        E2E_WAIT(E2eSession::drawn(typedSign = m_session->windowPart(dialog, sign)) && typedSign != storedSign
-                && m_session->windowPart(dialog, sign) == typedSign,
+        E2E_WAIT(ScreenShots::drawn(typedSign = m_session->shots().windowPart(dialog, sign)) && typedSign != storedSign
+                && m_session->shots().windowPart(dialog, sign) == typedSign,
             kWaitMs);
 
-        int mark = m_session->callLogLines().size();
+        int mark = m_session->logs().callLogLines().size();
         QVERIFY(click(dialog, kOkX, kFooterY));
         const auto boxShown = [&] {
-            return E2eSession::xtool({ QStringLiteral("-box"), QStringLiteral("where"), m_pid }) == 0;
+            return XTool::xtool({ QStringLiteral("-box"), QStringLiteral("where"), m_pid }) == 0;
         };
         E2E_WAIT(boxShown(), kWaitMs);
         // The box speaks over the dialog, which stays.
-        QVERIFY(E2eSession::windowRect(dialog).isValid());
+        QVERIFY(XTool::windowRect(dialog).isValid());
         QVERIFY(answerBox(QStringLiteral("e2e_account_ok_refused.png")));
-        QVERIFY(E2eSession::windowRect(dialog).isValid());
-        E2E_WAIT(m_session->windowPart(dialog, sign) == typedSign, kWaitMs);
-        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_account_ok_kept.png")));
+        QVERIFY(XTool::windowRect(dialog).isValid());
+        E2E_WAIT(m_session->shots().windowPart(dialog, sign) == typedSign, kWaitMs);
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_account_ok_kept.png")));
         for (const char *stored : { "setUserInfo(", "setAVSettings(", "setAutoRun(", "stopVideoCapture(" })
-            QCOMPARE(E2eSession::indexOfPrefix(since(mark), QStringLiteral("ZelAudioClientApp::") + stored), -1);
+            QCOMPARE(LogReader::indexOfPrefix(since(mark), QStringLiteral("ZelAudioClientApp::") + stored), -1);
 
-        mark = m_session->callLogLines().size();
+        mark = m_session->logs().callLogLines().size();
         // The keyboard comes back to the dialog from the box that had it.
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("focus"), dialog }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("focus"), dialog }), 0);
         QVERIFY(retype(dialog, kBirthDateX, kBirthDateY, 12, QStringLiteral("1990-04-12")));
         QVERIFY(click(dialog, kOkX, kFooterY));
         AWAIT_LINES(mark,
             { QStringLiteral("ZelAudioClientApp::setUserInfo(6, 0, 1, \"out on sundays\", \"1990-04-12\""),
                 QStringLiteral("ZelAudioClientApp::setAVSettings("), QStringLiteral("ZelAudioClientApp::setAutoRun("),
                 QStringLiteral("ZelAudioClientApp::stopVideoCapture(") });
-        E2E_WAIT(!E2eSession::windowRect(dialog).isValid(), kWaitMs);
+        E2E_WAIT(!XTool::windowRect(dialog).isValid(), kWaitMs);
 
         QVERIFY(mainMenu(kPersonalInfoY));
-        E2E_WAIT(E2eSession::windowRect(dialog).isValid(), kWaitMs);
-        E2E_WAIT(m_session->windowPart(dialog, sign) == typedSign, kWaitMs);
+        E2E_WAIT(XTool::windowRect(dialog).isValid(), kWaitMs);
+        E2E_WAIT(m_session->shots().windowPart(dialog, sign) == typedSign, kWaitMs);
         // The page fills the profile at once: the age beside the signature is the new date's.
-        const QImage age = m_session->windowPart(dialog, kAge);
-        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_account_new_age.png")));
-        QVERIFY(E2eSession::drawn(age));
+        const QImage age = m_session->shots().windowPart(dialog, kAge);
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_account_new_age.png")));
+        QVERIFY(ScreenShots::drawn(age));
         QVERIFY2(age != storedAge, "the age is the one of the birth date before");
     }
 
@@ -491,12 +500,12 @@ private slots:
     {
         const QString dialog = m_pid + kSkinSize;
         QVERIFY(click(m_pid, kSkinButtonX, kBarY));
-        E2E_WAIT(E2eSession::windowRect(dialog).isValid(), kWaitMs);
+        E2E_WAIT(XTool::windowRect(dialog).isValid(), kWaitMs);
         QVERIFY(pageShown(dialog, QRect(kBlueX - 60, kBlueY - 40, 120, 80)));
-        const int mark = m_session->callLogLines().size();
+        const int mark = m_session->logs().callLogLines().size();
         QVERIFY(click(dialog, kBlueX, kBlueY));
         AWAIT_LINES(mark, { QStringLiteral("ZelAudioClientApp::setSkin(2)") });
-        QVERIFY(m_session->saveStillScreen(dialog, QStringLiteral("e2e_skin.png")));
+        QVERIFY(m_session->shots().saveStillScreen(dialog, QStringLiteral("e2e_skin.png")));
     }
 
     // Each tile recolours the title bars, the skin dialog's own too: the caption and the close button's cross
@@ -522,17 +531,18 @@ private slots:
         QFETCH(QColor, title);
         QFETCH(QColor, caption);
         const QString dialog = m_pid + kSkinSize;
-        QVERIFY(E2eSession::windowRect(dialog).isValid());
-        const int mark = m_session->callLogLines().size();
+        QVERIFY(XTool::windowRect(dialog).isValid());
+        const int mark = m_session->logs().callLogLines().size();
         QVERIFY(click(dialog, tile.x(), tile.y()));
         AWAIT_LINES(mark, { QStringLiteral("ZelAudioClientApp::setSkin(%1)").arg(skin) });
 
         const QRect bar(0, 0, kSkinWidth, kTitleHeight);
         QImage picture;
-        E2E_WAIT((picture = m_session->windowPart(dialog, bar)).pixelColor(kSkinWidth / 2, kTitleHeight - 2) == title,
+        E2E_WAIT((picture = m_session->shots().windowPart(dialog, bar)).pixelColor(kSkinWidth / 2, kTitleHeight - 2)
+                == title,
             kWaitMs);
-        QVERIFY(m_session->stillWindow(dialog));
-        picture = m_session->windowPart(dialog, bar);
+        QVERIFY(m_session->shots().stillWindow(dialog));
+        picture = m_session->shots().windowPart(dialog, bar);
         // Pixels nearer the caption colour than the title colour: the text and the cross (whose thin strokes are
         // mostly smoothed edges, so nearness counts, not an exact colour).
         const auto inCaptionColour
@@ -563,22 +573,22 @@ private slots:
         const int skin = before == 2 ? 1 : 2;
         const QPoint tile = skin == 2 ? QPoint(kBlueX, kBlueY) : QPoint(kLeftTileX, kBlueY);
         const QString dialog = m_pid + kSkinSize;
-        if (!E2eSession::windowRect(dialog).isValid())
+        if (!XTool::windowRect(dialog).isValid())
             QVERIFY(click(m_pid, kSkinButtonX, kBarY));
-        E2E_WAIT(E2eSession::windowRect(dialog).isValid(), kWaitMs);
+        E2E_WAIT(XTool::windowRect(dialog).isValid(), kWaitMs);
         QVERIFY(pageShown(dialog, QRect(kBlueX - 60, kBlueY - 40, 120, 80)));
 
         const QString aside = options + QStringLiteral(".aside");
         QVERIFY(QFile::rename(options, aside));
         auto restore = qScopeGuard([&] { (void)(QDir(options).removeRecursively() && QFile::rename(aside, options)); });
         QVERIFY(QDir().mkpath(options + QStringLiteral("/inside")));
-        const int mark = m_session->callLogLines().size();
+        const int mark = m_session->logs().callLogLines().size();
         QVERIFY(click(dialog, tile.x(), tile.y()));
         AWAIT_LINES(mark, { QStringLiteral("ZelAudioClientApp::setSkin(%1)").arg(skin) });
         QVERIFY(answerBox(QStringLiteral("e2e_skin_not_saved.png"), kSkinSize));
-        QVERIFY(E2eSession::windowRect(dialog).isValid());
+        QVERIFY(XTool::windowRect(dialog).isValid());
         const auto logged = [&] {
-            const QStringList messages = m_session->logMessages(QStringLiteral("account"));
+            const QStringList messages = m_session->logs().logMessages(QStringLiteral("account"));
             return std::any_of(messages.begin(), messages.end(),
                 [](const QString &m) { return m.contains(QStringLiteral("the engine did not keep the skin")); });
         };
@@ -588,11 +598,11 @@ private slots:
         QVERIFY(QDir(options).removeRecursively());
         QVERIFY(QFile::rename(aside, options));
         QCOMPARE(storedSkin(), before);
-        const int again = m_session->callLogLines().size();
+        const int again = m_session->logs().callLogLines().size();
         QVERIFY(click(dialog, tile.x(), tile.y()));
         AWAIT_LINES(again, { QStringLiteral("ZelAudioClientApp::setSkin(%1)").arg(skin) });
         E2E_WAIT(storedSkin() == skin, kWaitMs);
-        QVERIFY(!E2eSession::boxShown(m_pid));
+        QVERIFY(!XTool::boxShown(m_pid));
     }
 
     // Minimise: the main window's close button puts the window into the tray without asking; the program
@@ -601,7 +611,7 @@ private slots:
     {
         QProcess tray;
         tray.start(QStringLiteral(HALVI_E2E_XTOOL), { QStringLiteral("tray") });
-        QVERIFY(tray.waitForStarted(kWaitMs));
+        QVERIFY(tray.waitForStarted(MachinePace::paced(kWaitMs)));
         E2E_WAIT(tray.readAllStandardOutput().contains("ready") || tray.state() != QProcess::Running, kWaitMs);
         QCOMPARE(tray.state(), QProcess::Running);
 
@@ -609,10 +619,10 @@ private slots:
             { QStringLiteral("ZelAudioClientApp::setExitOption(1)"),
                 QStringLiteral("ZelAudioClientApp::setExitRemembered(true)") }));
         const QString main = m_pid + kMainSize;
-        QVERIFY(E2eSession::windowRect(main).isValid());
+        QVERIFY(XTool::windowRect(main).isValid());
         QVERIFY(click(main, kMainCloseX, kMainCloseY));
-        E2E_WAIT(!E2eSession::windowRect(main).isValid(), kWaitMs);
-        QVERIFY(!E2eSession::windowRect(m_pid + kExitSize).isValid());
+        E2E_WAIT(!XTool::windowRect(main).isValid(), kWaitMs);
+        QVERIFY(!XTool::windowRect(m_pid + kExitSize).isValid());
         QCOMPARE(m_client->state(), QProcess::Running);
         tray.kill();
         tray.waitForFinished();
@@ -626,7 +636,7 @@ private slots:
             { QStringLiteral("ZelAudioClientApp::setExitOption(0)"),
                 QStringLiteral("ZelAudioClientApp::setExitRemembered(true)") }));
         QVERIFY(click(m_pid + kMainSize, kMainCloseX, kMainCloseY));
-        QVERIFY(m_client->waitForFinished(kWaitMs));
+        QVERIFY(m_client->waitForFinished(MachinePace::paced(kWaitMs)));
         QCOMPARE(m_client->exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_client->exitCode(), 0);
     }
@@ -640,16 +650,16 @@ private slots:
         const QString main = m_pid + kMainSize;
         QVERIFY(click(main, kMainCloseX, kMainCloseY));
         const QString question = m_pid + kExitSize;
-        E2E_WAIT(E2eSession::windowRect(question).isValid(), kWaitMs);
+        E2E_WAIT(XTool::windowRect(question).isValid(), kWaitMs);
         QVERIFY(pageShown(question, QRect(0, kTitleHeight, 356, 217 - kTitleHeight)));
-        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_close_question.png")));
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_close_question.png")));
         QVERIFY(click(question, 356 - kTitleButtonWidth / 2, kTitleButtonHeight / 2));
-        E2E_WAIT(!E2eSession::windowRect(question).isValid(), kWaitMs);
-        QVERIFY(E2eSession::windowRect(main).isValid());
+        E2E_WAIT(!XTool::windowRect(question).isValid(), kWaitMs);
+        QVERIFY(XTool::windowRect(main).isValid());
         QCOMPARE(m_client->state(), QProcess::Running);
 
         QVERIFY(mainMenu(kExitY));
-        QVERIFY(m_client->waitForFinished(kWaitMs));
+        QVERIFY(m_client->waitForFinished(MachinePace::paced(kWaitMs)));
         QCOMPARE(m_client->exitCode(), 0);
     }
 };

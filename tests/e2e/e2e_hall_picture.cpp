@@ -3,6 +3,10 @@
 // settings, its "Change picture" the picture dialog, whose chooser is the file dialog where the user types a
 // file's name; the title bar's logo leads to the hall while the user stays in the room.
 #include "E2eSession.h"
+#include "E2eWait.h"
+#include "LogReader.h"
+#include "ScreenShots.h"
+#include "XTool.h"
 #include "support/TestMain.h"
 
 #include <QColor>
@@ -14,6 +18,9 @@
 #include <memory>
 
 using halvi::test::E2eSession;
+using halvi::test::LogReader;
+using halvi::test::ScreenShots;
+using halvi::test::XTool;
 
 namespace {
 
@@ -68,7 +75,7 @@ class e2e_hall_picture : public QObject
     std::unique_ptr<QProcess> m_client;
     QString m_pid;
 
-    bool modalShown() const { return E2eSession::boxShown(m_pid); }
+    bool modalShown() const { return XTool::boxShown(m_pid); }
 
 private slots:
     void initTestCase()
@@ -78,17 +85,17 @@ private slots:
         QVERIFY(m_session->useWorld(QJsonObject { { QStringLiteral("livePaceMs"), 0 } }));
         QImage picture(200, 200, QImage::Format_RGB32);
         picture.fill(kPictureColour);
-        QVERIFY(picture.save(m_session->sandbox().root() + QLatin1Char('/') + QLatin1String(kPictureName)
-            + QStringLiteral(".png")));
+        QVERIFY(picture.save(
+            m_session->sandbox().root() + QLatin1Char('/') + QLatin1String(kPictureName) + QStringLiteral(".png")));
         m_client = m_session->enterRoom(1001, 1001, QStringLiteral("hallpicture"));
         QVERIFY(m_client);
-        m_pid = E2eSession::pidOf(*m_client);
+        m_pid = XTool::pidOf(*m_client);
     }
 
     void cleanup()
     {
         if (QTest::currentTestFailed())
-            (void)m_session->saveScreen(QStringLiteral("e2e_hall_picture_failed.png"));
+            (void)m_session->shots().saveScreen(QStringLiteral("e2e_hall_picture_failed.png"));
     }
 
     void cleanupTestCase()
@@ -102,42 +109,42 @@ private slots:
     void publicCardShowsTheNewPicture()
     {
         // The room settings from the room's name, the picture dialog from them.
-        QVERIFY(E2eSession::click(m_pid, kZoneName));
+        QVERIFY(XTool::click(m_pid, kZoneName));
         const QString settings = m_pid + kSettingsSize;
-        E2E_WAIT(E2eSession::windowRect(settings).isValid(), kWaitMs);
-        QVERIFY(m_session->stillWindow(settings));
-        QVERIFY(E2eSession::click(settings, kChangePicture));
+        E2E_WAIT(XTool::windowRect(settings).isValid(), kWaitMs);
+        QVERIFY(m_session->shots().stillWindow(settings));
+        QVERIFY(XTool::click(settings, kChangePicture));
         const QString dialog = m_pid + kPictureSize;
-        E2E_WAIT(E2eSession::windowRect(dialog).isValid(), kWaitMs);
-        E2E_WAIT(E2eSession::drawn(m_session->windowPart(dialog, QRect(0, 383 - 44, 562, 44))), kWaitMs);
-        QVERIFY(m_session->stillWindow(dialog));
+        E2E_WAIT(XTool::windowRect(dialog).isValid(), kWaitMs);
+        E2E_WAIT(ScreenShots::drawn(m_session->shots().windowPart(dialog, QRect(0, 383 - 44, 562, 44))), kWaitMs);
+        QVERIFY(m_session->shots().stillWindow(dialog));
 
         // The file typed into the file dialog, then saved.
         const QString box = QStringLiteral("-box");
-        QVERIFY(E2eSession::click(dialog, kChoose));
+        QVERIFY(XTool::click(dialog, kChoose));
         E2E_WAIT(modalShown(), kWaitMs);
-        QVERIFY(E2eSession::act({ box, QStringLiteral("focus"), m_pid }));
-        QVERIFY(E2eSession::act({ box, QStringLiteral("type"), m_pid, QLatin1String(kPictureName) }));
-        QVERIFY(E2eSession::boxKey(m_pid, "period"));
-        QVERIFY(E2eSession::act({ box, QStringLiteral("type"), m_pid, QStringLiteral("png") }));
-        QVERIFY(E2eSession::boxKey(m_pid, "Return"));
+        QVERIFY(XTool::act({ box, QStringLiteral("focus"), m_pid }));
+        QVERIFY(XTool::act({ box, QStringLiteral("type"), m_pid, QLatin1String(kPictureName) }));
+        QVERIFY(XTool::boxKey(m_pid, "period"));
+        QVERIFY(XTool::act({ box, QStringLiteral("type"), m_pid, QStringLiteral("png") }));
+        QVERIFY(XTool::boxKey(m_pid, "Return"));
         E2E_WAIT(!modalShown(), kWaitMs);
-        QVERIFY(m_session->stillWindow(dialog));
-        const int mark = m_session->callLogLines().size();
-        QVERIFY(E2eSession::click(dialog, kSave));
-        E2E_WAIT(E2eSession::inOrder(m_session->callLogLines().mid(mark),
-                     { QStringLiteral("ZelAudioClientApp::uploadRoomImage(1001,"),
-                         QStringLiteral("notice 1023 result 0") })
-                     .isEmpty(),
+        QVERIFY(m_session->shots().stillWindow(dialog));
+        const int mark = m_session->logs().callLogLines().size();
+        QVERIFY(XTool::click(dialog, kSave));
+        E2E_WAIT(
+            LogReader::inOrder(m_session->logs().callLogLines().mid(mark),
+                { QStringLiteral("ZelAudioClientApp::uploadRoomImage(1001,"), QStringLiteral("notice 1023 result 0") })
+                .isEmpty(),
             kWaitMs);
-        E2E_WAIT(!E2eSession::windowRect(dialog).isValid(), kWaitMs);
+        E2E_WAIT(!XTool::windowRect(dialog).isValid(), kWaitMs);
 
         // To the hall, still in the room: the Lobby's card heads the public list with the new picture.
-        QVERIFY(E2eSession::click(settings, kSettingsCancel));
-        E2E_WAIT(!E2eSession::windowRect(settings).isValid(), kWaitMs);
-        QVERIFY(E2eSession::click(m_pid, kLogo));
-        E2E_WAIT(showsColour(m_session->windowPart(m_pid, kFirstCardPicture), kPictureColour), kWaitMs);
-        QVERIFY(m_session->saveStillScreen(m_pid, QStringLiteral("e2e_hall_picture.png")));
+        QVERIFY(XTool::click(settings, kSettingsCancel));
+        E2E_WAIT(!XTool::windowRect(settings).isValid(), kWaitMs);
+        QVERIFY(XTool::click(m_pid, kLogo));
+        E2E_WAIT(showsColour(m_session->shots().windowPart(m_pid, kFirstCardPicture), kPictureColour), kWaitMs);
+        QVERIFY(m_session->shots().saveStillScreen(m_pid, QStringLiteral("e2e_hall_picture.png")));
     }
 };
 

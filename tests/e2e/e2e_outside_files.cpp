@@ -3,6 +3,8 @@
 // client reaches its login window and its main log names what it left alone. Under a limit on the size of the
 // files it writes, the client reaches its login window all the same: the log stops at the limit.
 #include "E2eSession.h"
+#include "E2eWait.h"
+#include "XTool.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -16,6 +18,7 @@
 #include <memory>
 
 using halvi::test::E2eSession;
+using halvi::test::XTool;
 
 namespace {
 
@@ -51,17 +54,20 @@ private slots:
                 QStringLiteral("/configpath=") + QString::fromLatin1(signOn.toUtf8().toBase64()) },
             log, QStringLiteral("bRunFormPlatform=1."));
         if (!client) {
-            (void)session.saveScreen(QStringLiteral("e2e_outside_files_failed.png"));
+            (void)session.shots().saveScreen(QStringLiteral("e2e_outside_files_failed.png"));
             QFAIL("no login window");
         }
-        QVERIFY(session.saveStillScreen(E2eSession::pidOf(*client), QStringLiteral("e2e_outside_files.png")));
+        QVERIFY(session.shots().saveStillScreen(XTool::pidOf(*client), QStringLiteral("e2e_outside_files.png")));
 
-        QVERIFY(session.logHas(log, QStringLiteral("the argument /logdir= is ignored: its value is not Base64")));
-        QVERIFY(session.logHas(log, appDir + QStringLiteral("/Tarvo.ini is not used: it is not a regular file")));
-        QVERIFY(session.logHas(log, appDir + QStringLiteral("/version.ini is not used: it is not a regular file")));
-        QVERIFY(session.logHas(log, registry + QStringLiteral(" was not read: not a regular file")));
-        QVERIFY(session.logHas(log, signOn + QStringLiteral(" was not read: not a regular file")));
-        QVERIFY(session.logHas(log, QStringLiteral("path no existed.")));
+        QVERIFY(
+            session.logs().logHas(log, QStringLiteral("the argument /logdir= is ignored: its value is not Base64")));
+        QVERIFY(
+            session.logs().logHas(log, appDir + QStringLiteral("/Tarvo.ini is not used: it is not a regular file")));
+        QVERIFY(
+            session.logs().logHas(log, appDir + QStringLiteral("/version.ini is not used: it is not a regular file")));
+        QVERIFY(session.logs().logHas(log, registry + QStringLiteral(" was not read: not a regular file")));
+        QVERIFY(session.logs().logHas(log, signOn + QStringLiteral(" was not read: not a regular file")));
+        QVERIFY(session.logs().logHas(log, QStringLiteral("path no existed.")));
         QCOMPARE(client->state(), QProcess::Running);
     }
 
@@ -82,14 +88,14 @@ private slots:
             { QStringLiteral("--fsize=%1").arg(kLimit), session.sandbox().appDir() + QStringLiteral("/Halvi"),
                 QStringLiteral("-entranceApp"), session.sandbox().logDirArgument(log) });
         QVERIFY(client.waitForStarted());
-        const QString pid = E2eSession::pidOf(client);
-        E2E_WAIT(client.state() != QProcess::Running || E2eSession::xtool({ QStringLiteral("shown"), pid }) == 0,
+        const QString pid = XTool::pidOf(client);
+        E2E_WAIT(client.state() != QProcess::Running || XTool::xtool({ QStringLiteral("shown"), pid }) == 0,
             E2eSession::kStartTimeoutMs);
         QVERIFY2(client.state() == QProcess::Running,
             qPrintable(QStringLiteral("ended, exit status %1 (%2)")
                            .arg(client.exitCode())
                            .arg(client.exitStatus() == QProcess::CrashExit ? "a signal" : "an exit")));
-        QVERIFY(session.saveStillScreen(pid, QStringLiteral("e2e_outside_files_size_limit.png")));
+        QVERIFY(session.shots().saveStillScreen(pid, QStringLiteral("e2e_outside_files_size_limit.png")));
         const QFileInfo mainLog(session.sandbox().mainLogPath(log));
         QVERIFY(mainLog.exists());
         QCOMPARE(mainLog.size(), kLimit);

@@ -5,6 +5,11 @@
 // it loads, is shown, saved, and reaches the engine as the 68 x 68 square (never the photo before it), after which
 // the dialog closes.
 #include "E2eSession.h"
+#include "E2eWait.h"
+#include "Journeys.h"
+#include "LogReader.h"
+#include "ScreenShots.h"
+#include "XTool.h"
 #include "support/PictureFiles.h"
 #include "support/TestFiles.h"
 #include "support/TestMain.h"
@@ -20,6 +25,11 @@
 #include <memory>
 
 using halvi::test::E2eSession;
+using halvi::test::E2eWait;
+using halvi::test::Journeys;
+using halvi::test::LogReader;
+using halvi::test::ScreenShots;
+using halvi::test::XTool;
 
 namespace {
 
@@ -87,21 +97,21 @@ class e2e_own_picture : public QObject
     std::unique_ptr<QProcess> m_client;
     QString m_pid;
 
-    static bool click(const QString &window, int x, int y) { return E2eSession::click(window, QPoint(x, y)); }
-    bool modalShown() const { return E2eSession::boxShown(m_pid); }
+    static bool click(const QString &window, int x, int y) { return XTool::click(window, QPoint(x, y)); }
+    bool modalShown() const { return XTool::boxShown(m_pid); }
 
     // Chooses "<name>.png" or "<name>.jpg" in the dialog's file dialog; false when a step failed.
     bool chooseFile(const char *name, const char *suffix)
     {
-        return E2eSession::chooseOwnPicture(m_pid, QLatin1String(name) + QLatin1Char('.') + QLatin1String(suffix));
+        return Journeys::chooseOwnPicture(m_pid, QLatin1String(name) + QLatin1Char('.') + QLatin1String(suffix));
     }
     // Answers the message box that came, saving the screen with it first; false when none came.
     bool answerBox(const QString &shot)
     {
         const QString box = QStringLiteral("-box");
-        if (!E2eSession::act({ box, QStringLiteral("still"), m_pid, QStringLiteral(HALVI_SCREENSHOT_DIR "/") + shot }))
+        if (!XTool::act({ box, QStringLiteral("still"), m_pid, QStringLiteral(HALVI_SCREENSHOT_DIR "/") + shot }))
             return false;
-        return E2eSession::boxKey(m_pid, "Return") && E2eSession::waitUntil([&] { return !modalShown(); }, kWaitMs);
+        return XTool::boxKey(m_pid, "Return") && E2eWait::waitUntil([&] { return !modalShown(); }, kWaitMs);
     }
 
 private slots:
@@ -119,13 +129,13 @@ private slots:
             folder + QLatin1String(kClaimsName) + QStringLiteral(".png"), halvi::test::pngHeadClaiming(20000, 20000));
         m_client = m_session->enterHall(QStringLiteral("picture"));
         QVERIFY(m_client);
-        m_pid = E2eSession::pidOf(*m_client);
+        m_pid = XTool::pidOf(*m_client);
     }
 
     void cleanup()
     {
         if (QTest::currentTestFailed())
-            (void)m_session->saveScreen(QStringLiteral("e2e_own_picture_failed.png"));
+            (void)m_session->shots().saveScreen(QStringLiteral("e2e_own_picture_failed.png"));
     }
 
     void cleanupTestCase()
@@ -139,54 +149,55 @@ private slots:
     void refusedAtTheChoiceThenTheLastChosenPhotoIsUploaded()
     {
         // The account dialog from the main menu, and the picture dialog from its profile.
-        const QString dialog = m_session->openOwnPictureDialog(m_pid);
+        const QString dialog = Journeys::openOwnPictureDialog(*m_session, m_pid);
         QVERIFY(!dialog.isEmpty());
-        const QImage emptyStage = m_session->windowPart(dialog, kStage);
-        QVERIFY(E2eSession::plain(emptyStage));
+        const QImage emptyStage = m_session->shots().windowPart(dialog, kStage);
+        QVERIFY(ScreenShots::plain(emptyStage));
 
         // The file whose head claims 20000 x 20000: a box at once, nothing drawn, nothing sent.
-        int mark = m_session->callLogLines().size();
+        int mark = m_session->logs().callLogLines().size();
         QVERIFY(chooseFile(kClaimsName, "png"));
         E2E_WAIT(modalShown(), kWaitMs);
         QVERIFY(answerBox(QStringLiteral("e2e_own_picture_refused.png")));
-        QVERIFY(E2eSession::windowRect(dialog).isValid());
-        QVERIFY(m_session->stillWindow(dialog));
-        QVERIFY(E2eSession::plain(m_session->windowPart(dialog, kStage)));
-        QVERIFY(!frameShown(m_session->windowPart(dialog, kStage)));
-        QVERIFY(m_session->logHasPrefix(
+        QVERIFY(XTool::windowRect(dialog).isValid());
+        QVERIFY(m_session->shots().stillWindow(dialog));
+        QVERIFY(ScreenShots::plain(m_session->shots().windowPart(dialog, kStage)));
+        QVERIFY(!frameShown(m_session->shots().windowPart(dialog, kStage)));
+        QVERIFY(m_session->logs().logHasPrefix(
             QStringLiteral("picture"), QStringLiteral("changeimgLogic::btn_select_file refused ")));
 
         // The camera's photo: drawn on the stage with its square, saved, sent as the 68 x 68 square.
         QVERIFY(chooseFile(kCameraName, "jpg"));
         E2E_WAIT(!modalShown(), kWaitMs);
-        E2E_WAIT(frameShown(m_session->windowPart(dialog, kStage)), kPhotoWaitMs);
-        QVERIFY(m_session->saveStillScreen(dialog, QStringLiteral("e2e_own_picture.png")));
+        E2E_WAIT(frameShown(m_session->shots().windowPart(dialog, kStage)), kPhotoWaitMs);
+        QVERIFY(m_session->shots().saveStillScreen(dialog, QStringLiteral("e2e_own_picture.png")));
         const QString upload = QStringLiteral("ZelAudioClientApp::uploadUserImage(\"");
-        QCOMPARE(E2eSession::indexOfPrefix(m_session->callLogLines().mid(mark), upload), -1);
+        QCOMPARE(LogReader::indexOfPrefix(m_session->logs().callLogLines().mid(mark), upload), -1);
 
         // The grey 16000 x 12500 JPEG, with Save pressed while it loads: nothing is stored until it shows, and
         // then Save stores its square, never the camera photo's.
-        mark = m_session->callLogLines().size();
+        mark = m_session->logs().callLogLines().size();
         QVERIFY(chooseFile(kGreyName, "jpg"));
         E2E_WAIT(!modalShown(), kWaitMs);
         QVERIFY(click(dialog, kSaveX, kFooterY));
-        (void)m_session->saveScreen(QStringLiteral("e2e_own_picture_save_while_loading.png"));
+        (void)m_session->shots().saveScreen(QStringLiteral("e2e_own_picture_save_while_loading.png"));
         // On a fast machine the picture may show before the click: then that Save stores it and the dialog
         // closes. Otherwise the click did nothing, and the user presses Save again once it shows.
-        const auto closed = [&] { return !E2eSession::windowRect(dialog).isValid(); };
-        E2E_WAIT(closed() || greyShown(m_session->windowPart(dialog, kStage)), kPhotoWaitMs);
-        if (!closed() && E2eSession::indexOfPrefix(m_session->callLogLines().mid(mark), upload) < 0)
+        const auto closed = [&] { return !XTool::windowRect(dialog).isValid(); };
+        E2E_WAIT(closed() || greyShown(m_session->shots().windowPart(dialog, kStage)), kPhotoWaitMs);
+        if (!closed() && LogReader::indexOfPrefix(m_session->logs().callLogLines().mid(mark), upload) < 0)
             QVERIFY(click(dialog, kSaveX, kFooterY));
         int at = -1;
-        E2E_WAIT((at = E2eSession::indexOfPrefix(m_session->callLogLines().mid(mark), upload)) >= 0, kPhotoWaitMs);
-        const QString line = m_session->callLogLines().mid(mark).at(at);
+        E2E_WAIT(
+            (at = LogReader::indexOfPrefix(m_session->logs().callLogLines().mid(mark), upload)) >= 0, kPhotoWaitMs);
+        const QString line = m_session->logs().callLogLines().mid(mark).at(at);
         const QString path = line.mid(upload.size(), line.lastIndexOf(QLatin1Char('"')) - upload.size());
         // The engine took it: the dialog closes, with no box.
-        E2E_WAIT(!E2eSession::windowRect(dialog).isValid(), kWaitMs);
+        E2E_WAIT(!XTool::windowRect(dialog).isValid(), kWaitMs);
         QVERIFY(!modalShown());
         // One picture was stored, the 68 x 68 square of the grey one.
         int uploads = 0;
-        for (const QString &call : m_session->callLogLines().mid(mark))
+        for (const QString &call : m_session->logs().callLogLines().mid(mark))
             uploads += call.startsWith(upload) ? 1 : 0;
         QCOMPARE(uploads, 1);
         const QImage sent(path);

@@ -5,10 +5,15 @@
 // service's sign-out answered with signing in again. Whatever the road,
 // the client ends with exit code 0, writes no crash dump and finishes its main log.
 #include "E2eSession.h"
+#include "E2eWait.h"
+#include "Journeys.h"
+#include "XTool.h"
+#include "support/MachinePace.h"
 #include "support/TestMain.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
@@ -18,6 +23,10 @@
 #include <memory>
 
 using halvi::test::E2eSession;
+using halvi::test::E2eWait;
+using halvi::test::Journeys;
+using halvi::test::MachinePace;
+using halvi::test::XTool;
 
 namespace {
 
@@ -81,18 +90,16 @@ const QString kBroadcastWindow = QStringLiteral("@554x377");
 
 const QString kPrivateLine = QStringLiteral("Are you coming to the open mic tonight?");
 
-// The service's sign-out comes this long after the entry, well after the box has the focus.
-constexpr int kSignOutAfterMs = 40000;
-
 // Nobody comes, goes or chats, so nothing but the test moves the focus; in the private chat's row, Sofia writes
-// once shortly after the entry; on the service's road, its sign-out comes late.
+// once shortly after the entry; on the service's road, its sign-out comes once the test lets the engine's script go
+// on (scriptHold), when the box has the focus.
 void stillWorld(QJsonObject &world, Box box, Road road)
 {
     world.insert(QStringLiteral("livePaceMs"), 0);
     world.remove(QStringLiteral("sysPops"));
     QJsonArray script;
     if (road == Road::ServiceSignOut) {
-        world.insert(QStringLiteral("chatScriptPaceMs"), kSignOutAfterMs);
+        world.insert(QStringLiteral("chatScriptPaceMs"), 500);
         script.append(QJsonObject { { QStringLiteral("kind"), QStringLiteral("signOut") } });
     } else if (box == Box::PrivateChat) {
         world.insert(QStringLiteral("chatScriptPaceMs"), 500);
@@ -101,6 +108,27 @@ void stillWorld(QJsonObject &world, Box box, Road road)
                 { QStringLiteral("from"), 20006 }, { QStringLiteral("text"), kPrivateLine } });
     }
     world.insert(QStringLiteral("chatScript"), script);
+}
+
+QString roadName(Road road)
+{
+    switch (road) {
+    case Road::CloseButton:
+        return QStringLiteral("close button");
+    case Road::WindowManagerClose:
+        return QStringLiteral("window manager close");
+    case Road::AltF4:
+        return QStringLiteral("Alt+F4");
+    case Road::MenuExit:
+        return QStringLiteral("menu exit");
+    case Road::ChangeUser:
+        return QStringLiteral("change user");
+    case Road::TrayExit:
+        return QStringLiteral("tray exit");
+    case Road::ServiceSignOut:
+        return QStringLiteral("service sign-out");
+    }
+    return QStringLiteral("unknown");
 }
 
 QString point(int value)
@@ -122,15 +150,14 @@ class e2e_quit : public QObject
 
     static bool clickAt(const QString &target, const QPoint &at)
     {
-        return E2eSession::xtool({ QStringLiteral("move"), target, point(at.x()), point(at.y()) }) == 0
-            && E2eSession::click(target, at);
+        return XTool::xtool({ QStringLiteral("move"), target, point(at.x()), point(at.y()) }) == 0
+            && XTool::click(target, at);
     }
 
     // Types a word into the target's window, then a space: the box that has the focus takes it.
     static bool typeInto(const QString &target, const QString &word)
     {
-        return E2eSession::act({ QStringLiteral("type"), target, word })
-            && E2eSession::press(target, QStringLiteral("space"));
+        return XTool::act({ QStringLiteral("type"), target, word }) && XTool::press(target, QStringLiteral("space"));
     }
 
     // The row's name as a part of a file name.
@@ -152,18 +179,21 @@ class e2e_quit : public QObject
         return dumps;
     }
 
-    // Opens the main menu under the tool bar's drop-down and picks the entry at that height.
-    static bool pickMenuEntry(const QString &pid, int entryY)
+    // Opens the main menu under the tool bar's drop-down and picks the entry at that height; empty, or what went
+    // wrong.
+    static QString pickMenuEntry(const QString &pid, int entryY)
     {
-        const QRect window = E2eSession::windowRect(pid);
-        if (!window.isValid() || !clickAt(pid, kMenuButton))
-            return false;
+        const QRect window = XTool::windowRect(pid);
+        if (!window.isValid())
+            return QStringLiteral("the main window was not on the screen");
+        if (!clickAt(pid, kMenuButton))
+            return QStringLiteral("the click on the main menu's button failed");
         QRect menu;
-        if (!E2eSession::waitUntil([&] { return (menu = E2eSession::popupRect(pid)).isValid(); }, kWaitMs)) {
-            qWarning("the main menu did not open");
-            return false;
-        }
-        return clickAt(pid, menu.topLeft() - window.topLeft() + QPoint(kMenuEntryX, entryY));
+        if (!E2eWait::waitUntil([&] { return (menu = XTool::popupRect(pid)).isValid(); }, kWaitMs))
+            return QStringLiteral("the main menu did not open");
+        if (!clickAt(pid, menu.topLeft() - window.topLeft() + QPoint(kMenuEntryX, entryY)))
+            return QStringLiteral("the click on the menu's entry failed");
+        return QString();
     }
 
     // Gives the box the keyboard focus as a user's hand does, and types into it; false when a step failed.
@@ -171,14 +201,13 @@ class e2e_quit : public QObject
     {
         switch (box) {
         case Box::RoomChat: {
-            if (!clickAt(pid, kRoomChatInput)
-                || !E2eSession::act({ QStringLiteral("type"), pid, QStringLiteral("hello") }))
+            if (!clickAt(pid, kRoomChatInput) || !XTool::act({ QStringLiteral("type"), pid, QStringLiteral("hello") }))
                 return false;
             // The line goes out with Return and the box keeps the focus for the next one.
-            if (!E2eSession::press(pid, QStringLiteral("Return")))
+            if (!XTool::press(pid, QStringLiteral("Return")))
                 return false;
             const QString sent = QStringLiteral("ZelAudioClientApp::sendChat(%1, %2, \"hello\")").arg(zone).arg(group);
-            if (!E2eSession::waitUntil([&] { return m_session->callLogLines().contains(sent); }, kWaitMs)) {
+            if (!E2eWait::waitUntil([&] { return m_session->logs().callLogLines().contains(sent); }, kWaitMs)) {
                 qWarning("the line typed into the room chat was not sent");
                 return false;
             }
@@ -191,35 +220,35 @@ class e2e_quit : public QObject
         case Box::PrivateChat: {
             const QString window = pid + kPrivateWindow;
             const QString popup = pid + QStringLiteral("@258x170");
-            if (!E2eSession::waitUntil(
+            if (!E2eWait::waitUntil(
                     [&] {
                         return clickAt(pid, kMessages)
-                            && E2eSession::waitUntil(
+                            && E2eWait::waitUntil(
                                 [&] {
-                                    return E2eSession::xtool({ QStringLiteral("where"), popup }) == 0;
+                                    return XTool::xtool({ QStringLiteral("where"), popup }) == 0;
                                 },
                                 3000);
                     },
                     kWaitMs)
                 || !clickAt(popup, kUnreadItem)
-                || !E2eSession::waitUntil(
+                || !E2eWait::waitUntil(
                     [&] {
-                        return E2eSession::xtool({ QStringLiteral("where"), window }) == 0;
+                        return XTool::xtool({ QStringLiteral("where"), window }) == 0;
                     },
                     kWaitMs))
                 return false;
             return clickAt(window, kPrivateInput) && typeInto(window, QStringLiteral("hello"));
         }
         case Box::Broadcast: {
-            const QRect main = E2eSession::windowRect(pid);
-            const QRect menu = E2eSession::openMenu(pid, kGroupRow, kWaitMs);
+            const QRect main = XTool::windowRect(pid);
+            const QRect menu = XTool::openMenu(pid, kGroupRow, kWaitMs);
             if (!main.isValid() || !menu.isValid()
                 || !clickAt(pid, menu.topLeft() - main.topLeft() + QPoint(40, kBroadcastEntryY)))
                 return false;
             const QString window = pid + kBroadcastWindow;
-            return E2eSession::waitUntil(
+            return E2eWait::waitUntil(
                        [&] {
-                           return E2eSession::xtool({ QStringLiteral("where"), window }) == 0;
+                           return XTool::xtool({ QStringLiteral("where"), window }) == 0;
                        },
                        kWaitMs)
                 && clickAt(window, kBroadcastInput) && typeInto(window, QStringLiteral("openmic"));
@@ -228,64 +257,107 @@ class e2e_quit : public QObject
         return false;
     }
 
-    // Takes the road out; false when a step failed.
-    bool takeRoad(const QString &pid, Road road)
+    // Takes the road out; empty, or the step that went wrong.
+    QString takeRoad(const QString &pid, Road road)
     {
         switch (road) {
         case Road::CloseButton:
-            return clickAt(pid, kCloseButton);
+            return clickAt(pid, kCloseButton) ? QString() : QStringLiteral("the click on the close button failed");
         case Road::WindowManagerClose:
-            return E2eSession::act({ QStringLiteral("close"), pid + QStringLiteral("@1024x768") });
+            return XTool::act({ QStringLiteral("close"), pid + QStringLiteral("@1024x768") })
+                ? QString()
+                : QStringLiteral("the window manager's close failed");
         case Road::AltF4:
-            return E2eSession::act({ QStringLiteral("keys"), QStringLiteral("Alt_L"), QStringLiteral("F4") });
+            return XTool::act({ QStringLiteral("keys"), QStringLiteral("Alt_L"), QStringLiteral("F4") })
+                ? QString()
+                : QStringLiteral("Alt+F4 could not be typed");
         case Road::MenuExit:
             return pickMenuEntry(pid, kExitY);
-        case Road::ChangeUser:
-            if (!pickMenuEntry(pid, kChangeUserY))
-                return false;
-            if (!E2eSession::waitUntil([&] { return E2eSession::boxShown(pid); }, kWaitMs)) {
-                qWarning("no question came");
-                return false;
-            }
-            return E2eSession::boxKey(pid, "Return");
+        case Road::ChangeUser: {
+            const QString fault = pickMenuEntry(pid, kChangeUserY);
+            if (!fault.isEmpty())
+                return fault;
+            if (!E2eWait::waitUntil([&] { return XTool::boxShown(pid); }, kWaitMs))
+                return QStringLiteral("no question came");
+            return XTool::boxKey(pid, "Return") ? QString() : QStringLiteral("the question could not be answered");
+        }
         case Road::TrayExit: {
-            if (!clickAt(pid, kCloseButton)
-                || !E2eSession::waitUntil(
-                    [&] { return !E2eSession::windowRect(pid + QStringLiteral("@1024x768")).isValid(); }, kWaitMs)) {
-                qWarning("the main window did not go into the tray");
-                return false;
-            }
+            if (!clickAt(pid, kCloseButton))
+                return QStringLiteral("the click on the close button failed");
+            if (!E2eWait::waitUntil(
+                    [&] { return !XTool::windowRect(pid + QStringLiteral("@1024x768")).isValid(); }, kWaitMs))
+                return QStringLiteral("the main window did not go into the tray");
             const QString icon = pid + kTrayIcon;
             QRect menu;
-            if (!E2eSession::waitUntil([&] { return E2eSession::windowRect(icon).isValid(); }, kWaitMs)
-                || !E2eSession::act({ QStringLiteral("rclick"), icon, point(11), point(11) })
-                || !E2eSession::waitUntil([&] { return (menu = E2eSession::popupRect(pid)).isValid(); }, kWaitMs)) {
-                qWarning("the tray icon's menu did not open");
-                return false;
-            }
+            if (!E2eWait::waitUntil([&] { return XTool::windowRect(icon).isValid(); }, kWaitMs))
+                return QStringLiteral("no tray icon came");
+            if (!XTool::act({ QStringLiteral("rclick"), icon, point(11), point(11) })
+                || !E2eWait::waitUntil([&] { return (menu = XTool::popupRect(pid)).isValid(); }, kWaitMs))
+                return QStringLiteral("the tray icon's menu did not open");
             // The entry's point from the icon's, both on the screen.
-            const QRect at = E2eSession::windowRect(icon);
-            return clickAt(icon, menu.topLeft() - at.topLeft() + QPoint(kMenuEntryX, kTrayExitY));
+            const QRect at = XTool::windowRect(icon);
+            return clickAt(icon, menu.topLeft() - at.topLeft() + QPoint(kMenuEntryX, kTrayExitY))
+                ? QString()
+                : QStringLiteral("the click on the tray menu's Exit failed");
         }
         case Road::ServiceSignOut:
-            if (E2eSession::boxShown(pid)) {
-                qWarning("the sign-out came before the box had the focus");
-                return false;
-            }
-            if (!E2eSession::waitUntil([&] { return E2eSession::boxShown(pid); }, kSignOutAfterMs + kWaitMs)) {
-                qWarning("the sign-in-again question never came");
-                return false;
-            }
-            return E2eSession::boxKey(pid, "Return");
+            if (XTool::boxShown(pid))
+                return QStringLiteral("the sign-out came before the box had the focus");
+            if (!QFile::remove(scriptHold()))
+                return QStringLiteral("the engine's script could not be let go on");
+            if (!E2eWait::waitUntil([&] { return XTool::boxShown(pid); }, kWaitMs))
+                return QStringLiteral("the sign-in-again question never came");
+            return XTool::boxKey(pid, "Return") ? QString() : QStringLiteral("the question could not be answered");
         }
-        return false;
+        return QStringLiteral("no such road");
+    }
+
+    // While this file exists, the simulated engine holds its chat script.
+    QString scriptHold() const { return m_session->sandbox().root() + QStringLiteral("/script-hold"); }
+
+    // What the client showed when a check of its end failed: whether it still runs or how it ended, its windows
+    // and an open box, the last messages of its main log and any crash dump.
+    QString seen(const QString &pid) const
+    {
+        QStringList parts;
+        if (m_client->state() != QProcess::NotRunning) {
+            QStringList places;
+            for (const QRect &place : XTool::viewableWindows(pid))
+                places << QStringLiteral("%1x%2 at %3,%4")
+                              .arg(place.width())
+                              .arg(place.height())
+                              .arg(place.x())
+                              .arg(place.y());
+            parts << QStringLiteral("the client still runs, its windows on the screen: %1")
+                         .arg(places.isEmpty() ? QStringLiteral("none") : places.join(QStringLiteral(", ")));
+            if (XTool::boxShown(pid))
+                parts << QStringLiteral("a box is open");
+        } else {
+            parts << QStringLiteral("the client ended %1 with code %2")
+                         .arg(m_client->exitStatus() == QProcess::NormalExit ? QStringLiteral("normally")
+                                                                             : QStringLiteral("by a crash"))
+                         .arg(m_client->exitCode());
+        }
+        const QStringList log = m_session->logs().logMessages(kLog);
+        parts << QStringLiteral("its main log ends with:\n  %1")
+                     .arg(log.mid(qMax(0, int(log.size()) - 6)).join(QStringLiteral("\n  ")));
+        const QStringList dumps = crashDumps();
+        if (!dumps.isEmpty())
+            parts << QStringLiteral("crash dumps: %1").arg(dumps.join(QStringLiteral(", ")));
+        return parts.join(QStringLiteral("; "));
+    }
+
+    // A failure's message on the row's road: the road, what went wrong and what was seen.
+    QString onRoad(Road road, const QString &pid, const QString &fault) const
+    {
+        return QStringLiteral("road \"%1\": %2; seen: %3").arg(roadName(road), fault, seen(pid));
     }
 
 private slots:
     void cleanup()
     {
         if (QTest::currentTestFailed() && m_session)
-            (void)m_session->saveScreen(QStringLiteral("e2e_quit_%1_failed.png").arg(rowName()));
+            (void)m_session->shots().saveScreen(QStringLiteral("e2e_quit_%1_failed.png").arg(rowName()));
         m_client.reset();
         m_session.reset();
     }
@@ -334,41 +406,52 @@ private slots:
         QVERIFY(m_session->storeEngineOptions(QJsonObject { { QStringLiteral("exitRemembered"), true },
             { QStringLiteral("exitOption"), road == Road::TrayExit ? 1 : 0 },
             { QStringLiteral("signInTipShown"), true } }));
+        if (road == Road::ServiceSignOut) {
+            QFile hold(scriptHold());
+            QVERIFY(hold.open(QIODevice::WriteOnly));
+            m_session->sandbox().setEnvironmentVariable(QStringLiteral("HALVI_SIM_SCRIPT_HOLD"), scriptHold());
+        }
         QProcess tray;
         if (road == Road::TrayExit) {
             tray.start(QStringLiteral(HALVI_E2E_XTOOL), { QStringLiteral("tray") });
-            QVERIFY(tray.waitForStarted(kWaitMs));
+            QVERIFY(tray.waitForStarted(MachinePace::paced(kWaitMs)));
             E2E_WAIT(tray.readAllStandardOutput().contains("ready") || tray.state() != QProcess::Running, kWaitMs);
             QCOMPARE(tray.state(), QProcess::Running);
         }
         m_client = m_session->enterRoom(zone, group, kLog);
         QVERIFY(m_client);
-        const QString pid = E2eSession::pidOf(*m_client);
+        const QString pid = XTool::pidOf(*m_client);
         // The room is laid out once the window stands still; the live stage's video and title move for good, so
         // there the wait only gives the page its time.
         if (box == Box::LiveChat)
-            (void)m_session->stillWindow(pid, { kLiveVideo, kBottomBar });
+            (void)m_session->shots().stillWindow(pid, { kLiveVideo, kBottomBar });
         else
-            QVERIFY(m_session->stillWindow(pid, { kBottomBar }));
+            QVERIFY(m_session->shots().stillWindow(pid, { kBottomBar }));
         if (reentered) {
-            QVERIFY(m_session->leaveAndEnterDemosRoom(pid, kLog));
-            E2E_WAIT(m_session->zoneEntries(zone) == 2, kWaitMs);
-            QVERIFY(m_session->stillWindow(pid, { kBottomBar }));
+            QVERIFY(Journeys::leaveAndEnterDemosRoom(*m_session, pid, kLog));
+            E2E_WAIT(m_session->logs().zoneEntries(zone) == 2, kWaitMs);
+            QVERIFY(m_session->shots().stillWindow(pid, { kBottomBar }));
         }
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("focus"), pid }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("focus"), pid }), 0);
         QVERIFY(focusBox(pid, box, zone, group));
-        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_quit_%1.png").arg(rowName())));
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_quit_%1.png").arg(rowName())));
 
-        QVERIFY(takeRoad(pid, road));
-        QVERIFY2(m_client->waitForFinished(kWaitMs), "the client did not end");
-        QCOMPARE(m_client->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(m_client->exitCode(), 0);
-        QCOMPARE(crashDumps(), QStringList());
-        const QStringList log = m_session->logMessages(kLog);
-        QVERIFY(log.contains(QStringLiteral("******** _finish ****************.")));
-        QCOMPARE(log.value(log.size() - 1), kEndLine);
-        if (road == Road::ChangeUser || road == Road::ServiceSignOut)
-            E2E_WAIT(m_session->sandbox().launcherRan(), kWaitMs);
+        const QString fault = takeRoad(pid, road);
+        QVERIFY2(fault.isEmpty(), qPrintable(onRoad(road, pid, fault)));
+        const bool ended = E2eWait::waitUntil([&] { return m_client->state() == QProcess::NotRunning; }, kWaitMs);
+        QVERIFY2(ended, qPrintable(onRoad(road, pid, QStringLiteral("the client did not end"))));
+        QVERIFY2(m_client->exitStatus() == QProcess::NormalExit && m_client->exitCode() == 0,
+            qPrintable(onRoad(road, pid, QStringLiteral("the client did not end well"))));
+        QVERIFY2(crashDumps().isEmpty(), qPrintable(onRoad(road, pid, QStringLiteral("a crash dump was written"))));
+        const QStringList log = m_session->logs().logMessages(kLog);
+        QVERIFY2(log.contains(QStringLiteral("******** _finish ****************.")),
+            qPrintable(onRoad(road, pid, QStringLiteral("the main log does not tell of the finish"))));
+        QVERIFY2(log.value(log.size() - 1) == kEndLine,
+            qPrintable(onRoad(road, pid, QStringLiteral("the main log does not end with its end line"))));
+        if (road == Road::ChangeUser || road == Road::ServiceSignOut) {
+            QVERIFY2(E2eWait::waitUntil([&] { return m_session->sandbox().launcherRan(); }, kWaitMs),
+                qPrintable(onRoad(road, pid, QStringLiteral("the launcher was not started"))));
+        }
         tray.kill();
         tray.waitForFinished();
     }

@@ -3,6 +3,9 @@
 // the client starts itself again: the old process ends, the new one shows the login window and is the one client
 // that runs. Every client a case starts, the restarted one included, is ended by the case.
 #include "E2eSession.h"
+#include "E2eWait.h"
+#include "XTool.h"
+#include "support/MachinePace.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -14,7 +17,10 @@
 #include <sys/types.h>
 
 using halvi::test::E2eSession;
+using halvi::test::E2eWait;
 using halvi::test::HalviSandbox;
+using halvi::test::MachinePace;
+using halvi::test::XTool;
 
 namespace {
 
@@ -58,7 +64,7 @@ class e2e_restart : public QObject
     qint64 restartedPid() const
     {
         static const QRegularExpression line(QStringLiteral("^restart client for a change of user, pid=(\\d+), "));
-        for (const QString &message : m_session->logMessages(kOldLog)) {
+        for (const QString &message : m_session->logs().logMessages(kOldLog)) {
             const QRegularExpressionMatch match = line.match(message);
             if (match.hasMatch())
                 return match.captured(1).toLongLong();
@@ -79,16 +85,16 @@ class e2e_restart : public QObject
     // Opens the main menu under the tool bar's drop-down and picks changing the user; false when a step failed.
     bool pickChangeUser(const QString &pid) const
     {
-        const QRect window = E2eSession::windowRect(pid);
-        if (!window.isValid() || !E2eSession::click(pid, QPoint(kMenuButtonX, kBarY)))
+        const QRect window = XTool::windowRect(pid);
+        if (!window.isValid() || !XTool::click(pid, QPoint(kMenuButtonX, kBarY)))
             return false;
         QRect menu;
-        if (!E2eSession::waitUntil([&] { return (menu = E2eSession::popupRect(pid)).isValid(); }, kWaitMs)) {
+        if (!E2eWait::waitUntil([&] { return (menu = XTool::popupRect(pid)).isValid(); }, kWaitMs)) {
             qWarning("the main menu did not open");
             return false;
         }
         const QPoint entry = menu.topLeft() - window.topLeft() + QPoint(kMenuEntryX, kChangeUserY);
-        return E2eSession::click(pid, entry);
+        return XTool::click(pid, entry);
     }
 
     // Signs the demo user in to the hall of a fresh sandbox, with or without a launcher, and changes the user from
@@ -98,27 +104,27 @@ class e2e_restart : public QObject
         m_session = std::make_unique<E2eSession>(withLauncher);
         if (!m_session->isValid() || !(m_client = m_session->enterHall(kOldLog)))
             return false;
-        const QString pid = E2eSession::pidOf(*m_client);
-        return m_session->stillWindow(pid) && pickChangeUser(pid) && answerYes(pid, shot);
+        const QString pid = XTool::pidOf(*m_client);
+        return m_session->shots().stillWindow(pid) && pickChangeUser(pid) && answerYes(pid, shot);
     }
 
     // Waits for the client's question and answers it with its focused Yes; false when a step failed.
     bool answerYes(const QString &pid, const QString &shot)
     {
         const QString box = QStringLiteral("-box");
-        const auto boxShown = [&] { return E2eSession::xtool({ box, QStringLiteral("where"), pid }) == 0; };
-        if (!E2eSession::waitUntil(boxShown, E2eSession::kStartTimeoutMs)) {
+        const auto boxShown = [&] { return XTool::xtool({ box, QStringLiteral("where"), pid }) == 0; };
+        if (!E2eWait::waitUntil(boxShown, E2eSession::kStartTimeoutMs)) {
             qWarning("no question came");
             return false;
         }
         // The first picture of a run may find no folder for it yet.
         QDir().mkpath(QStringLiteral(HALVI_SCREENSHOT_DIR));
-        if (!E2eSession::act({ box, QStringLiteral("still"), pid, QStringLiteral(HALVI_SCREENSHOT_DIR "/") + shot }))
+        if (!XTool::act({ box, QStringLiteral("still"), pid, QStringLiteral(HALVI_SCREENSHOT_DIR "/") + shot }))
             return false;
         // The box goes with the key's press; its release finds no box.
-        if (!E2eSession::act({ box, QStringLiteral("key"), pid, QStringLiteral("Return"), QStringLiteral("down") }))
+        if (!XTool::act({ box, QStringLiteral("key"), pid, QStringLiteral("Return"), QStringLiteral("down") }))
             return false;
-        (void)E2eSession::xtool({ box, QStringLiteral("key"), pid, QStringLiteral("Return"), QStringLiteral("up") });
+        (void)XTool::xtool({ box, QStringLiteral("key"), pid, QStringLiteral("Return"), QStringLiteral("up") });
         return true;
     }
 
@@ -127,13 +133,13 @@ class e2e_restart : public QObject
     // it its arguments and ends.
     void checkRestarted(const QString &shot)
     {
-        QVERIFY(m_client->waitForFinished(kWaitMs));
+        QVERIFY(m_client->waitForFinished(MachinePace::paced(kWaitMs)));
         QCOMPARE(m_client->exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_client->exitCode(), 0);
-        const QStringList old = m_session->logMessages(kOldLog);
+        const QStringList old = m_session->logs().logMessages(kOldLog);
         QVERIFY(old.contains(QStringLiteral("bRelogin=1, bNeverStartApp=0.")));
         QCOMPARE(old.filter(QRegularExpression(QStringLiteral("^no launcher installed at "))).size(), 1);
-        QVERIFY(!m_session->logHasPrefix(kOldLog, QStringLiteral("start Tarvo failed:")));
+        QVERIFY(!m_session->logs().logHasPrefix(kOldLog, QStringLiteral("start Tarvo failed:")));
         QCOMPARE(old.last(), QStringLiteral("******** end ****************."));
         QVERIFY(!m_session->sandbox().launcherRan());
 
@@ -141,8 +147,8 @@ class e2e_restart : public QObject
         QVERIFY2(pid > 0, qPrintable(old.join(QLatin1Char('\n'))));
         const QString target = QString::number(pid);
         E2E_WAIT(restartedLog().contains(QStringLiteral("show login wnd.")), kWaitMs);
-        E2E_WAIT(E2eSession::xtool({ QStringLiteral("shown"), target }) == 0, kWaitMs);
-        QVERIFY(m_session->saveStillScreen(target, shot));
+        E2E_WAIT(XTool::xtool({ QStringLiteral("shown"), target }) == 0, kWaitMs);
+        QVERIFY(m_session->shots().saveStillScreen(target, shot));
         QCOMPARE(running(), QList<qint64> { pid });
 
         const QStringList log = restartedLog();
@@ -153,14 +159,15 @@ class e2e_restart : public QObject
         QVERIFY(!commandLine.contains(QStringLiteral("/logdir=")));
         QVERIFY(!log.contains(QStringLiteral("bRunFormPlatform=0.")));
         // The sign-on file is not used again: the new user signs in by hand.
-        QCOMPARE(m_session->callLogLines().filter(QStringLiteral("ZelAudioClientApp::ssoLogin(")).size(), 1);
+        QCOMPARE(m_session->logs().callLogLines().filter(QStringLiteral("ZelAudioClientApp::ssoLogin(")).size(), 1);
 
         const QString note = QStringLiteral("-note=after the change");
         auto later = m_session->sandbox().start(
             { QStringLiteral("-entranceApp"), note, m_session->sandbox().logDirArgument(QStringLiteral("later")) });
-        QVERIFY(later->waitForFinished(kWaitMs));
-        QVERIFY(
-            m_session->logMessages(QStringLiteral("later")).contains(QStringLiteral("bRelogin=0, bNeverStartApp=1.")));
+        QVERIFY(later->waitForFinished(MachinePace::paced(kWaitMs)));
+        QVERIFY(m_session->logs()
+                    .logMessages(QStringLiteral("later"))
+                    .contains(QStringLiteral("bRelogin=0, bNeverStartApp=1.")));
         E2E_WAIT(restartedLog().contains(QStringLiteral("proccess param: ") + note), kWaitMs);
         QCOMPARE(running(), QList<qint64> { pid });
     }
@@ -169,14 +176,14 @@ private slots:
     void cleanup()
     {
         if (QTest::currentTestFailed() && m_session)
-            (void)m_session->saveScreen(
+            (void)m_session->shots().saveScreen(
                 QStringLiteral("e2e_restart_%1_failed.png").arg(QString::fromLatin1(QTest::currentTestFunction())));
         m_client.reset();
         // A client started by another one is no child of the test: it is ended here, by the program it runs.
         if (m_session) {
             for (const qint64 pid : running())
                 ::kill(pid_t(pid), SIGKILL);
-            QVERIFY(E2eSession::waitUntil([&] { return running().isEmpty(); }, kWaitMs));
+            QVERIFY(E2eWait::waitUntil([&] { return running().isEmpty(); }, kWaitMs));
         }
         m_session.reset();
     }
@@ -193,13 +200,13 @@ private slots:
     void changeUserStartsTheLauncher()
     {
         QVERIFY(changeUser(true, QStringLiteral("e2e_restart_change_user_launcher.png")));
-        QVERIFY(m_client->waitForFinished(kWaitMs));
+        QVERIFY(m_client->waitForFinished(MachinePace::paced(kWaitMs)));
         E2E_WAIT(m_session->sandbox().launcherRan(), kWaitMs);
         const QStringList arguments = m_session->sandbox().launcherArguments();
         QCOMPARE(arguments.mid(arguments.size() - 2),
             QStringList({ QStringLiteral("-cause=0"), QStringLiteral("-restartswitchuser") }));
-        QVERIFY(m_session->logHasPrefix(kOldLog, QStringLiteral("start Tarvo.exe, cmdline:")));
-        QVERIFY(!m_session->logHasPrefix(kOldLog, QStringLiteral("no launcher installed at ")));
+        QVERIFY(m_session->logs().logHasPrefix(kOldLog, QStringLiteral("start Tarvo.exe, cmdline:")));
+        QVERIFY(!m_session->logs().logHasPrefix(kOldLog, QStringLiteral("no launcher installed at ")));
         QCOMPARE(restartedPid(), 0);
         QVERIFY(running().isEmpty());
     }
@@ -223,7 +230,7 @@ private slots:
         m_client = m_session->sandbox().start(
             { QStringLiteral("-entranceApp"), signOn, m_session->sandbox().logDirArgument(kOldLog) });
         QVERIFY(m_client->waitForStarted());
-        QVERIFY(answerYes(E2eSession::pidOf(*m_client), QStringLiteral("e2e_restart_relogin_%1.png").arg(code)));
+        QVERIFY(answerYes(XTool::pidOf(*m_client), QStringLiteral("e2e_restart_relogin_%1.png").arg(code)));
         checkRestarted(QStringLiteral("e2e_restart_relogin_login_%1.png").arg(code));
     }
 };

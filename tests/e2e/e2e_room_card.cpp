@@ -2,6 +2,11 @@
 // head, brings her card to the front with her name and her two card pictures. One report of her picture is on
 // its way at a time.
 #include "E2eSession.h"
+#include "E2eWait.h"
+#include "Journeys.h"
+#include "LogReader.h"
+#include "ScreenShots.h"
+#include "XTool.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -19,6 +24,10 @@
 #include <memory>
 
 using halvi::test::E2eSession;
+using halvi::test::Journeys;
+using halvi::test::LogReader;
+using halvi::test::ScreenShots;
+using halvi::test::XTool;
 
 namespace {
 
@@ -143,12 +152,13 @@ private slots:
         QVERIFY(client);
         // The world's queue for the group arrives after its user list; its head is Sofia, whose card is read.
         E2E_WAIT(
-            m_session->callLogLines().contains(QStringLiteral("ZelAudioClientApp::getUserLevel(20006, ptr)")), kWaitMs);
+            m_session->logs().callLogLines().contains(QStringLiteral("ZelAudioClientApp::getUserLevel(20006, ptr)")),
+            kWaitMs);
 
         // The page shows her card with her name and both pictures loaded.
         const QString sofia = QStringLiteral("card-probe shown=true nick=Sofia pictures=2");
-        E2E_WAIT(!m_session->logMessages(kLog).filter(sofia).isEmpty(), kWaitMs);
-        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_card.png")));
+        E2E_WAIT(!m_session->logs().logMessages(kLog).filter(sofia).isEmpty(), kWaitMs);
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_room_card.png")));
 
         // The card is in front and both pictures are on the screen.
         const QImage screen(QStringLiteral(HALVI_SCREENSHOT_DIR "/e2e_room_card.png"));
@@ -171,33 +181,33 @@ private slots:
         const QString log = QStringLiteral("bar");
         std::unique_ptr<QProcess> client = m_session->enterRoom(kZone, kGroup, log, { QStringLiteral("-innerstart") });
         QVERIFY(client);
-        const QString pid = E2eSession::pidOf(*client);
-        const auto said = [&](const QString &text) { return m_session->logMessages(log).filter(text).size(); };
+        const QString pid = XTool::pidOf(*client);
+        const auto said = [&](const QString &text) { return m_session->logs().logMessages(log).filter(text).size(); };
         const QString sofia = QStringLiteral("card-probe shown=true nick=Sofia pictures=2");
         E2E_WAIT(said(sofia) == 1, kWaitMs);
         E2E_WAIT(said(QStringLiteral("bar-probe tab=tab_card")) == 1, kWaitMs);
         E2E_WAIT(cardOnScreen(pid), kWaitMs);
 
-        QVERIFY(E2eSession::click(pid, kNoticeTab));
+        QVERIFY(XTool::click(pid, kNoticeTab));
         E2E_WAIT(said(QStringLiteral("bar-probe tab=tab_notice")) == 1, kWaitMs);
-        E2E_WAIT(!cardOnScreen(pid) && E2eSession::drawn(m_session->windowPart(pid, kPane)), kWaitMs);
-        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_card_notice.png")));
-        QVERIFY(E2eSession::click(pid, kCardTab));
+        E2E_WAIT(!cardOnScreen(pid) && ScreenShots::drawn(m_session->shots().windowPart(pid, kPane)), kWaitMs);
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_room_card_notice.png")));
+        QVERIFY(XTool::click(pid, kCardTab));
         E2E_WAIT(said(QStringLiteral("bar-probe tab=tab_card")) == 2, kWaitMs);
         E2E_WAIT(cardOnScreen(pid), kWaitMs);
 
         // Out to the hall and into the room again through its Enter button among the user's own rooms.
         const int sofiaBefore = said(sofia);
-        QVERIFY(m_session->leaveAndEnterDemosRoom(pid, log));
-        E2E_WAIT(m_session->zoneEntries(kZone) == 2, kWaitMs);
+        QVERIFY(Journeys::leaveAndEnterDemosRoom(*m_session, pid, log));
+        E2E_WAIT(m_session->logs().zoneEntries(kZone) == 2, kWaitMs);
         // Sofia is on the card again, behind the notice.
         E2E_WAIT(said(sofia) > sofiaBefore, kWaitMs);
-        QVERIFY(m_session->stillWindow(pid));
+        QVERIFY(m_session->shots().stillWindow(pid));
         QVERIFY(!cardOnScreen(pid));
 
-        QVERIFY(E2eSession::click(pid, kCardTab));
+        QVERIFY(XTool::click(pid, kCardTab));
         E2E_WAIT(cardOnScreen(pid), kWaitMs);
-        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_card_again.png")));
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_room_card_again.png")));
         QCOMPARE(client->state(), QProcess::Running);
     }
 
@@ -208,30 +218,32 @@ private slots:
         QVERIFY(m_session->useWorld({ { QStringLiteral("reportAnswerMs"), kSlowAnswerMs } }));
         std::unique_ptr<QProcess> client = m_session->enterRoom(kZone, kGroup, kLog, { QStringLiteral("-innerstart") });
         QVERIFY(client);
-        const QString pid = E2eSession::pidOf(*client);
+        const QString pid = XTool::pidOf(*client);
         const QString sofia = QStringLiteral("card-probe shown=true nick=Sofia pictures=2");
-        E2E_WAIT(!m_session->logMessages(kLog).filter(sofia).isEmpty(), kWaitMs);
+        E2E_WAIT(!m_session->logs().logMessages(kLog).filter(sofia).isEmpty(), kWaitMs);
         const QString report = pid + kReportSize;
 
-        QVERIFY(E2eSession::click(pid, kReportButton));
-        E2E_WAIT(E2eSession::windowRect(report).isValid(), kWaitMs);
-        QVERIFY(m_session->saveStillScreen(report, QStringLiteral("e2e_room_report.png")));
-        QVERIFY(E2eSession::click(report, kReportOk));
+        QVERIFY(XTool::click(pid, kReportButton));
+        E2E_WAIT(XTool::windowRect(report).isValid(), kWaitMs);
+        QVERIFY(m_session->shots().saveStillScreen(report, QStringLiteral("e2e_room_report.png")));
+        QVERIFY(XTool::click(report, kReportOk));
         const QString sent = QStringLiteral("ZelAudioClientApp::sendReport(20006, ");
-        E2E_WAIT(E2eSession::indexOfPrefix(m_session->callLogLines(), sent) >= 0, kWaitMs);
-        E2E_WAIT(!E2eSession::windowRect(report).isValid(), kWaitMs);
+        E2E_WAIT(LogReader::indexOfPrefix(m_session->logs().callLogLines(), sent) >= 0, kWaitMs);
+        E2E_WAIT(!XTool::windowRect(report).isValid(), kWaitMs);
 
         // Before the answer: the user is told the report is on its way, and no window opens.
-        QVERIFY(E2eSession::click(pid, kReportButton));
-        const auto said = [&](const QString &text) { return !m_session->logMessages(kLog).filter(text).isEmpty(); };
-        E2E_WAIT(said(kOnItsWay) || E2eSession::windowRect(report).isValid(), kWaitMs);
-        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_report_again.png")));
-        QVERIFY2(!E2eSession::windowRect(report).isValid(), "a second report window opened");
+        QVERIFY(XTool::click(pid, kReportButton));
+        const auto said
+            = [&](const QString &text) { return !m_session->logs().logMessages(kLog).filter(text).isEmpty(); };
+        E2E_WAIT(said(kOnItsWay) || XTool::windowRect(report).isValid(), kWaitMs);
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_room_report_again.png")));
+        QVERIFY2(!XTool::windowRect(report).isValid(), "a second report window opened");
         QVERIFY(said(kOnItsWay));
 
         // The one answer comes for the one report.
-        E2E_WAIT(m_session->callLogLines().contains(QStringLiteral("notice 1039 result 0")), kSlowAnswerMs + kWaitMs);
-        const QStringList lines = m_session->callLogLines();
+        E2E_WAIT(
+            m_session->logs().callLogLines().contains(QStringLiteral("notice 1039 result 0")), kSlowAnswerMs + kWaitMs);
+        const QStringList lines = m_session->logs().callLogLines();
         QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^ZelAudioClientApp::sendReport\\("))).size(), 1);
         QCOMPARE(client->state(), QProcess::Running);
     }
@@ -240,7 +252,7 @@ private:
     // Whether the pane above the room chat shows both of Sofia's card pictures.
     bool cardOnScreen(const QString &pid) const
     {
-        const QImage pane = m_session->windowPart(pid, kPane);
+        const QImage pane = m_session->shots().windowPart(pid, kPane);
         return !pane.isNull() && hasSquareOf(pane, pictureColour(1), 8) && hasSquareOf(pane, pictureColour(2), 8);
     }
 

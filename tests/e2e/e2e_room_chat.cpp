@@ -4,6 +4,11 @@
 // the line sent and its echo arriving, and none of the operations the markup tried. A room entered from the
 // hall after another starts with an empty chat.
 #include "E2eSession.h"
+#include "E2eWait.h"
+#include "Journeys.h"
+#include "LogReader.h"
+#include "ScreenShots.h"
+#include "XTool.h"
 #include "support/TestMain.h"
 
 #include <QImage>
@@ -16,6 +21,10 @@
 #include <memory>
 
 using halvi::test::E2eSession;
+using halvi::test::Journeys;
+using halvi::test::LogReader;
+using halvi::test::ScreenShots;
+using halvi::test::XTool;
 
 namespace {
 
@@ -40,38 +49,39 @@ private slots:
     {
         std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001001, kLog);
         QVERIFY(client);
-        const QString pid = E2eSession::pidOf(*client);
+        const QString pid = XTool::pidOf(*client);
         // The chat page is up once the script's first line has been handed to the room.
-        E2E_WAIT(m_session->callLogLines().contains(kChatEcho), kWaitMs);
+        E2E_WAIT(m_session->logs().callLogLines().contains(kChatEcho), kWaitMs);
 
         // Into the chat input, as a user's hand does: click it, type, press Return.
-        QCOMPARE(
-            E2eSession::xtool({ QStringLiteral("click"), pid, QString::number(kInputX), QString::number(kInputY) }), 0);
-        QVERIFY(E2eSession::act({ QStringLiteral("type"), pid, QStringLiteral("hello") }));
-        QVERIFY(E2eSession::press(pid, QStringLiteral("space")));
-        QVERIFY(E2eSession::act({ QStringLiteral("type"), pid, QStringLiteral("room42") }));
-        QVERIFY(E2eSession::press(pid, QStringLiteral("Return")));
+        QCOMPARE(XTool::xtool({ QStringLiteral("click"), pid, QString::number(kInputX), QString::number(kInputY) }), 0);
+        QVERIFY(XTool::act({ QStringLiteral("type"), pid, QStringLiteral("hello") }));
+        QVERIFY(XTool::press(pid, QStringLiteral("space")));
+        QVERIFY(XTool::act({ QStringLiteral("type"), pid, QStringLiteral("room42") }));
+        QVERIFY(XTool::press(pid, QStringLiteral("Return")));
 
         const QString sent = QStringLiteral("ZelAudioClientApp::sendChat(1001, 1001001, \"hello room42\")");
-        E2E_WAIT(m_session->callLogLines().contains(sent), kWaitMs);
+        E2E_WAIT(m_session->logs().callLogLines().contains(sent), kWaitMs);
         // The engine hands the line back to the whole group, the sender included.
-        E2E_WAIT(m_session->callLogLines().lastIndexOf(kChatEcho) > m_session->callLogLines().indexOf(sent), kWaitMs);
+        E2E_WAIT(
+            m_session->logs().callLogLines().lastIndexOf(kChatEcho) > m_session->logs().callLogLines().indexOf(sent),
+            kWaitMs);
 
         // The script's broadcast comes after its markup lines and its tip.
-        E2E_WAIT(E2eSession::indexOfPrefix(
-                     m_session->callLogLines(), QStringLiteral("ZelAudioClientApp::decodeRoomBroadcast("))
+        E2E_WAIT(LogReader::indexOfPrefix(
+                     m_session->logs().callLogLines(), QStringLiteral("ZelAudioClientApp::decodeRoomBroadcast("))
                 >= 0,
             kWaitMs);
         // The line after the broadcast comes a script step later; by then the broadcast line is on the page.
-        E2E_WAIT(m_session->callLogLines().lastIndexOf(kChatEcho) > E2eSession::indexOfPrefix(
-                     m_session->callLogLines(), QStringLiteral("ZelAudioClientApp::decodeRoomBroadcast(")),
+        E2E_WAIT(m_session->logs().callLogLines().lastIndexOf(kChatEcho) > LogReader::indexOfPrefix(
+                     m_session->logs().callLogLines(), QStringLiteral("ZelAudioClientApp::decodeRoomBroadcast(")),
             kWaitMs);
         // The room is live (users chat and come and go), so the picture is kept even when it never stands still.
-        (void)m_session->stillWindow(pid);
-        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_chat.png")));
+        (void)m_session->shots().stillWindow(pid);
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_room_chat.png")));
 
         // None of what the markup tried reached the engine.
-        for (const QString &line : m_session->callLogLines()) {
+        for (const QString &line : m_session->logs().callLogLines()) {
             QVERIFY2(!line.startsWith(QStringLiteral("ZelAudioClientApp::sendBoardMessage(")), qPrintable(line));
             QVERIFY2(!line.startsWith(QStringLiteral("ZelAudioClientApp::ignoreText(")), qPrintable(line));
             QVERIFY2(!line.startsWith(QStringLiteral("ZelAudioClientApp::ignoreSpeak(")), qPrintable(line));
@@ -92,10 +102,10 @@ private slots:
         {
             std::unique_ptr<QProcess> client = m_session->enterRoom(1002, 1002, QStringLiteral("fresh"));
             QVERIFY(client);
-            const QString pid = E2eSession::pidOf(*client);
-            E2E_WAIT(E2eSession::drawn(m_session->windowPart(pid, kChatPane)), kWaitMs);
-            QVERIFY(m_session->stillWindow(pid, kBesideTheChat));
-            fresh = m_session->windowPart(pid, kChatPane);
+            const QString pid = XTool::pidOf(*client);
+            E2E_WAIT(ScreenShots::drawn(m_session->shots().windowPart(pid, kChatPane)), kWaitMs);
+            QVERIFY(m_session->shots().stillWindow(pid, kBesideTheChat));
+            fresh = m_session->shots().windowPart(pid, kChatPane);
             QVERIFY(!fresh.isNull());
             client->kill();
             client->waitForFinished();
@@ -104,33 +114,33 @@ private slots:
         const QString log = QStringLiteral("next");
         std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001001, log);
         QVERIFY(client);
-        const QString pid = E2eSession::pidOf(*client);
+        const QString pid = XTool::pidOf(*client);
         // The chat page is up once it shows the group's microphone rule.
-        E2E_WAIT(E2eSession::drawn(m_session->windowPart(pid, kChatPane)), kWaitMs);
+        E2E_WAIT(ScreenShots::drawn(m_session->shots().windowPart(pid, kChatPane)), kWaitMs);
         // The input takes keys once the room stands laid out and the window has the keyboard.
-        QVERIFY(m_session->stillWindow(pid, kBesideTheChat));
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("focus"), pid }), 0);
-        QVERIFY(E2eSession::click(pid, QPoint(kInputX, kInputY)));
-        QVERIFY(E2eSession::act({ QStringLiteral("type"), pid, QStringLiteral("hello") }));
-        QVERIFY(E2eSession::press(pid, QStringLiteral("Return")));
+        QVERIFY(m_session->shots().stillWindow(pid, kBesideTheChat));
+        QCOMPARE(XTool::xtool({ QStringLiteral("focus"), pid }), 0);
+        QVERIFY(XTool::click(pid, QPoint(kInputX, kInputY)));
+        QVERIFY(XTool::act({ QStringLiteral("type"), pid, QStringLiteral("hello") }));
+        QVERIFY(XTool::press(pid, QStringLiteral("Return")));
         const QString sent = QStringLiteral("ZelAudioClientApp::sendChat(1001, 1001001, \"hello\")");
-        E2E_WAIT(m_session->callLogLines().contains(sent), kWaitMs);
-        E2E_WAIT(m_session->windowPart(pid, kChatPane) != fresh, kWaitMs);
+        E2E_WAIT(m_session->logs().callLogLines().contains(sent), kWaitMs);
+        E2E_WAIT(m_session->shots().windowPart(pid, kChatPane) != fresh, kWaitMs);
 
-        QVERIFY(E2eSession::clickLeaveRoom(pid) == 0);
-        E2E_WAIT(m_session->logHas(log, QStringLiteral("mainframe::on_logoutRoom")), kWaitMs);
-        QVERIFY(E2eSession::click(pid, kJazzEnter));
+        QVERIFY(Journeys::clickLeaveRoom(pid) == 0);
+        E2E_WAIT(m_session->logs().logHas(log, QStringLiteral("mainframe::on_logoutRoom")), kWaitMs);
+        QVERIFY(XTool::click(pid, kJazzEnter));
         // The engine is asked into zone 1002 (its server first).
         const auto enteredJazz = [&] {
-            const QStringList lines = m_session->callLogLines();
+            const QStringList lines = m_session->logs().callLogLines();
             return std::any_of(lines.begin(), lines.end(), [](const QString &line) {
                 return line.startsWith(QStringLiteral("ZelAudioClientApp::enterZone("))
                     && line.contains(QStringLiteral(", 1002, "));
             });
         };
         E2E_WAIT(enteredJazz(), kWaitMs);
-        E2E_WAIT(m_session->windowPart(pid, kChatPane) == fresh, kWaitMs);
-        QVERIFY(m_session->saveStillScreen(pid, QStringLiteral("e2e_room_chat_next_room.png")));
+        E2E_WAIT(m_session->shots().windowPart(pid, kChatPane) == fresh, kWaitMs);
+        QVERIFY(m_session->shots().saveStillScreen(pid, QStringLiteral("e2e_room_chat_next_room.png")));
         client->kill();
         client->waitForFinished();
     }

@@ -2,6 +2,10 @@
 // settings dialog opens and saves a new welcome text; an action link into a password room opens the password
 // dialog, a wrong password shows its error and keeps the dialog without entering, the right one enters.
 #include "E2eSession.h"
+#include "E2eWait.h"
+#include "LogReader.h"
+#include "ScreenShots.h"
+#include "XTool.h"
 #include "support/TestMain.h"
 
 #include <QJsonObject>
@@ -11,6 +15,9 @@
 #include <memory>
 
 using halvi::test::E2eSession;
+using halvi::test::LogReader;
+using halvi::test::ScreenShots;
+using halvi::test::XTool;
 
 namespace {
 
@@ -57,34 +64,34 @@ private slots:
     {
         std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001, QStringLiteral("settings"));
         QVERIFY(client);
-        const QString pid = E2eSession::pidOf(*client);
+        const QString pid = XTool::pidOf(*client);
         const QString dialog = pid + kSettingsSize;
 
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), pid, num(kZoneNameX), num(kZoneNameY) }), 0);
-        E2E_WAIT(E2eSession::windowRect(dialog).isValid(), kWaitMs);
+        QCOMPARE(XTool::xtool({ QStringLiteral("click"), pid, num(kZoneNameX), num(kZoneNameY) }), 0);
+        E2E_WAIT(XTool::windowRect(dialog).isValid(), kWaitMs);
         // The page fills its fields once loaded (the welcome text's first words are drawn); then the welcome text gets
         // more words.
         E2E_WAIT(
-            E2eSession::drawn(m_session->windowPart(dialog, QRect(kWelcomeX - 170, kWelcomeY - 28, 160, 20))), kWaitMs);
-        QVERIFY(m_session->stillWindow(dialog));
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("focus"), dialog }), 0);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), dialog, num(kWelcomeX), num(kWelcomeY) }), 0);
-        QCOMPARE(
-            E2eSession::xtool({ QStringLiteral("key"), dialog, QStringLiteral("End"), QStringLiteral("down") }), 0);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("key"), dialog, QStringLiteral("End"), QStringLiteral("up") }), 0);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("type"), dialog, QStringLiteral("enjoy") }), 0);
-        QVERIFY(m_session->saveStillScreen(dialog, QStringLiteral("e2e_room_settings.png")));
+            ScreenShots::drawn(m_session->shots().windowPart(dialog, QRect(kWelcomeX - 170, kWelcomeY - 28, 160, 20))),
+            kWaitMs);
+        QVERIFY(m_session->shots().stillWindow(dialog));
+        QCOMPARE(XTool::xtool({ QStringLiteral("focus"), dialog }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("click"), dialog, num(kWelcomeX), num(kWelcomeY) }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("key"), dialog, QStringLiteral("End"), QStringLiteral("down") }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("key"), dialog, QStringLiteral("End"), QStringLiteral("up") }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("type"), dialog, QStringLiteral("enjoy") }), 0);
+        QVERIFY(m_session->shots().saveStillScreen(dialog, QStringLiteral("e2e_room_settings.png")));
 
-        const int before = m_session->callLogLines().size();
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), dialog, num(kSettingsOkX), num(kSettingsOkY) }), 0);
+        const int before = m_session->logs().callLogLines().size();
+        QCOMPARE(XTool::xtool({ QStringLiteral("click"), dialog, num(kSettingsOkX), num(kSettingsOkY) }), 0);
         const QStringList saved { QStringLiteral("ZelAudioClientApp::setZoneInfo(1001, 8,"),
             QStringLiteral("notice 1019 result 0") };
-        E2E_WAIT(E2eSession::inOrder(m_session->callLogLines().mid(before), saved).isEmpty(), kWaitMs);
-        const QStringList lines = m_session->callLogLines().mid(before);
-        const int call = E2eSession::indexOfPrefix(lines, saved.first());
+        E2E_WAIT(LogReader::inOrder(m_session->logs().callLogLines().mid(before), saved).isEmpty(), kWaitMs);
+        const QStringList lines = m_session->logs().callLogLines().mid(before);
+        const int call = LogReader::indexOfPrefix(lines, saved.first());
         QVERIFY2(lines.at(call).contains(QStringLiteral("enjoy\"")), qPrintable(lines.at(call)));
         // OK closes the dialog.
-        E2E_WAIT(!E2eSession::windowRect(dialog).isValid(), kWaitMs);
+        E2E_WAIT(!XTool::windowRect(dialog).isValid(), kWaitMs);
         client->kill();
         client->waitForFinished();
     }
@@ -94,47 +101,49 @@ private slots:
         const QString log = QStringLiteral("password");
         std::unique_ptr<QProcess> client = m_session->startWithLink(1004, 1004, log);
         QVERIFY(client);
-        const QString pid = E2eSession::pidOf(*client);
+        const QString pid = XTool::pidOf(*client);
         const QString dialog = pid + kPasswordSize;
-        E2E_WAIT(E2eSession::windowRect(dialog).isValid(), E2eSession::kStartTimeoutMs);
-        E2E_WAIT(E2eSession::drawn(m_session->windowPart(dialog, QRect(kEnterX - 20, kEnterY - 6, 40, 12))), kWaitMs);
-        QVERIFY(m_session->stillWindow(dialog));
+        E2E_WAIT(XTool::windowRect(dialog).isValid(), E2eSession::kStartTimeoutMs);
+        E2E_WAIT(ScreenShots::drawn(m_session->shots().windowPart(dialog, QRect(kEnterX - 20, kEnterY - 6, 40, 12))),
+            kWaitMs);
+        QVERIFY(m_session->shots().stillWindow(dialog));
 
         // A wrong password: the engine refuses, the dialog stays with its error and nothing is entered.
-        int before = m_session->callLogLines().size();
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("focus"), dialog }), 0);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), dialog, num(kPasswordX), num(kPasswordY) }), 0);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("type"), dialog, QStringLiteral("wrong1") }), 0);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), dialog, num(kEnterX), num(kEnterY) }), 0);
+        int before = m_session->logs().callLogLines().size();
+        QCOMPARE(XTool::xtool({ QStringLiteral("focus"), dialog }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("click"), dialog, num(kPasswordX), num(kPasswordY) }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("type"), dialog, QStringLiteral("wrong1") }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("click"), dialog, num(kEnterX), num(kEnterY) }), 0);
         E2E_WAIT(
-            E2eSession::indexOfPrefix(m_session->callLogLines().mid(before), QStringLiteral("notice 1002 result")) >= 0,
+            LogReader::indexOfPrefix(m_session->logs().callLogLines().mid(before), QStringLiteral("notice 1002 result"))
+                >= 0,
             kWaitMs);
         // The refusal is shown in the dialog, which stays.
-        QVERIFY(m_session->stillWindow(dialog));
-        QVERIFY(E2eSession::windowRect(dialog).isValid());
-        QCOMPARE(
-            E2eSession::indexOfPrefix(m_session->callLogLines().mid(before), QStringLiteral("notice 1002 result 0")),
+        QVERIFY(m_session->shots().stillWindow(dialog));
+        QVERIFY(XTool::windowRect(dialog).isValid());
+        QCOMPARE(LogReader::indexOfPrefix(
+                     m_session->logs().callLogLines().mid(before), QStringLiteral("notice 1002 result 0")),
             -1);
-        QCOMPARE(E2eSession::indexOfPrefix(
-                     m_session->callLogLines().mid(before), QStringLiteral("ZelAudioClientApp::getGroupUserList(")),
+        QCOMPARE(LogReader::indexOfPrefix(m_session->logs().callLogLines().mid(before),
+                     QStringLiteral("ZelAudioClientApp::getGroupUserList(")),
             -1);
-        QVERIFY(m_session->saveStillScreen(dialog, QStringLiteral("e2e_room_password.png")));
+        QVERIFY(m_session->shots().saveStillScreen(dialog, QStringLiteral("e2e_room_password.png")));
 
         // The right one enters the room and the dialog goes.
-        before = m_session->callLogLines().size();
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), dialog, num(kPasswordX), num(kPasswordY) }), 0);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("type"), dialog, QStringLiteral("club123") }), 0);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), dialog, num(kEnterX), num(kEnterY) }), 0);
+        before = m_session->logs().callLogLines().size();
+        QCOMPARE(XTool::xtool({ QStringLiteral("click"), dialog, num(kPasswordX), num(kPasswordY) }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("type"), dialog, QStringLiteral("club123") }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("click"), dialog, num(kEnterX), num(kEnterY) }), 0);
         const QStringList entered { QStringLiteral("ZelAudioClientApp::enterZone("),
             QStringLiteral("notice 1002 result 0"), QStringLiteral("ZelAudioClientApp::getGroupUserList(") };
-        E2E_WAIT(E2eSession::inOrder(m_session->callLogLines().mid(before), entered).isEmpty(), kWaitMs);
-        E2E_WAIT(!E2eSession::windowRect(dialog).isValid(), kWaitMs);
+        E2E_WAIT(LogReader::inOrder(m_session->logs().callLogLines().mid(before), entered).isEmpty(), kWaitMs);
+        E2E_WAIT(!XTool::windowRect(dialog).isValid(), kWaitMs);
 
         // Neither password is in the engine's call log or the client's main log.
         for (const QString &password : { QStringLiteral("wrong1"), QStringLiteral("club123") }) {
-            for (const QString &line : m_session->callLogLines())
+            for (const QString &line : m_session->logs().callLogLines())
                 QVERIFY2(!line.contains(password), qPrintable(line));
-            for (const QString &message : m_session->logMessages(log))
+            for (const QString &message : m_session->logs().logMessages(log))
                 QVERIFY2(!message.contains(password), qPrintable(message));
         }
         client->kill();

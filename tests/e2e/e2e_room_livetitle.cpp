@@ -3,6 +3,9 @@
 // network test, which shows the simulated line's result; and the owner of a live studio renaming it from the
 // title. The clients start internally, so their main logs hold every script they ran in a page.
 #include "E2eSession.h"
+#include "E2eWait.h"
+#include "LogReader.h"
+#include "XTool.h"
 #include "support/TestMain.h"
 
 #include <QJsonArray>
@@ -14,6 +17,9 @@
 #include <memory>
 
 using halvi::test::E2eSession;
+using halvi::test::E2eWait;
+using halvi::test::LogReader;
+using halvi::test::XTool;
 
 namespace {
 
@@ -51,9 +57,10 @@ private:
     bool waitForTitle(const QString &pid) const
     {
         const QColor titleBackground(0x1b, 0x22, 0x30);
-        return E2eSession::waitUntil(
+        return E2eWait::waitUntil(
             [&] {
-                return m_session->windowPart(pid, QRect(kTitleProbe, QSize(1, 1))).pixelColor(0, 0) == titleBackground;
+                return m_session->shots().windowPart(pid, QRect(kTitleProbe, QSize(1, 1))).pixelColor(0, 0)
+                    == titleBackground;
             },
             kWaitMs);
     }
@@ -63,7 +70,7 @@ private:
     {
         const QRegularExpression call(
             QStringLiteral("^cusWebCtrl::EnvalueJs=%1\\(\\d+\\)\\.$").arg(QRegularExpression::escape(function)));
-        const QStringList messages = m_session->logMessages(log);
+        const QStringList messages = m_session->logs().logMessages(log);
         return std::any_of(
             messages.begin(), messages.end(), [&](const QString &m) { return call.match(m).hasMatch(); });
     }
@@ -86,26 +93,29 @@ private slots:
         std::unique_ptr<QProcess> client = m_session->enterRoom(1003, 1003, log, { kInternal });
         QVERIFY(client);
         // "Live stage" in Base64.
-        E2E_WAIT(m_session->logHas(log, script(QStringLiteral("refresh_group_name(\"TGl2ZSBzdGFnZQ==\")"))), kWaitMs);
-        E2E_WAIT(m_session->logHasPrefix(log, QStringLiteral("cusWebCtrl::EnvalueJs=refresh_online_fens(\"")), kWaitMs);
+        E2E_WAIT(
+            m_session->logs().logHas(log, script(QStringLiteral("refresh_group_name(\"TGl2ZSBzdGFnZQ==\")"))), kWaitMs);
+        E2E_WAIT(m_session->logs().logHasPrefix(log, QStringLiteral("cusWebCtrl::EnvalueJs=refresh_online_fens(\"")),
+            kWaitMs);
         E2E_WAIT(hasNumberScript(log, QStringLiteral("refresh_network_delay")), kWaitMs);
         // The group's notice shows in the title too.
-        E2E_WAIT(m_session->logHasPrefix(
+        E2E_WAIT(m_session->logs().logHasPrefix(
                      log, QStringLiteral("cusWebCtrl::EnvalueJs=on_set_notice_info(\"S2FpdG8gZ29lcyBsaXZl")),
             kWaitMs);
-        E2E_WAIT(m_session->logHas(log, script(QStringLiteral("roleHeaderChanged( \"20003\")"))), kWaitMs);
-        E2E_WAIT(m_session->logHasPrefix(log, QStringLiteral("cusWebCtrl::EnvalueJs=setanchorinfo( \"")), kWaitMs);
-        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_livetitle.png")));
+        E2E_WAIT(m_session->logs().logHas(log, script(QStringLiteral("roleHeaderChanged( \"20003\")"))), kWaitMs);
+        E2E_WAIT(
+            m_session->logs().logHasPrefix(log, QStringLiteral("cusWebCtrl::EnvalueJs=setanchorinfo( \"")), kWaitMs);
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_room_livetitle.png")));
 
         // The ticker's follow button follows the anchor; the engine's answer counts the own user in.
-        const QString pid = E2eSession::pidOf(*client);
-        QVERIFY(E2eSession::click(pid, kFollowButton));
-        E2E_WAIT(E2eSession::inOrder(m_session->callLogLines(),
+        const QString pid = XTool::pidOf(*client);
+        QVERIFY(XTool::click(pid, kFollowButton));
+        E2E_WAIT(LogReader::inOrder(m_session->logs().callLogLines(),
                      { QStringLiteral("ZelAudioApp::msgsrvSubscribe(20003)"), QStringLiteral("notice 6103 result 0") })
                      .isEmpty(),
             kWaitMs);
-        E2E_WAIT(m_session->logHas(log, script(QStringLiteral("setAnchorOrderNums( \"129\")"))), kWaitMs);
-        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_livetitle_followed.png")));
+        E2E_WAIT(m_session->logs().logHas(log, script(QStringLiteral("setAnchorOrderNums( \"129\")"))), kWaitMs);
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_room_livetitle_followed.png")));
         client->kill();
         client->waitForFinished();
     }
@@ -117,35 +127,35 @@ private slots:
         const QString log = QStringLiteral("nettest");
         std::unique_ptr<QProcess> client = m_session->enterRoom(1003, 1003, log, { kInternal });
         QVERIFY(client);
-        const QString pid = E2eSession::pidOf(*client);
+        const QString pid = XTool::pidOf(*client);
         QVERIFY(waitForTitle(pid));
-        const QRect window = E2eSession::windowRect(pid);
+        const QRect window = XTool::windowRect(pid);
         QVERIFY(window.isValid());
-        QVERIFY(E2eSession::click(pid, kMenuButton));
+        QVERIFY(XTool::click(pid, kMenuButton));
         QRect menu;
-        E2E_WAIT((menu = E2eSession::popupRect(pid)).isValid(), kWaitMs);
-        QVERIFY(E2eSession::click(pid, menu.topLeft() - window.topLeft() + kNetworkTestEntry));
+        E2E_WAIT((menu = XTool::popupRect(pid)).isValid(), kWaitMs);
+        QVERIFY(XTool::click(pid, menu.topLeft() - window.topLeft() + kNetworkTestEntry));
         const QString tester = pid + QStringLiteral("@550x376");
-        E2E_WAIT_COMPARE(E2eSession::xtool({ QStringLiteral("where"), tester }), 0, kWaitMs);
-        QVERIFY(E2eSession::click(tester, kStartButton));
-        E2E_WAIT(E2eSession::inOrder(m_session->callLogLines(),
+        E2E_WAIT_COMPARE(XTool::xtool({ QStringLiteral("where"), tester }), 0, kWaitMs);
+        QVERIFY(XTool::click(tester, kStartButton));
+        E2E_WAIT(LogReader::inOrder(m_session->logs().callLogLines(),
                      { QStringLiteral("ZelAudioClientApp::stopRateTest("),
                          QStringLiteral("ZelAudioClientApp::startRateTest("), QStringLiteral("notice 4024 result 0") })
                      .isEmpty(),
             kWaitMs);
-        E2E_WAIT(m_session->logHas(log, script(QStringLiteral("showTestResult()"))), kWaitMs);
+        E2E_WAIT(m_session->logs().logHas(log, script(QStringLiteral("showTestResult()"))), kWaitMs);
         // The test window alone: the live video beside it never stands still.
-        QVERIFY(m_session->saveStillScreen(tester, QStringLiteral("e2e_room_livetitle_nettest.png")));
+        QVERIFY(m_session->shots().saveStillScreen(tester, QStringLiteral("e2e_room_livetitle_nettest.png")));
 
         // Its stop button stops the engine's test; its close button closes it.
-        const int before = m_session->callLogLines().size();
-        QVERIFY(E2eSession::click(tester, kStopButton));
-        E2E_WAIT(E2eSession::indexOfPrefix(
-                     m_session->callLogLines(), QStringLiteral("ZelAudioClientApp::stopRateTest("), before)
+        const int before = m_session->logs().callLogLines().size();
+        QVERIFY(XTool::click(tester, kStopButton));
+        E2E_WAIT(LogReader::indexOfPrefix(
+                     m_session->logs().callLogLines(), QStringLiteral("ZelAudioClientApp::stopRateTest("), before)
                 >= 0,
             kWaitMs);
-        QVERIFY(E2eSession::click(tester, kCloseButton));
-        E2E_WAIT(E2eSession::xtool({ QStringLiteral("where"), tester }) != 0, kWaitMs);
+        QVERIFY(XTool::click(tester, kCloseButton));
+        E2E_WAIT(XTool::xtool({ QStringLiteral("where"), tester }) != 0, kWaitMs);
         client->kill();
         client->waitForFinished();
     }
@@ -156,26 +166,28 @@ private slots:
         const QString log = QStringLiteral("rename");
         std::unique_ptr<QProcess> client = m_session->enterRoom(1006, 1006001, log, { kInternal });
         QVERIFY(client);
-        const QString pid = E2eSession::pidOf(*client);
+        const QString pid = XTool::pidOf(*client);
         // "Live studio" in Base64.
-        E2E_WAIT(m_session->logHas(log, script(QStringLiteral("refresh_group_name(\"TGl2ZSBzdHVkaW8=\")"))), kWaitMs);
+        E2E_WAIT(
+            m_session->logs().logHas(log, script(QStringLiteral("refresh_group_name(\"TGl2ZSBzdHVkaW8=\")"))), kWaitMs);
         QVERIFY(waitForTitle(pid));
-        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_livetitle_studio.png")));
-        QVERIFY(E2eSession::click(pid, kRenameLink));
-        QVERIFY(E2eSession::press(pid, QStringLiteral("End")));
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_room_livetitle_studio.png")));
+        QVERIFY(XTool::click(pid, kRenameLink));
+        QVERIFY(XTool::press(pid, QStringLiteral("End")));
         for (int i = 0; i < 12; ++i)
-            QVERIFY(E2eSession::press(pid, QStringLiteral("BackSpace")));
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("type"), pid, QStringLiteral("jamnight") }), 0);
-        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_livetitle_renaming.png")));
-        QVERIFY(E2eSession::press(pid, QStringLiteral("Return")));
-        E2E_WAIT(E2eSession::inOrder(m_session->callLogLines(),
+            QVERIFY(XTool::press(pid, QStringLiteral("BackSpace")));
+        QCOMPARE(XTool::xtool({ QStringLiteral("type"), pid, QStringLiteral("jamnight") }), 0);
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_room_livetitle_renaming.png")));
+        QVERIFY(XTool::press(pid, QStringLiteral("Return")));
+        E2E_WAIT(LogReader::inOrder(m_session->logs().callLogLines(),
                      { QStringLiteral("ZelAudioClientApp::setGroupProperty(1006, 1006001, 10001, 12, "),
                          QStringLiteral("notice 117 result 0") })
                      .isEmpty(),
             kWaitMs);
         // "jamnight" in Base64, from the engine's notice.
-        E2E_WAIT(m_session->logHas(log, script(QStringLiteral("refresh_group_name(\"amFtbmlnaHQ=\")"))), kWaitMs);
-        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_livetitle_renamed.png")));
+        E2E_WAIT(
+            m_session->logs().logHas(log, script(QStringLiteral("refresh_group_name(\"amFtbmlnaHQ=\")"))), kWaitMs);
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_room_livetitle_renamed.png")));
         client->kill();
         client->waitForFinished();
     }

@@ -3,6 +3,10 @@
 // tree's top row, the room's own group, has a menu that enters the group and opens its information. Another
 // user's information shows the awards the world gives her.
 #include "E2eSession.h"
+#include "E2eWait.h"
+#include "LogReader.h"
+#include "ScreenShots.h"
+#include "XTool.h"
 #include "support/TestMain.h"
 
 #include <QFile>
@@ -15,6 +19,10 @@
 #include <memory>
 
 using halvi::test::E2eSession;
+using halvi::test::E2eWait;
+using halvi::test::LogReader;
+using halvi::test::ScreenShots;
+using halvi::test::XTool;
 
 namespace {
 
@@ -64,10 +72,10 @@ private slots:
     {
         std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001, kLog);
         QVERIFY(client);
-        const QString pid = E2eSession::pidOf(*client);
-        const QRect window = E2eSession::windowRect(pid);
+        const QString pid = XTool::pidOf(*client);
+        const QRect window = XTool::windowRect(pid);
         QVERIFY(window.isValid());
-        QVERIFY(m_session->saveStillScreen(pid, QStringLiteral("e2e_room_menus_room.png")));
+        QVERIFY(m_session->shots().saveStillScreen(pid, QStringLiteral("e2e_room_menus_room.png")));
         const int marksBefore = redIn(QStringLiteral(HALVI_SCREENSHOT_DIR "/e2e_room_menus_room.png"), window);
         QVERIFY(marksBefore >= 0);
 
@@ -75,28 +83,27 @@ private slots:
         const QRect menu = openMenu(pid, QPoint(kJonasX, kJonasY));
         QVERIFY(menu.isValid());
         QCOMPARE(menu.topLeft(), window.topLeft() + QPoint(kJonasX, kJonasY));
-        QVERIFY(m_session->saveStillScreen(pid + QStringLiteral("@%1x%2").arg(menu.width()).arg(menu.height()),
+        QVERIFY(m_session->shots().saveStillScreen(pid + QStringLiteral("@%1x%2").arg(menu.width()).arg(menu.height()),
             QStringLiteral("e2e_room_menus_menu.png")));
 
         // Clicking the forbid-speech entry: the engine bars his speech and tells the room.
-        const int before = m_session->callLogLines().size();
+        const int before = m_session->logs().callLogLines().size();
         const QPoint entry = menu.topLeft() - window.topLeft() + QPoint(kEntryX, kForbidSpeechY);
         QCOMPARE(
-            E2eSession::xtool({ QStringLiteral("click"), pid, QString::number(entry.x()), QString::number(entry.y()) }),
-            0);
+            XTool::xtool({ QStringLiteral("click"), pid, QString::number(entry.x()), QString::number(entry.y()) }), 0);
         const QStringList forbidden {
             QStringLiteral("ZelAudioClientApp::punishUser(1001, 1001, 10001, 20002, 4, 4294967295"),
             QStringLiteral("notice 4010 result 0"),
         };
-        E2E_WAIT(E2eSession::inOrder(m_session->callLogLines().mid(before), forbidden).isEmpty(), kWaitMs);
-        E2E_WAIT(!E2eSession::popupRect(pid).isValid(), kWaitMs);
+        E2E_WAIT(LogReader::inOrder(m_session->logs().callLogLines().mid(before), forbidden).isEmpty(), kWaitMs);
+        E2E_WAIT(!XTool::popupRect(pid).isValid(), kWaitMs);
 
         // His row now carries the barred mic, the red one.
         const QString shot = m_session->sandbox().root() + QStringLiteral("/after.png");
-        E2E_WAIT(E2eSession::xtool({ QStringLiteral("shot"), shot }) == 0
-                && redIn(shot, window) >= marksBefore + kMicMarkPixels,
+        E2E_WAIT(
+            XTool::xtool({ QStringLiteral("shot"), shot }) == 0 && redIn(shot, window) >= marksBefore + kMicMarkPixels,
             kWaitMs);
-        QVERIFY(m_session->saveStillScreen(pid, QStringLiteral("e2e_room_menus_forbidden.png")));
+        QVERIFY(m_session->shots().saveStillScreen(pid, QStringLiteral("e2e_room_menus_forbidden.png")));
         client->kill();
         client->waitForFinished();
     }
@@ -107,23 +114,23 @@ private slots:
     {
         std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001001, QStringLiteral("top"));
         QVERIFY(client);
-        const QString pid = E2eSession::pidOf(*client);
-        QVERIFY(m_session->saveStillScreen(pid, QStringLiteral("e2e_room_menus_top.png"), kBesideTheTree));
+        const QString pid = XTool::pidOf(*client);
+        QVERIFY(m_session->shots().saveStillScreen(pid, QStringLiteral("e2e_room_menus_top.png"), kBesideTheTree));
 
-        const int before = m_session->callLogLines().size();
+        const int before = m_session->logs().callLogLines().size();
         QVERIFY(
             pickEntry(pid, QPoint(kTopRowX, kTopRowY), kFirstEntryY, QStringLiteral("e2e_room_menus_top_menu.png")));
         const QStringList entered { QStringLiteral("ZelAudioClientApp::enterGroup(1001, "),
             QStringLiteral("notice 1004 result 0") };
-        E2E_WAIT(E2eSession::inOrder(m_session->callLogLines().mid(before), entered).isEmpty(), kWaitMs);
+        E2E_WAIT(LogReader::inOrder(m_session->logs().callLogLines().mid(before), entered).isEmpty(), kWaitMs);
 
         // In the group, once the tree has taken it in, the first entry is no longer the entering one: the
         // information opens.
-        QVERIFY(m_session->stillWindow(pid, kBesideTheTree));
+        QVERIFY(m_session->shots().stillWindow(pid, kBesideTheTree));
         const QString settings = pid + QStringLiteral("@552x383");
         QVERIFY(pickEntry(pid, QPoint(kTopRowX, kTopRowY), kFirstEntryY));
-        E2E_WAIT(E2eSession::windowRect(settings).isValid(), kWaitMs);
-        QVERIFY(m_session->saveStillScreen(settings, QStringLiteral("e2e_room_menus_top_info.png")));
+        E2E_WAIT(XTool::windowRect(settings).isValid(), kWaitMs);
+        QVERIFY(m_session->shots().saveStillScreen(settings, QStringLiteral("e2e_room_menus_top_info.png")));
         client->kill();
         client->waitForFinished();
     }
@@ -134,14 +141,15 @@ private slots:
     {
         std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001001, QStringLiteral("awards"));
         QVERIFY(client);
-        const QString pid = E2eSession::pidOf(*client);
+        const QString pid = XTool::pidOf(*client);
         // The tree's rows stand where they are drawn once Sofia's row is drawn and the tree stands still.
-        E2E_WAIT(E2eSession::drawn(m_session->windowPart(pid, QRect(kSofiaX - 30, kSofiaY - 8, 60, 16))), kWaitMs);
-        QVERIFY(m_session->stillWindow(pid, kBesideTheTree));
+        E2E_WAIT(
+            ScreenShots::drawn(m_session->shots().windowPart(pid, QRect(kSofiaX - 30, kSofiaY - 8, 60, 16))), kWaitMs);
+        QVERIFY(m_session->shots().stillWindow(pid, kBesideTheTree));
         QVERIFY(pickEntry(pid, QPoint(kSofiaX, kSofiaY), kInformationY));
 
         const QString info = pid + QStringLiteral("@564x383");
-        E2E_WAIT(E2eSession::windowRect(info).isValid(), kWaitMs);
+        E2E_WAIT(XTool::windowRect(info).isValid(), kWaitMs);
         // The profile beside the tabs; the award pictures' own colours are nowhere else on it.
         const QRect profile(114, 30, 450, 320);
         const auto inColour = [](const QImage &picture, const QColor &colour) {
@@ -157,10 +165,10 @@ private slots:
             return count;
         };
         QImage picture;
-        E2E_WAIT((picture = m_session->windowPart(info, profile),
+        E2E_WAIT((picture = m_session->shots().windowPart(info, profile),
                      inColour(picture, kStarGold) >= kAwardPixels && inColour(picture, kHeartRed) >= kAwardPixels),
             kWaitMs);
-        QVERIFY(m_session->saveStillScreen(info, QStringLiteral("e2e_room_menus_awards.png")));
+        QVERIFY(m_session->shots().saveStillScreen(info, QStringLiteral("e2e_room_menus_awards.png")));
         client->kill();
         client->waitForFinished();
     }
@@ -175,24 +183,25 @@ private:
     static constexpr QColor kHeartRed { 0xd9, 0x26, 0x26 };
     static constexpr int kAwardPixels = 40;
 
-    static QRect openMenu(const QString &pid, const QPoint &at) { return E2eSession::openMenu(pid, at, kWaitMs); }
+    static QRect openMenu(const QString &pid, const QPoint &at) { return XTool::openMenu(pid, at, kWaitMs); }
 
     // Opens the menu of the tree's row at the point and clicks its entry at the height, the menu's picture
     // saved into the file when one is named; whether every step went and the menu closed.
     bool pickEntry(const QString &pid, const QPoint &row, int entryY, const QString &shot = QString())
     {
-        const QRect window = E2eSession::windowRect(pid);
+        const QRect window = XTool::windowRect(pid);
         const QRect menu = openMenu(pid, row);
         if (!window.isValid() || !menu.isValid()) {
             qWarning("no menu opened at %d, %d", row.x(), row.y());
             return false;
         }
         if (!shot.isEmpty()
-            && !m_session->saveStillScreen(pid + QStringLiteral("@%1x%2").arg(menu.width()).arg(menu.height()), shot))
+            && !m_session->shots().saveStillScreen(
+                pid + QStringLiteral("@%1x%2").arg(menu.width()).arg(menu.height()), shot))
             return false;
-        if (!E2eSession::click(pid, menu.topLeft() - window.topLeft() + QPoint(kEntryX, entryY)))
+        if (!XTool::click(pid, menu.topLeft() - window.topLeft() + QPoint(kEntryX, entryY)))
             return false;
-        if (!E2eSession::waitUntil([&] { return !E2eSession::popupRect(pid).isValid(); }, kWaitMs)) {
+        if (!E2eWait::waitUntil([&] { return !XTool::popupRect(pid).isValid(); }, kWaitMs)) {
             qWarning("the menu stayed open");
             return false;
         }

@@ -3,6 +3,10 @@
 // group's mic time. The band shows the leave-mic button in its place, the queue shows him, and the band's
 // mic time counts down. The room is kept still (no simulated users queueing), so every change is his.
 #include "E2eSession.h"
+#include "E2eWait.h"
+#include "LogReader.h"
+#include "ScreenShots.h"
+#include "XTool.h"
 #include "support/TestMain.h"
 
 #include <QImage>
@@ -12,6 +16,9 @@
 #include <memory>
 
 using halvi::test::E2eSession;
+using halvi::test::LogReader;
+using halvi::test::ScreenShots;
+using halvi::test::XTool;
 
 namespace {
 
@@ -37,13 +44,12 @@ private:
     std::unique_ptr<E2eSession> m_session;
     std::unique_ptr<QProcess> m_client;
 
-    QString pid() const { return E2eSession::pidOf(*m_client); }
+    QString pid() const { return XTool::pidOf(*m_client); }
 
-    QImage part(const QRect &rect) const { return m_session->windowPart(pid(), rect); }
+    QImage part(const QRect &rect) const { return m_session->shots().windowPart(pid(), rect); }
     int pointerTo(const char *what, const QPoint &point) const
     {
-        return E2eSession::xtool(
-            { QLatin1String(what), pid(), QString::number(point.x()), QString::number(point.y()) });
+        return XTool::xtool({ QLatin1String(what), pid(), QString::number(point.x()), QString::number(point.y()) });
     }
 
 private slots:
@@ -55,7 +61,7 @@ private slots:
         QVERIFY(m_session->useWorld({ { QStringLiteral("livePaceMs"), 0 }, { QStringLiteral("deviceLevel"), 30 } }));
         m_client = m_session->enterRoom(1001, 1001, kLog);
         QVERIFY(m_client);
-        QVERIFY(m_session->saveStillScreen(pid(), QStringLiteral("e2e_room_mic.png")));
+        QVERIFY(m_session->shots().saveStillScreen(pid(), QStringLiteral("e2e_room_mic.png")));
     }
 
     // The sandbox's client is killed with its process object.
@@ -69,26 +75,26 @@ private slots:
     {
         // Nobody waits and nobody speaks yet.
         QCOMPARE(pointerTo("move", kAside), 0);
-        QVERIFY(E2eSession::plain(part(kQueue)));
-        QVERIFY(E2eSession::plain(part(kMicTime)));
+        QVERIFY(ScreenShots::plain(part(kQueue)));
+        QVERIFY(ScreenShots::plain(part(kMicTime)));
         const QImage grab = part(kGrabButton);
-        QVERIFY(E2eSession::drawn(grab));
+        QVERIFY(ScreenShots::drawn(grab));
 
         QCOMPARE(pointerTo("click", kGrabButton.center()), 0);
         QCOMPARE(pointerTo("move", kAside), 0);
         // The engine queues the user and, nobody speaking, gives him the microphone at once.
         const QStringList answered { QStringLiteral("ZelAudioClientApp::joinMicQueue()"),
             QStringLiteral("notice 2009 result 0"), QStringLiteral("notice 2001 result 0") };
-        E2E_WAIT(E2eSession::inOrder(m_session->callLogLines(), answered).isEmpty(), kWaitMs);
-        QCOMPARE(m_session->callLogLines().count(QStringLiteral("ZelAudioClientApp::joinMicQueue()")), 1);
+        E2E_WAIT(LogReader::inOrder(m_session->logs().callLogLines(), answered).isEmpty(), kWaitMs);
+        QCOMPARE(m_session->logs().callLogLines().count(QStringLiteral("ZelAudioClientApp::joinMicQueue()")), 1);
 
         // The leave-mic button stands where grab-mic was, the queue shows the user, and the time counts.
-        E2E_WAIT(E2eSession::drawn(part(kGrabButton)) && part(kGrabButton) != grab, kWaitMs);
-        E2E_WAIT(E2eSession::drawn(part(kQueue)), kWaitMs);
-        E2E_WAIT(E2eSession::drawn(part(kMicTime)), kWaitMs);
-        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_mic_queued.png")));
+        E2E_WAIT(ScreenShots::drawn(part(kGrabButton)) && part(kGrabButton) != grab, kWaitMs);
+        E2E_WAIT(ScreenShots::drawn(part(kQueue)), kWaitMs);
+        E2E_WAIT(ScreenShots::drawn(part(kMicTime)), kWaitMs);
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_room_mic_queued.png")));
         const QImage time = part(kMicTime);
-        E2E_WAIT(E2eSession::drawn(part(kMicTime)) && part(kMicTime) != time, kWaitMs);
+        E2E_WAIT(ScreenShots::drawn(part(kMicTime)) && part(kMicTime) != time, kWaitMs);
         QCOMPARE(m_client->state(), QProcess::Running);
     }
 };

@@ -2,6 +2,9 @@
 // choice is a player, takes the microphone in the lobby of zone 1001 and clicks the bottom bar's play button.
 // The room chat names the players the client knows, and nothing starts.
 #include "E2eSession.h"
+#include "E2eWait.h"
+#include "LogReader.h"
+#include "XTool.h"
 #include "support/TestMain.h"
 
 #include <QJsonObject>
@@ -11,6 +14,8 @@
 #include <memory>
 
 using halvi::test::E2eSession;
+using halvi::test::LogReader;
+using halvi::test::XTool;
 
 namespace {
 
@@ -33,11 +38,10 @@ private:
     std::unique_ptr<E2eSession> m_session;
     std::unique_ptr<QProcess> m_client;
 
-    QString pid() const { return E2eSession::pidOf(*m_client); }
+    QString pid() const { return XTool::pidOf(*m_client); }
     int pointerTo(const char *what, const QPoint &point) const
     {
-        return E2eSession::xtool(
-            { QLatin1String(what), pid(), QString::number(point.x()), QString::number(point.y()) });
+        return XTool::xtool({ QLatin1String(what), pid(), QString::number(point.x()), QString::number(point.y()) });
     }
 
 private slots:
@@ -51,7 +55,7 @@ private slots:
         QVERIFY(m_session->useWorld({ { QStringLiteral("livePaceMs"), 0 }, { QStringLiteral("deviceLevel"), 30 } }));
         m_client = m_session->enterRoom(1001, 1001, kLog);
         QVERIFY(m_client);
-        QVERIFY(m_session->saveStillScreen(pid(), QStringLiteral("e2e_room_music.png")));
+        QVERIFY(m_session->shots().saveStillScreen(pid(), QStringLiteral("e2e_room_music.png")));
     }
 
     void cleanupTestCase()
@@ -63,18 +67,18 @@ private slots:
     void noPlayerInstalled()
     {
         QCOMPARE(pointerTo("click", kGrabButton), 0);
-        E2E_WAIT(m_session->callLogLines().contains(QStringLiteral("notice 2001 result 0")), kWaitMs);
+        E2E_WAIT(m_session->logs().callLogLines().contains(QStringLiteral("notice 2001 result 0")), kWaitMs);
 
         QCOMPARE(pointerTo("click", kPlayButton), 0);
         QCOMPARE(pointerTo("move", kAside), 0);
         const QString told = QStringLiteral("VoRstrctObj::filterText(\"No supported music player is installed.");
-        E2E_WAIT(E2eSession::indexOfPrefix(m_session->callLogLines(), told) >= 0, kWaitMs);
-        const QStringList lines = m_session->callLogLines();
-        const QString line = lines.at(E2eSession::indexOfPrefix(lines, told));
+        E2E_WAIT(LogReader::indexOfPrefix(m_session->logs().callLogLines(), told) >= 0, kWaitMs);
+        const QStringList lines = m_session->logs().callLogLines();
+        const QString line = lines.at(LogReader::indexOfPrefix(lines, told));
         QVERIFY2(line.contains(QStringLiteral("Audacious\u3001Rhythmbox")), qPrintable(line));
-        QCOMPARE(E2eSession::indexOfPrefix(lines, QStringLiteral("ZelAudioClientApp::setMusicSource")), -1);
-        QCOMPARE(E2eSession::indexOfPrefix(lines, QStringLiteral("ZelAudioClientApp::reportEvent(5,")), -1);
-        QVERIFY(m_session->saveStillScreen(pid(), QStringLiteral("e2e_room_music_noplayer.png")));
+        QCOMPARE(LogReader::indexOfPrefix(lines, QStringLiteral("ZelAudioClientApp::setMusicSource")), -1);
+        QCOMPARE(LogReader::indexOfPrefix(lines, QStringLiteral("ZelAudioClientApp::reportEvent(5,")), -1);
+        QVERIFY(m_session->shots().saveStillScreen(pid(), QStringLiteral("e2e_room_music_noplayer.png")));
         QCOMPARE(m_client->state(), QProcess::Running);
     }
 };

@@ -4,6 +4,8 @@
 // offered to him as a manager. The user tree holds long, wide, markup and empty names beside his own, and the
 // live stage is shown once. The end-to-end session fails the run if any box or tip shows without text.
 #include "E2eSession.h"
+#include "E2eWait.h"
+#include "XTool.h"
 #include "support/TestMain.h"
 
 #include <QJsonArray>
@@ -14,6 +16,7 @@
 #include <memory>
 
 using halvi::test::E2eSession;
+using halvi::test::XTool;
 
 namespace {
 
@@ -55,25 +58,25 @@ private:
 
     static int pointer(const char *what, const QString &pid, const QPoint &point)
     {
-        return E2eSession::xtool({ QLatin1String(what), pid, QString::number(point.x()), QString::number(point.y()) });
+        return XTool::xtool({ QLatin1String(what), pid, QString::number(point.x()), QString::number(point.y()) });
     }
     static int press(const QString &pid, const char *key)
     {
-        const int down = E2eSession::xtool({ QStringLiteral("key"), pid, QLatin1String(key), QStringLiteral("down") });
+        const int down = XTool::xtool({ QStringLiteral("key"), pid, QLatin1String(key), QStringLiteral("down") });
         return down != 0 ? down
-                         : E2eSession::xtool({ QStringLiteral("key"), pid, QLatin1String(key), QStringLiteral("up") });
+                         : XTool::xtool({ QStringLiteral("key"), pid, QLatin1String(key), QStringLiteral("up") });
     }
     // Clicks the chat input, types the line and sends it with Return.
     static bool sendLine(const QString &pid, const QString &line)
     {
-        return pointer("click", pid, kChatInput) == 0 && E2eSession::xtool({ QStringLiteral("type"), pid, line }) == 0
+        return pointer("click", pid, kChatInput) == 0 && XTool::xtool({ QStringLiteral("type"), pid, line }) == 0
             && press(pid, "Return") == 0;
     }
     // The bottom bar's exit button: the bar is the main window's last 36 pixels, the button its last one. Null
     // when the window was not found.
     static QPoint exitButton(const QString &pid)
     {
-        const QRect window = E2eSession::windowRect(pid);
+        const QRect window = XTool::windowRect(pid);
         return window.isValid() ? QPoint(window.width() - 40, window.height() - 19) : QPoint();
     }
 
@@ -97,41 +100,44 @@ private slots:
     {
         std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001, QStringLiteral("first"));
         QVERIFY(client);
-        const QString pid = E2eSession::pidOf(*client);
-        QVERIFY(m_session->saveStillScreen(pid, QStringLiteral("e2e_newuser_lobby.png")));
+        const QString pid = XTool::pidOf(*client);
+        QVERIFY(m_session->shots().saveStillScreen(pid, QStringLiteral("e2e_newuser_lobby.png")));
 
         QVERIFY(sendLine(pid, QStringLiteral("hello")));
-        E2E_WAIT(
-            m_session->callLogLines().contains(QStringLiteral("ZelAudioClientApp::sendChat(1001, 1001, \"hello\")")),
+        E2E_WAIT(m_session->logs().callLogLines().contains(
+                     QStringLiteral("ZelAudioClientApp::sendChat(1001, 1001, \"hello\")")),
             kWaitMs);
 
         QCOMPARE(pointer("click", pid, kGrabMic), 0);
         QCOMPARE(pointer("move", pid, kAside), 0);
-        E2E_WAIT(m_session->callLogLines().contains(QStringLiteral("notice 2001 result 0")), kWaitMs);
+        E2E_WAIT(m_session->logs().callLogLines().contains(QStringLiteral("notice 2001 result 0")), kWaitMs);
 
         // The bottom bar's exit asks first, the user holding the microphone.
         const QPoint exit = exitButton(pid);
         QVERIFY(!exit.isNull());
         QCOMPARE(pointer("click", pid, exit), 0);
-        E2E_WAIT(E2eSession::xtool({ QStringLiteral("-box"), QStringLiteral("where"), pid }) == 0, kWaitMs);
+        E2E_WAIT(XTool::xtool({ QStringLiteral("-box"), QStringLiteral("where"), pid }) == 0, kWaitMs);
         // The box stands over the main window, whose picture holds it.
-        QVERIFY(m_session->saveStillScreen(pid, QStringLiteral("e2e_newuser_leave_question.png")));
-        QVERIFY(!m_session->logHasPrefix(QStringLiteral("first"), QStringLiteral("roomLogic::exit_room.")));
+        QVERIFY(m_session->shots().saveStillScreen(pid, QStringLiteral("e2e_newuser_leave_question.png")));
+        QVERIFY(!m_session->logs().logHasPrefix(QStringLiteral("first"), QStringLiteral("roomLogic::exit_room.")));
         // Return answers the box's focused OK button.
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("-box"), QStringLiteral("key"), pid, QStringLiteral("Return"),
+        QCOMPARE(XTool::xtool({ QStringLiteral("-box"), QStringLiteral("key"), pid, QStringLiteral("Return"),
                      QStringLiteral("down") }),
             0);
         // The box may be gone before the key comes up.
-        (void)E2eSession::xtool(
+        (void)XTool::xtool(
             { QStringLiteral("-box"), QStringLiteral("key"), pid, QStringLiteral("Return"), QStringLiteral("up") });
 
         // The whole leave road ran once: the engine left the zone, the hall is back.
-        E2E_WAIT(m_session->callLogLines().contains(QStringLiteral("ZelAudioClientApp::exitZone(1001)")), kWaitMs);
-        E2E_WAIT(m_session->logHas(QStringLiteral("first"), QStringLiteral("mainframe::on_logoutRoom")), kWaitMs);
-        QCOMPARE(m_session->callLogLines().count(QStringLiteral("ZelAudioClientApp::exitZone(1001)")), 1);
-        QCOMPARE(m_session->logMessages(QStringLiteral("first")).count(QStringLiteral("roomLogic::exit_room.")), 1);
-        QVERIFY(E2eSession::xtool({ QStringLiteral("-box"), QStringLiteral("where"), pid }) != 0);
-        QVERIFY(m_session->saveStillScreen(pid, QStringLiteral("e2e_newuser_hall.png")));
+        E2E_WAIT(
+            m_session->logs().callLogLines().contains(QStringLiteral("ZelAudioClientApp::exitZone(1001)")), kWaitMs);
+        E2E_WAIT(
+            m_session->logs().logHas(QStringLiteral("first"), QStringLiteral("mainframe::on_logoutRoom")), kWaitMs);
+        QCOMPARE(m_session->logs().callLogLines().count(QStringLiteral("ZelAudioClientApp::exitZone(1001)")), 1);
+        QCOMPARE(
+            m_session->logs().logMessages(QStringLiteral("first")).count(QStringLiteral("roomLogic::exit_room.")), 1);
+        QVERIFY(XTool::xtool({ QStringLiteral("-box"), QStringLiteral("where"), pid }) != 0);
+        QVERIFY(m_session->shots().saveStillScreen(pid, QStringLiteral("e2e_newuser_hall.png")));
         QCOMPARE(client->state(), QProcess::Running);
         client->kill();
         client->waitForFinished();
@@ -141,27 +147,27 @@ private slots:
     {
         std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001, QStringLiteral("second"));
         QVERIFY(client);
-        const QString pid = E2eSession::pidOf(*client);
+        const QString pid = XTool::pidOf(*client);
         // The room's pages are up once the window stands still.
-        QVERIFY(m_session->stillWindow(pid));
+        QVERIFY(m_session->shots().stillWindow(pid));
         const QString echo = QStringLiteral("notice 118 result 0");
-        const int echoed = m_session->callLogLines().count(echo);
+        const int echoed = m_session->logs().callLogLines().count(echo);
         for (int i = 1; i <= 40; ++i) {
             const QString line = QStringLiteral("line%1").arg(i, 2, 10, QLatin1Char('0'));
             QVERIFY(sendLine(pid, line));
-            E2E_WAIT(m_session->callLogLines().contains(
+            E2E_WAIT(m_session->logs().callLogLines().contains(
                          QStringLiteral("ZelAudioClientApp::sendChat(1001, 1001, \"%1\")").arg(line)),
                 kWaitMs);
             // The client takes one line per half second, as a typing hand sends them.
             QTest::qWait(kLinePauseMs);
         }
-        E2E_WAIT(
-            m_session->callLogLines().contains(QStringLiteral("ZelAudioClientApp::sendChat(1001, 1001, \"line40\")")),
+        E2E_WAIT(m_session->logs().callLogLines().contains(
+                     QStringLiteral("ZelAudioClientApp::sendChat(1001, 1001, \"line40\")")),
             kWaitMs);
         // Every line came back to the group, the sender included.
-        E2E_WAIT(m_session->callLogLines().count(echo) - echoed >= 40, kWaitMs);
+        E2E_WAIT(m_session->logs().callLogLines().count(echo) - echoed >= 40, kWaitMs);
         QCOMPARE(pointer("move", pid, kAside), 0);
-        QVERIFY(m_session->saveStillScreen(pid, QStringLiteral("e2e_newuser_chat40.png")));
+        QVERIFY(m_session->shots().saveStillScreen(pid, QStringLiteral("e2e_newuser_chat40.png")));
         client->kill();
         client->waitForFinished();
     }
@@ -170,13 +176,13 @@ private slots:
     {
         std::unique_ptr<QProcess> client = m_session->enterRoom(1003, 1003, QStringLiteral("stage"));
         QVERIFY(client);
-        const QString pid = E2eSession::pidOf(*client);
+        const QString pid = XTool::pidOf(*client);
         QCOMPARE(pointer("move", pid, kAside), 0);
         // The stage's video never stands still; the rest of the window does.
-        QVERIFY(m_session->saveStillScreen(pid, QStringLiteral("e2e_newuser_stage.png"), { kStageVideo }));
+        QVERIFY(m_session->shots().saveStillScreen(pid, QStringLiteral("e2e_newuser_stage.png"), { kStageVideo }));
         client->kill();
         client->waitForFinished();
-        QVERIFY(m_session->noEmptyTips());
+        QVERIFY(m_session->logs().noEmptyTips());
     }
 };
 

@@ -4,6 +4,8 @@
 // unread items; clicking Sofia opens her window with her messages, once; a reply goes to the engine as a private
 // message and her answer arrives. Then the group's broadcast window sends a broadcast, and refuses one too long.
 #include "E2eSession.h"
+#include "E2eWait.h"
+#include "XTool.h"
 #include "support/TestMain.h"
 
 #include <QFileInfo>
@@ -16,6 +18,7 @@
 #include <memory>
 
 using halvi::test::E2eSession;
+using halvi::test::XTool;
 
 namespace {
 
@@ -80,26 +83,26 @@ private slots:
     {
         std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001001, kLog);
         QVERIFY(client);
-        const QString pid = E2eSession::pidOf(*client);
-        const QRect window = E2eSession::windowRect(pid);
+        const QString pid = XTool::pidOf(*client);
+        const QRect window = XTool::windowRect(pid);
         QVERIFY(window.isValid());
-        E2E_WAIT_COMPARE(count(m_session->callLogLines(), kPrivate), 2, kWaitMs);
+        E2E_WAIT_COMPARE(count(m_session->logs().callLogLines(), kPrivate), 2, kWaitMs);
         // Her messages wait: the room bar's unread button lights.
         const QRect button(kMessagesX - 30, kMessagesY - 8, 60, 16);
-        E2E_WAIT(orangeIn(m_session->windowPart(pid, button)) > 200, kWaitMs);
-        QVERIFY(m_session->saveStillScreen(pid, QStringLiteral("e2e_room_private_badge.png")));
+        E2E_WAIT(orangeIn(m_session->shots().windowPart(pid, button)) > 200, kWaitMs);
+        QVERIFY(m_session->shots().saveStillScreen(pid, QStringLiteral("e2e_room_private_badge.png")));
         const QString x = QString::number(kMessagesX);
         const QString y = QString::number(kMessagesY);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("move"), pid, x, y }), 0);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), pid, x, y }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("move"), pid, x, y }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("click"), pid, x, y }), 0);
         const QString popup = pid + QStringLiteral("@258x170");
-        E2E_WAIT_COMPARE(E2eSession::xtool({ QStringLiteral("where"), popup }), 0, kWaitMs);
-        QVERIFY(m_session->saveStillScreen(popup, QStringLiteral("e2e_room_private_popup.png")));
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("move"), popup, QStringLiteral("100"), QStringLiteral("47") }), 0);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), popup, QStringLiteral("100"), QStringLiteral("47") }), 0);
+        E2E_WAIT_COMPARE(XTool::xtool({ QStringLiteral("where"), popup }), 0, kWaitMs);
+        QVERIFY(m_session->shots().saveStillScreen(popup, QStringLiteral("e2e_room_private_popup.png")));
+        QCOMPARE(XTool::xtool({ QStringLiteral("move"), popup, QStringLiteral("100"), QStringLiteral("47") }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("click"), popup, QStringLiteral("100"), QStringLiteral("47") }), 0);
         const QString chat = pid + QStringLiteral("@432x377");
-        E2E_WAIT_COMPARE(E2eSession::xtool({ QStringLiteral("where"), chat }), 0, kWaitMs);
-        QVERIFY(m_session->saveStillScreen(chat, QStringLiteral("e2e_room_private_window.png")));
+        E2E_WAIT_COMPARE(XTool::xtool({ QStringLiteral("where"), chat }), 0, kWaitMs);
+        QVERIFY(m_session->shots().saveStillScreen(chat, QStringLiteral("e2e_room_private_window.png")));
         // Her picture was fetched into the sandbox's own picture folder, never the build's.
         E2E_WAIT(QFileInfo::exists(m_session->sandbox().appDir() + QStringLiteral("/img/user/20006.png")), kWaitMs);
         // Other suites fetch pictures into the build's folder while this one runs, so the check is on the place,
@@ -109,70 +112,61 @@ private slots:
         QVERIFY(
             !sandboxImg.startsWith(QFileInfo(QStringLiteral(HALVI_BIN_DIR)).canonicalFilePath() + QLatin1Char('/')));
         // Nothing is left unread: the button goes dark.
-        E2E_WAIT(orangeIn(m_session->windowPart(pid, button)) == 0, kWaitMs);
+        E2E_WAIT(orangeIn(m_session->shots().windowPart(pid, button)) == 0, kWaitMs);
 
         // A reply, typed into her window's input box and sent with its button.
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), chat, QStringLiteral("150"), QStringLiteral("350") }), 0);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("type"), chat, QStringLiteral("hello") }), 0);
-        QCOMPARE(
-            E2eSession::xtool({ QStringLiteral("key"), chat, QStringLiteral("space"), QStringLiteral("down") }), 0);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("key"), chat, QStringLiteral("space"), QStringLiteral("up") }), 0);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("type"), chat, QStringLiteral("sofia") }), 0);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("move"), chat, QStringLiteral("397"), QStringLiteral("352") }), 0);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("click"), chat, QStringLiteral("397"), QStringLiteral("352") }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("click"), chat, QStringLiteral("150"), QStringLiteral("350") }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("type"), chat, QStringLiteral("hello") }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("key"), chat, QStringLiteral("space"), QStringLiteral("down") }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("key"), chat, QStringLiteral("space"), QStringLiteral("up") }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("type"), chat, QStringLiteral("sofia") }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("move"), chat, QStringLiteral("397"), QStringLiteral("352") }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("click"), chat, QStringLiteral("397"), QStringLiteral("352") }), 0);
         const QString sent = QStringLiteral("ZelAudioClientApp::sendChat(1001, 20006, \"hello sofia\")");
-        E2E_WAIT(m_session->callLogLines().contains(sent), kWaitMs);
-        E2E_WAIT_COMPARE(count(m_session->callLogLines(), kPrivate), 3, kWaitMs);
-        QVERIFY(m_session->saveStillScreen(chat, QStringLiteral("e2e_room_private_reply.png")));
+        E2E_WAIT(m_session->logs().callLogLines().contains(sent), kWaitMs);
+        E2E_WAIT_COMPARE(count(m_session->logs().callLogLines(), kPrivate), 3, kWaitMs);
+        QVERIFY(m_session->shots().saveStillScreen(chat, QStringLiteral("e2e_room_private_reply.png")));
 
         // The group's menu offers the room broadcast window.
         const QString gx = QString::number(kGroupX);
         const QString gy = QString::number(kGroupY);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("move"), pid, gx, gy }), 0);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("rclick"), pid, gx, gy }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("move"), pid, gx, gy }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("rclick"), pid, gx, gy }), 0);
         QRect menu;
-        E2E_WAIT((menu = E2eSession::popupRect(pid)).isValid(), kWaitMs);
-        QVERIFY(m_session->saveStillScreen(pid + QStringLiteral("@%1x%2").arg(menu.width()).arg(menu.height()),
+        E2E_WAIT((menu = XTool::popupRect(pid)).isValid(), kWaitMs);
+        QVERIFY(m_session->shots().saveStillScreen(pid + QStringLiteral("@%1x%2").arg(menu.width()).arg(menu.height()),
             QStringLiteral("e2e_room_private_menu.png")));
         const QPoint entry = menu.topLeft() - window.topLeft() + QPoint(40, kBroadcastEntryY);
         QCOMPARE(
-            E2eSession::xtool({ QStringLiteral("move"), pid, QString::number(entry.x()), QString::number(entry.y()) }),
-            0);
+            XTool::xtool({ QStringLiteral("move"), pid, QString::number(entry.x()), QString::number(entry.y()) }), 0);
         QCOMPARE(
-            E2eSession::xtool({ QStringLiteral("click"), pid, QString::number(entry.x()), QString::number(entry.y()) }),
-            0);
+            XTool::xtool({ QStringLiteral("click"), pid, QString::number(entry.x()), QString::number(entry.y()) }), 0);
         const QString compose = pid + QStringLiteral("@554x377");
-        E2E_WAIT_COMPARE(E2eSession::xtool({ QStringLiteral("where"), compose }), 0, kWaitMs);
+        E2E_WAIT_COMPARE(XTool::xtool({ QStringLiteral("where"), compose }), 0, kWaitMs);
 
         // A broadcast to the group, for every identity: the engine takes it and says so.
-        QCOMPARE(
-            E2eSession::xtool({ QStringLiteral("click"), compose, QStringLiteral("100"), QStringLiteral("240") }), 0);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("type"), compose, QStringLiteral("openmic") }), 0);
-        QCOMPARE(
-            E2eSession::xtool({ QStringLiteral("move"), compose, QStringLiteral("509"), QStringLiteral("350") }), 0);
-        QCOMPARE(
-            E2eSession::xtool({ QStringLiteral("click"), compose, QStringLiteral("509"), QStringLiteral("350") }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("click"), compose, QStringLiteral("100"), QStringLiteral("240") }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("type"), compose, QStringLiteral("openmic") }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("move"), compose, QStringLiteral("509"), QStringLiteral("350") }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("click"), compose, QStringLiteral("509"), QStringLiteral("350") }), 0);
         const QString board
             = QStringLiteral("ZelAudioClientApp::sendBoardMessage(\"openmic\", 1001001, 8, [0,1,2,4,6,8,16,128])");
-        E2E_WAIT(m_session->callLogLines().contains(board), kWaitMs);
-        E2E_WAIT(m_session->callLogLines().contains(QStringLiteral("notice 5001 result 0")), kWaitMs);
-        QVERIFY(m_session->saveStillScreen(compose, QStringLiteral("e2e_room_private_broadcast.png")));
+        E2E_WAIT(m_session->logs().callLogLines().contains(board), kWaitMs);
+        E2E_WAIT(m_session->logs().callLogLines().contains(QStringLiteral("notice 5001 result 0")), kWaitMs);
+        QVERIFY(m_session->shots().saveStillScreen(compose, QStringLiteral("e2e_room_private_broadcast.png")));
 
         // 513 characters (the input was emptied by the accepted send): the box says the limit, nothing is sent, the
         // text stays in the input.
-        QCOMPARE(
-            E2eSession::xtool({ QStringLiteral("click"), compose, QStringLiteral("100"), QStringLiteral("240") }), 0);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("type"), compose, QString(513, QLatin1Char('b')) }), 0);
-        QCOMPARE(
-            E2eSession::xtool({ QStringLiteral("move"), compose, QStringLiteral("509"), QStringLiteral("350") }), 0);
-        QCOMPARE(
-            E2eSession::xtool({ QStringLiteral("click"), compose, QStringLiteral("509"), QStringLiteral("350") }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("click"), compose, QStringLiteral("100"), QStringLiteral("240") }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("type"), compose, QString(513, QLatin1Char('b')) }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("move"), compose, QStringLiteral("509"), QStringLiteral("350") }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("click"), compose, QStringLiteral("509"), QStringLiteral("350") }), 0);
         // The message box: 318 x 143 inside its frame and title bar.
-        E2E_WAIT_COMPARE(E2eSession::xtool({ QStringLiteral("where"), pid + QStringLiteral("@320x174") }), 0, kWaitMs);
-        QVERIFY(m_session->saveStillScreen(
+        E2E_WAIT_COMPARE(XTool::xtool({ QStringLiteral("where"), pid + QStringLiteral("@320x174") }), 0, kWaitMs);
+        QVERIFY(m_session->shots().saveStillScreen(
             pid + QStringLiteral("@320x174"), QStringLiteral("e2e_room_private_maxlen.png")));
         int boards = 0;
-        for (const QString &line : m_session->callLogLines()) {
+        for (const QString &line : m_session->logs().callLogLines()) {
             // Nothing the markup tried reached the engine.
             QVERIFY2(!line.contains(QStringLiteral("hijack")) && !line.contains(QStringLiteral("(\"pm\"")),
                 qPrintable(line));

@@ -4,6 +4,9 @@
 // it talks too, and that window still gets the key; a held F2 ends its talk once when the room is left
 // (before the room is left). One client runs through the cases in order.
 #include "E2eSession.h"
+#include "E2eWait.h"
+#include "Journeys.h"
+#include "XTool.h"
 #include "support/TestMain.h"
 
 #include <QDeadlineTimer>
@@ -16,6 +19,8 @@
 #include <memory>
 
 using halvi::test::E2eSession;
+using halvi::test::Journeys;
+using halvi::test::XTool;
 
 namespace {
 
@@ -162,8 +167,8 @@ private:
     std::unique_ptr<QProcess> m_client;
     OtherProgram m_other;
 
-    QString pid() const { return E2eSession::pidOf(*m_client); }
-    QStringList calls() const { return m_session->callLogLines(); }
+    QString pid() const { return XTool::pidOf(*m_client); }
+    QStringList calls() const { return m_session->logs().callLogLines(); }
     int count(const QString &call) const { return calls().count(call); }
 
 private slots:
@@ -182,7 +187,7 @@ private slots:
         // The stored choice was armed at login.
         QVERIFY(calls().contains(QStringLiteral("ZelAudioClientApp::applyHotkey(1, 113)")));
         QVERIFY(m_other.open());
-        QVERIFY(m_session->saveStillScreen(pid(), QStringLiteral("e2e_room_ptt.png")));
+        QVERIFY(m_session->shots().saveStillScreen(pid(), QStringLiteral("e2e_room_ptt.png")));
     }
 
     void cleanupTestCase()
@@ -198,14 +203,14 @@ private slots:
     // The client's own window has the focus: one press talks once, one release ends it once.
     void keyInTheClientTalks()
     {
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("focus"), pid() }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("focus"), pid() }), 0);
         QVERIFY(m_other.typeF2(true));
         QVERIFY(m_other.typeF2(false));
         E2E_WAIT_COMPARE(count(kUp), 1, kCallTimeoutMs);
         QCOMPARE(count(kDown), 1);
         QVERIFY(calls().indexOf(kDown) < calls().indexOf(kUp));
         // The display offers XInput 2: the client hears the whole display, and says nothing of a fallback.
-        QVERIFY(!m_session->logHasPrefix(QStringLiteral("ptt"), kLocalOnly));
+        QVERIFY(!m_session->logs().logHasPrefix(QStringLiteral("ptt"), kLocalOnly));
     }
 
     // Another program has the focus: the key talks all the same, and that program still gets it.
@@ -233,14 +238,14 @@ private slots:
         const int downs = count(kDown);
         QVERIFY(m_other.typeF2(true));
         E2E_WAIT(count(kDown) > downs, kCallTimeoutMs);
-        QCOMPARE(E2eSession::clickLeaveRoom(pid()), 0);
+        QCOMPARE(Journeys::clickLeaveRoom(pid()), 0);
         E2E_WAIT(calls().contains(kExitZone), kCallTimeoutMs);
         const QStringList lines = calls();
         const int lastDown = lines.lastIndexOf(kDown);
         const int exit = lines.indexOf(kExitZone);
         QVERIFY(lastDown < exit);
         QCOMPARE(lines.mid(lastDown, exit - lastDown).count(kUp), 1);
-        QVERIFY(m_session->saveStillScreen(pid(), QStringLiteral("e2e_room_ptt_left.png")));
+        QVERIFY(m_session->shots().saveStillScreen(pid(), QStringLiteral("e2e_room_ptt_left.png")));
         // The late release is told nothing: the talk already ended.
         const int ups = count(kUp);
         QVERIFY(m_other.typeF2(false));

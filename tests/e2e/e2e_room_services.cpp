@@ -1,6 +1,9 @@
 // The room's services in the real Halvi program: entering a group asks for its notice and the notice page
 // shows the world's text; the pointer resting on the bottom bar's speaker button brings up the volume panel.
 #include "E2eSession.h"
+#include "E2eWait.h"
+#include "ScreenShots.h"
+#include "XTool.h"
 #include "support/TestMain.h"
 
 #include <QProcess>
@@ -9,6 +12,8 @@
 #include <memory>
 
 using halvi::test::E2eSession;
+using halvi::test::ScreenShots;
+using halvi::test::XTool;
 
 namespace {
 
@@ -38,11 +43,11 @@ private slots:
         std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001, kLog);
         QVERIFY(client);
         const QString request = QStringLiteral("ZelAudioClientApp::reqNoticeInfo(1001, 1001, 0)");
-        E2E_WAIT(m_session->callLogLines().contains(request), kWaitMs);
-        E2E_WAIT(m_session->logHasPrefix(kLog, QStringLiteral("notice_logic::noticeinfo_notify")), kWaitMs);
+        E2E_WAIT(m_session->logs().callLogLines().contains(request), kWaitMs);
+        E2E_WAIT(m_session->logs().logHasPrefix(kLog, QStringLiteral("notice_logic::noticeinfo_notify")), kWaitMs);
         // The notice pane shows the text at its top.
-        E2E_WAIT(E2eSession::drawn(m_session->windowPart(E2eSession::pidOf(*client), kNoticeText)), kWaitMs);
-        QVERIFY(m_session->saveStillScreen(E2eSession::pidOf(*client), QStringLiteral("room_services_notice.png")));
+        E2E_WAIT(ScreenShots::drawn(m_session->shots().windowPart(XTool::pidOf(*client), kNoticeText)), kWaitMs);
+        QVERIFY(m_session->shots().saveStillScreen(XTool::pidOf(*client), QStringLiteral("room_services_notice.png")));
         client->kill();
         client->waitForFinished();
     }
@@ -53,16 +58,16 @@ private slots:
         QVERIFY(stillRoom());
         std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001, kLog);
         QVERIFY(client);
-        QVERIFY(m_session->saveStillScreen(E2eSession::pidOf(*client), QStringLiteral("room_services_room.png")));
-        const int before = m_session->callLogLines().size();
-        const QString pid = E2eSession::pidOf(*client);
+        QVERIFY(m_session->shots().saveStillScreen(XTool::pidOf(*client), QStringLiteral("room_services_room.png")));
+        const int before = m_session->logs().callLogLines().size();
+        const QString pid = XTool::pidOf(*client);
         QCOMPARE(
-            E2eSession::xtool({ QStringLiteral("move"), pid, QString::number(kSpeakerX), QString::number(kSpeakerY) }),
-            0);
+            XTool::xtool({ QStringLiteral("move"), pid, QString::number(kSpeakerX), QString::number(kSpeakerY) }), 0);
         // Showing the speaker's slider reads the engine's speaker volume.
         E2E_WAIT(
-            m_session->callLogLines().mid(before).contains(QStringLiteral("ZelAudioClientApp::getVolume(0)")), kWaitMs);
-        QVERIFY(m_session->saveScreen(QStringLiteral("room_services_volume.png")));
+            m_session->logs().callLogLines().mid(before).contains(QStringLiteral("ZelAudioClientApp::getVolume(0)")),
+            kWaitMs);
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("room_services_volume.png")));
         client->kill();
         client->waitForFinished();
     }

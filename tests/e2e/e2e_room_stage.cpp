@@ -4,6 +4,10 @@
 // stage group, and the picture shows the markup as text. From the stage the user goes on to a live room and
 // a chat room, which show their panes.
 #include "E2eSession.h"
+#include "E2eWait.h"
+#include "Journeys.h"
+#include "ScreenShots.h"
+#include "XTool.h"
 #include "support/TestMain.h"
 
 #include <QPoint>
@@ -14,6 +18,10 @@
 #include <memory>
 
 using halvi::test::E2eSession;
+using halvi::test::E2eWait;
+using halvi::test::Journeys;
+using halvi::test::ScreenShots;
+using halvi::test::XTool;
 
 namespace {
 
@@ -38,30 +46,31 @@ private slots:
     {
         std::unique_ptr<QProcess> client = m_session->enterRoom(1003, 1003001, kLog);
         QVERIFY(client);
-        const QString pid = E2eSession::pidOf(*client);
+        const QString pid = XTool::pidOf(*client);
         // Both of the script's stage lines have reached the room.
-        E2E_WAIT(m_session->callLogLines().count(kChatEcho) >= 2, kWaitMs);
+        E2E_WAIT(m_session->logs().callLogLines().count(kChatEcho) >= 2, kWaitMs);
 
-        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_stage_lines.png")));
-        const QRect window = E2eSession::windowRect(pid);
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_room_stage_lines.png")));
+        const QRect window = XTool::windowRect(pid);
         QVERIFY(window.isValid());
         // The send box lies along the stage's lower edge, just above the stage view's horizontal scroll bar.
         const QPoint input(kInputX, window.height() - kInputFromBottom);
         QCOMPARE(
-            E2eSession::xtool({ QStringLiteral("click"), pid, QString::number(input.x()), QString::number(input.y()) }),
-            0);
-        QVERIFY(E2eSession::act({ QStringLiteral("type"), pid, QStringLiteral("stage42") }));
-        QVERIFY(E2eSession::press(pid, QStringLiteral("Return")));
+            XTool::xtool({ QStringLiteral("click"), pid, QString::number(input.x()), QString::number(input.y()) }), 0);
+        QVERIFY(XTool::act({ QStringLiteral("type"), pid, QStringLiteral("stage42") }));
+        QVERIFY(XTool::press(pid, QStringLiteral("Return")));
 
         const QString sent = QStringLiteral("ZelAudioClientApp::sendChat(1003, 1003001, \"stage42\")");
-        E2E_WAIT(m_session->callLogLines().contains(sent), kWaitMs);
+        E2E_WAIT(m_session->logs().callLogLines().contains(sent), kWaitMs);
         // The engine hands the line back to the group, the sender included.
-        E2E_WAIT(m_session->callLogLines().lastIndexOf(kChatEcho) > m_session->callLogLines().indexOf(sent), kWaitMs);
-        (void)m_session->stillWindow(pid);
-        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_stage.png")));
+        E2E_WAIT(
+            m_session->logs().callLogLines().lastIndexOf(kChatEcho) > m_session->logs().callLogLines().indexOf(sent),
+            kWaitMs);
+        (void)m_session->shots().stillWindow(pid);
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_room_stage.png")));
 
         // What the markup tried never reached the engine: the only message sent is the typed one.
-        for (const QString &line : m_session->callLogLines()) {
+        for (const QString &line : m_session->logs().callLogLines()) {
             if (line.startsWith(QStringLiteral("ZelAudioClientApp::sendChat(")))
                 QCOMPARE(line, sent);
         }
@@ -76,22 +85,23 @@ private slots:
         const QString log = QStringLiteral("road");
         std::unique_ptr<QProcess> client = m_session->enterRoom(1003, 1003001, log);
         QVERIFY(client);
-        const QString pid = E2eSession::pidOf(*client);
+        const QString pid = XTool::pidOf(*client);
         const QString live = QStringLiteral("InitGameSurface at C_ENTER_GROUP_MSG msg success.");
-        QVERIFY(!m_session->logHas(log, live));
+        QVERIFY(!m_session->logs().logHas(log, live));
 
         QVERIFY(backToTheHallAndEnter(pid, log, 1, kLiveStageEnter));
-        E2E_WAIT(m_session->logHas(log, live), kWaitMs);
-        E2E_WAIT(E2eSession::drawn(m_session->windowPart(pid, kVideo)), kWaitMs);
-        E2E_WAIT(E2eSession::drawn(m_session->windowPart(pid, kBottomBar)), kWaitMs);
-        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_stage_then_live.png")));
+        E2E_WAIT(m_session->logs().logHas(log, live), kWaitMs);
+        E2E_WAIT(ScreenShots::drawn(m_session->shots().windowPart(pid, kVideo)), kWaitMs);
+        E2E_WAIT(ScreenShots::drawn(m_session->shots().windowPart(pid, kBottomBar)), kWaitMs);
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_room_stage_then_live.png")));
 
         QVERIFY(backToTheHallAndEnter(pid, log, 2, kLobbyEnter));
-        E2E_WAIT(m_session->callLogLines().contains(QStringLiteral("ZelAudioClientApp::exitZone(1003)")), kWaitMs);
-        E2E_WAIT(E2eSession::drawn(m_session->windowPart(pid, kChat)), kWaitMs);
-        E2E_WAIT(E2eSession::drawn(m_session->windowPart(pid, kBottomBar)), kWaitMs);
-        (void)m_session->stillWindow(pid);
-        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_stage_then_chat.png")));
+        E2E_WAIT(
+            m_session->logs().callLogLines().contains(QStringLiteral("ZelAudioClientApp::exitZone(1003)")), kWaitMs);
+        E2E_WAIT(ScreenShots::drawn(m_session->shots().windowPart(pid, kChat)), kWaitMs);
+        E2E_WAIT(ScreenShots::drawn(m_session->shots().windowPart(pid, kBottomBar)), kWaitMs);
+        (void)m_session->shots().stillWindow(pid);
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_room_stage_then_chat.png")));
         client->kill();
         client->waitForFinished();
     }
@@ -116,22 +126,22 @@ private:
     {
         // The title bar offers the leave button once it shows the room's head (its name in the middle); until
         // then the hall's buttons stand there.
-        if (!E2eSession::waitUntil([&] { return E2eSession::drawn(m_session->windowPart(pid, kRoomHead)); }, kWaitMs)) {
+        if (!E2eWait::waitUntil(
+                [&] { return ScreenShots::drawn(m_session->shots().windowPart(pid, kRoomHead)); }, kWaitMs)) {
             qWarning("the title bar never showed the room");
             return false;
         }
-        if (E2eSession::clickLeaveRoom(pid) != 0) {
+        if (Journeys::clickLeaveRoom(pid) != 0) {
             qWarning("the leave button could not be clicked");
             return false;
         }
         const QString left = QStringLiteral("mainframe::on_logoutRoom");
-        if (!E2eSession::waitUntil([&] { return m_session->logMessages(log).count(left) >= leaves; }, kWaitMs)) {
+        if (!E2eWait::waitUntil([&] { return m_session->logs().logMessages(log).count(left) >= leaves; }, kWaitMs)) {
             qWarning("the room was not left");
-            (void)m_session->saveScreen(QStringLiteral("e2e_room_stage_not_left.png"));
+            (void)m_session->shots().saveScreen(QStringLiteral("e2e_room_stage_not_left.png"));
             return false;
         }
-        return E2eSession::xtool(
-                   { QStringLiteral("click"), pid, QString::number(enter.x()), QString::number(enter.y()) })
+        return XTool::xtool({ QStringLiteral("click"), pid, QString::number(enter.x()), QString::number(enter.y()) })
             == 0;
     }
 

@@ -6,6 +6,10 @@
 // list opens at its full size above the bottom bar every time its arrow is clicked, closes by its own arrow,
 // and leaves the anchor card alone, also after a group change.
 #include "E2eSession.h"
+#include "E2eWait.h"
+#include "LogReader.h"
+#include "ScreenShots.h"
+#include "XTool.h"
 #include "support/TestMain.h"
 
 #include <QImage>
@@ -18,6 +22,10 @@
 #include <memory>
 
 using halvi::test::E2eSession;
+using halvi::test::E2eWait;
+using halvi::test::LogReader;
+using halvi::test::ScreenShots;
+using halvi::test::XTool;
 
 namespace {
 
@@ -68,7 +76,7 @@ QList<qulonglong> pageVideoWindows(const QStringList &lines)
 // Whether the picture has the one colour everywhere.
 bool plainIn(const QImage &picture, const QColor &colour)
 {
-    return E2eSession::plain(picture) && picture.pixelColor(0, 0) == colour;
+    return ScreenShots::plain(picture) && picture.pixelColor(0, 0) == colour;
 }
 
 } // namespace
@@ -119,19 +127,19 @@ private:
         m_client.reset();
     }
 
-    bool listOpen() const { return plainIn(m_session->windowPart(m_pid, kListFoot), kTreeBackground); }
+    bool listOpen() const { return plainIn(m_session->shots().windowPart(m_pid, kListFoot), kTreeBackground); }
 
     bool anchorCardShown() const
     {
-        return plainIn(m_session->windowPart(m_pid, kCardHead), kCardHeadColour)
-            && plainIn(m_session->windowPart(m_pid, kCardLine), kCardLineColour);
+        return plainIn(m_session->shots().windowPart(m_pid, kCardHead), kCardHeadColour)
+            && plainIn(m_session->shots().windowPart(m_pid, kCardLine), kCardLineColour);
     }
 
     // The middle of the longest run of at least 50 pixels in the column of the panes' row that differ from the
     // background: where an arrow button is drawn; 0 when there is none.
     int arrowY(int x, const QColor &background) const
     {
-        const QImage column = m_session->windowPart(m_pid, QRect(x, kRowTop, 1, kRowBottom - kRowTop));
+        const QImage column = m_session->shots().windowPart(m_pid, QRect(x, kRowTop, 1, kRowBottom - kRowTop));
         int best = 0;
         int bestLength = 0;
         int start = -1;
@@ -154,20 +162,20 @@ private:
     bool clickArrow(int x, const QColor &background)
     {
         int y = 0;
-        if (!E2eSession::waitUntil([&] { return (y = arrowY(x, background)) != 0; }, kWaitMs)) {
+        if (!E2eWait::waitUntil([&] { return (y = arrowY(x, background)) != 0; }, kWaitMs)) {
             qWarning("no arrow in the column at x %d", x);
             return false;
         }
-        return E2eSession::click(m_pid, QPoint(x, y));
+        return XTool::click(m_pid, QPoint(x, y));
     }
 
     bool openList()
     {
-        return clickArrow(kStripX, QColor(20, 20, 20)) && E2eSession::waitUntil([&] { return listOpen(); }, kWaitMs);
+        return clickArrow(kStripX, QColor(20, 20, 20)) && E2eWait::waitUntil([&] { return listOpen(); }, kWaitMs);
     }
     bool closeList()
     {
-        return clickArrow(kListArrowX, kTreeBackground) && E2eSession::waitUntil([&] { return !listOpen(); }, kWaitMs);
+        return clickArrow(kListArrowX, kTreeBackground) && E2eWait::waitUntil([&] { return !listOpen(); }, kWaitMs);
     }
 
     // Enters the group of the tree's row by its menu, the floating list opened first where the group before
@@ -178,19 +186,20 @@ private:
             qWarning("the user list did not open");
             return false;
         }
-        const QRect window = E2eSession::windowRect(m_pid);
-        const QRect menu = E2eSession::openMenu(m_pid, QPoint(kTreeX, rowY), kWaitMs);
+        const QRect window = XTool::windowRect(m_pid);
+        const QRect menu = XTool::openMenu(m_pid, QPoint(kTreeX, rowY), kWaitMs);
         if (!window.isValid() || !menu.isValid()) {
             qWarning("no group menu opened");
             return false;
         }
-        const int before = m_session->callLogLines().size();
-        if (!E2eSession::click(m_pid, menu.topLeft() - window.topLeft() + kEnterEntry))
+        const int before = m_session->logs().callLogLines().size();
+        if (!XTool::click(m_pid, menu.topLeft() - window.topLeft() + kEnterEntry))
             return false;
         const QStringList entered { QStringLiteral("ZelAudioClientApp::enterGroup(%1, ").arg(group),
             QStringLiteral("notice 1004 result 0") };
-        return E2eSession::waitUntil(
-            [&] { return E2eSession::inOrder(m_session->callLogLines().mid(before), entered).isEmpty(); }, kWaitMs);
+        return E2eWait::waitUntil(
+            [&] { return LogReader::inOrder(m_session->logs().callLogLines().mid(before), entered).isEmpty(); },
+            kWaitMs);
     }
 
     // The pane of the newest host's window on the screen, relative to the main window, once that host is one
@@ -198,16 +207,16 @@ private:
     QRect hostPane(int hostsBefore) const
     {
         QRect pane;
-        (void)E2eSession::waitUntil(
+        (void)E2eWait::waitUntil(
             [&] {
-                if (m_session->flashWindowsNamed(m_log) <= hostsBefore)
+                if (m_session->logs().flashWindowsNamed(m_log) <= hostsBefore)
                     return false;
-                const QList<qulonglong> flash = E2eSession::windowInfo(m_session->newestFlashWindow(m_log));
-                const QRect place = flash.isEmpty() ? QRect() : E2eSession::viewablePlace(flash.first());
+                const QList<qulonglong> flash = XTool::windowInfo(m_session->logs().newestFlashWindow(m_log));
+                const QRect place = flash.isEmpty() ? QRect() : XTool::viewablePlace(flash.first());
                 if (place.isEmpty()
                     || flash.mid(3) != QList<qulonglong> { qulonglong(place.width()), qulonglong(place.height()) })
                     return false;
-                pane = place.translated(-E2eSession::windowRect(m_pid).topLeft());
+                pane = place.translated(-XTool::windowRect(m_pid).topLeft());
                 return true;
             },
             kWaitMs);
@@ -217,18 +226,18 @@ private:
     // Whether no window of the page video or of the host's pane is on the screen.
     bool noVideoShown() const
     {
-        for (qulonglong id : pageVideoWindows(m_session->callLogLines())) {
-            if (E2eSession::viewablePlace(id).isValid())
+        for (qulonglong id : pageVideoWindows(m_session->logs().callLogLines())) {
+            if (XTool::viewablePlace(id).isValid())
                 return false;
         }
-        const QList<qulonglong> flash = E2eSession::windowInfo(m_session->newestFlashWindow(m_log));
-        return flash.isEmpty() || !E2eSession::viewablePlace(flash.first()).isValid();
+        const QList<qulonglong> flash = XTool::windowInfo(m_session->logs().newestFlashWindow(m_log));
+        return flash.isEmpty() || !XTool::viewablePlace(flash.first()).isValid();
     }
 
     bool pageVideoShown() const
     {
-        const QList<qulonglong> ids = pageVideoWindows(m_session->callLogLines());
-        return !ids.isEmpty() && E2eSession::viewablePlace(ids.constLast()).isValid();
+        const QList<qulonglong> ids = pageVideoWindows(m_session->logs().callLogLines());
+        return !ids.isEmpty() && XTool::viewablePlace(ids.constLast()).isValid();
     }
 
     // The live group as a fresh entry lays it out: the host's pane, once the anchor card shows.
@@ -238,13 +247,13 @@ private:
         m_client = m_session->enterRoom(kZone, kLiveGroup, m_log, { kInternal });
         if (!m_client)
             return QRect();
-        m_pid = E2eSession::pidOf(*m_client);
+        m_pid = XTool::pidOf(*m_client);
         const QRect pane = hostPane(0);
-        if (pane.isEmpty() || !E2eSession::waitUntil([&] { return anchorCardShown(); }, kWaitMs)) {
+        if (pane.isEmpty() || !E2eWait::waitUntil([&] { return anchorCardShown(); }, kWaitMs)) {
             qWarning("the fresh entry showed no host pane or no anchor card");
             return QRect();
         }
-        (void)m_session->saveScreen(QStringLiteral("e2e_room_stagegroups_fresh.png"));
+        (void)m_session->shots().saveScreen(QStringLiteral("e2e_room_stagegroups_fresh.png"));
         endClient();
         return pane;
     }
@@ -254,10 +263,10 @@ private:
     {
         const QRect pane = hostPane(hostsBefore);
         QCOMPARE(pane, freshPane);
-        for (qulonglong id : pageVideoWindows(m_session->callLogLines()))
-            QVERIFY2(!E2eSession::viewablePlace(id).isValid(), "a page video is left on the screen");
+        for (qulonglong id : pageVideoWindows(m_session->logs().callLogLines()))
+            QVERIFY2(!XTool::viewablePlace(id).isValid(), "a page video is left on the screen");
         E2E_WAIT(anchorCardShown(), kWaitMs);
-        QVERIFY(m_session->saveScreen(shot));
+        QVERIFY(m_session->shots().saveScreen(shot));
     }
 
 private slots:
@@ -271,7 +280,7 @@ private slots:
     void cleanup()
     {
         if (QTest::currentTestFailed())
-            (void)m_session->saveScreen(
+            (void)m_session->shots().saveScreen(
                 QStringLiteral("e2e_room_stagegroups_%1_failed.png").arg(QLatin1String(QTest::currentTestFunction())));
         endClient();
         m_session.reset();
@@ -294,10 +303,10 @@ private slots:
         m_log = QStringLiteral("groups");
         m_client = m_session->enterRoom(kZone, kWebGroup, m_log, { kInternal });
         QVERIFY(m_client);
-        m_pid = E2eSession::pidOf(*m_client);
+        m_pid = XTool::pidOf(*m_client);
         E2E_WAIT(pageVideoShown(), kWaitMs);
 
-        int hosts = m_session->flashWindowsNamed(m_log);
+        int hosts = m_session->logs().flashWindowsNamed(m_log);
         QVERIFY(enterByMenu(kLiveGroup, kLiveRowY, true));
         expectLive(freshPane, hosts, QStringLiteral("e2e_room_stagegroups_live.png"));
         if (QTest::currentTestFailed())
@@ -305,9 +314,9 @@ private slots:
 
         QVERIFY(enterByMenu(kChatGroup, kChatRowY, true));
         E2E_WAIT(noVideoShown(), kWaitMs);
-        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_stagegroups_chat.png")));
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_room_stagegroups_chat.png")));
 
-        hosts = m_session->flashWindowsNamed(m_log);
+        hosts = m_session->logs().flashWindowsNamed(m_log);
         QVERIFY(enterByMenu(kLiveGroup, kLiveRowY, false));
         expectLive(freshPane, hosts, QStringLiteral("e2e_room_stagegroups_live_again.png"));
         if (QTest::currentTestFailed())
@@ -315,12 +324,12 @@ private slots:
 
         QVERIFY(enterByMenu(kWebGroup, kWebRowY, true));
         E2E_WAIT(pageVideoShown(), kWaitMs);
-        const QList<qulonglong> flash = E2eSession::windowInfo(m_session->newestFlashWindow(m_log));
-        E2E_WAIT(flash.isEmpty() || !E2eSession::viewablePlace(flash.first()).isValid(), kWaitMs);
-        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_stagegroups_web.png")));
+        const QList<qulonglong> flash = XTool::windowInfo(m_session->logs().newestFlashWindow(m_log));
+        E2E_WAIT(flash.isEmpty() || !XTool::viewablePlace(flash.first()).isValid(), kWaitMs);
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_room_stagegroups_web.png")));
 
         // The host's widgets were made before: this entry finds them and must still show nothing of the web stage.
-        hosts = m_session->flashWindowsNamed(m_log);
+        hosts = m_session->logs().flashWindowsNamed(m_log);
         QVERIFY(enterByMenu(kLiveGroup, kLiveRowY, true));
         expectLive(freshPane, hosts, QStringLiteral("e2e_room_stagegroups_live_after_web.png"));
     }
@@ -334,7 +343,7 @@ private slots:
         m_log = QStringLiteral("toggles");
         m_client = m_session->enterRoom(kZone, kLiveGroup, m_log, { kInternal });
         QVERIFY(m_client);
-        m_pid = E2eSession::pidOf(*m_client);
+        m_pid = XTool::pidOf(*m_client);
         QVERIFY(!hostPane(0).isEmpty());
         toggleTwice(QStringLiteral("e2e_room_stagegroups_list.png"));
         if (QTest::currentTestFailed())
@@ -342,7 +351,7 @@ private slots:
 
         QVERIFY(enterByMenu(kWebGroup, kWebRowY, true));
         E2E_WAIT(pageVideoShown(), kWaitMs);
-        const int hosts = m_session->flashWindowsNamed(m_log);
+        const int hosts = m_session->logs().flashWindowsNamed(m_log);
         QVERIFY(enterByMenu(kLiveGroup, kLiveRowY, true));
         QVERIFY(!hostPane(hosts).isEmpty());
         toggleTwice(QStringLiteral("e2e_room_stagegroups_list_after_change.png"));
@@ -355,24 +364,24 @@ private:
     void toggleTwice(const QString &shot)
     {
         E2E_WAIT(anchorCardShown(), 2 * kWaitMs);
-        const QImage speaker = m_session->windowPart(m_pid, kSpeakerButton);
-        const QImage mic = m_session->windowPart(m_pid, kMicButton);
+        const QImage speaker = m_session->shots().windowPart(m_pid, kSpeakerButton);
+        const QImage mic = m_session->shots().windowPart(m_pid, kMicButton);
         QVERIFY(!speaker.isNull() && !mic.isNull());
         for (int round = 1; round <= 2; ++round) {
             const QString ended = QStringLiteral("cusWebCtrl::EnvalueJs=roleHeaderChanged( \"0\").");
-            const int endsBefore = m_session->logMessages(m_log).count(ended);
+            const int endsBefore = m_session->logs().logMessages(m_log).count(ended);
             QVERIFY(openList());
-            QVERIFY(m_session->windowPart(m_pid, kSpeakerButton) == speaker);
-            QVERIFY(m_session->windowPart(m_pid, kMicButton) == mic);
+            QVERIFY(m_session->shots().windowPart(m_pid, kSpeakerButton) == speaker);
+            QVERIFY(m_session->shots().windowPart(m_pid, kMicButton) == mic);
             // Open from the row's top to its bottom at its full width.
-            QVERIFY(
-                plainIn(m_session->windowPart(m_pid, QRect(kListWidth - 20, kRowBottom - 3, 10, 3)), kTreeBackground));
+            QVERIFY(plainIn(
+                m_session->shots().windowPart(m_pid, QRect(kListWidth - 20, kRowBottom - 3, 10, 3)), kTreeBackground));
             const bool cardWhileOpen = anchorCardShown();
             if (round == 1)
-                QVERIFY(m_session->saveScreen(shot));
+                QVERIFY(m_session->shots().saveScreen(shot));
             QVERIFY(closeList());
             const bool cardWhileClosed = anchorCardShown();
-            if (m_session->logMessages(m_log).count(ended) == endsBefore) {
+            if (m_session->logs().logMessages(m_log).count(ended) == endsBefore) {
                 QVERIFY2(cardWhileOpen, "the anchor card went when the list opened");
                 QVERIFY2(cardWhileClosed, "the anchor card went when the list closed");
             } else {

@@ -2,6 +2,11 @@
 // action link to the lobby, it lists the group's users in its tree (one main-log line each), drops the ones
 // the live room lets leave once their batch has run, and goes back to the hall when the user leaves.
 #include "E2eSession.h"
+#include "E2eWait.h"
+#include "Journeys.h"
+#include "LogReader.h"
+#include "ScreenShots.h"
+#include "XTool.h"
 #include "support/TestMain.h"
 
 #include <QFile>
@@ -11,6 +16,10 @@
 
 using halvi::test::E2eSession;
 using halvi::test::HalviSandbox;
+using halvi::test::Journeys;
+using halvi::test::LogReader;
+using halvi::test::ScreenShots;
+using halvi::test::XTool;
 
 namespace {
 
@@ -26,7 +35,7 @@ private:
     std::unique_ptr<E2eSession> m_session;
     HalviSandbox *m_sandbox = nullptr;
 
-    QStringList messages() const { return m_session->logMessages(QStringLiteral("tree")); }
+    QStringList messages() const { return m_session->logs().logMessages(QStringLiteral("tree")); }
     QStringList withPrefix(const QString &prefix) const
     {
         return messages().filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(prefix)));
@@ -36,7 +45,7 @@ private:
     // keeps changing), saved as the file.
     static void saveStill(const QProcess &client, const QString &file)
     {
-        (void)E2eSession::waitForStillWindow(E2eSession::pidOf(client), file);
+        (void)ScreenShots::waitForStillWindow(XTool::pidOf(client), file);
         QVERIFY(QFileInfo::exists(file));
     }
 
@@ -70,8 +79,7 @@ private slots:
         // changed who is there).
         E2E_WAIT(withPrefix(QStringLiteral("addgroupusr : uid-")).size() >= 4, kTimeoutMs);
         QVERIFY(!withPrefix(QStringLiteral("addgroupusr : uid-10001,")).isEmpty());
-        E2E_WAIT_COMPARE(
-            E2eSession::xtool({ QStringLiteral("shown"), QString::number(client->processId()) }), 0, 10000);
+        E2E_WAIT_COMPARE(XTool::xtool({ QStringLiteral("shown"), QString::number(client->processId()) }), 0, 10000);
         saveStill(*client, QStringLiteral(HALVI_BUILD_DIR "/e2e_room_tree.png"));
 
         // A user the live room lets leave goes from the tree once the leave batch has run.
@@ -81,10 +89,10 @@ private slots:
         QVERIFY(!withPrefix(QStringLiteral("addgroupusr : uid-") + gone + QLatin1Char(',')).isEmpty());
 
         // Leaving through the head bar's button: the engine leaves the zone and the hall comes back.
-        QCOMPARE(E2eSession::clickLeaveRoom(E2eSession::pidOf(*client)), 0);
+        QCOMPARE(Journeys::clickLeaveRoom(XTool::pidOf(*client)), 0);
         E2E_WAIT(!withPrefix(QStringLiteral("roomWidget::on_exit2hall, zone=1001.")).isEmpty(), kTimeoutMs);
-        E2E_WAIT(
-            E2eSession::indexOfPrefix(m_session->callLogLines(), QStringLiteral("ZelAudioClientApp::exitZone(1001)"))
+        E2E_WAIT(LogReader::indexOfPrefix(
+                     m_session->logs().callLogLines(), QStringLiteral("ZelAudioClientApp::exitZone(1001)"))
                 >= 0,
             10000);
         saveStill(*client, QStringLiteral(HALVI_BUILD_DIR "/e2e_room_tree_hall.png"));

@@ -2,6 +2,9 @@
 // kind, no Flash in the sandbox, so the page's video area), hands the engine its video window, paints the
 // engine's frames upright; a double-click takes the video full screen and Escape brings it back to the room.
 #include "E2eSession.h"
+#include "E2eWait.h"
+#include "LogReader.h"
+#include "XTool.h"
 #include "engine/sim/SimVideoFrame.h"
 #include "support/TestMain.h"
 
@@ -10,6 +13,9 @@
 #include <QRegularExpression>
 
 using halvi::test::E2eSession;
+using halvi::test::E2eWait;
+using halvi::test::LogReader;
+using halvi::test::XTool;
 
 namespace {
 
@@ -87,9 +93,9 @@ private:
         const QString shot = m_session->sandbox().root() + QStringLiteral("/bands.png");
         Bands bands;
         // The caller checks the bands it gets back; a time-out only ends the wait.
-        (void)E2eSession::waitUntil(
+        (void)E2eWait::waitUntil(
             [&] {
-                if (E2eSession::xtool({ QStringLiteral("shot"), shot }) != 0)
+                if (XTool::xtool({ QStringLiteral("shot"), shot }) != 0)
                     return false;
                 bands = findBands(QImage(shot));
                 return wanted(bands);
@@ -110,55 +116,54 @@ private slots:
     {
         auto client = m_session->enterRoom(1003, 1003, QStringLiteral("video"));
         QVERIFY(client);
-        const QString pid = E2eSession::pidOf(*client);
+        const QString pid = XTool::pidOf(*client);
 
         // The video page hands the engine the window the frames go to, and the preview goes to the same one.
-        E2E_WAIT(!videoWindows(m_session->callLogLines()).isEmpty(), E2eSession::kStartTimeoutMs);
-        const QStringList lines = m_session->callLogLines();
+        E2E_WAIT(!videoWindows(m_session->logs().callLogLines()).isEmpty(), E2eSession::kStartTimeoutMs);
+        const QStringList lines = m_session->logs().callLogLines();
         const qulonglong roomVideo = videoWindows(lines).constFirst();
         QVERIFY(roomVideo != 0);
-        QVERIFY(E2eSession::indexOfPrefix(lines, QStringLiteral("ZelAudioClientApp::setPreviewWindow(")) >= 0);
+        QVERIFY(LogReader::indexOfPrefix(lines, QStringLiteral("ZelAudioClientApp::setPreviewWindow(")) >= 0);
 
         // The frames are painted upright: the top band above the bottom one, inside the main window.
-        const QRect window = E2eSession::windowRect(pid);
+        const QRect window = XTool::windowRect(pid);
         QVERIFY(!window.isEmpty());
         const Bands inRoom = waitForBands([](const Bands &b) { return b.upright(); });
         QVERIFY2(inRoom.upright(), "the room never showed the video's bands, top above bottom");
         QVERIFY2(window.contains(inRoom.video()), qPrintable(describe(window, inRoom)));
-        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_video.png")));
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_room_video.png")));
         // The entry binds the page's video window as well as the plug-in does; the changes below come after.
-        const int inRoomCalls = videoWindows(m_session->callLogLines()).size();
-        QCOMPARE(videoWindows(m_session->callLogLines()).constLast(), roomVideo);
+        const int inRoomCalls = videoWindows(m_session->logs().callLogLines()).size();
+        QCOMPARE(videoWindows(m_session->logs().callLogLines()).constLast(), roomVideo);
 
         // A double-click on the video: a window of the client covers the screen, the engine is given that
         // window, and the frames fill the screen's width, upright.
         const QPoint onVideo = inRoom.video().center() - window.topLeft();
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("doubleclick"), pid, QString::number(onVideo.x()),
+        QCOMPARE(XTool::xtool({ QStringLiteral("doubleclick"), pid, QString::number(onVideo.x()),
                      QString::number(onVideo.y()) }),
             0);
-        E2E_WAIT_COMPARE(E2eSession::windowRect(pid), inRoom.screen, 10000);
-        E2E_WAIT(videoWindows(m_session->callLogLines()).size() > inRoomCalls
-                && videoWindows(m_session->callLogLines()).constLast() != roomVideo,
+        E2E_WAIT_COMPARE(XTool::windowRect(pid), inRoom.screen, 10000);
+        E2E_WAIT(videoWindows(m_session->logs().callLogLines()).size() > inRoomCalls
+                && videoWindows(m_session->logs().callLogLines()).constLast() != roomVideo,
             10000);
-        const int fullCalls = videoWindows(m_session->callLogLines()).size();
-        const qulonglong fullVideo = videoWindows(m_session->callLogLines()).constLast();
+        const int fullCalls = videoWindows(m_session->logs().callLogLines()).size();
+        const qulonglong fullVideo = videoWindows(m_session->logs().callLogLines()).constLast();
         QVERIFY(fullVideo != 0 && fullVideo != roomVideo);
         const Bands full
             = waitForBands([](const Bands &b) { return b.upright() && b.video().width() == b.screen.width(); });
         QVERIFY2(full.upright() && full.video().width() == full.screen.width(), qPrintable(describe(window, full)));
-        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_video_fullscreen.png")));
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_room_video_fullscreen.png")));
 
         // Escape: the room's window is the largest again, the video goes back to the room's video window and is
         // painted inside the main window.
-        QCOMPARE(
-            E2eSession::xtool({ QStringLiteral("key"), pid, QStringLiteral("Escape"), QStringLiteral("down") }), 0);
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("key"), pid, QStringLiteral("Escape"), QStringLiteral("up") }), 0);
-        E2E_WAIT_COMPARE(E2eSession::windowRect(pid), window, 10000);
-        E2E_WAIT(videoWindows(m_session->callLogLines()).size() > fullCalls, 10000);
-        E2E_WAIT_COMPARE(videoWindows(m_session->callLogLines()).constLast(), roomVideo, 10000);
+        QCOMPARE(XTool::xtool({ QStringLiteral("key"), pid, QStringLiteral("Escape"), QStringLiteral("down") }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("key"), pid, QStringLiteral("Escape"), QStringLiteral("up") }), 0);
+        E2E_WAIT_COMPARE(XTool::windowRect(pid), window, 10000);
+        E2E_WAIT(videoWindows(m_session->logs().callLogLines()).size() > fullCalls, 10000);
+        E2E_WAIT_COMPARE(videoWindows(m_session->logs().callLogLines()).constLast(), roomVideo, 10000);
         const Bands back = waitForBands([&](const Bands &b) { return b.upright() && window.contains(b.video()); });
         QVERIFY2(back.upright() && window.contains(back.video()), qPrintable(describe(window, back)));
-        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_video_after_fullscreen.png")));
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_room_video_after_fullscreen.png")));
 
         QCOMPARE(client->state(), QProcess::Running);
     }

@@ -4,6 +4,9 @@
 // track sets the engine's volume of that device. With the window dragged partly off the screen, the panel still
 // opens whole on it.
 #include "E2eSession.h"
+#include "E2eWait.h"
+#include "LogReader.h"
+#include "XTool.h"
 #include "support/TestMain.h"
 
 #include <QProcess>
@@ -12,6 +15,8 @@
 #include <memory>
 
 using halvi::test::E2eSession;
+using halvi::test::LogReader;
+using halvi::test::XTool;
 
 namespace {
 
@@ -36,7 +41,7 @@ class e2e_room_volume : public QObject
 {
     Q_OBJECT
 
-    QString pid() const { return E2eSession::pidOf(*m_client); }
+    QString pid() const { return XTool::pidOf(*m_client); }
     QString panel() const { return pid() + kPanelSize; }
 
 private slots:
@@ -48,13 +53,13 @@ private slots:
         QVERIFY(m_session->useWorld({ { QStringLiteral("livePaceMs"), 0 } }));
         m_client = m_session->enterRoom(1001, 1001, kLog);
         QVERIFY(m_client);
-        QVERIFY(m_session->saveStillScreen(pid(), QStringLiteral("e2e_room_volume.png")));
+        QVERIFY(m_session->shots().saveStillScreen(pid(), QStringLiteral("e2e_room_volume.png")));
     }
 
     void cleanup()
     {
         if (QTest::currentTestFailed())
-            (void)m_session->saveScreen(
+            (void)m_session->shots().saveScreen(
                 QStringLiteral("e2e_room_volume_failed_%1.png").arg(QLatin1String(QTest::currentDataTag())));
     }
 
@@ -77,7 +82,7 @@ private slots:
     {
         QFETCH(int, type);
         QFETCH(QRect, button);
-        const QRect window = E2eSession::windowRect(pid());
+        const QRect window = XTool::windowRect(pid());
         QVERIFY(!window.isEmpty());
         const QRect onScreen = button.translated(window.topLeft());
 
@@ -85,10 +90,10 @@ private slots:
         int glided = kGlideLate;
         // A glide the busy machine stretched far past a hand's pace proves nothing either way: it is tried again.
         for (int attempt = 0; attempt < 3 && glided == kGlideLate; ++attempt) {
-            QCOMPARE(E2eSession::pointerAt("move", pid(), kAside), 0);
-            E2E_WAIT(E2eSession::windowRect(panel()).isEmpty(), kWaitMs);
-            QCOMPARE(E2eSession::pointerAt("move", pid(), button.center()), 0);
-            E2E_WAIT(!(shown = E2eSession::windowRect(panel())).isEmpty(), kWaitMs);
+            QCOMPARE(XTool::pointerAt("move", pid(), kAside), 0);
+            E2E_WAIT(XTool::windowRect(panel()).isEmpty(), kWaitMs);
+            QCOMPARE(XTool::pointerAt("move", pid(), button.center()), 0);
+            E2E_WAIT(!(shown = XTool::windowRect(panel())).isEmpty(), kWaitMs);
 
             // The panel stands on its button, the foot of its picture on the middle of the button's top edge.
             QVERIFY2(qAbs(shown.center().x() - onScreen.center().x()) <= 2,
@@ -102,29 +107,29 @@ private slots:
                                .arg(shown.bottom())
                                .arg(onScreen.top())));
             // A pop-up: no window manager puts a frame or a title on it.
-            QCOMPARE(E2eSession::xtool({ QStringLiteral("bypass"), panel() }), 0);
+            QCOMPARE(XTool::xtool({ QStringLiteral("bypass"), panel() }), 0);
 
             // Up onto the slider's track at a hand's pace.
             const QPoint track = shown.topLeft() - window.topLeft() + QPoint(shown.width() / 2, 90);
-            glided = E2eSession::xtool({ QStringLiteral("glide"), pid(), QString::number(button.center().x()),
+            glided = XTool::xtool({ QStringLiteral("glide"), pid(), QString::number(button.center().x()),
                 QString::number(button.center().y()), QString::number(track.x()), QString::number(track.y()),
                 QString::number(kGlideMs) });
         }
         QCOMPARE(glided, 0);
-        QVERIFY2(!E2eSession::windowRect(panel()).isEmpty(), "the panel went before the pointer reached it");
+        QVERIFY2(!XTool::windowRect(panel()).isEmpty(), "the panel went before the pointer reached it");
 
         // A click low on the track sets a low volume of that device in the engine.
-        const int before = m_session->callLogLines().size();
-        QCOMPARE(E2eSession::pointerAt("click", panel(), QPoint(shown.width() / 2, 90)), 0);
+        const int before = m_session->logs().callLogLines().size();
+        QCOMPARE(XTool::pointerAt("click", panel(), QPoint(shown.width() / 2, 90)), 0);
         const QString setVolume = QStringLiteral("ZelAudioClientApp::setVolume(%1, ").arg(type);
-        E2E_WAIT(E2eSession::indexOfPrefix(m_session->callLogLines(), setVolume, before) >= 0, kWaitMs);
-        const QStringList lines = m_session->callLogLines();
-        const QString line = lines.at(E2eSession::indexOfPrefix(lines, setVolume, before));
+        E2E_WAIT(LogReader::indexOfPrefix(m_session->logs().callLogLines(), setVolume, before) >= 0, kWaitMs);
+        const QStringList lines = m_session->logs().callLogLines();
+        const QString line = lines.at(LogReader::indexOfPrefix(lines, setVolume, before));
         const int value = line.mid(setVolume.size()).section(QLatin1Char(')'), 0, 0).toInt();
         QVERIFY2(value > 0 && value < 50, qPrintable(line));
         // The pointer rests on the panel: it stays.
-        QVERIFY(!E2eSession::windowRect(panel()).isEmpty());
-        QVERIFY(m_session->saveScreen(
+        QVERIFY(!XTool::windowRect(panel()).isEmpty());
+        QVERIFY(m_session->shots().saveScreen(
             QStringLiteral("e2e_room_volume_%1.png").arg(QLatin1String(QTest::currentDataTag()))));
     }
 
@@ -132,20 +137,20 @@ private slots:
     // on the screen, as near its button as it can, still standing on the button's row.
     void panelStaysOnTheScreen()
     {
-        QRect window = E2eSession::windowRect(pid());
+        QRect window = XTool::windowRect(pid());
         QVERIFY(!window.isEmpty());
         constexpr int kLeft = -40;
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("drag"), pid(), QString::number(kTitle.x()),
-                     QString::number(kTitle.y()), QString::number(kLeft - window.left()), QStringLiteral("0") }),
+        QCOMPARE(XTool::xtool({ QStringLiteral("drag"), pid(), QString::number(kTitle.x()), QString::number(kTitle.y()),
+                     QString::number(kLeft - window.left()), QStringLiteral("0") }),
             0);
-        E2E_WAIT((window = E2eSession::windowRect(pid())).left() == kLeft, kWaitMs);
+        E2E_WAIT((window = XTool::windowRect(pid())).left() == kLeft, kWaitMs);
 
-        QCOMPARE(E2eSession::pointerAt("move", pid(), kAside), 0);
-        E2E_WAIT(E2eSession::windowRect(panel()).isEmpty(), kWaitMs);
-        QCOMPARE(E2eSession::pointerAt("move", pid(), kSpeaker.center()), 0);
+        QCOMPARE(XTool::pointerAt("move", pid(), kAside), 0);
+        E2E_WAIT(XTool::windowRect(panel()).isEmpty(), kWaitMs);
+        QCOMPARE(XTool::pointerAt("move", pid(), kSpeaker.center()), 0);
         QRect shown;
-        E2E_WAIT(!(shown = E2eSession::windowRect(panel())).isEmpty(), kWaitMs);
-        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_room_volume_edge.png")));
+        E2E_WAIT(!(shown = XTool::windowRect(panel())).isEmpty(), kWaitMs);
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_room_volume_edge.png")));
         // The test screen starts at 0, 0.
         QVERIFY2(
             shown.left() == 0, qPrintable(QStringLiteral("panel at x %1-%2").arg(shown.left()).arg(shown.right())));

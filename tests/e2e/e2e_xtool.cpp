@@ -43,6 +43,8 @@
 // of exactly that size (a dialog), so a dialog is clicked, typed into and found by its fixed size.
 // Clicks and keys are sent as the X server's own events addressed to the window, at points translated to the
 // screen, so a window manager's frame around a window changes nothing; a window is found inside its frame.
+#include "support/MachinePace.h"
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -690,7 +692,8 @@ int still(const Target &target, const QString &file, const QList<QRect> &exclude
     QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
         return 2;
-    constexpr int kTimeoutMs = 15000;
+    // 15 s on an idle machine, longer on a busy one.
+    const int kTimeoutMs = halvi::test::MachinePace::paced(15000);
     constexpr int kPauseMs = 100;
     QElapsedTimer clock;
     clock.start();

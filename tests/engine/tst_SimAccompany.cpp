@@ -1,5 +1,6 @@
 // The simulated engine's accompaniment: it takes transfers from the client's object at its pace while the
 // source is the object, none otherwise, and once it is told to let go no transfer runs any more.
+#include "support/MachinePace.h"
 #include "support/TestMain.h"
 
 #include "engine/include/IAccompany.h"
@@ -13,7 +14,7 @@ using namespace simtest;
 
 namespace {
 
-constexpr int kWait = 5000;
+const int kWait = halvi::test::MachinePace::paced(5000);
 
 // Counts transfers; a slow one holds the engine's thread for a while.
 class CountingAccompany : public IAccompany

@@ -1,6 +1,7 @@
 // The simulated engine's account operations: the profile, leaving a member room, pictures, mic-card pictures,
 // reports, the device lists, the camera preview and the audio test, each with the refusals the engine makes.
 #include "support/FileSizeLimit.h"
+#include "support/MachinePace.h"
 #include "support/TestFiles.h"
 #include "support/TestMain.h"
 
@@ -23,7 +24,7 @@ using namespace simtest;
 
 namespace {
 
-constexpr int kWait = 5000;
+const int kWait = halvi::test::MachinePace::paced(5000);
 
 QString accountWorld()
 {

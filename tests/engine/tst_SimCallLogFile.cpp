@@ -1,5 +1,6 @@
 // The engine's call log as a file: a client run as its own process has no test control, so a test names a
 // file in HALVI_SIM_CALL_LOG and reads the calls from there.
+#include "support/MachinePace.h"
 #include "support/TestMain.h"
 
 #include "engine/include/NoticeCodes.h"
@@ -15,7 +16,7 @@ using namespace simtest;
 
 namespace {
 
-constexpr int kWait = 5000;
+const int kWait = halvi::test::MachinePace::paced(5000);
 
 QStringList fileLines(const QString &path)
 {

@@ -1,4 +1,5 @@
 #include "support/FileSizeLimit.h"
+#include "support/MachinePace.h"
 #include "support/TestMain.h"
 
 #include "engine/include/ChatMsgInfoEx.h"
@@ -24,7 +25,7 @@ namespace {
 constexpr int32_t kLoginRefused = 0x5000002;
 constexpr int32_t kNeedPassword = 0x4000016;
 constexpr int32_t kNoPermission = 0x400000c;
-constexpr int kWait = 5000;
+const int kWait = halvi::test::MachinePace::paced(5000);
 
 std::u16string u16(const QString &text)
 {

@@ -1,5 +1,6 @@
 // The simulated engine's services around a group: renaming it (only with the group right), the network speed
 // test's result and its cancelling, and the sign-on cookie notice of a stage group.
+#include "support/MachinePace.h"
 #include "support/TestMain.h"
 
 #include "engine/include/ChannelInfo.h"
@@ -18,7 +19,7 @@ using namespace simtest;
 
 namespace {
 
-constexpr int kWait = 5000;
+const int kWait = halvi::test::MachinePace::paced(5000);
 
 QString world()
 {

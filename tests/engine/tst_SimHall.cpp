@@ -1,5 +1,6 @@
 // The simulated engine's hall: anchors and their rooms, the enter gate's refusals, the update check, the
 // zone information text and the shipped world's lists with their pictures.
+#include "support/MachinePace.h"
 #include "support/TestMain.h"
 
 #include "engine/include/NoticeCodes.h"
@@ -16,7 +17,7 @@ using namespace simtest;
 
 namespace {
 
-constexpr int kWait = 5000;
+const int kWait = halvi::test::MachinePace::paced(5000);
 
 // Zones with the gate's refusals, anchors in two of them and an update on offer.
 QString hallWorld(const QString &update = QStringLiteral(R"("update": {"version": "2.1.3.0200", "forced": true},)"))

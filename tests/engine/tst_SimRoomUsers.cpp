@@ -1,6 +1,7 @@
 // The simulated engine's users of the room: a group deleted, users moved between groups, another user's
 // rooms, the voice notices of the speakers, the test controls that bring users in and out or put the own user
 // out, and the room user's level; each refused road refused by the engine itself.
+#include "support/MachinePace.h"
 #include "support/TestMain.h"
 
 #include "engine/include/ChannelInfo.h"
@@ -18,7 +19,7 @@ using namespace simtest;
 
 namespace {
 
-constexpr int kWait = 5000;
+const int kWait = halvi::test::MachinePace::paced(5000);
 
 // Zone 1: the demo user manages it (6 unless a test ranks him otherwise), Kaito is a group manager (4); Mira
 // has level 540; Sid waits in the side group.

@@ -1,5 +1,6 @@
 // The simulated engine's live video: frames of a live group with video while the client names a window, in
 // the engine's layout, and none before, elsewhere or after.
+#include "support/MachinePace.h"
 #include "support/TestMain.h"
 
 #include "engine/include/NoticeCodes.h"
@@ -17,7 +18,7 @@ using zelsim::SimVideoFrame;
 
 namespace {
 
-constexpr int kWait = 5000;
+const int kWait = halvi::test::MachinePace::paced(5000);
 constexpr int kWidth = 32;
 constexpr int kHeight = 20;
 constexpr quint64 kWindow = 0x4200007;

@@ -1,12 +1,14 @@
 // The simulated engine's world file: a broken world is refused with the file, the place and what is wrong there;
 // a file that is no regular file is refused without waiting on it; while the engine has no world, signing in
 // says so rather than calling the password wrong; and the id lists keep the first of each id in order.
+#include "support/MachinePace.h"
 #include "support/TestMain.h"
 
 #include "engine/include/GateResultCodes.h"
 #include "engine/include/NoticeCodes.h"
 #include "engine/include/SsoLoginRecord.h"
 #include "engine/sim/SimWorld.h"
+#include "engine/sim/SimWorldFields.h"
 #include "tests/engine/SimEngineFixture.h"
 
 #include <QElapsedTimer>
@@ -25,9 +27,11 @@
 
 using namespace simtest;
 
+Q_DECLARE_METATYPE(zelsim::ReadPart)
+
 namespace {
 
-constexpr int kWait = 5000;
+const int kWait = halvi::test::MachinePace::paced(5000);
 
 const char *const kDemo = R"({"account": "demo", "password": "demo123", "userId": 10001})";
 
@@ -71,6 +75,44 @@ QByteArray crowdWorld(int users)
         + "],\"zones\":[{\"zoneId\":1,\"serverId\":11,\"groups\":[{\"groupId\":1,\"default\":true,\"users\":[" + ids
         + "]}]}]}";
 }
+
+// Counts a read's checks of its stop flag, by part, and sets the flag at the chosen check of the chosen part. Only
+// the test's own reads count: the engine may read a world of its own meanwhile, on its own thread.
+struct StopPlacer
+{
+    static StopPlacer &instance()
+    {
+        static StopPlacer placer;
+        return placer;
+    }
+    static void probe(zelsim::ReadPart part)
+    {
+        if (!t_reading)
+            return;
+        StopPlacer &placer = instance();
+        const int seen = ++placer.checks[int(part)];
+        if (placer.stop && part == placer.stopPart && seen == placer.stopAtCheck) {
+            placer.sinceStop.start();
+            placer.stopPlaced = true;
+            placer.stop->store(true);
+        }
+    }
+    void arm(zelsim::ReadPart part, int atCheck, std::atomic<bool> *flag)
+    {
+        checks[0] = checks[1] = 0;
+        stopPart = part;
+        stopAtCheck = atCheck;
+        stop = flag;
+    }
+
+    static inline thread_local bool t_reading = false;
+    int checks[2] = { 0, 0 };
+    zelsim::ReadPart stopPart = zelsim::ReadPart::Text;
+    int stopAtCheck = 0;
+    std::atomic<bool> *stop = nullptr;
+    bool stopPlaced = false;
+    QElapsedTimer sinceStop;
+};
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -315,46 +357,49 @@ private slots:
         QCOMPARE(m_recorder.results(), (QList<int32_t> { 0, 0 }));
     }
 
-    // Asked to stop, the read of a large world ends soon, wherever it is: in its text or in its people. "Soon" is
-    // measured against the whole read of the same world in the same run, so that a busy machine slows both.
+    // Asked to stop, the read of a large world ends soon, wherever it is: in its text or in its people. The stop is
+    // put at a place of the read by the read's own checks of its flag, counted in a whole read of the same world
+    // first; "soon" is measured against that whole read, so that a busy machine slows both.
     void stoppedReadEndsSoon_data()
     {
+        QTest::addColumn<zelsim::ReadPart>("part");
         QTest::addColumn<double>("stopAt");
-        QTest::newRow("early") << 0.15;
-        QTest::newRow("halfway") << 0.5;
+        QTest::newRow("early") << zelsim::ReadPart::Text << 0.15;
+        QTest::newRow("halfway") << zelsim::ReadPart::Fields << 0.5;
     }
     void stoppedReadEndsSoon()
     {
+        QFETCH(zelsim::ReadPart, part);
         QFETCH(double, stopAt);
         const QByteArray text = crowdWorld(400000);
+        StopPlacer &placer = StopPlacer::instance();
+        placer = StopPlacer();
+        zelsim::SimWorldFields::setStopProbe(&StopPlacer::probe);
+        const auto unset = qScopeGuard([] { zelsim::SimWorldFields::setStopProbe(nullptr); });
+
+        // The whole read, with a flag that is never set, counts its checks of that flag.
+        StopPlacer::t_reading = true;
+        const auto doneReading = qScopeGuard([] { StopPlacer::t_reading = false; });
+        std::atomic<bool> never { false };
         QElapsedTimer whole;
         whole.start();
         {
             zelsim::SimWorld world;
             QString error;
-            QVERIFY2(zelsim::SimWorld::parse(text, &world, &error), qPrintable(error));
+            QVERIFY2(zelsim::SimWorld::parse(text, &world, &error, &never), qPrintable(error));
             QCOMPARE(world.users.size(), 400001);
         }
         const qint64 wholeMs = whole.elapsed();
+        const int checks = placer.checks[int(part)];
+        QVERIFY2(checks >= 4, qPrintable(QStringLiteral("%1 checks in that part of the read").arg(checks)));
 
         std::atomic<bool> stop { false };
-        std::atomic<bool> done { false };
-        bool parsed = true;
+        placer.arm(part, qMax(1, int(checks * stopAt)), &stop);
+        zelsim::SimWorld world;
         QString error;
-        std::thread reader([&] {
-            zelsim::SimWorld world;
-            parsed = zelsim::SimWorld::parse(text, &world, &error, &stop);
-            done = true;
-        });
-        // Only to put the stop inside the read, not to wait for a result.
-        std::this_thread::sleep_for(std::chrono::milliseconds(qint64(double(wholeMs) * stopAt)));
-        const bool doneBefore = done;
-        QElapsedTimer afterStop;
-        afterStop.start();
-        stop = true;
-        reader.join();
-        const qint64 stopMs = afterStop.elapsed();
-        QVERIFY2(!doneBefore, "the read ended before it was asked to stop");
+        const bool parsed = zelsim::SimWorld::parse(text, &world, &error, &stop);
+        const qint64 stopMs = placer.stopPlaced ? placer.sinceStop.elapsed() : -1;
+        QVERIFY2(placer.stopPlaced, "the read ended before it was asked to stop");
         QVERIFY(!parsed);
         QCOMPARE(error, QString::fromLatin1(zelsim::SimWorld::kStopped));
         QVERIFY2(stopMs * 4 < wholeMs,

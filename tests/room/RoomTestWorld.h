@@ -11,6 +11,7 @@
 #include "framework/SelfWnd.h"
 #include "room/roomWidget.h"
 #include "support/EngineFixture.h"
+#include "support/MachinePace.h"
 #include "support/TestApp.h"
 
 #include <QByteArray>
@@ -30,7 +31,7 @@ constexpr uint64_t kMira = 20001; // no rank
 constexpr uint64_t kJonas = 20002; // group manager (4)
 constexpr uint64_t kKaito = 20003; // room manager (5)
 constexpr uint64_t kLena = 20004; // in the side group
-constexpr int kWait = 5000;
+inline const int kWait = halvi::test::MachinePace::paced(5000);
 
 using halvi::test::EngineFixture;
 

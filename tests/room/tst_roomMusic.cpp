@@ -20,9 +20,11 @@
 #include "room/roomLogic.h"
 #include "zelui/UIMenu.h"
 
+#include <QBoxLayout>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QtTest>
 
@@ -449,23 +451,40 @@ private slots:
         if (barShown) {
             // The room's bar as the page lays it out, its foot at the screen's foot or in the screen's middle.
             QWidget *bar = room().widgets().bottomView;
-            QWidget window;
-            bar->setParent(&window);
-            bar->setGeometry(0, 0, 900, 36);
-            window.setGeometry(screen.left(), atBottom ? screen.bottom() + 1 - 36 : screen.center().y(), 900, 36);
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
-            const QVariantList box = m_bottom
-                                         ->eval(QStringLiteral("(function () { var r = document.getElementById("
-                                                               "'musicsource').getBoundingClientRect();"
-                                                               " return [r.left, r.top, r.width, r.height]; })()"))
-                                         .toList();
-            QCOMPARE(box.size(), 4);
-            button = QRect(bar->mapToGlobal(QPoint(box.at(0).toInt(), box.at(1).toInt())),
-                QSize(box.at(2).toInt(), box.at(3).toInt()));
-            QVERIFY(!button.isEmpty());
-            checkSourceMenuBeside(button, screen);
-            bar->setParent(nullptr);
+            QWidget *home = bar->parentWidget();
+            QVERIFY(home);
+            checkBarInTheRoom(bar, home);
+            auto *homeLayout = qobject_cast<QBoxLayout *>(home->layout());
+            QVERIFY(homeLayout);
+            const int place = homeLayout->indexOf(bar);
+            QVERIFY(place >= 0);
+            {
+                QWidget window;
+                bar->setParent(&window);
+                // The room keeps pointers to its bar: whatever a check below decides, the bar goes back to its
+                // place in the room before the window would delete it.
+                const auto restore = qScopeGuard([&] {
+                    bar->setParent(home);
+                    homeLayout->insertWidget(place, bar);
+                    bar->show();
+                });
+                bar->setGeometry(0, 0, 900, 36);
+                window.setGeometry(screen.left(), atBottom ? screen.bottom() + 1 - 36 : screen.center().y(), 900, 36);
+                window.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&window));
+                const QVariantList box = m_bottom
+                                             ->eval(QStringLiteral("(function () { var r = document.getElementById("
+                                                                   "'musicsource').getBoundingClientRect();"
+                                                                   " return [r.left, r.top, r.width, r.height]; })()"))
+                                             .toList();
+                QCOMPARE(box.size(), 4);
+                button = QRect(bar->mapToGlobal(QPoint(box.at(0).toInt(), box.at(1).toInt())),
+                    QSize(box.at(2).toInt(), box.at(3).toInt()));
+                QVERIFY(!button.isEmpty());
+                checkSourceMenuBeside(button, screen);
+            }
+            checkBarInTheRoom(bar, home);
+            QCOMPARE(homeLayout->indexOf(bar), place);
             return;
         }
         // Without the bar, the room's bottom-left corner stands for the button: the menu stays clear of the row
@@ -646,6 +665,14 @@ private:
         QVERIFY(m_chat->record(QStringLiteral("on_recv_msg")));
         m_bottom = std::make_unique<PageHarness>(room().widgets().bottomView);
         QVERIFY(m_bottom->waitLoaded());
+    }
+
+    // The bar is where the room built it: in its place, shown, and deleted with the room.
+    void checkBarInTheRoom(QWidget *bar, QWidget *home)
+    {
+        QCOMPARE(bar->parentWidget(), home);
+        QVERIFY(bar->window() == room().window());
+        QVERIFY(!bar->isHidden());
     }
 
     // The engine calls of the music, without the object's prefix, oldest first.

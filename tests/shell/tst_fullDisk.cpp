@@ -5,6 +5,7 @@
 #include "support/AppTestMain.h"
 #include "support/EngineFixture.h"
 #include "support/FullFileSystem.h"
+#include "support/MachinePace.h"
 #include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
 #include "support/TestApp.h"
@@ -36,7 +37,7 @@ using halvi::test::readBytes;
 
 namespace {
 
-constexpr int kWait = 10000;
+const int kWait = halvi::test::MachinePace::paced(10000);
 
 halvi::test::FullFileSystem *g_disk = nullptr;
 

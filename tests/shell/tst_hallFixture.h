@@ -5,6 +5,7 @@
 
 #include "support/BoxAnswerer.h"
 #include "support/EngineFixture.h"
+#include "support/MachinePace.h"
 #include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
 #include "support/TestApp.h"
@@ -30,7 +31,7 @@
 
 namespace halltest {
 
-constexpr int kWait = 5000;
+inline const int kWait = halvi::test::MachinePace::paced(5000);
 
 using halvi::test::BoxAnswerer;
 using halvi::test::boxTexts;

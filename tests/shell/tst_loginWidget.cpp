@@ -5,6 +5,7 @@
 #include "support/AppTestMain.h"
 #include "support/BoxAnswerer.h"
 #include "support/EngineFixture.h"
+#include "support/MachinePace.h"
 #include "support/MainLog.h"
 #include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
@@ -49,7 +50,7 @@ using State = loginWidget::LoginState;
 
 namespace {
 
-constexpr int kWait = 10000;
+const int kWait = halvi::test::MachinePace::paced(10000);
 
 mainframe *mainWindow()
 {

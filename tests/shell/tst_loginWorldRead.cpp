@@ -3,6 +3,7 @@
 // end a sign-in after 6 s); once the world is in, the sign-in goes on to the main window.
 #include "LoginPage.h"
 #include "ShellTestMain.h"
+#include "support/MachinePace.h"
 #include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
 #include "support/TestApp.h"
@@ -27,7 +28,7 @@ using halvi::test::PageHarness;
 
 namespace {
 
-constexpr int kWait = 30000;
+const int kWait = halvi::test::MachinePace::paced(30000);
 
 mainframe *mainWindow()
 {

@@ -23,6 +23,7 @@
 #include "shell/small/exittipWidget.h"
 #include "support/AppTestMain.h"
 #include "support/EngineFixture.h"
+#include "support/MachinePace.h"
 #include "support/MainLog.h"
 #include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
@@ -61,7 +62,7 @@ using halvi::test::PageHarness;
 
 namespace {
 
-constexpr int kWait = 5000;
+const int kWait = halvi::test::MachinePace::paced(5000);
 
 using halvi::test::mainLog;
 

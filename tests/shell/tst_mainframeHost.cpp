@@ -14,6 +14,7 @@
 #include "shell/small/exittipWidget.h"
 #include "support/AppTestMain.h"
 #include "support/EngineFixture.h"
+#include "support/MachinePace.h"
 #include "support/MainLog.h"
 #include "support/PageHarness.h"
 #include "support/TestApp.h"
@@ -35,7 +36,7 @@ using halvi::test::PageHarness;
 
 namespace {
 
-constexpr int kWait = 5000;
+const int kWait = halvi::test::MachinePace::paced(5000);
 // Sent through the proxy after the step under test: every message the step sent arrives before it.
 const QByteArray kFence("fence");
 
@@ -272,8 +273,10 @@ private slots:
         QTest::addColumn<QStringList>("boxes");
         QTest::newRow("tray exit") << "exit" << true << QStringList();
         QTest::newRow("close, quit remembered") << "close" << true << QStringList();
-        QTest::newRow("change user, yes") << "changeUser" << true << QStringList { "Sign out and sign in as another user?" };
-        QTest::newRow("change user, no") << "changeUser" << false << QStringList { "Sign out and sign in as another user?" };
+        QTest::newRow("change user, yes")
+            << "changeUser" << true << QStringList { "Sign out and sign in as another user?" };
+        QTest::newRow("change user, no") << "changeUser" << false
+                                         << QStringList { "Sign out and sign in as another user?" };
     }
 
     void quitTellsHost()

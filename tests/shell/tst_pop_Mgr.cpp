@@ -178,7 +178,7 @@ private slots:
         const int heights[] = { 178, 150, 120, 100 };
         for (uint32_t i = 0; i < 4; ++i)
             m_engine->injectSysPop(i + 1, 10 + i, "message " + QByteArray::number(i + 1), heightFormat(heights[i]));
-        QVERIFY(m_engine->waitIdle(5000));
+        QVERIFY(m_engine->waitIdle(EngineFixture::kWait));
         QTRY_COMPARE(manager()->count(), 4);
 
         QList<pop_widget *> windows = manager()->windows();
@@ -520,9 +520,9 @@ private slots:
         QCOMPARE(manager()->count(), 0);
         // They follow the hall's first channel list of the session, and only that one.
         QVERIFY(AudioApplication::instance()->getClientApp()->reqChannelList());
-        QVERIFY(m_engine->waitIdle(5000));
+        QVERIFY(m_engine->waitIdle(EngineFixture::kWait));
         QVERIFY(AudioApplication::instance()->getClientApp()->reqChannelList());
-        QVERIFY(m_engine->waitIdle(5000));
+        QVERIFY(m_engine->waitIdle(EngineFixture::kWait));
         QTRY_COMPARE(manager()->count(), 2);
         const QList<pop_widget *> windows = manager()->windows();
         QCOMPARE(windows[0]->info().content, QByteArray("Welcome!"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MachinePace.h"
+
 #include "engine/sim/SimControl.h"
 #include "engine/sim/SimNotices.h"
 
@@ -18,7 +20,8 @@ namespace halvi::test {
 class EngineFixture
 {
 public:
-    static constexpr int kWait = 5000;
+    // Long enough for the engine's answers on a busy machine.
+    static inline const int kWait = MachinePace::paced(5000);
 
     // Loads and initialises the engine through the application object on first use (with the small test
     // world), answers at once; the engine's test control, or null when that failed.

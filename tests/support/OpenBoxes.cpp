@@ -1,5 +1,6 @@
 #include "OpenBoxes.h"
 
+#include "MachinePace.h"
 #include "PageHarness.h"
 
 #include <QApplication>
@@ -51,7 +52,7 @@ QStringList boxTexts()
 
 tipsWidget *waitForBox(int timeoutMs)
 {
-    if (!QTest::qWaitFor([] { return openBoxes().size() == 1; }, timeoutMs))
+    if (!QTest::qWaitFor([] { return openBoxes().size() == 1; }, MachinePace::paced(timeoutMs)))
         return nullptr;
     tipsWidget *box = openBoxes().first();
     PageHarness page(box->webView());

@@ -1,5 +1,7 @@
 #include "PageHarness.h"
 
+#include "MachinePace.h"
+
 #include "framework/cusWebCtrl.h"
 #include "zelui/TextEscapes.h"
 
@@ -55,7 +57,9 @@ bool PageHarness::loadUrl(const QUrl &url, bool force, int timeoutMs)
         return false;
     const int finishedBefore = m_finished;
     m_view->loadUrl(url, force);
-    return QTest::qWaitFor([this, finishedBefore] { return m_finished != finishedBefore; }, timeoutMs) && m_lastLoadOk;
+    return QTest::qWaitFor(
+               [this, finishedBefore] { return m_finished != finishedBefore; }, MachinePace::paced(timeoutMs))
+        && m_lastLoadOk;
 }
 
 bool PageHarness::waitLoaded(int timeoutMs)
@@ -68,7 +72,7 @@ bool PageHarness::waitLoaded(int timeoutMs)
             return shown.isValid() && shown == m_view->currentUrl()
                 && eval(QStringLiteral("document.readyState")).toString() == QLatin1String("complete");
         },
-        timeoutMs);
+        MachinePace::paced(timeoutMs));
     // The load's own signals, queued behind it, are handled before the caller goes on.
     if (loaded)
         QCoreApplication::processEvents();
@@ -77,7 +81,8 @@ bool PageHarness::waitLoaded(int timeoutMs)
 
 bool PageHarness::waitFor(const QString &condition, int timeoutMs)
 {
-    return QTest::qWaitFor([&] { return eval(QStringLiteral("!!(%1)").arg(condition)).toBool(); }, timeoutMs);
+    return QTest::qWaitFor(
+        [&] { return eval(QStringLiteral("!!(%1)").arg(condition)).toBool(); }, MachinePace::paced(timeoutMs));
 }
 
 QVariant PageHarness::eval(const QString &script)

@@ -1,0 +1,112 @@
+#include "Journeys.h"
+
+#include "E2eWait.h"
+#include "LogReader.h"
+#include "ScreenShots.h"
+#include "XTool.h"
+
+#include <QDebug>
+
+namespace halvi::test {
+
+namespace {
+
+// Longer than a window takes to come on a busy machine.
+constexpr int kWindowWaitMs = 20000;
+
+// The head tool bar's drop-down of the main menu in the 1024-pixel main window, and the menu's first entry, the
+// personal information.
+constexpr QPoint kMainMenuButton { 1024 - 193 + 87 + 9, 12 + 9 };
+constexpr QPoint kPersonalInfoEntry { 40, 12 };
+// The account dialog (564 x 383): the profile panel's rows of 28 pixels start 12 below the caption's 30; the
+// ninth row holds "Change picture...", at the panel's left edge (113 + 16).
+const QString kAccountSize = QStringLiteral("@564x383");
+constexpr QPoint kPictureButton { 113 + 16 + 40, 30 + 12 + 8 * 28 + 14 };
+// The picture dialog (562 x 383): the footer's choose button on the left.
+const QString kPictureSize = QStringLiteral("@562x383");
+constexpr QPoint kChooseButton { 12 + 50, 383 - 1 - 22 };
+// In the hall: the tab of the user's own rooms, and the Enter button of Demo's room, the second of them.
+constexpr QPoint kMyRoomsTab { 246, 132 };
+constexpr QPoint kDemosRoomEnter { 710, 192 };
+
+} // namespace
+
+int Journeys::clickLeaveRoom(const QString &pid)
+{
+    // The button sits at the right end of the bar, which the main window keeps 193 pixels from its right edge,
+    // 12 from its top (105 by 18, its buttons aligned right and centred). The window is 1024 pixels wide on the
+    // test screen.
+    const int x = 1024 - 193 + 105 - 9;
+    const int y = 12 + 9;
+    return XTool::xtool({ QStringLiteral("click"), pid, QString::number(x), QString::number(y) });
+}
+
+bool Journeys::leaveAndEnterDemosRoom(const E2eSession &session, const QString &pid, const QString &log)
+{
+    if (clickLeaveRoom(pid) != 0
+        || !E2eWait::waitUntil(
+            [&] { return session.logs().logHas(log, QStringLiteral("mainframe::on_logoutRoom")); }, kWindowWaitMs)) {
+        qWarning("the room was not left");
+        return false;
+    }
+    return session.shots().stillWindow(pid) && XTool::click(pid, kMyRoomsTab) && session.shots().stillWindow(pid)
+        && XTool::click(pid, kDemosRoomEnter);
+}
+
+QString Journeys::openAccountDialog(const QString &pid)
+{
+    const QRect window = XTool::windowRect(pid);
+    QRect menu;
+    if (!window.isValid() || !XTool::click(pid, kMainMenuButton)) {
+        qWarning("the main window is not there to open the main menu");
+        return QString();
+    }
+    if (!E2eWait::waitUntil([&] { return (menu = XTool::popupRect(pid)).isValid(); }, kWindowWaitMs)) {
+        qWarning("the main menu did not open");
+        return QString();
+    }
+    const QString account = pid + kAccountSize;
+    if (!XTool::click(pid, menu.topLeft() - window.topLeft() + kPersonalInfoEntry)
+        || !E2eWait::waitUntil([&] { return XTool::windowRect(account).isValid(); }, kWindowWaitMs)) {
+        qWarning("the account dialog did not open");
+        return QString();
+    }
+    return account;
+}
+
+QString Journeys::openOwnPictureDialog(const E2eSession &session, const QString &pid)
+{
+    const QString account = openAccountDialog(pid);
+    const QRect button(kPictureButton - QPoint(30, 10), QSize(60, 20));
+    if (account.isEmpty()
+        || !E2eWait::waitUntil(
+            [&] { return ScreenShots::drawn(session.shots().windowPart(account, button)); }, kWindowWaitMs)
+        || !session.shots().stillWindow(account) || !XTool::click(account, kPictureButton))
+        return QString();
+    const QString dialog = pid + kPictureSize;
+    const bool shown = E2eWait::waitUntil([&] { return XTool::windowRect(dialog).isValid(); }, kWindowWaitMs)
+        && E2eWait::waitUntil(
+            [&] { return ScreenShots::drawn(session.shots().windowPart(dialog, QRect(0, 383 - 44, 562, 44))); },
+            kWindowWaitMs)
+        && session.shots().stillWindow(dialog);
+    return shown ? dialog : QString();
+}
+
+bool Journeys::chooseOwnPicture(const QString &pid, const QString &fileName)
+{
+    const QString box = QStringLiteral("-box");
+    if (!XTool::click(pid + kPictureSize, kChooseButton)
+        || !E2eWait::waitUntil([&] { return XTool::boxShown(pid); }, kWindowWaitMs)
+        || !XTool::act({ box, QStringLiteral("focus"), pid }))
+        return false;
+    // The tool types key names: a dot is the key "period".
+    const QStringList parts = fileName.split(QLatin1Char('.'));
+    for (int i = 0; i < parts.size(); ++i) {
+        if ((i > 0 && !XTool::boxKey(pid, "period"))
+            || (!parts.at(i).isEmpty() && !XTool::act({ box, QStringLiteral("type"), pid, parts.at(i) })))
+            return false;
+    }
+    return XTool::boxKey(pid, "Return");
+}
+
+} // namespace halvi::test

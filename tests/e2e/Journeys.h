@@ -1,0 +1,34 @@
+#pragma once
+
+#include "E2eSession.h"
+
+#include <QString>
+
+namespace halvi::test {
+
+// What a user does with a running client, step by step with the mouse and the keys, as one call: the places of
+// the buttons and entries live here. Each answers whether every step succeeded (a warning names the one that
+// did not); what comes of the last step is for the caller to await.
+class Journeys
+{
+public:
+    // Clicks the leave button of the room's head tool bar in the process's main window; the tool's exit code.
+    [[nodiscard]] static int clickLeaveRoom(const QString &pid);
+    // Leaves the room the client is in by the head bar's button and enters Demo's room (1005), the second of the
+    // user's own rooms, again from the hall with its Enter button, as a user goes out and back in; once the hall
+    // stood still between. False when a step failed; the room's entry is for the caller to await.
+    [[nodiscard]] static bool leaveAndEnterDemosRoom(const E2eSession &session, const QString &pid, const QString &log);
+    // The account dialog (564 x 383) of a client in the hall, opened afresh as a user opens it: the head bar's main
+    // menu, then its personal information. Its target (pid@564x383) once the window is there, its page perhaps
+    // still loading; empty when a step failed.
+    [[nodiscard]] static QString openAccountDialog(const QString &pid);
+    // The own-picture dialog of a client in the hall, opened as a user opens it: the account dialog, then its
+    // "Change picture...". The dialog's target (pid@562x383) once it is drawn and stands still; empty when a
+    // step failed.
+    [[nodiscard]] static QString openOwnPictureDialog(const E2eSession &session, const QString &pid);
+    // In the open own-picture dialog: its choose button, then the file's name (letters, digits and dots) typed
+    // into the file dialog and accepted; false when a step failed.
+    [[nodiscard]] static bool chooseOwnPicture(const QString &pid, const QString &fileName);
+};
+
+} // namespace halvi::test

@@ -1,0 +1,164 @@
+#include "XTool.h"
+
+#include "E2eWait.h"
+
+#include "support/MachinePace.h"
+
+#include <QDebug>
+
+namespace halvi::test {
+
+namespace {
+
+// Longer than any command of the tool takes on a busy machine; "still" waits up to 15 s itself.
+int toolTimeoutMs()
+{
+    return MachinePace::paced(25000);
+}
+
+} // namespace
+
+int XTool::xtool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.setStandardOutputFile(QProcess::nullDevice());
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tool.start(QStringLiteral(HALVI_E2E_XTOOL), arguments);
+    if (!tool.waitForFinished(toolTimeoutMs())) {
+        tool.kill();
+        tool.waitForFinished();
+        return -1;
+    }
+    return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+}
+
+bool XTool::act(const QStringList &arguments)
+{
+    const int code = xtool(arguments);
+    if (code != 0)
+        qWarning().noquote() << "e2e_xtool" << arguments.join(QLatin1Char(' ')) << "ended with" << code;
+    return code == 0;
+}
+
+bool XTool::click(const QString &target, const QPoint &point)
+{
+    return act({ QStringLiteral("click"), target, QString::number(point.x()), QString::number(point.y()) });
+}
+
+bool XTool::press(const QString &target, const QString &key)
+{
+    return act({ QStringLiteral("key"), target, key, QStringLiteral("down") })
+        && act({ QStringLiteral("key"), target, key, QStringLiteral("up") });
+}
+
+bool XTool::boxKey(const QString &pid, const char *key)
+{
+    const QString box = QStringLiteral("-box");
+    if (!act({ box, QStringLiteral("key"), pid, QLatin1String(key), QStringLiteral("down") }))
+        return false;
+    (void)xtool({ box, QStringLiteral("key"), pid, QLatin1String(key), QStringLiteral("up") });
+    return true;
+}
+
+bool XTool::boxShown(const QString &pid)
+{
+    return xtool({ QStringLiteral("-box"), QStringLiteral("where"), pid }) == 0;
+}
+
+QString XTool::pidOf(const QProcess &process)
+{
+    return QString::number(process.processId());
+}
+
+QRect XTool::windowRect(const QString &target)
+{
+    return toolPlace({ QStringLiteral("where"), target });
+}
+
+QRect XTool::popupRect(const QString &pid)
+{
+    return toolPlace({ QStringLiteral("popup"), pid });
+}
+
+QRect XTool::boxRect(const QString &pid)
+{
+    return toolPlace({ QStringLiteral("-box"), QStringLiteral("where"), pid });
+}
+
+QRect XTool::openMenu(const QString &pid, const QPoint &at, int timeoutMs)
+{
+    const QString x = QString::number(at.x());
+    const QString y = QString::number(at.y());
+    QRect menu;
+    (void)E2eWait::waitUntil(
+        [&] {
+            return xtool({ QStringLiteral("move"), pid, x, y }) == 0
+                && xtool({ QStringLiteral("rclick"), pid, x, y }) == 0
+                && E2eWait::waitUntil([&] { return (menu = popupRect(pid)).isValid(); }, 4000);
+        },
+        timeoutMs);
+    return menu;
+}
+
+QRect XTool::toolPlace(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tool.start(QStringLiteral(HALVI_E2E_XTOOL), arguments);
+    const bool ended = tool.waitForFinished(toolTimeoutMs());
+    if (!ended)
+        tool.kill();
+    // 1: no such window, which a wait for a window to come or go expects.
+    if (ended && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 1)
+        return QRect();
+    const QStringList parts = QString::fromLatin1(tool.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
+    if (!ended || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0 || parts.size() != 4) {
+        qWarning().noquote() << "e2e_xtool" << arguments.join(QLatin1Char(' '))
+                             << "failed:" << (ended ? tool.exitCode() : -1) << parts.join(QLatin1Char(' '));
+        return QRect();
+    }
+    return QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
+}
+
+int XTool::pointerAt(const char *command, const QString &target, const QPoint &point)
+{
+    return xtool({ QLatin1String(command), target, QString::number(point.x()), QString::number(point.y()) });
+}
+
+QList<qulonglong> XTool::windowInfo(qulonglong id)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(HALVI_E2E_XTOOL), { QStringLiteral("window"), QString::number(id) });
+    if (!tool.waitForFinished(toolTimeoutMs()) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return {};
+    QList<qulonglong> values;
+    for (const QByteArray &word : tool.readAllStandardOutput().simplified().split(' '))
+        values.append(word.toULongLong());
+    return values.size() == 5 ? values : QList<qulonglong>();
+}
+
+QList<QRect> XTool::viewableWindows(const QString &pid)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tool.start(QStringLiteral(HALVI_E2E_XTOOL), { QStringLiteral("windows"), pid });
+    if (!tool.waitForFinished(toolTimeoutMs()) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+        tool.kill();
+        qWarning() << "e2e_xtool windows" << pid << "failed";
+        return {};
+    }
+    QList<QRect> places;
+    for (const QByteArray &line : tool.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() == 5)
+            places.append(QRect(parts[1].toInt(), parts[2].toInt(), parts[3].toInt(), parts[4].toInt()));
+    }
+    return places;
+}
+
+QRect XTool::viewablePlace(qulonglong id)
+{
+    return toolPlace({ QStringLiteral("onscreen"), QString::number(id) });
+}
+
+} // namespace halvi::test
