@@ -23,6 +23,10 @@ bool isInternal()
 // The page's name of the call arguments object.
 const QString kCallArgsName = QStringLiteral("pageCallArgs");
 
+// A page that never finishes loading must not hold every chat line of a long evening: past this many waiting
+// calls the oldest go.
+constexpr int kMostWaitingCalls = 2000;
+
 } // namespace
 
 cusWebCtrl::cusWebCtrl(QWidget *parent)
@@ -44,6 +48,8 @@ cusWebCtrl::cusWebCtrl(QWidget *parent)
     QWebSettings::setOfflineWebApplicationCacheQuota(0);
     connect(m_page->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared, this, &cusWebCtrl::webLoadCompleteed);
     connect(m_page->mainFrame(), &QWebFrame::urlChanged, this, &cusWebCtrl::documentCommitted);
+    connect(this, &QWebView::loadStarted, this, &cusWebCtrl::pageLoadStarted);
+    connect(this, &QWebView::loadFinished, this, &cusWebCtrl::pageLoadFinished);
 }
 
 cusWebCtrl::~cusWebCtrl()
@@ -109,11 +115,44 @@ void cusWebCtrl::webLoadCompleteed()
     emit webPrepared();
 }
 
+void cusWebCtrl::pageLoadStarted()
+{
+    m_pageLoaded = false;
+}
+
+void cusWebCtrl::pageLoadFinished(bool ok)
+{
+    // A load that failed or was stopped leaves no page to call; the calls wait for the next load.
+    if (!ok)
+        return;
+    m_pageLoaded = true;
+    m_waitingOverflowed = false;
+    // A call may itself start another load: the rest then wait for it, as calls made during a load do.
+    while (m_pageLoaded && !m_waitingCalls.isEmpty()) {
+        const WaitingCall call = m_waitingCalls.takeFirst();
+        callNow(call.function, call.args);
+    }
+}
+
+void cusWebCtrl::dropWaitingCalls(const char16_t *why)
+{
+    if (m_waitingCalls.isEmpty())
+        return;
+    CLogManager::Log_Main_Append(0, u"cusWebCtrl: %d page calls dropped (%s), the first %s.", m_waitingCalls.size(),
+        why, m_waitingCalls.first().function);
+    m_waitingCalls.clear();
+    m_waitingOverflowed = false;
+}
+
 void cusWebCtrl::loadUrl(const QUrl &url, bool force)
 {
     if (!url.isValid() || (url == m_currentUrl && !force))
         return;
+    if (url != m_currentUrl)
+        dropWaitingCalls(u"another page is loaded in their page's place");
     stop();
+    // Calls from here on are for the page asked for, whether or not the old one is still in the view.
+    m_pageLoaded = false;
     setUrl(url);
     m_currentUrl = url;
 }
@@ -127,6 +166,22 @@ QVariant cusWebCtrl::callPageFunction(const QString &function, const QStringList
 {
     if (!m_page)
         return QVariant();
+    // A call made while the waiting ones are being made (by a page object one of them reached) goes behind them.
+    if (m_pageLoaded && m_waitingCalls.isEmpty())
+        return callNow(function, args);
+    if (m_waitingCalls.size() >= kMostWaitingCalls) {
+        if (!m_waitingOverflowed)
+            CLogManager::Log_Main_Append(
+                0, u"cusWebCtrl: the page has not loaded; its oldest waiting calls are dropped.");
+        m_waitingOverflowed = true;
+        m_waitingCalls.removeFirst();
+    }
+    m_waitingCalls.append({ function, args });
+    return QVariant();
+}
+
+QVariant cusWebCtrl::callNow(const QString &function, const QStringList &args)
+{
     QString script = function + QLatin1Char('(');
     for (int i = 0; i < args.size(); ++i)
         script += (i > 0 ? QStringLiteral(", ") : QString()) + kCallArgsName + QStringLiteral(".at(%1)").arg(i);

@@ -36,7 +36,14 @@ public:
     // Calls the page's script function (a plain name) with the texts as its string arguments and answers its
     // result, as EnvalueJs does. The texts go in as values, never as script text: the script is the same for
     // every call of the function, which is how a call made for every chat line should be made.
+    //
+    // A call made while the page is still loading (or before any page was asked for) would reach a page without
+    // its functions and be lost: it waits instead, in order with the others, and is made once the page has
+    // loaded; it answers nothing. Calls still waiting when the window loads another page were meant for the page
+    // it no longer shows and are dropped, and the main log counts them.
     QVariant callPageFunction(const QString &function, const QStringList &args);
+    // How many calls wait for the page to load.
+    int waitingCalls() const { return m_waitingCalls.size(); }
 
     // The URL last loaded through loadUrl.
     QUrl currentUrl() const { return m_currentUrl; }
@@ -56,10 +63,21 @@ protected:
 private slots:
     void webLoadCompleteed();
     void documentCommitted(const QUrl &url);
+    void pageLoadStarted();
+    void pageLoadFinished(bool ok);
 
 private:
     // The log line of a call in debug mode shows the call as written, arguments and all.
     QVariant evaluate(const QString &script, const QString &shown);
+    QVariant callNow(const QString &function, const QStringList &args);
+    // Drops the waiting calls, with a line in the main log that says why.
+    void dropWaitingCalls(const char16_t *why);
+
+    struct WaitingCall
+    {
+        QString function;
+        QStringList args;
+    };
 
     QPointer<ZelVoWebPage> m_page;
     // Local pages only: the arguments of the page function call being made.
@@ -70,4 +88,8 @@ private:
     // While a document that is not ours is shown, plug-ins are off and the window's own choice waits here.
     bool m_pluginsHeld = false;
     bool m_pluginsWanted = false;
+    // The document in the view has finished loading and no other load has started since.
+    bool m_pageLoaded = false;
+    QList<WaitingCall> m_waitingCalls;
+    bool m_waitingOverflowed = false;
 };

@@ -81,6 +81,15 @@ void roomWidget::onmsg_enterzone_msg(DataHead *data)
         m_enterTick = AppClock::tickCount();
         m_enterStarted = true;
         m_welcome = true;
+        // The room before goes here, ahead of this room's group layout and first lines: the entry text, the
+        // welcome line and the first chat lines come before the zone's group list does. A room entered from
+        // inside another still has the other set up; otherwise only its chat lines are left.
+        if (m_userTree && m_userTree->getChildCount(TVI_ROOT) != 0) {
+            before_exit_release();
+        } else {
+            m_roomChat.on_page_close(0);
+            m_videoChat.on_page_close(0);
+        }
         // The room's ids are known from here on: the group entry's welcome and notice request need them.
         readCurrentRoom();
         showUserInfoList(false);

@@ -440,8 +440,10 @@ void roomWidget::onZoneEntered()
     restartTimer(m_userCountTimer, 1000, Qt::CoarseTimer);
     updateSaveButtons();
     m_micQueue.setMyUserId(m_roomLogic.getMyUserId());
-    m_roomChat.on_page_close(0);
-    m_videoChat.on_page_close(0);
+    // The chat starts afresh for the room, but its lines stay: they are this room's, shown since its entry
+    // was answered, and the room before was cleared away then.
+    m_roomChat.on_page_close(1);
+    m_videoChat.on_page_close(1);
 }
 
 void roomWidget::onGroupUsersComplete()

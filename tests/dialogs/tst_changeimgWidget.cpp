@@ -798,6 +798,9 @@ private slots:
         QVERIFY(dialog.isVisible());
         QCOMPARE(GetResourceManager()->theme()->skinName(), green);
         QCOMPARE(client()->getSkin(), 1);
+        // The dialog still marks the skin that is in use.
+        QCOMPARE(page->eval(QStringLiteral("document.querySelector('.skin.chosen').id")).toString(),
+            QStringLiteral("skin1"));
         const QString logged = halvi::test::mainLog().mid(logFrom);
         QVERIFY2(logged.contains(QStringLiteral("the engine did not keep the skin blue")), qPrintable(logged));
 
@@ -806,6 +809,8 @@ private slots:
         QVERIFY(page->click(QStringLiteral("#skin2")));
         QTRY_COMPARE(GetResourceManager()->theme()->skinName(), QStringLiteral("blue"));
         QCOMPARE(client()->getSkin(), 2);
+        QCOMPARE(page->eval(QStringLiteral("document.querySelector('.skin.chosen').id")).toString(),
+            QStringLiteral("skin2"));
         QVERIFY(halvi::test::boxTexts().isEmpty());
     }
 

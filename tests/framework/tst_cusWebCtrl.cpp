@@ -28,6 +28,15 @@ const QString kProbePage = QStringLiteral("<html><head><script>"
                                           "function on_show_loading(state) { window.loading = state; }"
                                           "</script></head><body>%1</body></html>");
 
+// A page that keeps every call of its function "received" from its first script on, as "name|arg|arg".
+const QString kRecorderPage
+    = QStringLiteral("<html><head><script>"
+                     "var page = '%1'; var got = [];"
+                     "function received() {"
+                     "  got.push([page].concat(Array.prototype.slice.call(arguments)).join('|'));"
+                     "}"
+                     "</script></head><body>%1</body></html>");
+
 } // namespace
 
 class tst_cusWebCtrl : public QObject
@@ -38,6 +47,8 @@ private:
     WebresFixture m_pages;
     QUrl m_first;
     QUrl m_second;
+    QUrl m_recorder;
+    QUrl m_otherRecorder;
 
 private slots:
     void initTestCase()
@@ -46,6 +57,10 @@ private slots:
         m_first = m_pages.writePage(QStringLiteral("first.html"), kProbePage.arg(QStringLiteral("first")));
         m_second = m_pages.writePage(QStringLiteral("second.html"), kProbePage.arg(QStringLiteral("second")));
         QVERIFY(m_first.isValid() && m_second.isValid());
+        m_recorder = m_pages.writePage(QStringLiteral("recorder.html"), kRecorderPage.arg(QStringLiteral("one")));
+        m_otherRecorder
+            = m_pages.writePage(QStringLiteral("other-recorder.html"), kRecorderPage.arg(QStringLiteral("two")));
+        QVERIFY(m_recorder.isValid() && m_otherRecorder.isValid());
     }
 
     void objects_areAddedAgainOnEveryNewDocument()
@@ -217,6 +232,59 @@ private slots:
         QCOMPARE(page.view()->callPageFunction(QStringLiteral("received"), args).toString(), QStringLiteral("texts"));
         QCOMPARE(page.eval(QStringLiteral("window.got")).toStringList(), args);
         QCOMPARE(page.eval(QStringLiteral("typeof window.hit")).toString(), QStringLiteral("undefined"));
+    }
+
+    // Calls made while the page loads (a fresh view, or a page loaded again in place of itself) reach the page
+    // once it has loaded, in the order they were made, and never the document that was in the view before.
+    void callPageFunction_waitsForThePageToLoad_data()
+    {
+        QTest::addColumn<bool>("loadedBefore");
+        QTest::newRow("fresh view") << false;
+        QTest::newRow("page loaded again") << true;
+    }
+
+    void callPageFunction_waitsForThePageToLoad()
+    {
+        QFETCH(bool, loadedBefore);
+        PageHarness page;
+        if (loadedBefore)
+            QVERIFY(page.loadUrl(m_recorder));
+        const int finished = page.finishedCount();
+        page.view()->loadUrl(m_recorder, true);
+        QVERIFY(!page.view()->callPageFunction(QStringLiteral("received"), { QStringLiteral("a") }).isValid());
+        page.view()->callPageFunction(QStringLiteral("received"), { QStringLiteral("b"), QStringLiteral("c") });
+        page.view()->callPageFunction(QStringLiteral("received"), {});
+        QCOMPARE(page.view()->waitingCalls(), 3);
+        QTRY_VERIFY(page.finishedCount() > finished);
+        QCOMPARE(page.eval(QStringLiteral("got")).toStringList(),
+            (QStringList { QStringLiteral("one|a"), QStringLiteral("one|b|c"), QStringLiteral("one") }));
+        QCOMPARE(page.view()->waitingCalls(), 0);
+        // Once loaded, a call is made at once and answers the page's value.
+        page.view()->callPageFunction(QStringLiteral("received"), { QStringLiteral("d") });
+        QCOMPARE(page.eval(QStringLiteral("got.length")).toInt(), 4);
+    }
+
+    // Calls still waiting when another page is asked for were meant for the page that never showed: the other
+    // page does not get them, and the main log says how many went. Calls made after the new request wait for
+    // the new page.
+    void callPageFunction_waitingCallsGoWithAnotherPage()
+    {
+        QVERIFY(CLogManager::Init(QString()));
+        const int from = halvi::test::mainLog().size();
+        PageHarness page;
+        page.view()->loadUrl(m_recorder);
+        page.view()->callPageFunction(QStringLiteral("received"), { QStringLiteral("meant for one") });
+        page.view()->callPageFunction(QStringLiteral("received"), { QStringLiteral("also for one") });
+        page.view()->loadUrl(m_otherRecorder);
+        QCOMPARE(page.view()->waitingCalls(), 0);
+        QVERIFY(page.waitLoaded());
+        QCOMPARE(page.eval(QStringLiteral("got")).toStringList(), QStringList());
+        QTRY_VERIFY(halvi::test::mainLog().mid(from).contains(QStringLiteral("2 page calls dropped")));
+
+        page.view()->loadUrl(m_recorder);
+        page.view()->callPageFunction(QStringLiteral("received"), { QStringLiteral("for one") });
+        QVERIFY(page.waitLoaded());
+        QTRY_COMPARE(page.eval(QStringLiteral("got")).toStringList(), QStringList { QStringLiteral("one|for one") });
     }
 
     void callPageFunction_isLoggedInDebugModeAsWritten()

@@ -15,10 +15,12 @@
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
 #include "room/roomWidget.h"
+#include "zelui/UIRichEdit.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <memory>
@@ -232,6 +234,46 @@ private slots:
         QCOMPARE(shownPanes(), QList<int> { pane });
     }
 
+    // An edit of the notice in progress outlives the card coming to the front, whether the user turned to it or
+    // a speaker brought it: back on the notice, the editor holds what was typed, and saving sends that.
+    void noticeEditOutlivesTheCard_data()
+    {
+        QTest::addColumn<bool>("bySpeaker");
+        QTest::newRow("user turns to the card") << false;
+        QTest::newRow("a speaker brings the card") << true;
+    }
+
+    void noticeEditOutlivesTheCard()
+    {
+        QFETCH(bool, bySpeaker);
+        QVERIFY(enterZone(kCards));
+        QCOMPARE(room().rightPaneMode(), 1);
+        UIRichEdit *box = room().widgets().notice_inputBox;
+        QVERIFY(m_notice->click(QStringLiteral("#edit")));
+        QTRY_VERIFY(shown(box));
+        QCOMPARE(box->text(), QStringLiteral("One song each, then pass the microphone."));
+        QTest::keyClick(box->get_editctrl(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box->get_editctrl(), QStringLiteral("Two songs each tonight."));
+
+        if (bySpeaker)
+            deliver(zelsim::micQueueNotice(QList<uint64_t> { kSofia }));
+        else
+            room().notice_areainfo_switch(0);
+        QVERIFY(shown(room().widgets().micardview));
+        QVERIFY(!shown(box));
+
+        room().notice_areainfo_switch(1);
+        QVERIFY(shown(box));
+        QCOMPARE(box->text(), QStringLiteral("Two songs each tonight."));
+        QCOMPARE(m_notice->eval(QStringLiteral("document.getElementById('save').style.display")).toString(),
+            QStringLiteral("inline"));
+        QVERIFY(m_notice->click(QStringLiteral("#save")));
+        QVERIFY(EngineFixture::waitIdle());
+        const QStringList saved = EngineFixture::calls(QStringLiteral("saveNoticeInfo"));
+        QCOMPARE(saved.size(), 1);
+        QVERIFY2(saved.first().contains(QStringLiteral("Two songs each tonight.")), qPrintable(saved.first()));
+    }
+
     // Entering a group whose queue has a carded user at its head shows her card: name, place and pictures.
     void theWorldsQueueOnEntry()
     {
@@ -246,6 +288,22 @@ private slots:
                                                " function (i) { return i.complete && i.naturalWidth > 0; }).length"))
                          .toInt(),
             2);
+    }
+
+    // A user waiting at the head of the queue has no time on the card, not even its caption; the speaker's
+    // first count brings both.
+    void waitingUserHasNoTimeCaption()
+    {
+        QVERIFY(enterZone(kQueued));
+        QTRY_COMPARE(m_card->text(QStringLiteral("#nick")), QStringLiteral("Sofia"));
+        QVERIFY(m_card->isShown(QStringLiteral("#card-user")));
+        const QString rendered
+            = m_card->eval(QStringLiteral("document.getElementById('card-user').innerText")).toString();
+        QVERIFY2(!rendered.contains(QStringLiteral("Time")), qPrintable(rendered));
+        room().onMicTimeLeft(59);
+        const QString counted
+            = m_card->eval(QStringLiteral("document.getElementById('card-user').innerText")).toString();
+        QVERIFY2(counted.contains(QStringLiteral("Time 59")), qPrintable(counted));
     }
 
     // The speaker's seconds reach the card in mic-card groups only; the mic band shows them everywhere.

@@ -119,6 +119,28 @@ private slots:
         QCOMPARE(chatTipLines(*m_chat).count(QStringLiteral("Mind the step")), 1);
     }
 
+    // The zone's group list comes after the group entry: the entry text and the welcome line it found on the
+    // page are still shown once the entry is complete.
+    void entryLinesStayShown()
+    {
+        const QString shown = m_chat->text(QStringLiteral("#messages"));
+        QVERIFY2(shown.contains(QStringLiteral("Mind the step")), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("Welcome to Lobby.")), qPrintable(shown));
+    }
+
+    // A zone entered from inside another (a link): the lines of the room before go, the new room's entry text
+    // and welcome line stay.
+    void nextZoneEntryClearsTheRoomBefore()
+    {
+        room().Chat_AppendText(QStringLiteral("Line of the room before"), 1);
+        QTRY_VERIFY(m_chat->text(QStringLiteral("#messages")).contains(QStringLiteral("Line of the room before")));
+        QVERIFY(enterZone());
+        const QString shown = m_chat->text(QStringLiteral("#messages"));
+        QVERIFY2(!shown.contains(QStringLiteral("Line of the room before")), qPrintable(shown));
+        QCOMPARE(shown.count(QStringLiteral("Mind the step")), 1);
+        QCOMPARE(shown.count(QStringLiteral("Welcome to Lobby.")), 1);
+    }
+
     // An entry from a jump shows no welcome line, and the mark is cleared after it.
     void jumpEntryHasNoWelcome()
     {
