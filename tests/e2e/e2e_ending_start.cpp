@@ -3,12 +3,16 @@
 // shows its window. The simulated engine holds the ending client in its release of the engine for as long as the
 // test needs.
 #include "E2eSession.h"
+#include "E2eWait.h"
+#include "XTool.h"
 #include "support/TestMain.h"
 
 #include <QFile>
 #include <QProcess>
 
 using halvi::test::E2eSession;
+using halvi::test::E2eWait;
+using halvi::test::XTool;
 
 namespace {
 
@@ -44,23 +48,24 @@ private slots:
         QVERIFY(first);
 
         // The user closes the login window; the client ends and stays in its release of the engine.
-        QCOMPARE(E2eSession::xtool({ QStringLiteral("close"), E2eSession::pidOf(*first) }), 0);
-        E2E_WAIT(m_session->callLogLines().contains(QStringLiteral("release held")), kWaitMs);
+        QCOMPARE(XTool::xtool({ QStringLiteral("close"), XTool::pidOf(*first) }), 0);
+        E2E_WAIT(m_session->logs().callLogLines().contains(QStringLiteral("release held")), kWaitMs);
         QCOMPARE(first->state(), QProcess::Running);
 
         m_session->sandbox().setEnvironmentVariable(QStringLiteral("HALVI_SIM_RELEASE_HOLD"), QString());
         auto second
             = m_session->startUntilShown({ QStringLiteral("-entranceApp") }, QStringLiteral("second"), kLoginShown);
-        QVERIFY2(second, qPrintable(m_session->logMessages(QStringLiteral("second")).join(QLatin1Char('\n'))));
-        QVERIFY(!m_session->logMessages(QStringLiteral("second"))
+        QVERIFY2(second, qPrintable(m_session->logs().logMessages(QStringLiteral("second")).join(QLatin1Char('\n'))));
+        QVERIFY(!m_session->logs()
+                     .logMessages(QStringLiteral("second"))
                      .contains(QStringLiteral("bRelogin=0, bNeverStartApp=1.")));
-        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_ending_start.png")));
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_ending_start.png")));
 
         // The first client ends as it would have; the second goes on.
         QVERIFY(QFile::remove(hold));
         QVERIFY2(first->waitForFinished(kWaitMs), "the ending client did not end");
         QCOMPARE(first->exitCode(), 0);
-        const QStringList firstLog = m_session->logMessages(QStringLiteral("first"));
+        const QStringList firstLog = m_session->logs().logMessages(QStringLiteral("first"));
         QCOMPARE(firstLog.value(firstLog.size() - 1), kEndLine);
         QCOMPARE(second->state(), QProcess::Running);
     }

@@ -3,6 +3,8 @@
 // menu's Exit does, without a question: exit code 0, its main log finished, its run recorded as a normal exit in
 // Tarvo.ini, and the live-video host program it started told to quit. The host program alone ends the same way.
 #include "E2eSession.h"
+#include "E2eWait.h"
+#include "ProcessTree.h"
 #include "support/TestMain.h"
 
 #include <QFile>
@@ -12,6 +14,8 @@
 #include <cstring>
 
 using halvi::test::E2eSession;
+using halvi::test::E2eWait;
+using halvi::test::ProcessTree;
 
 namespace {
 
@@ -53,10 +57,11 @@ class e2e_signals : public QObject
         if (!client)
             return nullptr;
         const qint64 pid = client->processId();
-        if (!E2eSession::waitUntil(
-                [&] { return E2eSession::hostsOf(pid).size() == 1 && m_session->logHas(log, kHostBeat); }, kWaitMs))
+        if (!E2eWait::waitUntil(
+                [&] { return ProcessTree::hostsOf(pid).size() == 1 && m_session->logs().logHas(log, kHostBeat); },
+                kWaitMs))
             return nullptr;
-        *host = E2eSession::hostsOf(pid).firstKey();
+        *host = ProcessTree::hostsOf(pid).firstKey();
         return client;
     }
 
@@ -105,15 +110,15 @@ private slots:
         QVERIFY2(client->waitForFinished(kWaitMs), "the client did not end");
         QCOMPARE(client->exitStatus(), QProcess::NormalExit);
         QCOMPARE(client->exitCode(), 0);
-        const QStringList messages = m_session->logMessages(log);
+        const QStringList messages = m_session->logs().logMessages(log);
         QVERIFY(messages.contains(QStringLiteral("quit on signal %1.").arg(number)));
         QVERIFY(messages.contains(kFinishLine));
         QCOMPARE(messages.value(messages.size() - 1), kEndLine);
         QCOMPARE(m_session->sandbox().exitResult(), QStringLiteral("1"));
         if (stage == Stage::LiveRoom) {
             E2E_WAIT(processGone(host), kWaitMs);
-            QVERIFY2(m_session->hostLog(log).contains(QStringLiteral("gameshow quitcode=0")),
-                qPrintable(m_session->hostLog(log)));
+            QVERIFY2(m_session->logs().hostLog(log).contains(QStringLiteral("gameshow quitcode=0")),
+                qPrintable(m_session->logs().hostLog(log)));
         }
     }
 
@@ -125,8 +130,8 @@ private slots:
         std::unique_ptr<QProcess> client = enterLiveRoom(log, &host);
         QVERIFY(client);
         QCOMPARE(::kill(pid_t(host), SIGTERM), 0);
-        E2E_WAIT(m_session->hostLog(log).contains(QStringLiteral("gameshow quitcode=0")), kWaitMs);
-        QVERIFY(m_session->hostLog(log).contains(QStringLiteral("quit on signal 15")));
+        E2E_WAIT(m_session->logs().hostLog(log).contains(QStringLiteral("gameshow quitcode=0")), kWaitMs);
+        QVERIFY(m_session->logs().hostLog(log).contains(QStringLiteral("quit on signal 15")));
         E2E_WAIT(processGone(host), kWaitMs);
     }
 };
