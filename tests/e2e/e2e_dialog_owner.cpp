@@ -282,13 +282,13 @@ private slots:
         QVERIFY(E2eSession::click(dialog, kApply));
         E2E_WAIT(E2eSession::boxShown(pid), kWaitMs);
 
-        // A point of the main window that neither the dialog nor the box covers.
+        // A point of the main window that neither the dialog nor the box covers, where nothing reacts to a click:
+        // the hall's empty space below the rooms first.
         const QRect main = E2eSession::windowRect(pid);
         const QRect covered = E2eSession::windowRect(dialog).united(E2eSession::boxRect(pid)).adjusted(-8, -8, 8, 8);
         QVERIFY(main.isValid() && covered.isValid());
         QPoint beside;
-        for (const QPoint &at : { main.topLeft() + QPoint(40, 60), main.bottomLeft() + QPoint(40, -40),
-                 main.topRight() + QPoint(-40, 60), main.bottomRight() + QPoint(-40, -40) }) {
+        for (const QPoint &at : { main.bottomLeft() + QPoint(40, -40), main.bottomRight() + QPoint(-300, -40) }) {
             if (!covered.contains(at)) {
                 beside = at;
                 break;
