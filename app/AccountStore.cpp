@@ -70,13 +70,20 @@ std::string readPassword(const std::string &stored)
     return stored;
 }
 
-// A password is never written in the clear: when it cannot be protected it is not saved at all.
-std::string writePassword(const std::string &password)
+// A password is never written in the clear: when it cannot be protected it is not saved at all, its account is
+// kept without it, and the main log says why.
+std::string writePassword(const std::string &account, const std::string &password, bool &kept)
 {
     if (password.empty())
         return std::string();
-    const auto protectedBytes = UserDataProtector().protect(QByteArray::fromStdString(password));
-    return protectedBytes ? encodeBase64(*protectedBytes) : std::string();
+    QString why;
+    const auto protectedBytes = UserDataProtector().protect(QByteArray::fromStdString(password), &why);
+    if (protectedBytes)
+        return encodeBase64(*protectedBytes);
+    CLogManager::Log_Main_Append(
+        0, u"The password of %s is not saved: it cannot be protected, %s", QString::fromStdString(account), why);
+    kept = false;
+    return std::string();
 }
 
 std::string stringMember(const rapidjson::Value &object, const char *name)
@@ -185,6 +192,7 @@ bool AccountStore::Save(const std::string &account, const std::string &password,
         m_entries.push_back({ account, password });
 
     // Members are written in alphabetical order of their keys.
+    bool passwordsKept = true;
     rapidjson::StringBuffer buffer;
     rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
     writer.StartObject();
@@ -195,7 +203,7 @@ bool AccountStore::Save(const std::string &account, const std::string &password,
         writer.Key("account");
         writer.String(entry.account);
         writer.Key("password");
-        writer.String(writePassword(entry.password));
+        writer.String(writePassword(entry.account, entry.password, passwordsKept));
         writer.EndObject();
     }
     writer.EndArray();
@@ -206,7 +214,8 @@ bool AccountStore::Save(const std::string &account, const std::string &password,
     writer.EndObject();
     writer.EndObject();
 
-    return writeOwnerOnly(listPath(), QByteArray(buffer.GetString(), int(buffer.GetSize())));
+    const bool written = writeOwnerOnly(listPath(), QByteArray(buffer.GetString(), int(buffer.GetSize())));
+    return written && passwordsKept;
 }
 
 bool AccountStore::add(const std::string &account, const std::string &password)

@@ -23,14 +23,17 @@ public:
 
     // Fills the list from the file; false, with the list unchanged, when the file cannot be opened.
     bool Load();
-    // Appends (account, password) first when the account is not empty, then writes the whole list.
+    // Appends (account, password) first when the account is not empty, then writes the whole list. False when the
+    // list could not be written (the list on disk stays as it was) or a password could not be protected (its
+    // account is written without it); the main log says which and why.
     bool Save(const std::string &account, const std::string &password, const std::string &version);
     const std::vector<AccountEntry> &entries() const { return m_entries; }
 
     static std::vector<std::string> GetAccounts();
     static std::string GetPassword(const std::string &account);
     // Put the account last in the list, with no saved password or with the one given; false, with the list on
-    // disk as it was, when the list could not be written.
+    // disk as it was, when the list could not be written, and false too when a password could not be protected
+    // and was left out.
     static bool AddAccount(const std::string &account);
     static bool AddAccountPwd(const std::string &account, const std::string &password);
     static bool HasPassword(const std::string &account);

@@ -34,6 +34,10 @@ void registerDialogWindowFactories(wndManager &registry)
     registry.setReplacingFactory(registry.createUserinfoWnd, Showing::Hidden);
     registry.setReplacingFactory(registry.showTrymicoWnd, Showing::Shown);
     registry.setReactivatingFactory(registry.showChangeimgWnd, Showing::Shown, &changeimgWidget::isOpenedFor);
-    registry.createClothesWnd.setFactory([] { return new changeClothesWidget; });
+    registry.createClothesWnd.setFactory([&registry] {
+        auto *window = new changeClothesWidget;
+        registry.giveOwner(window);
+        return window;
+    });
     // clang-format on
 }

@@ -124,6 +124,18 @@ void wndManager::applyShowing(SelfWnd *window, Showing showing)
     }
 }
 
+void wndManager::giveOwner(SelfWnd *window) const
+{
+    QWidget *main = mainWidget();
+    QWidget *login = getWnd(createLoginWnd.name());
+    if (!window || window == main || window == login)
+        return;
+    if (main && main->isVisible())
+        window->setOwner(main);
+    else if (login && login->isVisible())
+        window->setOwner(login);
+}
+
 int wndManager::broadcastServerMsg(uint code, DataHead *data)
 {
     // A handler may open, replace or remove windows (a message box runs a nested event loop), so the walk
@@ -147,7 +159,8 @@ void wndManager::forwardImageData(uint unused1, uint unused2, const uchar *data,
     if (auto *main = qobject_cast<SelfWnd *>(mainWidget()))
         main->onImageData(unused1, unused2, data, size, width, height);
     // The account dialog's camera preview paints the same frames while it is open.
-    if (auto *account = qobject_cast<SelfWnd *>(getWnd(QStringLiteral("userinfoWidget"))); account && account->isVisible())
+    if (auto *account = qobject_cast<SelfWnd *>(getWnd(QStringLiteral("userinfoWidget")));
+        account && account->isVisible())
         account->onImageData(unused1, unused2, data, size, width, height);
 }
 

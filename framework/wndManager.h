@@ -177,6 +177,7 @@ public:
         retireWnd(name);
         auto *window = new Window(std::forward<Args>(args)..., nullptr);
         registerWnd(name, window);
+        giveOwner(window);
         applyShowing(window, showing);
         return window;
     }
@@ -219,6 +220,10 @@ public:
     }
 
     static void applyShowing(SelfWnd *window, Showing showing);
+    // A dialog belongs to the window on the screen, the main window or before it the login window, and stays
+    // above it (QWnd::setOwner); the main and the login window, and a dialog opened while neither is shown,
+    // belong to none.
+    void giveOwner(SelfWnd *window) const;
     // Takes the window of the name out of the registry, hides it and deletes it once control is back in the
     // event loop: the call that replaces it may run inside one of its own slots.
     void retireWnd(const QString &name);

@@ -57,22 +57,40 @@ bool readKeyFile(const QByteArray &path, unsigned char *key)
 
 // Writes a new random key to a private temporary file and links it into place, so a second process starting
 // at the same moment either wins the link or reads the complete key of the first, never half a file.
-bool createKeyFile(const QString &path)
+// The reason of the last failed system call, for the caller's log.
+QString systemReason()
 {
-    if (!PrivateFolder::make(QFileInfo(path).absolutePath()))
+    return QString::fromLocal8Bit(strerror(errno));
+}
+
+bool createKeyFile(const QString &path, QString &why)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!PrivateFolder::make(folder)) {
+        why = QStringLiteral("the folder %1 cannot be made").arg(folder);
         return false;
+    }
     KeyBuffer key;
-    if (RAND_bytes(key.data(), UserDataProtector::KeySize) != 1)
+    if (RAND_bytes(key.data(), UserDataProtector::KeySize) != 1) {
+        why = QStringLiteral("no random key could be drawn");
         return false;
+    }
     QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
     const int fd = mkstemp(temporary.data()); // mode 0600
-    if (fd < 0)
+    if (fd < 0) {
+        why = QStringLiteral("no file can be made in %1: %2").arg(folder, systemReason());
         return false;
+    }
     fchmod(fd, S_IRUSR | S_IWUSR);
     bool ok = write(fd, key.data(), UserDataProtector::KeySize) == UserDataProtector::KeySize && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
-    if (ok)
+    if (!ok)
+        why = QStringLiteral("the key could not be written in %1: %2").arg(folder, systemReason());
+    if (ok) {
         ok = link(temporary.constData(), QFile::encodeName(path).constData()) == 0 || errno == EEXIST;
+        if (!ok)
+            why = QStringLiteral("%1 could not be made: %2").arg(path, systemReason());
+    }
     unlink(temporary.constData());
     return ok;
 }
@@ -89,23 +107,36 @@ QString UserDataProtector::defaultKeyPath()
         + QStringLiteral("/Tarvo/userdata.key");
 }
 
-bool UserDataProtector::loadKey(unsigned char *key, bool create) const
+bool UserDataProtector::loadKey(unsigned char *key, bool create, QString &why) const
 {
     const QByteArray path = QFile::encodeName(m_keyPath);
     if (readKeyFile(path, key))
         return true;
     // A key file that exists but cannot be read is left alone: replacing it would lose every value protected
     // under it.
-    if (!create || QFileInfo::exists(m_keyPath) || QFileInfo(m_keyPath).isSymLink())
+    if (!create || QFileInfo::exists(m_keyPath) || QFileInfo(m_keyPath).isSymLink()) {
+        why = QStringLiteral("the key file %1 is there but cannot be read").arg(m_keyPath);
         return false;
-    return createKeyFile(m_keyPath) && readKeyFile(path, key);
+    }
+    if (!createKeyFile(m_keyPath, why))
+        return false;
+    if (readKeyFile(path, key))
+        return true;
+    why = QStringLiteral("the key file %1 cannot be read").arg(m_keyPath);
+    return false;
 }
 
-std::optional<QByteArray> UserDataProtector::protect(const QByteArray &plain) const
+std::optional<QByteArray> UserDataProtector::protect(const QByteArray &plain, QString *why) const
 {
-    KeyBuffer key;
-    if (!loadKey(key.data(), true))
+    QString reason;
+    const auto fail = [&](const QString &what) {
+        if (why)
+            *why = what;
         return std::nullopt;
+    };
+    KeyBuffer key;
+    if (!loadKey(key.data(), true, reason))
+        return fail(reason);
 
     QByteArray out(1 + NonceSize + plain.size() + TagSize, Qt::Uninitialized);
     auto *bytes = reinterpret_cast<unsigned char *>(out.data());
@@ -114,7 +145,7 @@ std::optional<QByteArray> UserDataProtector::protect(const QByteArray &plain) co
     unsigned char *cipherText = nonce + NonceSize;
     unsigned char *tag = cipherText + plain.size();
     if (RAND_bytes(nonce, NonceSize) != 1)
-        return std::nullopt;
+        return fail(QStringLiteral("the cipher failed"));
 
     CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     int length = 0;
@@ -122,18 +153,18 @@ std::optional<QByteArray> UserDataProtector::protect(const QByteArray &plain) co
         || EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, NonceSize, nullptr) != 1
         || EVP_EncryptInit_ex(context.get(), nullptr, nullptr, key.data(), nonce) != 1
         || EVP_EncryptUpdate(context.get(), nullptr, &length, bytes, 1) != 1) // the version byte is authenticated
-        return std::nullopt;
+        return fail(QStringLiteral("the cipher failed"));
     int written = 0;
     if (!plain.isEmpty()) {
         if (EVP_EncryptUpdate(context.get(), cipherText, &length,
                 reinterpret_cast<const unsigned char *>(plain.constData()), plain.size())
             != 1)
-            return std::nullopt;
+            return fail(QStringLiteral("the cipher failed"));
         written = length;
     }
     if (EVP_EncryptFinal_ex(context.get(), cipherText + written, &length) != 1 || written + length != plain.size()
         || EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, TagSize, tag) != 1)
-        return std::nullopt;
+        return fail(QStringLiteral("the cipher failed"));
     return out;
 }
 
@@ -142,7 +173,8 @@ std::optional<QByteArray> UserDataProtector::unprotect(const QByteArray &data) c
     if (data.size() < 1 + NonceSize + TagSize || data.at(0) != FormatVersion)
         return std::nullopt;
     KeyBuffer key;
-    if (!loadKey(key.data(), false))
+    QString unused;
+    if (!loadKey(key.data(), false, unused))
         return std::nullopt;
 
     const auto *bytes = reinterpret_cast<const unsigned char *>(data.constData());

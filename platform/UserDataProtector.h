@@ -27,15 +27,16 @@ public:
     QString keyPath() const { return m_keyPath; }
 
     // The protected form of the bytes; creates the key file (and its folder) on first use. None when no key can
-    // be read or created, or when the cipher fails.
-    std::optional<QByteArray> protect(const QByteArray &plain) const;
+    // be read or created, or when the cipher fails, with the reason in why when given.
+    std::optional<QByteArray> protect(const QByteArray &plain, QString *why = nullptr) const;
     // The original bytes; none when the value is not in the format above, was changed in any byte, or was
     // protected under another key, and when there is no key file (none is created).
     std::optional<QByteArray> unprotect(const QByteArray &data) const;
 
 private:
-    // Reads the 32-byte key into the buffer; creates it first when asked to and the file does not exist.
-    bool loadKey(unsigned char *key, bool create) const;
+    // Reads the 32-byte key into the buffer; creates it first when asked to and the file does not exist. False,
+    // with the reason in why, when there is no key.
+    bool loadKey(unsigned char *key, bool create, QString &why) const;
 
     QString m_keyPath;
 };

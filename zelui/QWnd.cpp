@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleOption>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -244,11 +245,23 @@ int QWnd::edgeAt(const QPoint &pos) const
     return edge;
 }
 
+void QWnd::setOwner(QWidget *owner)
+{
+    m_owner = owner ? owner->window() : nullptr;
+    // The window system keeps only dialogs (and the like) over another window.
+    const Qt::WindowType type = windowType();
+    if (m_owner && (type == Qt::Widget || type == Qt::Window))
+        setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+}
+
 bool QWnd::event(QEvent *e)
 {
     // A hidden window gets its resize events only when shown, so the title bar is placed again then.
     if (e->type() == QEvent::DynamicPropertyChange || e->type() == QEvent::Show)
         layoutTitle();
+    // The show event comes before the window is mapped, when the window system reads whom it belongs to.
+    if (e->type() == QEvent::Show && m_owner && windowHandle())
+        windowHandle()->setTransientParent(m_owner->windowHandle());
     return QDialog::event(e);
 }
 

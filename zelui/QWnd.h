@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 
 class QLabel;
@@ -31,6 +32,11 @@ public:
     // Creates the title bar (once) and shows the buttons the current window flags ask for. Call it after
     // setting the window flags.
     void build();
+    // The window this one belongs to, as a dialog belongs to the window it was opened from: the window manager
+    // keeps this one above it (a transient window of it) without the two being parent and child, so neither one's
+    // life depends on the other's. A plain window becomes a dialog; call it before the window is shown.
+    void setOwner(QWidget *owner);
+    QWidget *owner() const { return m_owner; }
     // Applies the style sheet in the file (UTF-8). False, and nothing changes, when it cannot be read.
     bool initQss(const QString &path);
 
@@ -79,6 +85,7 @@ private:
     int edgeAt(const QPoint &pos) const;
     bool resizable() const;
 
+    QPointer<QWidget> m_owner;
     QWidget *m_title = nullptr;
     QLabel *m_icon = nullptr;
     QLabel *m_captionLabel = nullptr;

@@ -87,9 +87,17 @@ void logicLogin::saveSignedInAccount(bool savePassword)
         kept = savePassword ? saveAccountPwd() : saveAccount();
     }
     // A list that was not written keeps what it held: a password the user asked to forget would still be filled
-    // in at the next start, a new one would be missing. The sign-in goes on; the user is told.
-    if (!kept)
-        SettingsNotKept::report(m_window, QStringLiteral("the remembered account and its password"));
+    // in at the next start, a new one would be missing. The sign-in goes on; the user is told once the main window
+    // is there (tellAccountNotKept), since this window goes soon after.
+    m_accountNotKept = !kept;
+}
+
+void logicLogin::tellAccountNotKept(QWidget *over)
+{
+    if (!m_accountNotKept)
+        return;
+    m_accountNotKept = false;
+    SettingsNotKept::report(over, QStringLiteral("the remembered account and its password"));
 }
 
 bool logicLogin::saveAccountPwd()

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class QWidget;
 class loginWidget;
 
 // The page object of the login page, "login": the remembered accounts, the stored options and the manual
@@ -34,9 +35,12 @@ public:
 
     // Remembers the account after a gate login; nothing for an empty account. With savePassword the
     // password of the login is stored with it, otherwise a stored one is forgotten. A single-sign-on login
-    // has no password, so it keeps whatever the account has stored. When the list cannot be written the user is
-    // told over the login window that the change was not kept.
+    // has no password, so it keeps whatever the account has stored. When the list cannot be written, or the
+    // password could not be kept with it, tellAccountNotKept tells the user.
     void saveSignedInAccount(bool savePassword);
+    // Tells the user over the window, once, that the last saveSignedInAccount did not keep the account or its
+    // password; nothing when it did.
+    void tellAccountNotKept(QWidget *over);
     // The account with the login's password; false when the list could not be written.
     bool saveAccountPwd();
     // The account alone, a password stored for it forgotten; false when the list could not be written.
@@ -68,4 +72,5 @@ private:
     QString m_password;
     QString m_account;
     bool m_sso = false;
+    bool m_accountNotKept = false;
 };

@@ -415,14 +415,17 @@ void loginWidget::handOver()
     if (!registry->mainWidget())
         registry->createMainWnd();
     auto *main = qobject_cast<mainframe *>(registry->mainWidget());
-    if (!main)
-        return;
-    main->loadHallInfo();
-    main->show();
-    if (main->isVisible())
-        activateWnd(main);
-    else if (main->open_mainwnd())
-        forceForegroundWnd(main);
+    if (main) {
+        main->loadHallInfo();
+        main->show();
+        if (main->isVisible())
+            activateWnd(main);
+        else if (main->open_mainwnd())
+            forceForegroundWnd(main);
+    }
+    // Over the main window, shown after it: this window is hidden now and deleted soon, and a box it owned would
+    // go with it unseen.
+    m_logic.tellAccountNotKept(main);
 }
 
 void loginWidget::loginTimedOut()

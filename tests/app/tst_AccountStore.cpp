@@ -1,3 +1,4 @@
+#include "support/BlockedKeyFolder.h"
 #include "support/FileSizeLimit.h"
 #include "support/FolderEvents.h"
 #include "support/MainLog.h"
@@ -246,6 +247,42 @@ private slots:
         }
         QCOMPARE(readBytes(list), before);
         QCOMPARE(AccountStore::GetAccounts(), Accounts { "kept" });
+    }
+
+    // A password that cannot be protected is not saved: the key file cannot be made (before the case below, which
+    // leaves the main log unwritable for the rest of the run). The account is remembered
+    // without it in the list's usual form, the save says that not all was kept, and the main log says why.
+    void aPasswordThatCannotBeProtectedIsNotKept_data()
+    {
+        using Blocked = halvi::test::BlockedKeyFolder;
+        QTest::addColumn<Blocked::Way>("way");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a file where the key's folder should be")
+            << Blocked::Way::FileForFolder << "the folder " + Blocked::folder() + " cannot be made";
+        QTest::newRow("a link to nowhere at the key's name")
+            << Blocked::Way::LinkToNowhere << "the key file " + Blocked::keyPath() + " is there but cannot be read";
+    }
+    void aPasswordThatCannotBeProtectedIsNotKept()
+    {
+        using Blocked = halvi::test::BlockedKeyFolder;
+        QFETCH(Blocked::Way, way);
+        QFETCH(QString, reason);
+        const Blocked blocked(way);
+        QVERIFY(blocked.isValid());
+        const int from = halvi::test::mainLog().size();
+
+        QVERIFY(!AccountStore::AddAccountPwd("demo", "demo123"));
+
+        const QString logged = halvi::test::mainLog().mid(from);
+        QVERIFY2(logged.contains("The password of demo is not saved: it cannot be protected, " + reason),
+            qPrintable(logged));
+        QCOMPARE(AccountStore::GetAccounts(), Accounts { "demo" });
+        QVERIFY(!AccountStore::HasPassword("demo"));
+        const QJsonArray list = listFile().value("userlist").toArray();
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.at(0).toObject().value("password"), QJsonValue(QString()));
+        // With no password to protect, the same account is kept whole.
+        QVERIFY(AccountStore::AddAccount("demo"));
     }
 
     // A disk that fills while the list is written, made real by a limit on the size of the files this process

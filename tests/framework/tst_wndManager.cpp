@@ -13,6 +13,7 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <QWindow>
 #include <QtTest>
 
 #include <functional>
@@ -396,6 +397,52 @@ private slots:
         // The title the task bar shows is the program's name from the string bundle.
         QCOMPARE(window->windowTitle() == QLatin1String("Halvi"), titled);
         QVERIFY(!window->parentWidget());
+    }
+
+    // A dialog belongs to the window on the screen, the main window or before it the login window: the window
+    // manager keeps it above that one (a dialog, transient for it). It is no child of it, and outlives it.
+    void aDialogBelongsToTheWindowOnTheScreen_data()
+    {
+        QTest::addColumn<bool>("mainShown");
+        QTest::addColumn<bool>("loginShown");
+        QTest::addColumn<QString>("owner");
+        QTest::newRow("main window shown") << true << false << "MainWidget";
+        // At the hand-over both are shown for a moment; the login window goes soon after.
+        QTest::newRow("main and login window shown") << true << true << "MainWidget";
+        QTest::newRow("login window shown") << false << true << "loginWidget";
+        QTest::newRow("neither shown") << false << false << QString();
+    }
+    void aDialogBelongsToTheWindowOnTheScreen()
+    {
+        QFETCH(bool, mainShown);
+        QFETCH(bool, loginShown);
+        QFETCH(QString, owner);
+        using Showing = wndManager::Showing;
+        auto *main = registry()->replaceWnd<TestMainWindow>(
+            QStringLiteral("MainWidget"), mainShown ? Showing::Shown : Showing::Hidden);
+        auto *login = registry()->replaceWnd<TestWindow>(
+            QStringLiteral("loginWidget"), loginShown ? Showing::Shown : Showing::Hidden, QStringLiteral("l"), 0, 0);
+        auto *dialog = registry()->replaceWnd<TestWindow>(
+            QStringLiteral("userinfoWidget"), Showing::Shown, QStringLiteral("d"), 0, 0);
+
+        QVERIFY(dialog->windowHandle());
+        QWidget *expected = registry()->getWnd(owner);
+        QCOMPARE(dialog->windowHandle()->transientParent(), expected ? expected->windowHandle() : nullptr);
+        if (expected)
+            QCOMPARE(dialog->windowHandle()->type(), Qt::Dialog);
+        QVERIFY(!dialog->parentWidget());
+        // The main and the login window belong to none.
+        for (QWidget *own : { static_cast<QWidget *>(main), static_cast<QWidget *>(login) }) {
+            if (own->windowHandle())
+                QCOMPARE(own->windowHandle()->transientParent(), static_cast<QWindow *>(nullptr));
+        }
+
+        const QPointer<TestWindow> guard(dialog);
+        if (expected) {
+            registry()->removeWnd(owner, true);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(guard && guard->isVisible());
+        }
     }
 
     void reactivationOfAnOpenWindow()

@@ -25,6 +25,7 @@
 #include "shell/small/exittipWidget.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -99,8 +100,8 @@ private slots:
         QTest::newRow("a password to save") << false << true;
     }
 
-    // The sign-in goes on to the main window; the user is told over the login window that the change was not kept,
-    // and the list of accounts is as it was.
+    // The sign-in goes on to the main window; the user is told over it that the change was not kept, and the list
+    // of accounts is as it was. The login window goes soon after the main window came: the box stays.
     void aSignInWhoseAccountCannotBeKeptIsTold()
     {
         QFETCH(bool, savedBefore);
@@ -122,6 +123,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(
             halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("SETTINGS_NOT_SAVED")) }, kWait);
         QCOMPARE(readBytes(AccountStore::listPath()), before);
+
+        const QPointer<tipsWidget> box = halvi::test::openBoxes().value(0);
+        QVERIFY(box);
+        QCOMPARE(box->parentWidget(), static_cast<QWidget *>(mainWindow()));
+        QTRY_VERIFY_WITH_TIMEOUT(!registry()->getWnd(QStringLiteral("loginWidget")), kWait);
+        halvi::test::settleWindows();
+        QVERIFY(box && box->isVisible());
     }
 
     void aChoiceOnTheDiskThatIsFull_data()

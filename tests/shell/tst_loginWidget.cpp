@@ -3,6 +3,7 @@
 #include "LoginPage.h"
 #include "ShellTestMain.h"
 #include "support/AppTestMain.h"
+#include "support/BlockedKeyFolder.h"
 #include "support/BoxAnswerer.h"
 #include "support/EngineFixture.h"
 #include "support/MachinePace.h"
@@ -521,6 +522,24 @@ private slots:
         // The account moves to the end; its password is the new one, or none.
         QCOMPARE(AccountStore::GetAccounts(), (std::vector<std::string> { "guest", "demo" }));
         QCOMPARE(AccountStore::GetPassword("demo"), savePassword ? std::string("demo123") : std::string());
+    }
+
+    // "Save password" ticked while the key that protects saved passwords cannot be made: the account is remembered
+    // without the password, and the user is told over the main window that it was not kept.
+    void aPasswordThatCannotBeKeptIsTold()
+    {
+        const halvi::test::BlockedKeyFolder blocked(halvi::test::BlockedKeyFolder::Way::FileForFolder);
+        QVERIFY(blocked.isValid());
+        QVERIFY(openLogin());
+        m_page->eval(QStringLiteral("document.getElementById('savePwd').checked = true;"));
+        signIn(QStringLiteral("demo"), QStringLiteral("demo123"));
+        QTRY_VERIFY_WITH_TIMEOUT(mainWindow()->isVisible(), kWait);
+        tipsWidget *box = waitForBox(kWait);
+        QVERIFY(box);
+        QCOMPARE(boxText(box), GetString(QStringLiteral("SETTINGS_NOT_SAVED")));
+        QCOMPARE(box->parentWidget(), static_cast<QWidget *>(mainWindow()));
+        QCOMPARE(AccountStore::GetAccounts(), std::vector<std::string> { "demo" });
+        QVERIFY(!AccountStore::HasPassword("demo"));
     }
 
     void passwordsNeverReachTheLog()
