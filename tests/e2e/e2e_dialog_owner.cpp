@@ -3,6 +3,10 @@
 // login window, and stays there, answerable, once the login window is gone; the account dialog and the box it
 // opened stay above the main window when the user clicks the main window.
 #include "E2eSession.h"
+#include "E2eWait.h"
+#include "Journeys.h"
+#include "ScreenShots.h"
+#include "XTool.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -18,6 +22,10 @@
 #include <memory>
 
 using halvi::test::E2eSession;
+using halvi::test::E2eWait;
+using halvi::test::Journeys;
+using halvi::test::ScreenShots;
+using halvi::test::XTool;
 
 namespace {
 
@@ -113,7 +121,7 @@ public:
             reinterpret_cast<const char *>(&request));
         xcb_flush(m_connection);
         bool answered = false;
-        const bool inTime = E2eSession::waitUntil(
+        const bool inTime = E2eWait::waitUntil(
             [&] {
                 while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
                     if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
@@ -204,15 +212,14 @@ class e2e_dialog_owner : public QObject
     // failed.
     static bool typeBadDate(const QString &dialog)
     {
-        if (E2eSession::xtool({ QStringLiteral("focus"), dialog }) != 0
-            || !E2eSession::click(dialog, kBirthDateField.center())
-            || !E2eSession::press(dialog, QStringLiteral("End")))
+        if (XTool::xtool({ QStringLiteral("focus"), dialog }) != 0 || !XTool::click(dialog, kBirthDateField.center())
+            || !XTool::press(dialog, QStringLiteral("End")))
             return false;
         for (int i = 0; i < 12; ++i) {
-            if (!E2eSession::press(dialog, QStringLiteral("BackSpace")))
+            if (!XTool::press(dialog, QStringLiteral("BackSpace")))
                 return false;
         }
-        return E2eSession::xtool({ QStringLiteral("type"), dialog, QStringLiteral("abc") }) == 0;
+        return XTool::xtool({ QStringLiteral("type"), dialog, QStringLiteral("abc") }) == 0;
     }
 
 private slots:
@@ -233,7 +240,7 @@ private slots:
     void cleanup()
     {
         if (QTest::currentTestFailed())
-            (void)m_session->saveScreen(
+            (void)m_session->shots().saveScreen(
                 QStringLiteral("e2e_dialog_owner_failed_%1.png").arg(QLatin1String(QTest::currentTestFunction())));
         stopClient();
     }
@@ -251,21 +258,21 @@ private slots:
 
         m_client = m_session->enterHall(QStringLiteral("notkept"));
         QVERIFY(m_client);
-        const QString pid = E2eSession::pidOf(*m_client);
-        E2E_WAIT(m_session->logHas(QStringLiteral("notkept"), QStringLiteral("del login wnd(916).")), kWaitMs);
-        QVERIFY(m_session->logHas(QStringLiteral("notkept"),
+        const QString pid = XTool::pidOf(*m_client);
+        E2E_WAIT(m_session->logs().logHas(QStringLiteral("notkept"), QStringLiteral("del login wnd(916).")), kWaitMs);
+        QVERIFY(m_session->logs().logHas(QStringLiteral("notkept"),
             QStringLiteral("settings: the engine did not keep the remembered account and its password; the user is "
                            "told.")));
-        E2E_WAIT(E2eSession::boxShown(pid), kWaitMs);
+        E2E_WAIT(XTool::boxShown(pid), kWaitMs);
         QVERIFY(m_display->windowManagerCaughtUp());
 
         const QList<Stacked> stack = m_display->stackOf(pid.toLongLong());
         QVERIFY2(levelOf(stack, kBoxSize) > levelOf(stack), qPrintable(describe(stack)));
-        QVERIFY(E2eSession::viewableWindows(pid).contains(E2eSession::boxRect(pid)));
-        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_dialog_owner_not_kept.png")));
+        QVERIFY(XTool::viewableWindows(pid).contains(XTool::boxRect(pid)));
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_dialog_owner_not_kept.png")));
 
-        QVERIFY(m_display->click(E2eSession::boxRect(pid).topLeft() + kBoxOk));
-        E2E_WAIT(!E2eSession::boxShown(pid), kWaitMs);
+        QVERIFY(m_display->click(XTool::boxRect(pid).topLeft() + kBoxOk));
+        E2E_WAIT(!XTool::boxShown(pid), kWaitMs);
     }
 
     // The account dialog refuses a birth date in a box; the user clicks the main window beside them. The dialog
@@ -274,18 +281,18 @@ private slots:
     {
         m_client = m_session->enterHall(QStringLiteral("owner"));
         QVERIFY(m_client);
-        const QString pid = E2eSession::pidOf(*m_client);
+        const QString pid = XTool::pidOf(*m_client);
         const QString dialog = pid + kAccountSize;
-        QCOMPARE(E2eSession::openAccountDialog(pid), dialog);
-        E2E_WAIT(E2eSession::drawn(m_session->windowPart(dialog, kBirthDateField)), kWaitMs);
+        QCOMPARE(Journeys::openAccountDialog(pid), dialog);
+        E2E_WAIT(ScreenShots::drawn(m_session->shots().windowPart(dialog, kBirthDateField)), kWaitMs);
         QVERIFY(typeBadDate(dialog));
-        QVERIFY(E2eSession::click(dialog, kApply));
-        E2E_WAIT(E2eSession::boxShown(pid), kWaitMs);
+        QVERIFY(XTool::click(dialog, kApply));
+        E2E_WAIT(XTool::boxShown(pid), kWaitMs);
 
         // A point of the main window that neither the dialog nor the box covers, where nothing reacts to a click:
         // the hall's empty space below the rooms first.
-        const QRect main = E2eSession::windowRect(pid);
-        const QRect covered = E2eSession::windowRect(dialog).united(E2eSession::boxRect(pid)).adjusted(-8, -8, 8, 8);
+        const QRect main = XTool::windowRect(pid);
+        const QRect covered = XTool::windowRect(dialog).united(XTool::boxRect(pid)).adjusted(-8, -8, 8, 8);
         QVERIFY(main.isValid() && covered.isValid());
         QPoint beside;
         for (const QPoint &at : { main.bottomLeft() + QPoint(40, -40), main.bottomRight() + QPoint(-300, -40) }) {
@@ -302,9 +309,9 @@ private slots:
         const int mainLevel = levelOf(stack);
         QVERIFY2(levelOf(stack, QSize(564, 383)) > mainLevel, qPrintable(describe(stack)));
         QVERIFY2(levelOf(stack, kBoxSize) > mainLevel, qPrintable(describe(stack)));
-        QVERIFY(m_session->saveScreen(QStringLiteral("e2e_dialog_owner_clicked_main.png")));
-        QVERIFY(m_display->click(E2eSession::boxRect(pid).topLeft() + kBoxOk));
-        E2E_WAIT(!E2eSession::boxShown(pid), kWaitMs);
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_dialog_owner_clicked_main.png")));
+        QVERIFY(m_display->click(XTool::boxRect(pid).topLeft() + kBoxOk));
+        E2E_WAIT(!XTool::boxShown(pid), kWaitMs);
     }
 };
 
