@@ -1,6 +1,6 @@
 #include "framework/ImageGate.h"
 
-#include "platform/JpegDecoder.h"
+#include "framework/JpegDecoder.h"
 #include "platform/files/OutsideFile.h"
 
 #include <QFileDialog>

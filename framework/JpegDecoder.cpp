@@ -1,4 +1,4 @@
-#include "platform/JpegDecoder.h"
+#include "framework/JpegDecoder.h"
 
 #include <QIODevice>
 
