@@ -147,7 +147,8 @@ ImageGate::Verdict decodePart(const OpenedPicture &picture, const Decoding &deco
     QImage *part, QImage *whole, bool *view)
 {
     if (picture.isJpeg()) {
-        // A file the decoder finds anything wrong in is refused, as is one of more scans than encoders write.
+        // A file whose data the decoder finds damaged or missing is refused, as is one of more scans than encoders
+        // write.
         return JpegDecoder::decode(picture.file.get(), decoding.clip, decoding.denominator, abandoned, part)
                 == JpegDecoder::Result::Decoded
             ? ImageGate::Verdict::Acceptable
