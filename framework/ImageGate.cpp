@@ -11,7 +11,14 @@
 #include <limits>
 #include <memory>
 
+#include <malloc.h>
+
 namespace {
+
+// A read that held more than this gives what it freed back to the system as it ends: the C library keeps freed
+// blocks in its arenas for later allocations, and one large picture left the client that much larger for the rest
+// of its run.
+constexpr qint64 kReturnedAfterBytes = 4 * 1024 * 1024;
 
 ImageGate::Dialog &injectedDialog()
 {
@@ -250,10 +257,13 @@ QImage ImageGate::readPart(const QString &path, const QRect &part, const QSize &
     const QRect inside = part.intersected(picture.rect());
     if (found == Verdict::Acceptable && !part.isEmpty() && !inside.isEmpty()) {
         const Decoding decoding = plan(picture, inside, fit);
-        if (decoding.bytes > limits.memory)
+        if (decoding.bytes > limits.memory) {
             found = Verdict::TooMuchMemory;
-        else
+        } else {
             found = decodeAlone(picture, decoding, abandoned, &image);
+            if (decoding.bytes > kReturnedAfterBytes)
+                malloc_trim(0);
+        }
     }
     if (verdict)
         *verdict = found;

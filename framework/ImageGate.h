@@ -76,7 +76,8 @@ public:
     // is refused (NotAPicture for a JPEG the decoder reports as corrupt or cut short, one of more scans than encoders
     // write, or a file that does not decode), and with Acceptable when the rectangle misses the picture. Once
     // `abandoned` is set (it may be null), the read no longer waits for its turn to decode, and a JPEG's decoding
-    // stops: the picture is null. It takes as long as decoding takes: the GUI reads through PictureRead.
+    // stops: the picture is null. It takes as long as decoding takes: the GUI reads through PictureRead. A read that
+    // held more than a few MiB gives what it freed back to the system as it ends.
     static QImage readPart(const QString &path, const QRect &part, const QSize &fit, const Limits &limits,
         Verdict *verdict = nullptr, const std::atomic_bool *abandoned = nullptr);
 
