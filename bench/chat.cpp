@@ -155,10 +155,7 @@ public:
     {
         return long(m_waits.end() - std::lower_bound(m_waits.begin(), m_waits.end(), qint64(ms * 1e6)));
     }
-    double percentileMs(int perMille) const
-    {
-        return m_waits.empty() ? 0.0 : m_waits[std::min(m_waits.size() - 1, m_waits.size() * perMille / 1000)] / 1e6;
-    }
+    double percentileMs(int perMille) const { return bench::percentile(m_waits, perMille / 1000.0) / 1e6; }
 
 private:
     void tick()
@@ -362,7 +359,7 @@ int main(int argc, char **argv)
     std::printf(
         "%-56s %10ld   of %zu\n", "probes that waited 16.7 ms or more", probe.waitedAtLeast(16.7), probe.probes());
     std::printf("%-56s %10.1f   (ms)\n", "the probes' 99.9th percentile wait", probe.percentileMs(999));
-    std::printf("%-56s %10.1f   goal < 16.7 (ms)\n", cpuLabel, probe.mostCpuMs());
+    std::printf("%-56s %10.1f   (ms)\n", cpuLabel, probe.mostCpuMs());
     std::printf("%-56s %10d\n", "most notices waiting during the stream", mostWaiting);
     std::printf("%-56s %10.1f   (s)\n", "time for the stream to be sent and shown", streamSeconds);
     std::printf("%-56s %10.1f   (MiB)\n", "resident memory, page without chat lines", rssEmpty);
