@@ -17,8 +17,16 @@ namespace {
 
 // A read that held more than this gives what it freed back to the system as it ends: the C library keeps freed
 // blocks in its arenas for later allocations, and one large picture left the client that much larger for the rest
-// of its run.
+// of its run. Blocks of this size and more are mapped and unmapped on their own from the first read on, since the
+// C library otherwise raises that bound to the largest block freed so far (up to 32 MiB), and a progressive JPEG's
+// coefficients then stayed in a worker's arena, which trimming does not shrink.
 constexpr qint64 kReturnedAfterBytes = 4 * 1024 * 1024;
+
+void returnLargeBlocks()
+{
+    static const bool set = mallopt(M_MMAP_THRESHOLD, int(kReturnedAfterBytes)) != 0;
+    Q_UNUSED(set);
+}
 
 ImageGate::Dialog &injectedDialog()
 {
@@ -260,6 +268,7 @@ QImage ImageGate::readPart(const QString &path, const QRect &part, const QSize &
         if (decoding.bytes > limits.memory) {
             found = Verdict::TooMuchMemory;
         } else {
+            returnLargeBlocks();
             found = decodeAlone(picture, decoding, abandoned, &image);
             if (decoding.bytes > kReturnedAfterBytes)
                 malloc_trim(0);
