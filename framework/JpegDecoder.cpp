@@ -7,8 +7,9 @@
 #include <cstring>
 #include <memory>
 
-#include <jerror.h>
 #include <jpeglib.h>
+// After the library's head, whose configuration decides which message codes there are.
+#include <jerror.h>
 
 namespace {
 

@@ -20,8 +20,9 @@
 
 #include <cstdio>
 
-#include <jerror.h>
 #include <jpeglib.h>
+// After the library's head, whose configuration decides which message codes there are.
+#include <jerror.h>
 
 namespace {
 
