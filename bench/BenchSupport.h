@@ -3,7 +3,7 @@
 // What the benchmarks share: the simulated engine with a world of the bench's own, the demo account signed in and
 // a zone entered, turning the event loop until a condition holds, the resident size of the process and of a child,
 // what a measured part cost in memory (minor page faults and heap bytes, which move far less with the machine's
-// load than times do), the median of runs, and a failure message.
+// load than times do), the machine's load, the median and percentiles of runs, and a failure message.
 
 #include "app/AudioApplication.h"
 #include "engine/include/ChannelInfo.h"
@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -157,11 +158,14 @@ private:
     bool m_stopped = false;
 };
 
-// The machine's load as /proc/loadavg gives it, for the report.
+// The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them, for the report beside every
+// figure.
 inline QString machineLoad()
 {
     QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed()) : QStringLiteral("?");
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readAll().split(' ').mid(0, 3).join(' '));
 }
 
 // The median of the values: the middle one, or the mean of the middle two for an even count; 0 for none.
@@ -172,6 +176,16 @@ inline double median(std::vector<double> values)
     if (n == 0)
         return 0;
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The value below which the fraction (0 to 1) of the values lies, nearest rank; 0 for none.
+template <typename T> double percentile(std::vector<T> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t rank = size_t(std::ceil(fraction * double(values.size())));
+    return double(values[std::min(values.size(), std::max<size_t>(rank, 1)) - 1]);
 }
 
 inline int fail(const char *what)

@@ -46,7 +46,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <functional>
 #include <random>
 #include <vector>
 
@@ -126,9 +125,8 @@ qint64 threadCpuNs()
 class TurnProbe
 {
 public:
-    TurnProbe(bool spin, int seconds, std::function<void()> onTick)
+    TurnProbe(bool spin, int seconds)
         : m_dueNs(spin ? 0 : kProbeMs * 1000000)
-        , m_onTick(std::move(onTick))
     {
         m_waits.reserve(size_t(seconds + 60) * 1000 / kProbeMs + 1);
         m_timer.setTimerType(Qt::PreciseTimer);
@@ -155,10 +153,7 @@ public:
     {
         return long(m_waits.end() - std::lower_bound(m_waits.begin(), m_waits.end(), qint64(ms * 1e6)));
     }
-    double percentileMs(int perMille) const
-    {
-        return m_waits.empty() ? 0.0 : m_waits[std::min(m_waits.size() - 1, m_waits.size() * perMille / 1000)] / 1e6;
-    }
+    double percentileMs(int perMille) const { return bench::percentile(m_waits, perMille / 1000.0) / 1e6; }
 
 private:
     void tick()
@@ -170,13 +165,10 @@ private:
         const qint64 cpuNs = threadCpuNs();
         m_mostCpuNs = std::max(m_mostCpuNs, cpuNs - m_lastCpuNs);
         m_lastCpuNs = cpuNs;
-        if (m_onTick)
-            m_onTick();
         m_turn.restart();
     }
 
     const qint64 m_dueNs;
-    std::function<void()> m_onTick;
     QTimer m_timer;
     QElapsedTimer m_turn;
     qint64 m_longestNs = 0;
@@ -299,8 +291,7 @@ int main(int argc, char **argv)
     const int filled = lines();
     const double rssFilled = residentMiB();
     // The probe keeps its waits in storage of its own, taken before the stream's memory is counted.
-    int mostWaiting = 0;
-    TurnProbe probe(spin, seconds, [&] { mostWaiting = std::max(mostWaiting, app.serverMsgQueueSize()); });
+    TurnProbe probe(spin, seconds);
     bench::MemoryCost streamCost;
 
     // The stream: one notice every 1000 / perSecond ms from the engine's side.
@@ -348,7 +339,7 @@ int main(int argc, char **argv)
     const double rssAfterCollected = residentMiB();
     const int added = after - entryLines;
 
-    TurnProbe baselineProbe(spin, seconds, nullptr);
+    TurnProbe baselineProbe(spin, seconds);
     const Baseline baseline = runBaseline(baselineProbe, seconds, perSecond);
 
     std::printf("room chat on chat.html: %d lines filled, then %d notices 118 a second for %d s\n", fillLines,
@@ -362,8 +353,7 @@ int main(int argc, char **argv)
     std::printf(
         "%-56s %10ld   of %zu\n", "probes that waited 16.7 ms or more", probe.waitedAtLeast(16.7), probe.probes());
     std::printf("%-56s %10.1f   (ms)\n", "the probes' 99.9th percentile wait", probe.percentileMs(999));
-    std::printf("%-56s %10.1f   goal < 16.7 (ms)\n", cpuLabel, probe.mostCpuMs());
-    std::printf("%-56s %10d\n", "most notices waiting during the stream", mostWaiting);
+    std::printf("%-56s %10.1f   (ms)\n", cpuLabel, probe.mostCpuMs());
     std::printf("%-56s %10.1f   (s)\n", "time for the stream to be sent and shown", streamSeconds);
     std::printf("%-56s %10.1f   (MiB)\n", "resident memory, page without chat lines", rssEmpty);
     std::printf("%-56s %10.1f   (MiB)\n", "resident memory, page filled (before the stream)", rssFilled);

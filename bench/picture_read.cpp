@@ -2,10 +2,11 @@
 // The head is checked on the GUI thread, then the small copy for the page (fitted to 400 x 400) and a square cut
 // (fitted to 100 x 100), one after the other, are read through PictureRead on workers (the copy encoded as PNG
 // there), and the copy's address for the page is made on the GUI thread, as the dialog does. Measured for a 12 MP
-// phone photo (4000 x 3000 JPEG), a 12000 x 9000 JPEG, a 14000 x 14000 PNG and a 5600 x 5600 PNG that is decoded
-// whole: the longest GUI-thread turn (the longest gap between the turns of a 1 ms timer), the GUI thread's
-// processor time, the time to the cut, and the peak resident memory over what the client held before (VmHWM, reset
-// before each read), against the bound of 256 MiB. Goals: no GUI turn over 100 ms; the peak within the bound.
+// phone photo (4000 x 3000 JPEG), a 12000 x 9000 JPEG, a 14000 x 14000 PNG, a 5600 x 5600 PNG that is decoded
+// whole and an 8000 x 8000 progressive JPEG: the longest GUI-thread turn (the longest gap between the turns of a 1 ms
+// timer), the GUI thread's processor time, the time to the cut, the peak resident memory over what the client held
+// before (VmHWM, reset before each read), against the bound of 256 MiB, and the resident size once the read is over
+// against before it. Goals: no GUI turn over 100 ms; the peak within the bound; a read keeps nothing.
 // Run it by hand:  QT_QPA_PLATFORM=offscreen bin/picture_read [runs]   (default 3)
 #include "BenchSupport.h"
 #include "tests/support/PictureFiles.h"
@@ -32,6 +33,9 @@ struct Run
     double guiCpuMs = 0;
     double wallMs = 0;
     double peakMiB = 0;
+    // Resident before the read, and after it once everything of it is deleted.
+    double beforeMiB = 0;
+    double keptMiB = 0;
     ImageGate::Verdict verdict = ImageGate::Verdict::Acceptable;
 };
 
@@ -45,6 +49,7 @@ bool readOnce(const QString &path, Run &run)
     if (!resetPeak())
         return false;
     const double before = statusMiB("VmRSS:");
+    run.beforeMiB = before;
     QElapsedTimer sinceTick;
     QTimer ticks;
     QObject::connect(&ticks, &QTimer::timeout, [&] {
@@ -122,16 +127,18 @@ int main(int argc, char **argv)
     };
     const std::vector<Picture> pictures { { "12 MP phone photo, 4000 x 3000 JPEG", dir.filePath("phone.jpg") },
         { "12000 x 9000 JPEG", dir.filePath("12000.jpg") }, { "14000 x 14000 PNG", dir.filePath("14000.png") },
-        { "5600 x 5600 PNG, 8-bit RGB", dir.filePath("5600.png") } };
+        { "5600 x 5600 PNG, 8-bit RGB", dir.filePath("5600.png") },
+        { "8000 x 8000 progressive JPEG", dir.filePath("progressive.jpg") } };
     if (halvi::test::writePicture(pictures[0].path, 4000, 3000, "JPEG", true).isEmpty()
         || !halvi::test::writeBigJpeg(pictures[1].path, 12000, 9000)
         || !halvi::test::writeBigPng(pictures[2].path, 14000, 14000)
-        || !halvi::test::writeBigPng(pictures[3].path, 5600, 5600))
+        || !halvi::test::writeBigPng(pictures[3].path, 5600, 5600)
+        || !halvi::test::writeProgressiveJpeg(pictures[4].path, 8000))
         return bench::fail("the pictures could not be written");
     std::printf("picture_read: %d runs each, load %s\n", runs, qPrintable(bench::machineLoad()));
     std::printf("memory bound: %lld MiB over the client before the read\n", ImageGate::kReadMemory >> 20);
     for (const Picture &picture : pictures) {
-        std::vector<double> turns, cpu, wall, peak;
+        std::vector<double> turns, cpu, wall, peak, kept;
         ImageGate::Verdict verdict = ImageGate::Verdict::Acceptable;
         for (int i = 0; i < runs; ++i) {
             Run run;
@@ -141,6 +148,7 @@ int main(int argc, char **argv)
             cpu.push_back(run.guiCpuMs);
             wall.push_back(run.wallMs);
             peak.push_back(run.peakMiB);
+            kept.push_back(statusMiB("VmRSS:") - run.beforeMiB);
             verdict = run.verdict;
         }
         const auto range = [](const std::vector<double> &values) {
@@ -155,6 +163,7 @@ int main(int argc, char **argv)
         std::printf("  %-40s %s\n", "GUI-thread processor time, ms", qPrintable(range(cpu)));
         std::printf("  %-40s %s\n", "choice to cut read, ms", qPrintable(range(wall)));
         std::printf("  %-40s %s\n", "peak memory over before, MiB", qPrintable(range(peak)));
+        std::printf("  %-40s %s\n", "resident after the read over before, MiB", qPrintable(range(kept)));
     }
     std::printf("load after: %s\n", qPrintable(bench::machineLoad()));
     return 0;

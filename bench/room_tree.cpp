@@ -158,6 +158,7 @@ int main(int argc, char **argv)
     AudioApplication app(argc, argv);
     const int users = argc > 1 ? std::max(10, atoi(argv[1])) : 10000;
     const int seconds = argc > 2 ? std::max(1, atoi(argv[2])) : 10;
+    const QString loadBefore = bench::machineLoad();
     ISimControl *engine = bench::loadEngine(app, bench::bigRoomWorld(users));
     if (!engine)
         return 1;
@@ -231,7 +232,8 @@ int main(int argc, char **argv)
     const Run storm = offer(app, main, kStormMs, kStormArrivals / (kStormMs / 10) + 1, arrival);
     const bool exactAfterStorm = exact();
 
-    std::printf("room tree, %d users in the group\n", users);
+    std::printf("room tree, %d users in the group, load %s before, %s after\n", users, qPrintable(loadBefore),
+        qPrintable(bench::machineLoad()));
     std::printf("  %-50s %10.1f\n", "2007 to the user tree filled and painted (ms)", main->fillNs / 1e6);
     std::printf("  %-50s %10.1f\n", "the same, GUI-thread processor time (ms)", main->fillCpuMs);
     main->fillCost.print("the fill");

@@ -61,15 +61,6 @@ long childrenMinorFaults()
     return usage.ru_minflt;
 }
 
-// The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them.
-QByteArray loadAverages()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArrayLiteral("unknown");
-    return file.readAll().split(' ').mid(0, 3).join(' ');
-}
-
 // Whether the sound system's plug-in registry is in the sandbox user's cache.
 bool registryCached(const HalviSandbox &sandbox)
 {
@@ -205,11 +196,11 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qgetenv("QT_QPA_PLATFORM") != "offscreen")
         std::fprintf(stderr, "no DISPLAY: run under xvfb-run, or set QT_QPA_PLATFORM=offscreen\n");
     std::printf("%s, load %s before\n", qPrintable(QDateTime::currentDateTimeUtc().toString(Qt::ISODate)),
-        loadAverages().constData());
+        qPrintable(bench::machineLoad()));
     const int worldUsers = argc > 2 ? std::max(1, atoi(argv[2])) : 0;
     if (worldUsers > 0) {
         const int result = compareWorlds(runs, worldUsers);
-        std::printf("load %s after\n", loadAverages().constData());
+        std::printf("load %s after\n", qPrintable(bench::machineLoad()));
         return result;
     }
 
@@ -272,6 +263,6 @@ int main(int argc, char **argv)
     report("cold start to login: page faults", coldFaults, "  ");
     report("warm start to login: page faults", warmFaults, "  ");
     report("second start: page faults", handOverFaults, "  ");
-    std::printf("load %s after\n", loadAverages().constData());
+    std::printf("load %s after\n", qPrintable(bench::machineLoad()));
     return cold.empty() || warm.empty() || handOver.empty() ? 1 : 0;
 }

@@ -70,15 +70,6 @@ public:
     roomWidget *room = nullptr;
 };
 
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[index];
-}
-
 struct Run
 {
     int offered = 0;
@@ -192,6 +183,7 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    std::printf("load %s before\n", qPrintable(bench::machineLoad()));
     std::printf("| proxy | offered | arrived | painted | GUI CPU per frame | slot + repaint median | 99th pct |"
                 " page faults per frame | heap bytes added |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|\n");
@@ -205,9 +197,10 @@ int main(int argc, char **argv)
         const std::vector<double> costs = slotCosts(*main, 300);
         std::printf("| %dx%d | %d | %d | %llu | %.3f ms | %.3f ms | %.3f ms | %.2f | %.0f |\n", size.width(),
             size.height(), run.offered, run.arrived, run.painted, run.guiCpuPerFrameMs, bench::median(costs),
-            percentile(costs, 0.99), double(cost.faults()) / std::max(1, run.offered), cost.heap());
+            bench::percentile(costs, 0.99), double(cost.faults()) / std::max(1, run.offered), cost.heap());
         std::fflush(stdout);
     }
+    std::printf("load %s after\n", qPrintable(bench::machineLoad()));
     app.getWndManager()->removeAllWnd();
     app.uninitApp();
     return 0;

@@ -1,6 +1,6 @@
 #include "framework/ImageGate.h"
 
-#include "platform/JpegDecoder.h"
+#include "framework/JpegDecoder.h"
 #include "platform/files/OutsideFile.h"
 
 #include <QFileDialog>
@@ -11,7 +11,22 @@
 #include <limits>
 #include <memory>
 
+#include <malloc.h>
+
 namespace {
+
+// A read that held more than this gives what it freed back to the system as it ends: the C library keeps freed
+// blocks in its arenas for later allocations, and one large picture left the client that much larger for the rest
+// of its run. Blocks of this size and more are mapped and unmapped on their own from the first read on, since the
+// C library otherwise raises that bound to the largest block freed so far (up to 32 MiB), and a progressive JPEG's
+// coefficients then stayed in a worker's arena, which trimming does not shrink.
+constexpr qint64 kReturnedAfterBytes = 4 * 1024 * 1024;
+
+void returnLargeBlocks()
+{
+    static const bool set = mallopt(M_MMAP_THRESHOLD, int(kReturnedAfterBytes)) != 0;
+    Q_UNUSED(set);
+}
 
 ImageGate::Dialog &injectedDialog()
 {
@@ -147,7 +162,8 @@ ImageGate::Verdict decodePart(const OpenedPicture &picture, const Decoding &deco
     QImage *part, QImage *whole, bool *view)
 {
     if (picture.isJpeg()) {
-        // A file the decoder finds anything wrong in is refused, as is one of more scans than encoders write.
+        // A file whose data the decoder finds damaged or missing is refused, as is one of more scans than encoders
+        // write.
         return JpegDecoder::decode(picture.file.get(), decoding.clip, decoding.denominator, abandoned, part)
                 == JpegDecoder::Result::Decoded
             ? ImageGate::Verdict::Acceptable
@@ -249,10 +265,14 @@ QImage ImageGate::readPart(const QString &path, const QRect &part, const QSize &
     const QRect inside = part.intersected(picture.rect());
     if (found == Verdict::Acceptable && !part.isEmpty() && !inside.isEmpty()) {
         const Decoding decoding = plan(picture, inside, fit);
-        if (decoding.bytes > limits.memory)
+        if (decoding.bytes > limits.memory) {
             found = Verdict::TooMuchMemory;
-        else
+        } else {
+            returnLargeBlocks();
             found = decodeAlone(picture, decoding, abandoned, &image);
+            if (decoding.bytes > kReturnedAfterBytes)
+                malloc_trim(0);
+        }
     }
     if (verdict)
         *verdict = found;

@@ -72,11 +72,12 @@ public:
     // The part of the picture inside the rectangle (clipped to the picture), decoded from the file as checked
     // when it was opened and fitted into `fit` keeping its aspect ratio (unless it is exactly that size; an
     // invalid fit keeps the part's size). A JPEG is decoded only as finely as the fit needs, and taken only when
-    // the JPEG decoder found nothing wrong in the whole file. A null picture with the verdict when the file is
-    // refused (NotAPicture for a JPEG the decoder reports as corrupt or cut short, one of more scans than
-    // encoders write, or a file that does not decode), and with Acceptable when the rectangle misses the picture.
-    // Once `abandoned` is set (it may be null), the read no longer waits for its turn to decode, and a JPEG's
-    // decoding stops: the picture is null. It takes as long as decoding takes: the GUI reads through PictureRead.
+    // the JPEG decoder found nothing wrong in the data of the whole file. A null picture with the verdict when the file
+    // is refused (NotAPicture for a JPEG the decoder reports as corrupt or cut short, one of more scans than encoders
+    // write, or a file that does not decode), and with Acceptable when the rectangle misses the picture. Once
+    // `abandoned` is set (it may be null), the read no longer waits for its turn to decode, and a JPEG's decoding
+    // stops: the picture is null. It takes as long as decoding takes: the GUI reads through PictureRead. A read that
+    // held more than a few MiB gives what it freed back to the system as it ends.
     static QImage readPart(const QString &path, const QRect &part, const QSize &fit, const Limits &limits,
         Verdict *verdict = nullptr, const std::atomic_bool *abandoned = nullptr);
 

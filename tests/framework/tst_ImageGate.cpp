@@ -18,6 +18,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
+
+#include <jpeglib.h>
+// After the library's head, whose configuration decides which message codes there are.
+#include <jerror.h>
+
 namespace {
 
 // A progressive JPEG whose head claims the size: a small real one with the frame's height and width rewritten.
@@ -53,6 +59,16 @@ void keepReaderMessage(QtMsgType type, const QMessageLogContext &, const QString
 {
     if (type != QtDebugMsg && type != QtInfoMsg)
         readerMessages().append(message);
+}
+
+// The JPEG library's text of a message, up to its first argument.
+QString libraryMessage(int code)
+{
+    jpeg_error_mgr errors;
+    jpeg_std_error(&errors);
+    if (code < 0 || code > errors.last_jpeg_message)
+        return QString();
+    return QString::fromLatin1(errors.jpeg_message_table[code]).section(QLatin1Char('%'), 0, 0);
 }
 
 } // namespace
@@ -271,6 +287,55 @@ private slots:
         ImageGate::readPart(path, QRect(0, 0, 800, 600), QSize(), ImageGate::kPhotoLimits, &found);
         QVERIFY2(warned == (found != ImageGate::Verdict::Acceptable), qPrintable(readerMessages().join('\n')));
         QCOMPARE(found, verdict);
+    }
+
+    // A warning of the JPEG library refuses a file when it tells of damaged or missing data, and not when it is
+    // about the head alone. Each file draws its warning from the system's image reader as well (which puts out only
+    // the first warning of a file), and that reader still gives a picture of it.
+    void jpegWarningKinds_data()
+    {
+        QTest::addColumn<halvi::test::JpegKind>("kind");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<ImageGate::Verdict>("verdict");
+        using K = halvi::test::JpegKind;
+        using V = ImageGate::Verdict;
+        QTest::newRow("JFIF revision 2.01") << K::JfifRevision201 << int(JWRN_JFIF_MAJOR) << V::Acceptable;
+        QTest::newRow("unknown Adobe transform") << K::UnknownAdobeTransform << int(JWRN_ADOBE_XFORM) << V::Acceptable;
+        QTest::newRow("sequential scan of zeroes")
+            << K::SequentialScanZeroed << int(JWRN_NOT_SEQUENTIAL) << V::Acceptable;
+        QTest::newRow("bad Huffman code") << K::OnesInTheData << int(JWRN_HUFF_BAD_CODE) << V::NotAPicture;
+        QTest::newRow("bad arithmetic code") << K::DamagedArithmetic << int(JWRN_ARITH_BAD_CODE) << V::NotAPicture;
+        QTest::newRow("bytes before a marker") << K::StrayBytes << int(JWRN_EXTRANEOUS_DATA) << V::NotAPicture;
+        QTest::newRow("data cut short") << K::CutInHalf << int(JWRN_HIT_MARKER) << V::NotAPicture;
+        QTest::newRow("restart marker out of turn") << K::RestartOutOfTurn << int(JWRN_MUST_RESYNC) << V::NotAPicture;
+        QTest::newRow("progressive scan left out") << K::ScanLeftOut << int(JWRN_BOGUS_PROGRESSION) << V::NotAPicture;
+    }
+
+    void jpegWarningKinds()
+    {
+        QFETCH(halvi::test::JpegKind, kind);
+        QFETCH(int, code);
+        QFETCH(ImageGate::Verdict, verdict);
+        const QByteArray jpeg = halvi::test::jpegOf(kind);
+        QVERIFY(!jpeg.isEmpty());
+        const QString path = file(QStringLiteral("warning%1.jpg").arg(int(kind)));
+        halvi::test::writeBytes(path, jpeg);
+        readerMessages().clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepReaderMessage);
+        const QImage read = QImageReader(path).read();
+        qInstallMessageHandler(previous);
+        const QString warning = libraryMessage(code);
+        QVERIFY(!warning.isEmpty());
+        QVERIFY2(readerMessages().size() == 1 && readerMessages().constFirst().startsWith(warning),
+            qPrintable(readerMessages().join('\n')));
+        QVERIFY(!read.isNull());
+        ImageGate::Verdict found = ImageGate::Verdict::NotAFile;
+        const QImage image = ImageGate::readPart(path, QRect(0, 0, 800, 600), QSize(), ImageGate::kPhotoLimits, &found);
+        QCOMPARE(found, verdict);
+        QCOMPARE(image.isNull(), verdict != ImageGate::Verdict::Acceptable);
+        // A warning about the head leaves the data whole: the picture is the one the system's reader gives.
+        if (verdict == ImageGate::Verdict::Acceptable)
+            QCOMPARE(image.convertToFormat(QImage::Format_RGB32), read.convertToFormat(QImage::Format_RGB32));
     }
 
     // Each scan costs the decoder a pass over every block: a small progressive JPEG of more scans than encoders

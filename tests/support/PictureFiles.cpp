@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
+#include <QList>
 #include <QRandomGenerator>
 #include <QtEndian>
 
@@ -12,7 +13,12 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
+
+#include <jpeglib.h>
 
 namespace halvi::test {
 
@@ -193,6 +199,21 @@ bool writeBigJpeg(const QString &path, int width, int height)
     return file.write(bits.take() + QByteArray("\xFF\xD9", 2)) >= 0 && file.flush();
 }
 
+bool writeProgressiveJpeg(const QString &path, int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    if (image.isNull())
+        return false;
+    for (int y = 0; y < side; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < side; ++x)
+            line[x] = qRgb(x % 256, y % 256, 128);
+    }
+    QImageWriter writer(path, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    return writer.write(image);
+}
+
 namespace {
 
 QByteArray phonePhoto()
@@ -252,17 +273,159 @@ QByteArray damaged(QByteArray jpeg)
     return jpeg;
 }
 
+// The offsets of the file's markers in order, the start marker's first: every segment's, every scan's and the end
+// marker's. A scan's data runs to the next marker that is neither a stuffed zero nor a restart marker.
+QList<int> markerOffsets(const QByteArray &jpeg)
+{
+    QList<int> offsets { 0 };
+    int at = 2;
+    while (at + 3 < jpeg.size() && quint8(jpeg.at(at)) == 0xFF) {
+        const quint8 marker = quint8(jpeg.at(at + 1));
+        offsets.append(at);
+        if (marker == 0xD9)
+            break;
+        at += 2 + ((quint8(jpeg.at(at + 2)) << 8) | quint8(jpeg.at(at + 3)));
+        if (marker != 0xDA)
+            continue;
+        for (; at + 1 < jpeg.size(); ++at) {
+            const quint8 next = quint8(jpeg.at(at + 1));
+            if (quint8(jpeg.at(at)) == 0xFF && next != 0 && (next < 0xD0 || next > 0xD7))
+                break;
+        }
+    }
+    return offsets;
+}
+
+// The offset of the marker's nth segment (from 0), or -1.
+int segmentAt(const QByteArray &jpeg, quint8 marker, int nth = 0)
+{
+    for (const int at : markerOffsets(jpeg)) {
+        if (quint8(jpeg.at(at + 1)) == marker && nth-- == 0)
+            return at;
+    }
+    return -1;
+}
+
+struct EncoderErrors
+{
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void encoderFailed(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<EncoderErrors *>(info->err)->jump, 1);
+}
+
+// The pixels through the JPEG library's own encoder, which offers what Qt's writer does not: arithmetic coding,
+// and restart markers every row of blocks. Empty when it fails.
+QByteArray encoded(const QImage &picture, bool arithmetic, bool restartEveryRow)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    jpeg_compress_struct info {};
+    EncoderErrors errors {};
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = encoderFailed;
+    unsigned char *out = nullptr;
+    unsigned long size = 0;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_compress(&info);
+        std::free(out);
+        return QByteArray();
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = JDIMENSION(rgb.width());
+    info.image_height = JDIMENSION(rgb.height());
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    info.arith_code = arithmetic ? TRUE : FALSE;
+    info.restart_in_rows = restartEveryRow ? 1 : 0;
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(int(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const QByteArray bytes(reinterpret_cast<const char *>(out), int(size));
+    std::free(out);
+    return bytes;
+}
+
+// The photo with the fourth restart marker (RST3) turned into RST5, as if two had been lost.
+QByteArray restartOutOfTurn(QByteArray jpeg)
+{
+    const int at = jpeg.indexOf(QByteArray("\xFF\xD3", 2), segmentAt(jpeg, 0xDA));
+    if (at < 0)
+        return QByteArray();
+    jpeg[at + 1] = char(0xD5);
+    return jpeg;
+}
+
 } // namespace
 
 QByteArray jpegOf(JpegKind kind)
 {
-    const QByteArray photo = kind == JpegKind::WholeProgressive || kind == JpegKind::DamagedProgressive
-            || kind == JpegKind::ProgressiveCutInHalf
+    if (kind == JpegKind::DamagedArithmetic || kind == JpegKind::RestartOutOfTurn) {
+        QImage photo;
+        if (!photo.loadFromData(phonePhoto()))
+            return QByteArray();
+        const bool arithmetic = kind == JpegKind::DamagedArithmetic;
+        const QByteArray bytes = encoded(photo, arithmetic, !arithmetic);
+        if (bytes.isEmpty())
+            return bytes;
+        return arithmetic ? damaged(bytes) : restartOutOfTurn(bytes);
+    }
+    QByteArray photo = kind == JpegKind::WholeProgressive || kind == JpegKind::DamagedProgressive
+            || kind == JpegKind::ProgressiveCutInHalf || kind == JpegKind::ScanLeftOut
         ? progressivePhoto()
         : phonePhoto();
     if (photo.isEmpty() || !photo.endsWith("\xFF\xD9"))
         return QByteArray();
     switch (kind) {
+    case JpegKind::JfifRevision201: {
+        const int app0 = segmentAt(photo, 0xE0);
+        if (app0 < 0 || photo.mid(app0 + 4, 5) != QByteArray("JFIF\0", 5))
+            return QByteArray();
+        photo[app0 + 9] = char(2);
+        photo[app0 + 10] = char(1);
+        return photo;
+    }
+    case JpegKind::UnknownAdobeTransform: {
+        // "Adobe", version 100, no flags, transform 7.
+        const QByteArray adobe = segment(0xEE, QByteArray("Adobe\x00\x64\x00\x00\x00\x00\x07", 12));
+        const QByteArray bare = withoutSegments(photo, 0xE0);
+        return bare.left(2) + adobe + bare.mid(2);
+    }
+    case JpegKind::SequentialScanZeroed: {
+        const int sos = segmentAt(photo, 0xDA);
+        if (sos < 0)
+            return QByteArray();
+        // The scan's last three bytes: the first and last coefficient, the successive approximation.
+        const int end = sos + 2 + ((quint8(photo.at(sos + 2)) << 8) | quint8(photo.at(sos + 3)));
+        photo[end - 2] = '\0';
+        return photo;
+    }
+    case JpegKind::OnesInTheData:
+        for (int i = photo.size() / 2; i < photo.size() / 2 + 2048; i += 2) {
+            photo[i] = char(0xFF);
+            photo[i + 1] = '\0';
+        }
+        return photo;
+    case JpegKind::ScanLeftOut: {
+        const QList<int> offsets = markerOffsets(photo);
+        const int second = segmentAt(photo, 0xDA, 1);
+        const int next = offsets.indexOf(second) + 1;
+        if (second < 0 || next >= offsets.size())
+            return QByteArray();
+        return photo.left(second) + photo.mid(offsets.at(next));
+    }
+    case JpegKind::DamagedArithmetic:
+    case JpegKind::RestartOutOfTurn:
+        return QByteArray();
     case JpegKind::Whole:
     case JpegKind::WholeProgressive:
         return photo;

@@ -22,6 +22,10 @@ bool writeBigPng(const QString &path, int width, int height, int bitsPerSample =
 // block (bx, by) of grey level (bx / 16 + by / 16) modulo 256, so a 12000 x 9000 one is about 1.3 MB on disk. False
 // when it could not be written.
 bool writeBigJpeg(const QString &path, int width, int height);
+// A progressive JPEG of side x side pixels as Qt's writer makes it (a gradient, so that it is written quickly): its
+// decoder keeps every coefficient of the picture while it reads, 192 MB for 8000 x 8000. False when it could not be
+// written.
+bool writeProgressiveJpeg(const QString &path, int side);
 // A phone's photo (an 800 x 600 JPEG of noise) as a copy that stopped part way leaves it, and the same photo with a
 // run of 2 KB of wrong bytes in the middle of its data: the JPEG decoder fills both out with grey.
 QByteArray truncatedJpeg();
@@ -29,7 +33,13 @@ QByteArray damagedJpeg();
 // Real JPEG files of the kinds the JPEG decoder judges, made from the phone's photo (sequential, with the standard
 // Huffman tables) or the same photo written progressive: whole; without its Huffman tables (as video frames are
 // stored); without its end marker; with one stray byte, and with 16, before the end marker; with wrong bytes in the
-// middle of the data; cut in half. Empty when the photo could not be written.
+// middle of the data; cut in half. Then those that draw a warning of the JPEG library about the head alone: a JFIF
+// revision of 2.01; an Adobe colour transform of 7 (and no JFIF segment, which would decide the colours first); a
+// sequential scan whose head gives zeroes for its spectral selection, as some encoders write. And those that draw
+// one about the data: a run of one bits (bytes 0xFF 0x00) in the middle of the data, longer than any code of the
+// standard tables; the photo written with arithmetic coding and wrong bytes in the middle of its data; written with
+// a restart marker after every row of blocks, one of them out of turn; progressive, with its second scan (the first
+// of the luminance's low frequencies) left out. Empty when the photo could not be written.
 enum class JpegKind {
     Whole,
     WholeProgressive,
@@ -40,7 +50,14 @@ enum class JpegKind {
     DamagedSequential,
     DamagedProgressive,
     CutInHalf,
-    ProgressiveCutInHalf
+    ProgressiveCutInHalf,
+    JfifRevision201,
+    UnknownAdobeTransform,
+    SequentialScanZeroed,
+    OnesInTheData,
+    DamagedArithmetic,
+    RestartOutOfTurn,
+    ScanLeftOut
 };
 QByteArray jpegOf(JpegKind kind);
 // A real progressive JPEG, grey, side x side, followed by that many more scans, each of one run

@@ -1,4 +1,4 @@
-#include "platform/JpegDecoder.h"
+#include "framework/JpegDecoder.h"
 
 #include <QIODevice>
 
@@ -8,6 +8,8 @@
 #include <memory>
 
 #include <jpeglib.h>
+// After the library's head, whose configuration decides which message codes there are.
+#include <jerror.h>
 
 namespace {
 
@@ -57,16 +59,40 @@ void skipInput(j_decompress_ptr info, long count)
 void termSource(j_decompress_ptr)
 { }
 
-// A fatal error leaves the library through the jump; warnings are only counted (num_warnings), never printed.
+// A fatal error leaves the library through the jump; a warning is never printed, only noted when it says the
+// picture's data is damaged or missing.
 struct Errors
 {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
+    bool dataFault;
 };
 
 [[noreturn]] void errorExit(j_common_ptr info)
 {
     std::longjmp(reinterpret_cast<Errors *>(info->err)->jump, 1);
+}
+
+// The warnings about the head alone: the library decodes the data whole all the same, as the system's image reader
+// does. Every other warning tells of data that is damaged (a code no table holds, bytes where a marker must stand,
+// a restart marker out of turn) or missing (a scan cut short, a scan that refines what no scan sent).
+bool isAboutTheHeadAlone(int code)
+{
+    switch (code) {
+    case JWRN_JFIF_MAJOR: // a JFIF revision the library does not know, as 2.01
+    case JWRN_ADOBE_XFORM: // an Adobe colour transform the library does not know: it takes YCbCr
+    case JWRN_NOT_SEQUENTIAL: // scan parameters a sequential file has no use for, which the library ignores
+        return true;
+    default:
+        return false;
+    }
+}
+
+void emitMessage(j_common_ptr info, int level)
+{
+    // Levels 0 and above are the library's traces.
+    if (level < 0 && !isAboutTheHeadAlone(info->err->msg_code))
+        reinterpret_cast<Errors *>(info->err)->dataFault = true;
 }
 
 void outputMessage(j_common_ptr)
@@ -107,6 +133,7 @@ void prepare(Context &context, QIODevice *device, const std::atomic_bool *stop)
     std::memset(&context, 0, sizeof context);
     context.info.err = jpeg_std_error(&context.errors.manager);
     context.errors.manager.error_exit = errorExit;
+    context.errors.manager.emit_message = emitMessage;
     context.errors.manager.output_message = outputMessage;
     context.progress.manager.progress_monitor = monitor;
     context.progress.stop = stop;
@@ -222,7 +249,7 @@ JpegDecoder::Result decodeInto(Context &context, const QRect &clip, int denomina
             copyRow(row[0], info, part.x(), part.width(), picture->scanLine(y - part.top()));
     }
     jpeg_finish_decompress(&info);
-    const bool corrupt = info.err->num_warnings > 0;
+    const bool corrupt = context.errors.dataFault;
     jpeg_destroy_decompress(&info);
     if (!corrupt)
         return JpegDecoder::Result::Decoded;

@@ -9,10 +9,11 @@
 class QIODevice;
 
 // A JPEG file decoded by the JPEG library, with the library's own judgement of the file: what it reports as wrong
-// while it decodes (a code no table holds, data cut short, bytes where a marker must stand) makes the file
-// corrupt, and nothing else does, so a file without Huffman tables or without its end marker decodes as the
-// library decodes it. Its output is what the system's image reader puts out for the same file: 32-bit RGB, or
-// 8-bit grey for a file of one component.
+// with the picture's data while it decodes (a code no table holds, data cut short, bytes where a marker must stand,
+// a scan missing) makes the file corrupt, and nothing else does: a file without Huffman tables or without its end
+// marker decodes as the library decodes it, and so does one whose head alone draws a warning (a JFIF revision or
+// an Adobe colour transform the library does not know). Its output is what the system's image reader puts out for
+// the same file: 32-bit RGB, or 8-bit grey for a file of one component.
 class JpegDecoder
 {
 public:
@@ -38,8 +39,8 @@ public:
     static Head readHead(QIODevice *device);
     // The clip (in the picture's pixels, its edges whole multiples of the denominator unless that is 1) decoded at
     // 1/denominator (1, 2, 4 or 8) into `picture`, reading the file to its end: Corrupt where the library reported
-    // anything wrong or failed, TooManyScans past kMaxScans, Stopped as soon as `stop` is set (it may be null).
-    // The picture is null unless the result is Decoded.
+    // the data damaged or missing, or failed, TooManyScans past kMaxScans, Stopped as soon as `stop` is set (it may be
+    // null). The picture is null unless the result is Decoded.
     static Result decode(
         QIODevice *device, const QRect &clip, int denominator, const std::atomic_bool *stop, QImage *picture);
 
