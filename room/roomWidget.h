@@ -532,6 +532,8 @@ private:
     // The notice page object and its input box go back to the notice pane, or over to the video title.
     void restoreNoticePane();
     void moveNoticeToVideoTitle();
+    // Lays the notice's input box over the element its page marks with "data-inputbox".
+    void placeNoticeBox();
     // Takes away what the group before laid out for its app mode (video, title, anchor card, stage page).
     void clearGroupStage();
     void dockUserPanel();

@@ -165,6 +165,8 @@ void roomWidget::initWebViews()
     ui.noticeview->addJsObject(QStringLiteral("chat"), &m_roomChat);
     ui.noticeview->addJsObject(QStringLiteral("notice"), &m_notice);
     ui.noticeview->addJsObject(QStringLiteral("inputbox"), ui.notice_inputBox);
+    ui.noticeview->installEventFilter(this);
+    ui.notice_inputBox->installEventFilter(this);
     ui.micardview->addJsObject(QStringLiteral("card"), &m_micCard);
 
     m_notice.view = ui.noticeview;

@@ -37,6 +37,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebElement>
+#include <QWebFrame>
 
 #include <array>
 #include <cstdlib>
@@ -153,6 +155,22 @@ void roomWidget::fill_notice_data(QString data)
 QString roomWidget::get_notice_inputbox_txt()
 {
     return m_ui.notice_inputBox->text();
+}
+
+void roomWidget::placeNoticeBox()
+{
+    UIRichEdit *box = m_ui.notice_inputBox;
+    auto *view = qobject_cast<QWebView *>(box->parentWidget());
+    if (!view)
+        return;
+    // The page marks the element the box stands in for while the notice is edited.
+    const QWebFrame *frame = view->page()->mainFrame();
+    const QWebElement area = frame->findFirstElement(QStringLiteral("[data-inputbox]"));
+    if (area.isNull())
+        return;
+    const QRect shown = area.geometry().translated(-frame->scrollPosition()).intersected(view->rect());
+    if (!shown.isEmpty())
+        box->setGeometry(shown);
 }
 
 void roomWidget::insert_content_richedit(QString htmlContent)
@@ -276,6 +294,7 @@ void roomWidget::showHostVideo()
     m_videoTitle.setViews(m_videoTitleView, static_cast<IVideoTitleHost *>(this));
 
     ui.notice_inputBox->get_editctrl()->installEventFilter(this);
+    m_videoTitleView->installEventFilter(this);
     moveNoticeToVideoTitle();
     connect(m_videoTitleView, &QWebView::loadFinished, &m_videoTitle, &gameVideoHeadLogic::loadFinished);
     m_videoTitleView->loadUrl(
@@ -316,6 +335,14 @@ bool roomWidget::eventFilter(QObject *object, QEvent *event)
     } else if (type == QEvent::FocusOut && ui.notice_inputBox && object == ui.notice_inputBox->get_editctrl()
         && m_roomLogic.get_appmode() == 2) {
         m_notice.save_notice_info();
+    } else if (type == QEvent::Show && ui.notice_inputBox && object == ui.notice_inputBox) {
+        // The page shows the box to edit the notice: it covers the notice's text and takes the typing.
+        placeNoticeBox();
+        ui.notice_inputBox->get_editctrl()->setFocus(Qt::OtherFocusReason);
+    } else if (type == QEvent::Resize && ui.notice_inputBox && object == ui.notice_inputBox->parentWidget()
+        && ui.notice_inputBox->isVisible()) {
+        // The page lays itself out anew once the view has taken its size.
+        QTimer::singleShot(0, this, &roomWidget::placeNoticeBox);
     } else if (type == QEvent::Resize && ui.expandStrip && object == ui.expandStrip && ui.expand_gameview_btn) {
         const int h = ui.expandStrip->height();
         ui.expand_gameview_btn->setGeometry(0, h / 2 - 50, 10, 100);

@@ -17,6 +17,7 @@
 #include "room/roomWidget.h"
 #include "zelui/UIRichEdit.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
@@ -272,6 +273,80 @@ private slots:
         const QStringList saved = EngineFixture::calls(QStringLiteral("saveNoticeInfo"));
         QCOMPARE(saved.size(), 1);
         QVERIFY2(saved.first().contains(QStringLiteral("Two songs each tonight.")), qPrintable(saved.first()));
+    }
+
+    // Edit lays the notice's input box over the notice's text, below the heading with Save and Cancel, and
+    // gives it the keyboard: what is typed goes into it, also after the window changed its size. Save sends
+    // what was typed; Cancel drops it, and the next Edit starts from the notice again.
+    void noticeEditTakesTheTyping_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("sends");
+        QTest::newRow("save") << "#save" << true;
+        QTest::newRow("cancel") << "#cancel" << false;
+    }
+
+    void noticeEditTakesTheTyping()
+    {
+        QFETCH(QString, end);
+        QFETCH(bool, sends);
+        m_host->resize(1000, 700);
+        room().setGeometry(m_host->rect());
+        m_host->show();
+        room().show();
+        m_host->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_host));
+        QVERIFY(enterZone(kCards));
+        const RoomWidgets &ui = room().widgets();
+        QTRY_VERIFY(ui.noticeview->isVisible());
+        UIRichEdit *box = ui.notice_inputBox;
+
+        QVERIFY(m_notice->click(QStringLiteral("#edit")));
+        QTRY_VERIFY(box->isVisible());
+        QCOMPARE(box->text(), QStringLiteral("One song each, then pass the microphone."));
+        const auto headingBottom = [this] {
+            return m_notice->eval(
+                               QStringLiteral("document.querySelector('.pane-title').getBoundingClientRect().bottom"))
+                .toInt();
+        };
+        const auto coversTheText = [&] {
+            const QRect text(
+                0, headingBottom() + 1, ui.noticeview->width(), ui.noticeview->height() - headingBottom() - 1);
+            return box->geometry().contains(text) && box->y() >= headingBottom();
+        };
+        QVERIFY2(coversTheText(),
+            qPrintable(QStringLiteral("box %1,%2 %3x%4 in a %5x%6 view, heading ends at %7")
+                           .arg(box->x())
+                           .arg(box->y())
+                           .arg(box->width())
+                           .arg(box->height())
+                           .arg(ui.noticeview->width())
+                           .arg(ui.noticeview->height())
+                           .arg(headingBottom())));
+        QTRY_VERIFY(box->get_editctrl()->hasFocus());
+        QWidget *typedInto = QApplication::focusWidget();
+        QVERIFY(typedInto);
+        QTest::keyClick(typedInto, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(typedInto, QStringLiteral("Two songs each"));
+
+        m_host->resize(1200, 760);
+        room().setGeometry(m_host->rect());
+        QTRY_VERIFY(coversTheText());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" tonight."));
+        QCOMPARE(box->text(), QStringLiteral("Two songs each tonight."));
+
+        QVERIFY(m_notice->click(end));
+        QVERIFY(EngineFixture::waitIdle());
+        const QStringList saved = EngineFixture::calls(QStringLiteral("saveNoticeInfo"));
+        QCOMPARE(saved.size(), sends ? 1 : 0);
+        if (sends) {
+            QVERIFY2(saved.first().contains(QStringLiteral("Two songs each tonight.")), qPrintable(saved.first()));
+            return;
+        }
+        QVERIFY(!box->isVisible());
+        QVERIFY(m_notice->click(QStringLiteral("#edit")));
+        QTRY_VERIFY(box->isVisible());
+        QCOMPARE(box->text(), QStringLiteral("One song each, then pass the microphone."));
     }
 
     // Entering a group whose queue has a carded user at its head shows her card: name, place and pictures.
