@@ -14,6 +14,7 @@
 // the size is read twice a second throughout, each round lasts at least kRoundMs, and a span's end is the least
 // size read over the kFloorMs before it (the level after a collection).
 #include "BenchSupport.h"
+#include "E2ePlaces.h"
 #include "E2eSession.h"
 #include "Journeys.h"
 #include "ProcessTree.h"
@@ -31,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+using halvi::test::E2ePlaces;
 using halvi::test::E2eSession;
 using halvi::test::Journeys;
 using halvi::test::ProcessTree;
@@ -114,6 +116,7 @@ void report(const char *what, const std::vector<double> &values)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    E2ePlaces::useBesideProgram();
     // The client's rule sets the number of kills: restarts in a row up to its limit, then one that gives up.
     const int restarts = int(gameplayProxy::kMaxRestarts);
     if (argc > 1) {
@@ -127,7 +130,7 @@ int main(int argc, char **argv)
     }
     E2eSession session;
     if (!session.isValid())
-        return 1;
+        return bench::fail(qPrintable(QStringLiteral("cannot build the sandbox from ") + E2ePlaces::appDir()));
     if (!session.useHostVideo(true))
         return 1;
 

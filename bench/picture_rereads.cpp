@@ -11,6 +11,7 @@
 // Run it by hand on a display with a window manager:
 //   scripts/on-xvfb --wm build/bin/picture_rereads [reads (10 or more) [pause ms [progressive]]]   (default 80, 1500)
 #include "BenchSupport.h"
+#include "E2ePlaces.h"
 #include "E2eSession.h"
 #include "E2eWait.h"
 #include "Journeys.h"
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <vector>
 
+using halvi::test::E2ePlaces;
 using halvi::test::E2eSession;
 using halvi::test::E2eWait;
 using halvi::test::Journeys;
@@ -43,6 +45,7 @@ double level(const std::vector<double> &resident, int first, int last)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    E2ePlaces::useBesideProgram();
     const int reads = argc > 1 ? QByteArray(argv[1]).toInt() : 80;
     const int pauseMs = argc > 2 ? QByteArray(argv[2]).toInt() : 1500;
     const bool progressive = argc > 3 && QByteArray(argv[3]) == "progressive";
@@ -52,7 +55,7 @@ int main(int argc, char **argv)
         return bench::fail("no DISPLAY: run under scripts/on-xvfb --wm");
     E2eSession session;
     if (!session.isValid() || !session.useWorld(QJsonObject { { QStringLiteral("livePaceMs"), 0 } }))
-        return bench::fail("the sandbox could not be made");
+        return bench::fail(qPrintable(QStringLiteral("the sandbox could not be made from ") + E2ePlaces::appDir()));
     // The picture lies in the client's working folder, where its file dialog opens: the name alone chooses it.
     const QString photo = QStringLiteral("phone.jpg");
     const QString path = session.sandbox().root() + QLatin1Char('/') + photo;

@@ -13,6 +13,7 @@
 //   xvfb-run -a bin/startup [runs] [world users]      (defaults 7 and none)
 #include "BenchSupport.h"
 #include "BigRoomWorld.h"
+#include "E2ePlaces.h"
 #include "HalviSandbox.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,7 @@
 #include <memory>
 #include <vector>
 
+using halvi::test::E2ePlaces;
 using halvi::test::HalviSandbox;
 
 namespace {
@@ -161,10 +163,10 @@ void reportWorld(const char *name, const WorldFigures &f)
 // sound plug-in scan) is not counted.
 int compareWorlds(int runs, int users)
 {
-    HalviSandbox shipped(QStringLiteral(HALVI_BIN_DIR));
-    HalviSandbox big(QStringLiteral(HALVI_BIN_DIR));
+    HalviSandbox shipped(E2ePlaces::appDir());
+    HalviSandbox big(E2ePlaces::appDir());
     if (!shipped.isValid() || !big.isValid() || !big.setWorld(bench::bigRoomWorld(users).toUtf8()))
-        return bench::fail("cannot build the sandboxes");
+        return bench::fail(qPrintable(QStringLiteral("cannot build the sandboxes from ") + E2ePlaces::appDir()));
     for (HalviSandbox *sandbox : { &shipped, &big }) {
         Start first = startToLogin(*sandbox, QStringLiteral("warm-up"));
         QElapsedTimer timer;
@@ -192,6 +194,7 @@ int compareWorlds(int runs, int users)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    E2ePlaces::useBesideProgram();
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qgetenv("QT_QPA_PLATFORM") != "offscreen")
         std::fprintf(stderr, "no DISPLAY: run under xvfb-run, or set QT_QPA_PLATFORM=offscreen\n");
@@ -211,9 +214,9 @@ int main(int argc, char **argv)
     std::vector<double> warmFaults;
     std::vector<double> handOverFaults;
     for (int run = 0; run < runs; ++run) {
-        HalviSandbox sandbox(QStringLiteral(HALVI_BIN_DIR));
+        HalviSandbox sandbox(E2ePlaces::appDir());
         if (!sandbox.isValid()) {
-            std::fprintf(stderr, "cannot build the sandbox\n");
+            std::fprintf(stderr, "cannot build the sandbox from %s\n", qPrintable(E2ePlaces::appDir()));
             return 1;
         }
         Start first = startToLogin(sandbox, QStringLiteral("cold"));

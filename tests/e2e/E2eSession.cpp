@@ -1,5 +1,6 @@
 #include "E2eSession.h"
 
+#include "E2ePlaces.h"
 #include "E2eWait.h"
 #include "XTool.h"
 
@@ -19,7 +20,7 @@ E2eSession::E2eSession(bool withLauncher)
 
 void E2eSession::reset(bool withLauncher)
 {
-    m_sandbox = std::make_unique<HalviSandbox>(QStringLiteral(HALVI_BIN_DIR), withLauncher);
+    m_sandbox = std::make_unique<HalviSandbox>(E2ePlaces::appDir(), withLauncher);
     if (m_sandbox->isValid())
         m_sandbox->setEnvironmentVariable(QStringLiteral("HALVI_SIM_CALL_LOG"), LogReader::callLogPath(*m_sandbox));
 }
@@ -67,7 +68,7 @@ bool E2eSession::useHostVideo(bool withHostProgram)
     const QString app = m_sandbox->appDir();
     if (withHostProgram) {
         for (const QString &name : { QStringLiteral("HalviLive"), QStringLiteral("flash") }) {
-            if (!QFile::link(QStringLiteral(HALVI_BIN_DIR) + QLatin1Char('/') + name, app + QLatin1Char('/') + name))
+            if (!QFile::link(E2ePlaces::appDir() + QLatin1Char('/') + name, app + QLatin1Char('/') + name))
                 return false;
         }
     }

@@ -1,5 +1,6 @@
 #include "ScreenShots.h"
 
+#include "E2ePlaces.h"
 #include "LogReader.h"
 #include "XTool.h"
 
@@ -39,16 +40,16 @@ bool ScreenShots::drawn(const QImage &picture)
 
 bool ScreenShots::saveScreen(const QString &file) const
 {
-    if (!LogReader(m_sandbox).noEmptyTips() || !QDir().mkpath(QStringLiteral(HALVI_SCREENSHOT_DIR)))
+    if (!LogReader(m_sandbox).noEmptyTips() || !QDir().mkpath(E2ePlaces::screenshotDir()))
         return false;
-    return XTool::act({ QStringLiteral("shot"), QStringLiteral(HALVI_SCREENSHOT_DIR "/") + file });
+    return XTool::act({ QStringLiteral("shot"), E2ePlaces::screenshotDir() + QLatin1Char('/') + file });
 }
 
 bool ScreenShots::saveStillScreen(const QString &target, const QString &file, const QList<QRect> &excluded) const
 {
-    if (!LogReader(m_sandbox).noEmptyTips() || !QDir().mkpath(QStringLiteral(HALVI_SCREENSHOT_DIR)))
+    if (!LogReader(m_sandbox).noEmptyTips() || !QDir().mkpath(E2ePlaces::screenshotDir()))
         return false;
-    return waitForStillWindow(target, QStringLiteral(HALVI_SCREENSHOT_DIR "/") + file, excluded);
+    return waitForStillWindow(target, E2ePlaces::screenshotDir() + QLatin1Char('/') + file, excluded);
 }
 
 bool ScreenShots::waitForStillWindow(const QString &target, const QString &file, const QList<QRect> &excluded)

@@ -9,8 +9,9 @@
 
 namespace halvi::test {
 
-// Pictures of the suite's screen: parts of a window to check, and screenshots kept as artifacts under
-// build/screenshots. Uses the sandbox it is given, which must outlive it, for its scratch pictures.
+// Pictures of the suite's screen: parts of a window to check, and screenshots kept as artifacts in
+// E2ePlaces::screenshotDir() (the build's "screenshots" for the suites). Uses the sandbox it is given, which must
+// outlive it, for its scratch pictures.
 class ScreenShots
 {
 public:
@@ -26,7 +27,7 @@ public:
     static bool plain(const QImage &picture);
     static bool drawn(const QImage &picture);
 
-    // Saves the screen as build/screenshots/<file>; false when it could not, or when a client showed a box or
+    // Saves the screen as <file> in that folder; false when it could not, or when a client showed a box or
     // tip without text.
     [[nodiscard]] bool saveScreen(const QString &file) const;
     // The same once the target's window stands still: two pictures of it in a row agree, the given rectangles

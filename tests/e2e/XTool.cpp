@@ -1,5 +1,6 @@
 #include "XTool.h"
 
+#include "E2ePlaces.h"
 #include "E2eWait.h"
 
 #include "support/MachinePace.h"
@@ -23,7 +24,7 @@ int XTool::xtool(const QStringList &arguments)
     QProcess tool;
     tool.setStandardOutputFile(QProcess::nullDevice());
     tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    tool.start(QStringLiteral(HALVI_E2E_XTOOL), arguments);
+    tool.start(E2ePlaces::xtool(), arguments);
     if (!tool.waitForFinished(toolTimeoutMs())) {
         tool.kill();
         tool.waitForFinished();
@@ -104,7 +105,7 @@ QRect XTool::toolPlace(const QStringList &arguments)
 {
     QProcess tool;
     tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    tool.start(QStringLiteral(HALVI_E2E_XTOOL), arguments);
+    tool.start(E2ePlaces::xtool(), arguments);
     const bool ended = tool.waitForFinished(toolTimeoutMs());
     if (!ended)
         tool.kill();
@@ -128,7 +129,7 @@ int XTool::pointerAt(const char *command, const QString &target, const QPoint &p
 QList<qulonglong> XTool::windowInfo(qulonglong id)
 {
     QProcess tool;
-    tool.start(QStringLiteral(HALVI_E2E_XTOOL), { QStringLiteral("window"), QString::number(id) });
+    tool.start(E2ePlaces::xtool(), { QStringLiteral("window"), QString::number(id) });
     if (!tool.waitForFinished(toolTimeoutMs()) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
         return {};
     QList<qulonglong> values;
@@ -141,7 +142,7 @@ QList<QRect> XTool::viewableWindows(const QString &pid)
 {
     QProcess tool;
     tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    tool.start(QStringLiteral(HALVI_E2E_XTOOL), { QStringLiteral("windows"), pid });
+    tool.start(E2ePlaces::xtool(), { QStringLiteral("windows"), pid });
     if (!tool.waitForFinished(toolTimeoutMs()) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
         tool.kill();
         qWarning() << "e2e_xtool windows" << pid << "failed";
