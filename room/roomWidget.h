@@ -383,6 +383,8 @@ protected:
 private:
     // The client engine, or null before it is loaded.
     static ZelAudioClientApp *clientApp();
+    // The room clean-up without the chat's lines, for a room whose lines are already the next room's.
+    void releaseRoomState();
 
     // What the live-video title asks of the room (roomWidget_services.cpp).
     uint32_t titleZoneId() override;

@@ -81,15 +81,11 @@ void roomWidget::onmsg_enterzone_msg(DataHead *data)
         m_enterTick = AppClock::tickCount();
         m_enterStarted = true;
         m_welcome = true;
-        // The room before goes here, ahead of this room's group layout and first lines: the entry text, the
-        // welcome line and the first chat lines come before the zone's group list does. A room entered from
-        // inside another still has the other set up; otherwise only its chat lines are left.
-        if (m_userTree && m_userTree->getChildCount(TVI_ROOT) != 0) {
-            before_exit_release();
-        } else {
-            m_roomChat.on_page_close(0);
-            m_videoChat.on_page_close(0);
-        }
+        // The chat lines of the room before go here, ahead of this room's first lines: the entry text, the
+        // welcome line and the first chat lines come before the zone's group list does. The rest of a room
+        // entered from inside another goes with that list, which brings this room's tree.
+        m_roomChat.on_page_close(0);
+        m_videoChat.on_page_close(0);
         // The room's ids are known from here on: the group entry's welcome and notice request need them.
         readCurrentRoom();
         showUserInfoList(false);
@@ -495,6 +491,13 @@ void roomWidget::on_exit2hall()
 
 void roomWidget::before_exit_release()
 {
+    m_roomChat.on_page_close(0);
+    m_videoChat.on_page_close(0);
+    releaseRoomState();
+}
+
+void roomWidget::releaseRoomState()
+{
     m_micCard.quitCard();
     // A talk going on ends with the room.
     if (AudioApplication *app = AudioApplication::instance())
@@ -504,8 +507,6 @@ void roomWidget::before_exit_release()
     m_videoLogic.m_livePermission = 0;
     CLogManager::Log_Main_Append(0, u"ClearGamePlayState at before_exit_release.");
     m_videoLogic.ClearGamePlayState(0);
-    m_roomChat.on_page_close(0);
-    m_videoChat.on_page_close(0);
     clearHeadBar();
     if (m_userTree) {
         m_userTree->deleteAllItems();

@@ -226,9 +226,9 @@ void roomWidget::loadGroupTree()
     if (!m_userTree)
         return;
     // A tree left from a room that was not cleaned up goes first. The ids stay: the zone entry has just set
-    // them for the room being entered.
+    // them for the room being entered, and so do the chat's lines: they are this room's, shown since that entry.
     if (m_userTree->getChildCount(TVI_ROOT) != 0)
-        before_exit_release();
+        releaseRoomState();
     m_roomLogic.resetStatus();
 
     ZelAudioClientApp *engine = clientApp();
