@@ -1,10 +1,10 @@
 #include "framework/EmotionTable.h"
 
+#include "zelui/ZelXmlFile.h"
+
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDomDocument>
 #include <QDomElement>
-#include <QFile>
 
 namespace {
 
@@ -33,16 +33,8 @@ void EmotionTable::load(const QString &path)
 {
     m_items.clear();
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
-
-    QDomDocument document;
-    if (!document.setContent(&file, false))
-        return;
-
-    const QDomElement root = document.documentElement();
-    if (root.tagName() != QLatin1String("config"))
+    const QDomElement root = ZelXmlFile::rootElement(path, QStringLiteral("config"));
+    if (root.isNull())
         return;
 
     try {

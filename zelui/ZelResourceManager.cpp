@@ -1,9 +1,7 @@
 #include "zelui/ZelResourceManager.h"
 
 #include "zelui/ZelTheme.h"
-
-#include <QDomDocument>
-#include <QFile>
+#include "zelui/ZelXmlFile.h"
 
 ZelResourceManager::ZelResourceManager()
     : m_theme(new ZelTheme)
@@ -16,14 +14,8 @@ ZelResourceManager::~ZelResourceManager()
 
 bool ZelResourceManager::loadTextStyles(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QDomDocument document;
-    if (!document.setContent(&file))
-        return false;
-    const QDomElement root = document.documentElement();
-    if (root.tagName() != QLatin1String("textstyles"))
+    const QDomElement root = ZelXmlFile::rootElement(path, QStringLiteral("textstyles"));
+    if (root.isNull())
         return false;
 
     QHash<QString, ZelTextStyle> styles;

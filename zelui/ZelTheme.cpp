@@ -1,7 +1,6 @@
 #include "zelui/ZelTheme.h"
 
-#include <QDomDocument>
-#include <QFile>
+#include "zelui/ZelXmlFile.h"
 
 namespace {
 
@@ -22,14 +21,8 @@ ZelTheme::ZelTheme(QObject *parent)
 
 bool ZelTheme::load(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QDomDocument document;
-    if (!document.setContent(&file))
-        return false;
-    const QDomElement root = document.documentElement();
-    if (root.tagName() != QLatin1String("theme"))
+    const QDomElement root = ZelXmlFile::rootElement(path, QStringLiteral("theme"));
+    if (root.isNull())
         return false;
 
     QList<ZelSkin> skins;
