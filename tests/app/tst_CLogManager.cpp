@@ -1,3 +1,5 @@
+#include "support/CapturedStderr.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestClock.h"
 #include "support/TestMain.h"
 
@@ -13,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <string>
+
+#include <cerrno>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -467,6 +471,65 @@ private slots:
             QStringList { QStringLiteral("main.log") });
         QCOMPARE(QDir(runFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), runFolderBefore);
         QCOMPARE(QDir(logRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), logRootBefore);
+    }
+
+    // The run's files are written through what was opened and checked at the start, never opened again by name: a
+    // link put at a log's name later, or another file moved there, gets no line, even after a write failed (a full
+    // disk, here a file-size limit) and the lines go on. They go on in the file the run opened, wherever it now is.
+    void linesGoOnInTheCheckedFile_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("a link at the main log's name") << "link";
+        QTest::newRow("another file of the user's at the main log's name") << "file";
+    }
+
+    void linesGoOnInTheCheckedFile()
+    {
+        QFETCH(QString, planted);
+        const QString appDir = useNewAppDir();
+        QVERIFY(CLogManager::Init(QString()));
+        const QString folder = CLogManager::GetLogPath(false);
+        const QString mainLog = folder + QStringLiteral("/main.log");
+        const QString moved = folder + QStringLiteral("/moved.log");
+        const QString other = appDir + QStringLiteral("/other.txt");
+        QVERIFY(writeFile(other));
+        QVERIFY(QFile::rename(mainLog, moved));
+        if (planted == QLatin1String("link"))
+            QVERIFY(QFile::link(other, mainLog));
+        else
+            QVERIFY(QFile::copy(other, mainLog));
+
+        CLogManager::Log_Main_Append(0, u"before the failure");
+        halvi::test::CapturedStderr terminal;
+        {
+            const halvi::test::FileSizeLimit full { rlim_t(QFileInfo(moved).size()) };
+            QVERIFY(full.isValid());
+            CLogManager::Log_Main_Append(0, u"lost");
+            CLogManager::Log_Main_Append(0, u"lost too");
+        }
+        CLogManager::Log_Main_Append(0, u"after the failure");
+        terminal.release();
+
+        const QStringList lines = messages(moved);
+        QVERIFY2(lines.size() == 4, qPrintable(lines.join(QLatin1Char('\n'))));
+        QCOMPARE(lines.at(1), QStringLiteral("before the failure"));
+        const QString why = qt_error_string(EFBIG);
+        QVERIFY2(
+            lines.at(2).startsWith(QStringLiteral("2 lines are missing here: %1 could not be written").arg(mainLog))
+                && lines.at(2).endsWith(QStringLiteral(" (%1).").arg(why)),
+            qPrintable(lines.at(2)));
+        QCOMPARE(lines.at(3), QStringLiteral("after the failure"));
+        // Said once on the terminal, with the file and the reason.
+        QCOMPARE(QString::fromLocal8Bit(terminal.text()),
+            QStringLiteral("Halvi: %1 can no longer be written (%2); its lines are lost until it can, where the log "
+                           "marks the gap\n")
+                .arg(mainLog, why));
+        QFile kept(other);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("x"));
+        QCOMPARE(QFileInfo(mainLog).isSymLink(), planted == QLatin1String("link"));
+        if (planted == QLatin1String("file"))
+            QCOMPARE(readLines(mainLog), QStringList { QStringLiteral("x") });
     }
 
     // The clean-up looks in "Log" of the application directory even when the run logs elsewhere.
