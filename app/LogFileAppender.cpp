@@ -98,7 +98,9 @@ std::string LogFileAppender::gapLine(const log4cplus::spi::InternalLoggingEvent 
     const QString message = QStringLiteral("%1 lines are missing here: %2 could not be written from %3 on (%4).")
                                 .arg(m_lost)
                                 .arg(m_path, m_lostSince, m_why);
-    const log4cplus::spi::InternalLoggingEvent gap(event.getLoggerName(), event.getLogLevel(), message.toStdString(),
+    // With the time and thread of the line it stands before, so that the lines keep the order of their stamps.
+    const log4cplus::spi::InternalLoggingEvent gap(event.getLoggerName(), event.getLogLevel(), event.getNDC(),
+        event.getMDCCopy(), message.toStdString(), event.getThread(), event.getThread2(), event.getTimestamp(),
         __FILE__, __LINE__, "LogFileAppender::gapLine");
     return (m_partial ? std::string(1, '\n') : std::string()) + formatEvent(gap);
 }
