@@ -292,6 +292,40 @@ private slots:
             QVERIFY2(modeOf(folder + QLatin1Char('/') + name) == 0600, qPrintable(name));
     }
 
+    // A full file is rolled over by name: "main.log" becomes "main.log.1", which becomes "main.log.2"; no line is lost
+    // or doubled on the way, and what is at a backup's name, a link too, moves along with the names, never written
+    // through.
+    void rolloverKeepsEveryLineInOrder()
+    {
+        const QString appDir = useNewAppDir();
+        QVERIFY(CLogManager::Init(QString()));
+        const QString mainLog = CLogManager::GetLogPath(false) + QStringLiteral("/main.log");
+        const QString victim = appDir + QStringLiteral("/victim.txt");
+        QVERIFY(writeFile(victim));
+        QVERIFY(QFile::link(victim, mainLog + QStringLiteral(".1")));
+        // A little over two files of 5 MiB.
+        constexpr int Sent = 5500;
+        for (int i = 0; i < Sent; ++i)
+            CLogManager::Log_Main_Append(0, u"%d %s", i, QString(2000, QLatin1Char('x')));
+
+        QVERIFY(QFileInfo::exists(mainLog + QStringLiteral(".2")));
+        QVERIFY(QFileInfo(mainLog + QStringLiteral(".3")).isSymLink());
+        QVERIFY(!QFileInfo::exists(mainLog + QStringLiteral(".4")));
+        QStringList lines;
+        for (const QString &suffix : { QStringLiteral(".2"), QStringLiteral(".1"), QString() }) {
+            QVERIFY(!QFileInfo(mainLog + suffix).isSymLink());
+            QVERIFY(QFileInfo(mainLog + suffix).size() <= 5 * 1024 * 1024 + 2100);
+            lines += messages(mainLog + suffix);
+        }
+        QCOMPARE(lines.takeFirst(), StartLine);
+        QCOMPARE(lines.size(), Sent);
+        for (int i = 0; i < Sent; ++i)
+            QVERIFY2(lines.at(i).startsWith(QString::number(i) + QLatin1Char(' ')), qPrintable(lines.at(i).left(20)));
+        QFile kept(victim);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("x"));
+    }
+
     void typedCallWithoutArgumentsPrintsNothingForThem()
     {
         const QString appDir = useNewAppDir();
