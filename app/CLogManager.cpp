@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <unistd.h>
@@ -152,8 +153,8 @@ bool attachFiles(const QString &folder)
         log4cplus::Logger::getInstance(channel.m_logger).removeAllAppenders();
     if (folder.isEmpty())
         return false;
-    int fds[3];
-    for (int i = 0; i < 3; ++i) {
+    int fds[std::size(Channels)];
+    for (std::size_t i = 0; i < std::size(Channels); ++i) {
         fds[i] = PrivateFolder::openFile(folder + QLatin1String(Channels[i].m_file));
         if (fds[i] < 0) {
             while (i > 0)
@@ -161,7 +162,7 @@ bool attachFiles(const QString &folder)
             return false;
         }
     }
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < std::size(Channels); ++i) {
         const ChannelFiles &channel = Channels[i];
         log4cplus::SharedAppenderPtr appender(
             new LogFileAppender(fds[i], folder + QLatin1String(channel.m_file), MaxFileSize, BackupFiles, &reportStop));
