@@ -1,13 +1,14 @@
 #include "CLogManager.h"
 
 #include "IniFile.h"
+#include "LogFileAppender.h"
 #include "LogFolderCleaner.h"
 #include "LogFormatter.h"
 
 #include "framework/AppClock.h"
 #include "platform/DesktopShell.h"
-#include "platform/text/LogText.h"
 #include "platform/files/PrivateFolder.h"
+#include "platform/text/LogText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include <log4cplus/fileappender.h>
 #include <log4cplus/helpers/loglog.h>
 #include <log4cplus/initializer.h>
 #include <log4cplus/layout.h>
@@ -24,8 +24,10 @@
 #include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <unistd.h>
 
 namespace {
 
@@ -91,22 +93,18 @@ bool acceptsFormat(const char16_t *format)
 
 // The folder exists (or was just made, one level) and is the user's alone: a folder of another user, one open to
 // others, or a link at its name, would let others choose where the lines go. One made here that is not fit (in a
-// folder of another user's, reached through a link) is taken away again.
-bool ensureFolder(const QString &folder)
+// folder of another user's, reached through a link) is taken away again. made tells whether it was made here.
+bool ensureFolder(const QString &folder, bool *made)
 {
     const QFileInfo info(folder);
-    const bool made
+    *made
         = !info.exists() && !info.isSymLink() && QFileInfo(info.absolutePath()).isDir() && PrivateFolder::make(folder);
     if (PrivateFolder::isOwnersAlone(folder) && QFileInfo(folder).isWritable())
         return true;
-    if (made)
+    if (*made)
         QDir().rmdir(folder);
+    *made = false;
     return false;
-}
-
-std::string fileName(const QString &path)
-{
-    return QFile::encodeName(path).toStdString();
 }
 
 // The logging library's own debugging lines stay off: they would fill the terminal. Its warnings and errors
@@ -135,48 +133,58 @@ void routeQtMessage(QtMsgType type, const QMessageLogContext &, const QString &m
         s.m_earlyMessages.append(message);
 }
 
-// A log names accounts and rooms, so its files are the owner's alone: the file is made so, without following a link
-// at its name, before the library opens it by that name, at the start (which appends to it) and each time a full
-// file is rolled over. The folder is one nobody else can write into, so the name stays the file just checked.
-class OwnerOnlyRollingFile : public log4cplus::RollingFileAppender
+// Told once when a file of the run's log stops taking lines; the log itself marks the gap once it takes them again.
+// A file that fails while the run's files are being set up is not told: the run takes another folder.
+void reportStop(const QString &file, const QString &why)
 {
-public:
-    using log4cplus::RollingFileAppender::RollingFileAppender;
+    if (state().m_active)
+        std::fprintf(stderr,
+            "Halvi: %s can no longer be written (%s); its lines are lost until it can, where the "
+            "log marks the gap\n",
+            QFile::encodeName(file).constData(), why.toLocal8Bit().constData());
+}
 
-protected:
-    void open(std::ios_base::openmode mode) override
-    {
-        if (!PrivateFolder::makeFile(QFile::decodeName(QByteArray::fromStdString(filename)))) {
-            // Left closed: the library reports it and tries again later.
-            out.setstate(std::ios_base::failbit);
-            return;
-        }
-        log4cplus::RollingFileAppender::open(mode);
-    }
-};
-
-// Points the three loggers at the files of the folder; an empty folder detaches them. False, with the loggers
-// detached, when a file cannot be made as its owner's alone.
+// Points the three loggers at the files of the folder; an empty folder detaches them. A log names accounts and
+// rooms, so each file is opened as the owner's alone, not through a link at its name, and written through that
+// very descriptor. False, with the loggers detached, when a file cannot be opened so.
 bool attachFiles(const QString &folder)
 {
     for (const ChannelFiles &channel : Channels)
         log4cplus::Logger::getInstance(channel.m_logger).removeAllAppenders();
     if (folder.isEmpty())
         return false;
-    for (const ChannelFiles &channel : Channels) {
-        if (!PrivateFolder::makeFile(folder + QLatin1String(channel.m_file)))
-            return attachFiles(QString());
+    int fds[std::size(Channels)];
+    for (std::size_t i = 0; i < std::size(Channels); ++i) {
+        fds[i] = PrivateFolder::openFile(folder + QLatin1String(Channels[i].m_file));
+        if (fds[i] < 0) {
+            while (i > 0)
+                ::close(fds[--i]);
+            return false;
+        }
     }
-    for (const ChannelFiles &channel : Channels) {
-        log4cplus::Logger logger = log4cplus::Logger::getInstance(channel.m_logger);
-        // The folder is made and checked here; the library makes none.
-        log4cplus::SharedAppenderPtr appender(new OwnerOnlyRollingFile(
-            fileName(folder + QLatin1String(channel.m_file)), MaxFileSize, BackupFiles, true, false));
+    for (std::size_t i = 0; i < std::size(Channels); ++i) {
+        const ChannelFiles &channel = Channels[i];
+        log4cplus::SharedAppenderPtr appender(
+            new LogFileAppender(fds[i], folder + QLatin1String(channel.m_file), MaxFileSize, BackupFiles, &reportStop));
         appender->setName(channel.m_logger);
         appender->setLayout(std::unique_ptr<log4cplus::Layout>(new log4cplus::PatternLayout(LinePattern)));
-        logger.addAppender(appender);
+        log4cplus::Logger::getInstance(channel.m_logger).addAppender(appender);
     }
     return true;
+}
+
+// Takes away what the folder's files left of a start that took no line: its empty files, and the folder when it was
+// made for this run.
+void removeUnused(const QString &folder, bool made)
+{
+    for (const ChannelFiles &channel : Channels) {
+        const QString path = folder + QLatin1String(channel.m_file);
+        const QFileInfo info(path);
+        if (info.isFile() && !info.isSymLink() && info.size() == 0)
+            QFile::remove(path);
+    }
+    if (made)
+        QDir().rmdir(folder);
 }
 
 void writeLine(int channelIndex, const std::u16string &line)
@@ -193,18 +201,23 @@ void writeLine(int channelIndex, const std::u16string &line)
 }
 
 // Attaches the files of the folder and writes the first line of the run into the main log. Empty when it did, else
-// why not: on a full disk the files open and every line is lost.
-QString startFiles(const QString &folder)
+// why not, with the loggers detached and nothing left behind: on a full disk the files open and every line is lost.
+// made tells whether the folder was made for this run.
+QString startFiles(const QString &folder, bool made)
 {
-    if (!attachFiles(folder))
+    if (!attachFiles(folder)) {
+        removeUnused(folder, made);
         return QStringLiteral("its files are links or not the user's own");
-    const QString mainLog = folder + QLatin1String(Channels[0].m_file);
-    const qint64 sizeBefore = QFileInfo(mainLog).size();
+    }
     writeLine(0, StartLine);
-    if (QFileInfo(mainLog).size() > sizeBefore)
+    const log4cplus::SharedAppenderPtr main = log4cplus::Logger::getInstance(Channels[0].m_logger)
+                                                  .getAppender(LOG4CPLUS_C_STR_TO_TSTRING(Channels[0].m_logger));
+    const QString why = static_cast<LogFileAppender &>(*main).failure();
+    if (why.isEmpty())
         return QString();
     attachFiles(QString());
-    return QStringLiteral("no line can be written into it (the disk may be full)");
+    removeUnused(folder, made);
+    return QStringLiteral("no line can be written into it (%1)").arg(why);
 }
 
 } // namespace
@@ -237,26 +250,31 @@ bool CLogManager::Init(const QString &logDir, const QString &lastLogPath)
     QString folder;
     // Why the application directory's folder was not used, when the run logs in the per-user folder.
     QString notUsed;
+    bool made = false;
     if (!logDir.isEmpty()) {
         folder = logDir;
-        if (!ensureFolder(folder) || !startFiles(folder).isEmpty())
+        if (!ensureFolder(folder, &made) || !startFiles(folder, made).isEmpty())
             folder.clear();
     } else {
         const QString stamp = now.toString(QStringLiteral("yyyyMMddHHmmss"));
-        const bool haveRoot = QFileInfo(logRoot).isDir() || PrivateFolder::make(logRoot);
+        const bool rootMade = !QFileInfo(logRoot).isDir() && PrivateFolder::make(logRoot);
+        const bool haveRoot = rootMade || QFileInfo(logRoot).isDir();
         folder = haveRoot ? logRoot + QLatin1Char('/') + stamp : appDir + QStringLiteral("/LOG_") + stamp;
-        if (!ensureFolder(folder)) {
+        if (!ensureFolder(folder, &made)) {
             notUsed = QFileInfo(QFileInfo(folder).absolutePath()).isWritable()
                 ? QStringLiteral("log folder %1 is not used: others can write into it or replace it").arg(folder)
                 : QStringLiteral("application folder %1 cannot be written").arg(appDir);
         } else {
-            const QString why = startFiles(folder);
+            const QString why = startFiles(folder, made);
             if (!why.isEmpty())
                 notUsed = QStringLiteral("log folder %1 is not used: %2").arg(folder, why);
         }
         if (!notUsed.isEmpty()) {
+            if (rootMade)
+                QDir().rmdir(logRoot);
             folder = userLogRoot + QLatin1Char('/') + stamp;
-            if (!PrivateFolder::make(folder) || !ensureFolder(folder) || !startFiles(folder).isEmpty())
+            const bool userFolderMade = !QFileInfo::exists(folder) && PrivateFolder::make(folder);
+            if (!ensureFolder(folder, &made) || !startFiles(folder, userFolderMade || made).isEmpty())
                 folder.clear();
         }
     }

@@ -21,8 +21,10 @@ class IniFile;
 // plain int as level; only a call with an unsigned level and nothing after the format takes the C form.
 // A null format, or one longer than 2047 UTF-16 units, is refused (false, nothing written); a line is cut at
 // 2047 units. The level is not used. Lines written before Init, or after an Init that found no folder, go
-// nowhere, and the call still answers true. The append functions and GetLogPath may be called from any
-// thread; the rest belongs to the GUI thread.
+// nowhere, and the call still answers true. Each file is written through the descriptor opened and checked when
+// it was set up or rolled over (LogFileAppender): a file that stops taking lines during the run is named once on
+// the terminal with the reason, and marks the gap once it takes lines again. The append functions and GetLogPath
+// may be called from any thread; the rest belongs to the GUI thread.
 class CLogManager
 {
 public:
@@ -32,9 +34,9 @@ public:
     // or "LOG_<time>" there when "Log" cannot be made, or below "Tarvo/Log" of the per-user data folder when
     // that one cannot be used, its reason in the main log. A folder is used only when it is a real folder of the
     // user's own that others can neither write into nor replace, its files are no links, and the first line
-    // reaches its main log (a full disk takes none). lastLogPath names the previous run's folder, which the
-    // clean-up keeps. Answers whether log files were set up. Called once per run; a later call re-points the
-    // files.
+    // reaches its main log (a full disk takes none); the files and the folder made for a folder not used are taken
+    // away again. lastLogPath names the previous run's folder, which the clean-up keeps. Answers whether log files
+    // were set up. Called once per run; a later call re-points the files.
     static bool Init(const QString &logDir, const QString &lastLogPath = QString());
 
     static bool Log_Main_Append(unsigned level, const char16_t *format, ...);

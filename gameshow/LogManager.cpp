@@ -23,12 +23,21 @@ ProcessLog &processLog()
     return log;
 }
 
+// The process's log, made on the first call; the caller holds the lock and the log has not finished.
+LogManager &runningLog(ProcessLog &log)
+{
+    if (!log.manager)
+        log.manager = new LogManager(globalHelper().logFolder());
+    return *log.manager;
+}
+
 } // namespace
 
 LogManager::LogManager(const QString &folder, QObject *parent)
     : QObject(parent)
     , m_printLog(new PrintLog(folder))
 {
+    m_folder = m_printLog->folder();
     m_filePath = m_printLog->filePath();
     m_thread.setObjectName(QStringLiteral("gameshow log"));
     m_printLog->moveToThread(&m_thread);
@@ -61,9 +70,16 @@ void LogManager::logLine(const QString &line)
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
         return;
     }
-    if (!log.manager)
-        log.manager = new LogManager(globalHelper().logFolder());
-    emit log.manager->LogTraceOnePiece(line);
+    emit runningLog(log).LogTraceOnePiece(line);
+}
+
+QString LogManager::processLogFolder()
+{
+    ProcessLog &log = processLog();
+    QMutexLocker lock(&log.mutex);
+    if (log.finished)
+        return QString();
+    return runningLog(log).folder();
 }
 
 void LogManager::finishProcessLog()

@@ -11,8 +11,13 @@ class PrintLog : public QObject
     Q_OBJECT
 
 public:
+    // The log folder is chosen here, on the thread that makes the object: the one asked for, made when missing, when
+    // it is a folder of the user's own that others can neither write into nor replace; else "Log" of the per-user
+    // data folder, and the reason is said once on stderr and as the first line of the log there; else none.
     explicit PrintLog(const QString &folder, QObject *parent = nullptr);
 
+    // The folder the log is written into; empty when there is none.
+    QString folder() const { return m_folder; }
     QString filePath() const;
 
 public slots:
@@ -22,9 +27,12 @@ public slots:
     void printLog(const QString &line);
 
 private:
+    void chooseFolder(const QString &wanted);
     bool openFile();
 
     QFile *m_file = nullptr;
     QString m_folder;
+    // Why the folder asked for is not used, for the first line of the log.
+    QString m_notUsed;
     bool m_refusalTold = false;
 };

@@ -8,7 +8,6 @@
 
 #include "platform/CrashHandler.h"
 #include "platform/QuitSignalWatcher.h"
-#include "platform/files/PrivateFolder.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -43,10 +42,9 @@ int main(int argc, char *argv[])
         QCoreApplication::quit();
     });
 
-    const QString logFolder = settings.logFolder();
-    qInfo().noquote() << "logdir=" + logFolder;
-    PrivateFolder::make(logFolder);
-    auto *crashHandler = new CrashHandler(logFolder);
+    qInfo().noquote() << "logdir=" + settings.logFolder();
+    // The dump goes where the log went: a folder the log refused is no place for it either.
+    auto *crashHandler = new CrashHandler(LogManager::processLogFolder());
 
     const int result = app.exec();
     qInfo().noquote() << "gameshow quitcode=" + QString::number(result);

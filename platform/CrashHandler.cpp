@@ -109,7 +109,8 @@ const char *signalName(int number)
 void writeDump(int number, const siginfo_t *info)
 {
     const int savedErrno = errno;
-    const int fd = open(g_dumpPath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    // A new file of the process's own: whatever is at the name already, a link above all, is not written into.
+    const int fd = open(g_dumpPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0) {
         errno = savedErrno;
         return;

@@ -6,7 +6,8 @@
 // unhandled C++ exception and a pure virtual call end in SIGABRT), then lets the signal end the process as it
 // would have without us, so the exit status and any core file stay the same.
 //
-// The dump, "crash-<yyyyMMdd-hhmmss>-<process id>.dmp" in the dump folder, is text: the signal and its name,
+// The dump, "crash-<yyyyMMdd-hhmmss>-<process id>.dmp" in the dump folder, a new file of the owner's alone (nothing
+// is written when anything, a link included, is at that name already), is text: the signal and its name,
 // the signal code, the faulting address (for a fault the kernel found), the process and thread ids, then one
 // backtrace line per frame. Its path is fixed at installation, since nothing may be allocated once the process
 // has crashed; the handler only makes async-signal-safe calls.

@@ -1,3 +1,5 @@
+#include "support/CapturedStderr.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestClock.h"
 #include "support/TestMain.h"
 
@@ -13,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <string>
+
+#include <cerrno>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -288,6 +292,40 @@ private slots:
             QVERIFY2(modeOf(folder + QLatin1Char('/') + name) == 0600, qPrintable(name));
     }
 
+    // A full file is rolled over by name: "main.log" becomes "main.log.1", which becomes "main.log.2"; no line is lost
+    // or doubled on the way, and what is at a backup's name, a link too, moves along with the names, never written
+    // through.
+    void rolloverKeepsEveryLineInOrder()
+    {
+        const QString appDir = useNewAppDir();
+        QVERIFY(CLogManager::Init(QString()));
+        const QString mainLog = CLogManager::GetLogPath(false) + QStringLiteral("/main.log");
+        const QString victim = appDir + QStringLiteral("/victim.txt");
+        QVERIFY(writeFile(victim));
+        QVERIFY(QFile::link(victim, mainLog + QStringLiteral(".1")));
+        // A little over two files of 5 MiB.
+        constexpr int Sent = 5500;
+        for (int i = 0; i < Sent; ++i)
+            CLogManager::Log_Main_Append(0, u"%d %s", i, QString(2000, QLatin1Char('x')));
+
+        QVERIFY(QFileInfo::exists(mainLog + QStringLiteral(".2")));
+        QVERIFY(QFileInfo(mainLog + QStringLiteral(".3")).isSymLink());
+        QVERIFY(!QFileInfo::exists(mainLog + QStringLiteral(".4")));
+        QStringList lines;
+        for (const QString &suffix : { QStringLiteral(".2"), QStringLiteral(".1"), QString() }) {
+            QVERIFY(!QFileInfo(mainLog + suffix).isSymLink());
+            QVERIFY(QFileInfo(mainLog + suffix).size() <= 5 * 1024 * 1024 + 2100);
+            lines += messages(mainLog + suffix);
+        }
+        QCOMPARE(lines.takeFirst(), StartLine);
+        QCOMPARE(lines.size(), Sent);
+        for (int i = 0; i < Sent; ++i)
+            QVERIFY2(lines.at(i).startsWith(QString::number(i) + QLatin1Char(' ')), qPrintable(lines.at(i).left(20)));
+        QFile kept(victim);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("x"));
+    }
+
     void typedCallWithoutArgumentsPrintsNothingForThem()
     {
         const QString appDir = useNewAppDir();
@@ -467,6 +505,65 @@ private slots:
             QStringList { QStringLiteral("main.log") });
         QCOMPARE(QDir(runFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), runFolderBefore);
         QCOMPARE(QDir(logRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), logRootBefore);
+    }
+
+    // The run's files are written through what was opened and checked at the start, never opened again by name: a
+    // link put at a log's name later, or another file moved there, gets no line, even after a write failed (a full
+    // disk, here a file-size limit) and the lines go on. They go on in the file the run opened, wherever it now is.
+    void linesGoOnInTheCheckedFile_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("a link at the main log's name") << "link";
+        QTest::newRow("another file of the user's at the main log's name") << "file";
+    }
+
+    void linesGoOnInTheCheckedFile()
+    {
+        QFETCH(QString, planted);
+        const QString appDir = useNewAppDir();
+        QVERIFY(CLogManager::Init(QString()));
+        const QString folder = CLogManager::GetLogPath(false);
+        const QString mainLog = folder + QStringLiteral("/main.log");
+        const QString moved = folder + QStringLiteral("/moved.log");
+        const QString other = appDir + QStringLiteral("/other.txt");
+        QVERIFY(writeFile(other));
+        QVERIFY(QFile::rename(mainLog, moved));
+        if (planted == QLatin1String("link"))
+            QVERIFY(QFile::link(other, mainLog));
+        else
+            QVERIFY(QFile::copy(other, mainLog));
+
+        CLogManager::Log_Main_Append(0, u"before the failure");
+        halvi::test::CapturedStderr terminal;
+        {
+            const halvi::test::FileSizeLimit full { rlim_t(QFileInfo(moved).size()) };
+            QVERIFY(full.isValid());
+            CLogManager::Log_Main_Append(0, u"lost");
+            CLogManager::Log_Main_Append(0, u"lost too");
+        }
+        CLogManager::Log_Main_Append(0, u"after the failure");
+        terminal.release();
+
+        const QStringList lines = messages(moved);
+        QVERIFY2(lines.size() == 4, qPrintable(lines.join(QLatin1Char('\n'))));
+        QCOMPARE(lines.at(1), QStringLiteral("before the failure"));
+        const QString why = qt_error_string(EFBIG);
+        QVERIFY2(
+            lines.at(2).startsWith(QStringLiteral("2 lines are missing here: %1 could not be written").arg(mainLog))
+                && lines.at(2).endsWith(QStringLiteral(" (%1).").arg(why)),
+            qPrintable(lines.at(2)));
+        QCOMPARE(lines.at(3), QStringLiteral("after the failure"));
+        // Said once on the terminal, with the file and the reason.
+        QCOMPARE(QString::fromLocal8Bit(terminal.text()),
+            QStringLiteral("Halvi: %1 can no longer be written (%2); its lines are lost until it can, where the log "
+                           "marks the gap\n")
+                .arg(mainLog, why));
+        QFile kept(other);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("x"));
+        QCOMPARE(QFileInfo(mainLog).isSymLink(), planted == QLatin1String("link"));
+        if (planted == QLatin1String("file"))
+            QCOMPARE(readLines(mainLog), QStringList { QStringLiteral("x") });
     }
 
     // The clean-up looks in "Log" of the application directory even when the run logs elsewhere.

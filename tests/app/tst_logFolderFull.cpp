@@ -1,6 +1,7 @@
 // The log of a run whose application directory is a real file system that is full, and then read-only: the run's
 // lines are not lost into empty files there, they go to the per-user folder, whose main log says why; and a setting
 // that cannot be saved in the read-only folder is logged with its reason.
+#include "support/CapturedStderr.h"
 #include "support/FullFileSystem.h"
 #include "support/MainLog.h"
 #include "support/TestClock.h"
@@ -11,9 +12,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <cerrno>
 #include <sys/mount.h>
 
 namespace {
@@ -93,13 +97,66 @@ private slots:
         QCOMPARE(CLogManager::GetLogPath(false), userLogFolder());
         const QString log = halvi::test::mainLog();
         const QString note
-            = QStringLiteral("log folder %1/Log/%2 is not used: no line can be written into it (the disk "
-                             "may be full); log folder is %3.")
-                  .arg(g_appDir, Stamp, userLogFolder());
+            = QStringLiteral("log folder %1/Log/%2 is not used: no line can be written into it (%3); log folder "
+                             "is %4.")
+                  .arg(g_appDir, Stamp, qt_error_string(ENOSPC), userLogFolder());
         QVERIFY2(log.contains(QStringLiteral("**************** start log")) && log.contains(note), qPrintable(log));
         QFile engineLog(userLogFolder() + QStringLiteral("/app.log"));
         QVERIFY(engineLog.open(QIODevice::ReadOnly));
         QVERIFY(engineLog.readAll().contains("an engine line"));
+        // Nothing is left of the folder that took no line.
+        QVERIFY(!QFileInfo::exists(g_appDir + QStringLiteral("/Log/") + Stamp));
+    }
+
+    // The disk fills while the client runs: the terminal is told once which file stops and why, the lines of that
+    // time are lost, and the log, once it takes lines again, says where lines are missing, how many and why. A line
+    // cut by the full disk does not run into the next one.
+    void aDiskThatFillsDuringTheRunIsToldOnceAndTheGapMarked()
+    {
+        QVERIFY(g_disk->empty());
+        QVERIFY(CLogManager::Init(QString()));
+        const QString folder = CLogManager::GetLogPath(false);
+        QCOMPARE(folder, g_appDir + QStringLiteral("/Log/") + Stamp);
+        const QString mainLog = folder + QStringLiteral("/main.log");
+        CLogManager::Log_Main_Append(0, u"before the disk filled");
+
+        halvi::test::CapturedStderr terminal;
+        QVERIFY(terminal.isValid());
+        QVERIFY(g_disk->fill());
+        // Past what the file's last block still holds.
+        constexpr int Sent = 100;
+        for (int i = 0; i < Sent; ++i)
+            CLogManager::Log_Main_Append(0, u"while full %d %s", i, QString(100, QLatin1Char('x')));
+        QVERIFY(g_disk->empty());
+        CLogManager::Log_Main_Append(0, u"after the disk was emptied");
+        terminal.release();
+
+        const QString why = qt_error_string(ENOSPC);
+        QCOMPARE(QString::fromLocal8Bit(terminal.text()),
+            QStringLiteral("Halvi: %1 can no longer be written (%2); its lines are lost until it can, where the log "
+                           "marks the gap\n")
+                .arg(mainLog, why));
+        QStringList lines = halvi::test::mainLog().split(QLatin1Char('\n'));
+        QCOMPARE(lines.takeLast(), QString());
+        QVERIFY2(lines.size() >= 4, qPrintable(lines.join(QLatin1Char('\n'))));
+        QVERIFY(lines.at(1).endsWith(QStringLiteral(" - before the disk filled ")));
+        QVERIFY(lines.last().endsWith(QStringLiteral(" - after the disk was emptied ")));
+        const QRegularExpression gap(QStringLiteral(
+            R"(^\d\d-\d\d-\d\d \d\d:\d\d:\d\d,\d{3}(\.\d{3})? \[[^\]]+\] DEBUG Log\.Main - (\d+) lines are missing here: )"
+            R"(%1 could not be written from \d\d-\d\d-\d\d \d\d:\d\d:\d\d on \(%2\)\. $)")
+                                         .arg(QRegularExpression::escape(mainLog), QRegularExpression::escape(why)));
+        const QRegularExpressionMatch marked = gap.match(lines.at(lines.size() - 2));
+        QVERIFY2(marked.hasMatch(), qPrintable(lines.at(lines.size() - 2)));
+        // Every line sent is whole in the log or counted as missing; a cut one is counted, and the mark begins on a
+        // line of its own. A line cut just before its line break reads as whole, so one may be found twice.
+        int whole = 0;
+        for (const QString &line : lines) {
+            if (line.contains(QStringLiteral(" - while full ")) && line.endsWith(QStringLiteral("x ")))
+                ++whole;
+        }
+        const int missing = marked.captured(2).toInt();
+        QVERIFY2(missing > 0 && whole + missing >= Sent && whole + missing <= Sent + 1,
+            qPrintable(QStringLiteral("%1 whole, %2 missing").arg(whole).arg(missing)));
     }
 };
 

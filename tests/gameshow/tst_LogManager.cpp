@@ -1,5 +1,10 @@
+#include "support/CapturedStderr.h"
+#include "support/TestMain.h"
+
+#include "gameshow/CGlobalHelper.h"
 #include "gameshow/LogManager.h"
 #include "gameshow/logMessageHandler.h"
+#include "platform/DesktopShell.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +28,12 @@ int modeOf(const QString &path)
 {
     struct stat info;
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+// Where the log goes when the folder asked for is not fit.
+QString fallbackFolder()
+{
+    return DesktopShell::userDataFolder() + QStringLiteral("Log");
 }
 
 } // namespace
@@ -88,8 +99,9 @@ private slots:
         QVERIFY(!readLog(folder.path()).contains("late"));
     }
 
-    // A folder that cannot be written only loses the lines; once it can, lines are written again.
-    void unwritableFolderOnlyLosesLines()
+    // A folder that cannot be made is not used: the lines go to the per-user folder; once it can be, lines are
+    // written there again.
+    void aFolderThatCannotBeMadeIsNotUsed()
     {
         QTemporaryDir folder;
         // A file where the folder should be: no user, root included, can write the log below it.
@@ -97,10 +109,12 @@ private slots:
         QFile blocker(blocked);
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
+        QFile::remove(fallbackFolder() + QStringLiteral("/gameshow.log"));
         LogManager log(blocked);
-        emit log.LogTraceOnePiece(QStringLiteral("lost\r\n"));
+        emit log.LogTraceOnePiece(QStringLiteral("elsewhere\r\n"));
         log.finish();
         QVERIFY(!QFileInfo(blocked).isDir());
+        QVERIFY(readLog(fallbackFolder()).endsWith("elsewhere\r\n"));
 
         QVERIFY(QFile::remove(blocked));
         QVERIFY(QDir().mkpath(blocked));
@@ -157,8 +171,8 @@ private slots:
     }
 
     // Another user who can write into the log folder, or has put a link at the log's name, would choose where the
-    // lines go: a link is not followed, and a folder open to others is not used. The lines are lost; nothing is
-    // written through the link.
+    // lines go: a link is not followed, and a folder open to others is not used: the log goes to the per-user folder,
+    // and says why there. A line for a link in a fit folder is lost; nothing is written through the link.
     void noLineGoesThroughALink_data()
     {
         QTest::addColumn<int>("folderMode");
@@ -183,14 +197,50 @@ private slots:
         notes.close();
         if (linked)
             QVERIFY(QFile::link(target, folder + QStringLiteral("/gameshow.log")));
+        QFile::remove(fallbackFolder() + QStringLiteral("/gameshow.log"));
+        const bool refused = (folderMode & 077) != 0;
+        halvi::test::CapturedStderr terminal;
         {
             LogManager log(folder);
+            QCOMPARE(log.folder(), refused ? fallbackFolder() : folder);
             emit log.LogTraceOnePiece(QStringLiteral("room 1003 anchor Kaito\r\n"));
             log.finish();
         }
+        terminal.release();
         QVERIFY(notes.open(QIODevice::ReadOnly));
         QCOMPARE(notes.readAll(), QByteArray("notes"));
         QCOMPARE(QFileInfo(folder + QStringLiteral("/gameshow.log")).exists(), linked);
+        if (refused) {
+            const QString why = QStringLiteral("log folder %1 is not used: others can write into it or replace it; "
+                                               "log folder is %2.")
+                                    .arg(folder, fallbackFolder());
+            QCOMPARE(QString::fromLocal8Bit(terminal.text()), QStringLiteral("HalviLive: %1\n").arg(why));
+            const QList<QByteArray> lines = readLog(fallbackFolder()).split('\n');
+            QCOMPARE(lines.size(), 3);
+            QVERIFY2(lines.at(0).endsWith(")" + why.toUtf8() + '\r'), lines.at(0).constData());
+            QCOMPARE(lines.at(1), QByteArray("room 1003 anchor Kaito\r"));
+        }
+    }
+
+    // A crash dump goes where the process's log goes, into the per-user folder when the one asked for is not fit.
+    // The process's log is finished here; no other test uses it.
+    void theDumpFolderIsTheOneTheLogUses()
+    {
+        QTemporaryDir root;
+        const QString open = root.path() + QStringLiteral("/Log");
+        QVERIFY(QDir().mkpath(open));
+        QCOMPARE(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+        QFile::remove(fallbackFolder() + QStringLiteral("/gameshow.log"));
+        globalHelper().logDir = open;
+
+        const QString folder = LogManager::processLogFolder();
+        LogManager::logLine(QStringLiteral("gameshow started\r\n"));
+        LogManager::finishProcessLog();
+
+        QCOMPARE(folder, fallbackFolder());
+        QVERIFY(readLog(folder).endsWith("gameshow started\r\n"));
+        QVERIFY(!QFileInfo::exists(open + QStringLiteral("/gameshow.log")));
+        QVERIFY(LogManager::processLogFolder().isEmpty());
     }
 
     // A log folder that does not exist yet is made, so the first line of a run is kept.
@@ -205,6 +255,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_LogManager)
+HALVI_TEST_MAIN(tst_LogManager)
 
 #include "tst_LogManager.moc"

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
@@ -173,6 +174,55 @@ private slots:
             QVERIFY(dump.contains("\naddress: 0x0000000000000000\n"));
         else if (how != Crash::StackOverflow)
             QVERIFY(!dump.contains("\naddress: "));
+    }
+
+    // The dump folder's owner is the only one who can put anything at the dump's name; still, a link there, to a file
+    // or to none yet, or a file there already, is never written into: the dump would land wherever the link points.
+    void theDumpGoesThroughNothingAtItsName_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("a link to a file") << "link";
+        QTest::newRow("a link to no file yet") << "dangling link";
+        QTest::newRow("a file") << "file";
+    }
+
+    void theDumpGoesThroughNothingAtItsName()
+    {
+        QFETCH(QString, planted);
+        QTemporaryDir root;
+        const QString logFolder = root.filePath("Log");
+        QVERIFY(QDir().mkpath(logFolder));
+        const QString victim = root.filePath("notes.txt");
+        if (planted == QLatin1String("link")) {
+            QFile notes(victim);
+            QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("notes") == 5);
+        }
+
+        const int status = runInChild([&] {
+            CrashHandler handler(logFolder);
+            const QString dump = handler.dumpPath();
+            const bool made
+                = planted == QLatin1String("file") ? QFile(dump).open(QIODevice::WriteOnly) : QFile::link(victim, dump);
+            if (handler.isInstalled() && made)
+                raise(SIGSEGV);
+        });
+
+        QVERIFY2(WIFSIGNALED(status), qPrintable(QStringLiteral("status %1").arg(status)));
+        QCOMPARE(WTERMSIG(status), SIGSEGV);
+        // A link to no file is listed as a system entry.
+        const QStringList dumps = QDir(logFolder).entryList(QDir::Files | QDir::System);
+        QCOMPARE(dumps.size(), 1);
+        const QFileInfo dump(QDir(logFolder).filePath(dumps.first()));
+        QCOMPARE(dump.isSymLink(), planted != QLatin1String("file"));
+        if (planted == QLatin1String("file"))
+            QCOMPARE(dump.size(), 0);
+        QFile notes(victim);
+        if (planted == QLatin1String("link")) {
+            QVERIFY(notes.open(QIODevice::ReadOnly));
+            QCOMPARE(notes.readAll(), QByteArray("notes"));
+        } else {
+            QVERIFY(!notes.exists());
+        }
     }
 
     void removalRestoresThePreviousHandler()
