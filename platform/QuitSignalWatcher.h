@@ -13,10 +13,10 @@ class QSocketNotifier;
 // background job) stays ignored. Programs started later get the default handling back, since exec resets handled
 // signals; nothing is blocked, so no mask is passed on to them either.
 //
-// The signals that come within kBurstMs of the first are the same request: a log-out or a closed terminal sends
-// several at once. A signal that comes later is a second request while the first one's quit still goes on, so the
-// quit hangs: the handler gives that signal its default handling back and sends it again, and the program ends at
-// once, by that signal, as a program without a watcher would.
+// The signals that come within kBurstMs of the first belong to its request: a log-out or a closed terminal sends
+// several at once. A signal that comes later, while the program still ends, is a second try at a quit that hangs:
+// the handler gives that signal its default handling back and sends it again, so the program ends at once, by that
+// signal, as a program without a watcher would; the terminal is told so.
 //
 // Made before the application object, the watcher takes the signals at once and reads them once that object is
 // made; so it can be the first thing made in main() and the last to go, and no signal of a burst meets the
