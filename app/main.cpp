@@ -102,6 +102,10 @@ int main(int argc, char **argv)
     CrashHandler::letFileSizeLimitFailWrites();
     // While there is one thread: a user's first start holds the sound system's plug-in scan until a window shows.
     SoundPluginScan::holdOnFirstStart();
+    // A log-out, a shut-down or Ctrl+C ends the client as the tray menu's Exit does, so that it finishes its logs
+    // and settings and takes the live-video host program with it. Made first and gone last, so that no signal of a
+    // burst ends the client by default handling while it ends by its own road.
+    QuitSignalWatcher quitSignals;
     // Diagnostics belong in the log files; the terminal keeps what a user needs: where they are, and errors.
     CLogManager::RouteQtMessages();
     AudioApplication app(argc, argv);
@@ -121,9 +125,6 @@ int main(int argc, char **argv)
     CLogManager::Log_Main_Append(0, u"PlatForm ver=%s.", kProgramVersion);
 
     auto crashHandler = std::make_unique<CrashHandler>(CLogManager::GetLogPath(false));
-    // A log-out, a shut-down or Ctrl+C ends the client as the tray menu's Exit does, so that it finishes its logs
-    // and settings and takes the live-video host program with it.
-    QuitSignalWatcher quitSignals;
     QObject::connect(&quitSignals, &QuitSignalWatcher::quitRequested, &app, [&app](int signalNumber) {
         CLogManager::Log_Main_Append(0, u"quit on signal %d.", signalNumber);
         if (IMainWnd *main = app.getWndManager()->mainWndInterface())

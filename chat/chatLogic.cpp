@@ -97,7 +97,9 @@ void chatLogic::on_show_card(int a, bool b)
 
 void chatLogic::on_recv_broadcast(const QString &line)
 {
-    callPage(QStringLiteral("window.on_recv_broadcast(\"%1\")").arg(jsString(line)));
+    // A broadcast that comes while the page still loads waits for it, as a chat line does.
+    if (view)
+        view->callPageFunction(QStringLiteral("on_recv_broadcast"), { line });
 }
 
 void chatLogic::insert_content_richedit(const QString &html)

@@ -22,6 +22,9 @@ static void initResources()
 int main(int argc, char *argv[])
 {
     CrashHandler::letFileSizeLimitFailWrites();
+    // A log-out, a shut-down or Ctrl+C ends the host as the client's quit message does. Made first and gone last,
+    // so that no signal of a burst ends the host by default handling while it ends by its own road.
+    QuitSignalWatcher quitSignals;
     QApplication app(argc, argv);
     initResources();
     CGlobalHelper &settings = globalHelper();
@@ -35,8 +38,6 @@ int main(int argc, char *argv[])
 
     auto *windows = new wndManager(settings);
     QObject::connect(windows, &wndManager::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    // A log-out, a shut-down or Ctrl+C ends the host as the client's quit message does.
-    QuitSignalWatcher quitSignals;
     QObject::connect(&quitSignals, &QuitSignalWatcher::quitRequested, &app, [](int signalNumber) {
         qInfo().noquote() << "quit on signal " + QString::number(signalNumber);
         QCoreApplication::quit();

@@ -530,6 +530,8 @@ private:
     // Entering and leaving (roomWidget_enter.cpp).
     // Takes the current zone and group from the engine's current-room record.
     void readCurrentRoom();
+    // The chat page of the room's group takes what is said in the room, with the room's ids.
+    void takeGroupChat();
     void showWelcomeLine(uint64_t groupId);
     // The notice page object and its input box go back to the notice pane, or over to the video title.
     void restoreNoticePane();

@@ -88,6 +88,9 @@ void roomWidget::onmsg_enterzone_msg(DataHead *data)
         m_videoChat.on_page_close(0);
         // The room's ids are known from here on: the group entry's welcome and notice request need them.
         readCurrentRoom();
+        // What is said in the room before its group entry is answered (a broadcast) finds the chat of the group
+        // being entered, at a first entry too.
+        takeGroupChat();
         showUserInfoList(false);
         if (notice.length() >= EnterZoneNotice::kLength)
             m_freeGift.setFlowerNums(1, 0, 0);
@@ -165,6 +168,12 @@ void roomWidget::showWelcomeLine(uint64_t groupId)
     const QString name
         = NoticeReader(&group, int(sizeof group)).text16(GroupRecord::kNameOffset, GroupRecord::kNameUnits);
     Chat_AppendText(bundleLineWithin("IDS_WELCOME_ENTER_ROOM", kWelcomeUnits - 1, name), 1, QLatin1String(kInfoColour));
+}
+
+void roomWidget::takeGroupChat()
+{
+    m_activeChat = m_roomLogic.get_appmode() == 2 ? &m_videoChat : &m_roomChat;
+    m_activeChat->set_room(m_roomLogic.getZoneId(), m_roomLogic.getGroupId());
 }
 
 void roomWidget::readCurrentRoom()
@@ -269,9 +278,8 @@ void roomWidget::enterGroupDone()
                  ui.BlackWidget, static_cast<QWidget *>(ui.InterView), static_cast<QWidget *>(ui.frameVLine) })
             pane->hide();
         ui.gamePanel->show();
-        m_activeChat = &m_videoChat;
         m_videoChat.view = ui.gameChatView;
-        m_videoChat.set_room(m_roomLogic.getZoneId(), m_roomLogic.getGroupId());
+        takeGroupChat();
         if (usePageVideo(groupId)) {
             // The video shows in the page: the video pane takes the room's right column. The page's video window
             // is bound once the page is the video area's again, so a loaded page keeps its window.
@@ -323,9 +331,8 @@ void roomWidget::enterGroupDone()
         if (!blank)
             m_freeGift.setView(ui.InterView, 2);
         setHeadBarVisible(true);
-        m_activeChat = &m_roomChat;
         m_roomChat.view = ui.InterView;
-        m_roomChat.set_room(m_roomLogic.getZoneId(), m_roomLogic.getGroupId());
+        takeGroupChat();
         if (blank) {
             m_roomChat.on_set_dropdown_status(1);
             m_roomChat.on_set_animate(3);

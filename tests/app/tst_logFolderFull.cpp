@@ -162,6 +162,10 @@ private slots:
 
 int main(int argc, char **argv)
 {
+    // A user who may not mount runs the suite in namespaces of its own, where it may.
+    const int ranInOwnNamespaces = halvi::test::FullFileSystem::runInOwnNamespaces(argv);
+    if (ranInOwnNamespaces >= 0)
+        return ranInOwnNamespaces;
     halvi::test::TestUserFolders userFolders;
     // Before any thread starts: the application directory is the small file system.
     halvi::test::FullFileSystem disk(userFolders.logAppFolder());

@@ -13,6 +13,7 @@
 #include "engine/include/NoticeCodes.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -32,6 +33,8 @@ using halvi::test::XTool;
 namespace {
 
 const int kStartTimeoutMs = E2eSession::kStartTimeoutMs;
+// The engine holds the world's read at least this long while its hold file is there (6000 pauses of 10 ms).
+constexpr int kWorldHoldMs = 60000;
 
 int xtool(const QStringList &arguments)
 {
@@ -398,8 +401,13 @@ private slots:
         const auto release = qScopeGuard([&hold] { QFile::remove(hold); });
         QVERIFY(client);
         QCOMPARE(xtool({ QStringLiteral("close"), pidOf(*client) }), 0);
-        // The hold lasts a minute; the client ends well within half of that.
+        QElapsedTimer sinceClose;
+        sinceClose.start();
+        // The wait for the ending process stretches with the machine's pace; the bound on the client's own waiting
+        // does not: whatever the pace, it ends well within half of the hold, so it did not wait for the hold.
         QVERIFY(client->waitForFinished(MachinePace::paced(kStartTimeoutMs)));
+        QVERIFY2(sinceClose.elapsed() < kWorldHoldMs / 2,
+            qPrintable(QStringLiteral("the client ended %1 ms after the close").arg(sinceClose.elapsed())));
         QVERIFY(QFileInfo::exists(hold));
         QCOMPARE(client->exitStatus(), QProcess::NormalExit);
         QCOMPARE(client->exitCode(), 0);

@@ -2,19 +2,30 @@
 // SIGINT (Ctrl+C) and SIGHUP (the terminal went away). The client leaves by its normal quit road, as the tray
 // menu's Exit does, without a question: exit code 0, its main log finished, its run recorded as a normal exit in
 // Tarvo.ini, and the live-video host program it started told to quit. The host program alone ends the same way.
+// A burst of signals is one request; a second signal after it, while the quit hangs, ends the client at once.
 #include "E2eSession.h"
 #include "E2eWait.h"
 #include "ProcessTree.h"
+#include "support/ProcessStatus.h"
 #include "support/TestMain.h"
 
+#include "platform/QuitSignalWatcher.h"
+#include "support/MachinePace.h"
+
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QThread>
 
 #include <csignal>
 #include <cstring>
 
 using halvi::test::E2eSession;
 using halvi::test::E2eWait;
+using halvi::test::MachinePace;
+using halvi::test::processGone;
 using halvi::test::ProcessTree;
 
 namespace {
@@ -24,19 +35,9 @@ const QString kFinishLine = QStringLiteral("******** _finish ****************.")
 const QString kEndLine = QStringLiteral("******** end ****************.");
 // The client handled a heartbeat of its host: the host is connected and hears the client's quit message.
 const QString kHostBeat = QStringLiteral("gameplayProxyPrivate::invokeMethod, type=1007.");
+const QString kLoginShown = QStringLiteral("bRunFormPlatform=0.");
 
 enum class Stage { LoginWindow, LiveRoom };
-
-// Whether the process has ended (reaped, or a zombie nobody reaped yet).
-bool processGone(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const int close = line.lastIndexOf(')');
-    return close >= 0 && line.mid(close + 2, 1) == "Z";
-}
 
 } // namespace
 
@@ -120,6 +121,68 @@ private slots:
             QVERIFY2(m_session->logs().hostLog(log).contains(QStringLiteral("gameshow quitcode=0")),
                 qPrintable(m_session->logs().hostLog(log)));
         }
+    }
+
+    // The quit hangs in the engine's release; a second signal, after the burst of the first, ends the client at
+    // once, by that signal, while the hold still lasts.
+    void secondSignalEndsAHangingQuit_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+    void secondSignalEndsAHangingQuit()
+    {
+        QFETCH(int, number);
+        const QString hold = m_session->sandbox().root() + QStringLiteral("/hold-release");
+        QFile holdFile(hold);
+        QVERIFY(holdFile.open(QIODevice::WriteOnly));
+        holdFile.close();
+        const auto release = qScopeGuard([&hold] { QFile::remove(hold); });
+        m_session->sandbox().setEnvironmentVariable(QStringLiteral("HALVI_SIM_RELEASE_HOLD"), hold);
+        const QString log = QStringLiteral("held");
+        auto client = m_session->startUntilShown({ QStringLiteral("-entranceApp") }, log, kLoginShown);
+        QVERIFY(client);
+        const pid_t pid = pid_t(client->processId());
+
+        QElapsedTimer sinceFirst;
+        sinceFirst.start();
+        QCOMPARE(::kill(pid, number), 0);
+        E2E_WAIT(m_session->logs().callLogLines().contains(QStringLiteral("release held")), kWaitMs);
+        QTest::qWait(int(qMax<qint64>(0, QuitSignalWatcher::kBurstMs + 50 - sinceFirst.elapsed())));
+        QCOMPARE(client->state(), QProcess::Running);
+
+        QCOMPARE(::kill(pid, number), 0);
+        QVERIFY2(client->waitForFinished(MachinePace::paced(5000)), "the second signal did not end the client");
+        QVERIFY(QFileInfo::exists(hold));
+        QCOMPARE(client->exitStatus(), QProcess::CrashExit);
+        QCOMPARE(client->exitCode(), number);
+        QVERIFY(m_session->logs().logMessages(log).contains(QStringLiteral("quit on signal %1.").arg(number)));
+    }
+
+    // A burst of signals of every kind, as a log-out or a closed terminal sends them, sent until the client is
+    // gone: one request, and the client ends by its quit road to its end line, though the burst goes on while it
+    // takes its objects down.
+    void burstEndsByTheQuitRoad()
+    {
+        const QString log = QStringLiteral("burst");
+        auto client = m_session->startUntilShown({ QStringLiteral("-entranceApp") }, log, kLoginShown);
+        QVERIFY(client);
+        const qint64 pid = client->processId();
+        const int kinds[] = { SIGTERM, SIGINT, SIGHUP };
+        QElapsedTimer sinceFirst;
+        sinceFirst.start();
+        for (int sent = 0; sinceFirst.elapsed() < QuitSignalWatcher::kBurstMs / 2 && !processGone(pid); ++sent) {
+            ::kill(pid_t(pid), kinds[sent % 3]);
+            QThread::usleep(200);
+        }
+        QVERIFY2(client->waitForFinished(kWaitMs), "the client did not end");
+        QCOMPARE(client->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(client->exitCode(), 0);
+        const QStringList messages = m_session->logs().logMessages(log);
+        QCOMPARE(messages.filter(QStringLiteral("quit on signal")).size(), 1);
+        QCOMPARE(messages.value(messages.size() - 1), kEndLine);
+        QCOMPARE(m_session->sandbox().exitResult(), QStringLiteral("1"));
     }
 
     // The host program alone gets a SIGTERM (its session ends first): it ends by its own quit road.

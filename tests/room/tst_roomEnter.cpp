@@ -141,6 +141,31 @@ private slots:
         QCOMPARE(shown.count(QStringLiteral("Welcome to Lobby.")), 1);
     }
 
+    // A broadcast said while the room first loads, at the fastest pace: the room view is new, its chat page still
+    // loads, and the broadcast comes after the zone entry's answer, before the group entry's. It shows once the
+    // page is there.
+    void broadcastDuringAFirstLoad()
+    {
+        EnterHost fresh;
+        PageHarness chat(fresh.room.widgets().InterView);
+        const auto deliver = [&fresh](zelsim::SimNotice notice) {
+            QByteArray block = notice.toBlock();
+            fresh.onServerMsg(notice.code(), reinterpret_cast<DataHead *>(block.data()));
+        };
+        deliver(zelsim::enterZoneNotice(kZone, 17, kLobby, kMe));
+        deliver(zelsim::roomBroadcastNotice(kMira, kZone, QStringLiteral("Open stage at nine")));
+        deliver(zelsim::enterGroupNotice(kZone, kMe, kLobby));
+
+        QVERIFY(chat.waitLoaded());
+        QVERIFY(chat.waitFor(QStringLiteral("document.readyState === 'complete'")));
+        QTRY_COMPARE(
+            chat.text(QStringLiteral("#messages .broadcast")), QStringLiteral("Room broadcast:Open stage at nine"));
+        // The group entry's lines come after it, and take nothing away.
+        const QString shown = chat.text(QStringLiteral("#messages"));
+        QVERIFY2(shown.contains(QStringLiteral("Mind the step")) && shown.contains(QStringLiteral("Welcome to Lobby.")),
+            qPrintable(shown));
+    }
+
     // An entry from a jump shows no welcome line, and the mark is cleared after it.
     void jumpEntryHasNoWelcome()
     {

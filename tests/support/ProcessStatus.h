@@ -1,7 +1,7 @@
 #pragma once
 
-// What a test or a benchmark reads of a process's memory from /proc: one reader of the status sizes, and the reset
-// of the peak resident size.
+// What a test or a benchmark reads of a process from /proc: one reader of the status sizes, whether it has ended,
+// and the reset of the peak resident size.
 
 #include <QByteArray>
 #include <QFile>
@@ -23,6 +23,17 @@ inline qint64 statusKb(const char *field, qint64 pid = 0)
             return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
+}
+
+// Whether a process has ended: reaped, or a zombie nobody reaped yet.
+inline bool processGone(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const int close = line.lastIndexOf(')');
+    return close >= 0 && line.mid(close + 2, 1) == "Z";
 }
 
 // Starts this process's peak resident size (VmHWM) again from its resident size now; false when the system refused.
