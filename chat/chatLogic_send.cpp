@@ -7,6 +7,7 @@
 #include "engine/include/UserRoomInfo.h"
 #include "framework/AppAccess.h"
 #include "framework/GetString.h"
+#include "zelui/ColourText.h"
 
 namespace {
 
@@ -21,25 +22,8 @@ uint32_t chatLogic::rgb_to_colorref(const QString &rgb)
 {
     if (rgb.size() != 7 || rgb.at(0) != QLatin1Char('#'))
         return 0;
-    // Each pair is read up to its first character that is not a hex digit.
-    const auto pair = [&rgb](int at) {
-        uint32_t value = 0;
-        for (int i = at; i < at + 2; ++i) {
-            const ushort u = rgb.at(i).unicode();
-            int digit = -1;
-            if (u >= '0' && u <= '9')
-                digit = u - '0';
-            else if (u >= 'a' && u <= 'f')
-                digit = u - 'a' + 10;
-            else if (u >= 'A' && u <= 'F')
-                digit = u - 'A' + 10;
-            if (digit < 0)
-                break;
-            value = value * 16 + uint32_t(digit);
-        }
-        return value & 0xFF;
-    };
-    return pair(1) + pair(3) * 256 + pair(5) * 65536;
+    return uint32_t(colourHexPair(rgb, 1)) + uint32_t(colourHexPair(rgb, 3)) * 256
+        + uint32_t(colourHexPair(rgb, 5)) * 65536;
 }
 
 uint32_t chatLogic::palette_color(uint32_t index)

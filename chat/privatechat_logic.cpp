@@ -1,6 +1,7 @@
 #include "chat/privatechat_logic.h"
 
 #include "app/AudioApplication.h"
+#include "chat/ChatLineJson.h"
 #include "chat/ChatSendRules.h"
 #include "chat/chatLogic.h"
 #include "engine/include/ByteWriter.h"
@@ -11,9 +12,7 @@
 #include "framework/AppAccess.h"
 #include "framework/AppClock.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QUrl>
 
 #include <cstring>
 
@@ -82,27 +81,15 @@ QString privatechat_logic::msg_to_json(const ChatMsgInfoEx &record)
     const NoticeReader senderFields(&sender, int(sizeof sender));
     const uint32_t colour = fields.value<uint32_t>(ChatMsgInfoEx::kFontColorOffset);
 
-    QJsonObject json;
-    json.insert(
-        QStringLiteral("sendusername"), fields.text16(ChatMsgInfoEx::kSendUserNameOffset, ChatMsgInfoEx::kNameUnits));
-    json.insert(QStringLiteral("senduserid"), double(fields.value<uint64_t>(ChatMsgInfoEx::kSendUserIdOffset)));
-    json.insert(
-        QStringLiteral("recvusername"), fields.text16(ChatMsgInfoEx::kRecvUserNameOffset, ChatMsgInfoEx::kNameUnits));
-    json.insert(QStringLiteral("recvuserid"), double(fields.value<uint64_t>(ChatMsgInfoEx::kRecvUserIdOffset)));
-    json.insert(QStringLiteral("fontsize"), fields.value<int32_t>(ChatMsgInfoEx::kFontSizeOffset));
-    json.insert(
-        QStringLiteral("fontname"), fields.text16(ChatMsgInfoEx::kFontNameOffset, ChatMsgInfoEx::kFontNameUnits));
+    QJsonObject json = ChatLineJson::recordFields(fields);
     json.insert(QStringLiteral("fontcolor"), chatLogic::color_index(chatLogic::colorref_to_rgb(colour)));
-    json.insert(QStringLiteral("fontstyle"), fields.value<int32_t>(ChatMsgInfoEx::kFontStyleOffset));
     json.insert(QStringLiteral("sendtime"), double(fields.value<uint32_t>(ChatMsgInfoEx::kSendTimeOffset)));
-    json.insert(QStringLiteral("msgtype"), fields.value<int32_t>(ChatMsgInfoEx::kMsgTypeOffset));
     json.insert(QStringLiteral("identityimg"),
         identity_image(senderFields.value<uint32_t>(UserRoomInfo::kIdentityOffset),
             senderFields.value<uint32_t>(UserRoomInfo::kGenderOffset)));
     json.insert(
         QStringLiteral("content"), fields.text16(ChatMsgInfoEx::kContentOffset, ChatMsgInfoEx::kContentUnits));
-    const QByteArray compact = QJsonDocument(json).toJson(QJsonDocument::Compact);
-    return QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(compact)));
+    return ChatLineJson::encoded(json);
 }
 
 bool privatechat_logic::send_msg(const QString &content, const QString &text, ChatMsgInfoEx *record)

@@ -2,6 +2,7 @@
 
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
+#include "chat/ChatLineJson.h"
 #include "chat/ChatSanitizer.h"
 #include "chat/privatechatmgr.h"
 #include "engine/include/ChatMsgInfoEx.h"
@@ -27,13 +28,10 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFont>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QTimerEvent>
-#include <QUrl>
 #include <QVariantMap>
 #include <QWebSettings>
 
@@ -310,14 +308,9 @@ void privatechat_widget::page_recv_msg(uint type, const QString &text)
 
 void privatechat_widget::append_tip(const QString &text, uint iconIndex, const QString &colour)
 {
-    QJsonObject line;
-    line.insert(QStringLiteral("iconindex"), qint64(iconIndex));
-    line.insert(QStringLiteral("rgbvalue"), colour);
-    line.insert(QStringLiteral("content"), filteredText(text, kFilterTextUnits - 1));
-    const QByteArray json = QJsonDocument(line).toJson(QJsonDocument::Compact);
     PageLine tip;
     tip.type = 1;
-    tip.text = QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(json)));
+    tip.text = ChatLineJson::tip(text, iconIndex, colour);
     m_unshown.push_back(tip);
     flushLines();
 }

@@ -3,6 +3,7 @@
 
 #include "app/AudioApplication.h"
 #include "app/CLogManager.h"
+#include "chat/ChatLineJson.h"
 #include "chat/privatechatmgr.h"
 #include "engine/include/ChatMsgInfoEx.h"
 #include "engine/include/NoticeLayouts.h"
@@ -18,30 +19,16 @@
 #include "live/vedioStageWidget.h"
 #include "zelui/TextEscapes.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QUrl>
 #include <QtEndian>
 
 #include <cstring>
 #include <string>
 
-namespace {
-
-// The longest text of a chat line, with its NUL the word filter's buffer.
-constexpr int kLineMaxUnits = kFilterTextUnits - 1;
-
-} // namespace
-
 void roomWidget::Chat_AppendText(QString wstrText, quint32 iconindex, QString rgb)
 {
-    QJsonObject line;
-    line.insert(QStringLiteral("iconindex"), qint64(iconindex));
-    line.insert(QStringLiteral("rgbvalue"), rgb);
-    line.insert(QStringLiteral("content"), filteredText(wstrText, kLineMaxUnits));
-    const QByteArray json = QJsonDocument(line).toJson(QJsonDocument::Compact);
-    show_room_msg(1, QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(json))));
+    show_room_msg(1, ChatLineJson::tip(wstrText, iconindex, rgb));
 }
 
 void roomWidget::Chat_AppendText(QString wstrText, quint32 iconindex)
@@ -165,21 +152,10 @@ void roomWidget::onmsg_chat_notify(DataHead *data)
 
     const uint32_t now = AppClock::tickCount();
     const uint32_t colour = fields.value<uint32_t>(ChatMsgInfoEx::kFontColorOffset);
-    QJsonObject json;
-    json.insert(
-        QStringLiteral("sendusername"), fields.text16(ChatMsgInfoEx::kSendUserNameOffset, ChatMsgInfoEx::kNameUnits));
-    json.insert(QStringLiteral("senduserid"), double(sender));
-    json.insert(
-        QStringLiteral("recvusername"), fields.text16(ChatMsgInfoEx::kRecvUserNameOffset, ChatMsgInfoEx::kNameUnits));
-    json.insert(QStringLiteral("recvuserid"), double(fields.value<uint64_t>(ChatMsgInfoEx::kRecvUserIdOffset)));
-    json.insert(QStringLiteral("fontsize"), fields.value<int32_t>(ChatMsgInfoEx::kFontSizeOffset));
-    json.insert(
-        QStringLiteral("fontname"), fields.text16(ChatMsgInfoEx::kFontNameOffset, ChatMsgInfoEx::kFontNameUnits));
+    QJsonObject json = ChatLineJson::recordFields(fields);
     json.insert(
         QStringLiteral("fontcolor"), m_activeChat ? chatLogic::color_index(chatLogic::colorref_to_rgb(colour)) : 0);
-    json.insert(QStringLiteral("fontstyle"), fields.value<int32_t>(ChatMsgInfoEx::kFontStyleOffset));
     json.insert(QStringLiteral("sendtime"), int32_t(now));
-    json.insert(QStringLiteral("msgtype"), fields.value<int32_t>(ChatMsgInfoEx::kMsgTypeOffset));
     json.insert(QStringLiteral("identityimg"),
         MapIdFromIdenty(senderFields.value<uint32_t>(UserRoomInfo::kIdentityOffset),
             senderFields.value<uint32_t>(UserRoomInfo::kGenderOffset)));
@@ -188,8 +164,7 @@ void roomWidget::onmsg_chat_notify(DataHead *data)
     if (m_roomLogic.get_appmode() == 2 && m_videoLogic.playState() >= 5)
         putLiveText(sender, filteredBody);
 
-    const QByteArray compact = QJsonDocument(json).toJson(QJsonDocument::Compact);
-    show_room_msg(0, QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(compact))));
+    show_room_msg(0, ChatLineJson::encoded(json));
 }
 
 void roomWidget::putLiveText(uint64_t sender, const QString &body)

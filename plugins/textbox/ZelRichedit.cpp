@@ -2,6 +2,7 @@
 
 #include "plugins/WebKitPluginInterface.h"
 #include "plugins/textbox/ZelBrower.h"
+#include "zelui/ColourText.h"
 #include "zelui/TextEscapes.h"
 
 #include <QAction>
@@ -66,26 +67,6 @@ bool hasUrlScheme(const QString &text)
             return false;
     }
     return true;
-}
-
-// Reads up to two hexadecimal digits, stopping at the first character that is not one.
-int hexPair(const QString &text, int from)
-{
-    int value = 0;
-    for (int i = from; i < from + 2; ++i) {
-        const ushort u = text.at(i).unicode();
-        int digit = 0;
-        if (u >= '0' && u <= '9')
-            digit = u - '0';
-        else if (u >= 'a' && u <= 'f')
-            digit = u - 'a' + 10;
-        else if (u >= 'A' && u <= 'F')
-            digit = u - 'A' + 10;
-        else
-            break;
-        value = value * 16 + digit;
-    }
-    return value;
 }
 
 } // namespace
@@ -479,7 +460,7 @@ QColor ZelRichedit::parse_color(const QString &text)
     if (text.startsWith(QLatin1Char('#'))) {
         if (text.size() != 7)
             return QColor();
-        return QColor(hexPair(text, 1), hexPair(text, 3), hexPair(text, 5));
+        return QColor(colourHexPair(text, 1), colourHexPair(text, 3), colourHexPair(text, 5));
     }
     static const char *const names[] = { "red", "black", "yellow", "green", "blue", "purple", "pink", "Aqua",
         "Aquamarine", "Azure", "BlueViolet", "Brown", "Chocolate", "Coral", "Cyan", "DarkBlue", "DarkCyan",
