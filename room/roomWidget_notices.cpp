@@ -68,66 +68,133 @@ int roomWidget::randomValue()
     return nextRandom();
 }
 
+namespace {
+
+// What a notice must be before its handler below sees it.
+enum class Accept {
+    Any, // handed on as it came, even empty
+    Answer, // a notice of at least the length
+    Success, // a notice of at least the length, its result 0
+};
+
+// A notice whose handler takes the whole block and reads it itself.
+struct BlockRoute
+{
+    uint code;
+    void (roomWidget::*handle)(DataHead *);
+};
+
+// A notice read here first: its handler is the room's, or the mic card's where the room has cards.
+struct ReadRoute
+{
+    uint code;
+    Accept accept;
+    int minLength;
+    void (roomWidget::*handle)(const NoticeReader &);
+    void (micard_logic::*card)(const NoticeReader &);
+};
+
+bool accepted(const NoticeReader &notice, Accept accept, int minLength)
+{
+    if (accept == Accept::Any)
+        return true;
+    if (notice.isNull() || notice.length() < minLength)
+        return false;
+    return accept == Accept::Answer || notice.result() == 0;
+}
+
+} // namespace
+
 void roomWidget::onServerMsg(uint code, DataHead *data)
 {
+    static const BlockRoute blockRoutes[] = {
+        { C_CHANGE_GROUP_MSG, &roomWidget::onmsg_change_group_res },
+        { C_REQUIRE_SPEAK_MSG, &roomWidget::onmsg_require_speak_res },
+        { C_CHIPIN_MSG, &roomWidget::onmsg_chipin_res },
+        { C_UNCHIPIN_MSG, &roomWidget::onmsg_unchipin_res },
+        { C_CREATE_CHILD_ROOM_MSG, &roomWidget::onmsg_create_child_room_res },
+        { C_DEL_GROUP_MSG, &roomWidget::onmsg_del_group_res },
+        { C_CREATE_GROUP_NOTIFY, &roomWidget::onmsg_create_group_notify },
+        { C_DEL_GROUP_NOTIFY, &roomWidget::onmsg_del_group_notify },
+        { C_ALTER_IDENTITY_MSG, &roomWidget::onmsg_alter_identity_res },
+        { C_IDENTITY_CHANGED_NOTIFY, &roomWidget::onmsg_identity_changed_notify },
+        { C_SET_DEFAULT_GROUP_MSG, &roomWidget::onmsg_set_default_group_res },
+        { C_GROUP_MODIFY_NOTIFY, &roomWidget::onmsg_group_modify_notify },
+        { C_CHAT_MSG_NOTIFY, &roomWidget::onmsg_chat_notify },
+        { C_ENTER_ZOON_MSG, &roomWidget::onmsg_enterzone_msg },
+        { C_ENTER_GROUP_MSG, &roomWidget::onEnterGroupNotice },
+        { C_USER_INFO_LIST_MSG, &roomWidget::onmsg_user_info_list_res },
+        { C_USER_INFO_MSG, &roomWidget::onmsg_user_info_res },
+        { C_USER_ENTER_NOTIFY, &roomWidget::onmsg_user_enter_notify },
+        { C_USER_LEAVE_NOTIFY, &roomWidget::onmsg_user_leave_notify },
+        { C_MIC_MODE_NOTIFY, &roomWidget::onmsg_micmode_notify },
+        { C_CHANGE_GROUP_NOTIFY, &roomWidget::onmsg_change_group_notify },
+        { C_USER_VOICE_ON_NOTIFY, &roomWidget::onmsg_voice_on_notify },
+        { C_USER_VOICE_OFF_NOTIFY, &roomWidget::onmsg_voice_off_notify },
+        { C_USER_RIGHT_NOTIFY, &roomWidget::onmsg_user_right_notify },
+        { C_DIVERT_MSG, &roomWidget::onmsg_divert_res },
+        { C_DIVERT_NOTIFY, &roomWidget::onmsg_divert_notify },
+        { C_DEFAULT_MSG_NOTIFY, &roomWidget::onmsg_default_msg },
+        { C_BROADCAST_CTRL_NOTIFY, &roomWidget::onmsg_boardcast_notify },
+        { C_KICKOUT_NOTIFY, &roomWidget::onmsg_kickout_notify },
+        { C_FLASH_CTRL_NOTIFY, &roomWidget::onmsg_flashctrl },
+        { C_NETSPEED_RESULT_NOTIFY, &roomWidget::onmsg_netspeed_result },
+    };
+    static const ReadRoute readRoutes[] = {
+        { C_UNCOLLECT_ZONE_MSG, Accept::Any, 0, &roomWidget::onUncollectAnswer, nullptr },
+        { C_SAVE_NOTICE_MSG, Accept::Any, 0, &roomWidget::onSaveNoticeAnswer, nullptr },
+        { C_START_SPEAK_NOTIFY, Accept::Any, 0, &roomWidget::onStartSpeakNotice, nullptr },
+        { C_STOP_SPEAK_NOTIFY, Accept::Any, 0, &roomWidget::onStopSpeakNotice, nullptr },
+        { C_NOTICE_INFO_MSG, Accept::Success, NoticeInfoNotice::kLength, &roomWidget::onNoticeInfo, nullptr },
+        { C_MICARD_INFO_NOTIFY, Accept::Success, MicardInfoNotice::kMinLength, nullptr, &micard_logic::onMicardInfo },
+        { C_MICARD_AWARD_NOTIFY, Accept::Success, MicardAwardNotice::kMinLength, nullptr,
+            &micard_logic::onMicardAward },
+        { C_MIC_USER_AWARD_NOTIFY, Accept::Success, MicUserAwardNotice::kMinLength, nullptr,
+            &micard_logic::onUserAttrChanged },
+        { C_SEND_GIFT_MSG, Accept::Answer, GiftCountNotice::kMinLength, &roomWidget::onSendGiftAnswer, nullptr },
+        { C_RECV_GIFT_NOTIFY, Accept::Success, RecvGiftNotice::kMinLength, &roomWidget::onReceiveGift, nullptr },
+        { C_GIFT_UPDATE_NOTIFY, Accept::Success, GiftCountNotice::kMinLength, &roomWidget::onGiftUpdate, nullptr },
+        { C_SYSINFO_NOTIFY, Accept::Answer, 1, &roomWidget::onSysInfo, nullptr },
+        { C_NOTICE_CHANGE_NOTIFY, Accept::Success, NoticeChangeNotice::kMinLength, &roomWidget::onNoticeChanged,
+            nullptr },
+        { C_MICQUEUE_OPERATE_NOTIFY, Accept::Success, MicQueueOperateNotice::kMinLength,
+            &roomWidget::onMicQueueOperation, nullptr },
+        { C_MEDIA_CTRL_INFO, Accept::Success, 0, &roomWidget::onMediaControl, nullptr },
+        { C_BROADCAST_MSG, Accept::Answer, 0, &roomWidget::onBroadcastAnswer, nullptr },
+        { C_ZONE_INFO_NOTIFY, Accept::Success, ZoneInfoNotice::kMinLength, &roomWidget::onZoneInfoNotice, nullptr },
+        { C_OPEN_MODEL_MIC_NOTIFY, Accept::Success, LiveMicNotice::kMinLength, &roomWidget::onOpenLiveMic, nullptr },
+        { C_CLOSE_MODEL_MIC_NOTIFY, Accept::Success, LiveMicNotice::kMinLength, &roomWidget::onCloseLiveMic,
+            nullptr },
+    };
+
+    for (const BlockRoute &route : blockRoutes) {
+        if (route.code == code) {
+            (this->*route.handle)(data);
+            return;
+        }
+    }
     const NoticeReader notice(data);
+    for (const ReadRoute &route : readRoutes) {
+        if (route.code != code)
+            continue;
+        if (!accepted(notice, route.accept, route.minLength))
+            return;
+        if (route.handle)
+            (this->*route.handle)(notice);
+        else if (isMicCardRoom())
+            (m_micCard.*route.card)(notice);
+        return;
+    }
+
     const bool ok = !notice.isNull() && notice.result() == 0;
     const bool failed = !notice.isNull() && notice.result() != 0;
     switch (code) {
-    case C_CHANGE_GROUP_MSG:
-        onmsg_change_group_res(data);
-        break;
-    case C_REQUIRE_SPEAK_MSG:
-        onmsg_require_speak_res(data);
-        break;
-    case C_CHIPIN_MSG:
-        onmsg_chipin_res(data);
-        break;
-    case C_UNCHIPIN_MSG:
-        onmsg_unchipin_res(data);
-        break;
-    case C_CREATE_CHILD_ROOM_MSG:
-        onmsg_create_child_room_res(data);
-        break;
-    case C_DEL_GROUP_MSG:
-        onmsg_del_group_res(data);
-        break;
-    case C_CREATE_GROUP_NOTIFY:
-        onmsg_create_group_notify(data);
-        break;
-    case C_DEL_GROUP_NOTIFY:
-        onmsg_del_group_notify(data);
-        break;
-    case C_ALTER_IDENTITY_MSG:
-        onmsg_alter_identity_res(data);
-        break;
-    case C_IDENTITY_CHANGED_NOTIFY:
-        onmsg_identity_changed_notify(data);
-        break;
-    case C_SET_DEFAULT_GROUP_MSG:
-        onmsg_set_default_group_res(data);
-        break;
     case C_GROUP_LIST_NOTIFY:
         if (ok)
             onmsg_group_list_notify();
         break;
-    case C_GROUP_MODIFY_NOTIFY:
-        onmsg_group_modify_notify(data);
-        break;
-    case C_CHAT_MSG_NOTIFY:
-        onmsg_chat_notify(data);
-        break;
-    case C_ENTER_ZOON_MSG:
-        onmsg_enterzone_msg(data);
-        break;
-    case C_ENTER_GROUP_MSG:
-        onEnterGroupNotice(data);
-        break;
     case C_COLLECT_ZONE_MSG:
         updateSaveButtons();
-        break;
-    case C_UNCOLLECT_ZONE_MSG:
-        onUncollectAnswer(notice);
         break;
     case C_SAVE_USER_DATA_MSG:
         onSaveUserData();
@@ -137,30 +204,9 @@ void roomWidget::onServerMsg(uint code, DataHead *data)
             && notice.value<uint32_t>(AlterRoomInfoNotice::kZoneIdOffset) == m_roomLogic.getZoneId())
             refreshZoneTitle();
         break;
-    case C_USER_INFO_LIST_MSG:
-        onmsg_user_info_list_res(data);
-        break;
-    case C_USER_INFO_MSG:
-        onmsg_user_info_res(data);
-        break;
     case C_SAVE_VIDEOIMG_MSG:
         if (failed)
             CLogManager::Log_Main_Append(0, u"C_SAVE_VIDEOIMG_MSG failed!");
-        break;
-    case C_NOTICE_INFO_MSG:
-        if (ok && notice.length() >= NoticeInfoNotice::kLength)
-            onNoticeInfo(notice);
-        break;
-    case C_SAVE_NOTICE_MSG:
-        onSaveNoticeAnswer(notice);
-        break;
-    case C_MICARD_INFO_NOTIFY:
-        if (ok && notice.length() >= MicardInfoNotice::kMinLength && isMicCardRoom())
-            m_micCard.onMicardInfo(notice);
-        break;
-    case C_MICARD_AWARD_NOTIFY:
-        if (ok && notice.length() >= MicardAwardNotice::kMinLength && isMicCardRoom())
-            m_micCard.onMicardAward(notice);
         break;
     case C_MICARD_DELETE_MSG:
     case C_MICARD_UPLOAD_MSG:
@@ -175,23 +221,8 @@ void roomWidget::onServerMsg(uint code, DataHead *data)
     case C_GATE_RELOGIN_NOTIFY:
         before_exit_release();
         break;
-    case C_START_SPEAK_NOTIFY:
-        onStartSpeakNotice(notice);
-        break;
-    case C_STOP_SPEAK_NOTIFY:
-        onStopSpeakNotice(notice);
-        break;
-    case C_USER_ENTER_NOTIFY:
-        onmsg_user_enter_notify(data);
-        break;
-    case C_USER_LEAVE_NOTIFY:
-        onmsg_user_leave_notify(data);
-        break;
     case C_ZONE_ENTERED_NOTIFY:
         onZoneEntered();
-        break;
-    case C_MIC_MODE_NOTIFY:
-        onmsg_micmode_notify(data);
         break;
     case C_MIC_QUEUE_NOTIFY:
         onmsg_micqueue_notify(data);
@@ -200,58 +231,15 @@ void roomWidget::onServerMsg(uint code, DataHead *data)
     case C_CUR_GROUP_USER_NOTIFY:
         onGroupUsersComplete();
         break;
-    case C_CHANGE_GROUP_NOTIFY:
-        onmsg_change_group_notify(data);
-        break;
     case UPDATE_ZONE_INFO_NOTIFY:
         if (ok) {
             refreshZoneTitle();
             onmsg_update_zone_info(data);
         }
         break;
-    case C_USER_VOICE_ON_NOTIFY:
-        onmsg_voice_on_notify(data);
-        break;
-    case C_USER_VOICE_OFF_NOTIFY:
-        onmsg_voice_off_notify(data);
-        break;
-    case C_SEND_GIFT_MSG:
-        if (!notice.isNull() && notice.length() >= GiftCountNotice::kMinLength)
-            onSendGiftAnswer(notice);
-        break;
-    case C_RECV_GIFT_NOTIFY:
-        if (ok && notice.length() >= RecvGiftNotice::kMinLength)
-            onReceiveGift(notice);
-        break;
-    case C_GIFT_UPDATE_NOTIFY:
-        if (ok && notice.length() >= GiftCountNotice::kMinLength)
-            onGiftUpdate(notice);
-        break;
-    case C_SYSINFO_NOTIFY:
-        if (!notice.isNull() && notice.length() != 0)
-            onSysInfo(notice);
-        break;
-    case C_NOTICE_CHANGE_NOTIFY:
-        if (ok && notice.length() >= NoticeChangeNotice::kMinLength)
-            onNoticeChanged(notice);
-        break;
-    case C_MIC_USER_AWARD_NOTIFY:
-        if (ok && notice.length() >= MicUserAwardNotice::kMinLength && isMicCardRoom())
-            m_micCard.onUserAttrChanged(notice);
-        break;
-    case C_MICQUEUE_OPERATE_NOTIFY:
-        if (ok && notice.length() >= MicQueueOperateNotice::kMinLength)
-            onMicQueueOperation(notice);
-        break;
     case C_OPERATE_MSG:
         if (failed)
             Chat_AppendText(GetString(QStringLiteral("IDS_CAOZUO_ERROR")), 1, QLatin1String(kInfoColour));
-        break;
-    case C_USER_RIGHT_NOTIFY:
-        onmsg_user_right_notify(data);
-        break;
-    case C_DIVERT_MSG:
-        onmsg_divert_res(data);
         break;
     case C_CHANGE_MICMODE_MSG:
         if (failed) {
@@ -260,51 +248,13 @@ void roomWidget::onServerMsg(uint code, DataHead *data)
                     GetString(QStringLiteral("IDS_HALL")), 0, 0, false, 318, 143, QString(), QString());
         }
         break;
-    case C_DIVERT_NOTIFY:
-        onmsg_divert_notify(data);
-        break;
-    case C_MEDIA_CTRL_INFO:
-        if (ok)
-            onMediaControl(notice);
-        break;
-    case C_DEFAULT_MSG_NOTIFY:
-        onmsg_default_msg(data);
-        break;
-    case C_BROADCAST_MSG:
-        if (!notice.isNull())
-            onBroadcastAnswer(notice);
-        break;
-    case C_BROADCAST_CTRL_NOTIFY:
-        onmsg_boardcast_notify(data);
-        break;
-    case C_KICKOUT_NOTIFY:
-        onmsg_kickout_notify(data);
-        break;
-    case C_ZONE_INFO_NOTIFY:
-        if (ok && notice.length() >= ZoneInfoNotice::kMinLength)
-            onZoneInfoNotice(notice);
-        break;
     case C_LIVE_START_MSG:
         if (ok)
             onLiveStart();
         break;
-    case C_OPEN_MODEL_MIC_NOTIFY:
-        if (ok && notice.length() >= LiveMicNotice::kMinLength)
-            onOpenLiveMic(notice);
-        break;
-    case C_CLOSE_MODEL_MIC_NOTIFY:
-        if (ok && notice.length() >= LiveMicNotice::kMinLength)
-            onCloseLiveMic(notice);
-        break;
     case C_VIDEO_DATA_START:
     case C_VIDEO_DATA_STOP:
         onVideoData(code == C_VIDEO_DATA_START);
-        break;
-    case C_FLASH_CTRL_NOTIFY:
-        onmsg_flashctrl(data);
-        break;
-    case C_NETSPEED_RESULT_NOTIFY:
-        onmsg_netspeed_result(data);
         break;
     case C_VIDEO_FRAME_LOST_NOTIFY:
         onFrameLost();
