@@ -11,6 +11,7 @@
 #include "support/TestMain.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
 #include <QImageReader>
 #include <QImageWriter>
@@ -19,12 +20,19 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <malloc.h>
 
 #include <jpeglib.h>
 // After the library's head, whose configuration decides which message codes there are.
 #include <jerror.h>
 
 namespace {
+
+// Where a test keeps a block of the C library's heap, so that the compiler keeps its allocation.
+void *volatile heldBlock = nullptr;
 
 // A progressive JPEG whose head claims the size: a small real one with the frame's height and width rewritten.
 QByteArray progressiveHeadClaiming(int width, int height)
@@ -244,6 +252,7 @@ private slots:
         QTest::newRow("wrong bytes in a progressive scan") << K::DamagedProgressive << V::NotAPicture;
         QTest::newRow("cut in half") << K::CutInHalf << V::NotAPicture;
         QTest::newRow("progressive, cut in half") << K::ProgressiveCutInHalf << V::NotAPicture;
+        QTest::newRow("arithmetic, cut in the scan's head") << K::ArithmeticCutInScanHead << V::NotAPicture;
     }
 
     void jpegAsTheDecoderJudgesIt()
@@ -309,6 +318,10 @@ private slots:
         QTest::newRow("data cut short") << K::CutInHalf << int(JWRN_HIT_MARKER) << V::NotAPicture;
         QTest::newRow("restart marker out of turn") << K::RestartOutOfTurn << int(JWRN_MUST_RESYNC) << V::NotAPicture;
         QTest::newRow("progressive scan left out") << K::ScanLeftOut << int(JWRN_BOGUS_PROGRESSION) << V::NotAPicture;
+        // The end marker the decoder puts in the place of the missing bytes, read as the scan's parameters, draws
+        // the warning about a sequential scan's parameters: the file was cut there.
+        QTest::newRow("arithmetic, cut in the scan's head")
+            << K::ArithmeticCutInScanHead << int(JWRN_NOT_SEQUENTIAL) << V::NotAPicture;
     }
 
     void jpegWarningKinds()
@@ -364,6 +377,75 @@ private slots:
         // Decoding every scan takes a processor half a minute.
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
         QCOMPARE(finished.at(0).at(1).value<ImageGate::Verdict>(), verdict);
+    }
+
+    // A PNG's head holds what the picture's decoder would inflate before any limit applies: texts, each up to 8 MB,
+    // and a colour profile. The gate takes the picture when its pixels fit, without the texts, and with its profile
+    // only when that is small; a file whose chunks do not fit it is no picture.
+    void pngHeads_data()
+    {
+        using namespace halvi::test;
+        QTest::addColumn<QByteArray>("png");
+        QTest::addColumn<ImageGate::Verdict>("verdict");
+        QTest::addColumn<bool>("profile"); // the picture keeps its colour space
+        using V = ImageGate::Verdict;
+        const QByteArray bigText = pngCompressedText(7900000);
+        QTest::newRow("40 texts of 7.9 MB each") << pngWith(bigText.repeated(40)) << V::Acceptable << false;
+        QTest::newRow("texts after the data") << pngWith(QByteArray(), bigText + bigText) << V::Acceptable << false;
+        QTest::newRow("a profile of 7.9 MB") << pngWith(pngProfile(iccProfile(7900000))) << V::Acceptable << false;
+        QTest::newRow("the sRGB profile") << pngWith(pngProfile(iccProfile())) << V::Acceptable << true;
+        QByteArray longer = pngChunk("tEXt", "Title\0a picture");
+        longer[3] = char(0x7F);
+        QTest::newRow("a text longer than the file") << pngWith(longer) << V::NotAPicture << false;
+    }
+
+    void pngHeads()
+    {
+        QFETCH(QByteArray, png);
+        QFETCH(ImageGate::Verdict, verdict);
+        QFETCH(bool, profile);
+        QVERIFY(!png.isEmpty());
+        QVERIFY(png.size() <= ImageGate::kCardLimits.bytes);
+        const QString path = file(QStringLiteral("head%1.png").arg(QTest::currentDataTag()).remove(' '));
+        halvi::test::writeBytes(path, png);
+        QCOMPARE(ImageGate::check(path, ImageGate::kCardLimits), verdict);
+        ImageGate::Verdict found = ImageGate::Verdict::NotAFile;
+        // The whole picture, as the decoder puts it out.
+        const QImage image = ImageGate::readPart(path, QRect(0, 0, 64, 64), QSize(), ImageGate::kCardLimits, &found);
+        QCOMPARE(found, verdict);
+        if (verdict != ImageGate::Verdict::Acceptable) {
+            QVERIFY(image.isNull());
+            return;
+        }
+        QCOMPARE(image.size(), QSize(64, 64));
+        QCOMPARE(image.pixel(8, 4), qRgb(32, 16, 0));
+        QVERIFY2(image.textKeys().isEmpty(), qPrintable(image.textKeys().join(' ')));
+        QCOMPARE(image.colorSpace().isValid(), profile);
+    }
+
+    // The C library maps a large block on its own only above a bound it raises to the largest block freed so far,
+    // so that a program that allocates and frees the same large blocks again and again (a video frame's copy) reuses
+    // them; a read of a large picture leaves that rule as it was for everything else in the client.
+    void aLargeReadLeavesTheHeapsRulesAlone()
+    {
+        const QString path = file("progressive2000.jpg");
+        QVERIFY(halvi::test::writeProgressiveJpeg(path, 2000));
+        ImageGate::Verdict found = ImageGate::Verdict::NotAFile;
+        QVERIFY(!ImageGate::readPart(path, QRect(0, 0, 2000, 2000), QSize(), ImageGate::kPhotoLimits, &found).isNull());
+        QCOMPARE(found, ImageGate::Verdict::Acceptable);
+        constexpr std::size_t kFrame = 8 * 1024 * 1024;
+        // Freed, the first block raises the bound above its size, if it was below.
+        heldBlock = std::malloc(kFrame);
+        QVERIFY(heldBlock);
+        std::memset(heldBlock, 1, kFrame);
+        std::free(heldBlock);
+        const std::size_t mappedBefore = mallinfo2().hblkhd;
+        heldBlock = std::malloc(kFrame);
+        QVERIFY(heldBlock);
+        const std::size_t mapped = mallinfo2().hblkhd;
+        std::free(heldBlock);
+        heldBlock = nullptr;
+        QCOMPARE(mapped, mappedBefore);
     }
 
     // Reading any picture the gate takes grows the client by no more than the bound: the peak resident size
