@@ -569,7 +569,7 @@ QByteArray deflated(const QByteArray &bytes)
 QByteArray pngCompressedText(qint64 inflatedBytes)
 {
     // The keyword, its end, the compression method (deflate), the text.
-    return chunk("zTXt", QByteArray("Comment\0\0", 9) + deflated(QByteArray(int(inflatedBytes), '\0')));
+    return chunk("zTXt", QByteArray("Comment\0\0", 9) + deflated(QByteArray(int(inflatedBytes), 'a')));
 }
 
 QByteArray pngProfile(const QByteArray &profile)

@@ -71,7 +71,7 @@ QByteArray pngChunk(const char *type, const QByteArray &data);
 // A real 64 x 64 PNG (pixel (x, y): red 4x, green 4y) with the chunks inserted after its head's first chunk (IHDR),
 // and those of `trailing` after its data (before IEND).
 QByteArray pngWith(const QByteArray &chunks, const QByteArray &trailing = QByteArray());
-// A compressed text (zTXt) whose text is that many zero bytes: 7.9 MB takes about 8 KB in the file.
+// A compressed text (zTXt) whose text is that many letters: 7.9 MB takes about 8 KB in the file.
 QByteArray pngCompressedText(qint64 inflatedBytes);
 // A colour profile chunk (iCCP) of the profile, compressed.
 QByteArray pngProfile(const QByteArray &profile);
