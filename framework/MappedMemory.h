@@ -13,8 +13,9 @@
 class MappedMemory
 {
 public:
-    // Buffers of this size and more are mapped; smaller ones come from the heap as usual.
-    static constexpr qint64 kMappedFrom = 4 * 1024 * 1024;
+    // Buffers of this size and more are mapped; smaller ones come from the heap as usual. It is the C library's
+    // own first bound for mapping a block, so that no buffer of a read raises that bound when it is freed.
+    static constexpr qint64 kMappedFrom = 128 * 1024;
 
     // Zeroed pages of their own, unmapped with the object (movable, not copyable). Null when the system has none.
     class Block
