@@ -187,11 +187,14 @@ ImageGate::Verdict decodePart(const OpenedPicture &picture, const Decoding &deco
     if (decoding.clip == whole->rect() || whole->depth() < 8) {
         *part = decoding.clip == whole->rect() ? *whole : MappedMemory::copy(*whole, decoding.clip);
     } else {
+        // A view on writable pixels: one on read-only pixels is copied whole by the first change to it, the colour
+        // table's included. The whole picture is this read's alone, so taking its pixels copies nothing.
         const int pixelBytes = whole->depth() / 8;
-        *part = QImage(whole->constBits() + qint64(decoding.clip.y()) * whole->bytesPerLine()
-                + qint64(decoding.clip.x()) * pixelBytes,
+        *part = QImage(
+            whole->bits() + qint64(decoding.clip.y()) * whole->bytesPerLine() + qint64(decoding.clip.x()) * pixelBytes,
             decoding.clip.width(), decoding.clip.height(), whole->bytesPerLine(), whole->format());
-        part->setColorTable(whole->colorTable());
+        if (!whole->colorTable().isEmpty())
+            part->setColorTable(whole->colorTable());
         *view = true;
     }
     return part->isNull() ? ImageGate::Verdict::NotAPicture : ImageGate::Verdict::Acceptable;
