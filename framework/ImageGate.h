@@ -22,7 +22,7 @@ class ImageGate
 public:
     // What a kind of picture may be: its bytes, the longer of its sides (0: any), its pixels, and the memory a
     // read of it may hold at once: the picture the decoder puts out, the coefficients a progressive JPEG's decoder
-    // keeps, and the copy of the part that is converted for scaling or cut out.
+    // keeps, a PNG's colour profile, and the copy of the part that is converted for scaling or cut out.
     struct Limits
     {
         qint64 bytes;
