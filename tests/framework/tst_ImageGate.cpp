@@ -83,6 +83,7 @@ QString libraryMessage(int code)
 
 Q_DECLARE_METATYPE(ImageGate::Verdict)
 Q_DECLARE_METATYPE(halvi::test::JpegKind)
+Q_DECLARE_METATYPE(QImage::Format)
 
 class tst_ImageGate : public QObject
 {
@@ -421,6 +422,48 @@ private slots:
         QCOMPARE(image.pixel(8, 4), qRgb(32, 16, 0));
         QVERIFY2(image.textKeys().isEmpty(), qPrintable(image.textKeys().join(' ')));
         QCOMPARE(image.colorSpace().isValid(), profile);
+    }
+
+    // Every kind of PNG the decoder puts out in a format of its own is decoded into the picture the gate prepares
+    // for it, whole and cut, with the pixels the system's image reader gives.
+    void pngKindsDecodeAsTheReaderDoes_data()
+    {
+        QTest::addColumn<QImage::Format>("format");
+        using F = QImage::Format;
+        QTest::newRow("palette") << F::Format_Indexed8;
+        QTest::newRow("palette with transparency") << F::Format_Indexed8;
+        QTest::newRow("grey") << F::Format_Grayscale8;
+        QTest::newRow("grey, 16 bits") << F::Format_Grayscale16;
+        QTest::newRow("one bit") << F::Format_Mono;
+        QTest::newRow("RGB") << F::Format_RGB32;
+        QTest::newRow("RGB with alpha") << F::Format_ARGB32;
+        QTest::newRow("RGB with alpha, 16 bits") << F::Format_RGBA64;
+    }
+
+    void pngKindsDecodeAsTheReaderDoes()
+    {
+        QFETCH(QImage::Format, format);
+        QImage source(700, 500, QImage::Format_ARGB32);
+        for (int y = 0; y < source.height(); ++y) {
+            for (int x = 0; x < source.width(); ++x)
+                source.setPixel(x, y, qRgba(x % 256, y % 256, (x + y) % 256, (x * y) % 256));
+        }
+        QImage picture = source.convertToFormat(format);
+        if (QTest::currentDataTag() == QByteArray("palette with transparency")) {
+            QVector<QRgb> table = picture.colorTable();
+            table[0] = qRgba(0, 0, 0, 0);
+            picture.setColorTable(table);
+        }
+        const QString path = file(QStringLiteral("kind%1.png").arg(QTest::currentDataTag()).remove(' '));
+        QVERIFY(picture.save(path, "PNG"));
+        const QImage expected = QImage(path).convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!expected.isNull());
+        for (const QRect &part : { QRect(0, 0, 700, 500), QRect(101, 53, 400, 300) }) {
+            ImageGate::Verdict found = ImageGate::Verdict::NotAFile;
+            const QImage image = ImageGate::readPart(path, part, QSize(), ImageGate::kPhotoLimits, &found);
+            QCOMPARE(found, ImageGate::Verdict::Acceptable);
+            QCOMPARE(image.convertToFormat(QImage::Format_ARGB32), expected.copy(part));
+        }
     }
 
     // The C library maps a large block on its own only above a bound it raises to the largest block freed so far,
