@@ -27,6 +27,9 @@ struct Source
     QIODevice *device;
     // The file's bytes are all handed to the library, and the end marker in their place.
     bool ended;
+    // The file ended before the last row of a scan: an arithmetic-coded scan's decoder takes the end marker for
+    // the end of its data and puts out grey without a word.
+    bool endedInAScan;
     JOCTET buffer[kBufferBytes];
 };
 
@@ -42,6 +45,9 @@ boolean fillInput(j_decompress_ptr info)
         source->buffer[1] = JPEG_EOI;
         got = 2;
         source->ended = true;
+        // A scan's last row may be read up to the file's end when only the end marker is missing.
+        if (info->input_iMCU_row + 1 < info->total_iMCU_rows)
+            source->endedInAScan = true;
     }
     source->manager.next_input_byte = source->buffer;
     source->manager.bytes_in_buffer = size_t(got);
@@ -364,7 +370,7 @@ JpegDecoder::Result decodeInto(Context &context, const QRect &clip, int denomina
             copyRow(row[0], info, part.x(), part.width(), picture->scanLine(y - part.top()));
     }
     jpeg_finish_decompress(&info);
-    const bool corrupt = context.errors.dataFault;
+    const bool corrupt = context.errors.dataFault || context.source.endedInAScan;
     destroy(context);
     if (!corrupt)
         return JpegDecoder::Result::Decoded;

@@ -352,6 +352,38 @@ private slots:
             QCOMPARE(image.convertToFormat(QImage::Format_RGB32), read.convertToFormat(QImage::Format_RGB32));
     }
 
+    // An arithmetic-coded scan's decoder takes any marker for the end of its data and fills the rest of the picture
+    // with grey, saying nothing (the system's image reader shows such a file). A file whose bytes end before the
+    // last row of a scan is cut short all the same; one that lacks only its end marker is whole.
+    void arithmeticFilesCutShort_data()
+    {
+        QTest::addColumn<halvi::test::JpegKind>("kind");
+        QTest::addColumn<ImageGate::Verdict>("verdict");
+        using K = halvi::test::JpegKind;
+        using V = ImageGate::Verdict;
+        QTest::newRow("whole") << K::ArithmeticWhole << V::Acceptable;
+        QTest::newRow("no end marker") << K::ArithmeticNoEndMarker << V::Acceptable;
+        QTest::newRow("cut in half") << K::ArithmeticCutInHalf << V::NotAPicture;
+        QTest::newRow("cut in the scan's head") << K::ArithmeticCutInScanHead << V::NotAPicture;
+    }
+
+    void arithmeticFilesCutShort()
+    {
+        QFETCH(halvi::test::JpegKind, kind);
+        QFETCH(ImageGate::Verdict, verdict);
+        const QByteArray jpeg = halvi::test::jpegOf(kind);
+        QVERIFY(!jpeg.isEmpty());
+        const QString path = file(QStringLiteral("arithmetic%1.jpg").arg(int(kind)));
+        halvi::test::writeBytes(path, jpeg);
+        QCOMPARE(ImageGate::check(path, ImageGate::kPhotoLimits), ImageGate::Verdict::Acceptable);
+        for (const QSize fit : { QSize(200, 200), QSize() }) {
+            ImageGate::Verdict found = ImageGate::Verdict::NotAFile;
+            const QImage image = ImageGate::readPart(path, QRect(0, 0, 800, 600), fit, ImageGate::kPhotoLimits, &found);
+            QCOMPARE(found, verdict);
+            QCOMPARE(image.isNull(), verdict != ImageGate::Verdict::Acceptable);
+        }
+    }
+
     // Each scan costs the decoder a pass over every block: a small progressive JPEG of more scans than encoders
     // write is refused, and soon, on a worker as the dialogs read it; one of as many scans as a real file may have
     // is read.

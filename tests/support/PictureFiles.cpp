@@ -370,7 +370,8 @@ QByteArray cutInScanHead(const QByteArray &jpeg)
 QByteArray jpegOf(JpegKind kind)
 {
     if (kind == JpegKind::DamagedArithmetic || kind == JpegKind::RestartOutOfTurn
-        || kind == JpegKind::ArithmeticCutInScanHead) {
+        || kind == JpegKind::ArithmeticCutInScanHead || kind == JpegKind::ArithmeticWhole
+        || kind == JpegKind::ArithmeticNoEndMarker || kind == JpegKind::ArithmeticCutInHalf) {
         QImage photo;
         if (!photo.loadFromData(phonePhoto()))
             return QByteArray();
@@ -378,8 +379,18 @@ QByteArray jpegOf(JpegKind kind)
         const QByteArray bytes = encoded(photo, arithmetic, !arithmetic);
         if (bytes.isEmpty())
             return bytes;
-        if (kind == JpegKind::ArithmeticCutInScanHead)
+        switch (kind) {
+        case JpegKind::ArithmeticCutInScanHead:
             return cutInScanHead(bytes);
+        case JpegKind::ArithmeticWhole:
+            return bytes;
+        case JpegKind::ArithmeticNoEndMarker:
+            return bytes.endsWith("\xFF\xD9") ? bytes.left(bytes.size() - 2) : QByteArray();
+        case JpegKind::ArithmeticCutInHalf:
+            return bytes.left(bytes.size() / 2);
+        default:
+            break;
+        }
         return arithmetic ? damaged(bytes) : restartOutOfTurn(bytes);
     }
     QByteArray photo = kind == JpegKind::WholeProgressive || kind == JpegKind::DamagedProgressive
@@ -429,6 +440,9 @@ QByteArray jpegOf(JpegKind kind)
     case JpegKind::DamagedArithmetic:
     case JpegKind::RestartOutOfTurn:
     case JpegKind::ArithmeticCutInScanHead:
+    case JpegKind::ArithmeticWhole:
+    case JpegKind::ArithmeticNoEndMarker:
+    case JpegKind::ArithmeticCutInHalf:
         return QByteArray();
     case JpegKind::Whole:
     case JpegKind::WholeProgressive:

@@ -41,7 +41,8 @@ QByteArray damagedJpeg();
 // a restart marker after every row of blocks, one of them out of turn; progressive, with its second scan (the first
 // of the luminance's low frequencies) left out; written with arithmetic coding and cut inside its scan's head, after
 // the list of components, so that the decoder reads the end it puts in the file's place as the scan's parameters.
-// Empty when the photo could not be written.
+// And the photo written with arithmetic coding: whole, without its end marker, and cut in half (its decoder takes
+// a marker in the data for the data's end, and says nothing). Empty when the photo could not be written.
 enum class JpegKind {
     Whole,
     WholeProgressive,
@@ -60,7 +61,10 @@ enum class JpegKind {
     DamagedArithmetic,
     RestartOutOfTurn,
     ScanLeftOut,
-    ArithmeticCutInScanHead
+    ArithmeticCutInScanHead,
+    ArithmeticWhole,
+    ArithmeticNoEndMarker,
+    ArithmeticCutInHalf
 };
 QByteArray jpegOf(JpegKind kind);
 // A real progressive JPEG, grey, side x side, followed by that many more scans, each of one run
