@@ -237,23 +237,12 @@ private slots:
     // tables or markers it lacks; one it reports as corrupt or cut short is not, progressive or not.
     void jpegAsTheDecoderJudgesIt_data()
     {
-        QTest::addColumn<halvi::test::JpegKind>("kind");
-        QTest::addColumn<ImageGate::Verdict>("verdict");
-        using K = halvi::test::JpegKind;
-        using V = ImageGate::Verdict;
-        QTest::newRow("whole") << K::Whole << V::Acceptable;
-        QTest::newRow("whole, progressive") << K::WholeProgressive << V::Acceptable;
-        QTest::newRow("no Huffman tables") << K::NoHuffmanTables << V::Acceptable;
-        QTest::newRow("no end marker") << K::NoEndMarker << V::Acceptable;
-        // The decoder reads a byte or two past the end of a scan's data as data, and says nothing of them; more are
-        // bytes where a marker must stand.
-        QTest::newRow("one stray byte before the end marker") << K::StrayByte << V::Acceptable;
-        QTest::newRow("stray bytes before the end marker") << K::StrayBytes << V::NotAPicture;
-        QTest::newRow("wrong bytes in the data") << K::DamagedSequential << V::NotAPicture;
-        QTest::newRow("wrong bytes in a progressive scan") << K::DamagedProgressive << V::NotAPicture;
-        QTest::newRow("cut in half") << K::CutInHalf << V::NotAPicture;
-        QTest::newRow("progressive, cut in half") << K::ProgressiveCutInHalf << V::NotAPicture;
-        QTest::newRow("arithmetic, cut in the scan's head") << K::ArithmeticCutInScanHead << V::NotAPicture;
+        addJpegKinds();
+        // An arithmetic-coded scan's decoder takes any marker for the end of its data and fills the rest of the
+        // picture with grey, saying nothing (the system's image reader shows such a file); a file whose bytes end
+        // before the last row of a scan is cut short all the same.
+        QTest::newRow("arithmetic, cut in half")
+            << halvi::test::JpegKind::ArithmeticCutInHalf << ImageGate::Verdict::NotAPicture;
     }
 
     void jpegAsTheDecoderJudgesIt()
@@ -279,7 +268,7 @@ private slots:
 
     // The gate's verdicts are the decoder's as the system's image reader runs it: that reader decodes each of these
     // files with a warning from the JPEG library (or none at all) exactly when the gate refuses it.
-    void jpegVerdictsAreTheDecodersWarnings_data() { jpegAsTheDecoderJudgesIt_data(); }
+    void jpegVerdictsAreTheDecodersWarnings_data() { addJpegKinds(); }
 
     void jpegVerdictsAreTheDecodersWarnings()
     {
@@ -350,38 +339,6 @@ private slots:
         // A warning about the head leaves the data whole: the picture is the one the system's reader gives.
         if (verdict == ImageGate::Verdict::Acceptable)
             QCOMPARE(image.convertToFormat(QImage::Format_RGB32), read.convertToFormat(QImage::Format_RGB32));
-    }
-
-    // An arithmetic-coded scan's decoder takes any marker for the end of its data and fills the rest of the picture
-    // with grey, saying nothing (the system's image reader shows such a file). A file whose bytes end before the
-    // last row of a scan is cut short all the same; one that lacks only its end marker is whole.
-    void arithmeticFilesCutShort_data()
-    {
-        QTest::addColumn<halvi::test::JpegKind>("kind");
-        QTest::addColumn<ImageGate::Verdict>("verdict");
-        using K = halvi::test::JpegKind;
-        using V = ImageGate::Verdict;
-        QTest::newRow("whole") << K::ArithmeticWhole << V::Acceptable;
-        QTest::newRow("no end marker") << K::ArithmeticNoEndMarker << V::Acceptable;
-        QTest::newRow("cut in half") << K::ArithmeticCutInHalf << V::NotAPicture;
-        QTest::newRow("cut in the scan's head") << K::ArithmeticCutInScanHead << V::NotAPicture;
-    }
-
-    void arithmeticFilesCutShort()
-    {
-        QFETCH(halvi::test::JpegKind, kind);
-        QFETCH(ImageGate::Verdict, verdict);
-        const QByteArray jpeg = halvi::test::jpegOf(kind);
-        QVERIFY(!jpeg.isEmpty());
-        const QString path = file(QStringLiteral("arithmetic%1.jpg").arg(int(kind)));
-        halvi::test::writeBytes(path, jpeg);
-        QCOMPARE(ImageGate::check(path, ImageGate::kPhotoLimits), ImageGate::Verdict::Acceptable);
-        for (const QSize fit : { QSize(200, 200), QSize() }) {
-            ImageGate::Verdict found = ImageGate::Verdict::NotAFile;
-            const QImage image = ImageGate::readPart(path, QRect(0, 0, 800, 600), fit, ImageGate::kPhotoLimits, &found);
-            QCOMPARE(found, verdict);
-            QCOMPARE(image.isNull(), verdict != ImageGate::Verdict::Acceptable);
-        }
     }
 
     // Each scan costs the decoder a pass over every block: a small progressive JPEG of more scans than encoders
@@ -549,6 +506,32 @@ private slots:
         QCOMPARE(found, ImageGate::Verdict::Acceptable);
         QVERIFY(!image.isNull());
         QVERIFY2(grown <= ImageGate::kReadMemory, qPrintable(QStringLiteral("%1 MiB").arg(grown >> 20)));
+    }
+
+private:
+    // The kinds of JPEG file whose verdicts the JPEG library's warnings decide, as the system's image reader shows
+    // them too.
+    void addJpegKinds()
+    {
+        QTest::addColumn<halvi::test::JpegKind>("kind");
+        QTest::addColumn<ImageGate::Verdict>("verdict");
+        using K = halvi::test::JpegKind;
+        using V = ImageGate::Verdict;
+        QTest::newRow("whole") << K::Whole << V::Acceptable;
+        QTest::newRow("whole, progressive") << K::WholeProgressive << V::Acceptable;
+        QTest::newRow("no Huffman tables") << K::NoHuffmanTables << V::Acceptable;
+        QTest::newRow("no end marker") << K::NoEndMarker << V::Acceptable;
+        // The decoder reads a byte or two past the end of a scan's data as data, and says nothing of them; more are
+        // bytes where a marker must stand.
+        QTest::newRow("one stray byte before the end marker") << K::StrayByte << V::Acceptable;
+        QTest::newRow("stray bytes before the end marker") << K::StrayBytes << V::NotAPicture;
+        QTest::newRow("wrong bytes in the data") << K::DamagedSequential << V::NotAPicture;
+        QTest::newRow("wrong bytes in a progressive scan") << K::DamagedProgressive << V::NotAPicture;
+        QTest::newRow("cut in half") << K::CutInHalf << V::NotAPicture;
+        QTest::newRow("progressive, cut in half") << K::ProgressiveCutInHalf << V::NotAPicture;
+        QTest::newRow("arithmetic, cut in the scan's head") << K::ArithmeticCutInScanHead << V::NotAPicture;
+        QTest::newRow("arithmetic") << K::ArithmeticWhole << V::Acceptable;
+        QTest::newRow("arithmetic, no end marker") << K::ArithmeticNoEndMarker << V::Acceptable;
     }
 };
 
