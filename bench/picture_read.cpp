@@ -3,11 +3,13 @@
 // (fitted to 100 x 100), one after the other, are read through PictureRead on workers (the copy encoded as PNG
 // there), and the copy's address for the page is made on the GUI thread, as the dialog does. Measured for a 12 MP
 // phone photo (4000 x 3000 JPEG), a 12000 x 9000 JPEG, a 14000 x 14000 PNG, a 5600 x 5600 PNG that is decoded
-// whole and an 8000 x 8000 progressive JPEG: the longest GUI-thread turn (the longest gap between the turns of a 1 ms
-// timer), the GUI thread's processor time, the time to the cut, the peak resident memory over what the client held
-// before (VmHWM, reset before each read), against the bound of 256 MiB, and the resident size once the read is over
-// against before it. Goals: no GUI turn over 100 ms; the peak within the bound; a read keeps nothing.
-// Run it by hand:  QT_QPA_PLATFORM=offscreen bin/picture_read [runs]   (default 3)
+// whole, an 8000 x 8000 progressive JPEG, and small PNGs whose heads inflate to gigabytes (40 and 380 compressed
+// texts of 7.9 MB each, the second as many as the mic card's 3 MiB take) or hold a 7.9 MB colour profile: the longest
+// GUI-thread turn (the longest gap between the turns of a 1 ms timer), the GUI thread's processor time, the time to the
+// cut, the peak resident memory over what the client held before (VmHWM, reset before each read), against the bound of
+// 256 MiB, and the resident size once the read is over against before it. Goals: no GUI turn over 100 ms; the peak
+// within the bound; a read keeps nothing. Run it by hand:  QT_QPA_PLATFORM=offscreen bin/picture_read [runs]   (default
+// 3)
 #include "BenchSupport.h"
 #include "tests/support/PictureFiles.h"
 
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -128,12 +131,23 @@ int main(int argc, char **argv)
     const std::vector<Picture> pictures { { "12 MP phone photo, 4000 x 3000 JPEG", dir.filePath("phone.jpg") },
         { "12000 x 9000 JPEG", dir.filePath("12000.jpg") }, { "14000 x 14000 PNG", dir.filePath("14000.png") },
         { "5600 x 5600 PNG, 8-bit RGB", dir.filePath("5600.png") },
-        { "8000 x 8000 progressive JPEG", dir.filePath("progressive.jpg") } };
+        { "8000 x 8000 progressive JPEG", dir.filePath("progressive.jpg") },
+        { "64 x 64 PNG, 40 texts of 7.9 MB in its head", dir.filePath("texts40.png") },
+        { "64 x 64 PNG, 380 texts of 7.9 MB in its head", dir.filePath("texts380.png") },
+        { "64 x 64 PNG, a 7.9 MB colour profile", dir.filePath("profile.png") } };
+    const QByteArray text = halvi::test::pngCompressedText(7900000);
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
     if (halvi::test::writePicture(pictures[0].path, 4000, 3000, "JPEG", true).isEmpty()
         || !halvi::test::writeBigJpeg(pictures[1].path, 12000, 9000)
         || !halvi::test::writeBigPng(pictures[2].path, 14000, 14000)
         || !halvi::test::writeBigPng(pictures[3].path, 5600, 5600)
-        || !halvi::test::writeProgressiveJpeg(pictures[4].path, 8000))
+        || !halvi::test::writeProgressiveJpeg(pictures[4].path, 8000)
+        || !write(pictures[5].path, halvi::test::pngWith(text.repeated(40)))
+        || !write(pictures[6].path, halvi::test::pngWith(text.repeated(380)))
+        || !write(pictures[7].path, halvi::test::pngWith(halvi::test::pngProfile(halvi::test::iccProfile(7900000)))))
         return bench::fail("the pictures could not be written");
     std::printf("picture_read: %d runs each, load %s\n", runs, qPrintable(bench::machineLoad()));
     std::printf("memory bound: %lld MiB over the client before the read\n", ImageGate::kReadMemory >> 20);

@@ -4,21 +4,30 @@
 // painted, the GUI thread's CPU time per frame (CLOCK_THREAD_CPUTIME_ID) and the time from postimagedata entering the
 // plug-in to the proxy repainted (median and 99th percentile), for a 640 x 480 and a 1280 x 720 proxy.
 //
-// Usage: video_frames [seconds]   (default 30 per proxy size)
+// With "read", the client first reads a large picture as a picture dialog does (an 8000 x 8000 progressive JPEG,
+// whose decoder holds 192 MB of coefficients), and the bench times 100 rounds of allocating, touching and freeing
+// 8 MiB (a 1080p frame's copy) before and after that read: the read must leave the C library's heap working as
+// before for everything else in the client.
+//
+// Usage: video_frames [seconds [read]]   (default 30 per proxy size)
 
 #include "BenchSupport.h"
 
 #include "app/AudioApplication.h"
 #include "engine/sim/SimControl.h"
 #include "engine/sim/SimVideoFrame.h"
+#include "framework/ImageGate.h"
 #include "framework/SelfWnd.h"
 #include "framework/WebPluginFactory.h"
 #include "framework/wndManager.h"
 #include "room/roomWidget.h"
+#include "tests/support/PictureFiles.h"
 #include "tests/support/TestUserFolders.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -26,6 +35,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <thread>
 #include <vector>
@@ -139,6 +149,41 @@ std::vector<double> slotCosts(BenchMain &main, int count)
     return costs;
 }
 
+// 100 rounds of an 8 MiB block allocated, written and freed: the milliseconds and the minor page faults they took.
+void printBlockRounds(const char *when)
+{
+    constexpr std::size_t kBytes = 8 * 1024 * 1024;
+    static void *volatile held = nullptr;
+    const long faults = bench::minorFaults();
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 100; ++i) {
+        held = std::malloc(kBytes);
+        if (held)
+            std::memset(held, i, kBytes);
+        std::free(held);
+    }
+    std::printf("%s: 100 rounds of 8 MiB allocated, written and freed: %.0f ms, %ld minor page faults\n", when,
+        timer.nsecsElapsed() / 1e6, bench::minorFaults() - faults);
+}
+
+// A large picture read as a picture dialog reads it: the whole of an 8000 x 8000 progressive JPEG, fitted to the page.
+bool readLargePicture()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("progressive.jpg"));
+    if (!dir.isValid() || !halvi::test::writeProgressiveJpeg(path, 8000))
+        return false;
+    ImageGate::Verdict verdict = ImageGate::Verdict::NotAFile;
+    QElapsedTimer timer;
+    timer.start();
+    const QImage picture
+        = ImageGate::readPart(path, QRect(0, 0, 8000, 8000), QSize(400, 400), ImageGate::kPhotoLimits, &verdict);
+    std::printf("an 8000 x 8000 progressive JPEG read in %.0f ms, resident %.1f MiB after it\n",
+        timer.nsecsElapsed() / 1e6, bench::residentMiB());
+    return verdict == ImageGate::Verdict::Acceptable && !picture.isNull();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -146,6 +191,7 @@ int main(int argc, char **argv)
     halvi::test::TestUserFolders folders;
     AudioApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 30;
+    const bool afterRead = argc > 2 && QByteArray(argv[2]) == "read";
     if (!app.getAppLogic()->loadDll() || !app.initAppDll()) {
         std::fprintf(stderr, "the simulated engine did not load\n");
         return 1;
@@ -184,6 +230,14 @@ int main(int argc, char **argv)
     }
 
     std::printf("load %s before\n", qPrintable(bench::machineLoad()));
+    if (afterRead) {
+        printBlockRounds("before the read");
+        if (!readLargePicture()) {
+            std::fprintf(stderr, "the large picture could not be read\n");
+            return 1;
+        }
+        printBlockRounds("after the read");
+    }
     std::printf("| proxy | offered | arrived | painted | GUI CPU per frame | slot + repaint median | 99th pct |"
                 " page faults per frame | heap bytes added |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|\n");

@@ -1,6 +1,8 @@
 #include "framework/ImageGate.h"
 
 #include "framework/JpegDecoder.h"
+#include "framework/MappedMemory.h"
+#include "framework/PngPixelStream.h"
 #include "platform/files/OutsideFile.h"
 
 #include <QFileDialog>
@@ -11,22 +13,7 @@
 #include <limits>
 #include <memory>
 
-#include <malloc.h>
-
 namespace {
-
-// A read that held more than this gives what it freed back to the system as it ends: the C library keeps freed
-// blocks in its arenas for later allocations, and one large picture left the client that much larger for the rest
-// of its run. Blocks of this size and more are mapped and unmapped on their own from the first read on, since the
-// C library otherwise raises that bound to the largest block freed so far (up to 32 MiB), and a progressive JPEG's
-// coefficients then stayed in a worker's arena, which trimming does not shrink.
-constexpr qint64 kReturnedAfterBytes = 4 * 1024 * 1024;
-
-void returnLargeBlocks()
-{
-    static const bool set = mallopt(M_MMAP_THRESHOLD, int(kReturnedAfterBytes)) != 0;
-    Q_UNUSED(set);
-}
 
 ImageGate::Dialog &injectedDialog()
 {
@@ -39,11 +26,15 @@ struct OpenedPicture
 {
     ImageGate::Verdict verdict = ImageGate::Verdict::NotAFile;
     std::unique_ptr<QFile> file;
+    qint64 fileBytes = 0;
     QByteArray format;
     QSize size;
     // What the decoder puts out, from the head.
     QImage::Format decodedFormat = QImage::Format_Invalid;
     qint64 coefficientBytes = 0;
+    // What the reader keeps of the head while it decodes: a PNG's colour profile, inflated by the decoder and
+    // copied by the image reader.
+    qint64 headBytes = 0;
 
     bool isJpeg() const { return format == "jpeg"; }
     QRect rect() const { return QRect(QPoint(0, 0), size); }
@@ -98,7 +89,7 @@ Decoding plan(const OpenedPicture &picture, const QRect &inside, const QSize &fi
         decoded = decoding.clip.size() / decoding.denominator;
     }
     const QSize part = decoding.clip.size() / decoding.denominator;
-    decoding.bytes = picture.coefficientBytes + imageBytes(decoded, picture.decodedFormat);
+    decoding.bytes = picture.headBytes + picture.coefficientBytes + imageBytes(decoded, picture.decodedFormat);
     // The part is copied once: converted for the smooth scaling (which takes 32-bit RGB as it is) or cut out.
     const bool rgb32
         = picture.decodedFormat == QImage::Format_RGB32 || picture.decodedFormat == QImage::Format_ARGB32_Premultiplied;
@@ -125,12 +116,26 @@ OpenedPicture openPicture(const QString &path, const ImageGate::Limits &limits)
     picture.verdict = ImageGate::Verdict::NotAPicture;
     if (opened.size <= 0)
         return picture;
-    // The content decides, not the name: a text file called ".png" is no picture. Only the head is read here.
+    // The content decides, not the name: a text file called ".png" is no picture. Only the head is read here, and
+    // a PNG's only as far as its pixels need it.
     QImageReader reader(opened.file.get());
     reader.setDecideFormatFromContent(true);
     picture.format = reader.format();
-    picture.size = reader.size();
-    picture.decodedFormat = reader.imageFormat();
+    picture.fileBytes = opened.size;
+    if (picture.format == "png") {
+        if (!opened.file->seek(0))
+            return picture;
+        PngPixelStream stream(opened.file.get(), opened.size);
+        QImageReader head(&stream, picture.format);
+        picture.size = head.size();
+        picture.decodedFormat = head.imageFormat();
+        if (stream.isBroken())
+            return picture;
+        picture.headBytes = 2 * stream.profileBytes();
+    } else {
+        picture.size = reader.size();
+        picture.decodedFormat = reader.imageFormat();
+    }
     if ((picture.format != "png" && !picture.isJpeg()) || !picture.size.isValid() || picture.size.isEmpty())
         return picture;
     if (picture.isJpeg()) {
@@ -171,21 +176,48 @@ ImageGate::Verdict decodePart(const OpenedPicture &picture, const Decoding &deco
     }
     if (!picture.file->seek(0))
         return ImageGate::Verdict::NotAPicture;
-    QImageReader reader(picture.file.get(), picture.format);
-    *whole = reader.read();
-    if (whole->isNull())
+    PngPixelStream stream(picture.file.get(), picture.fileBytes);
+    QImageReader reader(&stream, picture.format);
+    // The decoder fills a picture of the size and format its head told.
+    *whole = MappedMemory::image(picture.size, picture.decodedFormat);
+    if (whole->isNull() || !reader.read(whole) || stream.isBroken() || whole->size() != picture.size) {
+        *whole = QImage();
         return ImageGate::Verdict::NotAPicture;
+    }
     if (decoding.clip == whole->rect() || whole->depth() < 8) {
-        *part = decoding.clip == whole->rect() ? *whole : whole->copy(decoding.clip);
+        *part = decoding.clip == whole->rect() ? *whole : MappedMemory::copy(*whole, decoding.clip);
     } else {
+        // A view on writable pixels: one on read-only pixels is copied whole by the first change to it, the colour
+        // table's included. The whole picture is this read's alone, so taking its pixels copies nothing.
         const int pixelBytes = whole->depth() / 8;
-        *part = QImage(whole->constBits() + qint64(decoding.clip.y()) * whole->bytesPerLine()
-                + qint64(decoding.clip.x()) * pixelBytes,
+        *part = QImage(
+            whole->bits() + qint64(decoding.clip.y()) * whole->bytesPerLine() + qint64(decoding.clip.x()) * pixelBytes,
             decoding.clip.width(), decoding.clip.height(), whole->bytesPerLine(), whole->format());
-        part->setColorTable(whole->colorTable());
+        if (!whole->colorTable().isEmpty())
+            part->setColorTable(whole->colorTable());
         *view = true;
     }
     return part->isNull() ? ImageGate::Verdict::NotAPicture : ImageGate::Verdict::Acceptable;
+}
+
+// The format the smooth scaling works in: it converts a picture of any other format into it first.
+QImage::Format scalingFormat(const QImage &picture)
+{
+    switch (picture.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGBA8888_Premultiplied:
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64_Premultiplied:
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    case QImage::Format_RGBX8888:
+#endif
+        return picture.format();
+    case QImage::Format_RGBA64:
+        return QImage::Format_RGBA64_Premultiplied;
+    default:
+        return picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    }
 }
 
 // The decoded part, fitted, with the verdict on the file's data.
@@ -199,10 +231,11 @@ ImageGate::Verdict decode(
     if (verdict != ImageGate::Verdict::Acceptable)
         return verdict;
     if (part.size() != decoding.size)
-        *image = part.scaled(decoding.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        *image = MappedMemory::converted(part, scalingFormat(part))
+                     .scaled(decoding.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     else
         // A view into the whole picture must not outlive it.
-        *image = view ? part.copy() : part;
+        *image = view ? MappedMemory::copy(part, part.rect()) : part;
     return image->isNull() ? ImageGate::Verdict::NotAPicture : verdict;
 }
 
@@ -268,10 +301,7 @@ QImage ImageGate::readPart(const QString &path, const QRect &part, const QSize &
         if (decoding.bytes > limits.memory) {
             found = Verdict::TooMuchMemory;
         } else {
-            returnLargeBlocks();
             found = decodeAlone(picture, decoding, abandoned, &image);
-            if (decoding.bytes > kReturnedAfterBytes)
-                malloc_trim(0);
         }
     }
     if (verdict)

@@ -14,14 +14,15 @@ class QWidget;
 // The one check of a picture a dialog reads or hands to the engine (an upload, a card picture, a report): only a
 // file the dialog's own chooser returned (or one of the folder a caller names), a regular file within the byte
 // limit, PNG or JPEG by its content, within the pixel limits read from its head, and one whose decoding needs no
-// more memory than the limit, computed from its head as well. Anything else is never decoded. The chooser is for
-// the GUI thread; check and readPart may run on any thread.
+// more memory than the limit, computed from its head as well. Anything else is never decoded. A PNG's decoder
+// gets only the chunks its pixels need (no texts, a colour profile only when small), from the first byte read. The
+// chooser is for the GUI thread; check and readPart may run on any thread.
 class ImageGate
 {
 public:
     // What a kind of picture may be: its bytes, the longer of its sides (0: any), its pixels, and the memory a
     // read of it may hold at once: the picture the decoder puts out, the coefficients a progressive JPEG's decoder
-    // keeps, and the copy of the part that is converted for scaling or cut out.
+    // keeps, a PNG's colour profile, and the copy of the part that is converted for scaling or cut out.
     struct Limits
     {
         qint64 bytes;
@@ -76,8 +77,9 @@ public:
     // is refused (NotAPicture for a JPEG the decoder reports as corrupt or cut short, one of more scans than encoders
     // write, or a file that does not decode), and with Acceptable when the rectangle misses the picture. Once
     // `abandoned` is set (it may be null), the read no longer waits for its turn to decode, and a JPEG's decoding
-    // stops: the picture is null. It takes as long as decoding takes: the GUI reads through PictureRead. A read that
-    // held more than a few MiB gives what it freed back to the system as it ends.
+    // stops: the picture is null. It takes as long as decoding takes: the GUI reads through PictureRead. A read's
+    // large buffers (a progressive JPEG's coefficients, the decoded picture and its copies) are mappings of its own,
+    // given back to the system as they go.
     static QImage readPart(const QString &path, const QRect &part, const QSize &fit, const Limits &limits,
         Verdict *verdict = nullptr, const std::atomic_bool *abandoned = nullptr);
 

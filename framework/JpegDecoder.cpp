@@ -1,11 +1,14 @@
 #include "framework/JpegDecoder.h"
 
+#include "framework/MappedMemory.h"
+
 #include <QIODevice>
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include <jpeglib.h>
 // After the library's head, whose configuration decides which message codes there are.
@@ -22,6 +25,11 @@ struct Source
 {
     jpeg_source_mgr manager;
     QIODevice *device;
+    // The file's bytes are all handed to the library, and the end marker in their place.
+    bool ended;
+    // The file ended before the last row of a scan: an arithmetic-coded scan's decoder takes the end marker for
+    // the end of its data and puts out grey without a word.
+    bool endedInAScan;
     JOCTET buffer[kBufferBytes];
 };
 
@@ -36,6 +44,10 @@ boolean fillInput(j_decompress_ptr info)
         source->buffer[0] = 0xFF;
         source->buffer[1] = JPEG_EOI;
         got = 2;
+        source->ended = true;
+        // A scan's last row may be read up to the file's end when only the end marker is missing.
+        if (info->input_iMCU_row + 1 < info->total_iMCU_rows)
+            source->endedInAScan = true;
     }
     source->manager.next_input_byte = source->buffer;
     source->manager.bytes_in_buffer = size_t(got);
@@ -90,8 +102,11 @@ bool isAboutTheHeadAlone(int code)
 
 void emitMessage(j_common_ptr info, int level)
 {
-    // Levels 0 and above are the library's traces.
-    if (level < 0 && !isAboutTheHeadAlone(info->err->msg_code))
+    // Levels 0 and above are the library's traces. Once the file's bytes are all read, what the library takes for
+    // a head (a scan's parameters, say) is the end marker put in their place: the file was cut there.
+    const auto *source = reinterpret_cast<const Source *>(reinterpret_cast<j_decompress_ptr>(info)->src);
+    const bool ended = source && source->ended;
+    if (level < 0 && (ended || !isAboutTheHeadAlone(info->err->msg_code)))
         reinterpret_cast<Errors *>(info->err)->dataFault = true;
 }
 
@@ -118,6 +133,27 @@ void monitor(j_common_ptr info)
     errorExit(info);
 }
 
+// The coefficients the library keeps for the whole picture (of a progressive file, or one whose components come
+// in scans of their own): one array a component, often hundreds of MiB, mapped by the decoder itself and unmapped as
+// the decoding ends, rather than taken from the C library's heap.
+struct CoefficientArray
+{
+    JDIMENSION blocksPerRow;
+    JDIMENSION rows;
+    JBLOCKARRAY rowStarts; // in the block, after the rows
+    MappedMemory::Block *block;
+};
+
+struct CoefficientArrays
+{
+    CoefficientArray arrays[MAX_COMPONENTS];
+    int count;
+    // The library's own manager, for everything else.
+    jvirt_barray_ptr (*requestOther)(j_common_ptr, int, boolean, JDIMENSION, JDIMENSION, JDIMENSION);
+    void (*realizeOthers)(j_common_ptr);
+    JBLOCKARRAY (*accessOther)(j_common_ptr, jvirt_barray_ptr, JDIMENSION, JDIMENSION, boolean);
+};
+
 // Everything a decoding holds, outside the frame that jumps, so that no object with a destructor lies between
 // the jump and its target.
 struct Context
@@ -126,7 +162,75 @@ struct Context
     Errors errors;
     Progress progress;
     Source source;
+    CoefficientArrays coefficients;
 };
+
+CoefficientArrays &coefficientsOf(j_common_ptr info)
+{
+    return static_cast<Context *>(info->client_data)->coefficients;
+}
+
+[[noreturn]] void failWith(j_common_ptr info, int code)
+{
+    info->err->msg_code = code;
+    errorExit(info);
+}
+
+jvirt_barray_ptr requestCoefficients(
+    j_common_ptr info, int pool, boolean preZero, JDIMENSION blocksPerRow, JDIMENSION rows, JDIMENSION maxAccess)
+{
+    CoefficientArrays &own = coefficientsOf(info);
+    if (own.count == MAX_COMPONENTS)
+        return own.requestOther(info, pool, preZero, blocksPerRow, rows, maxAccess);
+    if (pool != JPOOL_IMAGE)
+        failWith(info, JERR_BAD_POOL_ID);
+    // Mapped pages come zeroed, as a pre-zeroed array must be.
+    CoefficientArray &array = own.arrays[own.count++];
+    array.blocksPerRow = blocksPerRow;
+    array.rows = rows;
+    return reinterpret_cast<jvirt_barray_ptr>(&array);
+}
+
+void realizeCoefficients(j_common_ptr info)
+{
+    CoefficientArrays &own = coefficientsOf(info);
+    for (int i = 0; i < own.count; ++i) {
+        CoefficientArray &array = own.arrays[i];
+        if (array.block)
+            continue;
+        const std::size_t blocks = std::size_t(array.blocksPerRow) * array.rows * sizeof(JBLOCK);
+        array.block = new (std::nothrow) MappedMemory::Block(blocks + array.rows * sizeof(JBLOCKROW));
+        if (!array.block || array.block->isNull())
+            failWith(info, JERR_OUT_OF_MEMORY);
+        auto *first = static_cast<JBLOCK *>(array.block->data());
+        array.rowStarts = reinterpret_cast<JBLOCKARRAY>(static_cast<char *>(array.block->data()) + blocks);
+        for (JDIMENSION row = 0; row < array.rows; ++row)
+            array.rowStarts[row] = first + std::size_t(row) * array.blocksPerRow;
+    }
+    own.realizeOthers(info);
+}
+
+JBLOCKARRAY accessCoefficients(
+    j_common_ptr info, jvirt_barray_ptr pointer, JDIMENSION startRow, JDIMENSION rows, boolean writable)
+{
+    CoefficientArrays &own = coefficientsOf(info);
+    auto *array = reinterpret_cast<CoefficientArray *>(pointer);
+    if (array < own.arrays || array >= own.arrays + own.count)
+        return own.accessOther(info, pointer, startRow, rows, writable);
+    if (!array->rowStarts || startRow > array->rows || rows > array->rows - startRow)
+        failWith(info, JERR_BAD_VIRTUAL_ACCESS);
+    return array->rowStarts + startRow;
+}
+
+void unmapCoefficients(Context &context)
+{
+    CoefficientArrays &own = context.coefficients;
+    for (int i = 0; i < own.count; ++i) {
+        delete own.arrays[i].block;
+        own.arrays[i] = CoefficientArray {};
+    }
+    own.count = 0;
+}
 
 void prepare(Context &context, QIODevice *device, const std::atomic_bool *stop)
 {
@@ -151,12 +255,28 @@ void create(Context &context)
     jpeg_create_decompress(&context.info);
     context.info.src = &context.source.manager;
     context.info.progress = &context.progress.manager;
+    context.info.client_data = &context;
+    jpeg_memory_mgr &memory = *context.info.mem;
+    CoefficientArrays &own = context.coefficients;
+    own.requestOther = memory.request_virt_barray;
+    own.realizeOthers = memory.realize_virt_arrays;
+    own.accessOther = memory.access_virt_barray;
+    memory.request_virt_barray = requestCoefficients;
+    memory.realize_virt_arrays = realizeCoefficients;
+    memory.access_virt_barray = accessCoefficients;
+}
+
+// The library's memory and the decoder's own.
+void destroy(Context &context)
+{
+    jpeg_destroy_decompress(&context.info);
+    unmapCoefficients(context);
 }
 
 bool readHeadInto(Context &context, JpegDecoder::Head *head)
 {
     if (setjmp(context.errors.jump)) {
-        jpeg_destroy_decompress(&context.info);
+        destroy(context);
         return false;
     }
     create(context);
@@ -182,7 +302,7 @@ bool readHeadInto(Context &context, JpegDecoder::Head *head)
             }
         }
     }
-    jpeg_destroy_decompress(&info);
+    destroy(context);
     return taken;
 }
 
@@ -205,7 +325,7 @@ void copyRow(const JSAMPLE *row, const jpeg_decompress_struct &info, int left, i
 JpegDecoder::Result decodeInto(Context &context, const QRect &clip, int denominator, QImage *picture)
 {
     if (setjmp(context.errors.jump)) {
-        jpeg_destroy_decompress(&context.info);
+        destroy(context);
         *picture = QImage();
         return context.progress.why;
     }
@@ -233,7 +353,8 @@ JpegDecoder::Result decodeInto(Context &context, const QRect &clip, int denomina
     const QRect part = wanted.intersected(QRect(0, 0, int(info.output_width), int(info.output_height)));
     if (part.isEmpty())
         errorExit(reinterpret_cast<j_common_ptr>(&info));
-    *picture = QImage(part.size(), info.num_components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    *picture
+        = MappedMemory::image(part.size(), info.num_components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
     if (picture->isNull())
         errorExit(reinterpret_cast<j_common_ptr>(&info));
     jpeg_start_decompress(&info);
@@ -249,8 +370,8 @@ JpegDecoder::Result decodeInto(Context &context, const QRect &clip, int denomina
             copyRow(row[0], info, part.x(), part.width(), picture->scanLine(y - part.top()));
     }
     jpeg_finish_decompress(&info);
-    const bool corrupt = context.errors.dataFault;
-    jpeg_destroy_decompress(&info);
+    const bool corrupt = context.errors.dataFault || context.source.endedInAScan;
+    destroy(context);
     if (!corrupt)
         return JpegDecoder::Result::Decoded;
     *picture = QImage();

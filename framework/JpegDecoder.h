@@ -12,8 +12,11 @@ class QIODevice;
 // with the picture's data while it decodes (a code no table holds, data cut short, bytes where a marker must stand,
 // a scan missing) makes the file corrupt, and nothing else does: a file without Huffman tables or without its end
 // marker decodes as the library decodes it, and so does one whose head alone draws a warning (a JFIF revision or
-// an Adobe colour transform the library does not know). Its output is what the system's image reader puts out for
-// the same file: 32-bit RGB, or 8-bit grey for a file of one component.
+// an Adobe colour transform the library does not know), unless the warning comes once the file's bytes have all
+// been read: the file was cut where the library looked for that head. A file whose bytes end before the last row
+// of a scan is cut short too, where the library says nothing of it (an arithmetic-coded scan takes the end of the
+// file for the end of its data, and fills the rest with grey). Its output is what the system's image reader puts
+// out for the same file: 32-bit RGB, or 8-bit grey for a file of one component.
 class JpegDecoder
 {
 public:

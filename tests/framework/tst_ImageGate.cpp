@@ -11,6 +11,7 @@
 #include "support/TestMain.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
 #include <QImageReader>
 #include <QImageWriter>
@@ -19,12 +20,19 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <malloc.h>
 
 #include <jpeglib.h>
 // After the library's head, whose configuration decides which message codes there are.
 #include <jerror.h>
 
 namespace {
+
+// Where a test keeps a block of the C library's heap, so that the compiler keeps its allocation.
+void *volatile heldBlock = nullptr;
 
 // A progressive JPEG whose head claims the size: a small real one with the frame's height and width rewritten.
 QByteArray progressiveHeadClaiming(int width, int height)
@@ -75,6 +83,7 @@ QString libraryMessage(int code)
 
 Q_DECLARE_METATYPE(ImageGate::Verdict)
 Q_DECLARE_METATYPE(halvi::test::JpegKind)
+Q_DECLARE_METATYPE(QImage::Format)
 
 class tst_ImageGate : public QObject
 {
@@ -228,22 +237,12 @@ private slots:
     // tables or markers it lacks; one it reports as corrupt or cut short is not, progressive or not.
     void jpegAsTheDecoderJudgesIt_data()
     {
-        QTest::addColumn<halvi::test::JpegKind>("kind");
-        QTest::addColumn<ImageGate::Verdict>("verdict");
-        using K = halvi::test::JpegKind;
-        using V = ImageGate::Verdict;
-        QTest::newRow("whole") << K::Whole << V::Acceptable;
-        QTest::newRow("whole, progressive") << K::WholeProgressive << V::Acceptable;
-        QTest::newRow("no Huffman tables") << K::NoHuffmanTables << V::Acceptable;
-        QTest::newRow("no end marker") << K::NoEndMarker << V::Acceptable;
-        // The decoder reads a byte or two past the end of a scan's data as data, and says nothing of them; more are
-        // bytes where a marker must stand.
-        QTest::newRow("one stray byte before the end marker") << K::StrayByte << V::Acceptable;
-        QTest::newRow("stray bytes before the end marker") << K::StrayBytes << V::NotAPicture;
-        QTest::newRow("wrong bytes in the data") << K::DamagedSequential << V::NotAPicture;
-        QTest::newRow("wrong bytes in a progressive scan") << K::DamagedProgressive << V::NotAPicture;
-        QTest::newRow("cut in half") << K::CutInHalf << V::NotAPicture;
-        QTest::newRow("progressive, cut in half") << K::ProgressiveCutInHalf << V::NotAPicture;
+        addJpegKinds();
+        // An arithmetic-coded scan's decoder takes any marker for the end of its data and fills the rest of the
+        // picture with grey, saying nothing (the system's image reader shows such a file); a file whose bytes end
+        // before the last row of a scan is cut short all the same.
+        QTest::newRow("arithmetic, cut in half")
+            << halvi::test::JpegKind::ArithmeticCutInHalf << ImageGate::Verdict::NotAPicture;
     }
 
     void jpegAsTheDecoderJudgesIt()
@@ -269,7 +268,7 @@ private slots:
 
     // The gate's verdicts are the decoder's as the system's image reader runs it: that reader decodes each of these
     // files with a warning from the JPEG library (or none at all) exactly when the gate refuses it.
-    void jpegVerdictsAreTheDecodersWarnings_data() { jpegAsTheDecoderJudgesIt_data(); }
+    void jpegVerdictsAreTheDecodersWarnings_data() { addJpegKinds(); }
 
     void jpegVerdictsAreTheDecodersWarnings()
     {
@@ -309,6 +308,10 @@ private slots:
         QTest::newRow("data cut short") << K::CutInHalf << int(JWRN_HIT_MARKER) << V::NotAPicture;
         QTest::newRow("restart marker out of turn") << K::RestartOutOfTurn << int(JWRN_MUST_RESYNC) << V::NotAPicture;
         QTest::newRow("progressive scan left out") << K::ScanLeftOut << int(JWRN_BOGUS_PROGRESSION) << V::NotAPicture;
+        // The end marker the decoder puts in the place of the missing bytes, read as the scan's parameters, draws
+        // the warning about a sequential scan's parameters: the file was cut there.
+        QTest::newRow("arithmetic, cut in the scan's head")
+            << K::ArithmeticCutInScanHead << int(JWRN_NOT_SEQUENTIAL) << V::NotAPicture;
     }
 
     void jpegWarningKinds()
@@ -366,6 +369,117 @@ private slots:
         QCOMPARE(finished.at(0).at(1).value<ImageGate::Verdict>(), verdict);
     }
 
+    // A PNG's head holds what the picture's decoder would inflate before any limit applies: texts, each up to 8 MB,
+    // and a colour profile. The gate takes the picture when its pixels fit, without the texts, and with its profile
+    // only when that is small; a file whose chunks do not fit it is no picture.
+    void pngHeads_data()
+    {
+        using namespace halvi::test;
+        QTest::addColumn<QByteArray>("png");
+        QTest::addColumn<ImageGate::Verdict>("verdict");
+        QTest::addColumn<bool>("profile"); // the picture keeps its colour space
+        using V = ImageGate::Verdict;
+        const QByteArray bigText = pngCompressedText(7900000);
+        QTest::newRow("40 texts of 7.9 MB each") << pngWith(bigText.repeated(40)) << V::Acceptable << false;
+        QTest::newRow("texts after the data") << pngWith(QByteArray(), bigText + bigText) << V::Acceptable << false;
+        QTest::newRow("a profile of 7.9 MB") << pngWith(pngProfile(iccProfile(7900000))) << V::Acceptable << false;
+        QTest::newRow("the sRGB profile") << pngWith(pngProfile(iccProfile())) << V::Acceptable << true;
+        QByteArray longer = pngChunk("tEXt", "Title\0a picture");
+        longer[3] = char(0x7F);
+        QTest::newRow("a text longer than the file") << pngWith(longer) << V::NotAPicture << false;
+    }
+
+    void pngHeads()
+    {
+        QFETCH(QByteArray, png);
+        QFETCH(ImageGate::Verdict, verdict);
+        QFETCH(bool, profile);
+        QVERIFY(!png.isEmpty());
+        QVERIFY(png.size() <= ImageGate::kCardLimits.bytes);
+        const QString path = file(QStringLiteral("head%1.png").arg(QTest::currentDataTag()).remove(' '));
+        halvi::test::writeBytes(path, png);
+        QCOMPARE(ImageGate::check(path, ImageGate::kCardLimits), verdict);
+        ImageGate::Verdict found = ImageGate::Verdict::NotAFile;
+        // The whole picture, as the decoder puts it out.
+        const QImage image = ImageGate::readPart(path, QRect(0, 0, 64, 64), QSize(), ImageGate::kCardLimits, &found);
+        QCOMPARE(found, verdict);
+        if (verdict != ImageGate::Verdict::Acceptable) {
+            QVERIFY(image.isNull());
+            return;
+        }
+        QCOMPARE(image.size(), QSize(64, 64));
+        QCOMPARE(image.pixel(8, 4), qRgb(32, 16, 0));
+        QVERIFY2(image.textKeys().isEmpty(), qPrintable(image.textKeys().join(' ')));
+        QCOMPARE(image.colorSpace().isValid(), profile);
+    }
+
+    // Every kind of PNG the decoder puts out in a format of its own is decoded into the picture the gate prepares
+    // for it, whole and cut, with the pixels the system's image reader gives.
+    void pngKindsDecodeAsTheReaderDoes_data()
+    {
+        QTest::addColumn<QImage::Format>("format");
+        using F = QImage::Format;
+        QTest::newRow("palette") << F::Format_Indexed8;
+        QTest::newRow("palette with transparency") << F::Format_Indexed8;
+        QTest::newRow("grey") << F::Format_Grayscale8;
+        QTest::newRow("grey, 16 bits") << F::Format_Grayscale16;
+        QTest::newRow("one bit") << F::Format_Mono;
+        QTest::newRow("RGB") << F::Format_RGB32;
+        QTest::newRow("RGB with alpha") << F::Format_ARGB32;
+        QTest::newRow("RGB with alpha, 16 bits") << F::Format_RGBA64;
+    }
+
+    void pngKindsDecodeAsTheReaderDoes()
+    {
+        QFETCH(QImage::Format, format);
+        QImage source(700, 500, QImage::Format_ARGB32);
+        for (int y = 0; y < source.height(); ++y) {
+            for (int x = 0; x < source.width(); ++x)
+                source.setPixel(x, y, qRgba(x % 256, y % 256, (x + y) % 256, (x * y) % 256));
+        }
+        QImage picture = source.convertToFormat(format);
+        if (QTest::currentDataTag() == QByteArray("palette with transparency")) {
+            QVector<QRgb> table = picture.colorTable();
+            table[0] = qRgba(0, 0, 0, 0);
+            picture.setColorTable(table);
+        }
+        const QString path = file(QStringLiteral("kind%1.png").arg(QTest::currentDataTag()).remove(' '));
+        QVERIFY(picture.save(path, "PNG"));
+        const QImage expected = QImage(path).convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!expected.isNull());
+        for (const QRect &part : { QRect(0, 0, 700, 500), QRect(101, 53, 400, 300) }) {
+            ImageGate::Verdict found = ImageGate::Verdict::NotAFile;
+            const QImage image = ImageGate::readPart(path, part, QSize(), ImageGate::kPhotoLimits, &found);
+            QCOMPARE(found, ImageGate::Verdict::Acceptable);
+            QCOMPARE(image.convertToFormat(QImage::Format_ARGB32), expected.copy(part));
+        }
+    }
+
+    // The C library maps a large block on its own only above a bound it raises to the largest block freed so far,
+    // so that a program that allocates and frees the same large blocks again and again (a video frame's copy) reuses
+    // them; a read of a large picture leaves that rule as it was for everything else in the client.
+    void aLargeReadLeavesTheHeapsRulesAlone()
+    {
+        const QString path = file("progressive2000.jpg");
+        QVERIFY(halvi::test::writeProgressiveJpeg(path, 2000));
+        ImageGate::Verdict found = ImageGate::Verdict::NotAFile;
+        QVERIFY(!ImageGate::readPart(path, QRect(0, 0, 2000, 2000), QSize(), ImageGate::kPhotoLimits, &found).isNull());
+        QCOMPARE(found, ImageGate::Verdict::Acceptable);
+        constexpr std::size_t kFrame = 8 * 1024 * 1024;
+        // Freed, the first block raises the bound above its size, if it was below.
+        heldBlock = std::malloc(kFrame);
+        QVERIFY(heldBlock);
+        std::memset(heldBlock, 1, kFrame);
+        std::free(heldBlock);
+        const std::size_t mappedBefore = mallinfo2().hblkhd;
+        heldBlock = std::malloc(kFrame);
+        QVERIFY(heldBlock);
+        const std::size_t mapped = mallinfo2().hblkhd;
+        std::free(heldBlock);
+        heldBlock = nullptr;
+        QCOMPARE(mapped, mappedBefore);
+    }
+
     // Reading any picture the gate takes grows the client by no more than the bound: the peak resident size
     // while the large ones are read whole for the stage and cut for the square.
     void readingStaysWithinTheMemoryBound_data()
@@ -392,6 +506,32 @@ private slots:
         QCOMPARE(found, ImageGate::Verdict::Acceptable);
         QVERIFY(!image.isNull());
         QVERIFY2(grown <= ImageGate::kReadMemory, qPrintable(QStringLiteral("%1 MiB").arg(grown >> 20)));
+    }
+
+private:
+    // The kinds of JPEG file whose verdicts the JPEG library's warnings decide, as the system's image reader shows
+    // them too.
+    void addJpegKinds()
+    {
+        QTest::addColumn<halvi::test::JpegKind>("kind");
+        QTest::addColumn<ImageGate::Verdict>("verdict");
+        using K = halvi::test::JpegKind;
+        using V = ImageGate::Verdict;
+        QTest::newRow("whole") << K::Whole << V::Acceptable;
+        QTest::newRow("whole, progressive") << K::WholeProgressive << V::Acceptable;
+        QTest::newRow("no Huffman tables") << K::NoHuffmanTables << V::Acceptable;
+        QTest::newRow("no end marker") << K::NoEndMarker << V::Acceptable;
+        // The decoder reads a byte or two past the end of a scan's data as data, and says nothing of them; more are
+        // bytes where a marker must stand.
+        QTest::newRow("one stray byte before the end marker") << K::StrayByte << V::Acceptable;
+        QTest::newRow("stray bytes before the end marker") << K::StrayBytes << V::NotAPicture;
+        QTest::newRow("wrong bytes in the data") << K::DamagedSequential << V::NotAPicture;
+        QTest::newRow("wrong bytes in a progressive scan") << K::DamagedProgressive << V::NotAPicture;
+        QTest::newRow("cut in half") << K::CutInHalf << V::NotAPicture;
+        QTest::newRow("progressive, cut in half") << K::ProgressiveCutInHalf << V::NotAPicture;
+        QTest::newRow("arithmetic, cut in the scan's head") << K::ArithmeticCutInScanHead << V::NotAPicture;
+        QTest::newRow("arithmetic") << K::ArithmeticWhole << V::Acceptable;
+        QTest::newRow("arithmetic, no end marker") << K::ArithmeticNoEndMarker << V::Acceptable;
     }
 };
 

@@ -1,6 +1,7 @@
 #include "PictureFiles.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
@@ -24,17 +25,6 @@ namespace halvi::test {
 
 namespace {
 
-quint32 crc32(const QByteArray &bytes)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 QByteArray bigEndian(quint32 value)
 {
     QByteArray bytes(4, '\0');
@@ -42,11 +32,11 @@ QByteArray bigEndian(quint32 value)
     return bytes;
 }
 
-// A chunk: its length, type, data and the checksum of type and data.
 QByteArray chunk(const char *type, const QByteArray &data)
 {
     const QByteArray body = QByteArray(type) + data;
-    return bigEndian(quint32(data.size())) + body + bigEndian(crc32(body));
+    return bigEndian(quint32(data.size())) + body
+        + bigEndian(quint32(::crc32(0L, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()))));
 }
 
 // The bits of a JPEG scan, with a zero byte after every 0xFF as the format asks.
@@ -367,16 +357,40 @@ QByteArray restartOutOfTurn(QByteArray jpeg)
 
 } // namespace
 
+// The file cut inside its first scan's head, just after the list of components.
+QByteArray cutInScanHead(const QByteArray &jpeg)
+{
+    const int sos = segmentAt(jpeg, 0xDA);
+    if (sos < 0 || sos + 5 > jpeg.size())
+        return QByteArray();
+    // The marker, the length, the number of components and two bytes for each.
+    return jpeg.left(sos + 5 + 2 * quint8(jpeg.at(sos + 4)));
+}
+
 QByteArray jpegOf(JpegKind kind)
 {
-    if (kind == JpegKind::DamagedArithmetic || kind == JpegKind::RestartOutOfTurn) {
+    if (kind == JpegKind::DamagedArithmetic || kind == JpegKind::RestartOutOfTurn
+        || kind == JpegKind::ArithmeticCutInScanHead || kind == JpegKind::ArithmeticWhole
+        || kind == JpegKind::ArithmeticNoEndMarker || kind == JpegKind::ArithmeticCutInHalf) {
         QImage photo;
         if (!photo.loadFromData(phonePhoto()))
             return QByteArray();
-        const bool arithmetic = kind == JpegKind::DamagedArithmetic;
+        const bool arithmetic = kind != JpegKind::RestartOutOfTurn;
         const QByteArray bytes = encoded(photo, arithmetic, !arithmetic);
         if (bytes.isEmpty())
             return bytes;
+        switch (kind) {
+        case JpegKind::ArithmeticCutInScanHead:
+            return cutInScanHead(bytes);
+        case JpegKind::ArithmeticWhole:
+            return bytes;
+        case JpegKind::ArithmeticNoEndMarker:
+            return bytes.endsWith("\xFF\xD9") ? bytes.left(bytes.size() - 2) : QByteArray();
+        case JpegKind::ArithmeticCutInHalf:
+            return bytes.left(bytes.size() / 2);
+        default:
+            break;
+        }
         return arithmetic ? damaged(bytes) : restartOutOfTurn(bytes);
     }
     QByteArray photo = kind == JpegKind::WholeProgressive || kind == JpegKind::DamagedProgressive
@@ -425,6 +439,10 @@ QByteArray jpegOf(JpegKind kind)
     }
     case JpegKind::DamagedArithmetic:
     case JpegKind::RestartOutOfTurn:
+    case JpegKind::ArithmeticCutInScanHead:
+    case JpegKind::ArithmeticWhole:
+    case JpegKind::ArithmeticNoEndMarker:
+    case JpegKind::ArithmeticCutInHalf:
         return QByteArray();
     case JpegKind::Whole:
     case JpegKind::WholeProgressive:
@@ -522,6 +540,65 @@ QByteArray pngHeadClaiming(int width, int height)
         + QByteArray("\x08\x02\x00\x00\x00", 5);
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", body.mid(4)) + chunk("IDAT", QByteArray(8, '\0'))
         + chunk("IEND", QByteArray());
+}
+
+QByteArray pngChunk(const char *type, const QByteArray &data)
+{
+    return chunk(type, data);
+}
+
+QByteArray pngWith(const QByteArray &chunks, const QByteArray &trailing)
+{
+    QImage picture(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x)
+            picture.setPixel(x, y, qRgb(4 * x, 4 * y, 0));
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG") || !png.endsWith(chunk("IEND", {})))
+        return QByteArray();
+    // The signature, then the head's chunk: 13 bytes of data in a frame of 12.
+    const int afterHead = 8 + 12 + 13;
+    const int end = png.size() - 12;
+    return png.left(afterHead) + chunks + png.mid(afterHead, end - afterHead) + trailing + png.mid(end);
+}
+
+namespace {
+
+QByteArray deflated(const QByteArray &bytes)
+{
+    uLongf size = compressBound(uLong(bytes.size()));
+    QByteArray out(int(size), '\0');
+    if (compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(bytes.constData()),
+            uLong(bytes.size()), Z_BEST_COMPRESSION)
+        != Z_OK)
+        return QByteArray();
+    out.resize(int(size));
+    return out;
+}
+
+} // namespace
+
+QByteArray pngCompressedText(qint64 inflatedBytes)
+{
+    // The keyword, its end, the compression method (deflate), the text.
+    return chunk("zTXt", QByteArray("Comment\0\0", 9) + deflated(QByteArray(int(inflatedBytes), 'a')));
+}
+
+QByteArray pngProfile(const QByteArray &profile)
+{
+    return chunk("iCCP", QByteArray("ICC profile\0\0", 13) + deflated(profile));
+}
+
+QByteArray iccProfile(qint64 bytes)
+{
+    QByteArray profile = QColorSpace(QColorSpace::SRgb).iccProfile();
+    if (bytes > profile.size()) {
+        profile.append(QByteArray(int(bytes - profile.size()), '\0'));
+        qToBigEndian(quint32(bytes), profile.data());
+    }
+    return profile;
 }
 
 bool writeSparse(const QString &path, const QByteArray &head, qint64 size)

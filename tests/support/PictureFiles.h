@@ -39,7 +39,10 @@ QByteArray damagedJpeg();
 // one about the data: a run of one bits (bytes 0xFF 0x00) in the middle of the data, longer than any code of the
 // standard tables; the photo written with arithmetic coding and wrong bytes in the middle of its data; written with
 // a restart marker after every row of blocks, one of them out of turn; progressive, with its second scan (the first
-// of the luminance's low frequencies) left out. Empty when the photo could not be written.
+// of the luminance's low frequencies) left out; written with arithmetic coding and cut inside its scan's head, after
+// the list of components, so that the decoder reads the end it puts in the file's place as the scan's parameters.
+// And the photo written with arithmetic coding: whole, without its end marker, and cut in half (its decoder takes
+// a marker in the data for the data's end, and says nothing). Empty when the photo could not be written.
 enum class JpegKind {
     Whole,
     WholeProgressive,
@@ -57,12 +60,28 @@ enum class JpegKind {
     OnesInTheData,
     DamagedArithmetic,
     RestartOutOfTurn,
-    ScanLeftOut
+    ScanLeftOut,
+    ArithmeticCutInScanHead,
+    ArithmeticWhole,
+    ArithmeticNoEndMarker,
+    ArithmeticCutInHalf
 };
 QByteArray jpegOf(JpegKind kind);
 // A real progressive JPEG, grey, side x side, followed by that many more scans, each of one run
 // of empty blocks over the whole picture: small on disk, while a decoder passes over every block in every scan.
 QByteArray manyScanJpeg(int scans, int side = 4096);
+// A PNG chunk: its length, the type, the data and the checksum of type and data.
+QByteArray pngChunk(const char *type, const QByteArray &data);
+// A real 64 x 64 PNG (pixel (x, y): red 4x, green 4y) with the chunks inserted after its head's first chunk (IHDR),
+// and those of `trailing` after its data (before IEND).
+QByteArray pngWith(const QByteArray &chunks, const QByteArray &trailing = QByteArray());
+// A compressed text (zTXt) whose text is that many letters: 7.9 MB takes about 8 KB in the file.
+QByteArray pngCompressedText(qint64 inflatedBytes);
+// A colour profile chunk (iCCP) of the profile, compressed.
+QByteArray pngProfile(const QByteArray &profile);
+// The sRGB profile as Qt writes it, its size field and its length grown to `bytes` (zeros after its own) when
+// that is more.
+QByteArray iccProfile(qint64 bytes = 0);
 // A file of the size whose first bytes are the head, the rest a hole that takes no room on disk; false when it
 // could not be made.
 bool writeSparse(const QString &path, const QByteArray &head, qint64 size);
