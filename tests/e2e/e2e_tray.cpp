@@ -1,8 +1,9 @@
 // The main window of the real Halvi program into the system tray and back, under a window manager with a tray, as
-// a user takes those roads: the close button with "Minimise to the system tray" remembered puts the window into
-// the tray (hidden, the icon shown, nothing left minimised); the tray menu's Open or a double-click on the icon
-// brings it back shown and not minimised, and the icon goes. Each road holds however often it is taken, and after
-// the window was minimised by its title bar and restored from the window manager's window list before.
+// a user takes those roads: the close button with "Minimise to the system tray" remembered, or chosen in the close
+// question, puts the window into the tray (hidden, the icon shown, nothing left minimised); the tray menu's Open or
+// a double-click on the icon brings it back shown and not minimised, and the icon goes. Each road holds however
+// often it is taken, and after the window was minimised by its title bar and restored from the window manager's
+// window list before.
 #include "E2eSession.h"
 #include "E2eWait.h"
 #include "XTool.h"
@@ -33,6 +34,10 @@ constexpr QPoint kMinimiseButton { 1024 - 3 - 15 - 2 * 30, 12 };
 // The tray icon (22 x 22, docked by the stand-in tray at the screen's top right) and its menu's first entry, Open.
 const QString kTrayIcon = QStringLiteral("@22x22");
 constexpr QPoint kMenuOpen { 40, 12 };
+// The close question asked when no choice is remembered: its "Minimise to the system tray" row and its OK button.
+const QString kQuestion = QStringLiteral("@356x217");
+constexpr QPoint kTrayChoice { 60, 92 };
+constexpr QPoint kQuestionOk { 234, 194 };
 
 enum class Back { TrayOpen, DoubleClick };
 
@@ -96,12 +101,25 @@ class e2e_tray : public QObject
         return fault.isEmpty();
     }
 
-    // The close button puts the window into the tray: hidden, not minimised, the icon shown; empty, or what was
-    // seen instead.
-    QString intoTheTray()
+    // The close button puts the window into the tray, the choice remembered or answered in the close question:
+    // hidden, not minimised, the icon shown; empty, or what was seen instead.
+    QString intoTheTray(bool asked)
     {
         if (!XTool::click(m_pid + kMain, kCloseButton))
             return QStringLiteral("the click on the close button failed");
+        if (asked) {
+            const QString question = m_pid + kQuestion;
+            if (!E2eWait::waitUntil([&] { return XTool::windowRect(question).isValid(); }, kWaitMs))
+                return QStringLiteral("the close question did not come");
+            // The page in the question takes the clicks once it has drawn its rows.
+            if (!E2eWait::waitUntil(
+                    [&] {
+                        return XTool::click(question, kTrayChoice) && XTool::click(question, kQuestionOk)
+                            && E2eWait::waitUntil([&] { return !XTool::windowRect(question).isValid(); }, 2000);
+                    },
+                    kWaitMs))
+                return QStringLiteral("the close question was not answered");
+        }
         if (E2eWait::waitUntil(
                 [&] { return !mainShown() && wmState() == QLatin1String("withdrawn") && iconShown(); }, kWaitMs))
             return QString();
@@ -151,21 +169,27 @@ private slots:
     void roadsIntoTheTrayAndBack_data()
     {
         QTest::addColumn<bool>("minimisedBefore");
+        // The close question answered each time rather than the choice remembered.
+        QTest::addColumn<bool>("asked");
         QTest::addColumn<Back>("back");
-        QTest::newRow("tray menu open") << false << Back::TrayOpen;
-        QTest::newRow("double-click") << false << Back::DoubleClick;
-        QTest::newRow("tray menu open after a minimise") << true << Back::TrayOpen;
-        QTest::newRow("double-click after a minimise") << true << Back::DoubleClick;
+        QTest::newRow("tray menu open") << false << false << Back::TrayOpen;
+        QTest::newRow("double-click") << false << false << Back::DoubleClick;
+        QTest::newRow("tray menu open after a minimise") << true << false << Back::TrayOpen;
+        QTest::newRow("double-click after a minimise") << true << false << Back::DoubleClick;
+        QTest::newRow("asked, tray menu open after a minimise") << true << true << Back::TrayOpen;
+        QTest::newRow("asked, double-click") << false << true << Back::DoubleClick;
     }
 
     void roadsIntoTheTrayAndBack()
     {
         QFETCH(bool, minimisedBefore);
+        QFETCH(bool, asked);
         QFETCH(Back, back);
         m_session = std::make_unique<E2eSession>();
         QVERIFY(m_session->isValid());
-        // "Minimise to the system tray" remembered for the close button; the daily sign-in tip already seen.
-        QVERIFY(m_session->storeEngineOptions(QJsonObject { { QStringLiteral("exitRemembered"), true },
+        // "Minimise to the system tray" remembered for the close button, or nothing remembered; the daily sign-in
+        // tip already seen.
+        QVERIFY(m_session->storeEngineOptions(QJsonObject { { QStringLiteral("exitRemembered"), !asked },
             { QStringLiteral("exitOption"), 1 }, { QStringLiteral("signInTipShown"), true } }));
         m_tray = std::make_unique<QProcess>();
         m_tray->start(QStringLiteral(HALVI_E2E_XTOOL), { QStringLiteral("tray") });
@@ -181,7 +205,7 @@ private slots:
             QVERIFY(minimiseAndRestore());
         // Twice each way: the window that came back from the tray goes into it and comes back again.
         for (int round = 1; round <= 2; ++round) {
-            QString fault = intoTheTray();
+            QString fault = intoTheTray(asked);
             QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("round %1, into the tray: %2").arg(round).arg(fault)));
             fault = outOfTheTray(back);
             QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(fault)));
