@@ -6,7 +6,7 @@
 #include "engine/include/CustomEvents.h"
 #include "engine/include/NoticeReader.h"
 #include "framework/IMainWnd.h"
-#include "framework/PopupPlace.h"
+#include "zelui/ScreenLookup.h"
 #include "zelui/ZelResourceManager.h"
 #include "zelui/ZelTheme.h"
 
@@ -275,7 +275,7 @@ void AudioApplication::centerOnCursorScreen(QWidget *widget)
     if (!widget)
         return;
     // QRect's right() and bottom() are inclusive, as the formula wants them.
-    const QRect area = PopupPlace::screenArea(QCursor::pos());
+    const QRect area = ScreenLookup::areaAt(QCursor::pos());
     if (area.right() < area.left() || area.bottom() < area.top())
         return;
     const QRect own = widget->frameGeometry();

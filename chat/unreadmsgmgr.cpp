@@ -2,12 +2,11 @@
 
 #include "chat/privatechatmgr.h"
 #include "chat/unreadmsg_widget.h"
+#include "zelui/ScreenLookup.h"
 
-#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QWidget>
 
 namespace {
@@ -84,9 +83,9 @@ void unreadmsgmgr::cascadewnd(QWidget *window)
     if (m_cascadeCount == kCascadeLength)
         m_cascadeCount = 0;
     if (m_cascadeCount == 0) {
-        const QScreen *screen = QGuiApplication::primaryScreen();
-        const QRect desktop = screen ? screen->virtualGeometry() : QRect();
-        m_cascadePos = QPoint((desktop.width() - window->width()) / 2, (desktop.height() - window->height()) / 2);
+        // Each cycle starts in the middle of the main window's screen, not of the whole desktop, which would stand
+        // across two screens.
+        m_cascadePos = ScreenLookup::centred(window->size(), ScreenLookup::areaOf(m_mainWnd));
     } else {
         m_cascadePos += QPoint(1, 1);
     }

@@ -86,8 +86,8 @@ public:
     // True while items remain; false, after announcing unreadmsgshow(0), when none do.
     bool openmsgs(int n);
 
-    // Places a newly opened message window: the first of every kCascadeLength at the centre of the whole
-    // desktop, each following one a pixel to the right of and below the one before.
+    // Places a newly opened message window: the first of every kCascadeLength in the middle of the main window's
+    // screen, each following one a pixel to the right of and below the one before.
     void cascadewnd(QWidget *window);
 
     // Shows the popup at the main window's bottom-right corner, raised by the height, and announces it

@@ -3,7 +3,6 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
-#include <QVector>
 
 class QWidget;
 
@@ -20,23 +19,10 @@ public:
     // as needed to stay inside the screen's area.
     static QPoint overWindow(const QRect &window, const QSize &size, const QRect &screen);
 
-    // The area (available geometry) of the screen showing the point, or of the nearest screen where none shows it.
-    static QRect screenArea(const QPoint &point);
-    // The area of the screen the widget stands on, judged by its middle; without a widget, the primary screen's.
-    static QRect screenArea(const QWidget *widget);
-    // Which of the screens (their whole areas, the primary first) shows the point: the one that holds it, or the
-    // nearest where none does; -1 without a screen.
-    static int nearestScreen(const QPoint &point, const QVector<QRect> &screens);
-
     // The row at a window's foot where its bottom bar's buttons stand, in screen coordinates. While the bar does
     // not show a button, the button's menu opens clear of this row.
     static QRect footRow(const QWidget *window);
     // Where a bar's button stands in for itself while the bar does not show it: the foot row at shift pixels from
     // the window's left edge.
     static QRect footButton(const QWidget *window, int shift);
-
-private:
-    // The place moved as little as needed to lie inside the screen's area; one larger than the area keeps its
-    // top-left corner on it.
-    static QPoint inside(const QRect &place, const QRect &screen);
 };

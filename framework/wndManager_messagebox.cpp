@@ -3,6 +3,7 @@
 #include "framework/PopupPlace.h"
 #include "framework/tipsWidget.h"
 #include "platform/NativeWindows.h"
+#include "zelui/ScreenLookup.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -30,7 +31,7 @@ void placeOver(QWidget *box, const QWidget *parent)
         return;
     const QRect shown = shownPlace(window);
     // The screen the window is on where it really stands.
-    box->move(PopupPlace::overWindow(shown, box->size(), PopupPlace::screenArea(shown.center())));
+    box->move(PopupPlace::overWindow(shown, box->size(), ScreenLookup::areaAt(shown.center())));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "flash/FlashInvoke.h"
 #include "platform/NativeWindows.h"
+#include "zelui/ScreenLookup.h"
 
 #include <QDebug>
 #include <QGuiApplication>
@@ -95,10 +96,7 @@ void gameVideoFlashLogic::fullscreen()
     NativeWindows::setParent(m_flash->windowHandle(), 0);
     m_flash->setWindowFlags(Qt::WindowFlags(0x811));
     // Without a window manager nobody sizes a full-screen window: it takes its screen's size itself.
-    QScreen *screen = QGuiApplication::screenAt(m_flash->geometry().center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen)
+    if (const QScreen *screen = ScreenLookup::screenAt(m_flash->geometry().center()))
         m_flash->setGeometry(screen->geometry());
     m_flash->showFullScreen();
     m_fullScreen = true;

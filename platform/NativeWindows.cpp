@@ -7,7 +7,9 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -127,6 +129,37 @@ bool NativeWindows::hide(quint64 windowId)
     if (!exists(windowId))
         return false;
     return checked(xcb_unmap_window_checked(connection(), xcb_window_t(windowId)));
+}
+
+bool NativeWindows::startNormal(quint64 windowId)
+{
+    if (isRecording()) {
+        recordCall(QStringLiteral("startnormal"), windowId);
+        return exists(windowId);
+    }
+    if (!exists(windowId))
+        return false;
+    // WM_HINTS is nine 32-bit words: flags, input, initial state, then the icon's and the group's fields.
+    constexpr quint32 kStateHint = 1u << 1;
+    constexpr quint32 kNormalState = 1;
+    constexpr int kWords = 9;
+    quint32 hints[kWords] = {};
+    xcb_connection_t *xcb = connection();
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(xcb,
+        xcb_get_property(xcb, 0, xcb_window_t(windowId), XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, kWords), nullptr);
+    if (reply) {
+        if (reply->format == 32) {
+            const int words = std::min(kWords, xcb_get_property_value_length(reply) / 4);
+            std::memcpy(hints, xcb_get_property_value(reply), size_t(words) * 4);
+        }
+        std::free(reply);
+    }
+    if ((hints[0] & kStateHint) && hints[2] == kNormalState)
+        return true;
+    hints[0] |= kStateHint;
+    hints[2] = kNormalState;
+    return checked(xcb_change_property_checked(
+        xcb, XCB_PROP_MODE_REPLACE, xcb_window_t(windowId), XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, kWords, hints));
 }
 
 bool NativeWindows::focus(quint64 windowId)

@@ -6,6 +6,7 @@
 #include "framework/PopupPlace.h"
 #include "room/roomLogic.h"
 #include "room/roomWidget.h"
+#include "zelui/ScreenLookup.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -212,7 +213,7 @@ void SliderWidget::showSlider(uint type, int x, int y)
     // as far as the screen of the window it belongs to lets it.
     const QWidget *window = parentWidget() ? parentWidget() : this;
     move(PopupPlace::besideButton(
-        QRect(QPoint(x, y), QSize(0, 0)), size(), x - width() / 2, true, PopupPlace::screenArea(window)));
+        QRect(QPoint(x, y), QSize(0, 0)), size(), x - width() / 2, true, ScreenLookup::areaOf(window)));
     setFocusIn(1);
     restartHideTimer();
     raise();

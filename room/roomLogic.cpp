@@ -23,6 +23,7 @@
 #include "framework/wndManager.h"
 #include "room/SliderWidget.h"
 #include "room/roomWidget.h"
+#include "zelui/ScreenLookup.h"
 #include "zelui/UIMenu.h"
 
 #include <QApplication>
@@ -256,7 +257,7 @@ QPoint roomLogic::bottomMenuPoint(const QString &buttonId, const QSize &menuSize
     const QRect button = shown.isEmpty() ? fallbackButton : shown;
     // Under the button, or above it where the screen ends first, inside the screen the room stands on.
     const QWidget *onScreen = shown.isEmpty() ? m_roomView : m_bottomView;
-    return PopupPlace::besideButton(button, menuSize, button.left(), false, PopupPlace::screenArea(onScreen));
+    return PopupPlace::besideButton(button, menuSize, button.left(), false, ScreenLookup::areaOf(onScreen));
 }
 
 void roomLogic::exit_room()

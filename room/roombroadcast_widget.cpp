@@ -5,9 +5,9 @@
 #include "framework/AppAccess.h"
 #include "framework/GetString.h"
 #include "framework/PageDialog.h"
-#include "framework/PopupPlace.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
+#include "zelui/ScreenLookup.h"
 #include "zelui/UIRichEdit.h"
 
 #include <QCloseEvent>
@@ -77,7 +77,7 @@ void roombroadcast_widget::show()
         return;
     }
     // Over the screen of the window it belongs to; one of its own opens on the primary screen.
-    const QRect area = PopupPlace::screenArea(parentWidget());
+    const QRect area = ScreenLookup::areaOf(parentWidget());
     if (!area.isEmpty()) {
         const int right = area.left() + area.width() - 1;
         const int bottom = area.top() + area.height() - 1;

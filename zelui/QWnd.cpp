@@ -1,5 +1,6 @@
 #include "zelui/QWnd.h"
 
+#include "zelui/ScreenLookup.h"
 #include "zelui/ZelResourceManager.h"
 #include "zelui/ZelTheme.h"
 
@@ -33,7 +34,10 @@ QWnd::QWnd(QWidget *parent, Qt::WindowFlags flags)
         watchScreen(screen);
         reportDisplay();
     });
-    connect(qApp, &QGuiApplication::screenRemoved, this, &QWnd::reportDisplay);
+    connect(qApp, &QGuiApplication::screenRemoved, this, [this] {
+        reportDisplay();
+        queueKeepOnScreens();
+    });
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, &QWnd::reportDisplay);
     for (QScreen *screen : QGuiApplication::screens())
         watchScreen(screen);
@@ -43,7 +47,34 @@ QWnd::~QWnd() = default;
 
 void QWnd::watchScreen(QScreen *screen)
 {
-    connect(screen, &QScreen::geometryChanged, this, &QWnd::reportDisplay);
+    connect(screen, &QScreen::geometryChanged, this, [this] {
+        reportDisplay();
+        queueKeepOnScreens();
+    });
+    connect(screen, &QScreen::availableGeometryChanged, this, &QWnd::queueKeepOnScreens);
+}
+
+void QWnd::queueKeepOnScreens()
+{
+    // One change of the display comes as several signals (a screen goes, the others move or grow): the window
+    // is placed once, after the last of them.
+    if (m_keepQueued)
+        return;
+    m_keepQueued = true;
+    QMetaObject::invokeMethod(this, &QWnd::keepOnScreens, Qt::QueuedConnection);
+}
+
+void QWnd::keepOnScreens()
+{
+    m_keepQueued = false;
+    // A maximised or full-screen window is sized to its screen by the window manager; a child stands in its
+    // parent.
+    if (!isWindow() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QRect frame = frameGeometry();
+    const QPoint kept = ScreenLookup::keptOn(frame, ScreenLookup::areas());
+    if (kept != frame.topLeft())
+        move(kept);
 }
 
 void QWnd::reportDisplay()

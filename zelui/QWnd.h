@@ -81,6 +81,10 @@ private:
     void toggleMaximised();
     void watchScreen(QScreen *screen);
     void reportDisplay();
+    // When a screen goes, shrinks or moves, a window that stood on it comes back whole onto what is left
+    // (ScreenLookup::keptOn); the first of a burst of screen signals places it once the burst is over.
+    void queueKeepOnScreens();
+    void keepOnScreens();
     bool inTitle(const QPoint &pos) const;
     int edgeAt(const QPoint &pos) const;
     bool resizable() const;
@@ -97,6 +101,7 @@ private:
     QPoint m_iconPt = QPoint(8, -1);
     QRect m_ncMargin = QRect(QPoint(1, 30), QPoint(1, 1));
     bool m_dragging = false;
+    bool m_keepQueued = false;
     QPoint m_dragOffset;
     int m_resizing = NoEdge;
     QPoint m_resizeStart;

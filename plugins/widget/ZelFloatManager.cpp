@@ -5,6 +5,7 @@
 #include "plugins/widget/ZelVoWidget.h"
 #include "plugins/widget/fullscreenWidget.h"
 #include "plugins/widget/proxypluginWidget.h"
+#include "zelui/ScreenLookup.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -271,10 +272,7 @@ void ZelFloatManager::ImageDataArrive(quint8 *pBuffer, uint length, uint width, 
 
 QScreen *ZelFloatManager::videoScreen() const
 {
-    QWidget *target = videoTarget();
-    if (target && target->screen())
-        return target->screen();
-    return QGuiApplication::primaryScreen();
+    return ScreenLookup::screenOf(videoTarget());
 }
 
 bool ZelFloatManager::eventFilter(QObject *watched, QEvent *event)

@@ -11,6 +11,7 @@
 #include "platform/VirtualKeyMap.h"
 #include "room/roomWidget.h"
 #include "shell/mainwindow/QAudioKeySequenceEdit.h"
+#include "zelui/ScreenLookup.h"
 
 #include <QEvent>
 #include <QKeySequence>
@@ -166,7 +167,7 @@ void ManagerKeyMode::placeUnderParent()
     // Under the owner's foot, or, where the screen ends first, above the row of its bottom bar.
     const QPoint edge = owner->mapToGlobal(QPoint(owner->width() / 2, owner->height()));
     const QRect barRow(QPoint(edge.x(), edge.y() - kAboveEdgeGap + 1), QPoint(edge.x(), edge.y() - 1));
-    move(PopupPlace::besideButton(barRow, size(), edge.x() - width() / 2, false, PopupPlace::screenArea(owner)));
+    move(PopupPlace::besideButton(barRow, size(), edge.x() - width() / 2, false, ScreenLookup::areaOf(owner)));
 }
 
 void ManagerKeyMode::closeAndStore()

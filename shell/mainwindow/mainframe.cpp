@@ -16,13 +16,13 @@
 #include "framework/GetString.h"
 #include "framework/ObjectHandleMap.h"
 #include "framework/PageDialog.h"
-#include "framework/PopupPlace.h"
 #include "framework/SkinNames.h"
 #include "live/gameplayProxy.h"
 #include "platform/HostMessageTypes.h"
 #include "shell/mainwindow/GateLoginRecordBuilder.h"
 #include "shell/popups/broadcastmgr.h"
 #include "shell/small/exittipWidget.h"
+#include "zelui/ScreenLookup.h"
 #include "zelui/ZelResourceManager.h"
 #include "zelui/ZelTheme.h"
 
@@ -144,7 +144,8 @@ void mainframe::display_change(uint, uint)
 
 void mainframe::fitToScreen()
 {
-    const QRect area = PopupPlace::screenArea(QCursor::pos());
+    // The screen the window stands on, wherever the mouse is.
+    const QRect area = ScreenLookup::areaOf(this);
     if (area.isEmpty())
         return;
     if (area.width() <= 1024 || area.height() < 768) {
@@ -297,7 +298,7 @@ void mainframe::keyPressEvent(QKeyEvent *event)
 
 QSize mainframe::defaultSize()
 {
-    const QRect area = PopupPlace::screenArea(QCursor::pos());
+    const QRect area = ScreenLookup::areaAt(QCursor::pos());
     if (area.isEmpty())
         return QSize(1024, 768);
     if (area.width() <= 1024 || area.height() < 768)

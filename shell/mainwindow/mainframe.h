@@ -151,6 +151,8 @@ private:
     // Whether the user holds the microphone or waits for it.
     bool isOnMicOrQueued() { return m_roomView.getMicQueue()->isOnMicOrQueued(); }
     void minimiseToTray();
+    // Back out of the tray (or from a task bar's button): shown normally, raised, the tray icon gone.
+    void comeBack();
     // One tick of the tray icon's flash: the icon and an empty one in turn.
     void onTrayFlashTick();
     void quitEventLoop();

@@ -7,6 +7,7 @@
 #include "framework/AppAccess.h"
 #include "framework/AppClock.h"
 #include "framework/GetString.h"
+#include "platform/NativeWindows.h"
 
 #include <QCoreApplication>
 #include <QIcon>
@@ -42,10 +43,7 @@ void mainframe::tray_active(QSystemTrayIcon::ActivationReason reason)
     if (reason != QSystemTrayIcon::DoubleClick)
         return;
     if (m_trayFlashTimer == 0) {
-        showNormal();
-        raise();
-        if (m_trayIcon)
-            m_trayIcon->hide();
+        comeBack();
         return;
     }
     if (unreadmsgmgr::instance()->openmsgs(10))
@@ -67,11 +65,21 @@ bool mainframe::open_mainwnd()
 {
     if (!m_hallView.isDataReady())
         return false;
+    comeBack();
+    return true;
+}
+
+void mainframe::comeBack()
+{
+    // The window manager keeps the start state of a window that was once minimised as iconic, also after the
+    // window was restored: shown again out of the tray it would be mapped minimised, with the icon gone. A window
+    // the user calls back comes back normal.
+    if (isHidden() && internalWinId() != 0)
+        NativeWindows::startNormal(quint64(internalWinId()));
     showNormal();
     raise();
     if (m_trayIcon)
         m_trayIcon->hide();
-    return true;
 }
 
 void mainframe::open_exit()

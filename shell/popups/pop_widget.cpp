@@ -1,16 +1,17 @@
 #include "shell/popups/pop_widget.h"
 
 #include "app/CLogManager.h"
+#include "framework/AppAccess.h"
 #include "framework/AppClock.h"
 #include "framework/PageDialog.h"
 #include "framework/cusWebCtrl.h"
 #include "platform/DesktopShell.h"
 #include "shell/popups/pop_Mgr.h"
+#include "zelui/ScreenLookup.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QScreen>
@@ -22,12 +23,6 @@ namespace {
 constexpr int kTickMs = 1000;
 // How long the slide off the screen takes.
 constexpr int kSlideMs = 300;
-
-QRect availableArea()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
-}
 
 } // namespace
 
@@ -82,11 +77,12 @@ pop_widget::~pop_widget()
 
 void pop_widget::show()
 {
-    m_screen = QGuiApplication::primaryScreen();
+    // A message speaks for the program: it opens on the main window's screen (where the window stood before it
+    // went into the tray), and stays with that screen while it shows.
+    m_screen = ScreenLookup::screenOf(mainWidget());
     stopCountdown();
     if (m_info->position == 1) {
-        const QRect area = availableArea();
-        move((area.width() - width()) / 2, (area.height() - height()) / 2);
+        move(ScreenLookup::centred(size(), screenArea()));
     } else {
         moveToStack();
     }
@@ -95,9 +91,23 @@ void pop_widget::show()
     QWnd::show();
 }
 
+QScreen *pop_widget::ownScreen()
+{
+    // The screen it opened on went away: the main window's screen now.
+    if (!m_screen)
+        m_screen = ScreenLookup::screenOf(mainWidget());
+    return m_screen;
+}
+
+QRect pop_widget::screenArea()
+{
+    const QScreen *screen = ownScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
 void pop_widget::moveToStack()
 {
-    const QRect area = availableArea();
+    const QRect area = screenArea();
     move(area.right() - width(), area.bottom() - height() - m_info->stackOffset);
 }
 
@@ -202,7 +212,7 @@ void pop_widget::closeAnimation()
     else
         m_animation->stop();
     disconnect(m_animation, nullptr, this, nullptr);
-    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QScreen *screen = ownScreen();
     const int bottom = screen ? screen->geometry().bottom() : y() + height();
     m_animation->setDuration(AppClock::interval(kSlideMs));
     m_animation->setStartValue(pos());

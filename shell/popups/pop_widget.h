@@ -15,7 +15,7 @@ class QScreen;
 class cusWebCtrl;
 
 // One system pop-up message on screen: a small frameless window with a page, stacked at the bottom right of
-// the primary screen or centred, that counts its display time down once a second, pauses while the mouse is
+// the main window's screen or centred on it, that counts its display time down once a second, pauses while the mouse is
 // over it and closes itself. A text message shows in the local page "message.html", which reaches this
 // window as "poplogic"; an address is loaded only when it is an http or https address, and such a page gets
 // no page object and no plug-ins. The window deletes itself, with its message, when it closes, and tells the
@@ -31,7 +31,7 @@ public:
     ~pop_widget() override;
 
     // Moves the window to its place in the stack: its bottom the message's stack offset above the bottom of
-    // the primary screen's available area, its right edge at that area's last column.
+    // its screen's available area, its right edge at that area's last column.
     void moveToStack();
 
     const SysPopInfo &info() const { return *m_info; }
@@ -73,6 +73,9 @@ private:
     void startCountdown();
     void stopCountdown();
     bool cursorInside() const;
+    // The screen the window opened on, and its available area.
+    QScreen *ownScreen();
+    QRect screenArea();
 
     int m_state = Built;
     bool m_hover = false;

@@ -18,8 +18,9 @@ class tst_unreadmsgmgr : public QObject
 private slots:
     void windowsCascadeInCyclesOfTen()
     {
-        const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
-        const QPoint centre((desktop.width() - 300) / 2, (desktop.height() - 200) / 2);
+        // Without a main window, in the middle of the primary screen.
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint centre(area.left() + (area.width() - 300) / 2, area.top() + (area.height() - 200) / 2);
         std::vector<std::unique_ptr<QWidget>> windows;
         for (int i = 0; i < 2 * unreadmsgmgr::kCascadeLength + 1; ++i) {
             windows.push_back(std::make_unique<QWidget>());
@@ -32,6 +33,35 @@ private slots:
         }
         // A null window changes nothing.
         unreadmsgmgr::instance()->cascadewnd(nullptr);
+    }
+
+    // On two monitors side by side (see the tests' CMakeLists), with the main window on the second: a cycle of
+    // message windows starts in the middle of that screen, not of the whole desktop across both. Skipped on one
+    // screen.
+    void cascadeOnTheMainWindowsScreen()
+    {
+        const QList<QScreen *> screens = QGuiApplication::screens();
+        if (screens.size() < 2)
+            QSKIP("one screen only");
+        const QRect area = screens.at(1)->availableGeometry();
+        QWidget main;
+        main.setGeometry(QRect(area.topLeft() + QPoint(100, 50), QSize(800, 600)));
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        unreadmsgmgr::instance()->setmainwnd(&main);
+        std::vector<std::unique_ptr<QWidget>> windows;
+        bool started = false;
+        // One cycle: wherever the one before ended, a new one starts within it.
+        for (int i = 0; i < unreadmsgmgr::kCascadeLength; ++i) {
+            windows.push_back(std::make_unique<QWidget>());
+            windows.back()->resize(300, 200);
+            unreadmsgmgr::instance()->cascadewnd(windows.back().get());
+            started = started || windows.back()->pos() == area.topLeft() + QPoint(362, 284);
+        }
+        unreadmsgmgr::instance()->setmainwnd(nullptr);
+        QVERIFY2(started,
+            qPrintable(
+                QStringLiteral("the last window stands at %1,%2").arg(windows.back()->x()).arg(windows.back()->y())));
     }
 
     void storeChangesArePassedOnAsWhatIsLeft()

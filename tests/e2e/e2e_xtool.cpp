@@ -34,6 +34,11 @@
 //                                  it is killed and docks the icons that ask, 22 x 22 each from the screen's top
 //                                  right corner, so a client finds a tray to minimise to and its icon can be
 //                                  clicked; prints "ready" once it owns the selection.
+//   e2e_xtool wmstate <pid>@<width>x<height>  prints the state the window manager keeps of the process's top-level
+//                                  window of that size, shown or not: "normal", "iconic" (minimised) or "withdrawn"
+//                                  (hidden, or no such window);
+//   e2e_xtool activate <pid>@<width>x<height>  asks the window manager to activate that window, shown or minimised,
+//                                  as a task bar or the manager's window list does (a minimised one is restored);
 //   e2e_xtool keys <keysym>...     presses the keys in order and releases them in reverse through XTest, as a
 //                                  keyboard does: they go to whichever window has the focus, and a window
 //                                  manager's own keys (Alt+F4: "Alt_L F4") reach the window manager;
@@ -725,6 +730,73 @@ int ignoreError(Display *, XErrorEvent *)
     return 0;
 }
 
+// The process's top-level window of the target's size, mapped or not: a child of the root, or the client inside a
+// window manager's frame; None when there is none.
+Window clientWindow(Display *display, const Target &target)
+{
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+    if (pidAtom == None)
+        return None;
+    const auto matches = [&](Window window) {
+        const std::vector<unsigned long> pids = propertyItems(display, window, pidAtom, XA_CARDINAL);
+        XWindowAttributes attributes;
+        return pids.size() == 1 && pids.front() == target.pid && XGetWindowAttributes(display, window, &attributes)
+            && attributes.width == target.width && attributes.height == target.height;
+    };
+    for (Window top : childrenOf(display, DefaultRootWindow(display))) {
+        if (matches(top))
+            return top;
+        for (Window inner : childrenOf(display, top)) {
+            if (matches(inner))
+                return inner;
+            for (Window client : childrenOf(display, inner)) {
+                if (matches(client))
+                    return client;
+            }
+        }
+    }
+    return None;
+}
+
+// WM_STATE's first word, as ICCCM names it: 1 normal, 3 iconic; withdrawn without the property or the window.
+int printWmState(const Target &target)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return 2;
+    const Window window = clientWindow(display, target);
+    const Atom wmState = XInternAtom(display, "WM_STATE", False);
+    const std::vector<unsigned long> state
+        = window == None ? std::vector<unsigned long>() : propertyItems(display, window, wmState, wmState);
+    const unsigned long value = state.empty() ? 0 : state.front();
+    std::printf("%s\n", value == 1 ? "normal" : value == 3 ? "iconic" : "withdrawn");
+    XCloseDisplay(display);
+    return 0;
+}
+
+// _NET_ACTIVE_WINDOW from a pager (source 2), which a window manager obeys whatever the focus rules.
+int activate(const Target &target)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return 2;
+    const Window window = clientWindow(display, target);
+    if (window != None) {
+        XEvent event = {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(
+            display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XSync(display, False);
+    }
+    XCloseDisplay(display);
+    return window == None ? 1 : 0;
+}
+
 } // namespace
 
 // Each shown window of the process, inside a window manager's frame or not, as "id x y width height" on the screen.
@@ -789,7 +861,7 @@ int main(int argc, char **argv)
             "type <pid> <text> | key <pid> <keysym> down|up | focus <pid> | unfocus <pid> | "
             "doubleclick <pid> <x> <y> | rclick <pid> <x> <y> | where <pid> | popup <pid> | move <pid> <x> <y> | "
             "glide <pid> <x0> <y0> <x1> <y1> <ms> | drag <pid> <x> <y> <dx> <dy> | bypass <pid> | window <id> | "
-            "onscreen <id> | windows <pid> | still <pid> <file> "
+            "onscreen <id> | windows <pid> | wmstate <pid>@<w>x<h> | activate <pid>@<w>x<h> | still <pid> <file> "
             "[<x> <y> <width> <height>]... | tray | keys <keysym>...\n");
         return 2;
     }
@@ -805,6 +877,10 @@ int main(int argc, char **argv)
         return popup(parseTarget(argv[2]).pid);
     if (command == "shown")
         return isShown(parseTarget(argv[2]).pid);
+    if (command == "wmstate")
+        return printWmState(parseTarget(argv[2]));
+    if (command == "activate")
+        return activate(parseTarget(argv[2]));
     if (command == "windows")
         return printWindows(parseTarget(argv[2]).pid);
     if (command == "close") {

@@ -6,9 +6,6 @@
 
 #include "framework/PopupPlace.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-#include <QWidget>
 #include <QtTest>
 
 namespace {
@@ -103,73 +100,6 @@ private slots:
             << QRect(QPoint(700, -1100), kDialog) << kBox << kAbove << QPoint(822, -900);
         QTest::newRow("box larger than the screen")
             << QRect(QPoint(401, 192), kDialog) << QSize(2000, 1000) << QRect(0, 0, 1366, 768) << QPoint(0, 0);
-    }
-
-    // The screen a point is on: the one holding it, else the nearest, so that a window half off every screen still
-    // places its pop-ups on the screen it stands by rather than on the primary one.
-    void nearestScreen_data()
-    {
-        QTest::addColumn<QPoint>("point");
-        QTest::addColumn<int>("expected");
-        QTest::newRow("on the first") << QPoint(500, 400) << 0;
-        QTest::newRow("on the screen below") << QPoint(500, 1000) << 1;
-        QTest::newRow("on the screen left of the first") << QPoint(-5, 500) << 2;
-        QTest::newRow("first pixel of the screen below") << QPoint(0, 768) << 1;
-        QTest::newRow("last pixel of the first") << QPoint(1023, 767) << 0;
-        QTest::newRow("on the screen below, past the first's width") << QPoint(1300, 1200) << 1;
-        QTest::newRow("right of the first, above the screen below's extra width") << QPoint(1200, 700) << 1;
-        QTest::newRow("right of the first") << QPoint(1500, 100) << 0;
-        QTest::newRow("above every screen") << QPoint(-400, -50) << 2;
-        QTest::newRow("below every screen") << QPoint(100, 5000) << 1;
-    }
-
-    void nearestScreen()
-    {
-        QFETCH(QPoint, point);
-        QFETCH(int, expected);
-        QCOMPARE(PopupPlace::nearestScreen(point, { kScreen, kBelow, kLeft }), expected);
-        QCOMPARE(PopupPlace::nearestScreen(point, {}), -1);
-    }
-
-    // The screen of a widget is the one under its middle.
-    void screenAreaOfAWidget()
-    {
-        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-        QWidget window;
-        window.setGeometry(area.left() + 10, area.top() + 10, 200, 100);
-        QCOMPARE(PopupPlace::screenArea(&window), area);
-        QCOMPARE(PopupPlace::screenArea(nullptr), area);
-        // A window off the screen's side belongs to the screen nearest to it.
-        window.move(area.right() + 500, area.top() + 10);
-        QCOMPARE(PopupPlace::screenArea(&window), area);
-    }
-
-    // On a display of two screens, a widget and a point belong to the screen they stand on or by, not to the
-    // primary one. Run on an X server of two screens (see the tests' CMakeLists); skipped on a single screen.
-    void screenAreaOnASecondScreen()
-    {
-        const QList<QScreen *> screens = QGuiApplication::screens();
-        if (screens.size() < 2)
-            QSKIP("one screen only");
-        const QRect primary = QGuiApplication::primaryScreen()->geometry();
-        const QScreen *second = nullptr;
-        QPoint inside;
-        for (const QScreen *screen : screens) {
-            const QPoint corner = screen->geometry().bottomRight() - QPoint(5, 5);
-            if (screen != QGuiApplication::primaryScreen() && !primary.contains(corner)) {
-                second = screen;
-                inside = corner;
-            }
-        }
-        QVERIFY2(second, "no screen reaches past the primary one");
-        QWidget window;
-        window.setGeometry(QRect(inside - QPoint(50, 40), QSize(100, 80)));
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(PopupPlace::screenArea(&window), second->availableGeometry());
-        QCOMPARE(PopupPlace::screenArea(inside), second->availableGeometry());
-        // Just past that screen's corner, off every screen: still that screen.
-        QCOMPARE(PopupPlace::screenArea(inside + QPoint(40, 40)), second->availableGeometry());
     }
 
     void overWindow()

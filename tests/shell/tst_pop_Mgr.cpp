@@ -265,6 +265,28 @@ private slots:
         QVERIFY(EngineFixture::calls(QStringLiteral("ackSysPop")).contains(QStringLiteral("(4, 0)")));
     }
 
+    // On two monitors side by side (see the tests' CMakeLists), with the main window on the second (hidden, as in
+    // the tray): a centred message opens in the middle of that screen, a stacked one at its bottom right. Skipped on
+    // one screen.
+    void messagesOnTheMainWindowsScreen()
+    {
+        const QList<QScreen *> screens = QGuiApplication::screens();
+        if (screens.size() < 2)
+            QSKIP("one screen only");
+        const QRect second = screens.at(1)->availableGeometry();
+        QWidget *main = AudioApplication::instance()->getWndManager()->mainWidget();
+        QVERIFY(main);
+        const QRect kept = main->geometry();
+        main->setGeometry(QRect(second.topLeft() + QPoint(100, 50), QSize(800, 600)));
+        manager()->AddSysPopInfo(heightFormat(200, ",\"position\":1"), "centred", 1, 0);
+        manager()->AddSysPopInfo(heightFormat(150), "stacked", 2, 0);
+        const QList<pop_widget *> windows = manager()->windows();
+        main->setGeometry(kept);
+        QVERIFY(windows[0] && windows[1]);
+        QCOMPARE(windows[0]->pos(), second.topLeft() + QPoint((second.width() - 322) / 2, (second.height() - 200) / 2));
+        QCOMPARE(windows[1]->pos(), QPoint(second.right() - 322, second.bottom() - 150 - 200));
+    }
+
     void noticeFields_data()
     {
         QTest::addColumn<QByteArray>("data");

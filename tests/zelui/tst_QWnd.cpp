@@ -6,6 +6,7 @@
 #include "support/WindowShot.h"
 
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -54,6 +55,14 @@ private slots:
     void titleTextStandsOutInEverySkin_data();
     void titleTextStandsOutInEverySkin();
     void baseOperations();
+    void aWindowOffTheScreensComesBackWhenTheyChange();
+    void keptOnTheScreensLeft_data();
+    void keptOnTheScreensLeft();
+    void cleanup();
+
+private:
+    // Whether the case changed the monitors, which cleanup puts back.
+    bool m_monitorsChanged = false;
 };
 
 void TestQWnd::buildMakesTheTitleBarOfTheFlags_data()
@@ -285,6 +294,105 @@ void TestQWnd::baseOperations()
     QCOMPARE(wnd.lastDepth, uint(screen->depth()));
     QCOMPARE(wnd.lastSize & 0xFFFF, uint(screen->size().width()));
     QCOMPARE(wnd.lastSize >> 16, uint(screen->size().height()));
+}
+
+// A screen's change (here one the screen reports of itself) brings a window that stands partly off every screen back
+// whole onto the nearest one, once the signals of the change have passed; a window wholly on a screen stays.
+void TestQWnd::aWindowOffTheScreensComesBackWhenTheyChange()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect area = screen->availableGeometry();
+    QWnd off;
+    off.setGeometry(QRect(area.topRight() + QPoint(-40, 100), QSize(322, 178)));
+    off.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&off));
+    QWnd on;
+    on.setGeometry(QRect(area.topLeft() + QPoint(100, 100), QSize(322, 178)));
+    on.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&on));
+    const QPoint stays = on.pos();
+    const QRect frame = off.frameGeometry();
+    QVERIFY(!area.contains(frame));
+    emit screen->geometryChanged(screen->geometry());
+    emit screen->availableGeometryChanged(area);
+    QTRY_COMPARE(off.frameGeometry().topLeft(), QPoint(area.right() + 1 - frame.width(), frame.top()));
+    QCOMPARE(on.pos(), stays);
+}
+
+namespace {
+
+bool xrandr(const QStringList &arguments)
+{
+    return QProcess::execute(QStringLiteral("xrandr"), arguments) == 0;
+}
+
+bool wholeOnAScreen(const QRect &frame)
+{
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        if (screen->availableGeometry().contains(frame))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// On two monitors side by side (see the tests' CMakeLists), the second one is taken away or made smaller under a
+// window at its bottom right: the window comes back whole onto what is left. Skipped on one screen.
+void TestQWnd::keptOnTheScreensLeft_data()
+{
+    QTest::addColumn<QStringList>("change");
+    QTest::addColumn<QRect>("left");
+    QTest::newRow("the second screen shrinks")
+        << QStringList { "--output", "DUMMY1", "--mode", "800x600" } << QRect(1024, 0, 800, 600);
+    QTest::newRow("the second screen goes") << QStringList { "--output", "DUMMY1", "--off" } << QRect(0, 0, 1024, 768);
+}
+
+void TestQWnd::keptOnTheScreensLeft()
+{
+    QFETCH(QStringList, change);
+    QFETCH(QRect, left);
+    if (QGuiApplication::screens().size() < 2)
+        QSKIP("one screen only");
+    const QRect second = QGuiApplication::screens().at(1)->availableGeometry();
+    QCOMPARE(second, QRect(1024, 0, 1024, 768));
+    QWnd wnd;
+    // Wholly on the second screen, across the edges of what is left of it when it shrinks.
+    wnd.setGeometry(QRect(1524, 500, 322, 178));
+    wnd.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wnd));
+    QCOMPARE(wnd.frameGeometry(), QRect(1524, 500, 322, 178));
+
+    m_monitorsChanged = true;
+    QVERIFY(xrandr(change));
+    // The display has changed once the second screen is gone or what is left of it is as large as it was made.
+    QTRY_VERIFY(
+        QGuiApplication::screens().size() == 1 || QGuiApplication::screens().at(1)->availableGeometry() == left);
+    QTRY_VERIFY2(wholeOnAScreen(wnd.frameGeometry()),
+        qPrintable(QStringLiteral("the window stays at %1,%2").arg(wnd.x()).arg(wnd.y())));
+    QVERIFY2(left.contains(wnd.frameGeometry()),
+        qPrintable(QStringLiteral("the window at %1,%2 %3x%4, %5 screens")
+                       .arg(wnd.frameGeometry().x())
+                       .arg(wnd.frameGeometry().y())
+                       .arg(wnd.frameGeometry().width())
+                       .arg(wnd.frameGeometry().height())
+                       .arg(QGuiApplication::screens().size())));
+    QVERIFY(wnd.isVisible());
+}
+
+void TestQWnd::cleanup()
+{
+    // The second monitor back as it was, for the next case.
+    if (!m_monitorsChanged)
+        return;
+    m_monitorsChanged = false;
+    const auto restored = [] {
+        const QList<QScreen *> screens = QGuiApplication::screens();
+        return screens.size() == 2 && screens.at(1)->availableGeometry() == QRect(1024, 0, 1024, 768);
+    };
+    if (!restored())
+        QVERIFY(xrandr({ "--output", "DUMMY1", "--mode", "1024x768", "--right-of", "DUMMY0" }));
+    QTRY_VERIFY(restored());
 }
 
 HALVI_TEST_MAIN(TestQWnd)

@@ -1,0 +1,158 @@
+// Which screen a point or a window belongs to, and where a window goes when the screens change: screens that do
+// not start at 0,0 (a second screen right of, below or left of the first) keep their origin; a window whose screen
+// went or shrank comes back whole onto the nearest screen left, and a window that can still be dragged and closed
+// stays where the user put it.
+#include "support/TestMain.h"
+
+#include "zelui/ScreenLookup.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QtTest>
+
+namespace {
+
+const QRect kScreen(0, 0, 1024, 768);
+// A second screen right of the first, one below it and one left of it.
+const QRect kRight(1024, 0, 1024, 768);
+const QRect kBelow(0, 768, 1366, 728);
+const QRect kLeft(-1280, 0, 1280, 1024);
+// The right screen after it shrank to 800 x 600.
+const QRect kRightShrunk(1024, 0, 800, 600);
+// The main window, and a message box.
+const QSize kMain(1024, 768);
+const QSize kBox(322, 178);
+
+using Areas = QVector<QRect>;
+
+} // namespace
+
+class tst_ScreenLookup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The screen a point is on: the one holding it, else the nearest, so that a window half off every screen still
+    // belongs to the screen it stands by rather than to the primary one.
+    void nearest_data()
+    {
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("on the first") << QPoint(500, 400) << 0;
+        QTest::newRow("on the screen below") << QPoint(500, 1000) << 1;
+        QTest::newRow("on the screen left of the first") << QPoint(-5, 500) << 2;
+        QTest::newRow("first pixel of the screen below") << QPoint(0, 768) << 1;
+        QTest::newRow("last pixel of the first") << QPoint(1023, 767) << 0;
+        QTest::newRow("on the screen below, past the first's width") << QPoint(1300, 1200) << 1;
+        QTest::newRow("right of the first, above the screen below's extra width") << QPoint(1200, 700) << 1;
+        QTest::newRow("right of the first") << QPoint(1500, 100) << 0;
+        QTest::newRow("above every screen") << QPoint(-400, -50) << 2;
+        QTest::newRow("below every screen") << QPoint(100, 5000) << 1;
+    }
+
+    void nearest()
+    {
+        QFETCH(QPoint, point);
+        QFETCH(int, expected);
+        QCOMPARE(ScreenLookup::nearest(point, { kScreen, kBelow, kLeft }), expected);
+        QCOMPARE(ScreenLookup::nearest(point, {}), -1);
+    }
+
+    // In the middle of the area, from the area's own origin.
+    void centred_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("first screen") << kBox << kScreen << QPoint(351, 295);
+        QTest::newRow("screen right of the first") << kBox << kRight << QPoint(1375, 295);
+        QTest::newRow("screen below the first") << kBox << kBelow << QPoint(522, 1043);
+        QTest::newRow("screen left of the first") << kBox << kLeft << QPoint(-801, 423);
+        QTest::newRow("larger than the screen") << QSize(1200, 800) << kRight << QPoint(936, -16);
+    }
+
+    void centred()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QRect, area);
+        QFETCH(QPoint, expected);
+        QCOMPARE(ScreenLookup::centred(size, area), expected);
+    }
+
+    // Where a window's frame goes once the screens changed to the areas.
+    void keptOn_data()
+    {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<Areas>("areas");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("on the screen left: stays")
+            << QRect(QPoint(100, 50), kBox) << Areas { kScreen } << QPoint(100, 50);
+        QTest::newRow("wholly on the screen that went: onto the first, by its edge")
+            << QRect(QPoint(1300, 200), kBox) << Areas { kScreen } << QPoint(702, 200);
+        QTest::newRow("a sliver left on the first: whole again")
+            << QRect(QPoint(960, 0), kMain) << Areas { kScreen } << QPoint(0, 0);
+        QTest::newRow("straddling two screens that both stay: stays")
+            << QRect(QPoint(900, 100), kBox) << Areas { kScreen, kRight } << QPoint(900, 100);
+        QTest::newRow("its screen shrank: inside what is left of it")
+            << QRect(QPoint(1500, 500), kBox) << Areas { kScreen, kRightShrunk } << QPoint(1500, 422);
+        QTest::newRow("its screen shrank under its close button")
+            << QRect(QPoint(1600, 100), kBox) << Areas { kScreen, kRightShrunk } << QPoint(1502, 100);
+        QTest::newRow("the left screen went: onto the first")
+            << QRect(QPoint(-700, 300), kBox) << Areas { kScreen } << QPoint(0, 300);
+        QTest::newRow("left of the first, the left screen still there: stays")
+            << QRect(QPoint(-700, 300), kBox) << Areas { kLeft, kScreen } << QPoint(-700, 300);
+        QTest::newRow("title above every screen: down onto it")
+            << QRect(QPoint(200, -40), kBox) << Areas { kScreen } << QPoint(200, 0);
+        QTest::newRow("larger than what is left: its top-left corner on it")
+            << QRect(QPoint(1100, 50), QSize(1200, 800)) << Areas { kScreen } << QPoint(0, 0);
+        QTest::newRow("no screen at all: stays") << QRect(QPoint(1300, 200), kBox) << Areas {} << QPoint(1300, 200);
+    }
+
+    void keptOn()
+    {
+        QFETCH(QRect, frame);
+        QFETCH(Areas, areas);
+        QFETCH(QPoint, expected);
+        QCOMPARE(ScreenLookup::keptOn(frame, areas), expected);
+    }
+
+    // The screen of a widget is the one under its middle; without a widget, the primary one.
+    void screenOfAWidget()
+    {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget window;
+        window.setGeometry(area.left() + 10, area.top() + 10, 200, 100);
+        QCOMPARE(ScreenLookup::areaOf(&window), area);
+        QCOMPARE(ScreenLookup::screenOf(nullptr), QGuiApplication::primaryScreen());
+        QCOMPARE(ScreenLookup::areaOf(nullptr), area);
+        // A window off the screen's side belongs to the screen nearest to it.
+        window.move(area.right() + 500, area.top() + 10);
+        QCOMPARE(ScreenLookup::areaOf(&window), area);
+    }
+
+    // On two monitors side by side, a widget and a point belong to the screen they stand on or by, with its origin,
+    // not to the primary one. Run on an X server of two monitors (see the tests' CMakeLists); skipped on one.
+    void onTwoScreens()
+    {
+        const QList<QScreen *> screens = QGuiApplication::screens();
+        if (screens.size() < 2)
+            QSKIP("one screen only");
+        QScreen *second = screens.at(1);
+        const QRect area = second->availableGeometry();
+        QVERIFY2(area.left() > 0, "the second screen does not stand right of the first");
+        QWidget window;
+        window.setGeometry(QRect(area.topLeft() + QPoint(300, 200), QSize(200, 100)));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(ScreenLookup::screenOf(&window), second);
+        QCOMPARE(ScreenLookup::areaOf(&window), area);
+        QCOMPARE(ScreenLookup::areaAt(area.bottomRight() - QPoint(5, 5)), area);
+        // Just past that screen's far corner, off every screen: still that screen.
+        QCOMPARE(ScreenLookup::areaAt(area.bottomRight() + QPoint(40, 40)), area);
+        QCOMPARE(ScreenLookup::areas(), QVector<QRect>({ screens.at(0)->availableGeometry(), area }));
+    }
+};
+
+HALVI_TEST_MAIN(tst_ScreenLookup)
+#include "tst_ScreenLookup.moc"
