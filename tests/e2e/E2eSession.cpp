@@ -25,6 +25,20 @@ void E2eSession::reset(bool withLauncher)
         m_sandbox->setEnvironmentVariable(QStringLiteral("HALVI_SIM_CALL_LOG"), LogReader::callLogPath(*m_sandbox));
 }
 
+bool E2eSession::holdPages(const QStringList &pages)
+{
+    if (!m_silentServer) {
+        m_silentServer = std::make_unique<QTcpServer>();
+        if (!m_silentServer->listen(QHostAddress::LocalHost)) {
+            m_silentServer.reset();
+            return false;
+        }
+    }
+    const QUrl picture(
+        QStringLiteral("http://127.0.0.1:%1/held.png").arg(m_silentServer->serverPort()), QUrl::StrictMode);
+    return m_sandbox->holdPages(pages, picture);
+}
+
 QString E2eSession::engineOptionsPath() const
 {
     return m_sandbox->environment().value(QStringLiteral("XDG_DATA_HOME"))

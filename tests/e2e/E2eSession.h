@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTcpServer>
 
 #include <cstdint>
 #include <functional>
@@ -45,6 +46,11 @@ public:
     // it failed.
     bool useHostVideo(bool withHostProgram);
 
+    // The named pages of the sandbox (file names below "webres") never finish loading in the clients started
+    // from now on: each also asks for a picture from an address of this session that takes the request and
+    // never answers. False when it failed.
+    bool holdPages(const QStringList &pages);
+
     // The per-user settings the simulated engine keeps (talk key, music player, ...), as the clients started
     // from now on find them; false when they could not be written.
     bool storeEngineOptions(const QJsonObject &options) const;
@@ -71,6 +77,8 @@ public:
 
 private:
     std::unique_ptr<HalviSandbox> m_sandbox;
+    // Listens and never answers: the kernel takes the connections, nobody reads them.
+    std::unique_ptr<QTcpServer> m_silentServer;
 };
 
 } // namespace halvi::test

@@ -27,6 +27,9 @@ const QString kHostBeat = QStringLiteral("gameplayProxyPrivate::invokeMethod, ty
 
 enum class Stage { LoginWindow, LiveRoom };
 
+// Where the client is when the signal comes, one of its pages still loading.
+enum class Loading { LoginPage, LoginPageAfterFailedSignOn, Hall, RoomPanes };
+
 // Whether the process has ended (reaped, or a zombie nobody reaped yet).
 bool processGone(qint64 pid)
 {
@@ -41,6 +44,7 @@ bool processGone(qint64 pid)
 } // namespace
 
 Q_DECLARE_METATYPE(Stage)
+Q_DECLARE_METATYPE(Loading)
 
 class e2e_signals : public QObject
 {
@@ -63,6 +67,24 @@ class e2e_signals : public QObject
             return nullptr;
         *host = ProcessTree::hostsOf(pid).firstKey();
         return client;
+    }
+
+    // The client ended by the signal's quit road: normally with code 0, its main log finished to the end line,
+    // its run recorded as a normal exit.
+    void checkQuitOnSignal(QProcess &client, const QString &log, int number)
+    {
+        QVERIFY2(client.waitForFinished(kWaitMs), "the client did not end");
+        const QStringList messages = m_session->logs().logMessages(log);
+        QVERIFY2(client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0,
+            qPrintable(QStringLiteral("the client ended %1 with code %2; its main log ends with:\n  %3")
+                           .arg(client.exitStatus() == QProcess::NormalExit ? QStringLiteral("normally")
+                                                                            : QStringLiteral("by a crash"))
+                           .arg(client.exitCode())
+                           .arg(messages.mid(qMax(0, int(messages.size()) - 6)).join(QStringLiteral("\n  ")))));
+        QVERIFY(messages.contains(QStringLiteral("quit on signal %1.").arg(number)));
+        QVERIFY(messages.contains(kFinishLine));
+        QCOMPARE(messages.value(messages.size() - 1), kEndLine);
+        QCOMPARE(m_session->sandbox().exitResult(), QStringLiteral("1"));
     }
 
 private slots:
@@ -107,19 +129,67 @@ private slots:
         QCOMPARE(m_session->sandbox().exitResult(), QStringLiteral("0"));
 
         QCOMPARE(::kill(pid_t(client->processId()), number), 0);
-        QVERIFY2(client->waitForFinished(kWaitMs), "the client did not end");
-        QCOMPARE(client->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(client->exitCode(), 0);
-        const QStringList messages = m_session->logs().logMessages(log);
-        QVERIFY(messages.contains(QStringLiteral("quit on signal %1.").arg(number)));
-        QVERIFY(messages.contains(kFinishLine));
-        QCOMPARE(messages.value(messages.size() - 1), kEndLine);
-        QCOMPARE(m_session->sandbox().exitResult(), QStringLiteral("1"));
+        checkQuitOnSignal(*client, log, number);
+        if (QTest::currentTestFailed())
+            return;
         if (stage == Stage::LiveRoom) {
             E2E_WAIT(processGone(host), kWaitMs);
             QVERIFY2(m_session->logs().hostLog(log).contains(QStringLiteral("gameshow quitcode=0")),
                 qPrintable(m_session->logs().hostLog(log)));
         }
+    }
+
+    // The signal comes while a page of the client still loads (its pages ask for a picture that never comes):
+    // the windows go with their page views mid-load, and the client still ends by its quit road. The sign-on
+    // file that cannot be read leaves a call for the login page waiting for the load.
+    void clientQuitsOnSignalWhileAPageLoads_data()
+    {
+        QTest::addColumn<Loading>("loading");
+        QTest::addColumn<int>("number");
+        QTest::newRow("login page, failed sign-on, SIGTERM") << Loading::LoginPageAfterFailedSignOn << int(SIGTERM);
+        QTest::newRow("login page, failed sign-on, SIGINT") << Loading::LoginPageAfterFailedSignOn << int(SIGINT);
+        QTest::newRow("login page, failed sign-on, SIGHUP") << Loading::LoginPageAfterFailedSignOn << int(SIGHUP);
+        QTest::newRow("login page, SIGTERM") << Loading::LoginPage << int(SIGTERM);
+        QTest::newRow("hall, SIGTERM") << Loading::Hall << int(SIGTERM);
+        QTest::newRow("hall, SIGHUP") << Loading::Hall << int(SIGHUP);
+        QTest::newRow("room panes, SIGTERM") << Loading::RoomPanes << int(SIGTERM);
+        QTest::newRow("room panes, SIGINT") << Loading::RoomPanes << int(SIGINT);
+    }
+    void clientQuitsOnSignalWhileAPageLoads()
+    {
+        QFETCH(Loading, loading);
+        QFETCH(int, number);
+        const QString log = QStringLiteral("loading");
+        std::unique_ptr<QProcess> client;
+        switch (loading) {
+        case Loading::LoginPage:
+            QVERIFY(m_session->holdPages({ QStringLiteral("login.html") }));
+            client = m_session->startUntilShown(
+                { QStringLiteral("-entranceApp") }, log, QStringLiteral("bRunFormPlatform=0."));
+            break;
+        case Loading::LoginPageAfterFailedSignOn: {
+            QVERIFY(m_session->holdPages({ QStringLiteral("login.html") }));
+            const QString missing = m_session->sandbox().root() + QStringLiteral("/no-sign-on.ini");
+            client = m_session->startUntilShown(
+                { QStringLiteral("-entranceApp"),
+                    QStringLiteral("/configpath=") + QString::fromLatin1(missing.toUtf8().toBase64()) },
+                log, QStringLiteral("bRunFormPlatform=1."));
+            break;
+        }
+        case Loading::Hall:
+            QVERIFY(m_session->holdPages({ QStringLiteral("index.html") }));
+            client = m_session->enterHall(log);
+            break;
+        case Loading::RoomPanes:
+            QVERIFY(m_session->holdPages({ QStringLiteral("chat.html"), QStringLiteral("floatBar.html"),
+                QStringLiteral("gameVideoChat.html"), QStringLiteral("gameVideoContent.html"),
+                QStringLiteral("gameVideoAnchor.html"), QStringLiteral("notice.html"), QStringLiteral("card.html") }));
+            client = m_session->enterRoom(1001, 1001001, log);
+            break;
+        }
+        QVERIFY(client);
+        QCOMPARE(::kill(pid_t(client->processId()), number), 0);
+        checkQuitOnSignal(*client, log, number);
     }
 
     // The host program alone gets a SIGTERM (its session ends first): it ends by its own quit road.
