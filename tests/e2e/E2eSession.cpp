@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QTcpSocket>
 
 namespace halvi::test {
 
@@ -37,6 +38,25 @@ bool E2eSession::holdPages(const QStringList &pages)
     const QUrl picture(
         QStringLiteral("http://127.0.0.1:%1/held.png").arg(m_silentServer->serverPort()), QUrl::StrictMode);
     return m_sandbox->holdPages(pages, picture);
+}
+
+int E2eSession::heldRequests()
+{
+    if (!m_silentServer)
+        return 0;
+    // The connections are taken and kept open as the server's children, never read: closing one would end its
+    // page's load.
+    while (m_silentServer->waitForNewConnection(0)) {
+        while (m_silentServer->nextPendingConnection()) { }
+    }
+    return m_silentServer->findChildren<QTcpSocket *>().size();
+}
+
+QStringList E2eSession::roomPanePages()
+{
+    return { QStringLiteral("chat.html"), QStringLiteral("floatBar.html"), QStringLiteral("notice.html"),
+        QStringLiteral("card.html"), QStringLiteral("gameVideoChat.html"), QStringLiteral("gameVideoContent.html"),
+        QStringLiteral("gameVideoAnchor.html") };
 }
 
 QString E2eSession::engineOptionsPath() const

@@ -50,6 +50,10 @@ public:
     // from now on: each also asks for a picture from an address of this session that takes the request and
     // never answers. False when it failed.
     bool holdPages(const QStringList &pages);
+    // How many requests for the held pages' picture came so far; each keeps a page loading.
+    int heldRequests();
+    // The pages of a room's panes in the main window, as holdPages names them.
+    static QStringList roomPanePages();
 
     // The per-user settings the simulated engine keeps (talk key, music player, ...), as the clients started
     // from now on find them; false when they could not be written.

@@ -160,15 +160,21 @@ private slots:
         QFETCH(Loading, loading);
         QFETCH(int, number);
         const QString log = QStringLiteral("loading");
+        QStringList pages;
+        if (loading == Loading::Hall)
+            pages << QStringLiteral("index.html");
+        else if (loading == Loading::RoomPanes)
+            pages << E2eSession::roomPanePages();
+        else
+            pages << QStringLiteral("login.html");
+        QVERIFY(m_session->holdPages(pages));
         std::unique_ptr<QProcess> client;
         switch (loading) {
         case Loading::LoginPage:
-            QVERIFY(m_session->holdPages({ QStringLiteral("login.html") }));
             client = m_session->startUntilShown(
                 { QStringLiteral("-entranceApp") }, log, QStringLiteral("bRunFormPlatform=0."));
             break;
         case Loading::LoginPageAfterFailedSignOn: {
-            QVERIFY(m_session->holdPages({ QStringLiteral("login.html") }));
             const QString missing = m_session->sandbox().root() + QStringLiteral("/no-sign-on.ini");
             client = m_session->startUntilShown(
                 { QStringLiteral("-entranceApp"),
@@ -177,17 +183,15 @@ private slots:
             break;
         }
         case Loading::Hall:
-            QVERIFY(m_session->holdPages({ QStringLiteral("index.html") }));
             client = m_session->enterHall(log);
             break;
         case Loading::RoomPanes:
-            QVERIFY(m_session->holdPages({ QStringLiteral("chat.html"), QStringLiteral("floatBar.html"),
-                QStringLiteral("gameVideoChat.html"), QStringLiteral("gameVideoContent.html"),
-                QStringLiteral("gameVideoAnchor.html"), QStringLiteral("notice.html"), QStringLiteral("card.html") }));
             client = m_session->enterRoom(1001, 1001001, log);
             break;
         }
         QVERIFY(client);
+        // Every held page asked for its picture and waits for it.
+        E2E_WAIT_COMPARE(m_session->heldRequests(), int(pages.size()), kWaitMs);
         QCOMPARE(::kill(pid_t(client->processId()), number), 0);
         checkQuitOnSignal(*client, log, number);
     }
