@@ -144,6 +144,16 @@ std::unique_ptr<QProcess> E2eSession::startUntilShown(
     return client;
 }
 
+std::unique_ptr<QProcess> E2eSession::startToLoginWindow(const QString &log, bool failedSignOn)
+{
+    if (!failedSignOn)
+        return startUntilShown({ QStringLiteral("-entranceApp") }, log, QStringLiteral("bRunFormPlatform=0."));
+    const QString missing = m_sandbox->root() + QStringLiteral("/no-sign-on.ini");
+    return startUntilShown({ QStringLiteral("-entranceApp"),
+                               QStringLiteral("/configpath=") + QString::fromLatin1(missing.toUtf8().toBase64()) },
+        log, QStringLiteral("bRunFormPlatform=1."));
+}
+
 std::unique_ptr<QProcess> E2eSession::enterHall(const QString &log, const QStringList &more)
 {
     const QString signOn = signOnArgument();

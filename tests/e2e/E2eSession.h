@@ -71,6 +71,10 @@ public:
     // Starts a client with the arguments and "/logdir=" of the named main log; waits until that log holds the
     // message and a window of the client is on the screen. Null when it did not get there.
     std::unique_ptr<QProcess> startUntilShown(const QStringList &arguments, const QString &log, const QString &message);
+    // Starts a client without a link that stops at the login window, logging into the named main log; with
+    // failedSignOn the launcher's sign-on file it is given cannot be read (there is none). Waits until the login
+    // page has taken its road and the window is on the screen; null when it did not get there.
+    std::unique_ptr<QProcess> startToLoginWindow(const QString &log, bool failedSignOn);
     // Starts a client signed on as the demo user without a link, logging into the named main log; waits until the
     // hall has read its room list and the window is on the screen. Null when it did not get there.
     std::unique_ptr<QProcess> enterHall(const QString &log, const QStringList &more = {});

@@ -2,9 +2,9 @@
 // room chat's box (the chat page's plug-in), the live stage's chat box, the room notice's editor, a private chat's
 // box and the room broadcast box. Each row takes one road out: the main window's close button or the window
 // manager's close or Alt+F4 with "Quit the program" remembered, the main menu's Exit, Change user, or the
-// service's sign-out answered with signing in again. The same roads are taken while a page still loads: the
-// hall's, the room's panes, a private chat's, the room broadcast window's. Whatever the road,
-// the client ends with exit code 0, writes no crash dump and finishes its main log.
+// service's sign-out answered with signing in again. The same roads, and the login window's close, are taken while
+// a page still loads: the login page's, the hall's, the room's panes, a private chat's, the room broadcast
+// window's. Whatever the road, the client ends with exit code 0, writes no crash dump and finishes its main log.
 #include "E2eSession.h"
 #include "E2eWait.h"
 #include "Journeys.h"
@@ -51,12 +51,14 @@ enum class Road {
     // The service says the account was signed in elsewhere: the client leaves the room and asks whether to sign
     // in again, answered yes.
     ServiceSignOut,
+    // The window manager asks the login window to close.
+    LoginWindowClose,
 };
 
 enum class Box { RoomChat, LiveChat, NoticeEditor, PrivateChat, Broadcast };
 
 // The page still loading when the road is taken.
-enum class Loading { Hall, RoomPanes, PrivateChat, BroadcastWindow };
+enum class Loading { LoginPage, LoginPageAfterFailedSignOn, Hall, RoomPanes, PrivateChat, BroadcastWindow };
 
 // The 1024 x 768 main window on the test screen: the title bar's close button (the right-most, 30 pixels wide,
 // inside the frame's 3-pixel right margin), the room tool bar's drop-down of the main menu (left of the leave
@@ -131,6 +133,8 @@ QString roadName(Road road)
         return QStringLiteral("tray exit");
     case Road::ServiceSignOut:
         return QStringLiteral("service sign-out");
+    case Road::LoginWindowClose:
+        return QStringLiteral("login window close");
     }
     return QStringLiteral("unknown");
 }
@@ -320,6 +324,9 @@ class e2e_quit : public QObject
             if (!E2eWait::waitUntil([&] { return XTool::boxShown(pid); }, kWaitMs))
                 return QStringLiteral("the sign-in-again question never came");
             return XTool::boxKey(pid, "Return") ? QString() : QStringLiteral("the question could not be answered");
+        case Road::LoginWindowClose:
+            return XTool::act({ QStringLiteral("close"), pid }) ? QString()
+                                                                : QStringLiteral("the window manager's close failed");
         }
         return QStringLiteral("no such road");
     }
@@ -484,13 +491,17 @@ private slots:
         tray.waitForFinished();
     }
 
-    // The same roads out while a page is still loading (it asks for a picture that never comes): the hall's, the
-    // room's panes, a private chat's or the room broadcast's compose window. The windows go with their page
+    // The same roads out while a page is still loading (it asks for a picture that never comes): the login
+    // page's (with a call for it waiting after a failed sign-on), the hall's, the room's panes, a private chat's
+    // or the room broadcast's compose window. The windows go with their page
     // views mid-load, and the client still ends well.
     void quitsWhileAPageLoads_data()
     {
         QTest::addColumn<Road>("road");
         QTest::addColumn<Loading>("loading");
+        QTest::newRow("login window close, login page") << Road::LoginWindowClose << Loading::LoginPage;
+        QTest::newRow("login window close, login page after a failed sign-on")
+            << Road::LoginWindowClose << Loading::LoginPageAfterFailedSignOn;
         QTest::newRow("close button, hall") << Road::CloseButton << Loading::Hall;
         QTest::newRow("menu exit, room panes") << Road::MenuExit << Loading::RoomPanes;
         QTest::newRow("change user, room panes") << Road::ChangeUser << Loading::RoomPanes;
@@ -509,6 +520,10 @@ private slots:
             return;
         QStringList pages;
         switch (loading) {
+        case Loading::LoginPage:
+        case Loading::LoginPageAfterFailedSignOn:
+            pages << QStringLiteral("login.html");
+            break;
         case Loading::Hall:
             pages << QStringLiteral("index.html");
             break;
@@ -523,11 +538,23 @@ private slots:
             break;
         }
         QVERIFY(m_session->holdPages(pages));
-        m_client = loading == Loading::Hall ? m_session->enterHall(kLog) : m_session->enterRoom(1001, 1001001, kLog);
+        const bool atLogin = loading == Loading::LoginPage || loading == Loading::LoginPageAfterFailedSignOn;
+        if (atLogin)
+            m_client = m_session->startToLoginWindow(kLog, loading == Loading::LoginPageAfterFailedSignOn);
+        else if (loading == Loading::Hall)
+            m_client = m_session->enterHall(kLog);
+        else
+            m_client = m_session->enterRoom(1001, 1001001, kLog);
         QVERIFY(m_client);
         const QString pid = XTool::pidOf(*m_client);
-        QVERIFY(m_session->shots().stillWindow(pid, { kBottomBar }));
-        if (loading == Loading::PrivateChat)
+        if (!atLogin)
+            QVERIFY(m_session->shots().stillWindow(pid, { kBottomBar }));
+        if (loading == Loading::LoginPageAfterFailedSignOn) {
+            // The box that says the sign-on failed is answered first: it holds the login window's close.
+            E2E_WAIT(XTool::boxShown(pid), kWaitMs);
+            QVERIFY(XTool::boxKey(pid, "Return"));
+            E2E_WAIT(!XTool::boxShown(pid), kWaitMs);
+        } else if (loading == Loading::PrivateChat)
             QVERIFY(openPrivateChat(pid));
         else if (loading == Loading::BroadcastWindow)
             QVERIFY(openBroadcast(pid));

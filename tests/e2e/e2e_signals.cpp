@@ -121,10 +121,8 @@ private slots:
         QFETCH(int, number);
         const QString log = QStringLiteral("signal");
         qint64 host = 0;
-        std::unique_ptr<QProcess> client = stage == Stage::LiveRoom
-            ? enterLiveRoom(log, &host)
-            : m_session->startUntilShown(
-                { QStringLiteral("-entranceApp") }, log, QStringLiteral("bRunFormPlatform=0."));
+        std::unique_ptr<QProcess> client
+            = stage == Stage::LiveRoom ? enterLiveRoom(log, &host) : m_session->startToLoginWindow(log, false);
         QVERIFY(client);
         QCOMPARE(m_session->sandbox().exitResult(), QStringLiteral("0"));
 
@@ -171,17 +169,9 @@ private slots:
         std::unique_ptr<QProcess> client;
         switch (loading) {
         case Loading::LoginPage:
-            client = m_session->startUntilShown(
-                { QStringLiteral("-entranceApp") }, log, QStringLiteral("bRunFormPlatform=0."));
+        case Loading::LoginPageAfterFailedSignOn:
+            client = m_session->startToLoginWindow(log, loading == Loading::LoginPageAfterFailedSignOn);
             break;
-        case Loading::LoginPageAfterFailedSignOn: {
-            const QString missing = m_session->sandbox().root() + QStringLiteral("/no-sign-on.ini");
-            client = m_session->startUntilShown(
-                { QStringLiteral("-entranceApp"),
-                    QStringLiteral("/configpath=") + QString::fromLatin1(missing.toUtf8().toBase64()) },
-                log, QStringLiteral("bRunFormPlatform=1."));
-            break;
-        }
         case Loading::Hall:
             client = m_session->enterHall(log);
             break;
