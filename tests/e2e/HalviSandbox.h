@@ -52,7 +52,7 @@ public:
 
     // The sandbox's "webres" becomes a copy of its own in which each named page (a file name such as "login.html")
     // also shows the picture at the address: the page's load lasts as long as the address gives no answer. For
-    // the clients started from now on; false when it failed or a page is not there.
+    // the clients started from now on; once a sandbox; false when it failed or a page is not there.
     bool holdPages(const QStringList &pages, const QUrl &picture) const;
 
     // The shipped world file the sandbox's data folder links to; empty once the folder is its own.
