@@ -66,7 +66,15 @@ ShockwaveFlash::ShockwaveFlash(QWidget *parent, Qt::WindowFlags flags)
     setControl(QString::fromLatin1(kClassId));
 }
 
-ShockwaveFlash::~ShockwaveFlash() = default;
+ShockwaveFlash::~ShockwaveFlash()
+{
+    // The movie view and the page's script object go after this object's members, and a movie page torn down
+    // mid-load still reports the end of its load: nothing of them may reach this object's slots by then.
+    disconnect(m_view, nullptr, this, nullptr);
+    disconnect(m_view->page()->mainFrame(), nullptr, this, nullptr);
+    if (m_external)
+        m_external->disconnect(this);
+}
 
 bool ShockwaveFlash::setControl(const QString &classId)
 {

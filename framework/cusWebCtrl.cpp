@@ -54,6 +54,12 @@ cusWebCtrl::cusWebCtrl(QWidget *parent)
 
 cusWebCtrl::~cusWebCtrl()
 {
+    // A view goes with its window, after the window's own members, and a subclass's members are gone by now too:
+    // the load stopped here, and the page torn down after this body, must call no slot of either. Nothing the view
+    // emits from here on reaches anyone, and the page's frame no longer calls this view's own slots.
+    blockSignals(true);
+    if (m_page)
+        disconnect(m_page->mainFrame(), nullptr, this, nullptr);
     stop();
     // The base class tears the page down, and the page hides its plug-in widgets as it goes: a hidden widget that
     // holds the keyboard focus hands it on, and the events of that reach this view half destroyed. So the focus

@@ -17,6 +17,9 @@ class ZelVoWebPage;
 // Only the client's own pages, local files below the application directory's "webres" folder, get the page
 // objects, webPrepared and plug-ins: any other document in the view (a remote page, a local file elsewhere)
 // gets none of them.
+//
+// A view that is being destroyed emits nothing, whatever load it stops: a window's slots connected to its view, and
+// a subclass's own, never run while the window or the subclass goes.
 class cusWebCtrl : public QWebView
 {
     Q_OBJECT

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QTcpSocket>
 
 namespace halvi::test {
 
@@ -23,6 +24,39 @@ void E2eSession::reset(bool withLauncher)
     m_sandbox = std::make_unique<HalviSandbox>(E2ePlaces::appDir(), withLauncher);
     if (m_sandbox->isValid())
         m_sandbox->setEnvironmentVariable(QStringLiteral("HALVI_SIM_CALL_LOG"), LogReader::callLogPath(*m_sandbox));
+}
+
+bool E2eSession::holdPages(const QStringList &pages)
+{
+    if (!m_silentServer) {
+        m_silentServer = std::make_unique<QTcpServer>();
+        if (!m_silentServer->listen(QHostAddress::LocalHost)) {
+            m_silentServer.reset();
+            return false;
+        }
+    }
+    const QUrl picture(
+        QStringLiteral("http://127.0.0.1:%1/held.png").arg(m_silentServer->serverPort()), QUrl::StrictMode);
+    return m_sandbox->holdPages(pages, picture);
+}
+
+int E2eSession::heldRequests()
+{
+    if (!m_silentServer)
+        return 0;
+    // The connections are taken and kept open as the server's children, never read: closing one would end its
+    // page's load.
+    while (m_silentServer->waitForNewConnection(0)) {
+        while (m_silentServer->nextPendingConnection()) { }
+    }
+    return m_silentServer->findChildren<QTcpSocket *>().size();
+}
+
+QStringList E2eSession::roomPanePages()
+{
+    return { QStringLiteral("chat.html"), QStringLiteral("floatBar.html"), QStringLiteral("notice.html"),
+        QStringLiteral("card.html"), QStringLiteral("gameVideoChat.html"), QStringLiteral("gameVideoContent.html"),
+        QStringLiteral("gameVideoAnchor.html") };
 }
 
 QString E2eSession::engineOptionsPath() const
@@ -108,6 +142,16 @@ std::unique_ptr<QProcess> E2eSession::startUntilShown(
     if (!shown || client->state() != QProcess::Running)
         return nullptr;
     return client;
+}
+
+std::unique_ptr<QProcess> E2eSession::startToLoginWindow(const QString &log, bool failedSignOn)
+{
+    if (!failedSignOn)
+        return startUntilShown({ QStringLiteral("-entranceApp") }, log, QStringLiteral("bRunFormPlatform=0."));
+    const QString missing = m_sandbox->root() + QStringLiteral("/no-sign-on.ini");
+    return startUntilShown({ QStringLiteral("-entranceApp"),
+                               QStringLiteral("/configpath=") + QString::fromLatin1(missing.toUtf8().toBase64()) },
+        log, QStringLiteral("bRunFormPlatform=1."));
 }
 
 std::unique_ptr<QProcess> E2eSession::enterHall(const QString &log, const QStringList &more)

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTcpServer>
 
 #include <cstdint>
 #include <functional>
@@ -45,6 +46,15 @@ public:
     // it failed.
     bool useHostVideo(bool withHostProgram);
 
+    // The named pages of the sandbox (file names below "webres") never finish loading in the clients started
+    // from now on: each also asks for a picture from an address of this session that takes the request and
+    // never answers. False when it failed.
+    bool holdPages(const QStringList &pages);
+    // How many requests for the held pages' picture came so far; each keeps a page loading.
+    int heldRequests();
+    // The pages of a room's panes in the main window, as holdPages names them.
+    static QStringList roomPanePages();
+
     // The per-user settings the simulated engine keeps (talk key, music player, ...), as the clients started
     // from now on find them; false when they could not be written.
     bool storeEngineOptions(const QJsonObject &options) const;
@@ -61,6 +71,10 @@ public:
     // Starts a client with the arguments and "/logdir=" of the named main log; waits until that log holds the
     // message and a window of the client is on the screen. Null when it did not get there.
     std::unique_ptr<QProcess> startUntilShown(const QStringList &arguments, const QString &log, const QString &message);
+    // Starts a client without a link that stops at the login window, logging into the named main log; with
+    // failedSignOn the launcher's sign-on file it is given cannot be read (there is none). Waits until the login
+    // page has taken its road and the window is on the screen; null when it did not get there.
+    std::unique_ptr<QProcess> startToLoginWindow(const QString &log, bool failedSignOn);
     // Starts a client signed on as the demo user without a link, logging into the named main log; waits until the
     // hall has read its room list and the window is on the screen. Null when it did not get there.
     std::unique_ptr<QProcess> enterHall(const QString &log, const QStringList &more = {});
@@ -71,6 +85,8 @@ public:
 
 private:
     std::unique_ptr<HalviSandbox> m_sandbox;
+    // Listens and never answers: the kernel takes the connections, nobody reads them.
+    std::unique_ptr<QTcpServer> m_silentServer;
 };
 
 } // namespace halvi::test

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include <cstring>
+
 #include <unistd.h>
 
 namespace halvi::test {
@@ -157,6 +159,30 @@ QString HalviSandbox::signOnArgument() const
     file.write("[userinfo]\r\nuserid=0\r\nusername=" + QByteArray("demo").toBase64()
         + "\r\nnickname=" + QByteArray("Demo").toBase64() + "\r\nruntype=0\r\n");
     return QStringLiteral("/configpath=") + QString::fromLatin1(ini.toUtf8().toBase64());
+}
+
+bool HalviSandbox::holdPages(const QStringList &pages, const QUrl &picture) const
+{
+    // A copy, not links: the client takes a page for its own only where the page's file really is below its
+    // application directory's "webres".
+    const QString webres = appDir() + QStringLiteral("/webres");
+    const QString shipped = QFileInfo(webres).symLinkTarget();
+    if (shipped.isEmpty() || !QFile::remove(webres) || !TestUserFolders::copyFolder(shipped, webres))
+        return false;
+    const QByteArray holder = "<img alt=\"\" style=\"display:none\" src=\"" + picture.toEncoded() + "\"></body>";
+    for (const QString &page : pages) {
+        QFile file(webres + QLatin1Char('/') + page);
+        if (!file.open(QIODevice::ReadWrite))
+            return false;
+        QByteArray html = file.readAll();
+        const int end = html.lastIndexOf("</body>");
+        if (end < 0)
+            return false;
+        html.replace(end, int(std::strlen("</body>")), holder);
+        if (!file.resize(0) || !file.seek(0) || file.write(html) != html.size())
+            return false;
+    }
+    return true;
 }
 
 QString HalviSandbox::shippedWorldPath() const

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <memory>
 
@@ -48,6 +49,11 @@ public:
     // The "/configpath=" argument of a sign-on file for the demo account, written into the sandbox; empty when it
     // could not be written.
     QString signOnArgument() const;
+
+    // The sandbox's "webres" becomes a copy of its own in which each named page (a file name such as "login.html")
+    // also shows the picture at the address: the page's load lasts as long as the address gives no answer. For
+    // the clients started from now on; once a sandbox; false when it failed or a page is not there.
+    bool holdPages(const QStringList &pages, const QUrl &picture) const;
 
     // The shipped world file the sandbox's data folder links to; empty once the folder is its own.
     QString shippedWorldPath() const;

@@ -2,8 +2,9 @@
 // room chat's box (the chat page's plug-in), the live stage's chat box, the room notice's editor, a private chat's
 // box and the room broadcast box. Each row takes one road out: the main window's close button or the window
 // manager's close or Alt+F4 with "Quit the program" remembered, the main menu's Exit, Change user, or the
-// service's sign-out answered with signing in again. Whatever the road,
-// the client ends with exit code 0, writes no crash dump and finishes its main log.
+// service's sign-out answered with signing in again. The same roads, and the login window's close, are taken while
+// a page still loads: the login page's, the hall's, the room's panes, a private chat's, the room broadcast
+// window's. Whatever the road, the client ends with exit code 0, writes no crash dump and finishes its main log.
 #include "E2eSession.h"
 #include "E2eWait.h"
 #include "Journeys.h"
@@ -50,9 +51,14 @@ enum class Road {
     // The service says the account was signed in elsewhere: the client leaves the room and asks whether to sign
     // in again, answered yes.
     ServiceSignOut,
+    // The window manager asks the login window to close.
+    LoginWindowClose,
 };
 
 enum class Box { RoomChat, LiveChat, NoticeEditor, PrivateChat, Broadcast };
+
+// The page still loading when the road is taken.
+enum class Loading { LoginPage, LoginPageAfterFailedSignOn, Hall, RoomPanes, PrivateChat, BroadcastWindow };
 
 // The 1024 x 768 main window on the test screen: the title bar's close button (the right-most, 30 pixels wide,
 // inside the frame's 3-pixel right margin), the room tool bar's drop-down of the main menu (left of the leave
@@ -93,7 +99,7 @@ const QString kPrivateLine = QStringLiteral("Are you coming to the open mic toni
 // Nobody comes, goes or chats, so nothing but the test moves the focus; in the private chat's row, Sofia writes
 // once shortly after the entry; on the service's road, its sign-out comes once the test lets the engine's script go
 // on (scriptHold), when the box has the focus.
-void stillWorld(QJsonObject &world, Box box, Road road)
+void stillWorld(QJsonObject &world, bool privateLine, Road road)
 {
     world.insert(QStringLiteral("livePaceMs"), 0);
     world.remove(QStringLiteral("sysPops"));
@@ -101,7 +107,7 @@ void stillWorld(QJsonObject &world, Box box, Road road)
     if (road == Road::ServiceSignOut) {
         world.insert(QStringLiteral("chatScriptPaceMs"), 500);
         script.append(QJsonObject { { QStringLiteral("kind"), QStringLiteral("signOut") } });
-    } else if (box == Box::PrivateChat) {
+    } else if (privateLine) {
         world.insert(QStringLiteral("chatScriptPaceMs"), 500);
         script.append(
             QJsonObject { { QStringLiteral("kind"), QStringLiteral("private") }, { QStringLiteral("group"), 1001001 },
@@ -127,6 +133,8 @@ QString roadName(Road road)
         return QStringLiteral("tray exit");
     case Road::ServiceSignOut:
         return QStringLiteral("service sign-out");
+    case Road::LoginWindowClose:
+        return QStringLiteral("login window close");
     }
     return QStringLiteral("unknown");
 }
@@ -140,6 +148,7 @@ QString point(int value)
 
 Q_DECLARE_METATYPE(Road)
 Q_DECLARE_METATYPE(Box)
+Q_DECLARE_METATYPE(Loading)
 
 class e2e_quit : public QObject
 {
@@ -219,42 +228,49 @@ class e2e_quit : public QObject
             return clickAt(pid, kNoticeEdit) && clickAt(pid, kNoticeInput) && typeInto(pid, QStringLiteral("news"));
         case Box::PrivateChat: {
             const QString window = pid + kPrivateWindow;
-            const QString popup = pid + QStringLiteral("@258x170");
-            if (!E2eWait::waitUntil(
-                    [&] {
-                        return clickAt(pid, kMessages)
-                            && E2eWait::waitUntil(
-                                [&] {
-                                    return XTool::xtool({ QStringLiteral("where"), popup }) == 0;
-                                },
-                                3000);
-                    },
-                    kWaitMs)
-                || !clickAt(popup, kUnreadItem)
-                || !E2eWait::waitUntil(
-                    [&] {
-                        return XTool::xtool({ QStringLiteral("where"), window }) == 0;
-                    },
-                    kWaitMs))
-                return false;
-            return clickAt(window, kPrivateInput) && typeInto(window, QStringLiteral("hello"));
+            return openPrivateChat(pid) && clickAt(window, kPrivateInput) && typeInto(window, QStringLiteral("hello"));
         }
         case Box::Broadcast: {
-            const QRect main = XTool::windowRect(pid);
-            const QRect menu = XTool::openMenu(pid, kGroupRow, kWaitMs);
-            if (!main.isValid() || !menu.isValid()
-                || !clickAt(pid, menu.topLeft() - main.topLeft() + QPoint(40, kBroadcastEntryY)))
-                return false;
             const QString window = pid + kBroadcastWindow;
-            return E2eWait::waitUntil(
-                       [&] {
-                           return XTool::xtool({ QStringLiteral("where"), window }) == 0;
-                       },
-                       kWaitMs)
-                && clickAt(window, kBroadcastInput) && typeInto(window, QStringLiteral("openmic"));
+            return openBroadcast(pid) && clickAt(window, kBroadcastInput)
+                && typeInto(window, QStringLiteral("openmic"));
         }
         }
         return false;
+    }
+
+    // Opens the private chat with the line that came, from the room bar's unread button and its popup, until
+    // the chat window is on the screen; false when a step failed.
+    static bool openPrivateChat(const QString &pid)
+    {
+        const QString popup = pid + QStringLiteral("@258x170");
+        return E2eWait::waitUntil(
+                   [&] {
+                       return clickAt(pid, kMessages)
+                           && E2eWait::waitUntil(
+                               [&] {
+                                   return XTool::xtool({ QStringLiteral("where"), popup }) == 0;
+                               },
+                               3000);
+                   },
+                   kWaitMs)
+            && clickAt(popup, kUnreadItem) && windowComes(pid + kPrivateWindow);
+    }
+
+    // Opens the room broadcast's compose window from the Music corner's menu in the room tree, until it is on
+    // the screen; false when a step failed.
+    static bool openBroadcast(const QString &pid)
+    {
+        const QRect main = XTool::windowRect(pid);
+        const QRect menu = XTool::openMenu(pid, kGroupRow, kWaitMs);
+        return main.isValid() && menu.isValid()
+            && clickAt(pid, menu.topLeft() - main.topLeft() + QPoint(40, kBroadcastEntryY))
+            && windowComes(pid + kBroadcastWindow);
+    }
+
+    static bool windowComes(const QString &window)
+    {
+        return E2eWait::waitUntil([&] { return XTool::xtool({ QStringLiteral("where"), window }) == 0; }, kWaitMs);
     }
 
     // Takes the road out; empty, or the step that went wrong.
@@ -308,6 +324,9 @@ class e2e_quit : public QObject
             if (!E2eWait::waitUntil([&] { return XTool::boxShown(pid); }, kWaitMs))
                 return QStringLiteral("the sign-in-again question never came");
             return XTool::boxKey(pid, "Return") ? QString() : QStringLiteral("the question could not be answered");
+        case Road::LoginWindowClose:
+            return XTool::act({ QStringLiteral("close"), pid }) ? QString()
+                                                                : QStringLiteral("the window manager's close failed");
         }
         return QStringLiteral("no such road");
     }
@@ -351,6 +370,47 @@ class e2e_quit : public QObject
     QString onRoad(Road road, const QString &pid, const QString &fault) const
     {
         return QStringLiteral("road \"%1\": %2; seen: %3").arg(roadName(road), fault, seen(pid));
+    }
+
+    // A session whose world stands still, with "Quit" remembered ("Minimise to the system tray" on the tray's
+    // road) and the daily sign-in tip, a window of its own that would take the focus, already seen; on the
+    // service's road, the engine holds its sign-out until the test lets it go.
+    void startSession(Road road, bool privateLine)
+    {
+        m_session = std::make_unique<E2eSession>();
+        QVERIFY(m_session->isValid());
+        QVERIFY(
+            m_session->changeWorld([privateLine, road](QJsonObject &world) { stillWorld(world, privateLine, road); }));
+        QVERIFY(m_session->storeEngineOptions(QJsonObject { { QStringLiteral("exitRemembered"), true },
+            { QStringLiteral("exitOption"), road == Road::TrayExit ? 1 : 0 },
+            { QStringLiteral("signInTipShown"), true } }));
+        if (road == Road::ServiceSignOut) {
+            QFile hold(scriptHold());
+            QVERIFY(hold.open(QIODevice::WriteOnly));
+            m_session->sandbox().setEnvironmentVariable(QStringLiteral("HALVI_SIM_SCRIPT_HOLD"), scriptHold());
+        }
+    }
+
+    // Takes the road out and checks that the client ended well: code 0, no crash dump, its main log finished to
+    // the end line, and on the roads of a new login the launcher started.
+    void takeRoadToTheEnd(const QString &pid, Road road)
+    {
+        const QString fault = takeRoad(pid, road);
+        QVERIFY2(fault.isEmpty(), qPrintable(onRoad(road, pid, fault)));
+        const bool ended = E2eWait::waitUntil([&] { return m_client->state() == QProcess::NotRunning; }, kWaitMs);
+        QVERIFY2(ended, qPrintable(onRoad(road, pid, QStringLiteral("the client did not end"))));
+        QVERIFY2(m_client->exitStatus() == QProcess::NormalExit && m_client->exitCode() == 0,
+            qPrintable(onRoad(road, pid, QStringLiteral("the client did not end well"))));
+        QVERIFY2(crashDumps().isEmpty(), qPrintable(onRoad(road, pid, QStringLiteral("a crash dump was written"))));
+        const QStringList log = m_session->logs().logMessages(kLog);
+        QVERIFY2(log.contains(QStringLiteral("******** _finish ****************.")),
+            qPrintable(onRoad(road, pid, QStringLiteral("the main log does not tell of the finish"))));
+        QVERIFY2(log.value(log.size() - 1) == kEndLine,
+            qPrintable(onRoad(road, pid, QStringLiteral("the main log does not end with its end line"))));
+        if (road == Road::ChangeUser || road == Road::ServiceSignOut) {
+            QVERIFY2(E2eWait::waitUntil([&] { return m_session->sandbox().launcherRan(); }, kWaitMs),
+                qPrintable(onRoad(road, pid, QStringLiteral("the launcher was not started"))));
+        }
     }
 
 private slots:
@@ -398,19 +458,9 @@ private slots:
         QFETCH(uint32_t, zone);
         QFETCH(qulonglong, group);
         QFETCH(bool, reentered);
-        m_session = std::make_unique<E2eSession>();
-        QVERIFY(m_session->isValid());
-        QVERIFY(m_session->changeWorld([box, road](QJsonObject &world) { stillWorld(world, box, road); }));
-        // "Quit" remembered ("Minimise to the system tray" on the tray's road, with a tray to go to); the daily
-        // sign-in tip, a window of its own that would take the focus, already seen.
-        QVERIFY(m_session->storeEngineOptions(QJsonObject { { QStringLiteral("exitRemembered"), true },
-            { QStringLiteral("exitOption"), road == Road::TrayExit ? 1 : 0 },
-            { QStringLiteral("signInTipShown"), true } }));
-        if (road == Road::ServiceSignOut) {
-            QFile hold(scriptHold());
-            QVERIFY(hold.open(QIODevice::WriteOnly));
-            m_session->sandbox().setEnvironmentVariable(QStringLiteral("HALVI_SIM_SCRIPT_HOLD"), scriptHold());
-        }
+        startSession(road, box == Box::PrivateChat);
+        if (QTest::currentTestFailed())
+            return;
         QProcess tray;
         if (road == Road::TrayExit) {
             tray.start(QStringLiteral(HALVI_E2E_XTOOL), { QStringLiteral("tray") });
@@ -436,24 +486,82 @@ private slots:
         QVERIFY(focusBox(pid, box, zone, group));
         QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_quit_%1.png").arg(rowName())));
 
-        const QString fault = takeRoad(pid, road);
-        QVERIFY2(fault.isEmpty(), qPrintable(onRoad(road, pid, fault)));
-        const bool ended = E2eWait::waitUntil([&] { return m_client->state() == QProcess::NotRunning; }, kWaitMs);
-        QVERIFY2(ended, qPrintable(onRoad(road, pid, QStringLiteral("the client did not end"))));
-        QVERIFY2(m_client->exitStatus() == QProcess::NormalExit && m_client->exitCode() == 0,
-            qPrintable(onRoad(road, pid, QStringLiteral("the client did not end well"))));
-        QVERIFY2(crashDumps().isEmpty(), qPrintable(onRoad(road, pid, QStringLiteral("a crash dump was written"))));
-        const QStringList log = m_session->logs().logMessages(kLog);
-        QVERIFY2(log.contains(QStringLiteral("******** _finish ****************.")),
-            qPrintable(onRoad(road, pid, QStringLiteral("the main log does not tell of the finish"))));
-        QVERIFY2(log.value(log.size() - 1) == kEndLine,
-            qPrintable(onRoad(road, pid, QStringLiteral("the main log does not end with its end line"))));
-        if (road == Road::ChangeUser || road == Road::ServiceSignOut) {
-            QVERIFY2(E2eWait::waitUntil([&] { return m_session->sandbox().launcherRan(); }, kWaitMs),
-                qPrintable(onRoad(road, pid, QStringLiteral("the launcher was not started"))));
-        }
+        takeRoadToTheEnd(pid, road);
         tray.kill();
         tray.waitForFinished();
+    }
+
+    // The same roads out while a page is still loading (it asks for a picture that never comes): the login
+    // page's (with a call for it waiting after a failed sign-on), the hall's, the room's panes, a private chat's
+    // or the room broadcast's compose window. The windows go with their page
+    // views mid-load, and the client still ends well.
+    void quitsWhileAPageLoads_data()
+    {
+        QTest::addColumn<Road>("road");
+        QTest::addColumn<Loading>("loading");
+        QTest::newRow("login window close, login page") << Road::LoginWindowClose << Loading::LoginPage;
+        QTest::newRow("login window close, login page after a failed sign-on")
+            << Road::LoginWindowClose << Loading::LoginPageAfterFailedSignOn;
+        QTest::newRow("close button, hall") << Road::CloseButton << Loading::Hall;
+        QTest::newRow("menu exit, room panes") << Road::MenuExit << Loading::RoomPanes;
+        QTest::newRow("change user, room panes") << Road::ChangeUser << Loading::RoomPanes;
+        QTest::newRow("service sign-out, room panes") << Road::ServiceSignOut << Loading::RoomPanes;
+        QTest::newRow("window manager close, private chat") << Road::WindowManagerClose << Loading::PrivateChat;
+        QTest::newRow("menu exit, broadcast window") << Road::MenuExit << Loading::BroadcastWindow;
+        QTest::newRow("change user, broadcast window") << Road::ChangeUser << Loading::BroadcastWindow;
+    }
+
+    void quitsWhileAPageLoads()
+    {
+        QFETCH(Road, road);
+        QFETCH(Loading, loading);
+        startSession(road, loading == Loading::PrivateChat);
+        if (QTest::currentTestFailed())
+            return;
+        QStringList pages;
+        switch (loading) {
+        case Loading::LoginPage:
+        case Loading::LoginPageAfterFailedSignOn:
+            pages << QStringLiteral("login.html");
+            break;
+        case Loading::Hall:
+            pages << QStringLiteral("index.html");
+            break;
+        case Loading::RoomPanes:
+            pages << E2eSession::roomPanePages();
+            break;
+        case Loading::PrivateChat:
+            pages << QStringLiteral("pm-chat.html");
+            break;
+        case Loading::BroadcastWindow:
+            pages << QStringLiteral("bordercastAlert.html");
+            break;
+        }
+        QVERIFY(m_session->holdPages(pages));
+        const bool atLogin = loading == Loading::LoginPage || loading == Loading::LoginPageAfterFailedSignOn;
+        if (atLogin)
+            m_client = m_session->startToLoginWindow(kLog, loading == Loading::LoginPageAfterFailedSignOn);
+        else if (loading == Loading::Hall)
+            m_client = m_session->enterHall(kLog);
+        else
+            m_client = m_session->enterRoom(1001, 1001001, kLog);
+        QVERIFY(m_client);
+        const QString pid = XTool::pidOf(*m_client);
+        if (!atLogin)
+            QVERIFY(m_session->shots().stillWindow(pid, { kBottomBar }));
+        if (loading == Loading::LoginPageAfterFailedSignOn) {
+            // The box that says the sign-on failed is answered first: it holds the login window's close.
+            E2E_WAIT(XTool::boxShown(pid), kWaitMs);
+            QVERIFY(XTool::boxKey(pid, "Return"));
+            E2E_WAIT(!XTool::boxShown(pid), kWaitMs);
+        } else if (loading == Loading::PrivateChat)
+            QVERIFY(openPrivateChat(pid));
+        else if (loading == Loading::BroadcastWindow)
+            QVERIFY(openBroadcast(pid));
+        // Every held page asked for its picture and waits for it.
+        E2E_WAIT_COMPARE(m_session->heldRequests(), int(pages.size()), kWaitMs);
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_quit_loading_%1.png").arg(rowName())));
+        takeRoadToTheEnd(pid, road);
     }
 };
 

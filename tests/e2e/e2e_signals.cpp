@@ -39,9 +39,13 @@ const QString kLoginShown = QStringLiteral("bRunFormPlatform=0.");
 
 enum class Stage { LoginWindow, LiveRoom };
 
+// Where the client is when the signal comes, one of its pages still loading.
+enum class Loading { LoginPage, LoginPageAfterFailedSignOn, Hall, RoomPanes };
+
 } // namespace
 
 Q_DECLARE_METATYPE(Stage)
+Q_DECLARE_METATYPE(Loading)
 
 class e2e_signals : public QObject
 {
@@ -64,6 +68,24 @@ class e2e_signals : public QObject
             return nullptr;
         *host = ProcessTree::hostsOf(pid).firstKey();
         return client;
+    }
+
+    // The client ended by the signal's quit road: normally with code 0, its main log finished to the end line,
+    // its run recorded as a normal exit.
+    void checkQuitOnSignal(QProcess &client, const QString &log, int number)
+    {
+        QVERIFY2(client.waitForFinished(kWaitMs), "the client did not end");
+        const QStringList messages = m_session->logs().logMessages(log);
+        QVERIFY2(client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0,
+            qPrintable(QStringLiteral("the client ended %1 with code %2; its main log ends with:\n  %3")
+                           .arg(client.exitStatus() == QProcess::NormalExit ? QStringLiteral("normally")
+                                                                            : QStringLiteral("by a crash"))
+                           .arg(client.exitCode())
+                           .arg(messages.mid(qMax(0, int(messages.size()) - 6)).join(QStringLiteral("\n  ")))));
+        QVERIFY(messages.contains(QStringLiteral("quit on signal %1.").arg(number)));
+        QVERIFY(messages.contains(kFinishLine));
+        QCOMPARE(messages.value(messages.size() - 1), kEndLine);
+        QCOMPARE(m_session->sandbox().exitResult(), QStringLiteral("1"));
     }
 
 private slots:
@@ -100,22 +122,15 @@ private slots:
         QFETCH(int, number);
         const QString log = QStringLiteral("signal");
         qint64 host = 0;
-        std::unique_ptr<QProcess> client = stage == Stage::LiveRoom
-            ? enterLiveRoom(log, &host)
-            : m_session->startUntilShown(
-                { QStringLiteral("-entranceApp") }, log, QStringLiteral("bRunFormPlatform=0."));
+        std::unique_ptr<QProcess> client
+            = stage == Stage::LiveRoom ? enterLiveRoom(log, &host) : m_session->startToLoginWindow(log, false);
         QVERIFY(client);
         QCOMPARE(m_session->sandbox().exitResult(), QStringLiteral("0"));
 
         QCOMPARE(::kill(pid_t(client->processId()), number), 0);
-        QVERIFY2(client->waitForFinished(kWaitMs), "the client did not end");
-        QCOMPARE(client->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(client->exitCode(), 0);
-        const QStringList messages = m_session->logs().logMessages(log);
-        QVERIFY(messages.contains(QStringLiteral("quit on signal %1.").arg(number)));
-        QVERIFY(messages.contains(kFinishLine));
-        QCOMPARE(messages.value(messages.size() - 1), kEndLine);
-        QCOMPARE(m_session->sandbox().exitResult(), QStringLiteral("1"));
+        checkQuitOnSignal(*client, log, number);
+        if (QTest::currentTestFailed())
+            return;
         if (stage == Stage::LiveRoom) {
             E2E_WAIT(processGone(host), kWaitMs);
             QVERIFY2(m_session->logs().hostLog(log).contains(QStringLiteral("gameshow quitcode=0")),
@@ -183,6 +198,55 @@ private slots:
         QCOMPARE(messages.filter(QStringLiteral("quit on signal")).size(), 1);
         QCOMPARE(messages.value(messages.size() - 1), kEndLine);
         QCOMPARE(m_session->sandbox().exitResult(), QStringLiteral("1"));
+    }
+
+    // The signal comes while a page of the client still loads (its pages ask for a picture that never comes):
+    // the windows go with their page views mid-load, and the client still ends by its quit road. The sign-on
+    // file that cannot be read leaves a call for the login page waiting for the load.
+    void clientQuitsOnSignalWhileAPageLoads_data()
+    {
+        QTest::addColumn<Loading>("loading");
+        QTest::addColumn<int>("number");
+        QTest::newRow("login page, failed sign-on, SIGTERM") << Loading::LoginPageAfterFailedSignOn << int(SIGTERM);
+        QTest::newRow("login page, failed sign-on, SIGINT") << Loading::LoginPageAfterFailedSignOn << int(SIGINT);
+        QTest::newRow("login page, failed sign-on, SIGHUP") << Loading::LoginPageAfterFailedSignOn << int(SIGHUP);
+        QTest::newRow("login page, SIGTERM") << Loading::LoginPage << int(SIGTERM);
+        QTest::newRow("hall, SIGTERM") << Loading::Hall << int(SIGTERM);
+        QTest::newRow("hall, SIGHUP") << Loading::Hall << int(SIGHUP);
+        QTest::newRow("room panes, SIGTERM") << Loading::RoomPanes << int(SIGTERM);
+        QTest::newRow("room panes, SIGINT") << Loading::RoomPanes << int(SIGINT);
+    }
+    void clientQuitsOnSignalWhileAPageLoads()
+    {
+        QFETCH(Loading, loading);
+        QFETCH(int, number);
+        const QString log = QStringLiteral("loading");
+        QStringList pages;
+        if (loading == Loading::Hall)
+            pages << QStringLiteral("index.html");
+        else if (loading == Loading::RoomPanes)
+            pages << E2eSession::roomPanePages();
+        else
+            pages << QStringLiteral("login.html");
+        QVERIFY(m_session->holdPages(pages));
+        std::unique_ptr<QProcess> client;
+        switch (loading) {
+        case Loading::LoginPage:
+        case Loading::LoginPageAfterFailedSignOn:
+            client = m_session->startToLoginWindow(log, loading == Loading::LoginPageAfterFailedSignOn);
+            break;
+        case Loading::Hall:
+            client = m_session->enterHall(log);
+            break;
+        case Loading::RoomPanes:
+            client = m_session->enterRoom(1001, 1001001, log);
+            break;
+        }
+        QVERIFY(client);
+        // Every held page asked for its picture and waits for it.
+        E2E_WAIT_COMPARE(m_session->heldRequests(), int(pages.size()), kWaitMs);
+        QCOMPARE(::kill(pid_t(client->processId()), number), 0);
+        checkQuitOnSignal(*client, log, number);
     }
 
     // The host program alone gets a SIGTERM (its session ends first): it ends by its own quit road.

@@ -12,6 +12,8 @@
 #include <QWebView>
 #include <QtTest>
 
+#include <memory>
+
 using ShockwaveFlashObjects::FlashInvoke;
 using ShockwaveFlashObjects::ShockwaveFlash;
 
@@ -44,6 +46,31 @@ public:
         return false;
     }
     mutable QList<QPair<int, int>> seen;
+};
+
+// Whether a control had begun to go, and the signals of its movie view that reached it then; outlives the control.
+struct LateSignals
+{
+    bool going = false;
+    QStringList received;
+};
+
+// A control with a slot on its movie view's load, as the control itself has.
+class GoingFlash : public ShockwaveFlash
+{
+public:
+    explicit GoingFlash(LateSignals &late)
+        : m_late(late)
+    {
+        connect(movieView(), &QWebView::loadFinished, this, [&late] {
+            if (late.going)
+                late.received << QStringLiteral("loadFinished");
+        });
+    }
+    ~GoingFlash() override { m_late.going = true; }
+
+private:
+    LateSignals &m_late;
 };
 
 } // namespace
@@ -195,6 +222,21 @@ private slots:
     }
 
     // Host calls reach the page as values: a name that is script text is only a name.
+    // A control that goes while its movie loads: the end of the load, reported as the movie view goes after the
+    // control's members, reaches none of the control's slots.
+    void destroyedWhileTheMovieLoads()
+    {
+        LateSignals late;
+        auto flash = std::make_unique<GoingFlash>(late);
+        QSignalSpy started(flash->movieView(), &QWebView::loadStarted);
+        flash->LoadMovie(0, testMovie());
+        QVERIFY(started.count() == 1 || started.wait());
+        QVERIFY(!flash->isMovieLoaded());
+        flash.reset();
+        QVERIFY2(late.received.isEmpty(),
+            qPrintable(QStringLiteral("came after: ") + late.received.join(QStringLiteral(", "))));
+    }
+
     void hostCallsAreValuesNotScript()
     {
         ShockwaveFlash flash;

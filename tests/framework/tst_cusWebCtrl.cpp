@@ -16,6 +16,8 @@
 #include <QWebFrame>
 #include <QWebSettings>
 
+#include <memory>
+
 using halvi::test::InternalMode;
 using halvi::test::PageHarness;
 using halvi::test::WebresFixture;
@@ -37,7 +39,70 @@ const QString kRecorderPage
                      "}"
                      "</script></head><body>%1</body></html>");
 
+// What the slots of a page view's owner saw once the owner had begun to go: which of the view's signals reached
+// them then. It outlives the owner, as the memory the owner freed does not.
+struct LateSignals
+{
+    bool ownerGoing = false;
+    QStringList received;
+};
+
+// Connects the view's signals to slots of the context, as owners do with lambdas that touch their members; each
+// notes a signal that came after the owner began to go.
+void watchView(cusWebCtrl *view, QObject *context, LateSignals &late)
+{
+    const auto note = [&late](const char *name) {
+        if (late.ownerGoing)
+            late.received << QLatin1String(name);
+    };
+    QObject::connect(view, &QWebView::loadStarted, context, [note] { note("loadStarted"); });
+    QObject::connect(view, &QWebView::loadProgress, context, [note] { note("loadProgress"); });
+    QObject::connect(view, &QWebView::loadFinished, context, [note] { note("loadFinished"); });
+    QObject::connect(view, &QWebView::urlChanged, context, [note] { note("urlChanged"); });
+    QObject::connect(view, &QWebView::titleChanged, context, [note] { note("titleChanged"); });
+    QObject::connect(view, &cusWebCtrl::webPrepared, context, [note] { note("webPrepared"); });
+}
+
+// A window with its page view as a child, as every page window has: the view goes in the window's base
+// destructor, after the window's own members.
+class PageWindow : public QWidget
+{
+public:
+    explicit PageWindow(LateSignals &late)
+        : m_late(late)
+        , m_view(new cusWebCtrl(this))
+    {
+        watchView(m_view, this, late);
+    }
+    ~PageWindow() override { m_late.ownerGoing = true; }
+    cusWebCtrl *view() const { return m_view; }
+
+private:
+    LateSignals &m_late;
+    cusWebCtrl *m_view;
+};
+
+// A page view that watches its own signals: its members go before the view's destructor runs.
+class WatchingView : public cusWebCtrl
+{
+public:
+    explicit WatchingView(LateSignals &late)
+        : m_late(late)
+    {
+        watchView(this, this, late);
+    }
+    ~WatchingView() override { m_late.ownerGoing = true; }
+    cusWebCtrl *view() { return this; }
+
+private:
+    LateSignals &m_late;
+};
+
+enum class Going { FirstLoad, PageNavigates };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Going)
 
 class tst_cusWebCtrl : public QObject
 {
@@ -413,6 +478,55 @@ private slots:
         QVERIFY(page.record(QStringLiteral("on_show_loading")));
         QTest::keyClick(page.view(), Qt::Key_Escape);
         QCOMPARE(page.calls(QStringLiteral("on_show_loading")).size(), 0);
+    }
+
+    // A window that goes while its page still loads: the load stopped as its view goes reaches no slot of the
+    // window, whose members are gone by then, nor a slot of a view class built on this one.
+    void destroyedMidLoad_reachesNoSlotOfItsOwner_data()
+    {
+        QTest::addColumn<bool>("subclass");
+        QTest::addColumn<Going>("going");
+        QTest::newRow("window, first load") << false << Going::FirstLoad;
+        QTest::newRow("window, the page navigates") << false << Going::PageNavigates;
+        QTest::newRow("view subclass, first load") << true << Going::FirstLoad;
+        QTest::newRow("view subclass, the page navigates") << true << Going::PageNavigates;
+    }
+
+    void destroyedMidLoad_reachesNoSlotOfItsOwner()
+    {
+        QFETCH(bool, subclass);
+        QFETCH(Going, going);
+        LateSignals late;
+        std::unique_ptr<QWidget> owner;
+        cusWebCtrl *view = nullptr;
+        if (subclass) {
+            auto *own = new WatchingView(late);
+            owner.reset(own);
+            view = own->view();
+        } else {
+            auto *window = new PageWindow(late);
+            owner.reset(window);
+            view = window->view();
+        }
+        PageHarness page(view);
+        if (going != Going::FirstLoad)
+            QVERIFY(page.loadUrl(m_recorder));
+        QSignalSpy started(view, &QWebView::loadStarted);
+        QSignalSpy finished(view, &QWebView::loadFinished);
+        if (going == Going::PageNavigates)
+            page.eval(QStringLiteral("location.href = 'other-recorder.html'"));
+        else
+            view->loadUrl(m_recorder);
+        // The page's own navigation starts a moment later; the wait ends as it starts, long before it ends.
+        QVERIFY(started.count() == 1 || started.wait());
+        QCOMPARE(finished.count(), 0);
+        QSignalSpy gone(view, &QObject::destroyed);
+
+        owner.reset();
+        QVERIFY2(late.received.isEmpty(),
+            qPrintable(QStringLiteral("came after: ") + late.received.join(QStringLiteral(", "))));
+        // Whoever watches the view's life still hears of its end.
+        QCOMPARE(gone.count(), 1);
     }
 
     void contextMenuAndDrops_data()
