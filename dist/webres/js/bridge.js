@@ -222,3 +222,25 @@ bridge.endFollower = function (list) {
     window.addEventListener("resize", follower.keep);
     return follower;
 };
+
+// A dialog's default button is its "btnOk": Return in one of its fields presses it, as in any desktop dialog,
+// unless the field took the key itself (preventDefault). A text area keeps Return for its new lines, and a
+// button, a link or a plug-in takes it as its own.
+bridge.pressesDefault = function (event) {
+    if (event.keyCode !== 13 || event.defaultPrevented || event.altKey || event.ctrlKey || event.metaKey)
+        return false;
+    var field = event.target;
+    if (!field || (field.tagName !== "INPUT" && field.tagName !== "SELECT"))
+        return false;
+    return !/^(button|submit|reset|file|image)$/i.test(field.type || "");
+};
+
+document.addEventListener("keydown", function (event) {
+    if (!bridge.pressesDefault(event))
+        return;
+    var ok = document.getElementById("btnOk");
+    if (!ok || ok.disabled || ok.offsetParent === null)
+        return;
+    event.preventDefault();
+    ok.click();
+});
