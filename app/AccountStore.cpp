@@ -9,7 +9,9 @@
 #include "platform/files/OutsideFile.h"
 #include "platform/files/StoreFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
@@ -140,6 +142,12 @@ bool writeOwnerOnly(const QString &path, const QByteArray &text)
     return written;
 }
 
+// The folder of a file, as the user finds it.
+QString folderOf(const QString &path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+}
+
 } // namespace
 
 QString GetUserDataDir()
@@ -186,7 +194,8 @@ bool AccountStore::Load()
     return true;
 }
 
-bool AccountStore::Save(const std::string &account, const std::string &password, const std::string &version)
+AccountStore::Kept AccountStore::Save(
+    const std::string &account, const std::string &password, const std::string &version)
 {
     if (!account.empty())
         m_entries.push_back({ account, password });
@@ -214,11 +223,15 @@ bool AccountStore::Save(const std::string &account, const std::string &password,
     writer.EndObject();
     writer.EndObject();
 
-    const bool written = writeOwnerOnly(listPath(), QByteArray(buffer.GetString(), int(buffer.GetSize())));
-    return written && passwordsKept;
+    Kept kept;
+    if (!writeOwnerOnly(listPath(), QByteArray(buffer.GetString(), int(buffer.GetSize()))))
+        kept = { Kept::Lost::List, folderOf(listPath()) };
+    else if (!passwordsKept)
+        kept = { Kept::Lost::Password, folderOf(UserDataProtector().keyPath()) };
+    return kept;
 }
 
-bool AccountStore::add(const std::string &account, const std::string &password)
+AccountStore::Kept AccountStore::add(const std::string &account, const std::string &password)
 {
     AccountStore store;
     auto &entries = store.m_entries;
@@ -230,12 +243,12 @@ bool AccountStore::add(const std::string &account, const std::string &password)
     return store.Save(std::string(), std::string(), kVersion);
 }
 
-bool AccountStore::AddAccount(const std::string &account)
+AccountStore::Kept AccountStore::AddAccount(const std::string &account)
 {
     return add(account, std::string());
 }
 
-bool AccountStore::AddAccountPwd(const std::string &account, const std::string &password)
+AccountStore::Kept AccountStore::AddAccountPwd(const std::string &account, const std::string &password)
 {
     return add(account, password);
 }

@@ -23,19 +23,33 @@ public:
 
     // Fills the list from the file; false, with the list unchanged, when the file cannot be opened.
     bool Load();
-    // Appends (account, password) first when the account is not empty, then writes the whole list. False when the
-    // list could not be written (the list on disk stays as it was) or a password could not be protected (its
-    // account is written without it); the main log says which and why.
-    bool Save(const std::string &account, const std::string &password, const std::string &version);
+    // What a save left out, and the folder at fault; true when everything was kept.
+    struct Kept
+    {
+        enum class Lost {
+            Nothing,
+            // The list could not be written; the list on disk stays as it was. folder is the list's.
+            List,
+            // The list was written, but a password could not be protected and was left out. folder is that of the
+            // key that protects passwords.
+            Password,
+        };
+        Lost lost = Lost::Nothing;
+        QString folder;
+
+        explicit operator bool() const { return lost == Lost::Nothing; }
+    };
+
+    // Appends (account, password) first when the account is not empty, then writes the whole list. What was left
+    // out, if anything (see Kept); the main log says why.
+    Kept Save(const std::string &account, const std::string &password, const std::string &version);
     const std::vector<AccountEntry> &entries() const { return m_entries; }
 
     static std::vector<std::string> GetAccounts();
     static std::string GetPassword(const std::string &account);
-    // Put the account last in the list, with no saved password or with the one given; false, with the list on
-    // disk as it was, when the list could not be written, and false too when a password could not be protected
-    // and was left out.
-    static bool AddAccount(const std::string &account);
-    static bool AddAccountPwd(const std::string &account, const std::string &password);
+    // Put the account last in the list, with no saved password or with the one given; what was left out, as Save.
+    static Kept AddAccount(const std::string &account);
+    static Kept AddAccountPwd(const std::string &account, const std::string &password);
     static bool HasPassword(const std::string &account);
 
     // No list of accounts comes near this; a bigger file is not read.
@@ -45,7 +59,7 @@ public:
     static QString legacyPath();
 
 private:
-    static bool add(const std::string &account, const std::string &password);
+    static Kept add(const std::string &account, const std::string &password);
 
     std::vector<AccountEntry> m_entries;
 };

@@ -11,6 +11,6 @@ class SettingsNotKept
 {
 public:
     // Names what was not kept in the main log and tells the user over the window (the main window without one)
-    // that the settings could not be saved.
-    static void report(QWidget *over, const QString &what);
+    // that the settings could not be saved, or what told says in its place.
+    static void report(QWidget *over, const QString &what, const QString &told = QString());
 };

@@ -225,4 +225,8 @@ void cusWebCtrl::keyPressEvent(QKeyEvent *event)
         event->accept();
     }
     QWebView::keyPressEvent(event);
+    // A text field of the page takes Escape as handled; the window the view is in decides what Escape does (a
+    // dialog closes, the main window keeps it), wherever the focus is in the page.
+    if (!isInternal() && event->key() == Qt::Key_Escape)
+        event->ignore();
 }

@@ -121,6 +121,8 @@ void micard_logic::setSpeaker(uint64_t uid)
     if (uid == m_userId)
         return;
     m_userId = uid;
+    // The seconds shown were the previous speaker's; the new head of the queue has none until his first count.
+    clearMicTimes();
     if (uid != 0)
         loadUserInfo(uid);
     showMicState();
@@ -147,10 +149,20 @@ void micard_logic::setChipIn(bool chipIn)
 
 void micard_logic::setMicTimes(uint seconds)
 {
-    if (seconds == m_micTime)
+    if (m_micTimeShown && seconds == m_micTime)
         return;
     m_micTime = seconds;
+    m_micTimeShown = true;
     run(QStringLiteral("on_set_mic_times(\"%1\")").arg(seconds));
+}
+
+void micard_logic::clearMicTimes()
+{
+    m_micTime = 0;
+    if (!m_micTimeShown)
+        return;
+    m_micTimeShown = false;
+    run(QStringLiteral("on_clear_mic_times()"));
 }
 
 void micard_logic::setFlowers(uint64_t uid, uint64_t flowers)

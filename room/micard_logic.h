@@ -92,6 +92,8 @@ protected:
 
 private:
     void showMicState();
+    // Takes the speaker's seconds and their caption off the card.
+    void clearMicTimes();
     void startCooldown();
     void loadUserInfo(uint64_t uid);
     // Reads the card user's mic card; on success the stored copy is replaced. False without one.
@@ -106,6 +108,8 @@ private:
 
     uint64_t m_userId = 0;
     uint64_t m_micTime = 0;
+    // Whether the card shows m_micTime; a user waiting at the head of the queue has no time yet.
+    bool m_micTimeShown = false;
     // The card user's texts, each cut to its field: nickname, place, signature.
     QString m_nick;
     QString m_location;

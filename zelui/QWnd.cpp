@@ -285,6 +285,25 @@ void QWnd::setOwner(QWidget *owner)
         setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
 }
 
+void QWnd::reject()
+{
+    if (m_rejecting) {
+        m_rejected = true;
+        QDialog::reject();
+        return;
+    }
+    m_rejecting = true;
+    m_rejected = false;
+    const QPointer<QWnd> self(this);
+    const bool closed = close();
+    if (!self)
+        return;
+    m_rejecting = false;
+    // A closeEvent of its own that leaves QDialog's out hides the window without finishing the dialog.
+    if (closed && !m_rejected)
+        QDialog::reject();
+}
+
 bool QWnd::event(QEvent *e)
 {
     // A hidden window gets its resize events only when shown, so the title bar is placed again then.

@@ -20,7 +20,7 @@ class QScreen;
 //   "capital.margin" (QRect)   left and top of the caption label; -1 keeps the default place
 //   "capital.fixsize" (QSize)  fixed width and height of the caption label; 0 keeps the default
 // The title bar lies under the window's other children, so controls placed on it stay visible.
-// Key, timer, native-event and event-filter handling are the dialog's own.
+// Timer, native-event and event-filter handling are the dialog's own; Escape closes the window (reject).
 class QWnd : public QDialog
 {
     Q_OBJECT
@@ -62,6 +62,12 @@ public:
     // height (high 16 bits). The base does nothing.
     virtual void display_change(uint depth, uint size);
 
+public slots:
+    // Escape and every other rejection close the window as its close button does, so that what the window does on
+    // closing (its closeEvent: a cancel, a registry entry removed) runs; the dialog still finishes as rejected. A
+    // window that must stay overrides this.
+    void reject() override;
+
 protected:
     bool event(QEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
@@ -100,6 +106,9 @@ private:
     QPixmap m_iconPixmap;
     QPoint m_iconPt = QPoint(8, -1);
     QRect m_ncMargin = QRect(QPoint(1, 30), QPoint(1, 1));
+    // Inside reject's close: the rejection QDialog's closeEvent asks for is the dialog's own.
+    bool m_rejecting = false;
+    bool m_rejected = false;
     bool m_dragging = false;
     bool m_keepQueued = false;
     QPoint m_dragOffset;

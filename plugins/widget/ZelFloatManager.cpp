@@ -160,16 +160,23 @@ void ZelFloatManager::move_proxy()
         return;
     m_proxy->setGeometry(get_player_rect());
     m_proxy->raise();
+    // The bar is a window of its own: left where it was, it would lie over what now takes the video's old place.
+    if (m_playbar && m_playbar->isVisible())
+        place_playbar();
 }
 
 void ZelFloatManager::move_playbar()
 {
     if (!m_playbar || !m_proxy)
         return;
-    const QPoint topLeft = m_proxy->mapToGlobal(QPoint(0, 0));
-    const int left = topLeft.x();
-    const int right = left + m_proxy->width();
-    const int bottom = topLeft.y() + m_proxy->height();
+    const QRect shown = shownVideo();
+    if (shown.isEmpty()) {
+        collapse_playbar();
+        return;
+    }
+    const int left = shown.left();
+    const int right = left + shown.width();
+    const int bottom = shown.top() + shown.height();
     const int W = right - left;
     m_playbar->setGeometry(QRect(QPoint(left + 1, bottom - 41), QPoint(right - 1, bottom - 2)));
     if (m_fullscreenButton)
@@ -184,13 +191,22 @@ void ZelFloatManager::collapse_playbar()
         m_playbar->resize(0, 0);
 }
 
-bool ZelFloatManager::pointerOverProxy() const
+QRect ZelFloatManager::shownVideo() const
 {
     if (!m_proxy)
-        return false;
-    const QPoint origin
-        = m_proxy->parentWidget() ? m_proxy->parentWidget()->mapToGlobal(m_proxy->pos()) : m_proxy->pos();
-    return QRect(origin, m_proxy->size()).contains(QCursor::pos());
+        return QRect();
+    QWidget *pane = m_proxy->parentWidget();
+    if (!pane)
+        return m_proxy->geometry();
+    // A video larger than its pane (it keeps a smallest size) reaches past it, over what lies beside the pane (the
+    // room's chat box); only the part the pane shows is the video's.
+    return QRect(pane->mapToGlobal(m_proxy->pos()), m_proxy->size())
+        & QRect(pane->mapToGlobal(QPoint(0, 0)), pane->size());
+}
+
+bool ZelFloatManager::pointerOverProxy() const
+{
+    return shownVideo().contains(QCursor::pos());
 }
 
 void ZelFloatManager::place_playbar()

@@ -68,6 +68,8 @@ private:
     void place_playbar();
     // Shows the play bar when it is not suppressed and the video it serves is on screen.
     void show_playbar_with_video();
+    // The video's rectangle on the screen as far as its pane shows it; empty without a video.
+    QRect shownVideo() const;
     bool pointerOverProxy() const;
     // The screen the video is on, where full screen goes.
     QScreen *videoScreen() const;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -76,7 +77,7 @@ void logicLogin::saveSignedInAccount(bool savePassword)
 {
     if (m_account.isEmpty())
         return;
-    bool kept = false;
+    AccountStore::Kept kept;
     if (m_sso) {
         // A single-sign-on login carries no password: the one the user saved for the account stays.
         std::string stored = AccountStore::GetPassword(utf8(m_account));
@@ -89,26 +90,31 @@ void logicLogin::saveSignedInAccount(bool savePassword)
     // A list that was not written keeps what it held: a password the user asked to forget would still be filled
     // in at the next start, a new one would be missing. The sign-in goes on; the user is told once the main window
     // is there (tellAccountNotKept), since this window goes soon after.
-    m_accountNotKept = !kept;
+    m_accountKept = kept;
 }
 
 void logicLogin::tellAccountNotKept(QWidget *over)
 {
-    if (!m_accountNotKept)
-        return;
-    m_accountNotKept = false;
-    SettingsNotKept::report(over, QStringLiteral("the remembered account and its password"));
+    const AccountStore::Kept kept = std::exchange(m_accountKept, AccountStore::Kept());
+    // The box names what was left out and the folder at fault: the engine's settings were saved either way, and
+    // an account kept without its password is not a sign-in that was lost.
+    if (kept.lost == AccountStore::Kept::Lost::List)
+        SettingsNotKept::report(over, QStringLiteral("the remembered account and its password"),
+            GetString(QStringLiteral("ACCOUNT_LIST_NOT_SAVED")).arg(kept.folder));
+    else if (kept.lost == AccountStore::Kept::Lost::Password)
+        SettingsNotKept::report(over, QStringLiteral("the password of the remembered account"),
+            GetString(QStringLiteral("ACCOUNT_PASSWORD_NOT_SAVED")).arg(kept.folder));
 }
 
-bool logicLogin::saveAccountPwd()
+AccountStore::Kept logicLogin::saveAccountPwd()
 {
     std::string password = utf8(m_password);
-    const bool kept = AccountStore::AddAccountPwd(utf8(m_account), password);
+    AccountStore::Kept kept = AccountStore::AddAccountPwd(utf8(m_account), password);
     wipe(password);
     return kept;
 }
 
-bool logicLogin::saveAccount()
+AccountStore::Kept logicLogin::saveAccount()
 {
     return AccountStore::AddAccount(utf8(m_account));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AccountStore.h"
 #include "framework/basic_logic.h"
 
 #include <QString>
@@ -41,10 +42,10 @@ public:
     // Tells the user over the window, once, that the last saveSignedInAccount did not keep the account or its
     // password; nothing when it did.
     void tellAccountNotKept(QWidget *over);
-    // The account with the login's password; false when the list could not be written.
-    bool saveAccountPwd();
-    // The account alone, a password stored for it forgotten; false when the list could not be written.
-    bool saveAccount();
+    // The account with the login's password; what was left out, as AccountStore::Save.
+    AccountStore::Kept saveAccountPwd();
+    // The account alone, a password stored for it forgotten; what was left out, as AccountStore::Save.
+    AccountStore::Kept saveAccount();
 
     // Overwrites and forgets the login's password.
     void wipePassword();
@@ -72,5 +73,6 @@ private:
     QString m_password;
     QString m_account;
     bool m_sso = false;
-    bool m_accountNotKept = false;
+    // What the last saveSignedInAccount left out, until the user is told.
+    AccountStore::Kept m_accountKept;
 };

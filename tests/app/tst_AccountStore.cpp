@@ -237,7 +237,11 @@ private slots:
 
             AccountStore::AddAccount("new");
             AccountStore store;
-            QVERIFY(!store.Save("other", "", "1.1.0"));
+            const AccountStore::Kept kept = store.Save("other", "", "1.1.0");
+            QVERIFY(!kept);
+            // What was left out is the list, and the folder to name is the list's.
+            QCOMPARE(kept.lost, AccountStore::Kept::Lost::List);
+            QCOMPARE(kept.folder, folder);
 
             const QString logged = halvi::test::mainLog().mid(from);
             QVERIFY2(
@@ -271,7 +275,11 @@ private slots:
         QVERIFY(blocked.isValid());
         const int from = halvi::test::mainLog().size();
 
-        QVERIFY(!AccountStore::AddAccountPwd("demo", "demo123"));
+        const AccountStore::Kept kept = AccountStore::AddAccountPwd("demo", "demo123");
+        QVERIFY(!kept);
+        // The list was written; only the password is missing, and the folder to name is the key's.
+        QCOMPARE(kept.lost, AccountStore::Kept::Lost::Password);
+        QCOMPARE(kept.folder, Blocked::folder());
 
         const QString logged = halvi::test::mainLog().mid(from);
         QVERIFY2(logged.contains("The password of demo is not saved: it cannot be protected, " + reason),
@@ -297,7 +305,7 @@ private slots:
             halvi::test::FileSizeLimit held { rlim_t(before.size()) };
             QVERIFY(held.isValid());
             AccountStore store;
-            saved = store.Save("other", "secret", "1.1.0");
+            saved = bool(store.Save("other", "secret", "1.1.0"));
         }
         QVERIFY(!saved);
         QCOMPARE(readBytes(AccountStore::listPath()), before);

@@ -130,6 +130,54 @@ private slots:
         QCOMPARE(newestLineProblem(), QString());
     }
 
+    // The view changes size under a reader at the end, as when the pane above the chat is hidden and shown
+    // again or the window is resized: he stays at the end, and the lines that come after keep coming into view.
+    // A reader scrolled up stays where he reads through the same changes.
+    void theEndStaysInViewThroughResizes_data()
+    {
+        QTest::addColumn<QList<QSize>>("changes");
+        QTest::addColumn<bool>("scrolledUp");
+        const QList<QSize> paneHiddenAndShown { QSize(0, 150), QSize(0, -150) };
+        QTest::newRow("taller, then back") << paneHiddenAndShown << false;
+        QTest::newRow("shorter") << QList<QSize> { QSize(0, -120) } << false;
+        QTest::newRow("narrower, then back") << QList<QSize> { QSize(-60, 0), QSize(60, 0) } << false;
+        QTest::newRow("scrolled up, taller, then back") << paneHiddenAndShown << true;
+    }
+
+    void theEndStaysInViewThroughResizes()
+    {
+        QFETCH(QList<QSize>, changes);
+        QFETCH(bool, scrolledUp);
+        QWidget *view = m_page->view();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        addLines(60);
+        QCOMPARE(newestLineProblem(), QString());
+        const QString scrollTop = QStringLiteral("document.getElementById('messages').scrollTop");
+        if (scrolledUp)
+            m_page->eval(scrollTop + QStringLiteral(" = 40"));
+
+        for (const QSize &change : changes) {
+            const QSize size = view->size() + change;
+            view->resize(size);
+            QVERIFY(m_page->waitFor(QStringLiteral("window.innerWidth === %1 && window.innerHeight === %2")
+                                        .arg(size.width())
+                                        .arg(size.height())));
+            addLines(1);
+            if (scrolledUp)
+                QCOMPARE(m_page->eval(scrollTop).toInt(), 40);
+            else
+                QCOMPARE(newestLineProblem(), QString());
+        }
+        // The sections laid out again, as the page does a moment after its size changed.
+        m_page->eval(QStringLiteral("chatPage.unfoldAll()"));
+        addLines(1);
+        if (scrolledUp)
+            QCOMPARE(m_page->eval(scrollTop).toInt(), 40);
+        else
+            QCOMPARE(newestLineProblem(), QString());
+    }
+
     // A reader scrolled up stays where he reads when lines arrive.
     void readerScrolledUpStays()
     {

@@ -354,6 +354,39 @@ private slots:
         QCOMPARE(page.eval(QStringLiteral("document.getElementById('sendtext').value")).toString(), QString());
     }
 
+    // A reader at the end of the stage chat stays there when the view changes size (taller, then back, as when a
+    // pane beside it is hidden and shown again): the next line is in view.
+    void stageChatFollowsThroughResizes()
+    {
+        QVERIFY(enter(2));
+        vedioStageWidget stage;
+        stage.resize(640, 480);
+        stage.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&stage));
+        PageHarness page(&stage);
+        QVERIFY(page.load(QStringLiteral("video/index.html")));
+        QVERIFY(page.waitFor(QStringLiteral("document.readyState === 'complete'")));
+        QJsonObject tip;
+        tip.insert(QStringLiteral("rgbvalue"), QStringLiteral("#6d9495"));
+        const auto say = [&](int lines) {
+            for (int i = 0; i < lines; ++i) {
+                tip.insert(QStringLiteral("content"), QStringLiteral("line %1").arg(i));
+                stage.recv_msg(1, pageLine(tip));
+            }
+        };
+        const QString atEnd = QStringLiteral("(function () { var list = document.getElementById('messages');"
+                                             " return list.scrollHeight > list.clientHeight"
+                                             " && list.scrollTop + list.clientHeight >= list.scrollHeight - 2; })()");
+        say(60);
+        QVERIFY(page.eval(atEnd).toBool());
+        for (const QSize size : { QSize(640, 640), QSize(640, 480) }) {
+            stage.resize(size);
+            QVERIFY(page.waitFor(QStringLiteral("window.innerHeight === %1").arg(size.height())));
+            say(1);
+            QVERIFY(page.eval(atEnd).toBool());
+        }
+    }
+
     // A document that is not one of the client's pages gets no object, also when loadFinished is called.
     void foreignPageGetsNoObjects()
     {

@@ -354,6 +354,47 @@ private slots:
             QVERIFY2(bar->findChild<QWidget *>(QLatin1String(hidden))->isHidden(), hidden);
     }
 
+    // The bar is a window of its own over the bottom of the video, and stays there as the page's video area changes
+    // (the chat column beside it takes its width): it never lies past the pane that shows the video, where the
+    // room's chat box is, even when the video is larger than the pane.
+    void playbarStaysOnTheShownVideo_data()
+    {
+        QTest::addColumn<QSize>("pane");
+        QTest::addColumn<QVariantMap>("videoArea");
+        QTest::newRow("the video area narrowed") << QSize(1000, 700) << rect(0, 0, 400, 300);
+        QTest::newRow("the video area moved") << QSize(1000, 700) << rect(300, 200, 640, 480);
+        QTest::newRow("a pane smaller than the smallest video") << QSize(300, 200) << rect(0, 0, 300, 200);
+    }
+
+    void playbarStaysOnTheShownVideo()
+    {
+        QFETCH(QSize, pane);
+        QFETCH(QVariantMap, videoArea);
+        MainStub main;
+        auto video = shownVideo(main, rect(0, 0, 640, 480));
+        QWidget *proxy = proxyOf(main);
+        QWidget *bar = barOf(main);
+        QCursor::setPos(proxy->mapToGlobal(QPoint(20, 20)));
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(proxy, &enter);
+        QCOMPARE(bar->height(), 40);
+
+        // The page tells the video of its new area as its view is resized; the pointer is still on the video.
+        main.pane->resize(pane);
+        main.room->rect = videoArea;
+        const QRect area(videoArea.value("nleft").toInt(), videoArea.value("ntop").toInt(),
+            videoArea.value("nwidth").toInt(), videoArea.value("nheight").toInt());
+        QCursor::setPos(main.pane->mapToGlobal((area & QRect(QPoint(0, 0), pane)).center()));
+        QVERIFY(QMetaObject::invokeMethod(video.get(), "resize_player", Qt::DirectConnection,
+            Q_ARG(uint, uint(area.width())), Q_ARG(uint, uint(area.height()))));
+        const QRect shownVideo = QRect(proxy->mapToGlobal(QPoint(0, 0)), proxy->size())
+            & QRect(main.pane->mapToGlobal(QPoint(0, 0)), main.pane->size());
+        // Wholly on the video as far as its pane shows it.
+        QCOMPARE(bar->geometry() & shownVideo, bar->geometry());
+        QCOMPARE(bar->geometry().bottom(), shownVideo.bottom() - 1);
+        QCOMPARE(bar->height(), 40);
+    }
+
     // The bar floats as a window of its own: it follows the main window and folds away when the pointer leaves.
     void playbarFollowsTheMainWindow()
     {

@@ -381,6 +381,38 @@ private slots:
         QVERIFY2(counted.contains(QStringLiteral("Time 59")), qPrintable(counted));
     }
 
+    // The time on the card is its speaker's: when the head of the queue changes to a user who has not spoken
+    // yet, the previous speaker's seconds and their caption leave the card, and the new speaker's first count
+    // shows even when it is the same number.
+    void aNewHeadOfTheQueueHasNoTimeYet_data()
+    {
+        QTest::addColumn<QList<quint64>>("heads");
+        QTest::addColumn<QString>("nick");
+        QTest::newRow("another user") << QList<quint64> { kMe } << QStringLiteral("Demo");
+        QTest::newRow("the queue emptied, then the same user")
+            << QList<quint64> { 0, kSofia } << QStringLiteral("Sofia");
+    }
+
+    void aNewHeadOfTheQueueHasNoTimeYet()
+    {
+        QFETCH(QList<quint64>, heads);
+        QFETCH(QString, nick);
+        QVERIFY(enterZone(kQueued));
+        QTRY_COMPARE(m_card->text(QStringLiteral("#nick")), QStringLiteral("Sofia"));
+        room().onMicTimeLeft(59);
+        QVERIFY2(cardText().contains(QStringLiteral("Time 59")), qPrintable(cardText()));
+
+        for (quint64 head : heads)
+            deliver(zelsim::micQueueNotice(head != 0 ? QList<uint64_t> { head } : QList<uint64_t> {}));
+        QTRY_COMPARE(room().micCard()->micuserid(), qulonglong(heads.last()));
+        QTRY_COMPARE(m_card->text(QStringLiteral("#nick")), nick);
+        QVERIFY(m_card->isShown(QStringLiteral("#card-user")));
+        QVERIFY2(!cardText().contains(QStringLiteral("Time")), qPrintable(cardText()));
+
+        room().onMicTimeLeft(59);
+        QVERIFY2(cardText().contains(QStringLiteral("Time 59")), qPrintable(cardText()));
+    }
+
     // The speaker's seconds reach the card in mic-card groups only; the mic band shows them everywhere.
     void micTimeOnTheCard_data()
     {
@@ -710,6 +742,12 @@ private:
                 indexes << i;
         }
         return indexes;
+    }
+
+    // What the card shows of its user.
+    QString cardText()
+    {
+        return m_card->eval(QStringLiteral("document.getElementById('card-user').innerText")).toString();
     }
 
     static wndManager *windows() { return AudioApplication::instance()->getWndManager(); }

@@ -100,8 +100,9 @@ private slots:
         QTest::newRow("a password to save") << false << true;
     }
 
-    // The sign-in goes on to the main window; the user is told over it that the change was not kept, and the list
-    // of accounts is as it was. The login window goes soon after the main window came: the box stays.
+    // The sign-in goes on to the main window; the user is told over it that the account was not remembered, in
+    // which folder, and the list of accounts is as it was. The login window goes soon after the main window came:
+    // the box stays.
     void aSignInWhoseAccountCannotBeKeptIsTold()
     {
         QFETCH(bool, savedBefore);
@@ -120,8 +121,10 @@ private slots:
         QVERIFY(halvi::test::signInOnPage(login, *m_page, QStringLiteral("demo"), QStringLiteral("demo123")));
 
         QTRY_VERIFY_WITH_TIMEOUT(mainWindow()->isVisible(), kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(
-            halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("SETTINGS_NOT_SAVED")) }, kWait);
+        QString folder = GetUserDataDir();
+        folder.chop(1);
+        QTRY_COMPARE_WITH_TIMEOUT(halvi::test::boxTexts(),
+            QStringList { GetString(QStringLiteral("ACCOUNT_LIST_NOT_SAVED")).arg(folder) }, kWait);
         QCOMPARE(readBytes(AccountStore::listPath()), before);
 
         const QPointer<tipsWidget> box = halvi::test::openBoxes().value(0);

@@ -525,7 +525,8 @@ private slots:
     }
 
     // "Save password" ticked while the key that protects saved passwords cannot be made: the account is remembered
-    // without the password, and the user is told over the main window that it was not kept.
+    // without the password, and the user is told over the main window that the password alone was not kept, and
+    // in which folder.
     void aPasswordThatCannotBeKeptIsTold()
     {
         const halvi::test::BlockedKeyFolder blocked(halvi::test::BlockedKeyFolder::Way::FileForFolder);
@@ -536,7 +537,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(mainWindow()->isVisible(), kWait);
         tipsWidget *box = waitForBox(kWait);
         QVERIFY(box);
-        QCOMPARE(boxText(box), GetString(QStringLiteral("SETTINGS_NOT_SAVED")));
+        QCOMPARE(boxText(box),
+            GetString(QStringLiteral("ACCOUNT_PASSWORD_NOT_SAVED")).arg(halvi::test::BlockedKeyFolder::folder()));
+        QVERIFY(boxText(box) != GetString(QStringLiteral("SETTINGS_NOT_SAVED")));
         QCOMPARE(box->parentWidget(), static_cast<QWidget *>(mainWindow()));
         QCOMPARE(AccountStore::GetAccounts(), std::vector<std::string> { "demo" });
         QVERIFY(!AccountStore::HasPassword("demo"));

@@ -190,3 +190,57 @@ bridge.sizeList = function (select) {
         document.addEventListener("mousedown", outside, true);
     });
 };
+
+// Keeps the newest line of a list in view while the reader is at its end, and leaves a reader who scrolled up
+// where he reads. Whether he is at the end is measured only when the view moved since the list last placed it:
+// a change of the view's size (a pane above hidden and shown again, the window resized) leaves scrollTop where it
+// was, which measures as scrolled up although the reader did nothing. The end stays in view through a resize.
+bridge.endFollower = function (list) {
+    var following = true;
+    var placed = list.scrollTop;
+    var follower = {
+        // Whether the reader is at the end; ask before the list changes.
+        atEnd: function () {
+            if (list.scrollTop !== placed) {
+                following = list.scrollTop + list.clientHeight >= list.scrollHeight - 24;
+                placed = list.scrollTop;
+            }
+            return following;
+        },
+        // After the list changed: the end back in view when the reader was there (atEnd before the change).
+        place: function (atEnd) {
+            following = !!atEnd;
+            if (following)
+                list.scrollTop = list.scrollHeight;
+            placed = list.scrollTop;
+        },
+        // After a change of the list's size.
+        keep: function () {
+            follower.place(follower.atEnd());
+        }
+    };
+    window.addEventListener("resize", follower.keep);
+    return follower;
+};
+
+// A dialog's default button is its "btnOk": Return in one of its fields presses it, as in any desktop dialog,
+// unless the field took the key itself (preventDefault). A text area keeps Return for its new lines, and a
+// button, a link or a plug-in takes it as its own.
+bridge.pressesDefault = function (event) {
+    if (event.keyCode !== 13 || event.defaultPrevented || event.altKey || event.ctrlKey || event.metaKey)
+        return false;
+    var field = event.target;
+    if (!field || (field.tagName !== "INPUT" && field.tagName !== "SELECT"))
+        return false;
+    return !/^(button|submit|reset|file|image)$/i.test(field.type || "");
+};
+
+document.addEventListener("keydown", function (event) {
+    if (!bridge.pressesDefault(event))
+        return;
+    var ok = document.getElementById("btnOk");
+    if (!ok || ok.disabled || ok.offsetParent === null)
+        return;
+    event.preventDefault();
+    ok.click();
+});

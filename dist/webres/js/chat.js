@@ -4,6 +4,8 @@
 // sanitiser returns (chat.auto_detect_url). Nothing is ever evaluated.
 var chatPage = {
     list: null,
+    // Keeps the newest line in view for a reader at the end (bridge.endFollower).
+    follower: null,
     input: null,
     palette: ["#425354", "#DE5B21", "#F9A80B", "#F41D0C", "#FF0099", "#CB0CF4", "#0065FE", "#017F9F", "#09970C"],
     font: { size: 12, color: 0, bold: false, italic: false, underline: false, locked: false },
@@ -110,17 +112,18 @@ var chatPage = {
 
     // A folded section's height was measured at the old width: every section is laid out again, then folded anew.
     unfoldAll: function () {
+        var atEnd = chatPage.atEnd();
         for (var section = chatPage.list.firstChild; section; section = section.nextSibling) {
             section.className = "lines";
             section.style.height = "";
         }
+        chatPage.follower.place(atEnd);
         chatPage.refold();
     },
 
     // Whether the reader is at the end of the list (within a few pixels), not scrolled up to read.
     atEnd: function () {
-        var list = chatPage.list;
-        return !list || list.scrollTop + list.clientHeight >= list.scrollHeight - 24;
+        return !chatPage.follower || chatPage.follower.atEnd();
     },
 
     // The block that takes the next line: a new one once the last is full, in a new section once its section is.
@@ -145,8 +148,7 @@ var chatPage = {
     follow: function (atEnd) {
         chatPage.blockLines++;
         chatPage.lineCount++;
-        if (atEnd)
-            chatPage.list.scrollTop = chatPage.list.scrollHeight;
+        chatPage.follower.place(atEnd);
     },
 
     // A line goes into its block as markup, so that none of its elements gets a script object: such an object
@@ -376,6 +378,8 @@ function on_page_close(flag) {
         chatPage.section = null;
         chatPage.sectionBlocks = 0;
         chatPage.lineCount = 0;
+        // The next room's lines start at the end, whatever the reader did in this one.
+        chatPage.follower.place(true);
     }
 }
 
@@ -397,8 +401,8 @@ function on_boardmsg_display() {
         document.body.classList.add("board");
     else
         document.body.classList.remove("board");
-    if (atEnd && chatPage.list)
-        chatPage.list.scrollTop = chatPage.list.scrollHeight;
+    if (chatPage.follower)
+        chatPage.follower.place(atEnd);
 }
 
 function on_reset_font_info() {
@@ -495,6 +499,7 @@ function remaintimechange(seconds) {
 
 bridge.ready(function () {
     chatPage.list = document.getElementById("messages");
+    chatPage.follower = bridge.endFollower(chatPage.list);
     chatPage.input = document.getElementById("inputbox");
     chatPage.addFontClasses();
     chatPage.list.addEventListener("scroll", chatPage.onScroll);

@@ -4,6 +4,7 @@
 // client's chat sanitiser made of it and is shown as that markup. Nothing is ever evaluated.
 var stagePage = {
     list: null,
+    follower: null,
     palette: ["#425354", "#DE5B21", "#F9A80B", "#F41D0C", "#FF0099", "#CB0CF4", "#0065FE", "#017F9F", "#09970C"],
 
     stage: function () {
@@ -12,11 +13,9 @@ var stagePage = {
 
     // Keeps the newest line in view when the reader was at the bottom.
     push: function (line) {
-        var list = stagePage.list;
-        var atEnd = list.scrollTop + list.clientHeight >= list.scrollHeight - 24;
-        list.appendChild(line);
-        if (atEnd)
-            list.scrollTop = list.scrollHeight;
+        var atEnd = stagePage.follower.atEnd();
+        stagePage.list.appendChild(line);
+        stagePage.follower.place(atEnd);
         return line;
     },
 
@@ -78,6 +77,7 @@ var stagePage = {
 
 bridge.ready(function () {
     stagePage.list = document.getElementById("messages");
+    stagePage.follower = bridge.endFollower(stagePage.list);
     var stage = stagePage.stage();
     if (stage)
         stage.on_recv_msg.connect(stagePage.received);
