@@ -55,28 +55,17 @@ privatechat_widget::privatechat_widget(QWidget *parent)
         setObjectName(QStringLiteral("privatechat_widget"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    PageDialogSettings settings;
-    settings.size = QSize(kWidth, kHeight);
-    settings.flags = Qt::WindowFlags(PageDialog::kDialogWithMinimise);
-    settings.plugins = true;
-    settings.webPrepared = [this] { on_webcompleted(); };
-    m_view = PageDialog::setup(this, &m_logic, settings);
-    m_view->setStyleSheet(QStringLiteral("background-color:#FFFFFF"));
-    m_view->addJsObject(QStringLiteral("privatechat"), this);
+    m_view = PageDialog::setupChatWindow(
+        this, &m_logic, QSize(kWidth, kHeight), QStringLiteral("privatechat"), [this] { on_webcompleted(); });
     if (basic_logic *chat = basic_logic::findLogic(QStringLiteral("room.chatlogic")))
         m_view->addJsObject(QStringLiteral("chat"), chat);
 
-    m_input = new UIRichEdit(m_view);
-    m_input->setObjectName(QStringLiteral("chat_inputBox"));
     // Inside the page's input frame, left of the send button.
-    m_input->setGeometry(7, 297, 346, 39);
-    m_input->setStyleSheet(
-        QStringLiteral("QWidget#chat_inputBox{background-color:white;border:0px solid rgb(180,180,180); }"));
+    m_input = PageDialog::addInputBox(m_view, QRect(7, 297, 346, 39), 0);
     m_input->set_height_rang(31, 45);
     m_input->syn_font(true);
     m_input->setContentsMargins(0, 0, 0, 0);
     m_input->limit_text(256);
-    m_view->addJsObject(QStringLiteral("inputbox"), m_input);
 
     connect(m_input, &UIRichEdit::envalue, this, &privatechat_widget::envalue_js);
     connect(m_input, &UIRichEdit::insert_content_richedit, this, &privatechat_widget::insert_content_richedit);

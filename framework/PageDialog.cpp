@@ -5,11 +5,14 @@
 #include "framework/basic_logic.h"
 #include "framework/cusWebCtrl.h"
 #include "zelui/QWnd.h"
+#include "zelui/UIRichEdit.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QVBoxLayout>
 #include <QWebSettings>
+
+#include <utility>
 
 cusWebCtrl *PageDialog::setup(QWnd *window, basic_logic *logic, const PageDialogSettings &settings)
 {
@@ -52,6 +55,32 @@ cusWebCtrl *PageDialog::setup(QWnd *window, basic_logic *logic, const PageDialog
     if (!settings.page.isEmpty())
         view->loadUrl(pageUrl(settings.page), false);
     return view;
+}
+
+cusWebCtrl *PageDialog::setupChatWindow(QWnd *window, basic_logic *logic, const QSize &size,
+    const QString &windowObject, std::function<void()> webPrepared)
+{
+    PageDialogSettings settings;
+    settings.size = size;
+    settings.flags = Qt::WindowFlags(kDialogWithMinimise);
+    settings.plugins = true;
+    settings.webPrepared = std::move(webPrepared);
+    cusWebCtrl *view = setup(window, logic, settings);
+    view->setStyleSheet(QStringLiteral("background-color:#FFFFFF"));
+    view->addJsObject(windowObject, window);
+    return view;
+}
+
+UIRichEdit *PageDialog::addInputBox(cusWebCtrl *view, const QRect &geometry, int border)
+{
+    auto *input = new UIRichEdit(view);
+    input->setObjectName(QStringLiteral("chat_inputBox"));
+    input->setGeometry(geometry);
+    input->setStyleSheet(QStringLiteral("QWidget#chat_inputBox{background-color:white;border:%1px solid "
+                                        "rgb(180,180,180); }")
+                             .arg(border));
+    view->addJsObject(QStringLiteral("inputbox"), input);
+    return input;
 }
 
 QUrl PageDialog::pageUrl(const QString &page)

@@ -7,7 +7,9 @@
 
 #include <functional>
 
+class QRect;
 class QWnd;
+class UIRichEdit;
 class basic_logic;
 class cusWebCtrl;
 
@@ -49,6 +51,14 @@ public:
     // Builds the window in the client's page-window order and returns its view (a child of the window). The
     // page object's view is set to it. The window must not have a layout yet.
     static cusWebCtrl *setup(QWnd *window, basic_logic *logic, const PageDialogSettings &settings);
+
+    // A chat window beside the room (a private chat, the room broadcast): minimisable, plug-ins on, white behind
+    // the page, and the window itself the page object windowObject. webPrepared as in the settings.
+    static cusWebCtrl *setupChatWindow(QWnd *window, basic_logic *logic, const QSize &size,
+        const QString &windowObject, std::function<void()> webPrepared);
+    // The chat input box laid over a chat page at geometry, with a border of so many pixels; the page finds it
+    // as "inputbox".
+    static UIRichEdit *addInputBox(cusWebCtrl *view, const QRect &geometry, int border);
 
     // The local file URL of a page of the "webres" folder.
     static QUrl pageUrl(const QString &page);

@@ -23,26 +23,15 @@ roombroadcast_widget::roombroadcast_widget(QWidget *parent)
         setObjectName(QStringLiteral("roombroadcast_widget"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    PageDialogSettings settings;
-    settings.size = QSize(kWidth, kHeight);
-    settings.flags = Qt::WindowFlags(PageDialog::kDialogWithMinimise);
-    settings.plugins = true;
-    settings.webPrepared = [this] { on_webcompleted(); };
-    m_view = PageDialog::setup(this, nullptr, settings);
+    m_view = PageDialog::setupChatWindow(
+        this, nullptr, QSize(kWidth, kHeight), QStringLiteral("roomradio"), [this] { on_webcompleted(); });
     setWindowIconPt(QPoint(10, 3));
-    m_view->setStyleSheet(QStringLiteral("background-color:#FFFFFF"));
-    m_view->addJsObject(QStringLiteral("roomradio"), this);
 
-    m_input = new UIRichEdit(m_view);
-    m_input->setObjectName(QStringLiteral("chat_inputBox"));
-    m_input->setGeometry(8, 150, 536, 140);
+    m_input = PageDialog::addInputBox(m_view, QRect(8, 150, 536, 140), 1);
     m_input->set_height_rang(140, 140);
     // The box takes what is typed whole: a text past the broadcast's limit is refused with a word when it is
     // sent, never cut short while it is typed.
     m_input->limit_text(0);
-    m_input->setStyleSheet(
-        QStringLiteral("QWidget#chat_inputBox{background-color:white;border:1px solid rgb(180,180,180); }"));
-    m_view->addJsObject(QStringLiteral("inputbox"), m_input);
 
     m_view->loadUrl(PageDialog::pageUrl(QStringLiteral("bordercastAlert")));
     connect(m_input, &UIRichEdit::envalue, this, &roombroadcast_widget::envalue_js);
