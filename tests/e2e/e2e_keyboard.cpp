@@ -109,17 +109,16 @@ class e2e_keyboard : public QObject
         m_lastLine.invalidate();
     }
 
-    // A new user: a sandbox of his own, with a still world (nobody comes, goes or speaks by himself, no system
-    // messages over the room's lower right corner), whose profile has seen no tip.
+    // A new user: a sandbox of his own, whose profile has seen no tip, in the shipped world with its live pace off
+    // and without the system messages that would stand over the room's lower right corner.
     bool newProfile()
     {
         stopClient();
         m_session->reset();
-        return m_session->isValid()
-            && m_session->changeWorld([](QJsonObject &world) {
-                   world.insert(QStringLiteral("livePaceMs"), 0);
-                   world.remove(QStringLiteral("sysPops"));
-               });
+        return m_session->isValid() && m_session->changeWorld([](QJsonObject &world) {
+            world.insert(QStringLiteral("livePaceMs"), 0);
+            world.remove(QStringLiteral("sysPops"));
+        });
     }
 
     QString nextLog() { return QStringLiteral("keys%1").arg(++m_logs); }
@@ -180,17 +179,20 @@ class e2e_keyboard : public QObject
         if (place == QLatin1String("chat box") || place == QLatin1String("live chat box")) {
             // The room drops a line sent within half a second of the one before, as a flood; a user's next line
             // comes later than that.
-            if (!E2eWait::waitUntil([&] { return !m_lastLine.isValid() || m_lastLine.hasExpired(kFloodGuardMs); }, kWaitMs)
+            if (!E2eWait::waitUntil(
+                    [&] { return !m_lastLine.isValid() || m_lastLine.hasExpired(kFloodGuardMs); }, kWaitMs)
                 || !XTool::typeKeys(rest + QStringLiteral("{Return}")))
                 return {};
-            const QString room = m_place == Place::LiveRoom ? QStringLiteral("1003, 1003")
-                                                            : QStringLiteral("1001, %1").arg(m_group);
-            return { QStringLiteral("ZelAudioClientApp::sendChat(%1, ").arg(room), QLatin1Char('"') + whole + QLatin1Char('"') };
+            const QString room
+                = m_place == Place::LiveRoom ? QStringLiteral("1003, 1003") : QStringLiteral("1001, %1").arg(m_group);
+            return { QStringLiteral("ZelAudioClientApp::sendChat(%1, ").arg(room),
+                QLatin1Char('"') + whole + QLatin1Char('"') };
         }
         if (place == QLatin1String("broadcast line")) {
             if (!XTool::typeKeys(rest) || !click(kBroadcastButton))
                 return {};
-            return { QStringLiteral("ZelAudioClientApp::sendBoardMessage("), QLatin1Char('"') + whole + QLatin1Char('"') };
+            return { QStringLiteral("ZelAudioClientApp::sendBoardMessage("),
+                QLatin1Char('"') + whole + QLatin1Char('"') };
         }
         if (place == QLatin1String("notice editor")) {
             // The editor lies over the notice's text.
@@ -209,9 +211,8 @@ class e2e_keyboard : public QObject
     bool arrived(const Arrival &arrival) const
     {
         const QStringList lines = calls();
-        return std::any_of(lines.begin(), lines.end(), [&](const QString &line) {
-            return line.startsWith(arrival.call) && line.contains(arrival.piece);
-        });
+        return std::any_of(lines.begin(), lines.end(),
+            [&](const QString &line) { return line.startsWith(arrival.call) && line.contains(arrival.piece); });
     }
 
     // Where the user clicks to type in the place.
@@ -240,8 +241,10 @@ private slots:
         // A case that failed leaves its screen for a look, and the next case a client of its own.
         if (QTest::currentTestFailed()) {
             // The meters' and the member count's polls left out.
-            QStringList told = calls().filter(QRegularExpression(QStringLiteral("^(?!.*(getDeviceLevel|getGroupUserCount))")));
-            qInfo().noquote() << "the engine's last calls:" << told.mid(std::max(0, told.size() - 150)).join(QLatin1Char('\n'));
+            QStringList told
+                = calls().filter(QRegularExpression(QStringLiteral("^(?!.*(getDeviceLevel|getGroupUserCount))")));
+            qInfo().noquote() << "the engine's last calls:"
+                              << told.mid(std::max(0, told.size() - 150)).join(QLatin1Char('\n'));
             (void)m_session->shots().saveScreen(
                 QStringLiteral("e2e_keyboard_failed_%1.png").arg(QLatin1String(QTest::currentDataTag())));
             stopClient();
@@ -256,21 +259,51 @@ private slots:
         QTest::addColumn<QString>("trigger");
         QTest::addColumn<QString>("place");
         QTest::addColumn<QString>("text");
-        QTest::newRow("first entry, chat box") << "first entry" << "chat box" << "firstday";
-        QTest::newRow("link tip, chat box") << "link tip" << "chat box" << "linktip";
-        QTest::newRow("dialog closed, chat box") << "dialog closed" << "chat box" << "dialog";
-        QTest::newRow("pop-up closed, chat box") << "pop-up closed" << "chat box" << "popup";
-        QTest::newRow("private chat closed, chat box") << "private chat closed" << "chat box" << "private";
-        QTest::newRow("link tip, broadcast line") << "link tip" << "broadcast line" << "tipboard";
-        QTest::newRow("link tip, notice editor") << "link tip" << "notice editor" << "tipnotice";
-        QTest::newRow("room switch, chat box") << "room switch" << "chat box" << "switched";
-        QTest::newRow("link tip, hall search") << "link tip" << "hall search" << "1003";
-        QTest::newRow("link tip, live chat box") << "link tip" << "live chat box" << "tiplive";
-        QTest::newRow("first entry, broadcast line") << "first entry" << "broadcast line" << "firstboard";
-        QTest::newRow("first entry, notice editor") << "first entry" << "notice editor" << "firstnotice";
-        QTest::newRow("first entry, live chat box") << "first entry" << "live chat box" << "firstlive";
-        QTest::newRow("dialog closed, hall search") << "dialog closed" << "hall search" << "1002";
-        QTest::newRow("refused sign-in, login window") << "refused sign-in" << "login window" << "demo123";
+        QTest::newRow("first entry, chat box") << "first entry"
+                                               << "chat box"
+                                               << "firstday";
+        QTest::newRow("link tip, chat box") << "link tip"
+                                            << "chat box"
+                                            << "linktip";
+        QTest::newRow("dialog closed, chat box") << "dialog closed"
+                                                 << "chat box"
+                                                 << "dialog";
+        QTest::newRow("pop-up closed, chat box") << "pop-up closed"
+                                                 << "chat box"
+                                                 << "popup";
+        QTest::newRow("private chat closed, chat box") << "private chat closed"
+                                                       << "chat box"
+                                                       << "private";
+        QTest::newRow("link tip, broadcast line") << "link tip"
+                                                  << "broadcast line"
+                                                  << "tipboard";
+        QTest::newRow("link tip, notice editor") << "link tip"
+                                                 << "notice editor"
+                                                 << "tipnotice";
+        QTest::newRow("room switch, chat box") << "room switch"
+                                               << "chat box"
+                                               << "switched";
+        QTest::newRow("link tip, hall search") << "link tip"
+                                               << "hall search"
+                                               << "1003";
+        QTest::newRow("link tip, live chat box") << "link tip"
+                                                 << "live chat box"
+                                                 << "tiplive";
+        QTest::newRow("first entry, broadcast line") << "first entry"
+                                                     << "broadcast line"
+                                                     << "firstboard";
+        QTest::newRow("first entry, notice editor") << "first entry"
+                                                    << "notice editor"
+                                                    << "firstnotice";
+        QTest::newRow("first entry, live chat box") << "first entry"
+                                                    << "live chat box"
+                                                    << "firstlive";
+        QTest::newRow("dialog closed, hall search") << "dialog closed"
+                                                    << "hall search"
+                                                    << "1002";
+        QTest::newRow("refused sign-in, login window") << "refused sign-in"
+                                                       << "login window"
+                                                       << "demo123";
     }
 
     void typedKeysArrive()
@@ -279,9 +312,9 @@ private slots:
         QFETCH(QString, place);
         QFETCH(QString, text);
         const Place room = place == QLatin1String("live chat box") ? Place::LiveRoom
-            : place == QLatin1String("hall search")                ? (trigger == QLatin1String("link tip") ? Place::Lobby
-                                                                                                           : Place::Hall)
-                                                                   : Place::Lobby;
+            : place == QLatin1String("hall search")
+            ? (trigger == QLatin1String("link tip") ? Place::Lobby : Place::Hall)
+            : Place::Lobby;
 
         if (trigger == QLatin1String("refused sign-in")) {
             signInAfterARefusal(text);
@@ -303,15 +336,16 @@ private slots:
             QVERIFY(copyTheLink(m_place == Place::LiveRoom ? kLiveLink : kLobbyLink));
             if (place == QLatin1String("hall search")) {
                 QCOMPARE(Journeys::clickLeaveRoom(pid()), 0);
-                E2E_WAIT(m_session->logs().logHas(QStringLiteral("keys%1").arg(m_logs),
-                             QStringLiteral("mainframe::on_logoutRoom")),
+                E2E_WAIT(m_session->logs().logHas(
+                             QStringLiteral("keys%1").arg(m_logs), QStringLiteral("mainframe::on_logoutRoom")),
                     kWaitMs);
                 QVERIFY(m_session->shots().stillWindow(pid()));
                 m_place = Place::Hall;
             }
             QVERIFY(click(pointOf(place)));
         } else if (trigger == QLatin1String("room switch")) {
-            // The user types into the chat box, then double-clicks another group of the room in the tree.
+            // The user clicks into the chat box, then double-clicks another group of the room in the tree; the new
+            // group's box has the keyboard.
             QVERIFY(click(pointOf(place)));
             QVERIFY(XTool::pointerAt("doubleclick", pid(), kMusicCornerRow) == 0);
             E2E_WAIT(LogReader::inOrder(calls(),
@@ -400,7 +434,8 @@ private:
         // A new user's login window: no account remembered in it.
         QVERIFY(newProfile());
         const QString log = nextLog();
-        m_client = m_session->startUntilShown({ QStringLiteral("-entranceApp") }, log, QStringLiteral("bRunFormPlatform=0."));
+        m_client = m_session->startUntilShown(
+            { QStringLiteral("-entranceApp") }, log, QStringLiteral("bRunFormPlatform=0."));
         QVERIFY(m_client);
         QVERIFY(m_session->shots().stillWindow(pid()));
         QVERIFY(click(kAccountEdit));
