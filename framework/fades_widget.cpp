@@ -1,6 +1,7 @@
 #include "framework/fades_widget.h"
 
 #include "app/CLogManager.h"
+#include "framework/TipCloser.h"
 
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -35,9 +36,9 @@ fades_widget::fades_widget(const QString &text, const QRect &rect, int seconds, 
 
     move(rect.topLeft());
     connect(m_animation, &QPropertyAnimation::finished, this, &QWidget::close);
+    // The tip comes while the user works: it takes neither the activation nor the keys he types.
+    TipCloser::keepOutOfTheWay(this);
     startFade();
-    activateWindow();
-    setFocus();
 }
 
 void fades_widget::startFade()

@@ -8,8 +8,8 @@ class QLabel;
 class QPropertyAnimation;
 
 // A frameless tip that shows one text over a rectangle and fades out over the given seconds, then
-// closes and deletes itself. Losing the focus (a click elsewhere) hides it at once. Its owner keeps no
-// pointer to it.
+// closes and deletes itself. It shows without taking the focus; a click elsewhere in the program hides it at
+// once, and so does losing the focus should it get it. Its owner keeps no pointer to it.
 class fades_widget : public QWidget
 {
     Q_OBJECT

@@ -40,11 +40,19 @@ QLabel *separator(QWidget *parent, const char *style)
     return line;
 }
 
+// The room's buttons, lists and bar are worked with the mouse: a click on them leaves the keyboard with the box
+// the user types in.
+void leaveTheKeys(QWidget *widget)
+{
+    widget->setFocusPolicy(Qt::NoFocus);
+}
+
 QPushButton *flatButton(QWidget *parent, const char *name)
 {
     auto *button = new QPushButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setFlat(true);
+    leaveTheKeys(button);
     return button;
 }
 
@@ -52,6 +60,7 @@ QGraphicsView *treeView(QWidget *parent, const char *name, const char *style)
 {
     auto *view = new QGraphicsView(parent);
     view->setObjectName(QLatin1String(name));
+    leaveTheKeys(view);
     view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     view->setFixedWidth(kLeftWidth);
     view->setStyleSheet(QLatin1String(style));
@@ -167,6 +176,7 @@ void roomWidget::setupUi()
         for (int j = 0; j < 2; ++j) {
             auto *button = new QPushButton(opera);
             button->setFlat(true);
+            leaveTheKeys(button);
             if (i == 0)
                 button->setGeometry(0, 0, 32, 0);
             if (j == 1)
@@ -183,6 +193,7 @@ void roomWidget::setupUi()
     leftlayout->addWidget(ui.leftmainlayout);
     ui.micqueue_listview = new QGraphicsView;
     ui.micqueue_listview->setObjectName(QStringLiteral("micqueue_listview"));
+    leaveTheKeys(ui.micqueue_listview);
     ui.micqueue_listview->setStyleSheet(QStringLiteral("background-color: rgb(251, 255, 255);"));
     ui.micqueue_listview->setFixedWidth(kLeftWidth);
     ui.micqueue_listview->setMinimumHeight(70);
@@ -272,6 +283,7 @@ void roomWidget::setupUi()
     ui.ClientLayoutH->addWidget(ui.leftmainwidget);
     ui.collpase_gameview_btn = new ExpandBtn(ui.leftmainwidget);
     ui.collpase_gameview_btn->setObjectName(QStringLiteral("collpase_gameview_btn"));
+    leaveTheKeys(ui.collpase_gameview_btn);
     ui.collpase_gameview_btn->setGeometry(0, 0, 10, 100);
     ui.collpase_gameview_btn->setExpanded(true);
     ui.collpase_gameview_btn->raise();
@@ -292,6 +304,7 @@ void roomWidget::setupUi()
     ui.leftmainwidget->installEventFilter(this);
     ui.expand_gameview_btn = new ExpandBtn(ui.expandStrip);
     ui.expand_gameview_btn->setObjectName(QStringLiteral("expand_gameview_btn"));
+    leaveTheKeys(ui.expand_gameview_btn);
     ui.expand_gameview_btn->setGeometry(0, 240, 10, 100);
     ui.expand_gameview_btn->setExpanded(false);
 
@@ -377,6 +390,8 @@ void roomWidget::setupUi()
     ui.bottomView = pageView(nullptr, nullptr);
     ui.bottomView->setStyleSheet(QStringLiteral(" border: 1px solid #32435E;   "));
     ui.bottomView->setFixedHeight(36);
+    // The bar's page has buttons only.
+    leaveTheKeys(ui.bottomView);
     ui.ribbonback = new QWidget;
     ui.ribbonback->setObjectName(QStringLiteral("ribbonback"));
     ui.volRibbon = new QWidget(ui.ribbonback);

@@ -411,6 +411,9 @@ void roomWidget::onGroupUsersComplete()
     if (m_userTree)
         m_userTree->EnsureVisible(findGroupItem(m_roomLogic.getGroupId()));
     emit switch2room();
+    // At a first entry the group's entry ended while the room was still out of view, and its chat box could not
+    // take the focus then; now the room is in view and the user types into the box.
+    emit set_inputfocus();
     if (m_activeChat) {
         m_activeChat->on_boardmsg_display();
         m_activeChat->on_reset_font_info();

@@ -130,6 +130,7 @@ void loginWidget::setupUi()
     m_errorInfo = false;
     m_pEditAccount->installEventFilter(this);
     m_pEditPassword->installEventFilter(this);
+    m_view->installEventFilter(this);
     installEventFilter(this);
     connect(m_pEditAccount, &QLineEdit::textChanged, this, &loginWidget::account_contentChanged);
 
@@ -440,7 +441,12 @@ void loginWidget::loginTimedOut()
 bool loginWidget::eventFilter(QObject *watched, QEvent *event)
 {
     const int key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event)->key() : 0;
-    if (watched == this && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+    // Return signs in wherever in the window it is typed. It is taken where it is typed, not where it would pass
+    // on to: the page hands the focus to one of its own elements while a login runs (the edits are disabled
+    // then), and that element would keep every later Return for itself.
+    const bool inWindow
+        = watched == this || watched == m_view || watched == m_pEditAccount || watched == m_pEditPassword;
+    if (inWindow && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
         m_view->EnvalueJs(QStringLiteral("login_by_key_down()"));
         event->accept();
         return true;

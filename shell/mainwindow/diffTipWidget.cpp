@@ -1,14 +1,17 @@
 #include "shell/mainwindow/diffTipWidget.h"
 
+#include "framework/TipCloser.h"
+
 #include <QBitmap>
-#include <QEvent>
 #include <QPainter>
 
 diffTipWidget::diffTipWidget(QWidget *parent, const QString &path)
     : QWidget(parent)
 {
     setWindowFlags(Qt::ToolTip);
-    installEventFilter(this);
+    // No window manager hands the focus to or back from a tool tip's window: one that made itself the active
+    // window would keep the program's keys after it hid.
+    TipCloser::keepOutOfTheWay(this);
     if (!path.isEmpty())
         loadPixmap(path);
 }
@@ -27,22 +30,9 @@ void diffTipWidget::loadPixmap(const QString &path)
     setPixmap(QPixmap(path));
 }
 
-bool diffTipWidget::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == this && event->type() == QEvent::WindowDeactivate)
-        hide();
-    return QWidget::eventFilter(watched, event);
-}
-
 void diffTipWidget::setVisible(bool visible)
 {
     QWidget::setVisible(visible && !m_pixmap.isNull());
-}
-
-void diffTipWidget::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    activateWindow();
 }
 
 void diffTipWidget::paintEvent(QPaintEvent *)

@@ -3,7 +3,8 @@
 #include <QPixmap>
 #include <QWidget>
 
-// A bubble tip shaped by its picture; it hides itself when its window loses activation.
+// A bubble tip shaped by its picture. It shows without taking the keyboard focus, and hides itself at a click
+// elsewhere in the program or when the program loses the activation.
 class diffTipWidget : public QWidget
 {
     Q_OBJECT
@@ -20,8 +21,6 @@ public:
     void setVisible(bool visible) override;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -27,6 +27,8 @@ headToolBar::headToolBar(QWidget *parent)
             base + QStringLiteral("_down.png"));
         button->setAutoDefault(false);
         button->setProperty("ontoolbar", true);
+        // A click on the bar leaves the keyboard with the box the user types in.
+        button->setFocusPolicy(Qt::NoFocus);
         if (!tip.isEmpty())
             button->setToolTip(tip);
         layout->addWidget(button, 0, Qt::AlignVCenter);

@@ -103,6 +103,8 @@ headWidget::headWidget(QWidget *parent)
         b->setStyleSheet(buttonSheet(pictures));
         b->setToolTip(tip);
         b->setProperty("ontoolbar", true);
+        // A click on the bar leaves the keyboard with the box the user types in; Return there never clicks it.
+        b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
     m_airlink = button("airlink", QStringLiteral("air"), 16, 16, GetString(QStringLiteral("IDS_COPY_ROOM_LINK")));

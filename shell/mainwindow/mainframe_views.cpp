@@ -34,6 +34,7 @@ void mainframe::initTitleBar()
     m_return2hall->setMaximumSize(15, 21);
     m_return2hall->setGeometry(16, 15, 15, 21);
     m_return2hall->setProperty("ontoolbar", true);
+    m_return2hall->setFocusPolicy(Qt::NoFocus);
     m_return2hall->hide();
     AudioApplication *app = AudioApplication::instance();
     if (app)
@@ -50,6 +51,7 @@ void mainframe::initTitleBar()
     return2room->setMaximumSize(kReturnRoomWidth, 20);
     return2room->setGeometry(15, 15, kReturnRoomWidth, 20);
     return2room->setProperty("ontoolbar", true);
+    return2room->setFocusPolicy(Qt::NoFocus);
     return2room->hide();
     initReturnRoomItem(return2room);
     m_return2room = return2room;

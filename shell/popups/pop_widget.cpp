@@ -51,6 +51,8 @@ pop_widget::pop_widget(std::shared_ptr<SysPopInfo> info, QWidget *parent)
     if (m_info->position != 1)
         flags |= Qt::WindowStaysOnTopHint;
     settings.flags = flags;
+    // The message comes from the engine while the user may be typing: it does not take his keys.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     // A page from the web gets neither this window nor plug-ins; the local message page gets both.
     settings.plugins = !m_loadsAddress;
     settings.webPrepared = [this] { on_webcompleted(); };

@@ -52,6 +52,36 @@ bool XTool::press(const QString &target, const QString &key)
         && act({ QStringLiteral("key"), target, key, QStringLiteral("up") });
 }
 
+bool XTool::handClick(const QString &target, const QPoint &point)
+{
+    return act({ QStringLiteral("hand"), target, QString::number(point.x()), QString::number(point.y()) });
+}
+
+bool XTool::typeKeys(const QString &text)
+{
+    QStringList keys { QStringLiteral("strokes") };
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('{')) {
+            const int end = text.indexOf(QLatin1Char('}'), i);
+            if (end < 0)
+                return false;
+            keys.append(text.mid(i + 1, end - i - 1));
+            i = end;
+        } else if (c == QLatin1Char(' ')) {
+            keys.append(QStringLiteral("space"));
+        } else if (c == QLatin1Char('.')) {
+            keys.append(QStringLiteral("period"));
+        } else if (c.isDigit() || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))) {
+            keys.append(c);
+        } else {
+            qWarning().noquote() << "XTool::typeKeys: no key for" << c;
+            return false;
+        }
+    }
+    return act(keys);
+}
+
 bool XTool::boxKey(const QString &pid, const char *key)
 {
     const QString box = QStringLiteral("-box");

@@ -27,6 +27,12 @@ public:
     [[nodiscard]] static bool click(const QString &target, const QPoint &point);
     // Presses and releases the key (an X key name) in the target's window.
     [[nodiscard]] static bool press(const QString &target, const QString &key);
+    // A click of the left button at a point of the target's window as a hand gives it: the pointer moves there and
+    // the button goes down and up through XTest, so the window manager sees it and gives the focus as it does.
+    [[nodiscard]] static bool handClick(const QString &target, const QPoint &point);
+    // Types the text through XTest, one key stroke after the other, into whichever window has the keyboard focus,
+    // as a keyboard does. Lower-case letters, digits, blanks and dots; or X key names, each in braces ("{Return}").
+    [[nodiscard]] static bool typeKeys(const QString &text);
     static QString pidOf(const QProcess &process);
     // The target's window on the screen ("where" of the tool); empty when it has none.
     [[nodiscard]] static QRect windowRect(const QString &target);

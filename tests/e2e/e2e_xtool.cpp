@@ -42,6 +42,10 @@
 //   e2e_xtool keys <keysym>...     presses the keys in order and releases them in reverse through XTest, as a
 //                                  keyboard does: they go to whichever window has the focus, and a window
 //                                  manager's own keys (Alt+F4: "Alt_L F4") reach the window manager;
+//   e2e_xtool strokes <keysym>...  presses and releases each key in turn through XTest, as a typist does: each goes
+//                                  to whichever window has the focus when it comes;
+//   e2e_xtool hand <pid> <x> <y>   moves the pointer to a point of the main window and clicks the left button there
+//                                  through XTest, as a hand does: the window manager sees the click too;
 //   e2e_xtool -box <command> ...   runs a window command (click, key, where, ...) on the process's modal window
 //                                  (an open message box) instead of its main window; 1 while none is open.
 // Where a command acts on the main window, "<pid>@<width>x<height>" names instead the process's shown window
@@ -611,8 +615,9 @@ int unfocus(const Target &target)
     });
 }
 
-// Presses the keys in order and releases them in reverse through the server's test extension, as one chord.
-int keys(const std::vector<const char *> &names)
+// Through the server's test extension: the keys pressed in order and released in reverse, as one chord; or, as
+// strokes, each pressed and released before the next.
+int keys(const std::vector<const char *> &names, bool strokes = false)
 {
     Display *display = XOpenDisplay(nullptr);
     if (!display)
@@ -637,10 +642,52 @@ int keys(const std::vector<const char *> &names)
         sent = sent && !error;
         std::free(error);
     };
-    for (KeyCode code : codes)
-        fake(XCB_KEY_PRESS, code);
-    for (auto it = codes.rbegin(); it != codes.rend(); ++it)
-        fake(XCB_KEY_RELEASE, *it);
+    if (strokes) {
+        for (KeyCode code : codes) {
+            fake(XCB_KEY_PRESS, code);
+            fake(XCB_KEY_RELEASE, code);
+        }
+    } else {
+        for (KeyCode code : codes)
+            fake(XCB_KEY_PRESS, code);
+        for (auto it = codes.rbegin(); it != codes.rend(); ++it)
+            fake(XCB_KEY_RELEASE, *it);
+    }
+    xcb_disconnect(connection);
+    return sent ? 0 : 1;
+}
+
+// The pointer moved to the point of the window and the left button clicked there through the server's test
+// extension, so that the window manager sees the click as it sees a hand's.
+int hand(const Target &target, int x, int y)
+{
+    QPoint at;
+    const int found = onShownWindow(target, [&](Display *display, Window window) {
+        Window child = None;
+        int rootX = 0;
+        int rootY = 0;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+        at = QPoint(rootX, rootY);
+        return 0;
+    });
+    if (found != 0)
+        return found;
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection) || !xcb_get_extension_data(connection, &xcb_test_id)->present) {
+        xcb_disconnect(connection);
+        return 2;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    bool sent = true;
+    const auto fake = [&](uint8_t type, uint8_t detail, int16_t fakeX, int16_t fakeY) {
+        xcb_generic_error_t *error = xcb_request_check(
+            connection, xcb_test_fake_input_checked(connection, type, detail, XCB_CURRENT_TIME, root, fakeX, fakeY, 0));
+        sent = sent && !error;
+        std::free(error);
+    };
+    fake(XCB_MOTION_NOTIFY, 0, int16_t(at.x()), int16_t(at.y()));
+    fake(XCB_BUTTON_PRESS, 1, 0, 0);
+    fake(XCB_BUTTON_RELEASE, 1, 0, 0);
     xcb_disconnect(connection);
     return sent ? 0 : 1;
 }
@@ -855,6 +902,10 @@ int main(int argc, char **argv)
         return tray();
     if (command == "keys" && argc >= 3)
         return keys(std::vector<const char *>(argv + 2, argv + argc));
+    if (command == "strokes" && argc >= 3)
+        return keys(std::vector<const char *>(argv + 2, argv + argc), true);
+    if (command == "hand" && argc == 5)
+        return hand(parseTarget(argv[2]), atoi(argv[3]), atoi(argv[4]));
     if (argc != 3) {
         std::fprintf(stderr,
             "usage: e2e_xtool shot <file> | shown <pid> | close <pid> | click <pid> <x> <y> | "
@@ -862,7 +913,7 @@ int main(int argc, char **argv)
             "doubleclick <pid> <x> <y> | rclick <pid> <x> <y> | where <pid> | popup <pid> | move <pid> <x> <y> | "
             "glide <pid> <x0> <y0> <x1> <y1> <ms> | drag <pid> <x> <y> <dx> <dy> | bypass <pid> | window <id> | "
             "onscreen <id> | windows <pid> | wmstate <pid>@<w>x<h> | activate <pid>@<w>x<h> | still <pid> <file> "
-            "[<x> <y> <width> <height>]... | tray | keys <keysym>...\n");
+            "[<x> <y> <width> <height>]... | tray | keys <keysym>... | strokes <keysym>... | hand <pid> <x> <y>\n");
         return 2;
     }
     if (command == "where")
