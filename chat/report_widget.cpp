@@ -48,13 +48,15 @@ void report_widget::btn_ok_click()
         showReason(QStringLiteral("IDS_REPORT_NO_PICTURE"));
         return;
     }
-    const QString text = m_view->EnvalueJs(QStringLiteral("get_reportinfo()")).toString();
-    if (!m_logic->send_report(text)) {
-        showReason(QStringLiteral("IDS_REPORT_FAIL"));
-        return;
-    }
-    emit sendreport();
-    close();
+    // The page answers once it can: at once from its own button, after its load otherwise.
+    m_view->EnvalueJs(QStringLiteral("get_reportinfo()"), this, [this](const QVariant &text) {
+        if (!m_logic || !m_logic->send_report(text.toString())) {
+            showReason(QStringLiteral("IDS_REPORT_FAIL"));
+            return;
+        }
+        emit sendreport();
+        close();
+    });
 }
 
 void report_widget::showReason(const QString &key)

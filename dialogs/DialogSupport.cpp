@@ -31,6 +31,13 @@ QVariant evalPage(const basic_logic &logic, const QString &script)
     return logic.view ? logic.view->EnvalueJs(script) : QVariant();
 }
 
+void askPage(basic_logic &logic, const QString &script, std::function<void(const QVariantMap &)> answer)
+{
+    if (logic.view)
+        logic.view->EnvalueJs(
+            script, &logic, [answer = std::move(answer)](const QVariant &value) { answer(value.toMap()); });
+}
+
 QString scriptCall(const QString &function, const QString &value)
 {
     return function + QStringLiteral("(\"") + jsString(value) + QStringLiteral("\")");

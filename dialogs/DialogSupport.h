@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 
 class QWidget;
 class basic_logic;
@@ -18,6 +19,9 @@ void closeRegisteredWnd(const QString &name);
 void showFailureBox(QWidget *parent, const QString &text);
 // Evaluates the script in the page object's page; invalid without a view or when the script fails.
 QVariant evalPage(const basic_logic &logic, const QString &script);
+// The same call for a caller that reads the page's fields: they are handed over once the call is made, at once
+// from the page's own buttons, after the page's load otherwise; never once the page object is gone.
+void askPage(basic_logic &logic, const QString &script, std::function<void(const QVariantMap &)> answer);
 // "name("value")": a call with one string argument made safe for the script text.
 QString scriptCall(const QString &function, const QString &value);
 // The own user id from the engine's record; 0 without an engine.

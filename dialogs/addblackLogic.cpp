@@ -23,7 +23,11 @@ addblackLogic::addblackLogic(const PunishTarget &target, QObject *parent)
 
 void addblackLogic::btn_ok_click()
 {
-    const QVariantMap page = dialogs::evalPage(*this, QStringLiteral("send_kick_info()")).toMap();
+    dialogs::askPage(*this, QStringLiteral("send_kick_info()"), [this](const QVariantMap &page) { punish(page); });
+}
+
+void addblackLogic::punish(const QVariantMap &page)
+{
     // A page that gave no choice black-lists nobody.
     if (!page.isEmpty()) {
         const int type = page.value(QStringLiteral("stoptype")).toInt();

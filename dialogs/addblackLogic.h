@@ -4,6 +4,7 @@
 #include "framework/basic_logic.h"
 
 #include <QString>
+#include <QVariantMap>
 
 // The page object "addblackwnd" of the black-list dialog: the account (or its address) is barred for a day, a
 // week or for ever.
@@ -20,5 +21,7 @@ public slots:
     QString get_user_name();
 
 private:
+    // Acts on the fields the page gave.
+    void punish(const QVariantMap &page);
     PunishTarget m_target;
 };

@@ -20,7 +20,11 @@ creategroupLogic::creategroupLogic(uint32_t zoneId, uint64_t firstGroupId, uint6
 
 void creategroupLogic::btn_creategroup_click()
 {
-    const QVariantMap page = dialogs::evalPage(*this, QStringLiteral("send_group_info()")).toMap();
+    dialogs::askPage(*this, QStringLiteral("send_group_info()"), [this](const QVariantMap &page) { create(page); });
+}
+
+void creategroupLogic::create(const QVariantMap &page)
+{
     ZelAudioClientApp *engine = clientApp();
     if (!page.isEmpty() && engine) {
         const QString typedName = page.value(QStringLiteral("groupname")).toString();

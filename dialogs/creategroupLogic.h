@@ -2,6 +2,8 @@
 
 #include "framework/basic_logic.h"
 
+#include <QVariantMap>
+
 #include <cstdint>
 
 class cusWebCtrl;
@@ -22,6 +24,8 @@ public slots:
     void btn_creategroup_click();
 
 private:
+    // Asks the engine for the group the page describes.
+    void create(const QVariantMap &page);
     const uint32_t m_zoneId;
     const uint64_t m_firstGroupId;
     const uint64_t m_secondGroupId;

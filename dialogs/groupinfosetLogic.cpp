@@ -46,10 +46,10 @@ QVariant groupinfosetLogic::get_child_room_info()
 
 void groupinfosetLogic::btn_ok_click(uint needUpdate)
 {
-    // Refused input stays in the dialog with the reason, so the user can mend it.
-    if (needUpdate == 1 && !apply())
-        return;
-    dialogs::closeRegisteredWnd(QString::fromLatin1(kWindowName));
+    if (needUpdate == 1)
+        apply(true);
+    else
+        dialogs::closeRegisteredWnd(QString::fromLatin1(kWindowName));
 }
 
 void groupinfosetLogic::btn_close_click()
@@ -59,7 +59,7 @@ void groupinfosetLogic::btn_close_click()
 
 void groupinfosetLogic::btn_apply_click()
 {
-    apply();
+    apply(false);
 }
 
 const char *groupinfosetLogic::refusal(const QVariantMap &page, const GroupPageFields &group)
@@ -108,9 +108,17 @@ const char *groupinfosetLogic::refusal(const QVariantMap &page, const GroupPageF
     return nullptr;
 }
 
-bool groupinfosetLogic::apply()
+void groupinfosetLogic::apply(bool thenClose)
 {
-    const QVariantMap page = dialogs::evalPage(*this, QStringLiteral("send_group_info()")).toMap();
+    // Refused input stays in the dialog with the reason, so the user can mend it.
+    dialogs::askPage(*this, QStringLiteral("send_group_info()"), [this, thenClose](const QVariantMap &page) {
+        if (applyFields(page) && thenClose)
+            dialogs::closeRegisteredWnd(QString::fromLatin1(kWindowName));
+    });
+}
+
+bool groupinfosetLogic::applyFields(const QVariantMap &page)
+{
     if (page.isEmpty())
         return true;
     const GroupPageFields group(m_zoneId, m_groupId);

@@ -49,8 +49,11 @@ public slots:
     QVariant get_user_id();
 
 private:
+    // Asks the page for its settings and saves them; then closes the dialog when asked to and nothing was
+    // refused.
+    void apply(bool thenClose);
     // Saves the page's settings; false when the page holds a value that was refused (a box says why).
-    bool apply();
+    bool applyFields(const QVariantMap &page);
     // The string key of the refusal of the first value of the page that cannot be saved, or null when all can.
     static const char *refusal(const QVariantMap &page, const GroupPageFields &group);
     void sendProperty(uint32_t property, const void *value, int32_t length);

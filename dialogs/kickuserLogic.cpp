@@ -27,7 +27,11 @@ kickuserLogic::kickuserLogic(const PunishTarget &target, QObject *parent)
 
 void kickuserLogic::btn_ok_click()
 {
-    const QVariantMap page = dialogs::evalPage(*this, QStringLiteral("send_kick_info()")).toMap();
+    dialogs::askPage(*this, QStringLiteral("send_kick_info()"), [this](const QVariantMap &page) { punish(page); });
+}
+
+void kickuserLogic::punish(const QVariantMap &page)
+{
     // A page that gave no choice punishes nobody, and the kick dialog never black-lists.
     const int cause = page.value(QStringLiteral("kickcause"), -1).toInt();
     if (!page.isEmpty() && (cause == 0 || cause == 1)) {

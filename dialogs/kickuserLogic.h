@@ -4,6 +4,7 @@
 #include "framework/basic_logic.h"
 
 #include <QVariant>
+#include <QVariantMap>
 
 // The page object "kickuserwnd" of the kick-out dialog: the user goes out of the group (cause 0) or the zone
 // (cause 1) for the page's minutes.
@@ -20,5 +21,7 @@ public slots:
     QVariant get_user_info();
 
 private:
+    // Acts on the fields the page gave.
+    void punish(const QVariantMap &page);
     PunishTarget m_target;
 };

@@ -66,9 +66,10 @@ void zoneinfosetLogic::btn_alter_roomimg()
 
 void zoneinfosetLogic::btn_ok_click(uint needUpdate)
 {
-    if (needUpdate == 1 && !applyPage())
-        return;
-    dialogs::closeRegisteredWnd(QString::fromLatin1(kName));
+    if (needUpdate == 1)
+        applyPage(true);
+    else
+        dialogs::closeRegisteredWnd(QString::fromLatin1(kName));
 }
 
 void zoneinfosetLogic::btn_cancel_click()
@@ -78,13 +79,20 @@ void zoneinfosetLogic::btn_cancel_click()
 
 void zoneinfosetLogic::btn_apply_click()
 {
-    applyPage();
+    applyPage(false);
 }
 
-bool zoneinfosetLogic::applyPage()
+void zoneinfosetLogic::applyPage(bool thenClose)
 {
     showLoading(true);
-    const QVariantMap page = dialogs::evalPage(*this, QStringLiteral("send_room_info()")).toMap();
+    dialogs::askPage(*this, QStringLiteral("send_room_info()"), [this, thenClose](const QVariantMap &page) {
+        if (applyFields(page) && thenClose)
+            dialogs::closeRegisteredWnd(QString::fromLatin1(kName));
+    });
+}
+
+bool zoneinfosetLogic::applyFields(const QVariantMap &page)
+{
     if (page.isEmpty()) {
         showLoading(false);
         return true;

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <cstdint>
 
@@ -47,8 +48,11 @@ public slots:
 
 private:
     void showLoading(bool on);
+    // Asks the page for what it changed and sends it; then closes the dialog when asked to and nothing was
+    // refused.
+    void applyPage(bool thenClose);
     // Sends what the page changed; false when the change was refused here and the dialog must stay open.
-    bool applyPage();
+    bool applyFields(const QVariantMap &page);
 
     const uint32_t m_zoneId;
     // The ticket's last number; nothing sets it.

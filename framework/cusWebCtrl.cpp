@@ -27,6 +27,18 @@ const QString kCallArgsName = QStringLiteral("pageCallArgs");
 // calls the oldest go.
 constexpr int kMostWaitingCalls = 2000;
 
+// The function name a script starts with ("on_show_loading" of "on_show_loading(\"1\")").
+QString leadingName(const QString &script)
+{
+    const QString text = script.trimmed();
+    int end = 0;
+    while (end < text.size() && end < 80
+        && (text.at(end).isLetterOrNumber() || text.at(end) == QLatin1Char('_') || text.at(end) == QLatin1Char('.')
+            || text.at(end) == QLatin1Char('$')))
+        ++end;
+    return text.left(end);
+}
+
 } // namespace
 
 cusWebCtrl::cusWebCtrl(QWidget *parent)
@@ -133,19 +145,22 @@ void cusWebCtrl::pageLoadFinished(bool ok)
         return;
     m_pageLoaded = true;
     m_waitingOverflowed = false;
-    // A call may itself start another load: the rest then wait for it, as calls made during a load do.
-    while (m_pageLoaded && !m_waitingCalls.isEmpty()) {
-        const WaitingCall call = m_waitingCalls.takeFirst();
-        callNow(call.function, call.args);
-    }
+    // A call may itself start another load: the rest then wait for it, as calls made during a load do. An answer
+    // may close the window that owns this view.
+    const QPointer<cusWebCtrl> self(this);
+    while (self && m_pageLoaded && !m_waitingCalls.isEmpty())
+        make(m_waitingCalls.takeFirst());
 }
 
 void cusWebCtrl::dropWaitingCalls(const char16_t *why)
 {
     if (m_waitingCalls.isEmpty())
         return;
-    CLogManager::Log_Main_Append(0, u"cusWebCtrl: %d page calls dropped (%s), the first %s.", m_waitingCalls.size(),
-        why, m_waitingCalls.first().function);
+    const PageCall &first = m_waitingCalls.first();
+    // Script text may carry what a user typed: the log names only the function it starts with.
+    const QString name = first.isFunction ? first.function : leadingName(first.script);
+    CLogManager::Log_Main_Append(
+        0, u"cusWebCtrl: %d page calls dropped (%s), the first %s.", m_waitingCalls.size(), why, name);
     m_waitingCalls.clear();
     m_waitingOverflowed = false;
 }
@@ -165,16 +180,55 @@ void cusWebCtrl::loadUrl(const QUrl &url, bool force)
 
 QVariant cusWebCtrl::EnvalueJs(const QString &script)
 {
-    return evaluate(script, script);
+    PageCall call;
+    call.script = script;
+    return place(std::move(call));
+}
+
+void cusWebCtrl::EnvalueJs(const QString &script, QObject *receiver, PageAnswer answer)
+{
+    PageCall call;
+    call.script = script;
+    call.answer = std::move(answer);
+    call.guarded = receiver != nullptr;
+    call.receiver = receiver;
+    place(std::move(call));
 }
 
 QVariant cusWebCtrl::callPageFunction(const QString &function, const QStringList &args)
 {
+    PageCall call;
+    call.isFunction = true;
+    call.function = function;
+    call.args = args;
+    return place(std::move(call));
+}
+
+void cusWebCtrl::callPageFunction(
+    const QString &function, const QStringList &args, QObject *receiver, PageAnswer answer)
+{
+    PageCall call;
+    call.isFunction = true;
+    call.function = function;
+    call.args = args;
+    call.answer = std::move(answer);
+    call.guarded = receiver != nullptr;
+    call.receiver = receiver;
+    place(std::move(call));
+}
+
+bool cusWebCtrl::pageReady() const
+{
+    return m_page && m_pageLoaded && m_waitingCalls.isEmpty();
+}
+
+QVariant cusWebCtrl::place(PageCall call)
+{
     if (!m_page)
         return QVariant();
     // A call made while the waiting ones are being made (by a page object one of them reached) goes behind them.
-    if (m_pageLoaded && m_waitingCalls.isEmpty())
-        return callNow(function, args);
+    if (pageReady())
+        return make(call);
     if (m_waitingCalls.size() >= kMostWaitingCalls) {
         if (!m_waitingOverflowed)
             CLogManager::Log_Main_Append(
@@ -182,8 +236,17 @@ QVariant cusWebCtrl::callPageFunction(const QString &function, const QStringList
         m_waitingOverflowed = true;
         m_waitingCalls.removeFirst();
     }
-    m_waitingCalls.append({ function, args });
+    m_waitingCalls.append(std::move(call));
     return QVariant();
+}
+
+QVariant cusWebCtrl::make(const PageCall &call)
+{
+    const QVariant result = call.isFunction ? callNow(call.function, call.args) : evaluate(call.script, call.script);
+    // A receiver gone since takes no answer; the call itself was still the page's to have.
+    if (call.answer && (!call.guarded || call.receiver))
+        call.answer(result);
+    return result;
 }
 
 QVariant cusWebCtrl::callNow(const QString &function, const QStringList &args)

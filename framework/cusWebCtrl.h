@@ -7,12 +7,14 @@
 #include <QVariant>
 #include <QWebView>
 
+#include <functional>
+
 class PageCallArgs;
 class ZelVoWebPage;
 
 // The web view of every page window. It keeps the window's page objects by script name and adds all of them
 // again each time the page's script window is cleared, so a page that reloads or navigates always finds its
-// objects, and it is the one way the client calls into a page (EnvalueJs, callPageFunction).
+// objects, and it is the one way the client calls into a page (EnvalueJs, callPageFunction), in order.
 //
 // Only the client's own pages, local files below the application directory's "webres" folder, get the page
 // objects, webPrepared and plug-ins: any other document in the view (a remote page, a local file elsewhere)
@@ -33,18 +35,31 @@ public:
     void addJsObject(const QString &name, QObject *object);
     // Loads a valid URL that differs from the one loaded last, or any valid URL when forced; otherwise nothing.
     void loadUrl(const QUrl &url, bool force = false);
-    // Evaluates the script in the main frame and answers its result; invalid when the view has no page. The
-    // caller puts every value into the script text through jsString.
-    QVariant EnvalueJs(const QString &script);
-    // Calls the page's script function (a plain name) with the texts as its string arguments and answers its
-    // result, as EnvalueJs does. The texts go in as values, never as script text: the script is the same for
-    // every call of the function, which is how a call made for every chat line should be made.
+    // What a caller that needs the page's answer is handed once its call has been made.
+    using PageAnswer = std::function<void(const QVariant &)>;
+
+    // Every call into the page goes one road. A call made while the page is still loading (or before any page
+    // was asked for) would reach a page without its functions and be lost: it waits instead, in order with all
+    // the others, and is made once the page has loaded. Calls still waiting when the window loads another page
+    // were meant for the page it no longer shows and are dropped, and the main log counts them; past 2000
+    // waiting calls the oldest go.
     //
-    // A call made while the page is still loading (or before any page was asked for) would reach a page without
-    // its functions and be lost: it waits instead, in order with the others, and is made once the page has
-    // loaded; it answers nothing. Calls still waiting when the window loads another page were meant for the page
-    // it no longer shows and are dropped, and the main log counts them.
+    // Evaluates the script in the main frame. The value returned is the script's only when the call could be
+    // made at once; a call that waits returns an invalid value, which says nothing of the page. A caller that
+    // reads the answer asks with a receiver instead. The caller puts every value into the script text through
+    // jsString.
+    QVariant EnvalueJs(const QString &script);
+    // The same call, whose answer is handed to the function when the call is made: at once (before this
+    // returns) when the page is ready, otherwise once it has loaded. No answer comes for a call that is
+    // dropped, nor once the receiver is gone.
+    void EnvalueJs(const QString &script, QObject *receiver, PageAnswer answer);
+    // Calls the page's script function (a plain name) with the texts as its string arguments, on the same road
+    // and with the same value as EnvalueJs. The texts go in as values, never as script text: the script is the
+    // same for every call of the function, which is how a call made for every chat line should be made.
     QVariant callPageFunction(const QString &function, const QStringList &args);
+    void callPageFunction(const QString &function, const QStringList &args, QObject *receiver, PageAnswer answer);
+    // The page has loaded and no call waits: a call now is made at once.
+    bool pageReady() const;
     // How many calls wait for the page to load.
     int waitingCalls() const { return m_waitingCalls.size(); }
 
@@ -76,11 +91,22 @@ private:
     // Drops the waiting calls, with a line in the main log that says why.
     void dropWaitingCalls(const char16_t *why);
 
-    struct WaitingCall
+    // One call into the page: script text as it is, or a page function with its texts.
+    struct PageCall
     {
+        bool isFunction = false;
+        QString script;
         QString function;
         QStringList args;
+        PageAnswer answer;
+        // The answer goes only while the receiver lives, when one was given.
+        bool guarded = false;
+        QPointer<QObject> receiver;
     };
+
+    // Makes the call at once when the page is ready, otherwise puts it behind the waiting ones.
+    QVariant place(PageCall call);
+    QVariant make(const PageCall &call);
 
     QPointer<ZelVoWebPage> m_page;
     // Local pages only: the arguments of the page function call being made.
@@ -93,6 +119,6 @@ private:
     bool m_pluginsWanted = false;
     // The document in the view has finished loading and no other load has started since.
     bool m_pageLoaded = false;
-    QList<WaitingCall> m_waitingCalls;
+    QList<PageCall> m_waitingCalls;
     bool m_waitingOverflowed = false;
 };

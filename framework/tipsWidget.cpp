@@ -44,7 +44,8 @@ void tipsWidget::onServerMsg(uint, DataHead *)
 
 bool tipsWidget::isNeverShowChecked()
 {
-    if (!m_view)
+    // The box's answer is read now: a page that has not loaded shows no box to tick.
+    if (!m_view || !m_view->pageReady())
         return false;
     const QVariant checked = m_view->EnvalueJs(QStringLiteral("get_nevershow_checked()"));
     return checked.isValid() && checked.toBool();

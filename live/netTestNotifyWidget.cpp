@@ -2,8 +2,8 @@
 
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
-#include "framework/tipsWidget.h"
 #include "framework/cusWebCtrl.h"
+#include "framework/tipsWidget.h"
 #include "framework/wndManager.h"
 #include "live/netTestNotifyLogic.h"
 
@@ -29,10 +29,13 @@ void netTestNotifyWidget::onServerMsg(uint, DataHead *)
 void netTestNotifyWidget::closeEvent(QCloseEvent *event)
 {
     // The OK button, the close button and the window manager all end here: the choice is kept in every case.
-    const QVariant checked = m_view ? m_view->EnvalueJs(QStringLiteral("get_nevershow_checked()")) : QVariant();
-    if (checked.isValid() && checked.toBool()) {
-        if (ZelAudioClientApp *client = clientApp())
-            client->setNeverShowFlag(0, true);
+    if (m_view) {
+        m_view->EnvalueJs(QStringLiteral("get_nevershow_checked()"), this, [](const QVariant &checked) {
+            if (checked.isValid() && checked.toBool()) {
+                if (ZelAudioClientApp *client = clientApp())
+                    client->setNeverShowFlag(0, true);
+            }
+        });
     }
     SelfWnd::closeEvent(event);
 }

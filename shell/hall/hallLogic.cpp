@@ -10,11 +10,11 @@
 #include "engine/include/NoticeReader.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
-#include "framework/cusWebCtrl.h"
+#include "framework/CZoneRecord.h"
 #include "framework/Util.h"
+#include "framework/cusWebCtrl.h"
 #include "framework/gateResultText.h"
 #include "framework/wndManager.h"
-#include "framework/CZoneRecord.h"
 #include "shell/hall/hallWidget.h"
 #include "zelui/TextEscapes.h"
 
@@ -101,6 +101,12 @@ QVariant hallLogic::call_js(const QString &script)
     if (!page)
         return QVariant();
     return page->EnvalueJs(script);
+}
+
+void hallLogic::call_js(const QString &script, QObject *receiver, std::function<void(const QVariant &)> answer)
+{
+    if (auto *page = qobject_cast<cusWebCtrl *>(emit get_webview()))
+        page->EnvalueJs(script, receiver, std::move(answer));
 }
 
 uint64_t hallLogic::getMyUserId()

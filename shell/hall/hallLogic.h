@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -46,6 +47,9 @@ public:
     // Evaluates the script in the hall page: invalid when there is no page view. Every page call of the hall
     // logic goes through here; every value in the text has passed jsString.
     QVariant call_js(const QString &script);
+    // The same call for a caller that reads the page's answer: it is handed over once the call is made, which
+    // waits for the page to load (cusWebCtrl::EnvalueJs).
+    void call_js(const QString &script, QObject *receiver, std::function<void(const QVariant &)> answer);
     // The own user id, 0 without an engine or before login.
     uint64_t getMyUserId();
 

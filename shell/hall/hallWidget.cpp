@@ -96,9 +96,11 @@ QWidget *hallWidget::get_webview()
 
 void hallWidget::on_load_data()
 {
-    const QVariant answer = m_logic.call_js(QStringLiteral("on_load_data()"));
-    if (answer.toInt() == 1)
-        m_dataReady = true;
+    // Asked while the page still loads, the page answers once it has loaded.
+    m_logic.call_js(QStringLiteral("on_load_data()"), this, [this](const QVariant &answer) {
+        if (answer.toInt() == 1)
+            m_dataReady = true;
+    });
     killTimerId(m_pageCheckTimer);
     m_pageCheckTimer = startTimer(AppClock::interval(kPageCheckMs));
     m_dataRequested = true;

@@ -120,12 +120,6 @@ void loginWidget::setupUi()
     m_view->addJsObject(QStringLiteral("plugin_account"), m_pEditAccount);
     m_view->addJsObject(QStringLiteral("password"), m_pEditPassword);
 
-    connect(m_view, &QWebView::loadStarted, this, [this] { m_pageReady = false; });
-    connect(m_view, &QWebView::loadFinished, this, [this] {
-        m_pageReady = true;
-        flushPage();
-    });
-
     m_timerId = 0;
     m_errorInfo = false;
     m_pEditAccount->installEventFilter(this);
@@ -173,7 +167,8 @@ void loginWidget::waitForWorld()
     // the login waits for.
     stopTimeout();
     m_waitingForWorld = true;
-    tellPage(QStringLiteral("on_login_wait(\"%1\")").arg(jsString(GetString(QStringLiteral("SIM_WORLD_READING")))));
+    m_view->EnvalueJs(
+        QStringLiteral("on_login_wait(\"%1\")").arg(jsString(GetString(QStringLiteral("SIM_WORLD_READING")))));
 }
 
 void loginWidget::engineAnswered()
@@ -182,29 +177,12 @@ void loginWidget::engineAnswered()
     if (!m_waitingForWorld)
         return;
     startTimeout();
-    tellPage(QStringLiteral("on_show_loading(\"1\")"));
-}
-
-void loginWidget::tellPage(const QString &script)
-{
-    if (!m_pageReady) {
-        m_pendingScripts.append(script);
-        return;
-    }
-    m_view->EnvalueJs(script);
-}
-
-void loginWidget::flushPage()
-{
-    const QStringList scripts = m_pendingScripts;
-    m_pendingScripts.clear();
-    for (const QString &script : scripts)
-        m_view->EnvalueJs(script);
+    m_view->EnvalueJs(QStringLiteral("on_show_loading(\"1\")"));
 }
 
 bool loginWidget::askPage(const QString &script, bool fallback)
 {
-    if (!m_pageReady)
+    if (!m_view->pageReady())
         return fallback;
     const QVariant answer = m_view->EnvalueJs(script);
     return answer.type() == QVariant::Bool ? answer.toBool() : fallback;
@@ -212,7 +190,7 @@ bool loginWidget::askPage(const QString &script, bool fallback)
 
 void loginWidget::report(const QString &key)
 {
-    tellPage(QStringLiteral("on_login_res(\"%1\")").arg(jsString(GetString(key))));
+    m_view->EnvalueJs(QStringLiteral("on_login_res(\"%1\")").arg(jsString(GetString(key))));
 }
 
 QVariant loginWidget::call_js(QString script)
@@ -292,7 +270,7 @@ void loginWidget::signOnFailed(const QString &key)
 {
     if (loginRunning())
         stopRunningLogin();
-    tellPage(QStringLiteral("on_show_loading(\"0\")"));
+    m_view->EnvalueJs(QStringLiteral("on_show_loading(\"0\")"));
     show();
     // The status line holds one short line; these texts say what the user is to do instead, and are longer.
     application()->getWndManager()->showMessageBox(
@@ -345,7 +323,7 @@ void loginWidget::onServerMsg(uint code, DataHead *data)
             // The box ran its own event loop: the window may be gone.
             if (!self)
                 return;
-            tellPage(QStringLiteral("on_show_loading(\"%1\")").arg(0));
+            m_view->EnvalueJs(QStringLiteral("on_show_loading(\"%1\")").arg(0));
             showIfFromPlatform();
         } else {
             loginFailed(QStringLiteral("LOGIN_ERROR"));
@@ -431,7 +409,7 @@ void loginWidget::handOver()
 
 void loginWidget::loginTimedOut()
 {
-    tellPage(QStringLiteral("on_show_loading(\"%1\")").arg(0));
+    m_view->EnvalueJs(QStringLiteral("on_show_loading(\"%1\")").arg(0));
     stopRunningLogin();
     showIfFromPlatform();
     application()->getWndManager()->showMessageBox(this, GetString(QStringLiteral("IDS_LOGIN_TIMEOUT_TIP")), QString(),

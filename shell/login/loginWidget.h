@@ -70,11 +70,8 @@ protected:
 
 private:
     void setupUi();
-    // Evaluates a script whose result nobody reads; while the page is still loading it waits for the load,
-    // so a notice that arrives early is not lost on a page without its functions.
-    void tellPage(const QString &script);
-    void flushPage();
-    // The page's answer to a yes-or-no question, or the fallback when the page cannot answer.
+    // The page's answer to a yes-or-no question now, or the fallback while the page cannot answer (still
+    // loading, or calls before this one still waiting).
     bool askPage(const QString &script, bool fallback);
     void report(const QString &key);
     void stopRunningLogin();
@@ -101,6 +98,4 @@ private:
     bool m_errorInfo = false;
     bool m_ssoTried = false;
     LoginState m_state = LoginState::Idle;
-    bool m_pageReady = false;
-    QStringList m_pendingScripts;
 };

@@ -1,6 +1,7 @@
 // How the real chat page keeps its lines: every line stays in the page and is shown when scrolled to, sections far
 // from the view keep no layout, lines of one font share their style and emoticons of one kind share one picture.
 #include "support/AppTestMain.h"
+#include "support/HeldLoad.h"
 #include "support/PageHarness.h"
 
 #include "app/AudioApplication.h"
@@ -14,6 +15,7 @@
 #include <QWebPage>
 #include <QtTest>
 
+using halvi::test::HeldLoad;
 using halvi::test::PageHarness;
 
 namespace {
@@ -85,6 +87,34 @@ private slots:
         m_page.reset();
     }
 
+    // The panel is told things while its page still loads (a room entered: the chat cleared, then its first
+    // lines): script calls and line calls reach the page once it has loaded, each once, in the order made.
+    void callsWhileThePageLoadsArriveInOrder()
+    {
+        PageHarness page;
+        HeldLoad held(page.view()->page(), QStringLiteral("chat.js"));
+        chatLogic chat;
+        chat.view = page.view();
+        page.view()->addJsObject(QStringLiteral("chat"), &chat);
+        page.view()->loadUrl(PageHarness::pageUrl(QStringLiteral("chat")));
+        const auto tip = [](const QString &words) {
+            return encoded(QJsonObject { { QStringLiteral("content"), words } });
+        };
+        chat.on_recv_msg(1, tip(QStringLiteral("from the room before")));
+        chat.on_page_close(0);
+        chat.on_recv_msg(1, tip(QStringLiteral("first")));
+        QTRY_VERIFY(held.holding());
+        chat.on_recv_broadcast(QStringLiteral("second"));
+        chat.on_recv_msg(1, tip(QStringLiteral("third")));
+        held.release();
+        QVERIFY(page.waitLoaded());
+        QCOMPARE(page.eval(QStringLiteral("Array.prototype.map.call(document.querySelectorAll('#messages .tip, "
+                                          "#messages .broadcast'), function (e) { return e.textContent; })"))
+                     .toStringList(),
+            (QStringList { QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third") }));
+        chat.view = nullptr;
+    }
+
     // Another group of the room keeps the chat; entering or leaving a room empties it, and new lines follow.
     void reopeningThePanel_data()
     {
@@ -139,9 +169,10 @@ private slots:
     {
         addTips(1000);
         QTRY_VERIFY(folded() >= 3);
-        const QString step = QStringLiteral("var l = chatPage.list;"
-                                            "l.scrollTop = Math.max(0, l.scrollTop - Math.floor(l.clientHeight / 2) + 1);"
-                                            "l.scrollTop");
+        const QString step
+            = QStringLiteral("var l = chatPage.list;"
+                             "l.scrollTop = Math.max(0, l.scrollTop - Math.floor(l.clientHeight / 2) + 1);"
+                             "l.scrollTop");
         // Empty when a line is the element at points down the view's left side (below the list's padding).
         const QString gap = QStringLiteral(R"((function () {
                 var l = chatPage.list, area = l.getBoundingClientRect();

@@ -1,3 +1,4 @@
+#include "support/HeldLoad.h"
 #include "support/InternalMode.h"
 #include "support/MainLog.h"
 #include "support/PageHarness.h"
@@ -18,6 +19,7 @@
 
 #include <memory>
 
+using halvi::test::HeldLoad;
 using halvi::test::InternalMode;
 using halvi::test::PageHarness;
 using halvi::test::WebresFixture;
@@ -100,6 +102,17 @@ private:
 
 enum class Going { FirstLoad, PageNavigates };
 
+// A page whose function "received" is defined by a script file of its own and which shows a picture: holding
+// either file keeps the load from finishing, before or after the function exists. Each call is kept as
+// "arg|arg" and answered with how many calls the page has had.
+const QString kSlowPage = QStringLiteral("<html><head><script>var got = [];</script>"
+                                         "<script src=\"held.js\"></script></head>"
+                                         "<body><img src=\"held.png\">slow</body></html>");
+const QString kSlowScript = QStringLiteral("function received() {"
+                                           "  got.push(Array.prototype.slice.call(arguments).join('|'));"
+                                           "  return got.length;"
+                                           "}");
+
 } // namespace
 
 Q_DECLARE_METATYPE(Going)
@@ -114,6 +127,7 @@ private:
     QUrl m_second;
     QUrl m_recorder;
     QUrl m_otherRecorder;
+    QUrl m_slow;
 
 private slots:
     void initTestCase()
@@ -126,6 +140,9 @@ private slots:
         m_otherRecorder
             = m_pages.writePage(QStringLiteral("other-recorder.html"), kRecorderPage.arg(QStringLiteral("two")));
         QVERIFY(m_recorder.isValid() && m_otherRecorder.isValid());
+        m_slow = m_pages.writePage(QStringLiteral("slow.html"), kSlowPage);
+        QVERIFY(m_pages.writePage(QStringLiteral("held.js"), kSlowScript).isValid());
+        QVERIFY(m_pages.writePage(QStringLiteral("held.png"), QStringLiteral("not a picture")).isValid());
     }
 
     void objects_areAddedAgainOnEveryNewDocument()
@@ -327,6 +344,138 @@ private slots:
         // Once loaded, a call is made at once and answers the page's value.
         page.view()->callPageFunction(QStringLiteral("received"), { QStringLiteral("d") });
         QCOMPARE(page.eval(QStringLiteral("got.length")).toInt(), 4);
+    }
+
+    // Every kind of call made while a slow page loads (before its document is there, and while one of its files
+    // is still coming) reaches the page once it has loaded, once each and in the order made; a caller that asked
+    // for an answer gets the page's value then, not an empty one when it asked.
+    void pageCalls_duringASlowLoadArriveOnceInOrder_data()
+    {
+        QTest::addColumn<QString>("heldFile");
+        QTest::newRow("its script is slow") << QStringLiteral("held.js");
+        QTest::newRow("its picture is slow") << QStringLiteral("held.png");
+    }
+
+    void pageCalls_duringASlowLoadArriveOnceInOrder()
+    {
+        QFETCH(QString, heldFile);
+        PageHarness page;
+        HeldLoad held(page.view()->page(), heldFile);
+        cusWebCtrl *view = page.view();
+        QStringList answers;
+        QObject asker;
+        auto answer = [&answers](const QString &label) {
+            return [&answers, label](const QVariant &value) {
+                answers.append(label + QLatin1Char('=') + QString::number(value.toInt()));
+            };
+        };
+        auto callEveryKind = [&](const QString &when) {
+            QVERIFY(!view->EnvalueJs(QStringLiteral("received('script', '%1')").arg(when)).isValid());
+            QVERIFY(
+                !view->callPageFunction(QStringLiteral("received"), { QStringLiteral("function"), when }).isValid());
+            view->EnvalueJs(QStringLiteral("received('asked script', '%1')").arg(when), &asker,
+                answer(QStringLiteral("asked script ") + when));
+            view->callPageFunction(QStringLiteral("received"), { QStringLiteral("asked function"), when }, &asker,
+                answer(QStringLiteral("asked function ") + when));
+        };
+
+        view->loadUrl(m_slow);
+        callEveryKind(QStringLiteral("at once"));
+        QTRY_VERIFY(held.holding());
+        QVERIFY(page.finishedCount() == 0);
+        callEveryKind(QStringLiteral("mid-load"));
+        QCOMPARE(view->waitingCalls(), 8);
+        QVERIFY(answers.isEmpty());
+
+        held.release();
+        QVERIFY(page.waitLoaded());
+        QCOMPARE(page.eval(QStringLiteral("got")).toStringList(),
+            (QStringList { QStringLiteral("script|at once"), QStringLiteral("function|at once"),
+                QStringLiteral("asked script|at once"), QStringLiteral("asked function|at once"),
+                QStringLiteral("script|mid-load"), QStringLiteral("function|mid-load"),
+                QStringLiteral("asked script|mid-load"), QStringLiteral("asked function|mid-load") }));
+        QCOMPARE(answers,
+            (QStringList { QStringLiteral("asked script at once=3"), QStringLiteral("asked function at once=4"),
+                QStringLiteral("asked script mid-load=7"), QStringLiteral("asked function mid-load=8") }));
+        QCOMPARE(view->waitingCalls(), 0);
+
+        // Once loaded, every kind is made at once, and an answer comes before the call returns.
+        QCOMPARE(view->EnvalueJs(QStringLiteral("received('script', 'loaded')")).toInt(), 9);
+        QCOMPARE(view->callPageFunction(QStringLiteral("received"), { QStringLiteral("loaded") }).toInt(), 10);
+        view->EnvalueJs(QStringLiteral("received('asked', 'loaded')"), &asker, answer(QStringLiteral("loaded")));
+        QCOMPARE(answers.last(), QStringLiteral("loaded=11"));
+    }
+
+    // A call whose receiver has gone is still made, in its place, but hands no answer to a dead object.
+    void askedCall_receiverGoneTakesNoAnswer()
+    {
+        PageHarness page;
+        HeldLoad held(page.view()->page(), QStringLiteral("held.png"));
+        cusWebCtrl *view = page.view();
+        view->loadUrl(m_slow);
+        int answered = 0;
+        auto *asker = new QObject;
+        view->EnvalueJs(QStringLiteral("received('gone')"), asker, [&answered](const QVariant &) { ++answered; });
+        view->callPageFunction(QStringLiteral("received"), { QStringLiteral("gone too") }, asker,
+            [&answered](const QVariant &) { ++answered; });
+        QObject stays;
+        view->EnvalueJs(QStringLiteral("received('stays')"), &stays, [&answered](const QVariant &) { ++answered; });
+        delete asker;
+        QTRY_VERIFY(held.holding());
+        held.release();
+        QVERIFY(page.waitLoaded());
+        QCOMPARE(page.eval(QStringLiteral("got")).toStringList(),
+            (QStringList { QStringLiteral("gone"), QStringLiteral("gone too"), QStringLiteral("stays") }));
+        QCOMPARE(answered, 1);
+    }
+
+    // Script calls wait and go as function calls do. The log line names the first call's function, never the
+    // text it carried, which may be what a user typed.
+    void waitingScriptsGoWithAnotherPage()
+    {
+        QVERIFY(CLogManager::Init(QString()));
+        const int from = halvi::test::mainLog().size();
+        PageHarness page;
+        cusWebCtrl *view = page.view();
+        view->loadUrl(m_recorder);
+        int answered = 0;
+        view->EnvalueJs(QStringLiteral("received(\"my secret words\")"));
+        view->EnvalueJs(QStringLiteral("received('asked')"), this, [&answered](const QVariant &) { ++answered; });
+        view->callPageFunction(QStringLiteral("received"), { QStringLiteral("function") });
+        view->loadUrl(m_otherRecorder);
+        QCOMPARE(view->waitingCalls(), 0);
+        QVERIFY(page.waitLoaded());
+        QCOMPARE(page.eval(QStringLiteral("got")).toStringList(), QStringList());
+        QCOMPARE(answered, 0);
+        QTRY_VERIFY(halvi::test::mainLog().mid(from).contains(QStringLiteral("3 page calls dropped")));
+        const QString log = halvi::test::mainLog().mid(from);
+        QVERIFY(log.contains(QStringLiteral("the first received.")));
+        QVERIFY(!log.contains(QStringLiteral("my secret words")));
+    }
+
+    // A page that never loads does not hold every call of a long evening: the newest 2000 wait, of every kind,
+    // and are made in order once it loads.
+    void waitingCalls_theNewestWait()
+    {
+        PageHarness page;
+        HeldLoad held(page.view()->page(), QStringLiteral("held.png"));
+        cusWebCtrl *view = page.view();
+        view->loadUrl(m_slow);
+        constexpr int kMade = 2010;
+        for (int i = 0; i < kMade; ++i) {
+            if (i % 2 == 0)
+                view->EnvalueJs(QStringLiteral("received('%1')").arg(i));
+            else
+                view->callPageFunction(QStringLiteral("received"), { QString::number(i) });
+        }
+        QCOMPARE(view->waitingCalls(), 2000);
+        QTRY_VERIFY(held.holding());
+        held.release();
+        QVERIFY(page.waitLoaded());
+        const QStringList got = page.eval(QStringLiteral("got")).toStringList();
+        QCOMPARE(got.size(), 2000);
+        QCOMPARE(got.first(), QString::number(kMade - 2000));
+        QCOMPARE(got.last(), QString::number(kMade - 1));
     }
 
     // Calls still waiting when another page is asked for were meant for the page that never showed: the other

@@ -389,6 +389,18 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(boxTexts(), QStringList { GetString(QStringLiteral("IDS_NO_WEB_BROWSER")) }, kWait);
     }
 
+    // Data asked for while the page still loads are asked once it has loaded, and its answer makes them ready.
+    void dataAskedWhileThePageLoadsAreReadyOnceItHas()
+    {
+        HallOnPage view;
+        view.hall.webView()->loadUrl(view.url, true);
+        view.hall.on_load_data();
+        QVERIFY(!view.hall.isDataReady());
+        QVERIFY(view.page->waitLoaded());
+        QVERIFY(view.hall.isDataReady());
+        QCOMPARE(view.take(), QStringList { "on_load_data()" });
+    }
+
     // Once the page has its data, the hall and anchor numbers are asked for at once and then every 30 s, but
     // only while the hall is shown.
     void refreshWhileShown()

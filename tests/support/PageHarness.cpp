@@ -69,8 +69,11 @@ bool PageHarness::waitLoaded(int timeoutMs)
     const bool loaded = QTest::qWaitFor(
         [this] {
             const QUrl shown = m_view->page()->mainFrame()->url();
+            // The view takes calls at once only after its own end of the load, which may come a turn after the
+            // document says it is complete.
             return shown.isValid() && shown == m_view->currentUrl()
-                && eval(QStringLiteral("document.readyState")).toString() == QLatin1String("complete");
+                && eval(QStringLiteral("document.readyState")).toString() == QLatin1String("complete")
+                && m_view->pageReady();
         },
         MachinePace::paced(timeoutMs));
     // The load's own signals, queued behind it, are handled before the caller goes on.

@@ -35,7 +35,8 @@ public:
     // Loads through cusWebCtrl::loadUrl and waits for the load to end; false on failure or time-out.
     bool load(const QString &page, int timeoutMs = 10000);
     bool loadUrl(const QUrl &url, bool force = false, int timeoutMs = 10000);
-    // Waits until the view shows its current URL, fully loaded (for views that their window loads).
+    // Waits until the view shows its current URL, fully loaded, and takes page calls at once (for views that
+    // their window loads).
     bool waitLoaded(int timeoutMs = 10000);
     // Waits until the script's value is true.
     bool waitFor(const QString &condition, int timeoutMs = 5000);
