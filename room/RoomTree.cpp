@@ -33,9 +33,9 @@ constexpr int kVoiceOff = 33;
 constexpr int kVoiceBarred = 35;
 // The picture of a speaker's position.
 constexpr int kSpeakerMark = 94;
-// The page pool's bytes a user item takes with its own elements, texts and index nodes (about 1,100 measured with
-// 50,000 users), rounded up.
-constexpr std::size_t kPoolBytesPerUser = 1280;
+// The page pool's bytes a user item takes with its own elements, texts and index nodes (1,105 to 1,112 measured with
+// 10,000 and 50,000 users), rounded up.
+constexpr std::size_t kPoolBytesPerUser = 1152;
 // A text element with this layout bit is as wide as its text.
 constexpr int32_t kFitText = 0x1000;
 // The group count's gap from the row's right edge, and the least room the group's name leaves it.
