@@ -72,6 +72,14 @@ inline long minorFaults()
     return usage.ru_minflt;
 }
 
+// Minor page faults the calling thread has taken.
+inline long threadMinorFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
 // Processor time, user and system, the calling thread has used, in ms: unlike wall time it does not grow while
 // the thread waits for a processor on a busy machine.
 inline double threadCpuMs()
@@ -123,8 +131,9 @@ inline double heapBytes()
         + double(PagePool::bufferBytes());
 }
 
-// What the part measured between start and stop cost: the minor page faults and the heap bytes it added (negative
-// when it gave back more than it took).
+// What the part measured between start and stop cost: the minor page faults of the process and of the thread that
+// measures (start and stop on the same thread), and the heap bytes it added (negative when it gave back more than
+// it took).
 class MemoryCost
 {
 public:
@@ -132,28 +141,33 @@ public:
     void start()
     {
         m_faults = minorFaults();
+        m_threadFaults = threadMinorFaults();
         m_heap = heapBytes();
         m_stopped = false;
     }
     void stop()
     {
         m_faults = minorFaults() - m_faults;
+        m_threadFaults = threadMinorFaults() - m_threadFaults;
         m_heap = heapBytes() - m_heap;
         m_stopped = true;
     }
     long faults() const { return m_stopped ? m_faults : minorFaults() - m_faults; }
+    long threadFaults() const { return m_stopped ? m_threadFaults : threadMinorFaults() - m_threadFaults; }
     double heap() const { return m_stopped ? m_heap : heapBytes() - m_heap; }
     // One report line, indented under the part it measured.
     void print(const char *what) const
     {
         std::printf(
             "  %-50s %10ld\n", qPrintable(QStringLiteral("%1: minor page faults").arg(QLatin1String(what))), faults());
+        std::printf("  %-50s %10ld\n", qPrintable(QStringLiteral("  of them on the measuring thread")), threadFaults());
         std::printf(
             "  %-50s %10.0f\n", qPrintable(QStringLiteral("%1: heap bytes added").arg(QLatin1String(what))), heap());
     }
 
 private:
     long m_faults = 0;
+    long m_threadFaults = 0;
     double m_heap = 0;
     bool m_stopped = false;
 };

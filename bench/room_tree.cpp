@@ -57,6 +57,7 @@ public:
             return;
         }
         fillCost.start();
+        poolBefore = double(PagePool::slotBytesInUse());
         const double cpuBefore = bench::threadCpuMs();
         QElapsedTimer sinceList;
         sinceList.start();
@@ -65,6 +66,7 @@ public:
         fillNs = sinceList.nsecsElapsed();
         fillCpuMs = bench::threadCpuMs() - cpuBefore;
         fillCost.stop();
+        poolKept = double(PagePool::slotBytesInUse()) - poolBefore;
         listDone = true;
     }
 
@@ -73,6 +75,8 @@ public:
     qint64 fillNs = 0;
     double fillCpuMs = 0;
     bench::MemoryCost fillCost;
+    double poolBefore = 0;
+    double poolKept = 0;
     int handled = 0;
 };
 
@@ -239,6 +243,8 @@ int main(int argc, char **argv)
     main->fillCost.print("the fill");
     std::printf(
         "  %-50s %10.0f\n", "heap bytes kept by the fill per user item", main->fillCost.heap() / std::max(1, shown));
+    std::printf(
+        "  %-50s %10.0f\n", "of them the page pool's slots, per user item", main->poolKept / std::max(1, shown));
     std::printf("  %-50s %10.1f\n", "resident memory with the room filled (MiB)", rssFilled);
     std::printf("  %-50s %10d\n", "users listed in the group", shown);
     print(qPrintable(QStringLiteral("churn, %1 s at 1,000 notices a second").arg(seconds)), churn);

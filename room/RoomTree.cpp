@@ -14,6 +14,7 @@
 #include "room/roomLogic.h"
 #include "room/roomWidget.h"
 #include "zelui/ElementPainter.h"
+#include "zelui/PagePool.h"
 #include "zelui/UIVTreeScene.h"
 
 #include <QFontMetricsF>
@@ -32,6 +33,9 @@ constexpr int kVoiceOff = 33;
 constexpr int kVoiceBarred = 35;
 // The picture of a speaker's position.
 constexpr int kSpeakerMark = 94;
+// The page pool's bytes a user item takes with its own elements, texts and index nodes (1,105 to 1,112 measured with
+// 10,000 and 50,000 users), rounded up.
+constexpr std::size_t kPoolBytesPerUser = 1152;
 // A text element with this layout bit is as wide as its text.
 constexpr int32_t kFitText = 0x1000;
 // The group count's gap from the row's right edge, and the least room the group's name leaves it.
@@ -320,8 +324,8 @@ uint32_t RoomTree::countGroupUsers(_ZELTREEITEM *groupItem) const
         count += m_users->getChildCount(child) - 1;
     // The group the engine listed in part counts the users it could not list too, in its own row and in its
     // parent's, so that a parent counts the same users as its groups.
-    _ZELTREEITEM *partly = m_listedInPart != 0 && m_listedInPart == m_logic.getGroupId() ? this->groupItem(m_listedInPart)
-                                                                                         : nullptr;
+    _ZELTREEITEM *partly
+        = m_listedInPart != 0 && m_listedInPart == m_logic.getGroupId() ? this->groupItem(m_listedInPart) : nullptr;
     if (partly && (groupItem == partly || groupItem == partly->parent))
         count += int(unlistedUsers(partly));
     return uint32_t(qMax(0, count));
@@ -531,6 +535,11 @@ UserRoomInfo *RoomTree::listBuffer(uint32_t count)
 void RoomTree::prefetchList(uint32_t count)
 {
     m_listBuffer.prefetch(std::size_t(count) * sizeof(UserRoomInfo));
+    // The users' items, elements and index nodes come from the page pool; the items the tree holds now go back to
+    // it before the list is added, and their slots serve the new ones.
+    const uint32_t held = m_users ? uint32_t(m_users->itemCount()) : 0;
+    if (count > held)
+        PagePool::prepare(std::size_t(count - held) * kPoolBytesPerUser);
 }
 
 void RoomTree::fill(const UserRoomInfo *records, uint32_t count)

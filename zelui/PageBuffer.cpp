@@ -2,31 +2,10 @@
 
 #include "zelui/PagePool.h"
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <system_error>
-
-namespace {
-
-// Brings the pages of the stretch into memory, writable, as a first write would. Nothing else uses the stretch
-// meanwhile.
-void bringIn(char *start, std::size_t bytes)
-{
-#ifdef MADV_POPULATE_WRITE
-    if (madvise(start, bytes, MADV_POPULATE_WRITE) == 0)
-        return;
-#endif
-    // A system without the request: one write a page, of the byte that is there.
-    const auto page = std::size_t(sysconf(_SC_PAGESIZE));
-    for (std::size_t at = 0; at < bytes; at += page) {
-        volatile char *byte = start + at;
-        *byte = *byte;
-    }
-}
-
-} // namespace
 
 PageBuffer::~PageBuffer()
 {
@@ -66,7 +45,7 @@ void PageBuffer::prefetch(std::size_t bytes)
     const auto page = std::size_t(sysconf(_SC_PAGESIZE));
     const std::size_t from = m_written / page * page;
     try {
-        m_pages = std::thread(bringIn, start + from, bytes - from);
+        m_pages = std::thread(PagePool::populate, start + from, bytes - from);
     } catch (const std::system_error &) {
         // Without a thread the pages come in at the first writes, as without a prefetch.
     }

@@ -2,11 +2,19 @@
 
 #include <sys/mman.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <sched.h>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -61,8 +69,18 @@ struct State
     SpinLock regionLock;
     char *regionNext = nullptr;
     char *regionEnd = nullptr;
+    // Regions whose pages are in, for the next chunks before any fresh region (regionLock).
+    std::vector<char *> ready;
     std::atomic<std::size_t> regionBytes { 0 };
     std::atomic<std::size_t> bufferBytes { 0 };
+
+    // The preparing thread and its work.
+    std::mutex prepareMutex;
+    std::condition_variable prepareWake;
+    std::condition_variable prepareDone;
+    std::size_t regionsWanted = 0; // still to take and bring in
+    bool regionInHand = false; // one taken, its pages coming in
+    bool preparerStarted = false;
 };
 
 // Never destroyed: slots may be freed by objects that outlive every other static.
@@ -98,16 +116,50 @@ char *takeChunk()
     State &s = state();
     LockGuard guard(s.regionLock);
     if (s.regionNext == s.regionEnd) {
-        char *region = static_cast<char *>(mapAligned(PagePool::kRegionBytes));
-        if (!region)
-            return nullptr;
-        s.regionBytes += PagePool::kRegionBytes;
+        char *region = nullptr;
+        if (!s.ready.empty()) {
+            region = s.ready.back();
+            s.ready.pop_back();
+        } else {
+            region = static_cast<char *>(mapAligned(PagePool::kRegionBytes));
+            if (!region)
+                return nullptr;
+            s.regionBytes += PagePool::kRegionBytes;
+        }
         s.regionNext = region;
         s.regionEnd = region + PagePool::kRegionBytes;
     }
     char *chunk = s.regionNext;
     s.regionNext += kChunkBytes;
     return chunk;
+}
+
+// The preparing thread: takes the regions asked for one at a time and hands each to the pool once its pages are
+// in. It lives as long as the process, as the pool does.
+void prepareRegions()
+{
+    State &s = state();
+    std::unique_lock<std::mutex> lock(s.prepareMutex);
+    for (;;) {
+        s.prepareWake.wait(lock, [&s] { return s.regionsWanted > 0; });
+        --s.regionsWanted;
+        s.regionInHand = true;
+        lock.unlock();
+        char *region = static_cast<char *>(mapAligned(PagePool::kRegionBytes));
+        if (region) {
+            PagePool::populate(region, PagePool::kRegionBytes);
+            LockGuard guard(s.regionLock);
+            s.ready.push_back(region);
+            s.regionBytes += PagePool::kRegionBytes;
+        }
+        lock.lock();
+        s.regionInHand = false;
+        // Without memory the rest is left to the first touch, as without a prepare.
+        if (!region)
+            s.regionsWanted = 0;
+        if (s.regionsWanted == 0)
+            s.prepareDone.notify_all();
+    }
 }
 
 std::size_t classOf(std::size_t bytes)
@@ -185,6 +237,53 @@ std::size_t PagePool::slotBytesInUse()
 std::size_t PagePool::bufferBytes()
 {
     return state().bufferBytes.load();
+}
+
+void PagePool::populate(void *start, std::size_t bytes)
+{
+    auto *bytesAt = static_cast<char *>(start);
+#ifdef MADV_POPULATE_WRITE
+    if (madvise(bytesAt, bytes, MADV_POPULATE_WRITE) == 0)
+        return;
+#endif
+    // A system without the request: one write a page, of the byte that is there.
+    const auto page = std::size_t(sysconf(_SC_PAGESIZE));
+    for (std::size_t at = 0; at < bytes; at += page) {
+        volatile char *byte = bytesAt + at;
+        *byte = *byte;
+    }
+}
+
+void PagePool::prepare(std::size_t bytes)
+{
+    State &s = state();
+    std::size_t uncut = 0;
+    {
+        LockGuard guard(s.regionLock);
+        uncut = std::size_t(s.regionEnd - s.regionNext) + s.ready.size() * kRegionBytes;
+    }
+    std::lock_guard<std::mutex> lock(s.prepareMutex);
+    const std::size_t free = uncut + (s.regionsWanted + (s.regionInHand ? 1 : 0)) * kRegionBytes;
+    if (bytes <= free)
+        return;
+    if (!s.preparerStarted) {
+        try {
+            std::thread(prepareRegions).detach();
+        } catch (const std::system_error &) {
+            // Without the thread the pages come in at the first touch, as without a prepare.
+            return;
+        }
+        s.preparerStarted = true;
+    }
+    s.regionsWanted += (bytes - free + kRegionBytes - 1) / kRegionBytes;
+    s.prepareWake.notify_one();
+}
+
+void PagePool::waitPrepared()
+{
+    State &s = state();
+    std::unique_lock<std::mutex> lock(s.prepareMutex);
+    s.prepareDone.wait(lock, [&s] { return s.regionsWanted == 0 && !s.regionInHand; });
 }
 
 void *PagePool::takeRegion(std::size_t bytes)

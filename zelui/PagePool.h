@@ -28,6 +28,17 @@ public:
     // Bytes of the regions taken with takeRegion and not given back.
     static std::size_t bufferBytes();
 
+    // Readies the pool for about `bytes` more bytes of slots, to be asked for soon, beyond the slots the caller
+    // frees first: what the regions hold uncut counts; for the rest a thread of the pool's own takes new regions
+    // and brings their pages into memory, each region joining the pool once its pages are in, so that the slots
+    // cut from it take no page faults on the thread that fills. Returns at once.
+    static void prepare(std::size_t bytes);
+    // Brings the pages of the stretch into memory, writable, as a first write would; nothing else may use the
+    // stretch meanwhile.
+    static void populate(void *start, std::size_t bytes);
+    // Waits until the regions asked for by prepare() have joined the pool or the thread gave up; for tests.
+    static void waitPrepared();
+
     // A region of at least `bytes` bytes, aligned to kRegionBytes, zero, asking for huge pages; for buffers that
     // are kept and reused (nullptr when the system refuses). Given back with releaseRegion.
     static void *takeRegion(std::size_t bytes);

@@ -1,6 +1,7 @@
 #include "engine/sim/SimEngine.h"
 
 #include "engine/include/IEventFilter.h"
+#include "engine/include/NoticeCodes.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -232,6 +233,12 @@ void SimEngine::answer(Owner owner, QList<SimNotice> notices, Guard guard, int d
     const int delay = delayMs >= 0 ? delayMs : m_delayMs.load();
     int due = 0;
     for (SimNotice &notice : notices) {
+        // A big group's list is written ahead while the notice before it waits its turn.
+        if (notice.code() == C_CUR_GROUP_USER_NOTIFY)
+            m_worker.post(owner, due, [this, notice, guard] {
+                if (!guard || guard(notice))
+                    writeGroupListAhead();
+            });
         due += delay;
         m_worker.post(owner, due, [this, owner, notice, guard]() mutable {
             if (!guard || guard(notice))

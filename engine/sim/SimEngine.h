@@ -28,6 +28,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -385,6 +386,29 @@ private:
     void fillZone(ChannelInfo *record, const SimZone &zone) const;
     void fillGroup(GroupRecord *record, const SimZone &zone, const SimGroup &group) const;
     void fillRoomUser(UserRoomInfo *record, uint64_t userId, uint64_t groupId) const;
+    static void fillRoomUser(
+        UserRoomInfo *record, const SimWorld &world, const Room &room, uint64_t userId, uint64_t groupId);
+    // The current group's list written ahead, on the worker thread, as notice 2007 goes out: the client asks for
+    // the list when the notice reaches it, and is then handed copies of these records instead of having each
+    // written on its own thread. The list keeps the containers it was written from (sharing their data) and is
+    // used only while the world and the room still share them, so any change since falls back to writing.
+    struct GroupListAhead
+    {
+        GroupListAhead() = default;
+        GroupListAhead(const GroupListAhead &) = delete;
+        GroupListAhead &operator=(const GroupListAhead &) = delete;
+        ~GroupListAhead();
+        // Mapped on its own, as the engine's memory apart from the client's heap; false when refused.
+        bool allocate(size_t count);
+
+        SimWorld world;
+        Room room;
+        UserRoomInfo *records = nullptr;
+        size_t count = 0;
+    };
+    static constexpr int kListAheadUsers = 1000;
+    void writeGroupListAhead();
+    bool groupListAheadHolds() const;
     const SimUser *me() const;
     uint32_t membersLocked(const SimZone &zone) const;
     uint32_t identityIn(uint32_t zoneId, uint64_t userId) const;
@@ -489,6 +513,7 @@ private:
     SimSettings m_settings;
     bool m_settingsLoaded = false;
     Session m_session;
+    std::unique_ptr<GroupListAhead> m_listAhead; // m_mutex; only for groups of kListAheadUsers and more
     std::mt19937 m_random;
     uint32_t m_platformVersion = 0; // of the client, from initApp
     // Set by the client's thread, read by whichever thread logs (the world is read on a thread of its own).

@@ -103,11 +103,16 @@ void SimEngine::fillGroup(GroupRecord *record, const SimZone &zone, const SimGro
 
 void SimEngine::fillRoomUser(UserRoomInfo *record, uint64_t userId, uint64_t groupId) const
 {
+    fillRoomUser(record, m_world, m_session.room, userId, groupId);
+}
+
+void SimEngine::fillRoomUser(
+    UserRoomInfo *record, const SimWorld &world, const Room &room, uint64_t userId, uint64_t groupId)
+{
     std::memset(record, 0, sizeof(UserRoomInfo));
-    const SimUser *user = m_world.user(userId);
+    const SimUser *user = world.user(userId);
     if (!user)
         return;
-    const Room &room = m_session.room;
     using R = UserRoomInfo;
     ByteWriter w(record, int(sizeof(UserRoomInfo)));
     w.u32(R::kZoneIdOffset, room.zoneId);
@@ -115,8 +120,8 @@ void SimEngine::fillRoomUser(UserRoomInfo *record, uint64_t userId, uint64_t gro
     w.text16Field(R::kSignatureOffset, user->signature, R::kSignatureUnits);
     w.u64(R::kUserIdOffset, userId);
     w.text16Field(R::kNicknameOffset, user->nickname, R::kNicknameUnits);
-    w.u32(R::kIdentityOffset, identityIn(room.zoneId, userId));
-    const SimZone *zone = m_world.zone(room.zoneId);
+    const SimZone *zone = world.zone(room.zoneId);
+    w.u32(R::kIdentityOffset, zone ? zone->identityOf(userId) : 0);
     const uint32_t barred = zone && zone->textBarred.contains(userId) ? UserRoomInfo::kRightTextBarred : 0;
     w.u32(R::kRightsOffset, room.rights.value(userId, 0) | barred);
     w.u32(R::kGenderOffset, user->sex == 1 ? 1 : 0);

@@ -5,7 +5,10 @@
 #include "engine/include/NoticeCodes.h"
 #include "engine/sim/SimNotices.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
+#include <memory>
 
 namespace zelsim {
 
@@ -99,9 +102,74 @@ bool SimEngine::groupUserList(uint32_t count, UserRoomInfo *records)
         return false;
     const QList<uint64_t> users = room.groupUsers.value(room.groupId);
     const uint32_t filled = qMin(count, uint32_t(users.size()));
-    for (uint32_t i = 0; i < filled; ++i)
-        fillRoomUser(records + i, users.at(int(i)), room.groupId);
+    if (m_listAhead && groupListAheadHolds() && m_listAhead->count == size_t(users.size()))
+        std::memcpy(records, m_listAhead->records, filled * sizeof(UserRoomInfo));
+    else
+        for (uint32_t i = 0; i < filled; ++i)
+            fillRoomUser(records + i, users.at(int(i)), room.groupId);
+    // Its memory is given back on the worker thread, not the caller's.
+    if (m_listAhead) {
+        std::shared_ptr<GroupListAhead> used(std::move(m_listAhead));
+        m_worker.post(
+            Owner::ClientApp, 0, [used]() mutable { used.reset(); }, true);
+    }
     return true;
+}
+
+void SimEngine::writeGroupListAhead()
+{
+    auto ahead = std::make_unique<GroupListAhead>();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_listAhead.reset();
+        const Room &room = m_session.room;
+        if (room.zoneId == 0 || room.groupUsers.value(room.groupId).size() < kListAheadUsers)
+            return;
+        // Copies that share the engine's data until the engine changes it.
+        ahead->world = m_world;
+        ahead->room = room;
+    }
+    // Written without the lock, from the copies alone.
+    const Room &room = ahead->room;
+    const QList<uint64_t> users = room.groupUsers.value(room.groupId);
+    if (!ahead->allocate(size_t(users.size())))
+        return;
+    for (int i = 0; i < users.size(); ++i)
+        fillRoomUser(ahead->records + i, ahead->world, room, users.at(i), room.groupId);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_listAhead = std::move(ahead);
+    if (!groupListAheadHolds())
+        m_listAhead.reset();
+}
+
+SimEngine::GroupListAhead::~GroupListAhead()
+{
+    if (records)
+        munmap(records, count * sizeof(UserRoomInfo));
+}
+
+bool SimEngine::GroupListAhead::allocate(size_t users)
+{
+    void *bytes
+        = mmap(nullptr, users * sizeof(UserRoomInfo), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (bytes == MAP_FAILED)
+        return false;
+    records = static_cast<UserRoomInfo *>(bytes);
+    count = users;
+    return true;
+}
+
+bool SimEngine::groupListAheadHolds() const
+{
+    // Whatever a record is written from: the room's members and rights, the world's users and zones (with their
+    // identities, barred users, groups and live permissions). A change detaches the engine's container from the
+    // copy.
+    const GroupListAhead &ahead = *m_listAhead;
+    const Room &room = m_session.room;
+    return ahead.room.zoneId == room.zoneId && ahead.room.groupId == room.groupId
+        && ahead.room.groupUsers.isSharedWith(room.groupUsers) && ahead.room.rights.isSharedWith(room.rights)
+        && ahead.world.users.isSharedWith(m_world.users) && ahead.world.userAt.isSharedWith(m_world.userAt)
+        && ahead.world.zones.isSharedWith(m_world.zones) && ahead.world.zoneAt.isSharedWith(m_world.zoneAt);
 }
 
 bool SimEngine::enterGroup(uint64_t groupId, const QByteArray &password, bool passwordGiven)
@@ -122,7 +190,8 @@ bool SimEngine::enterGroup(uint64_t groupId, const QByteArray &password, bool pa
         result = GATE_DST_IS_SRC;
     else if (!manager && !group->password.isEmpty() && (!passwordGiven || password != group->password.toUtf8()))
         result = GATE_ERROR_ENTER_NEED_PASS_WORD;
-    else if (!manager && group->userLimitOn && group->userLimit != 0 && uint32_t(room.groupUsers.value(groupId).size()) >= group->userLimit)
+    else if (!manager && group->userLimitOn && group->userLimit != 0
+        && uint32_t(room.groupUsers.value(groupId).size()) >= group->userLimit)
         result = GATE_ERROR_GROUP_FULL;
 
     const SimNotice changed = changeGroupAnswer(result, myId);

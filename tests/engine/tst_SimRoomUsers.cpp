@@ -15,6 +15,9 @@
 
 #include <QtTest>
 
+#include <cstring>
+#include <vector>
+
 using namespace simtest;
 
 namespace {
@@ -56,6 +59,39 @@ QString usersWorld(int livePaceMs = 0, int micTime = 300, uint32_t demoIdentity 
         .arg(micTime)
         .arg(demoIdentity)
         .arg(more);
+}
+
+// Zone 1 whose default group holds the demo user and `count` users from 30001 on; 29999 is outside it.
+QString bigGroupWorld(int count)
+{
+    QStringList users { QStringLiteral(R"({"userId": 29999, "nickname": "Outside"})") };
+    QStringList members { QStringLiteral("10001") };
+    for (int i = 0; i < count; ++i) {
+        const QString id = QString::number(30001 + i);
+        users << QStringLiteral(R"({"userId": %1, "nickname": "User %1", "level": %2, "sex": %3})")
+                     .arg(id)
+                     .arg(i % 700)
+                     .arg(i % 2);
+        members << id;
+    }
+    return QStringLiteral(R"({
+        "answerDelayMs": 0,
+        "accounts": [{"account": "demo", "password": "demo123", "userId": 10001, "nickname": "Demo", "sex": 1}],
+        "users": [%1],
+        "zones": [{"zoneId": 1, "serverId": 11, "name": "Big",
+                   "managers": [{"userId": 10001, "identity": 6}, {"userId": 30002, "identity": 4}],
+                   "groups": [{"groupId": 11, "name": "Big", "default": true, "users": [%2]}]}]
+    })")
+        .arg(users.join(','), members.join(','));
+}
+
+QList<uint64_t> listedIds(const std::vector<UserRoomInfo> &records)
+{
+    QList<uint64_t> ids;
+    for (const UserRoomInfo &record : records)
+        if (const uint64_t id = NoticeReader(&record, int(sizeof record)).value<uint64_t>(UserRoomInfo::kUserIdOffset))
+            ids.append(id);
+    return ids;
 }
 
 } // namespace
@@ -317,6 +353,68 @@ private slots:
             lists.append(zones);
         }
         QCOMPARE(lists, (QList<QList<uint32_t>> { { 2 }, { 1 } }));
+    }
+
+    // A big group's list, which the engine writes ahead while its notice waits, is the list as it stands when the
+    // client asks for it: byte for byte what a list written at the call gives, with every change made since.
+    void aBigGroupsListIsTheListAtTheCall_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("none") << "none";
+        QTest::newRow("a user leaves") << "leave";
+        QTest::newRow("a user enters") << "enter";
+        QTest::newRow("one leaves, another enters") << "leave enter";
+        QTest::newRow("a user barred from speaking") << "bar";
+        QTest::newRow("the own signature") << "signature";
+    }
+
+    void aBigGroupsListIsTheListAtTheCall()
+    {
+        QFETCH(QString, change);
+        const int count = 1500;
+        QString error;
+        QVERIFY2(m_engine.control->loadWorld(bigGroupWorld(count), &error), qPrintable(error));
+        m_client = startClient(m_engine, &m_recorder);
+        QVERIFY(m_client);
+        QCOMPARE(m_client->login(0, 4, u"demo", 7, "demo123", 0, 0), 0);
+        QVERIFY(m_engine.control->waitIdle(kWait));
+        QVERIFY(m_client->enterZone(11, 1, 0, nullptr, 0));
+        QVERIFY(m_engine.control->waitIdle(kWait));
+        QVERIFY(m_recorder.first(C_CUR_GROUP_USER_NOTIFY).code == C_CUR_GROUP_USER_NOTIFY);
+
+        const uint64_t leaver = 30001 + 700;
+        const bool leaves = change.contains(QLatin1String("leave"));
+        const bool enters = change.contains(QLatin1String("enter"));
+        if (leaves)
+            QVERIFY(m_engine.control->simUserLeave(leaver));
+        if (enters)
+            QVERIFY(m_engine.control->simUserEnter(29999));
+        if (change == QLatin1String("bar"))
+            QVERIFY(m_client->punishUser(1, 11, 10001, leaver, 4, 0, 0, nullptr));
+        else if (change == QLatin1String("signature"))
+            QVERIFY(m_client->setUserInfo(2, 0, 0, u"changed", u"", u"", u""));
+        QVERIFY(m_engine.control->waitIdle(kWait));
+
+        const uint32_t users = m_client->getGroupUserCount();
+        std::vector<UserRoomInfo> asked(users, zeroed<UserRoomInfo>());
+        QVERIFY(m_client->getGroupUserList(users, asked.data()));
+        std::vector<UserRoomInfo> written(users, zeroed<UserRoomInfo>());
+        QVERIFY(m_client->getGroupUserList(users, written.data()));
+        QVERIFY(std::memcmp(asked.data(), written.data(), users * sizeof(UserRoomInfo)) == 0);
+
+        const QList<uint64_t> ids = listedIds(asked);
+        QCOMPARE(ids.size(), count + 1 + int(enters) - int(leaves));
+        QCOMPARE(ids.contains(leaver), !leaves);
+        QCOMPARE(ids.contains(29999), enters);
+        const UserRoomInfo &barred = asked[size_t(ids.indexOf(leaves ? 30001 : leaver))];
+        QCOMPARE(bool(NoticeReader(&barred, int(sizeof barred)).value<uint32_t>(UserRoomInfo::kRightsOffset)
+                     & UserRoomInfo::kRightSpeechBarred),
+            change == QLatin1String("bar"));
+        const UserRoomInfo &own = asked[size_t(ids.indexOf(10001))];
+        QCOMPARE(
+            NoticeReader(&own, int(sizeof own)).text16(UserRoomInfo::kSignatureOffset, UserRoomInfo::kSignatureUnits)
+                == QLatin1String("changed"),
+            change == QLatin1String("signature"));
     }
 
     // The test controls: a user comes in (2003) and leaves (2004); the own user is put out (5004).

@@ -247,6 +247,53 @@ private slots:
         }
         QCOMPARE(PagePool::bufferBytes(), before);
     }
+
+    // Slots cut after a prepare of as many bytes come from regions whose pages are in: the thread that writes them
+    // takes a small part of the page faults that the same writes into slots from fresh regions take.
+    void preparedSlotsTakeFewFaults()
+    {
+        const std::size_t bytes = 16 * PagePool::kRegionBytes;
+        const std::size_t slot = 256;
+        std::vector<void *> held;
+        held.reserve(2 * bytes / slot);
+        std::memset(held.data(), 0, held.capacity() * sizeof(void *));
+        auto writeSlots = [&] {
+            const long before = threadFaults();
+            for (std::size_t at = 0; at < bytes; at += slot) {
+                auto *bytesAt = static_cast<unsigned char *>(PagePool::allocate(slot));
+                bytesAt[0] = 1;
+                held.push_back(bytesAt);
+            }
+            return threadFaults() - before;
+        };
+        const long fresh = writeSlots();
+        PagePool::prepare(bytes);
+        PagePool::waitPrepared();
+        const long prepared = writeSlots();
+        for (void *slotAt : held)
+            PagePool::deallocate(slotAt, slot);
+        QVERIFY(fresh > 0);
+        QVERIFY2(prepared * 4 <= fresh, qPrintable(QStringLiteral("%1 against %2").arg(prepared).arg(fresh)));
+    }
+
+    // A prepare counts the regions still uncut and those on their way: asked again for the same bytes, it takes
+    // no further region; asked for more, only the regions beyond them.
+    void prepareCountsWhatIsUncut()
+    {
+        const std::size_t bytes = 4 * PagePool::kRegionBytes;
+        PagePool::prepare(bytes);
+        PagePool::prepare(bytes);
+        PagePool::waitPrepared();
+        const std::size_t regions = PagePool::regionBytes();
+        PagePool::prepare(bytes);
+        PagePool::waitPrepared();
+        QCOMPARE(PagePool::regionBytes(), regions);
+
+        PagePool::prepare(bytes + 2 * PagePool::kRegionBytes);
+        PagePool::waitPrepared();
+        QVERIFY(PagePool::regionBytes() > regions);
+        QVERIFY(PagePool::regionBytes() <= regions + 2 * PagePool::kRegionBytes);
+    }
 };
 
 QTEST_APPLESS_MAIN(tst_PagePool)
