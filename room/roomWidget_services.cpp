@@ -19,6 +19,7 @@
 #include "framework/ExpandBtn.h"
 #include "framework/GetString.h"
 #include "framework/IMainWnd.h"
+#include "framework/WindowKeys.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
 #include "live/usePageVideo.h"
@@ -313,15 +314,8 @@ void roomWidget::showHostVideo()
 
 void roomWidget::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
+    if (!WindowKeys::takeDialogKeys(event))
         QWidget::keyPressEvent(event);
-    }
 }
 
 bool roomWidget::eventFilter(QObject *object, QEvent *event)

@@ -9,6 +9,7 @@
 #include "framework/AppAccess.h"
 #include "framework/AppClock.h"
 #include "framework/GetString.h"
+#include "framework/WindowKeys.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/tipsWidget.h"
 #include "framework/wndManager.h"
@@ -167,17 +168,8 @@ void hallWidget::noteSearchSent()
 
 void hallWidget::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // Neither reaches the main window's dialog handling while the hall has the focus.
-        return;
-    default:
+    if (!WindowKeys::takeDialogKeys(event))
         QWidget::keyPressEvent(event);
-    }
 }
 
 void hallWidget::timerEvent(QTimerEvent *event)

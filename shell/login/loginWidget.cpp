@@ -277,57 +277,59 @@ void loginWidget::signOnFailed(const QString &key)
         this, GetString(key), QString(), 2, 0, false, 318, 143, QString(), QString(), 0);
 }
 
+void loginWidget::onLoginAnswer(bool signOn, int32_t result)
+{
+    // A result of 0 only says the gate login follows; the time-out keeps running until then.
+    if (result == 0) {
+        engineAnswered();
+    } else if (result == SIM_WORLD_READING) {
+        waitForWorld();
+    } else if (result == SIM_WORLD_NOT_LOADED) {
+        if (signOn)
+            signOnFailed(QStringLiteral("SIM_WORLD_NOT_LOADED"));
+        else
+            loginFailed(QStringLiteral("SIM_WORLD_NOT_LOADED"));
+    } else if (signOn && result == GATE_RES_ERROR_VER) {
+        m_errorInfo = true;
+        signOnFailed(QStringLiteral("LOGIN_ERROR_INFO"));
+    } else if (signOn) {
+        signOnFailed(QStringLiteral("SSO_ERROR"));
+    } else if (result == TIME_OUT) {
+        loginFailed(QStringLiteral("LOGIN_TIMEOUT"));
+    } else if (result == kLoginPlatformTooOld) {
+        tellPlatformTooOld();
+    } else {
+        loginFailed(QStringLiteral("LOGIN_ERROR"));
+    }
+}
+
+void loginWidget::tellPlatformTooOld()
+{
+    stopRunningLogin();
+    const QPointer<loginWidget> self(this);
+    const int answer = application()->getWndManager()->showMessageBox(this,
+        GetString(QStringLiteral("IDS_PLATVER_LOWER2")), GetString(QStringLiteral("IDS_HALL")), 1, 1, false, 318, 143,
+        GetString(QStringLiteral("IDS_DOWN_INSTALL")), QString(), 0);
+    if (answer == 1) {
+        DesktopShell::openUrl(QUrl(GetString(QStringLiteral("IDS_OFFICAL_UPDATE"))));
+        QCoreApplication::quit();
+        return;
+    }
+    // The box ran its own event loop: the window may be gone.
+    if (!self)
+        return;
+    m_view->EnvalueJs(QStringLiteral("on_show_loading(\"%1\")").arg(0));
+    showIfFromPlatform();
+}
+
 void loginWidget::onServerMsg(uint code, DataHead *data)
 {
     const int32_t result = NoticeReader(data).result();
     switch (code) {
     case C_SSO_LOGIN_MSG:
-        if (!loginRunning())
-            return;
-        // A result of 0 only says the gate login follows; the time-out keeps running until then.
-        if (result == 0) {
-            engineAnswered();
-        } else if (result == SIM_WORLD_READING) {
-            waitForWorld();
-        } else if (result == SIM_WORLD_NOT_LOADED) {
-            signOnFailed(QStringLiteral("SIM_WORLD_NOT_LOADED"));
-        } else if (result == GATE_RES_ERROR_VER) {
-            m_errorInfo = true;
-            signOnFailed(QStringLiteral("LOGIN_ERROR_INFO"));
-        } else {
-            signOnFailed(QStringLiteral("SSO_ERROR"));
-        }
-        return;
     case C_LOGIN_MSG:
-        if (!loginRunning())
-            return;
-        if (result == 0) {
-            engineAnswered();
-        } else if (result == SIM_WORLD_READING) {
-            waitForWorld();
-        } else if (result == TIME_OUT) {
-            loginFailed(QStringLiteral("LOGIN_TIMEOUT"));
-        } else if (result == SIM_WORLD_NOT_LOADED) {
-            loginFailed(QStringLiteral("SIM_WORLD_NOT_LOADED"));
-        } else if (result == kLoginPlatformTooOld) {
-            stopRunningLogin();
-            const QPointer<loginWidget> self(this);
-            const int answer = application()->getWndManager()->showMessageBox(this,
-                GetString(QStringLiteral("IDS_PLATVER_LOWER2")), GetString(QStringLiteral("IDS_HALL")), 1, 1, false,
-                318, 143, GetString(QStringLiteral("IDS_DOWN_INSTALL")), QString(), 0);
-            if (answer == 1) {
-                DesktopShell::openUrl(QUrl(GetString(QStringLiteral("IDS_OFFICAL_UPDATE"))));
-                QCoreApplication::quit();
-                return;
-            }
-            // The box ran its own event loop: the window may be gone.
-            if (!self)
-                return;
-            m_view->EnvalueJs(QStringLiteral("on_show_loading(\"%1\")").arg(0));
-            showIfFromPlatform();
-        } else {
-            loginFailed(QStringLiteral("LOGIN_ERROR"));
-        }
+        if (loginRunning())
+            onLoginAnswer(code == C_SSO_LOGIN_MSG, result);
         return;
     case C_GATE_LOGIN_MSG:
         if (!loginRunning())

@@ -79,6 +79,9 @@ private:
     void loginFailed(const QString &key);
     // The automatic sign-in did not happen: the window and the whole reason in a box over it.
     void signOnFailed(const QString &key);
+    // The answer to the single sign-on (signOn) or to the login of the account typed in.
+    void onLoginAnswer(bool signOn, int32_t result);
+    void tellPlatformTooOld();
     void startSsoLogin();
     void gateLoginDone();
     void handOver();

@@ -17,6 +17,7 @@
 #include "framework/ObjectHandleMap.h"
 #include "framework/PageDialog.h"
 #include "framework/SkinNames.h"
+#include "framework/WindowKeys.h"
 #include "live/gameplayProxy.h"
 #include "platform/HostMessageTypes.h"
 #include "shell/mainwindow/GateLoginRecordBuilder.h"
@@ -284,16 +285,8 @@ void mainframe::closeEvent(QCloseEvent *event)
 
 void mainframe::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return;
-    default:
+    if (!WindowKeys::takeDialogKeys(event))
         SelfWnd::keyPressEvent(event);
-    }
 }
 
 QSize mainframe::defaultSize()
