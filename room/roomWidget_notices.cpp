@@ -532,43 +532,53 @@ void roomWidget::onMicQueueOperation(const NoticeReader &notice)
     const QString op = operRecord.text16(UserRoomInfo::kNicknameOffset, UserRoomInfo::kNicknameUnits);
     const QString idn = identityName(operRecord.value<uint32_t>(UserRoomInfo::kIdentityOffset));
 
-    QString line;
+    const bool toSelf = operation == 7 && targetId == m_roomLogic.getMyUserId();
+    // The line with the operator known, and the one without him.
+    const char *key = nullptr;
+    const char *unknownKey = nullptr;
     switch (operation) {
     case 1:
         m_micQueue.addMicTime();
-        line = operatorKnown ? bundleLineWithin("IDS_ADD_MICTIME", kLineUnits - 1, idn, op, tgt)
-                             : bundleLineWithin("IDS_ADD_MICTIME_MA", kLineUnits - 1, tgt);
+        key = "IDS_ADD_MICTIME";
+        unknownKey = "IDS_ADD_MICTIME_MA";
         break;
     case 2:
-        line = operatorKnown ? bundleLineWithin("IDS_REMOVE_MICSERIES", kLineUnits - 1, idn, op, tgt)
-                             : bundleLineWithin("IDS_REMOVE_MICSERIES_MA", kLineUnits - 1, tgt);
+        key = "IDS_REMOVE_MICSERIES";
+        unknownKey = "IDS_REMOVE_MICSERIES_MA";
         break;
     case 3:
-        if (operatorKnown)
-            line = bundleLineWithin("IDS_CLEAR_MICSERIEST", kLineUnits - 1, idn, op);
+        key = "IDS_CLEAR_MICSERIEST";
         break;
     case 4:
-        line = operatorKnown ? bundleLineWithin("IDS_UP_MICSERIEST", kLineUnits - 1, idn, op, tgt)
-                             : bundleLineWithin("IDS_UP_MICSERIEST_MA", kLineUnits - 1, tgt);
+        key = "IDS_UP_MICSERIEST";
+        unknownKey = "IDS_UP_MICSERIEST_MA";
         break;
     case 5:
-        line = operatorKnown ? bundleLineWithin("IDS_DOWN_MICSERIEST", kLineUnits - 1, idn, op, tgt)
-                             : bundleLineWithin("IDS_DOWN_MICSERIEST_MA", kLineUnits - 1, tgt);
+        key = "IDS_DOWN_MICSERIEST";
+        unknownKey = "IDS_DOWN_MICSERIEST_MA";
         break;
     case 6:
-        line = operatorKnown ? bundleLineWithin("IDS_SET_MICSERIEST_2", kLineUnits - 1, idn, op, tgt)
-                             : bundleLineWithin("IDS_SET_MICSERIEST_2_MA", kLineUnits - 1, tgt);
+        key = "IDS_SET_MICSERIEST_2";
+        unknownKey = "IDS_SET_MICSERIEST_2_MA";
         break;
     case 7:
-        if (targetId == m_roomLogic.getMyUserId())
-            line = operatorKnown ? bundleLineWithin("IDS_ADD_TOMICSELF", kLineUnits - 1, idn, op)
-                                 : bundleLineWithin("IDS_ADD_TOMICSELF_MA", kLineUnits - 1);
-        else
-            line = operatorKnown ? bundleLineWithin("IDS_ADD_TOMIC", kLineUnits - 1, idn, op, tgt)
-                                 : bundleLineWithin("IDS_ADD_TOMIC_MA", kLineUnits - 1, tgt);
+        key = toSelf ? "IDS_ADD_TOMICSELF" : "IDS_ADD_TOMIC";
+        unknownKey = toSelf ? "IDS_ADD_TOMICSELF_MA" : "IDS_ADD_TOMIC_MA";
         break;
     default:
-        break;
+        return;
+    }
+    // Each line names the operator by identity and name, then the target; the line without the operator names the
+    // target alone. Clearing the queue has no target and is told only with its operator; an entry of one's own
+    // names no target either.
+    const bool namesTarget = operation != 3 && !toSelf;
+    QString line;
+    if (operatorKnown) {
+        line = namesTarget ? bundleLineWithin(key, kLineUnits - 1, idn, op, tgt)
+                           : bundleLineWithin(key, kLineUnits - 1, idn, op);
+    } else if (unknownKey) {
+        line = namesTarget ? bundleLineWithin(unknownKey, kLineUnits - 1, tgt)
+                           : bundleLineWithin(unknownKey, kLineUnits - 1);
     }
     if (!line.isEmpty())
         Chat_AppendText(line, 1, QLatin1String(kInfoColour));
