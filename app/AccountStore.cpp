@@ -18,20 +18,20 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 namespace {
 
 const char *const kVersion = "1.1.0";
 
 // Read as a file from outside: whatever stands at the name, the start never waits on it.
-QByteArray readFile(const QString &path, bool *opened = nullptr)
+OutsideFile::Result readFile(const QString &path)
 {
     OutsideFile::Result file = OutsideFile::read(path, AccountStore::MaxBytes);
     if (file.status == OutsideFile::Status::Refused)
         CLogManager::Log_Main_Append(0, u"The remembered accounts in %s are not read: %s", path, file.why);
-    if (opened)
-        *opened = file.status == OutsideFile::Status::Read;
-    return file.data;
+    return file;
 }
 
 std::string encodeBase64(const QByteArray &bytes)
@@ -46,46 +46,45 @@ std::string encodeBase64(const QByteArray &bytes)
     return out;
 }
 
+// The bytes of text that is Base64 throughout; empty for any other text.
 QByteArray decodeBase64(const std::string &text)
 {
     unsigned char *bytes = nullptr;
     const int size = CBase64::AllocDecoded(text.c_str(), &bytes);
     if (!bytes)
         return QByteArray();
-    const int written = CBase64::Decode(text.c_str(), bytes);
-    QByteArray out(reinterpret_cast<const char *>(bytes), std::min(written, size));
+    const int written = CBase64::DecodeStrict(text.c_str(), bytes);
+    QByteArray out
+        = written > 0 ? QByteArray(reinterpret_cast<const char *>(bytes), std::min(written, size)) : QByteArray();
     std::free(bytes);
     return out;
 }
 
-// A stored password: Base64 of the protected bytes. Entries written in the clear by earlier versions do not
-// decode and unprotect, and are taken as written.
-std::string readPassword(const std::string &stored)
+// A stored password is Base64 of the protected bytes; anything else was written in the clear by an earlier
+// version.
+bool writtenInTheClear(const std::string &stored)
 {
-    if (stored.empty())
-        return std::string();
-    const QByteArray protectedBytes = decodeBase64(stored);
-    if (!protectedBytes.isEmpty()) {
-        if (const auto plain = UserDataProtector().unprotect(protectedBytes))
-            return plain->toStdString();
-    }
-    return stored;
+    return !stored.empty() && !UserDataProtector::hasProtectedForm(decodeBase64(stored));
 }
 
-// A password is never written in the clear: when it cannot be protected it is not saved at all, its account is
-// kept without it, and the main log says why.
-std::string writePassword(const std::string &account, const std::string &password, bool &kept)
+// A protected value that does not unprotect (its key is missing, unreadable or another) is no password: the user
+// types it. An entry written in the clear is taken as written.
+std::string readPassword(const std::string &stored)
 {
-    if (password.empty())
-        return std::string();
-    QString why;
-    const auto protectedBytes = UserDataProtector().protect(QByteArray::fromStdString(password), &why);
-    if (protectedBytes)
-        return encodeBase64(*protectedBytes);
-    CLogManager::Log_Main_Append(
-        0, u"The password of %s is not saved: it cannot be protected, %s", QString::fromStdString(account), why);
-    kept = false;
-    return std::string();
+    if (stored.empty() || writtenInTheClear(stored))
+        return stored;
+    const auto plain = UserDataProtector().unprotect(decodeBase64(stored));
+    return plain ? plain->toStdString() : std::string();
+}
+
+// The text to store for a password, never the password in the clear; none when it cannot be protected, with the
+// reason in why.
+std::optional<std::string> protectedText(const std::string &password, QString *why = nullptr)
+{
+    const auto protectedBytes = UserDataProtector().protect(QByteArray::fromStdString(password), why);
+    if (!protectedBytes)
+        return std::nullopt;
+    return encodeBase64(*protectedBytes);
 }
 
 std::string stringMember(const rapidjson::Value &object, const char *name)
@@ -114,10 +113,10 @@ struct LegacyLogin
 LegacyLogin readLegacy()
 {
     LegacyLogin login;
-    bool opened = false;
-    QByteArray text = readFile(AccountStore::legacyPath(), &opened);
-    if (!opened)
+    const OutsideFile::Result file = readFile(AccountStore::legacyPath());
+    if (file.status != OutsideFile::Status::Read)
         return login;
+    QByteArray text = file.data;
     text.replace("\r", "").replace("\n", "");
     OptionWriter record(std::string(), std::string(), 0);
     std::string message;
@@ -148,6 +147,20 @@ QString folderOf(const QString &path)
     return QDir::toNativeSeparators(QFileInfo(path).absolutePath());
 }
 
+QString keyFolder()
+{
+    return folderOf(UserDataProtector().keyPath());
+}
+
+// The list was not written; the folder to name is the list's.
+AccountStore::Kept listLeftOut()
+{
+    AccountStore::Kept kept;
+    kept.lost = AccountStore::Kept::Lost::List;
+    kept.folder = folderOf(AccountStore::listPath());
+    return kept;
+}
+
 } // namespace
 
 QString GetUserDataDir()
@@ -172,36 +185,83 @@ AccountStore::AccountStore()
 
 bool AccountStore::Load()
 {
-    bool opened = false;
-    const QByteArray text = readFile(listPath(), &opened);
-    if (!opened)
+    const OutsideFile::Result file = readFile(listPath());
+    if (file.status != OutsideFile::Status::Read) {
+        m_list = file.status == OutsideFile::Status::Missing ? ListFile::Missing : ListFile::Unreadable;
         return false;
-    rapidjson::Document document;
-    if (!JSON_NS::JsonParse(document, text.toStdString())) {
-        // The next save rewrites the list from scratch; keep the unreadable text beside it instead of losing it.
-        if (!text.trimmed().isEmpty())
-            writeOwnerOnly(listPath() + QStringLiteral(".bad"), text);
-        document.SetObject();
     }
     m_entries.clear();
+    m_broken.clear();
+    m_list = ListFile::Read;
+    rapidjson::Document document;
+    if (!JSON_NS::JsonParse(document, file.data.toStdString())) {
+        // The accounts in it are lost to the list; the next save keeps the text aside before it replaces it.
+        if (!file.data.trimmed().isEmpty()) {
+            m_list = ListFile::Broken;
+            m_broken = file.data;
+        }
+        return true;
+    }
     if (!document.IsObject())
         return true;
     const auto list = document.FindMember("userlist");
     if (list == document.MemberEnd() || !list->value.IsArray())
         return true;
-    for (const auto &element : list->value.GetArray())
-        m_entries.push_back({ stringMember(element, "account"), readPassword(stringMember(element, "password")) });
+    for (const auto &element : list->value.GetArray()) {
+        std::string stored = stringMember(element, "password");
+        std::string password = readPassword(stored);
+        m_entries.push_back({ stringMember(element, "account"), std::move(password), std::move(stored) });
+    }
     return true;
+}
+
+void AccountStore::append(const std::string &account, const std::string &password, const AccountEntry *before)
+{
+    if (password.empty()) {
+        m_entries.push_back({ account, std::string(), std::string() });
+        return;
+    }
+    QString why;
+    if (const auto text = protectedText(password, &why)) {
+        m_entries.push_back({ account, password, *text });
+        return;
+    }
+    CLogManager::Log_Main_Append(
+        0, u"The password of %s is not saved: it cannot be protected, %s", QString::fromStdString(account), why);
+    m_passwordLeftOut = true;
+    m_entries.push_back(before ? *before : AccountEntry { account, std::string(), std::string() });
 }
 
 AccountStore::Kept AccountStore::Save(
     const std::string &account, const std::string &password, const std::string &version)
 {
+    const QString path = listPath();
+    if (m_list == ListFile::Unreadable) {
+        CLogManager::Log_Main_Append(0,
+            u"The remembered accounts could not be saved in %s: the list there cannot be read, so it is left as it is",
+            path);
+        return listLeftOut();
+    }
+    Kept kept;
+    if (m_list == ListFile::Broken) {
+        const QString aside = path + QStringLiteral(".bad");
+        if (!writeOwnerOnly(aside, m_broken))
+            return listLeftOut();
+        CLogManager::Log_Main_Append(0,
+            u"The remembered accounts in %s could not be read: it is replaced, its old text kept in %s", path, aside);
+        kept.setAside = QDir::toNativeSeparators(aside);
+    }
     if (!account.empty())
-        m_entries.push_back({ account, password });
+        append(account, password, nullptr);
+    // Entries of earlier versions are protected now when they can be; otherwise they stay as they were written.
+    for (AccountEntry &entry : m_entries) {
+        if (writtenInTheClear(entry.stored)) {
+            if (auto text = protectedText(entry.stored))
+                entry.stored = std::move(*text);
+        }
+    }
 
     // Members are written in alphabetical order of their keys.
-    bool passwordsKept = true;
     rapidjson::StringBuffer buffer;
     rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
     writer.StartObject();
@@ -212,7 +272,7 @@ AccountStore::Kept AccountStore::Save(
         writer.Key("account");
         writer.String(entry.account);
         writer.Key("password");
-        writer.String(writePassword(entry.account, entry.password, passwordsKept));
+        writer.String(entry.stored);
         writer.EndObject();
     }
     writer.EndArray();
@@ -223,34 +283,56 @@ AccountStore::Kept AccountStore::Save(
     writer.EndObject();
     writer.EndObject();
 
-    Kept kept;
-    if (!writeOwnerOnly(listPath(), QByteArray(buffer.GetString(), int(buffer.GetSize()))))
-        kept = { Kept::Lost::List, folderOf(listPath()) };
-    else if (!passwordsKept)
-        kept = { Kept::Lost::Password, folderOf(UserDataProtector().keyPath()) };
+    if (!writeOwnerOnly(path, QByteArray(buffer.GetString(), int(buffer.GetSize()))))
+        return listLeftOut();
+    m_list = ListFile::Read;
+    m_broken.clear();
+    if (std::exchange(m_passwordLeftOut, false)) {
+        kept.lost = Kept::Lost::Password;
+        kept.folder = keyFolder();
+    }
     return kept;
 }
 
-AccountStore::Kept AccountStore::add(const std::string &account, const std::string &password)
+AccountStore::Kept AccountStore::add(const std::string &account, const std::string &password, bool keepPassword)
 {
     AccountStore store;
     auto &entries = store.m_entries;
     const auto same = std::find_if(
         entries.begin(), entries.end(), [&account](const AccountEntry &entry) { return entry.account == account; });
-    if (same != entries.end())
+    std::optional<AccountEntry> before;
+    if (same != entries.end()) {
+        before = std::move(*same);
         entries.erase(same);
-    entries.push_back({ account, password });
-    return store.Save(std::string(), std::string(), kVersion);
+    }
+    // A password that is the one stored, or one kept whatever it is, is written back as it was stored.
+    if (before && (keepPassword || (!password.empty() && password == before->password)))
+        entries.push_back(*before);
+    else
+        store.append(account, keepPassword ? std::string() : password, before ? &*before : nullptr);
+    Kept kept = store.Save(std::string(), std::string(), kVersion);
+    // The user who signs in with the password typed is told why it was not filled in.
+    if (kept.lost != Kept::Lost::List && !keepPassword && before && !before->stored.empty()
+        && before->password.empty()) {
+        kept.passwordUnread = true;
+        kept.folder = keyFolder();
+    }
+    return kept;
 }
 
 AccountStore::Kept AccountStore::AddAccount(const std::string &account)
 {
-    return add(account, std::string());
+    return add(account, std::string(), false);
 }
 
 AccountStore::Kept AccountStore::AddAccountPwd(const std::string &account, const std::string &password)
 {
-    return add(account, password);
+    return add(account, password, false);
+}
+
+AccountStore::Kept AccountStore::KeepAccount(const std::string &account)
+{
+    return add(account, std::string(), true);
 }
 
 std::vector<std::string> AccountStore::GetAccounts()

@@ -8,14 +8,18 @@
 // The accounts that signed in on this computer, per user, and the passwords their owners chose to save.
 // Kept in "rec_userlist.json" of the per-user folder; the older "option1.json" (the last login only) is read
 // while that file does not exist and is never written. Saved passwords are stored protected for the current
-// user, never in the clear. Nothing is cached: every operation reads the file again.
+// user, never in the clear (one an earlier version wrote so is protected by the first save that can). Nothing is
+// cached: every operation reads the file again.
 class AccountStore
 {
 public:
     struct AccountEntry
     {
         std::string account; // UTF-8
-        std::string password; // UTF-8; empty = no saved password
+        std::string password; // UTF-8; empty = no saved password, or one that cannot be unprotected now
+        // The "password" text as the file holds it, written back as it stands: a value protected under a key that
+        // cannot be read now gives its password back once the key can be read again. Empty for a new entry.
+        std::string stored;
     };
 
     // An empty list followed by Load.
@@ -28,20 +32,27 @@ public:
     {
         enum class Lost {
             Nothing,
-            // The list could not be written; the list on disk stays as it was. folder is the list's.
+            // The list could not be read or written; the list on disk stays as it was. folder is the list's.
             List,
-            // The list was written, but a password could not be protected and was left out. folder is that of the
-            // key that protects passwords.
+            // The list was written, but a new password could not be protected and was left out; what was stored
+            // for the account before stays. folder is that of the key that protects passwords.
             Password,
         };
         Lost lost = Lost::Nothing;
         QString folder;
+        // The account's saved password could not be unprotected (its key is missing, unreadable or another);
+        // folder is then that of the key.
+        bool passwordUnread = false;
+        // The list did not parse and was replaced: its old text is kept in this file.
+        QString setAside;
 
         explicit operator bool() const { return lost == Lost::Nothing; }
     };
 
-    // Appends (account, password) first when the account is not empty, then writes the whole list. What was left
-    // out, if anything (see Kept); the main log says why.
+    // Appends (account, password) first when the account is not empty, then writes the whole list, every entry
+    // that was read written back as it was stored (one an earlier version wrote in the clear is protected now).
+    // A list that could not be read is never replaced, and one that did not parse is first kept aside. What was
+    // left out, if anything (see Kept); the main log says why.
     Kept Save(const std::string &account, const std::string &password, const std::string &version);
     const std::vector<AccountEntry> &entries() const { return m_entries; }
 
@@ -50,6 +61,8 @@ public:
     // Put the account last in the list, with no saved password or with the one given; what was left out, as Save.
     static Kept AddAccount(const std::string &account);
     static Kept AddAccountPwd(const std::string &account, const std::string &password);
+    // Put the account last with its saved password as it is stored, whether or not it can be read now.
+    static Kept KeepAccount(const std::string &account);
     static bool HasPassword(const std::string &account);
 
     // No list of accounts comes near this; a bigger file is not read.
@@ -59,9 +72,18 @@ public:
     static QString legacyPath();
 
 private:
-    static Kept add(const std::string &account, const std::string &password);
+    enum class ListFile { Missing, Read, Unreadable, Broken };
+
+    static Kept add(const std::string &account, const std::string &password, bool keepPassword);
+    // Appends the account with a new password, protected now. When it cannot be protected, what was stored
+    // before for the account (if anything) stays in its place, and the next save reports the password left out.
+    void append(const std::string &account, const std::string &password, const AccountEntry *before);
 
     std::vector<AccountEntry> m_entries;
+    ListFile m_list = ListFile::Missing;
+    // The text of a list that did not parse, moved aside by the next save.
+    QByteArray m_broken;
+    bool m_passwordLeftOut = false;
 };
 
 // The per-user folder of the client's own files, created when missing; ends with a separator.

@@ -168,9 +168,14 @@ std::optional<QByteArray> UserDataProtector::protect(const QByteArray &plain, QS
     return out;
 }
 
+bool UserDataProtector::hasProtectedForm(const QByteArray &data)
+{
+    return data.size() >= 1 + NonceSize + TagSize && data.at(0) == FormatVersion;
+}
+
 std::optional<QByteArray> UserDataProtector::unprotect(const QByteArray &data) const
 {
-    if (data.size() < 1 + NonceSize + TagSize || data.at(0) != FormatVersion)
+    if (!hasProtectedForm(data))
         return std::nullopt;
     KeyBuffer key;
     QString unused;

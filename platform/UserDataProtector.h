@@ -32,6 +32,9 @@ public:
     // The original bytes; none when the value is not in the format above, was changed in any byte, or was
     // protected under another key, and when there is no key file (none is created).
     std::optional<QByteArray> unprotect(const QByteArray &data) const;
+    // Whether the bytes have the form of a protected value (its version byte, room for nonce and tag), whatever
+    // key they were protected under.
+    static bool hasProtectedForm(const QByteArray &data);
 
 private:
     // Reads the 32-byte key into the buffer; creates it first when asked to and the file does not exist. False,

@@ -79,11 +79,8 @@ void logicLogin::saveSignedInAccount(bool savePassword)
         return;
     AccountStore::Kept kept;
     if (m_sso) {
-        // A single-sign-on login carries no password: the one the user saved for the account stays.
-        std::string stored = AccountStore::GetPassword(utf8(m_account));
-        kept = stored.empty() ? AccountStore::AddAccount(utf8(m_account))
-                              : AccountStore::AddAccountPwd(utf8(m_account), stored);
-        wipe(stored);
+        // A single-sign-on login carries no password: the one the user saved for the account stays as stored.
+        kept = AccountStore::KeepAccount(utf8(m_account));
     } else {
         kept = savePassword ? saveAccountPwd() : saveAccount();
     }
@@ -96,14 +93,30 @@ void logicLogin::saveSignedInAccount(bool savePassword)
 void logicLogin::tellAccountNotKept(QWidget *over)
 {
     const AccountStore::Kept kept = std::exchange(m_accountKept, AccountStore::Kept());
-    // The box names what was left out and the folder at fault: the engine's settings were saved either way, and
-    // an account kept without its password is not a sign-in that was lost.
-    if (kept.lost == AccountStore::Kept::Lost::List)
-        SettingsNotKept::report(over, QStringLiteral("the remembered account and its password"),
-            GetString(QStringLiteral("ACCOUNT_LIST_NOT_SAVED")).arg(kept.folder));
-    else if (kept.lost == AccountStore::Kept::Lost::Password)
-        SettingsNotKept::report(over, QStringLiteral("the password of the remembered account"),
-            GetString(QStringLiteral("ACCOUNT_PASSWORD_NOT_SAVED")).arg(kept.folder));
+    // The box names what was left out, for which account, and the folder at fault: the engine's settings were
+    // saved either way, and an account kept without its password is not a sign-in that was lost.
+    QStringList what;
+    QStringList told;
+    // The account and the folder go in in one pass, so an account name never brings placeholders of its own.
+    const auto tell = [&](const QString &lost, const QString &key, const QString &folder) {
+        what.append(lost.arg(m_account));
+        told.append(GetString(key).arg(m_account, folder));
+    };
+    using Lost = AccountStore::Kept::Lost;
+    if (kept.lost == Lost::List)
+        tell(QStringLiteral("the remembered account %1"), QStringLiteral("ACCOUNT_LIST_NOT_SAVED"), kept.folder);
+    else if (kept.lost == Lost::Password)
+        tell(QStringLiteral("the password of the remembered account %1"), QStringLiteral("ACCOUNT_PASSWORD_NOT_SAVED"),
+            kept.folder);
+    else if (kept.passwordUnread)
+        tell(QStringLiteral("the saved password of %1, which could not be read"),
+            QStringLiteral("ACCOUNT_PASSWORD_NOT_READ"), kept.folder);
+    if (!kept.setAside.isEmpty()) {
+        what.append(QStringLiteral("the saved accounts, whose list could not be read"));
+        told.append(GetString(QStringLiteral("ACCOUNT_LIST_SET_ASIDE")).arg(kept.setAside));
+    }
+    if (!what.isEmpty())
+        SettingsNotKept::report(over, what.join(QStringLiteral("; ")), told.join(QLatin1Char(' ')));
 }
 
 AccountStore::Kept logicLogin::saveAccountPwd()

@@ -13,9 +13,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QScopeGuard>
 
 #include <sys/stat.h>
+#include <sys/types.h>
+
+// For tables of cases.
+Q_DECLARE_METATYPE(AccountStore::Kept::Lost)
 
 using halvi::test::readBytes;
 using halvi::test::writeBytes;
@@ -27,6 +32,23 @@ using Accounts = std::vector<std::string>;
 QJsonObject listFile()
 {
     return QJsonDocument::fromJson(readBytes(AccountStore::listPath())).object();
+}
+
+// Each account of the list with its "password" text as the file holds it.
+QMap<QString, QString> storedPasswords()
+{
+    QMap<QString, QString> stored;
+    for (const QJsonValue &entry : listFile().value("userlist").toArray())
+        stored.insert(entry.toObject().value("account").toString(), entry.toObject().value("password").toString());
+    return stored;
+}
+
+// Three accounts whose passwords were saved, demo the last to sign in.
+void saveThreeAccounts()
+{
+    AccountStore::AddAccountPwd("alice", "alice123");
+    AccountStore::AddAccountPwd("guest", "guest123");
+    AccountStore::AddAccountPwd("demo", "demo123");
 }
 
 } // namespace
@@ -188,16 +210,188 @@ private slots:
         QVERIFY(!AccountStore::HasPassword("x"));
     }
 
-    void unreadableListIsKeptAsideBeforeItIsReplaced()
+    // A list that does not parse is kept aside, as it was, by the save that replaces it (reading it writes
+    // nothing); the save names the file it is kept in, so the user can be told once, and the main log says so.
+    void aBrokenListIsKeptAsideBeforeItIsReplaced()
     {
-        writeBytes(AccountStore::listPath(), "{ not json");
+        saveThreeAccounts();
+        QByteArray broken = readBytes(AccountStore::listPath());
+        broken.chop(broken.size() / 2);
+        writeBytes(AccountStore::listPath(), broken);
         QCOMPARE(AccountStore::GetAccounts(), Accounts {});
-        AccountStore::AddAccount("fresh");
-        QCOMPARE(AccountStore::GetAccounts(), Accounts { "fresh" });
-        QCOMPARE(readBytes(AccountStore::listPath() + ".bad"), QByteArray("{ not json"));
+        QVERIFY(!AccountStore::HasPassword("demo"));
+        QVERIFY(!QFile::exists(AccountStore::listPath() + ".bad"));
+        const int from = halvi::test::mainLog().size();
+
+        const AccountStore::Kept kept = AccountStore::AddAccountPwd("demo", "demo123");
+        QCOMPARE(kept.lost, AccountStore::Kept::Lost::Nothing);
+        QCOMPARE(kept.setAside, AccountStore::listPath() + ".bad");
+        QCOMPARE(AccountStore::GetAccounts(), Accounts { "demo" });
+        QCOMPARE(readBytes(AccountStore::listPath() + ".bad"), broken);
         // The damaged list may hold saved passwords: the copy is the owner's alone, as the list is.
         QCOMPARE(QFile::permissions(AccountStore::listPath() + ".bad") & (QFile::ReadGroup | QFile::ReadOther),
             QFile::Permissions());
+        const QString logged = halvi::test::mainLog().mid(from);
+        QVERIFY2(logged.contains("The remembered accounts in " + AccountStore::listPath()
+                     + " could not be read: it is replaced, its old text kept in " + AccountStore::listPath() + ".bad"),
+            qPrintable(logged));
+        // Once replaced, the list is whole: nothing more is kept aside or told.
+        QVERIFY(AccountStore::AddAccount("guest").setAside.isEmpty());
+    }
+
+    // Where the damaged list cannot be kept aside (a folder stands at the name), it is not replaced either.
+    void aBrokenListThatCannotBeKeptAsideStays()
+    {
+        writeBytes(AccountStore::listPath(), "{\"userlist\":[{\"account\":\"alice\"");
+        QVERIFY(QDir().mkpath(AccountStore::listPath() + ".bad/inside"));
+        const auto remove = qScopeGuard([] { QDir(AccountStore::listPath() + ".bad").removeRecursively(); });
+        const AccountStore::Kept kept = AccountStore::AddAccountPwd("demo", "demo123");
+        QCOMPARE(kept.lost, AccountStore::Kept::Lost::List);
+        QCOMPARE(readBytes(AccountStore::listPath()), QByteArray("{\"userlist\":[{\"account\":\"alice\""));
+    }
+
+    // The list stands there but cannot be read: a FIFO at its name, a list bigger than any list, a folder at its
+    // name. The save is refused and says so; what stands there is never replaced.
+    void aListThatCannotBeReadIsNeverReplaced_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::newRow("a fifo at its name") << "fifo";
+        QTest::newRow("a list bigger than any list") << "big";
+        QTest::newRow("a folder at its name") << "folder";
+    }
+    void aListThatCannotBeReadIsNeverReplaced()
+    {
+        QFETCH(QString, obstacle);
+        const QString list = AccountStore::listPath();
+        saveThreeAccounts();
+        QByteArray before = readBytes(list);
+        const auto restore = qScopeGuard([&] {
+            QDir(list).removeRecursively();
+            QFile::remove(list);
+        });
+        if (obstacle == "fifo") {
+            QVERIFY(QFile::remove(list));
+            QCOMPARE(::mkfifo(QFile::encodeName(list).constData(), 0600), 0);
+        } else if (obstacle == "big") {
+            before.insert(before.size() - 1, QByteArray(int(AccountStore::MaxBytes), ' '));
+            writeBytes(list, before);
+        } else {
+            QVERIFY(QFile::remove(list));
+            QVERIFY(QDir().mkpath(list + "/inside"));
+        }
+        const int from = halvi::test::mainLog().size();
+
+        QCOMPARE(AccountStore::GetAccounts(), Accounts {});
+        const AccountStore::Kept kept = AccountStore::AddAccountPwd("demo", "demo123");
+        QCOMPARE(kept.lost, AccountStore::Kept::Lost::List);
+        QString folder = GetUserDataDir();
+        folder.chop(1);
+        QCOMPARE(kept.folder, folder);
+        QCOMPARE(AccountStore::KeepAccount("demo").lost, AccountStore::Kept::Lost::List);
+
+        const QString logged = halvi::test::mainLog().mid(from);
+        QVERIFY2(logged.contains("The remembered accounts could not be saved in " + list
+                     + ": the list there cannot be read, so it is left as it is"),
+            qPrintable(logged));
+        QFileInfo standing(list);
+        if (obstacle == "fifo")
+            QVERIFY(!standing.isFile() && !standing.isDir() && standing.exists());
+        else if (obstacle == "big")
+            QCOMPARE(readBytes(list), before);
+        else
+            QVERIFY(standing.isDir());
+    }
+
+    // The key that protects saved passwords is not the one they were saved with. A stored value that does not
+    // unprotect is no password: none is given out, so the stored text is never taken for the password. A save
+    // writes every entry it did not change back as it was, so once the key is back, so are the passwords.
+    void aKeyThatCannotBeHadCostsNoSavedPassword_data()
+    {
+        using Blocked = halvi::test::BlockedKeyFolder;
+        QTest::addColumn<Blocked::Way>("way");
+        QTest::addColumn<bool>("savePassword");
+        QTest::addColumn<AccountStore::Kept::Lost>("lost");
+        // demo's password once the key is back: the one kept, or one saved under another key, or none.
+        QTest::addColumn<QString>("demoAfter");
+        using Lost = AccountStore::Kept::Lost;
+        QTest::newRow("a folder at the key's name, password saved")
+            << Blocked::Way::FolderForKey << true << Lost::Password << "demo123";
+        QTest::newRow("a folder at the key's name, password not saved")
+            << Blocked::Way::FolderForKey << false << Lost::Nothing << "";
+        QTest::newRow("a link to nowhere at the key's name")
+            << Blocked::Way::LinkToNowhere << true << Lost::Password << "demo123";
+        QTest::newRow("the key gone") << Blocked::Way::NoKey << true << Lost::Nothing << "";
+        QTest::newRow("a key of other bytes") << Blocked::Way::OtherKey << true << Lost::Nothing << "";
+    }
+    void aKeyThatCannotBeHadCostsNoSavedPassword()
+    {
+        using Blocked = halvi::test::BlockedKeyFolder;
+        QFETCH(Blocked::Way, way);
+        QFETCH(bool, savePassword);
+        QFETCH(AccountStore::Kept::Lost, lost);
+        QFETCH(QString, demoAfter);
+        saveThreeAccounts();
+        const QMap<QString, QString> before = storedPasswords();
+        {
+            const Blocked blocked(way);
+            QVERIFY(blocked.isValid());
+            for (const char *account : { "alice", "guest", "demo" }) {
+                QCOMPARE(AccountStore::GetPassword(account), std::string());
+                QVERIFY(!AccountStore::HasPassword(account));
+            }
+            const AccountStore::Kept kept
+                = savePassword ? AccountStore::AddAccountPwd("demo", "demo123") : AccountStore::AddAccount("demo");
+            QCOMPARE(kept.lost, lost);
+            QVERIFY(kept.passwordUnread);
+            QCOMPARE(kept.folder, Blocked::folder());
+            QCOMPARE(AccountStore::GetAccounts(), (Accounts { "alice", "guest", "demo" }));
+            const QMap<QString, QString> after = storedPasswords();
+            QCOMPARE(after.value("alice"), before.value("alice"));
+            QCOMPARE(after.value("guest"), before.value("guest"));
+            if (lost == AccountStore::Kept::Lost::Password)
+                QCOMPARE(after.value("demo"), before.value("demo"));
+            else if (savePassword)
+                QCOMPARE(AccountStore::GetPassword("demo"), std::string("demo123"));
+        }
+        QCOMPARE(AccountStore::GetPassword("alice"), std::string("alice123"));
+        QCOMPARE(AccountStore::GetPassword("guest"), std::string("guest123"));
+        QCOMPARE(AccountStore::GetPassword("demo"), demoAfter.toStdString());
+    }
+
+    // Keeping an account as it is (a sign-in without a password of its own) moves it last with its stored text,
+    // whether or not that can be read now.
+    void keepingAnAccountKeepsItsStoredPassword()
+    {
+        saveThreeAccounts();
+        const QMap<QString, QString> before = storedPasswords();
+        {
+            const halvi::test::BlockedKeyFolder blocked(halvi::test::BlockedKeyFolder::Way::OtherKey);
+            QVERIFY(blocked.isValid());
+            const AccountStore::Kept kept = AccountStore::KeepAccount("alice");
+            QVERIFY(kept);
+            QVERIFY(!kept.passwordUnread);
+            QVERIFY(AccountStore::KeepAccount("new"));
+        }
+        QCOMPARE(AccountStore::GetAccounts(), (Accounts { "guest", "demo", "alice", "new" }));
+        QCOMPARE(storedPasswords().value("alice"), before.value("alice"));
+        QCOMPARE(AccountStore::GetPassword("alice"), std::string("alice123"));
+        QCOMPARE(storedPasswords().value("new"), QString());
+    }
+
+    // A password an earlier version wrote in the clear is taken as written and protected at the next save; while
+    // no key can be had it stays as it was rather than being lost.
+    void aClearEntryStaysWhileNoKeyCanBeHad()
+    {
+        writeBytes(AccountStore::listPath(), R"({"userlist":[{"account":"a","password":"plain!"}]})");
+        {
+            const halvi::test::BlockedKeyFolder blocked(halvi::test::BlockedKeyFolder::Way::FileForFolder);
+            QVERIFY(blocked.isValid());
+            QVERIFY(AccountStore::AddAccount("b"));
+            QCOMPARE(AccountStore::GetPassword("a"), std::string("plain!"));
+        }
+        QVERIFY(AccountStore::AddAccount("b"));
+        QVERIFY(!readBytes(AccountStore::listPath()).contains("plain!"));
+        QCOMPARE(AccountStore::GetPassword("a"), std::string("plain!"));
     }
 
     // The list cannot be written: a file stands where the per-user folder should be, or a folder where the list

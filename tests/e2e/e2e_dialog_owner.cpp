@@ -261,8 +261,7 @@ private slots:
         const QString pid = XTool::pidOf(*m_client);
         E2E_WAIT(m_session->logs().logHas(QStringLiteral("notkept"), QStringLiteral("del login wnd(916).")), kWaitMs);
         QVERIFY(m_session->logs().logHas(QStringLiteral("notkept"),
-            QStringLiteral("settings: the engine did not keep the remembered account and its password; the user is "
-                           "told.")));
+            QStringLiteral("settings: the engine did not keep the remembered account demo; the user is told.")));
         E2E_WAIT(XTool::boxShown(pid), kWaitMs);
         QVERIFY(m_display->windowManagerCaughtUp());
 

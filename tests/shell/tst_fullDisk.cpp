@@ -124,7 +124,8 @@ private slots:
         QString folder = GetUserDataDir();
         folder.chop(1);
         QTRY_COMPARE_WITH_TIMEOUT(halvi::test::boxTexts(),
-            QStringList { GetString(QStringLiteral("ACCOUNT_LIST_NOT_SAVED")).arg(folder) }, kWait);
+            QStringList { GetString(QStringLiteral("ACCOUNT_LIST_NOT_SAVED")).arg(QStringLiteral("demo"), folder) },
+            kWait);
         QCOMPARE(readBytes(AccountStore::listPath()), before);
 
         const QPointer<tipsWidget> box = halvi::test::openBoxes().value(0);

@@ -11,6 +11,7 @@
 #include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
 #include "support/TestApp.h"
+#include "support/TestFiles.h"
 #include "tests/engine/SimEngineFixture.h"
 
 #include "app/AccountStore.h"
@@ -42,6 +43,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -538,11 +540,52 @@ private slots:
         tipsWidget *box = waitForBox(kWait);
         QVERIFY(box);
         QCOMPARE(boxText(box),
-            GetString(QStringLiteral("ACCOUNT_PASSWORD_NOT_SAVED")).arg(halvi::test::BlockedKeyFolder::folder()));
+            GetString(QStringLiteral("ACCOUNT_PASSWORD_NOT_SAVED"))
+                .arg(QStringLiteral("demo"), halvi::test::BlockedKeyFolder::folder()));
         QVERIFY(boxText(box) != GetString(QStringLiteral("SETTINGS_NOT_SAVED")));
         QCOMPARE(box->parentWidget(), static_cast<QWidget *>(mainWindow()));
         QCOMPARE(AccountStore::GetAccounts(), std::vector<std::string> { "demo" });
         QVERIFY(!AccountStore::HasPassword("demo"));
+    }
+
+    // A saved password that cannot be read is no password: the page gets no mark for it. The box after the
+    // sign-in says what could not be read, for which account or where the old list is kept.
+    void whatCouldNotBeReadIsTold_data()
+    {
+        QTest::addColumn<bool>("otherKey");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("a key of other bytes")
+            << true
+            << GetString(QStringLiteral("ACCOUNT_PASSWORD_NOT_READ"))
+                   .arg(QStringLiteral("demo"), halvi::test::BlockedKeyFolder::folder());
+        QTest::newRow("a damaged list") << false
+                                        << GetString(QStringLiteral("ACCOUNT_LIST_SET_ASIDE"))
+                                               .arg(AccountStore::listPath() + QStringLiteral(".bad"));
+    }
+    void whatCouldNotBeReadIsTold()
+    {
+        QFETCH(bool, otherKey);
+        QFETCH(QString, told);
+        AccountStore::AddAccountPwd("guest", "guest123");
+        AccountStore::AddAccountPwd("demo", "demo123");
+        clientApp()->setSavePassword(true);
+        std::optional<halvi::test::BlockedKeyFolder> key;
+        if (otherKey) {
+            key.emplace(halvi::test::BlockedKeyFolder::Way::OtherKey);
+            QVERIFY(key->isValid());
+        } else {
+            const QByteArray list = halvi::test::readBytes(AccountStore::listPath());
+            halvi::test::writeBytes(AccountStore::listPath(), list.left(list.size() - 20));
+        }
+        QVERIFY(openLogin());
+        QCOMPARE(m_page->eval(QStringLiteral("login.get_pwd('demo')")).toString(), QString());
+        signIn(QStringLiteral("demo"), QStringLiteral("demo123"));
+        QTRY_VERIFY_WITH_TIMEOUT(mainWindow()->isVisible(), kWait);
+        tipsWidget *box = waitForBox(kWait);
+        QVERIFY(box);
+        QCOMPARE(boxText(box), told);
+        QCOMPARE(box->parentWidget(), static_cast<QWidget *>(mainWindow()));
+        halvi::test::closeBoxes();
     }
 
     void passwordsNeverReachTheLog()

@@ -10,24 +10,42 @@
 
 namespace halvi::test {
 
-// The key that protects saved passwords cannot be had for the life of the object: a file stands where the key's
-// folder should be, or a link to nowhere at the key's name (no permission bits are involved, so this holds for
-// root too). The folder as it was comes back afterwards.
+// The key that protects saved passwords is not the one they were saved with, for the life of the object: a file
+// stands where the key's folder should be, a link to nowhere or a folder at the key's name (no permission bits are
+// involved, so these hold for root too), the key is gone, or a key of other bytes stands in its place. The folder as
+// it was, with the key it held, comes back afterwards.
 class BlockedKeyFolder
 {
 public:
-    enum class Way { FileForFolder, LinkToNowhere };
+    enum class Way { FileForFolder, LinkToNowhere, FolderForKey, NoKey, OtherKey };
 
     explicit BlockedKeyFolder(Way way)
     {
         m_hadFolder = QFileInfo::exists(folder());
         if (m_hadFolder && !QDir().rename(folder(), aside()))
             return;
-        if (way == Way::FileForFolder) {
+        switch (way) {
+        case Way::FileForFolder: {
             QFile file(folder());
             m_valid = file.open(QIODevice::WriteOnly);
-        } else {
+            break;
+        }
+        case Way::LinkToNowhere:
             m_valid = QDir().mkpath(folder()) && QFile::link(folder() + QStringLiteral("/nowhere"), keyPath());
+            break;
+        case Way::FolderForKey:
+            m_valid = QDir().mkpath(keyPath());
+            break;
+        case Way::NoKey:
+            m_valid = QDir().mkpath(folder());
+            break;
+        case Way::OtherKey: {
+            // Bytes of the key's size that no random key is: protected values fail their check under it.
+            QFile file(keyPath());
+            m_valid = QDir().mkpath(folder()) && file.open(QIODevice::WriteOnly)
+                && file.write(QByteArray(UserDataProtector::KeySize, '\x5a')) == UserDataProtector::KeySize;
+            break;
+        }
         }
     }
     ~BlockedKeyFolder()
