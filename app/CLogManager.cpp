@@ -1,9 +1,9 @@
 #include "CLogManager.h"
 
 #include "IniFile.h"
-#include "LogFileAppender.h"
 #include "LogFolderCleaner.h"
 #include "LogFormatter.h"
+#include "platform/LogFileAppender.h"
 
 #include "framework/AppClock.h"
 #include "platform/DesktopShell.h"
@@ -27,6 +27,9 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -60,10 +63,14 @@ struct LogState
     std::atomic<bool> m_active { false };
     // Qt's messages of the program that came before the files existed, written into them once they do.
     QStringList m_earlyMessages;
+    // The lock that holds this run's folder (lockFolder); -1 without one.
+    int m_folderLock = -1;
 };
 
 // A bound on the messages kept before the files exist: a start-up that never reaches them must not grow.
 constexpr int EarlyMessagesMax = 200;
+// A bound on the clients that write beside each other into folders of one name ("<folder>-2" and so on).
+constexpr int FolderNumberMax = 99;
 
 LogState &state()
 {
@@ -138,10 +145,7 @@ void routeQtMessage(QtMsgType type, const QMessageLogContext &, const QString &m
 void reportStop(const QString &file, const QString &why)
 {
     if (state().m_active)
-        std::fprintf(stderr,
-            "Halvi: %s can no longer be written (%s); its lines are lost until it can, where the "
-            "log marks the gap\n",
-            QFile::encodeName(file).constData(), why.toLocal8Bit().constData());
+        LogFileAppender::tellStop("Halvi", file, why);
 }
 
 // Points the three loggers at the files of the folder; an empty folder detaches them. A log names accounts and
@@ -220,6 +224,63 @@ QString startFiles(const QString &folder, bool made)
     return QStringLiteral("no line can be written into it (%1)").arg(why);
 }
 
+// Holds the folder for this run, so that no other client that runs at the same time writes into it: a lock on the
+// folder itself, which goes with the process (its descriptor is not handed to the programs it starts) or with the
+// next Init. -1 when another running client holds it.
+int lockFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+void releaseFolder()
+{
+    LogState &s = state();
+    const std::lock_guard<std::mutex> lock(s.m_mutex);
+    if (s.m_folderLock >= 0)
+        ::close(s.m_folderLock);
+    s.m_folderLock = -1;
+}
+
+// Sets up the run's files in the folder, made when missing (one level). A folder that another running client holds
+// (one started in the same second, or given the same folder) is left to it: the run takes the first of
+// "<folder>-2", "<folder>-3" and so on that is fit and that no running client holds, so that no two runs ever write
+// or roll over the same files. Empty when the files are set up, with *used the folder, held for the run; else why
+// the folder is not used.
+QString useFolder(const QString &folder, QString *used)
+{
+    for (int number = 1; number <= FolderNumberMax; ++number) {
+        const QString candidate = number == 1 ? folder : folder + QStringLiteral("-%1").arg(number);
+        bool made = false;
+        if (!ensureFolder(candidate, &made)) {
+            if (number > 1)
+                continue;
+            return QFileInfo(QFileInfo(folder).absolutePath()).isWritable()
+                ? QStringLiteral("others can write into it or replace it")
+                : QStringLiteral("it cannot be made");
+        }
+        const int held = lockFolder(candidate);
+        if (held < 0)
+            continue;
+        // What a failed start leaves is taken away while the folder is still held.
+        const QString why = startFiles(candidate, made);
+        if (!why.isEmpty()) {
+            ::close(held);
+            return why;
+        }
+        LogState &s = state();
+        const std::lock_guard<std::mutex> lock(s.m_mutex);
+        s.m_folderLock = held;
+        *used = candidate;
+        return QString();
+    }
+    return QStringLiteral("other running clients hold it and the folders numbered beside it");
+}
+
 } // namespace
 
 bool CLogManager::Init(const QString &logDir, const QString &lastLogPath)
@@ -247,37 +308,32 @@ bool CLogManager::Init(const QString &logDir, const QString &lastLogPath)
 
     s.m_active = false;
     startLogging();
+    attachFiles(QString());
+    releaseFolder();
+    const QString stamp = now.toString(QStringLiteral("yyyyMMddHHmmss"));
     QString folder;
-    // Why the application directory's folder was not used, when the run logs in the per-user folder.
+    // Why the folder asked for (given, or of the application directory) was not used, when the run logs in the
+    // per-user folder.
     QString notUsed;
-    bool made = false;
     if (!logDir.isEmpty()) {
-        folder = logDir;
-        if (!ensureFolder(folder, &made) || !startFiles(folder, made).isEmpty())
-            folder.clear();
+        const QString why = useFolder(logDir, &folder);
+        if (!why.isEmpty())
+            notUsed = QStringLiteral("log folder %1 is not used: %2").arg(logDir, why);
     } else {
-        const QString stamp = now.toString(QStringLiteral("yyyyMMddHHmmss"));
         const bool rootMade = !QFileInfo(logRoot).isDir() && PrivateFolder::make(logRoot);
         const bool haveRoot = rootMade || QFileInfo(logRoot).isDir();
-        folder = haveRoot ? logRoot + QLatin1Char('/') + stamp : appDir + QStringLiteral("/LOG_") + stamp;
-        if (!ensureFolder(folder, &made)) {
-            notUsed = QFileInfo(QFileInfo(folder).absolutePath()).isWritable()
-                ? QStringLiteral("log folder %1 is not used: others can write into it or replace it").arg(folder)
+        const QString wanted = haveRoot ? logRoot + QLatin1Char('/') + stamp : appDir + QStringLiteral("/LOG_") + stamp;
+        const QString why = useFolder(wanted, &folder);
+        if (!why.isEmpty()) {
+            notUsed = QFileInfo(QFileInfo(wanted).absolutePath()).isWritable()
+                ? QStringLiteral("log folder %1 is not used: %2").arg(wanted, why)
                 : QStringLiteral("application folder %1 cannot be written").arg(appDir);
-        } else {
-            const QString why = startFiles(folder, made);
-            if (!why.isEmpty())
-                notUsed = QStringLiteral("log folder %1 is not used: %2").arg(folder, why);
-        }
-        if (!notUsed.isEmpty()) {
             if (rootMade)
                 QDir().rmdir(logRoot);
-            folder = userLogRoot + QLatin1Char('/') + stamp;
-            const bool userFolderMade = !QFileInfo::exists(folder) && PrivateFolder::make(folder);
-            if (!ensureFolder(folder, &made) || !startFiles(folder, userFolderMade || made).isEmpty())
-                folder.clear();
         }
     }
+    if (!notUsed.isEmpty() && PrivateFolder::make(userLogRoot))
+        useFolder(userLogRoot + QLatin1Char('/') + stamp, &folder);
 
     {
         const std::lock_guard<std::mutex> lock(s.m_mutex);

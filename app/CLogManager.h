@@ -12,8 +12,8 @@
 class IniFile;
 
 // The client's diagnostic log: three rolling files of one run ("main.log", "app.log", "prop.log") in the
-// folder "Log/<yyyyMMddHHmmss>" of the application directory, one line per call, and the two INI files that
-// keep the clean-exit mark, the last login and the installed version between runs.
+// folder "Log/<yyyyMMddHHmmss>" of the application directory, a folder no other running client writes into, one line
+// per call, and the two INI files that keep the clean-exit mark, the last login and the installed version between runs.
 //
 // The append functions take a printf-style wide format read as the Windows wide printf reads it (see
 // LogFormatter). Each exists twice: with C varargs, the form handed to the engine as its log callback, and as
@@ -29,14 +29,16 @@ class CLogManager
 {
 public:
     // Chooses and creates this run's log folder, binds the INI files, writes the start mark and sets up the
-    // files; starts the clean-up of old log folders. logDir, when not empty, is the folder to use as it is
-    // (created when missing, one level). Without it the folder is below "Log" of the application directory,
-    // or "LOG_<time>" there when "Log" cannot be made, or below "Tarvo/Log" of the per-user data folder when
-    // that one cannot be used, its reason in the main log. A folder is used only when it is a real folder of the
-    // user's own that others can neither write into nor replace, its files are no links, and the first line
-    // reaches its main log (a full disk takes none); the files and the folder made for a folder not used are taken
-    // away again. lastLogPath names the previous run's folder, which the clean-up keeps. Answers whether log files
-    // were set up. Called once per run; a later call re-points the files.
+    // files; starts the clean-up of old log folders. logDir, when not empty, is the folder to use (created when
+    // missing, one level). Without it the folder is below "Log" of the application directory, or "LOG_<time>" there
+    // when "Log" cannot be made. When that folder cannot be used the run logs below "Tarvo/Log" of the per-user data
+    // folder, the reason in the main log. A folder is used only when it is a real folder of the user's own that others
+    // can neither write into nor replace, its files are no links, and the first line reaches its main log (a full
+    // disk takes none); the files and the folder made for a folder not used are taken away again. A folder that
+    // another client running now holds (one started in the same second, or given the same folder) is left to it:
+    // the run takes "<folder>-2" (then "-3" and so on) beside it, and holds its own folder while it runs. lastLogPath
+    // names the previous run's folder, which the clean-up keeps. Answers whether log files were set up. Called once
+    // per run; a later call re-points the files.
     static bool Init(const QString &logDir, const QString &lastLogPath = QString());
 
     static bool Log_Main_Append(unsigned level, const char16_t *format, ...);

@@ -16,11 +16,17 @@ bool isDecimal(const QString &text)
     return true;
 }
 
-// The name's time as 14 digits, or nothing when the name is not a run's folder name.
+// The name's time as 14 digits, or nothing when the name is not a run's folder name. A run that started while
+// another one held the folder of its second writes into "<14 digits>-<number>".
 QString runTime(const QString &name)
 {
     if (!name.startsWith(QLatin1String("20")))
         return QString();
+    const int dash = name.indexOf(QLatin1Char('-'));
+    if (dash == 14) {
+        const QString number = name.mid(dash + 1);
+        return !number.isEmpty() && isDecimal(number) ? runTime(name.left(dash)) : QString();
+    }
     const QString extended = name.size() == 12 ? name + QLatin1String("00") : name;
     return extended.size() == 14 && isDecimal(extended) ? extended : QString();
 }

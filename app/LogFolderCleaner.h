@@ -10,7 +10,8 @@
 // Deletes the log folders of runs older than one day, once, on a thread of its own.
 //
 // Only folders are deleted, never files, and symbolic links are neither followed nor deleted. A folder is
-// old when its name is 14 decimal digits (or 12, read as a time without seconds) beginning with "20" and
+// old when its name is 14 decimal digits (or 12, read as a time without seconds; or 14 followed by "-" and a number,
+// the folder of a run that started in the same second as another) beginning with "20" and
 // sorting before the time one day before now, "yyyyMMddHHmmss" in local time. The last run's folder is kept,
 // compared without regard to case, so its files can still be read after a crash.
 class LogFolderCleaner

@@ -14,8 +14,10 @@
 #include "framework/WebPluginFactory.h"
 #include "framework/wndManager.h"
 #include "platform/CrashHandler.h"
+#include "platform/DesktopShell.h"
 #include "platform/QuitSignalWatcher.h"
 #include "platform/SoundPluginScan.h"
+#include "platform/files/PrivateFolder.h"
 #include "shell/ShellWindowFactories.h"
 
 #include <QAbstractEventDispatcher>
@@ -124,7 +126,17 @@ int main(int argc, char **argv)
     CLogManager::Log_Main_Append(0, u"platform cmdline:%s", config.GetCmdLine());
     CLogManager::Log_Main_Append(0, u"PlatForm ver=%s.", kProgramVersion);
 
-    auto crashHandler = std::make_unique<CrashHandler>(CLogManager::GetLogPath(false));
+    // A crash keeps its dump's path in the user's own folder, and the next start names it in the main log, once.
+    const QString userFolder = DesktopShell::userDataFolder();
+    const QString crashNote = PrivateFolder::make(userFolder) && PrivateFolder::isOwnersAlone(userFolder)
+        ? userFolder + QStringLiteral("lastcrash")
+        : QString();
+    const QString lastDump = CrashHandler::takeNote(crashNote);
+    if (!lastDump.isEmpty())
+        CLogManager::Log_Main_Append(0, u"the last run crashed; its dump is %s.", lastDump);
+    auto crashHandler = std::make_unique<CrashHandler>(CLogManager::GetLogPath(false), crashNote);
+    if (crashHandler->isInstalled())
+        CLogManager::Log_Main_Append(0, u"a crash writes its dump to %s.", crashHandler->dumpPath());
     QObject::connect(&quitSignals, &QuitSignalWatcher::quitRequested, &app, [&app](int signalNumber) {
         CLogManager::Log_Main_Append(0, u"quit on signal %d.", signalNumber);
         if (IMainWnd *main = app.getWndManager()->mainWndInterface())

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-class QFile;
+#include <log4cplus/appender.h>
 
 // Writes the host program's log lines into "gameshow.log" of the log folder; lives on the log thread.
 class PrintLog : public QObject
@@ -15,24 +15,23 @@ public:
     // it is a folder of the user's own that others can neither write into nor replace; else "Log" of the per-user
     // data folder, and the reason is said once on stderr and as the first line of the log there; else none.
     explicit PrintLog(const QString &folder, QObject *parent = nullptr);
+    ~PrintLog() override;
 
     // The folder the log is written into; empty when there is none.
     QString folder() const { return m_folder; }
     QString filePath() const;
 
 public slots:
-    // Writes one line as UTF-8 and flushes it. A missing folder is made; while the file cannot be opened the line
-    // is lost, and every line tries again. A folder others can write into or replace is not used (said once on
-    // stderr), nor a link at the file's name.
+    // Writes one line, as UTF-8 and at once, through the client's own log file writer (LogFileAppender): the file
+    // opened and checked at the start, never a link at its name. A line that cannot be written (a full disk) is lost;
+    // the first loss is said once on stderr, and the next line written is preceded by one that says how many lines
+    // are missing there and why. While the file cannot be opened every line tries again.
     void printLog(const QString &line);
 
 private:
-    void chooseFolder(const QString &wanted);
-    bool openFile();
+    // Sets the folder; answers why the one asked for is not used (empty when it is).
+    QString chooseFolder(const QString &wanted);
 
-    QFile *m_file = nullptr;
+    log4cplus::SharedAppenderPtr m_appender;
     QString m_folder;
-    // Why the folder asked for is not used, for the first line of the log.
-    QString m_notUsed;
-    bool m_refusalTold = false;
 };

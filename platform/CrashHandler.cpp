@@ -1,14 +1,18 @@
 #include "CrashHandler.h"
 
+#include "files/OutsideFile.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 #include <ctime>
 #include <execinfo.h>
@@ -35,12 +39,40 @@ constexpr int MaxFrames = 128;
 
 // Everything the handler reads is prepared here before any crash; the handler itself allocates nothing.
 char g_dumpPath[PATH_MAX];
+// The dump's path without ".dmp", for another name when something is at the first one; and that name.
+char g_dumpStem[PATH_MAX];
+char g_otherPath[PATH_MAX + 16];
+// The file that keeps the path of the dump for the next start; empty for none.
+char g_notePath[PATH_MAX];
+// The program's name, which begins its terminal lines.
+char g_program[64];
+// A bound on the names a dump tries, "crash-<time>-<pid>.dmp" and then "crash-<time>-<pid>-2.dmp" up to this number.
+constexpr int DumpNamesMax = 99;
 struct sigaction g_previousActions[FatalSignalCount];
 stack_t g_previousStack;
 bool g_installed = false;
 alignas(16) char g_alternateStack[256 * 1024];
 // 0 = no crash yet, 1 = a thread is writing the dump, 2 = written.
 std::atomic<int> g_dumpState { 0 };
+
+void writeBytes(int fd, const char *bytes, long long length)
+{
+    long long done = 0;
+    while (done < length) {
+        const ssize_t n = write(fd, bytes + done, size_t(length - done));
+        if (n > 0)
+            done += n;
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            break;
+    }
+}
+
+void writeText(int fd, const char *text)
+{
+    writeBytes(fd, text, static_cast<long long>(strlen(text)));
+}
 
 // A small fixed buffer of text for one line, formatted without the C library.
 class LineBuffer
@@ -73,17 +105,16 @@ public:
     }
     void writeTo(int fd)
     {
-        int done = 0;
-        while (done < m_length) {
-            const ssize_t n = write(fd, m_bytes + done, size_t(m_length - done));
-            if (n > 0)
-                done += int(n);
-            else if (n < 0 && errno == EINTR)
-                continue;
-            else
-                break;
-        }
+        writeBytes(fd, m_bytes, m_length);
         m_length = 0;
+    }
+    // Copies the line to the end of the buffer (of size bytes), ending it with a zero; answers the new end.
+    std::size_t copyTo(char *buffer, std::size_t size, std::size_t end) const
+    {
+        for (int i = 0; i < m_length && end + 1 < size; ++i)
+            buffer[end++] = m_bytes[i];
+        buffer[end] = 0;
+        return end;
     }
 
 private:
@@ -106,12 +137,63 @@ const char *signalName(int number)
     return "unknown";
 }
 
+// Copies the text to the end of the buffer (of size bytes), always ending it with a zero; answers the new end.
+std::size_t appendText(char *buffer, std::size_t size, std::size_t end, const char *text)
+{
+    while (*text && end + 1 < size)
+        buffer[end++] = *text++;
+    buffer[end] = 0;
+    return end;
+}
+
+// A new file of the process's own for the dump: whatever is at a name already, a link above all, is not written
+// into; the dump takes the next name instead. Answers the descriptor and leaves its path in *path; -1 when none
+// could be made.
+int openDumpFile(const char **path)
+{
+    *path = g_dumpPath;
+    int fd = open(g_dumpPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    for (int number = 2; fd < 0 && errno == EEXIST && number <= DumpNamesMax; ++number) {
+        LineBuffer digits;
+        digits.decimal(number);
+        std::size_t end = appendText(g_otherPath, sizeof g_otherPath, 0, g_dumpStem);
+        end = appendText(g_otherPath, sizeof g_otherPath, end, "-");
+        end = digits.copyTo(g_otherPath, sizeof g_otherPath, end);
+        appendText(g_otherPath, sizeof g_otherPath, end, ".dmp");
+        *path = g_otherPath;
+        fd = open(g_otherPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    }
+    return fd;
+}
+
+// Where the dump went, on the terminal and, for the next start, in the note file (replaced, the owner's alone).
+void tellDump(int number, const char *path, bool written)
+{
+    LineBuffer line;
+    line.text(g_program);
+    line.text(": fatal signal ");
+    line.decimal(number);
+    line.text(written ? "; the crash dump is " : "; no crash dump could be written at ");
+    line.writeTo(STDERR_FILENO);
+    writeText(STDERR_FILENO, path);
+    writeText(STDERR_FILENO, "\n");
+    if (!written || !g_notePath[0])
+        return;
+    const int note = open(g_notePath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (note < 0)
+        return;
+    writeText(note, path);
+    writeText(note, "\n");
+    close(note);
+}
+
 void writeDump(int number, const siginfo_t *info)
 {
     const int savedErrno = errno;
-    // A new file of the process's own: whatever is at the name already, a link above all, is not written into.
-    const int fd = open(g_dumpPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const char *path = g_dumpPath;
+    const int fd = openDumpFile(&path);
     if (fd < 0) {
+        tellDump(number, g_dumpPath, false);
         errno = savedErrno;
         return;
     }
@@ -138,6 +220,7 @@ void writeDump(int number, const siginfo_t *info)
     const int count = backtrace(frames, MaxFrames);
     backtrace_symbols_fd(frames, count, fd);
     close(fd);
+    tellDump(number, path, true);
     errno = savedErrno;
 }
 
@@ -166,17 +249,25 @@ void onFatalSignal(int number, siginfo_t *info, void *)
 
 } // namespace
 
-CrashHandler::CrashHandler(const QString &dumpFolder)
+CrashHandler::CrashHandler(const QString &dumpFolder, const QString &noteFile)
 {
     if (dumpFolder.isEmpty() || g_installed)
         return;
-    const QString path = QDir::cleanPath(dumpFolder) + QStringLiteral("/crash-")
+    const QString stem = QDir::cleanPath(dumpFolder) + QStringLiteral("/crash-")
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")) + QLatin1Char('-')
-        + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".dmp");
+        + QString::number(QCoreApplication::applicationPid());
+    const QString path = stem + QStringLiteral(".dmp");
     const QByteArray encoded = QFile::encodeName(path);
-    if (encoded.size() >= int(sizeof g_dumpPath))
+    const QByteArray note = QFile::encodeName(noteFile);
+    if (encoded.size() >= int(sizeof g_dumpPath) || note.size() >= int(sizeof g_notePath))
         return;
     memcpy(g_dumpPath, encoded.constData(), size_t(encoded.size()) + 1);
+    const QByteArray encodedStem = QFile::encodeName(stem);
+    memcpy(g_dumpStem, encodedStem.constData(), size_t(encodedStem.size()) + 1);
+    memcpy(g_notePath, note.constData(), size_t(note.size()) + 1);
+    const QByteArray program = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLocal8Bit();
+    g_program[0] = 0;
+    appendText(g_program, sizeof g_program, 0, program.isEmpty() ? "crash" : program.constData());
 
     // The first backtrace() loads the unwinder, which allocates; do it now rather than inside the handler.
     void *frame[1];
@@ -229,4 +320,17 @@ void CrashHandler::letFileSizeLimitFailWrites()
     fail.sa_flags = SA_RESTART;
     sigemptyset(&fail.sa_mask);
     ::sigaction(SIGXFSZ, &fail, nullptr);
+}
+
+QString CrashHandler::takeNote(const QString &noteFile)
+{
+    const QFileInfo info(noteFile);
+    if (noteFile.isEmpty() || (!info.exists() && !info.isSymLink()))
+        return QString();
+    // Only a note of ours is read: a regular file of the user's own, no link, one path long.
+    const bool ours = !info.isSymLink() && info.isFile() && info.ownerId() == ::geteuid();
+    const OutsideFile::Result read = ours ? OutsideFile::read(noteFile, 2 * PATH_MAX) : OutsideFile::Result();
+    // Told once: the next start finds no note.
+    QFile::remove(noteFile);
+    return read.status == OutsideFile::Status::Read ? QFile::decodeName(read.data.trimmed()) : QString();
 }

@@ -6,8 +6,11 @@
 // unhandled C++ exception and a pure virtual call end in SIGABRT), then lets the signal end the process as it
 // would have without us, so the exit status and any core file stay the same.
 //
-// The dump, "crash-<yyyyMMdd-hhmmss>-<process id>.dmp" in the dump folder, a new file of the owner's alone (nothing
-// is written when anything, a link included, is at that name already), is text: the signal and its name,
+// The dump, "crash-<yyyyMMdd-hhmmss>-<process id>.dmp" in the dump folder, is a new file of the owner's alone: when
+// anything, a link included, is at that name already, it is never written into, and the dump takes the name with
+// "-2" (then "-3" and so on, up to "-99") before ".dmp". Its path is said on the terminal ("<program>: fatal signal
+// <n>; the crash dump is <path>") and written into the note file when one is given, for the next start to tell;
+// a dump that cannot be written is said on the terminal too. The dump is text: the signal and its name,
 // the signal code, the faulting address (for a fault the kernel found), the process and thread ids, then one
 // backtrace line per frame. Its path is fixed at installation, since nothing may be allocated once the process
 // has crashed; the handler only makes async-signal-safe calls.
@@ -22,8 +25,9 @@
 class CrashHandler
 {
 public:
-    // An empty folder installs nothing: there is nowhere to write.
-    explicit CrashHandler(const QString &dumpFolder);
+    // An empty folder installs nothing: there is nowhere to write. noteFile, when not empty, is the file (in a folder
+    // of the user's alone) that keeps the dump's path after a crash.
+    explicit CrashHandler(const QString &dumpFolder, const QString &noteFile = QString());
     ~CrashHandler();
     CrashHandler(const CrashHandler &) = delete;
     CrashHandler &operator=(const CrashHandler &) = delete;
@@ -34,6 +38,10 @@ public:
     // whole and the user is told. Programs started from this one get the default handling back. Called once at
     // the start of each program.
     static void letFileSizeLimitFailWrites();
+
+    // The dump's path a crash left in the note file, once: the note is taken away. Empty when there is none, or
+    // when what is there is no note of ours (a link, another's file, more than a path).
+    static QString takeNote(const QString &noteFile);
 
     bool isInstalled() const { return m_installed; }
     // The file a crash would write; empty when nothing is installed.

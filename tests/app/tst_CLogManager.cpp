@@ -18,6 +18,8 @@
 
 #include <cerrno>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,6 +67,48 @@ QString userLogRoot()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Tarvo/Log");
 }
+
+// A folder held as a client that runs now holds its log folder; let go with the object.
+class HeldFolder
+{
+public:
+    explicit HeldFolder(const QString &folder)
+        : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~HeldFolder()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    HeldFolder(const HeldFolder &) = delete;
+    HeldFolder &operator=(const HeldFolder &) = delete;
+    bool isHeld() const { return m_held; }
+
+private:
+    int m_fd = -1;
+    bool m_held = false;
+};
+
+// The per-user log folder cannot be made while the object lives (a file at its name).
+class BlockedUserLogRoot
+{
+public:
+    BlockedUserLogRoot()
+    {
+        QDir(userLogRoot()).removeRecursively();
+        QDir().mkpath(QFileInfo(userLogRoot()).absolutePath());
+        m_blocked = writeFile(userLogRoot());
+    }
+    ~BlockedUserLogRoot() { QFile::remove(userLogRoot()); }
+    BlockedUserLogRoot(const BlockedUserLogRoot &) = delete;
+    BlockedUserLogRoot &operator=(const BlockedUserLogRoot &) = delete;
+    bool isBlocked() const { return m_blocked; }
+
+private:
+    bool m_blocked = false;
+};
 
 } // namespace
 
@@ -136,10 +180,14 @@ private slots:
         const QtMessageHandler testHandler = qInstallMessageHandler(nullptr);
         qInstallMessageHandler(testHandler);
         const QString appDir = useNewAppDir();
-        // No log files yet: an unusable folder leaves the log without files.
+        // No log files yet: an unusable folder, with no per-user folder to fall back on, leaves the log without files.
         const QString notAFolder = appDir + QStringLiteral("/file");
         QVERIFY(writeFile(notAFolder));
-        QVERIFY(!CLogManager::Init(notAFolder + QStringLiteral("/sub")));
+        {
+            const BlockedUserLogRoot blocked;
+            QVERIFY(blocked.isBlocked());
+            QVERIFY(!CLogManager::Init(notAFolder + QStringLiteral("/sub")));
+        }
 
         CLogManager::RouteQtMessages();
         qDebug("before the files");
@@ -163,6 +211,45 @@ private slots:
             QDir(appDir + QStringLiteral("/Log")).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList { Stamp });
         QCOMPARE(messages(appDir + QStringLiteral("/Log/") + Stamp + QStringLiteral("/main.log")),
             (QStringList { StartLine, QStringLiteral("first run"), StartLine, QStringLiteral("second run") }));
+    }
+
+    // Another client that runs now holds its folder: one started in the same second, or given the same folder. This
+    // run takes a folder of its own beside it, the first that no running client holds; neither writes into, nor
+    // rolls over, the other's files.
+    void aFolderARunningClientHoldsIsLeftToIt_data()
+    {
+        QTest::addColumn<bool>("given");
+        QTest::addColumn<int>("held");
+        QTest::newRow("the folder of the second") << false << 1;
+        QTest::newRow("the folder of the second and the next") << false << 2;
+        QTest::newRow("a given folder") << true << 1;
+    }
+
+    void aFolderARunningClientHoldsIsLeftToIt()
+    {
+        QFETCH(bool, given);
+        QFETCH(int, held);
+        const QString appDir = useNewAppDir();
+        const QString folder = given ? appDir + QStringLiteral("/given") : appDir + QStringLiteral("/Log/") + Stamp;
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(::chmod(QFile::encodeName(QFileInfo(folder).absolutePath()).constData(), 0700), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("-2")));
+        QCOMPARE(::chmod(QFile::encodeName(folder + QStringLiteral("-2")).constData(), 0700), 0);
+        const HeldFolder first(folder);
+        const HeldFolder second(held > 1 ? folder + QStringLiteral("-2") : appDir);
+        QVERIFY(first.isHeld() && second.isHeld());
+
+        QVERIFY(CLogManager::Init(given ? folder : QString()));
+        QVERIFY(CLogManager::Log_Main_Append(0, u"this run"));
+
+        const QString own = folder + QStringLiteral("-%1").arg(held + 1);
+        QCOMPARE(CLogManager::GetLogPath(false), own);
+        QCOMPARE(messages(own + QStringLiteral("/main.log")), (QStringList { StartLine, QStringLiteral("this run") }));
+        QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
+        // This run's folder is its own for as long as it runs.
+        const HeldFolder later(own);
+        QVERIFY(!later.isHeld());
     }
 
     void formatLength_data()
@@ -352,13 +439,20 @@ private slots:
         const QString given = m_root.filePath(QStringLiteral("custom%1/").arg(m_next)) + relative;
         QDir().mkpath(m_root.filePath(QStringLiteral("custom%1").arg(m_next)));
 
-        QCOMPARE(CLogManager::Init(given), created);
-        QCOMPARE(CLogManager::GetLogPath(false), created ? given : QString());
-        QCOMPARE(CLogManager::GetLogPath(true), created ? given + QLatin1Char('/') : QString());
-        // Without a folder the line goes nowhere, and the call still accepts it.
-        QVERIFY(CLogManager::Log_Main_Append(0, u"into the given folder"));
-        QCOMPARE(messages(given + QStringLiteral("/main.log")).value(1),
-            created ? QStringLiteral("into the given folder") : QString());
+        // A folder that cannot be made leaves the run to the per-user folder, which says why.
+        const QString fallback = userLogRoot() + QLatin1Char('/') + Stamp;
+        QDir(fallback).removeRecursively();
+        QVERIFY(CLogManager::Init(given));
+        const QString folder = created ? given : fallback;
+        QCOMPARE(CLogManager::GetLogPath(false), folder);
+        QCOMPARE(CLogManager::GetLogPath(true), folder + QLatin1Char('/'));
+        QVERIFY(CLogManager::Log_Main_Append(0, u"into the log"));
+        QStringList expected { StartLine, QStringLiteral("into the log") };
+        if (!created)
+            expected.insert(1,
+                QStringLiteral("log folder %1 is not used: it cannot be made; log folder is %2.").arg(given, fallback));
+        QCOMPARE(messages(folder + QStringLiteral("/main.log")), expected);
+        QVERIFY(!QFileInfo::exists(given) || created);
         QVERIFY(!QFileInfo::exists(appDir + QStringLiteral("/Log/") + Stamp));
     }
 
@@ -414,8 +508,8 @@ private slots:
 
     // A log folder that others can write into or replace, or a log file that is a link, would let another user
     // choose where the lines go (into a folder of his, or appended to a file a link names). Such a folder is not
-    // used: the run logs in the per-user folder and says why there, and nothing is made or written through the
-    // link. The folder given on the command line is used as it is or not at all.
+    // used, given on the command line or not: the run logs in the per-user folder and says why there, and nothing is
+    // made or written through the link.
     void aFolderOthersCanReachIsNotUsed_data()
     {
         QTest::addColumn<QString>("planted");
@@ -487,16 +581,14 @@ private slots:
         CLogManager::Log_App_Append(0, u"a line for the app log");
         CLogManager::Log_Main_Append(0, u"a line for the main log");
 
-        QCOMPARE(started, !given);
-        QCOMPARE(CLogManager::GetLogPath(false), given ? QString() : fallback);
-        if (!given) {
-            const QStringList lines = messages(fallback + QStringLiteral("/main.log"));
-            QVERIFY2(lines.size() >= 2, qPrintable(lines.join(QLatin1Char('\n'))));
-            QCOMPARE(lines.at(0), StartLine);
-            QVERIFY2(lines.at(1).startsWith(QStringLiteral("log folder %1 is not used: ").arg(runFolder))
-                    && lines.at(1).endsWith(QStringLiteral("; log folder is %1.").arg(fallback)),
-                qPrintable(lines.at(1)));
-        }
+        QVERIFY(started);
+        QCOMPARE(CLogManager::GetLogPath(false), fallback);
+        const QStringList lines = messages(fallback + QStringLiteral("/main.log"));
+        QVERIFY2(lines.size() >= 2, qPrintable(lines.join(QLatin1Char('\n'))));
+        QCOMPARE(lines.at(0), StartLine);
+        QVERIFY2(lines.at(1).startsWith(QStringLiteral("log folder %1 is not used: ").arg(runFolder))
+                && lines.at(1).endsWith(QStringLiteral("; log folder is %1.").arg(fallback)),
+            qPrintable(lines.at(1)));
         // Nothing was made or written where others can reach.
         QFile kept(victim);
         QVERIFY(kept.open(QIODevice::ReadOnly));
@@ -564,6 +656,53 @@ private slots:
         QCOMPARE(QFileInfo(mainLog).isSymLink(), planted == QLatin1String("link"));
         if (planted == QLatin1String("file"))
             QCOMPARE(readLines(mainLog), QStringList { QStringLiteral("x") });
+    }
+
+    // A line that stops inside (the disk fills in the middle of it) is followed on a line of its own by the gap mark,
+    // which says that the line before it was cut: cut just before its line break it would read as whole.
+    void theGapMarkSaysTheLineBeforeItWasCut_data()
+    {
+        QTest::addColumn<int>("room");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("room for a part of the line") << 30 << true;
+        QTest::newRow("room for all but its line break") << 0 << true;
+        QTest::newRow("no room") << -1 << false;
+    }
+
+    void theGapMarkSaysTheLineBeforeItWasCut()
+    {
+        QFETCH(int, room);
+        QFETCH(bool, cut);
+        useNewAppDir();
+        QVERIFY(CLogManager::Init(QString()));
+        const QString mainLog = CLogManager::GetLogPath(false) + QStringLiteral("/main.log");
+        const QString line = QStringLiteral("cut here ") + QString(200, QLatin1Char('x'));
+        // The length of the line in the file, from the same line written once whole.
+        const qint64 before = QFileInfo(mainLog).size();
+        CLogManager::Log_Main_Append(0, u"%s", line);
+        const qint64 lineBytes = QFileInfo(mainLog).size() - before;
+        const qint64 at = QFileInfo(mainLog).size();
+        // All of the line but its last byte (the line break), or a part of it, or nothing.
+        const qint64 limit = room == 0 ? at + lineBytes - 1 : room < 0 ? at : at + room;
+        {
+            const halvi::test::FileSizeLimit full { rlim_t(limit) };
+            QVERIFY(full.isValid());
+            CLogManager::Log_Main_Append(0, u"%s", line);
+            CLogManager::Log_Main_Append(0, u"lost");
+        }
+        CLogManager::Log_Main_Append(0, u"after the failure");
+
+        const QStringList lines = readLines(mainLog);
+        QVERIFY2(lines.size() == (cut ? 5 : 4), qPrintable(lines.join(QLatin1Char('\n'))));
+        const QString gap = lines.at(lines.size() - 2);
+        const QString note = QStringLiteral(" The line before this one was cut and is counted among them. ");
+        QVERIFY2(gap.contains(QStringLiteral(" - 2 lines are missing here: %1 could not be written").arg(mainLog)),
+            qPrintable(gap));
+        QCOMPARE(gap.endsWith(note), cut);
+        // What was written of the cut line stands on its own line, before the mark.
+        if (cut)
+            QCOMPARE(lines.at(2).size(), int(limit - at));
+        QVERIFY(lines.last().endsWith(QStringLiteral(" - after the failure ")));
     }
 
     // The clean-up looks in "Log" of the application directory even when the run logs elsewhere.

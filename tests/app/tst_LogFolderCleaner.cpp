@@ -41,6 +41,11 @@ private slots:
         QTest::newRow("this run") << "20240310120000" << Entry::Folder << false;
         QTest::newRow("12 digits older") << "202403011010" << Entry::Folder << true;
         QTest::newRow("12 digits at the cut-off") << "202403091200" << Entry::Folder << false;
+        QTest::newRow("a second run of an older second") << "20240301101010-2" << Entry::Folder << true;
+        QTest::newRow("a second run of this second") << "20240310120000-12" << Entry::Folder << false;
+        QTest::newRow("a dash without a number") << "20240301101010-" << Entry::Folder << false;
+        QTest::newRow("a dash and a letter") << "20240301101010-x" << Entry::Folder << false;
+        QTest::newRow("12 digits and a number") << "202403011010-2" << Entry::Folder << false;
         QTest::newRow("8 digits") << "20240301" << Entry::Folder << false;
         QTest::newRow("20 and letters") << "20abcdefghijkl" << Entry::Folder << false;
         QTest::newRow("one letter") << "2024030110101x" << Entry::Folder << false;

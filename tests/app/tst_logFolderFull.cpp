@@ -85,11 +85,22 @@ private slots:
             log.count(QStringLiteral("%1 was not saved: it is read-only").arg(ini.fileName())) == 2, qPrintable(log));
     }
 
-    // The log files open on a full disk and take no line; the terminal would name a folder of empty files.
+    // The log files open on a full disk and take no line; the terminal would name a folder of empty files. A folder
+    // given on the command line falls back to the per-user folder alike, so the run has logs and a crash handler.
+    void aFullApplicationFolderLogsInTheUserFolder_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::newRow("the application directory's folder") << QString();
+        QTest::newRow("a given folder") << QStringLiteral("given");
+    }
+
     void aFullApplicationFolderLogsInTheUserFolder()
     {
+        QFETCH(QString, given);
+        const QString wanted
+            = given.isEmpty() ? g_appDir + QStringLiteral("/Log/") + Stamp : g_appDir + QLatin1Char('/') + given;
         QVERIFY(g_disk->fill());
-        const bool started = CLogManager::Init(QString());
+        const bool started = CLogManager::Init(given.isEmpty() ? QString() : wanted);
         CLogManager::Log_App_Append(0, u"an engine line");
         QVERIFY(g_disk->empty());
 
@@ -97,15 +108,14 @@ private slots:
         QCOMPARE(CLogManager::GetLogPath(false), userLogFolder());
         const QString log = halvi::test::mainLog();
         const QString note
-            = QStringLiteral("log folder %1/Log/%2 is not used: no line can be written into it (%3); log folder "
-                             "is %4.")
-                  .arg(g_appDir, Stamp, qt_error_string(ENOSPC), userLogFolder());
+            = QStringLiteral("log folder %1 is not used: no line can be written into it (%2); log folder is %3.")
+                  .arg(wanted, qt_error_string(ENOSPC), userLogFolder());
         QVERIFY2(log.contains(QStringLiteral("**************** start log")) && log.contains(note), qPrintable(log));
         QFile engineLog(userLogFolder() + QStringLiteral("/app.log"));
         QVERIFY(engineLog.open(QIODevice::ReadOnly));
         QVERIFY(engineLog.readAll().contains("an engine line"));
         // Nothing is left of the folder that took no line.
-        QVERIFY(!QFileInfo::exists(g_appDir + QStringLiteral("/Log/") + Stamp));
+        QVERIFY(!QFileInfo::exists(wanted));
     }
 
     // The disk fills while the client runs: the terminal is told once which file stops and why, the lines of that
@@ -143,19 +153,21 @@ private slots:
         QVERIFY(lines.last().endsWith(QStringLiteral(" - after the disk was emptied ")));
         const QRegularExpression gap(QStringLiteral(
             R"(^\d\d-\d\d-\d\d \d\d:\d\d:\d\d,\d{3}(\.\d{3})? \[[^\]]+\] DEBUG Log\.Main - (\d+) lines are missing here: )"
-            R"(%1 could not be written from \d\d-\d\d-\d\d \d\d:\d\d:\d\d on \(%2\)\. $)")
+            R"(%1 could not be written from \d\d-\d\d-\d\d \d\d:\d\d:\d\d on \(%2\)\.( The line before this one was cut and )"
+            R"(is counted among them\.)? $)")
                                          .arg(QRegularExpression::escape(mainLog), QRegularExpression::escape(why)));
         const QRegularExpressionMatch marked = gap.match(lines.at(lines.size() - 2));
         QVERIFY2(marked.hasMatch(), qPrintable(lines.at(lines.size() - 2)));
-        // Every line sent is whole in the log or counted as missing; a cut one is counted, and the mark begins on a
-        // line of its own. A line cut just before its line break reads as whole, so one may be found twice.
+        // Every line sent is whole in the log or counted as missing, never both: the mark begins on a line of its own
+        // and says when the line before it was cut, even when it was cut just before its line break.
+        const bool cut = !marked.captured(3).isEmpty();
         int whole = 0;
-        for (const QString &line : lines) {
-            if (line.contains(QStringLiteral(" - while full ")) && line.endsWith(QStringLiteral("x ")))
+        for (int i = 0; i < lines.size() - (cut ? 3 : 2); ++i) {
+            if (lines.at(i).contains(QStringLiteral(" - while full ")) && lines.at(i).endsWith(QStringLiteral("x ")))
                 ++whole;
         }
         const int missing = marked.captured(2).toInt();
-        QVERIFY2(missing > 0 && whole + missing >= Sent && whole + missing <= Sent + 1,
+        QVERIFY2(missing > 0 && whole + missing == Sent,
             qPrintable(QStringLiteral("%1 whole, %2 missing").arg(whole).arg(missing)));
     }
 };

@@ -4,6 +4,7 @@
 #include "platform/DesktopShell.h"
 #include "platform/QuitSignalWatcher.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -178,17 +180,22 @@ private slots:
 
     // The dump folder's owner is the only one who can put anything at the dump's name; still, a link there, to a file
     // or to none yet, or a file there already, is never written into: the dump would land wherever the link points.
-    void theDumpGoesThroughNothingAtItsName_data()
+    // The dump takes the next free name instead, says where on the terminal, and leaves its path in the note for the
+    // next start, which reads it once.
+    void theDumpTakesAnotherNameWhenItsOwnIsTaken_data()
     {
         QTest::addColumn<QString>("planted");
-        QTest::newRow("a link to a file") << "link";
-        QTest::newRow("a link to no file yet") << "dangling link";
-        QTest::newRow("a file") << "file";
+        QTest::addColumn<int>("taken");
+        QTest::newRow("a link to a file") << "link" << 1;
+        QTest::newRow("a link to no file yet") << "dangling link" << 1;
+        QTest::newRow("a file") << "file" << 1;
+        QTest::newRow("links at the first two names") << "link" << 2;
     }
 
-    void theDumpGoesThroughNothingAtItsName()
+    void theDumpTakesAnotherNameWhenItsOwnIsTaken()
     {
         QFETCH(QString, planted);
+        QFETCH(int, taken);
         QTemporaryDir root;
         const QString logFolder = root.filePath("Log");
         QVERIFY(QDir().mkpath(logFolder));
@@ -197,25 +204,44 @@ private slots:
             QFile notes(victim);
             QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("notes") == 5);
         }
+        const QString note = root.filePath("lastcrash");
+        const QString terminal = root.filePath("terminal");
+        QString expected;
 
         const int status = runInChild([&] {
-            CrashHandler handler(logFolder);
-            const QString dump = handler.dumpPath();
-            const bool made
-                = planted == QLatin1String("file") ? QFile(dump).open(QIODevice::WriteOnly) : QFile::link(victim, dump);
-            if (handler.isInstalled() && made)
+            CrashHandler handler(logFolder, note);
+            const QString first = handler.dumpPath();
+            bool made = handler.isInstalled();
+            for (int number = 1; number <= taken; ++number) {
+                const QString name = number == 1 ? first : first.chopped(4) + QStringLiteral("-%1.dmp").arg(number);
+                made = made
+                    && (planted == QLatin1String("file") ? QFile(name).open(QIODevice::WriteOnly)
+                                                         : QFile::link(victim, name));
+            }
+            const int out = ::open(QFile::encodeName(terminal).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (made && out >= 0 && ::dup2(out, STDERR_FILENO) >= 0)
                 raise(SIGSEGV);
         });
 
         QVERIFY2(WIFSIGNALED(status), qPrintable(QStringLiteral("status %1").arg(status)));
         QCOMPARE(WTERMSIG(status), SIGSEGV);
         // A link to no file is listed as a system entry.
-        const QStringList dumps = QDir(logFolder).entryList(QDir::Files | QDir::System);
-        QCOMPARE(dumps.size(), 1);
-        const QFileInfo dump(QDir(logFolder).filePath(dumps.first()));
-        QCOMPARE(dump.isSymLink(), planted != QLatin1String("file"));
-        if (planted == QLatin1String("file"))
-            QCOMPARE(dump.size(), 0);
+        QStringList entries = QDir(logFolder).entryList(QDir::Files | QDir::System);
+        QCOMPARE(entries.size(), taken + 1);
+        const QStringList named = entries.filter(QRegularExpression(QStringLiteral("-%1\\.dmp$").arg(taken + 1)));
+        QCOMPARE(named.size(), 1);
+        entries.removeOne(named.first());
+        for (const QString &entry : qAsConst(entries)) {
+            const QFileInfo kept(QDir(logFolder).filePath(entry));
+            QCOMPARE(kept.isSymLink(), planted != QLatin1String("file"));
+            if (planted == QLatin1String("file"))
+                QCOMPARE(kept.size(), 0);
+        }
+        const QString dump = QDir(logFolder).filePath(named.first());
+        QVERIFY(!QFileInfo(dump).isSymLink());
+        QFile written(dump);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.readAll().startsWith("fatal signal: 11 (SIGSEGV)\n"));
         QFile notes(victim);
         if (planted == QLatin1String("link")) {
             QVERIFY(notes.open(QIODevice::ReadOnly));
@@ -223,6 +249,42 @@ private slots:
         } else {
             QVERIFY(!notes.exists());
         }
+        QFile said(terminal);
+        QVERIFY(said.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLocal8Bit(said.readAll()),
+            QStringLiteral("%1: fatal signal 11; the crash dump is %2\n")
+                .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName(), dump));
+        QCOMPARE(CrashHandler::takeNote(note), dump);
+        // Told once.
+        QCOMPARE(CrashHandler::takeNote(note), QString());
+    }
+
+    // The note is read only when it is one: a link at its name or a file larger than a path tells nothing, and goes.
+    void aNoteThatIsNoNoteTellsNothing_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("a link to a file") << "link";
+        QTest::newRow("too long") << "long";
+        QTest::newRow("a folder") << "folder";
+    }
+
+    void aNoteThatIsNoNoteTellsNothing()
+    {
+        QFETCH(QString, planted);
+        QTemporaryDir root;
+        const QString note = root.filePath("lastcrash");
+        const QString other = root.filePath("other");
+        QFile file(planted == QLatin1String("long") ? note : other);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(planted == QLatin1String("long") ? QByteArray(3 * PATH_MAX, 'a') : QByteArray("/a/dump.dmp\n"));
+        file.close();
+        if (planted == QLatin1String("link"))
+            QVERIFY(QFile::link(other, note));
+        else if (planted == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(note));
+        QCOMPARE(CrashHandler::takeNote(note), QString());
+        QCOMPARE(QFileInfo(note).isSymLink() || QFileInfo(note).isFile(), false);
+        QVERIFY(QFile::exists(other) || planted == QLatin1String("long"));
     }
 
     void removalRestoresThePreviousHandler()

@@ -1,6 +1,6 @@
 #include "LogFileAppender.h"
 
-#include "platform/files/PrivateFolder.h"
+#include "files/PrivateFolder.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -9,6 +9,7 @@
 #include <log4cplus/spi/loggingevent.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +39,20 @@ void LogFileAppender::close()
     closed = true;
 }
 
+void LogFileAppender::setOwnLine(OwnLine format, const std::string &lineEnd)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_ownLine = std::move(format);
+    m_lineEnd = lineEnd;
+}
+
+void LogFileAppender::tellStop(const char *program, const QString &file, const QString &why)
+{
+    std::fprintf(stderr,
+        "%s: %s can no longer be written (%s); its lines are lost until it can, where the log marks the gap\n", program,
+        QFile::encodeName(file).constData(), why.toLocal8Bit().constData());
+}
+
 QString LogFileAppender::failure() const
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
@@ -58,7 +73,7 @@ void LogFileAppender::append(const log4cplus::spi::InternalLoggingEvent &event)
     if (m_lost > 0 && m_fd >= 0)
         text.insert(0, gapLine(event));
     else if (m_partial)
-        text.insert(0, 1, '\n');
+        text.insert(0, m_lineEnd);
     if (m_fd >= 0 && write(text)) {
         m_lost = 0;
         if (m_size > m_maxFileSize)
@@ -92,17 +107,26 @@ bool LogFileAppender::write(const std::string &bytes)
     return done == bytes.size();
 }
 
-// The line that begins the file again after lost ones, in the layout of every other line.
+// The line that begins the file again after lost ones, in the form of every other line. A line cut by the failure
+// ends where it was cut, so the mark says so: it would otherwise read as whole when cut just before its end.
 std::string LogFileAppender::gapLine(const log4cplus::spi::InternalLoggingEvent &event)
 {
-    const QString message = QStringLiteral("%1 lines are missing here: %2 could not be written from %3 on (%4).")
-                                .arg(m_lost)
-                                .arg(m_path, m_lostSince, m_why);
-    // With the time and thread of the line it stands before, so that the lines keep the order of their stamps.
-    const log4cplus::spi::InternalLoggingEvent gap(event.getLoggerName(), event.getLogLevel(), event.getNDC(),
-        event.getMDCCopy(), message.toStdString(), event.getThread(), event.getThread2(), event.getTimestamp(),
-        __FILE__, __LINE__, "LogFileAppender::gapLine");
-    return (m_partial ? std::string(1, '\n') : std::string()) + formatEvent(gap);
+    QString message = QStringLiteral("%1 lines are missing here: %2 could not be written from %3 on (%4).")
+                          .arg(m_lost)
+                          .arg(m_path, m_lostSince, m_why);
+    if (m_partial)
+        message += QStringLiteral(" The line before this one was cut and is counted among them.");
+    std::string line;
+    if (m_ownLine) {
+        line = m_ownLine(message, event);
+    } else {
+        // With the time and thread of the line it stands before, so that the lines keep the order of their stamps.
+        const log4cplus::spi::InternalLoggingEvent gap(event.getLoggerName(), event.getLogLevel(), event.getNDC(),
+            event.getMDCCopy(), message.toStdString(), event.getThread(), event.getThread2(), event.getTimestamp(),
+            __FILE__, __LINE__, "LogFileAppender::gapLine");
+        line = formatEvent(gap);
+    }
+    return (m_partial ? m_lineEnd : std::string()) + line;
 }
 
 void LogFileAppender::rollOver()
