@@ -209,16 +209,15 @@ QRect ZelFloatManager::shownVideo() const
 {
     if (!m_proxy)
         return QRect();
-    QWidget *pane = m_proxy->parentWidget();
-    if (!pane)
-        return m_proxy->geometry();
     // A video larger than its pane (it keeps a smallest size) reaches past it, over what lies beside the pane (the
     // room's chat box), and a pane may reach past the widgets holding it or the main window: only the part that
-    // all of them show is the video's.
-    QRect shown(pane->mapToGlobal(m_proxy->pos()), m_proxy->size());
-    for (QWidget *holder = pane; holder; holder = holder->isWindow() ? nullptr : holder->parentWidget())
-        shown &= QRect(holder->mapToGlobal(QPoint(0, 0)), holder->size());
-    return shown;
+    // all of them show is the video's. The places are the widgets' own, taken through the window: a pane laid
+    // out while hidden has its native window moved only once it shows, after its show event.
+    QWidget *window = m_proxy->window();
+    QRect shown(m_proxy->mapTo(window, QPoint(0, 0)), m_proxy->size());
+    for (QWidget *holder = m_proxy->parentWidget(); holder && holder != window; holder = holder->parentWidget())
+        shown &= QRect(holder->mapTo(window, QPoint(0, 0)), holder->size());
+    return (shown & window->rect()).translated(window->mapToGlobal(QPoint(0, 0)));
 }
 
 void ZelFloatManager::watchVideoHolders()

@@ -114,8 +114,13 @@ private slots:
         QCOMPARE(XTool::managedWindows(pid()), QList<QRect> { window });
         QCOMPARE(XTool::activeWindow(pid()), window);
 
-        // With the pointer on the video the bar lies over the video's bottom, wholly on it.
+        // The pointer still on the search field, beside the video as the stage lays it out, the bar is folded: it
+        // shows nowhere, where the Lobby's panes stood least of all.
         const QRect video = kLiveVideo.translated(window.topLeft());
+        QVERIFY(!video.contains(window.topLeft() + kHallSearch));
+        QCOMPARE(bars(), QList<QRect>());
+
+        // With the pointer on the video the bar lies over the video's bottom, wholly on it.
         QCOMPARE(XTool::pointerAt("move", pid(), kLiveVideo.center()), 0);
         E2E_WAIT(bars().size() == 1, kWaitMs);
         const QRect bar = bars().first();
