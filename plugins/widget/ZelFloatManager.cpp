@@ -17,6 +17,8 @@
 #include <QVariantMap>
 #include <QWindowStateChangeEvent>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kMinimumProxyWidth = 320;
@@ -40,6 +42,7 @@ ZelFloatManager::~ZelFloatManager()
         m_playbar->removeEventFilter(this);
     if (m_proxy)
         m_proxy->removeEventFilter(this);
+    unwatchVideoHolders();
     delete m_playbar.data();
     delete m_proxy.data();
     delete m_fullscreen.data();
@@ -84,6 +87,7 @@ void ZelFloatManager::set_parent(QObject *host)
         if (m_topWindow != host)
             m_topWindow->installEventFilter(this);
     }
+    watchVideoHolders();
     QObject *room = host->findChild<QObject *>(QStringLiteral("room.view"));
     WebKitPluginHelpers::bindBySignature(this, SIGNAL(set_vediohwnd(quint64)), host, SLOT(setplayer_qwidget(quint64)));
     WebKitPluginHelpers::bindBySignature(room, SIGNAL(exit_fullscreen_player()), this, SLOT(exit_fullscreen()));
@@ -116,6 +120,11 @@ void ZelFloatManager::create_playbar()
     m_fullscreenButton = made.button;
     m_volume = made.volume;
     m_fullscreenButton->setGeometry(QRect(QPoint(120, 9), QPoint(137, 26)));
+    // The bar floats over the video for the pointer alone: a window that the window manager neither lists (no
+    // task-bar button) nor activates, so it never takes the keys from the window the user types in. Nobody keeps
+    // it above the main window then: it is raised each time it is placed.
+    m_playbar->setWindowFlags(m_playbar->windowFlags() | Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint);
+    m_playbar->setAttribute(Qt::WA_ShowWithoutActivating);
     m_playbar->installEventFilter(this);
     connect(made.button, &QPushButton::clicked, this, &ZelFloatManager::onclick_fullscreen);
 }
@@ -170,19 +179,24 @@ void ZelFloatManager::move_playbar()
     if (!m_playbar || !m_proxy)
         return;
     const QRect shown = shownVideo();
-    if (shown.isEmpty()) {
-        collapse_playbar();
-        return;
-    }
     const int left = shown.left();
     const int right = left + shown.width();
     const int bottom = shown.top() + shown.height();
     const int W = right - left;
-    m_playbar->setGeometry(QRect(QPoint(left + 1, bottom - 41), QPoint(right - 1, bottom - 2)));
+    // A sliver of video too thin or too low to hold any of the bar gets none: a window of no width or height has
+    // nothing to paint into, and its button's style would paint there all the same.
+    const QRect bar = QRect(QPoint(left + 1, bottom - 41), QPoint(right - 1, bottom - 2)) & shown;
+    if (bar.isEmpty()) {
+        collapse_playbar();
+        return;
+    }
+    m_playbar->setGeometry(bar);
     if (m_fullscreenButton)
         m_fullscreenButton->setGeometry(QRect(QPoint(W - 28, 9), QPoint(W - 11, 26)));
     if (m_volume)
         m_volume->setGeometry(QRect(QPoint(W - 110, 9), QPoint(W - 35, 26)));
+    if (m_playbar->isVisible())
+        m_playbar->raise();
 }
 
 void ZelFloatManager::collapse_playbar()
@@ -195,13 +209,41 @@ QRect ZelFloatManager::shownVideo() const
 {
     if (!m_proxy)
         return QRect();
-    QWidget *pane = m_proxy->parentWidget();
-    if (!pane)
-        return m_proxy->geometry();
     // A video larger than its pane (it keeps a smallest size) reaches past it, over what lies beside the pane (the
-    // room's chat box); only the part the pane shows is the video's.
-    return QRect(pane->mapToGlobal(m_proxy->pos()), m_proxy->size())
-        & QRect(pane->mapToGlobal(QPoint(0, 0)), pane->size());
+    // room's chat box), and a pane may reach past the widgets holding it or the main window: only the part that
+    // all of them show is the video's. The places are the widgets' own, taken through the window: a pane laid
+    // out while hidden has its native window moved only once it shows, after its show event.
+    QWidget *window = m_proxy->window();
+    QRect shown(m_proxy->mapTo(window, QPoint(0, 0)), m_proxy->size());
+    for (QWidget *holder = m_proxy->parentWidget(); holder && holder != window; holder = holder->parentWidget())
+        shown &= QRect(holder->mapTo(window, QPoint(0, 0)), holder->size());
+    return (shown & window->rect()).translated(window->mapToGlobal(QPoint(0, 0)));
+}
+
+void ZelFloatManager::watchVideoHolders()
+{
+    unwatchVideoHolders();
+    if (!m_proxy)
+        return;
+    for (QWidget *holder = m_proxy->parentWidget(); holder && !holder->isWindow(); holder = holder->parentWidget()) {
+        holder->installEventFilter(this);
+        m_videoHolders.append(holder);
+    }
+}
+
+bool ZelFloatManager::isVideoHolder(const QObject *object) const
+{
+    return std::any_of(m_videoHolders.begin(), m_videoHolders.end(),
+        [object](const QPointer<QWidget> &holder) { return holder.data() == object; });
+}
+
+void ZelFloatManager::unwatchVideoHolders()
+{
+    for (const QPointer<QWidget> &holder : qAsConst(m_videoHolders)) {
+        if (holder)
+            holder->removeEventFilter(this);
+    }
+    m_videoHolders.clear();
 }
 
 bool ZelFloatManager::pointerOverProxy() const
@@ -211,8 +253,10 @@ bool ZelFloatManager::pointerOverProxy() const
 
 void ZelFloatManager::place_playbar()
 {
-    move_playbar();
-    if (!pointerOverProxy())
+    // Folded at once, not placed first: a placed bar would show for a moment where the pointer is not.
+    if (pointerOverProxy())
+        move_playbar();
+    else
         collapse_playbar();
 }
 
@@ -312,6 +356,13 @@ bool ZelFloatManager::eventFilter(QObject *watched, QEvent *event)
             place_playbar();
             show_playbar_with_video();
         }
+    } else if (m_playbar && isVideoHolder(watched)) {
+        // The room lays its panes out anew (another group's layout) without a move of the proxy or the main
+        // window: the video moves under the bar, a window of its own placed on the screen, which goes with it.
+        if (type == QEvent::ParentChange)
+            watchVideoHolders();
+        if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::ParentChange) && m_playbar->isVisible())
+            place_playbar();
     } else if (m_playbar && watched == m_playbar) {
         if (type == QEvent::Leave && !pointerOverProxy())
             collapse_playbar();

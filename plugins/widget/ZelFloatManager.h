@@ -3,6 +3,7 @@
 #include "plugins/widget/fullscreenWidget.h"
 #include "plugins/widget/proxypluginWidget.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QPushButton>
@@ -68,8 +69,13 @@ private:
     void place_playbar();
     // Shows the play bar when it is not suppressed and the video it serves is on screen.
     void show_playbar_with_video();
-    // The video's rectangle on the screen as far as its pane shows it; empty without a video.
+    // The video's rectangle on the screen as far as its pane and the widgets holding it show it; empty without a
+    // video.
     QRect shownVideo() const;
+    // Watches the widgets between the proxy and the top-level window, whose moves move the video.
+    void watchVideoHolders();
+    void unwatchVideoHolders();
+    bool isVideoHolder(const QObject *object) const;
     bool pointerOverProxy() const;
     // The screen the video is on, where full screen goes.
     QScreen *videoScreen() const;
@@ -84,6 +90,7 @@ private:
     QPointer<QPushButton> m_fullscreenButton;
     QPointer<QSlider> m_volume;
     QPointer<QWidget> m_topWindow;
+    QList<QPointer<QWidget>> m_videoHolders;
     bool m_playbarEnabled = false;
     bool m_proxyMode = false;
     bool m_playbarSuppressed = false;

@@ -170,12 +170,27 @@ QList<qulonglong> XTool::windowInfo(qulonglong id)
 
 QList<QRect> XTool::viewableWindows(const QString &pid)
 {
+    return windowList(QStringLiteral("windows"), pid);
+}
+
+QList<QRect> XTool::managedWindows(const QString &pid)
+{
+    return windowList(QStringLiteral("managed"), pid);
+}
+
+QRect XTool::activeWindow(const QString &pid)
+{
+    return toolPlace({ QStringLiteral("active"), pid });
+}
+
+QList<QRect> XTool::windowList(const QString &command, const QString &pid)
+{
     QProcess tool;
     tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    tool.start(E2ePlaces::xtool(), { QStringLiteral("windows"), pid });
+    tool.start(E2ePlaces::xtool(), { command, pid });
     if (!tool.waitForFinished(toolTimeoutMs()) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
         tool.kill();
-        qWarning() << "e2e_xtool windows" << pid << "failed";
+        qWarning() << "e2e_xtool" << command << pid << "failed";
         return {};
     }
     QList<QRect> places;

@@ -49,6 +49,12 @@ public:
     // The places on the screen of every viewable window of the process ("windows" of the tool); empty when it
     // has none, or the tool failed (with a warning).
     [[nodiscard]] static QList<QRect> viewableWindows(const QString &pid);
+    // The places on the screen of the process's windows that the window manager lists (its task bar's), shown or
+    // not; empty when it lists none, or the tool failed (with a warning).
+    [[nodiscard]] static QList<QRect> managedWindows(const QString &pid);
+    // The place on the screen of the window the window manager keeps active, when it is the process's; empty
+    // otherwise.
+    [[nodiscard]] static QRect activeWindow(const QString &pid);
     // The process's modal window (an open message or file box) on the screen; empty while none is open.
     [[nodiscard]] static QRect boxRect(const QString &pid);
     // Presses and releases a key (an X key name) in the process's modal window (an open message or file box); a
@@ -61,6 +67,8 @@ private:
     // Runs the tool's command that prints a window's "x y width height"; empty when there is no such window, and
     // then with a warning when the tool itself failed.
     static QRect toolPlace(const QStringList &arguments);
+    // The places of the windows a listing command of the tool ("windows", "managed") prints for the process.
+    static QList<QRect> windowList(const QString &command, const QString &pid);
 };
 
 } // namespace halvi::test

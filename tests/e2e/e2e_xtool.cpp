@@ -26,6 +26,10 @@
 //                                  viewable (mapped with every ancestor); 1 when it is not, or there is none;
 //   e2e_xtool windows <pid>        prints "id x y width height" of every viewable window of the process on the
 //                                  screen (with _NET_WM_PID, also inside a window manager's frame), one a line.
+//   e2e_xtool managed <pid>        prints "id x y width height" of every window of the process that the window
+//                                  manager lists (_NET_CLIENT_LIST: what a task bar shows), shown or not, one a line;
+//   e2e_xtool active <pid>         prints "x y width height" of the window the manager keeps active
+//                                  (_NET_ACTIVE_WINDOW) when it is the process's; 1 when it is another's, or none;
 //   e2e_xtool still <pid> <file> [<x> <y> <width> <height>]...  waits, at most 15 s, until two pictures of the
 //                                  process's main window taken 100 ms apart agree, the given rectangles of the
 //                                  window (a video, a ticker) left out, then saves the whole screen; 1 when the
@@ -77,8 +81,8 @@
 
 namespace {
 
-// The 32-bit items of a window's property of the type (at most 16); none when the window has no such property.
-std::vector<unsigned long> propertyItems(Display *display, Window window, Atom property, Atom type)
+// The 32-bit items of a window's property of the type (at most so many); none when the window has no such property.
+std::vector<unsigned long> propertyItems(Display *display, Window window, Atom property, Atom type, long most = 16)
 {
     std::vector<unsigned long> items;
     if (property == None)
@@ -88,7 +92,7 @@ std::vector<unsigned long> propertyItems(Display *display, Window window, Atom p
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char *data = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, 16, False, type, &actual, &format, &count, &after, &data)
+    if (XGetWindowProperty(display, window, property, 0, most, False, type, &actual, &format, &count, &after, &data)
             == Success
         && data) {
         if (format == 32) {
@@ -844,15 +848,29 @@ int activate(const Target &target)
     return window == None ? 1 : 0;
 }
 
-} // namespace
+// The windows of the process that the root's property of windows lists, in its order.
+std::vector<Window> listedWindows(Display *display, unsigned long pid, const char *listName)
+{
+    std::vector<Window> found;
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+    const Atom list = XInternAtom(display, listName, True);
+    if (pidAtom == None || list == None)
+        return found;
+    for (unsigned long window : propertyItems(display, DefaultRootWindow(display), list, XA_WINDOW, 4096)) {
+        const std::vector<unsigned long> pids = propertyItems(display, Window(window), pidAtom, XA_CARDINAL);
+        if (pids.size() == 1 && pids.front() == pid)
+            found.push_back(Window(window));
+    }
+    return found;
+}
 
-// Each shown window of the process, inside a window manager's frame or not, as "id x y width height" on the screen.
-int printWindows(unsigned long pid)
+// Each window the lookup finds, as "id x y width height" on the screen, one a line.
+int printWindows(unsigned long pid, const std::function<std::vector<Window>(Display *, unsigned long)> &lookup)
 {
     Display *display = XOpenDisplay(nullptr);
     if (!display)
         return 2;
-    for (Window window : shownWindows(display, pid)) {
+    for (Window window : lookup(display, pid)) {
         const QRect place = screenPlace(display, window);
         std::printf("%lu %d %d %d %d\n", static_cast<unsigned long>(window), place.x(), place.y(), place.width(),
             place.height());
@@ -860,6 +878,20 @@ int printWindows(unsigned long pid)
     XCloseDisplay(display);
     return 0;
 }
+
+// The active window's place when it is the process's.
+int printActive(unsigned long pid)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return 2;
+    const std::vector<Window> active = listedWindows(display, pid, "_NET_ACTIVE_WINDOW");
+    const int result = active.empty() ? 1 : printPlace(display, active.front());
+    XCloseDisplay(display);
+    return result;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -912,7 +944,8 @@ int main(int argc, char **argv)
             "type <pid> <text> | key <pid> <keysym> down|up | focus <pid> | unfocus <pid> | "
             "doubleclick <pid> <x> <y> | rclick <pid> <x> <y> | where <pid> | popup <pid> | move <pid> <x> <y> | "
             "glide <pid> <x0> <y0> <x1> <y1> <ms> | drag <pid> <x> <y> <dx> <dy> | bypass <pid> | window <id> | "
-            "onscreen <id> | windows <pid> | wmstate <pid>@<w>x<h> | activate <pid>@<w>x<h> | still <pid> <file> "
+            "onscreen <id> | windows <pid> | managed <pid> | active <pid> | wmstate <pid>@<w>x<h> | activate "
+            "<pid>@<w>x<h> | still <pid> <file> "
             "[<x> <y> <width> <height>]... | tray | keys <keysym>... | strokes <keysym>... | hand <pid> <x> <y>\n");
         return 2;
     }
@@ -932,8 +965,14 @@ int main(int argc, char **argv)
         return printWmState(parseTarget(argv[2]));
     if (command == "activate")
         return activate(parseTarget(argv[2]));
+    // Each shown window of the process, inside a window manager's frame or not.
     if (command == "windows")
-        return printWindows(parseTarget(argv[2]).pid);
+        return printWindows(parseTarget(argv[2]).pid, shownWindows);
+    if (command == "managed")
+        return printWindows(parseTarget(argv[2]).pid,
+            [](Display *display, unsigned long pid) { return listedWindows(display, pid, "_NET_CLIENT_LIST"); });
+    if (command == "active")
+        return printActive(parseTarget(argv[2]).pid);
     if (command == "close") {
         const Target target = parseTarget(argv[2]);
         return closeWindows(target.pid, target.width, target.height);

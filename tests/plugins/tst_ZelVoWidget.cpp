@@ -114,6 +114,12 @@ QRect pictureIn(const QImage &shot)
     return found;
 }
 
+// A point of the screen right of and below the main window, where no video of it shows.
+QPoint awayFromTheVideo(const QWidget &main)
+{
+    return main.mapToGlobal(QPoint(main.width() + 50, main.height() + 30));
+}
+
 qulonglong painted(QWidget *proxy)
 {
     return proxy->property("framesPainted").toULongLong();
@@ -393,6 +399,109 @@ private slots:
         QCOMPARE(bar->geometry() & shownVideo, bar->geometry());
         QCOMPARE(bar->geometry().bottom(), shownVideo.bottom() - 1);
         QCOMPARE(bar->height(), 40);
+    }
+
+    // The bar is a window of its own over the bottom of the video as far as the main window shows it, at whatever
+    // size and place the pane gets: a pane too thin or too low for a bar, or out of the window, shows none (a bar
+    // of no width made its button paint without a paint device). Places are the main window's.
+    void playbarAtEveryPaneSize_data()
+    {
+        QTest::addColumn<QRect>("pane");
+        QTest::addColumn<QVariantMap>("videoArea");
+        QTest::addColumn<QRect>("bar");
+        QTest::newRow("640 x 480") << QRect(0, 0, 1000, 700) << rect(0, 0, 640, 480) << QRect(1, 439, 639, 40);
+        QTest::newRow("1280 x 720, past the pane")
+            << QRect(0, 0, 1000, 700) << rect(0, 0, 1280, 720) << QRect(1, 659, 999, 40);
+        QTest::newRow("a pane 0 px wide") << QRect(100, 0, 0, 700) << rect(0, 0, 640, 480) << QRect();
+        QTest::newRow("a pane 1 px wide") << QRect(100, 0, 1, 700) << rect(0, 0, 640, 480) << QRect();
+        QTest::newRow("a pane 2 px wide") << QRect(100, 0, 2, 700) << rect(0, 0, 640, 480) << QRect(101, 439, 1, 40);
+        QTest::newRow("a pane 0 px high") << QRect(0, 100, 1000, 0) << rect(0, 0, 640, 480) << QRect();
+        QTest::newRow("a pane 1 px high") << QRect(0, 100, 1000, 1) << rect(0, 0, 640, 480) << QRect();
+        QTest::newRow("a pane 2 px high") << QRect(0, 100, 1000, 2) << rect(0, 0, 640, 480) << QRect(1, 100, 639, 1);
+        QTest::newRow("a pane lower than the bar")
+            << QRect(0, 100, 1000, 30) << rect(0, 0, 640, 480) << QRect(1, 100, 639, 29);
+        QTest::newRow("a pane partly past the window's lower right")
+            << QRect(800, 500, 400, 300) << rect(0, 0, 400, 300) << QRect(801, 659, 199, 40);
+        QTest::newRow("a pane partly past the window's left")
+            << QRect(-100, 0, 400, 300) << rect(0, 0, 320, 240) << QRect(1, 199, 219, 40);
+        QTest::newRow("a pane right of the window") << QRect(1000, 0, 400, 300) << rect(0, 0, 320, 240) << QRect();
+    }
+
+    void playbarAtEveryPaneSize()
+    {
+        QFETCH(QRect, pane);
+        QFETCH(QVariantMap, videoArea);
+        QFETCH(QRect, bar);
+        MainStub main;
+        auto video = shownVideo(main, rect(0, 0, 640, 480));
+        QWidget *proxy = proxyOf(main);
+        QWidget *playbar = barOf(main);
+        auto *button = playbar->findChild<QPushButton *>(QStringLiteral("m_btnFullSC"));
+
+        // The bar was shown and painted over the video before, and folded when the pointer left.
+        QCursor::setPos(proxy->mapToGlobal(QPoint(20, 20)));
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(proxy, &enter);
+        QCoreApplication::processEvents();
+        QCursor::setPos(awayFromTheVideo(main));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(proxy, &leave);
+        QCoreApplication::processEvents();
+
+        // The page tells the video of its area in the pane's new place, the pointer away from the video: the bar
+        // stays folded, and what shows is painted.
+        main.pane->setGeometry(pane);
+        main.room->rect = videoArea;
+        QVERIFY(QMetaObject::invokeMethod(video.get(), "resize_player", Qt::DirectConnection,
+            Q_ARG(uint, uint(pane.width())), Q_ARG(uint, uint(pane.height()))));
+        QCoreApplication::processEvents();
+        QCOMPARE(playbar->size(), QSize(0, 0));
+
+        // The pointer comes onto what shows of the video.
+        const QRect shown = pane & main.rect()
+            & QRect(pane.topLeft(), QSize(videoArea.value("nwidth").toInt(), videoArea.value("nheight").toInt()));
+        QCursor::setPos(main.mapToGlobal(shown.isEmpty() ? QPoint(500, 350) : shown.center()));
+        QApplication::sendEvent(proxy, &enter);
+        playbar->repaint();
+        button->repaint();
+        QCoreApplication::processEvents();
+
+        if (bar.isEmpty()) {
+            QCOMPARE(playbar->size(), QSize(0, 0));
+            return;
+        }
+        QVERIFY(playbar->isVisible());
+        QCOMPARE(playbar->geometry(), bar.translated(main.mapToGlobal(QPoint(0, 0))));
+        QCOMPARE(button->geometry().topLeft(), QPoint(bar.width() + 1 - 28, 9));
+        // Folded away with the pointer off the video.
+        QCursor::setPos(awayFromTheVideo(main));
+        QApplication::sendEvent(proxy, &leave);
+        QCOMPARE(playbar->size(), QSize(0, 0));
+    }
+
+    // The room lays its panes out anew (a live stage's video takes the column the user list had): the video moves
+    // with the column that holds its pane, the pane and the main window staying where they were, and the bar goes
+    // with it.
+    void playbarFollowsThePane()
+    {
+        MainStub main;
+        auto *column = new QWidget(&main);
+        column->setGeometry(250, 0, 750, 700);
+        main.pane->setParent(column);
+        main.pane->setGeometry(0, 0, 750, 700);
+        auto video = shownVideo(main, rect(0, 0, 640, 480));
+        QWidget *proxy = proxyOf(main);
+        QWidget *bar = barOf(main);
+        QCursor::setPos(proxy->mapToGlobal(QPoint(20, 20)));
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(proxy, &enter);
+        QCOMPARE(bar->geometry().left(), main.mapToGlobal(QPoint(251, 0)).x());
+
+        column->move(0, 0);
+        QCOMPARE(bar->geometry(), QRect(main.mapToGlobal(QPoint(1, 439)), QSize(639, 40)));
+        // Moved from under the pointer, it folds away.
+        column->move(600, 0);
+        QCOMPARE(bar->size(), QSize(0, 0));
     }
 
     // The bar floats as a window of its own: it follows the main window and folds away when the pointer leaves.
