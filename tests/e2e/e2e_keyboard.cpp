@@ -351,8 +351,8 @@ private slots:
             QVERIFY(newProfile(true, true));
             m_activeSpy = std::make_unique<QProcess>();
             m_activeSpy->start(QStringLiteral(HALVI_E2E_XTOOL), { QStringLiteral("activespy") });
-            E2E_WAIT(m_activeSpy->readLine().startsWith("ready") || m_activeSpy->state() == QProcess::NotRunning,
-                kWaitMs);
+            E2E_WAIT(
+                m_activeSpy->readLine().startsWith("ready") || m_activeSpy->state() == QProcess::NotRunning, kWaitMs);
             const QString log = nextLog();
             m_client = m_session->startUntilShown({ QStringLiteral("-entranceApp"),
                                                       QStringLiteral("url=zelaudio://action=EnterZone?zoneid=1001;"

@@ -147,7 +147,9 @@ class e2e_tray : public QObject
         m_tray->start(QStringLiteral(HALVI_E2E_XTOOL), { QStringLiteral("tray") });
         if (!m_tray->waitForStarted(MachinePace::paced(kWaitMs))
             || !E2eWait::waitUntil(
-                [&] { return m_tray->readAllStandardOutput().contains("ready") || m_tray->state() != QProcess::Running; },
+                [&] {
+                    return m_tray->readAllStandardOutput().contains("ready") || m_tray->state() != QProcess::Running;
+                },
                 kWaitMs)
             || m_tray->state() != QProcess::Running)
             return false;

@@ -967,7 +967,8 @@ int main(int argc, char **argv)
             "doubleclick <pid> <x> <y> | rclick <pid> <x> <y> | where <pid> | popup <pid> | move <pid> <x> <y> | "
             "glide <pid> <x0> <y0> <x1> <y1> <ms> | drag <pid> <x> <y> <dx> <dy> | bypass <pid> | window <id> | "
             "onscreen <id> | windows <pid> | wmstate <pid>@<w>x<h> | activate <pid>@<w>x<h> | still <pid> <file> "
-            "[<x> <y> <width> <height>]... | tray | activespy | keys <keysym>... | strokes <keysym>... | hand <pid> <x> <y>\n");
+            "[<x> <y> <width> <height>]... | tray | activespy | keys <keysym>... | strokes <keysym>... | hand <pid> "
+            "<x> <y>\n");
         return 2;
     }
     if (command == "where")
