@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSize>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -20,6 +21,10 @@ namespace {
 
 constexpr int kLeftWidth = 260;
 constexpr int kPaneHeight = 246;
+constexpr QSize kRoomMinimum(952, 648);
+// The right pane as narrow as the smallest room leaves it, beside the left pane and its 1-pixel separator: the
+// notice and the mic card keep their links (the notice's Edit, Save and Cancel at its right edge) inside it.
+constexpr int kRightPaneMinWidth = kRoomMinimum.width() - kLeftWidth - 1;
 
 // The two text styles of the mic band and the user-list header.
 const char kText13Style[] = "*{\n  font-size: 13px;\n  font-family: \"Microsoft YaHei\";\n  color: rgb(70, 141, 195);\n"
@@ -93,7 +98,7 @@ void roomWidget::setupUi()
     RoomWidgets &ui = m_ui;
 
     // 1-2. The view and its root.
-    setMinimumSize(952, 648);
+    setMinimumSize(kRoomMinimum);
     auto *verticalLayout = new QVBoxLayout(this);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
     verticalLayout->setContentsMargins(0, 0, 0, 0);
@@ -317,7 +322,7 @@ void roomWidget::setupUi()
         { std::pair { &ui.noticeview, "noticeview" }, std::pair { &ui.micardview, "micardview" } }) {
         *slot = pageView(nullptr, name);
         (*slot)->setFixedHeight(kPaneHeight);
-        (*slot)->setMinimumWidth(763);
+        (*slot)->setMinimumWidth(kRightPaneMinWidth);
         (*slot)->setStyleSheet(QStringLiteral("QWebView{background-color:rgb(255,255,255);}"));
         ui.RightView->addWidget(*slot);
     }

@@ -411,5 +411,8 @@ bool mainframe::event(QEvent *event)
         m_roomView.getProxy()->send_ipcmsg(
             IPS_CLIENTWIND_CHANGED, HostMessage::encodeWindowId(qint64(internalWinId())));
     }
-    return SelfWnd::event(event);
+    const bool handled = SelfWnd::event(event);
+    if (event->type() == QEvent::ActivationChange && m_keysToGiveBack && isActiveWindow())
+        giveTheKeysBack();
+    return handled;
 }

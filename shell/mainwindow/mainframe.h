@@ -11,6 +11,8 @@
 
 #include <QSystemTrayIcon>
 
+#include <QPointer>
+
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -153,6 +155,10 @@ private:
     void minimiseToTray();
     // Back out of the tray (or from a task bar's button): shown normally, raised, the tray icon gone.
     void comeBack();
+    // The widget that had the keyboard when the window went into the tray (the room's chat box when none had it
+    // and the room is in view), given the keyboard back once the window is active again.
+    void rememberTheKeys();
+    void giveTheKeysBack();
     // One tick of the tray icon's flash: the icon and an empty one in turn.
     void onTrayFlashTick();
     void quitEventLoop();
@@ -165,6 +171,9 @@ private:
     UIMenu m_mainMenu;
     UIMenu *m_trayMenu = nullptr;
     QSystemTrayIcon *m_trayIcon = nullptr;
+    QPointer<QWidget> m_keysBeforeTray;
+    // Set while the window comes back from the tray and waits for the window manager's activation.
+    bool m_keysToGiveBack = false;
     bool m_reloginAsked = false;
     bool m_hallLoaded = false;
     hallWidget m_hallView;

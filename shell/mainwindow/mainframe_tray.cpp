@@ -9,6 +9,7 @@
 #include "framework/GetString.h"
 #include "platform/NativeWindows.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QIcon>
 
@@ -34,8 +35,33 @@ void mainframe::minimiseToTray()
         connect(m_trayIcon, &QSystemTrayIcon::activated, this, &mainframe::tray_active);
         m_trayIcon->setContextMenu(m_trayMenu);
     }
+    rememberTheKeys();
     hide();
     m_trayIcon->show();
+}
+
+void mainframe::rememberTheKeys()
+{
+    // The close question has just gone: the keyboard may still be on its way back, so the window's own last
+    // focus child counts as well as the application's focus widget.
+    QWidget *keys = QApplication::focusWidget();
+    if (!keys || keys->window() != this)
+        keys = focusWidget();
+    m_keysBeforeTray = keys;
+}
+
+void mainframe::giveTheKeysBack()
+{
+    m_keysToGiveBack = false;
+    QWidget *keys = m_keysBeforeTray;
+    m_keysBeforeTray = nullptr;
+    if (keys && keys->isVisible() && keys->window() == this && keys->focusPolicy() != Qt::NoFocus) {
+        keys->setFocus(Qt::ActiveWindowFocusReason);
+        return;
+    }
+    // Nothing of the window had the keyboard: in a room the user types into its chat box.
+    if (m_roomView.isVisible())
+        emit m_roomView.set_inputfocus();
 }
 
 void mainframe::tray_active(QSystemTrayIcon::ActivationReason reason)
@@ -76,10 +102,18 @@ void mainframe::comeBack()
     // the user calls back comes back normal.
     if (isHidden() && internalWinId() != 0)
         NativeWindows::startNormal(quint64(internalWinId()));
+    const bool fromTheTray = isHidden();
     showNormal();
     raise();
     if (m_trayIcon)
         m_trayIcon->hide();
+    // The window manager activates the window after it is mapped, and the activation hands the keyboard to
+    // whatever took it last; the keys go back where they were once that has happened.
+    if (fromTheTray) {
+        m_keysToGiveBack = true;
+        if (isActiveWindow())
+            giveTheKeysBack();
+    }
 }
 
 void mainframe::open_exit()

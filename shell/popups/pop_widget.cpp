@@ -47,11 +47,14 @@ pop_widget::pop_widget(std::shared_ptr<SysPopInfo> info, QWidget *parent)
 
     PageDialogSettings settings;
     settings.size = QSize(m_info->width, m_info->height);
-    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint;
+    // The message comes from the engine while the user may be typing: it does not take his keys. Showing it
+    // without activation is only a hint that window managers pass over for a tool window of the program that has
+    // the focus; a window that accepts no focus is never given it.
+    Qt::WindowFlags flags
+        = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowDoesNotAcceptFocus;
     if (m_info->position != 1)
         flags |= Qt::WindowStaysOnTopHint;
     settings.flags = flags;
-    // The message comes from the engine while the user may be typing: it does not take his keys.
     setAttribute(Qt::WA_ShowWithoutActivating);
     // A page from the web gets neither this window nor plug-ins; the local message page gets both.
     settings.plugins = !m_loadsAddress;

@@ -28,8 +28,15 @@ constexpr QPoint kChooseButton { 12 + 50, 383 - 1 - 22 };
 // In the hall: the tab of the user's own rooms, and the Enter button of Demo's room, the second of them.
 constexpr QPoint kMyRoomsTab { 246, 132 };
 constexpr QPoint kDemosRoomEnter { 710, 192 };
+// The font tools above the room chat's input box, drawn once the chat page stands.
+constexpr QRect kChatTools { 270, 636, 150, 18 };
 
 } // namespace
+
+bool Journeys::roomChatDrawn(const E2eSession &session, const QString &pid)
+{
+    return ScreenShots::drawn(session.shots().windowPart(pid, kChatTools));
+}
 
 int Journeys::clickLeaveRoom(const QString &pid)
 {

@@ -2,6 +2,7 @@
 
 #include "E2eSession.h"
 
+#include <QPoint>
 #include <QString>
 
 namespace halvi::test {
@@ -12,6 +13,11 @@ namespace halvi::test {
 class Journeys
 {
 public:
+    // The room chat's input box in the 1024 x 768 main window of a room such as the Lobby.
+    static constexpr QPoint kRoomChatBox { 500, 700 };
+    // Whether the room's chat page stands drawn in the process's 1024 x 768 main window, its font tools above the
+    // input box, so that a click into the box reaches it.
+    [[nodiscard]] static bool roomChatDrawn(const E2eSession &session, const QString &pid);
     // Clicks the leave button of the room's head tool bar in the process's main window; the tool's exit code.
     [[nodiscard]] static int clickLeaveRoom(const QString &pid);
     // Leaves the room the client is in by the head bar's button and enters Demo's room (1005), the second of the

@@ -1,10 +1,11 @@
 // What a user types with a real keyboard reaches the box he types in, in the real Halvi program under a window
 // manager: keys are typed through XTest, one stroke after the other, into whichever window has the focus, and
-// the clicks that lead there are given as a hand gives them. The profile is a new one that has not seen the
-// tips yet. Each case is something that happens to the user (his first room entry and its sign-in tip, the room
-// link's tip, a dialog or a pop-up or a private chat that closed, a room switch, a refused sign-in) and a place
-// he types in (the room's chat box, the broadcast line, the notice editor, the live room's chat box, the hall's
-// search, the login window); what arrived is read from the engine's call log or the main log.
+// the clicks that lead there are given as a hand gives them. Each case is something that happens to the user (his
+// first room entry and its sign-in tip, the system messages that come at sign-in, the room link's tip, a dialog or
+// a pop-up or a private chat that closed, a room switch, a refused sign-in) and a place he types in (the room's
+// chat box, the broadcast line, the notice editor, the live room's chat box, the hall's search, the login window);
+// what arrived is read from the engine's call log or the main log. Each case starts a client of its own in a new
+// sandbox, whose profile has seen the sign-in tip unless the case is about a first entry.
 #include "E2eSession.h"
 #include "E2eWait.h"
 #include "Journeys.h"
@@ -13,7 +14,6 @@
 #include "XTool.h"
 #include "support/TestMain.h"
 
-#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
@@ -33,20 +33,21 @@ namespace {
 
 constexpr int kWaitMs = 30000;
 
-// Where the running client stands, so that a case can go on with the client the case before left.
+// Where the running client stands.
 enum class Place { None, Lobby, LiveRoom, Hall };
 
 // Points of the 1024 x 768 main window as the Lobby (zone 1001, its own group, run by the demo user) lays itself
 // out: its chat box, broadcast line and button, the notice pane's edit link and, while editing, save link, the head
 // bar's room name and room link, the bottom bar's check button, Omar's row (the tree's first user) and the Music
 // corner's row in the users' tree.
-constexpr QPoint kChatBox { 500, 700 };
-// The font tools above the chat box, drawn once the chat page stands.
-constexpr QRect kChatTools { 270, 636, 150, 18 };
+constexpr QPoint kChatBox = Journeys::kRoomChatBox;
 constexpr QPoint kBroadcastLine { 580, 619 };
 constexpr QPoint kBroadcastButton { 959, 619 };
 constexpr QPoint kNoticeEdit { 1002, 60 };
 constexpr QPoint kNoticeSave { 949, 60 };
+// The notice pane reaches the window's right edge, and its links stand at the pane's right edge: in a narrower
+// window they are as far from that edge.
+constexpr int kLaidOutWidth = 1024;
 constexpr QPoint kLobbyName { 413, 25 };
 constexpr QPoint kLobbyLink { 565, 25 };
 constexpr QPoint kCheckButton { 665, 749 };
@@ -75,9 +76,10 @@ const QString kAccountDialog = QStringLiteral("@564x383");
 const QString kPrivateChat = QStringLiteral("@432x377");
 constexpr QPoint kFirstMenuEntry { 40, 12 };
 
-constexpr qint64 kFloodGuardMs = 600;
-
 const QString kTipShown = QStringLiteral("ZelAudioClientApp::setTipShownFlag(true)");
+// The countdown of a system message, logged once it is shown; the world has two.
+const QString kMessageShown = QStringLiteral("sys popwidget start timer (");
+constexpr int kWorldMessages = 2;
 
 } // namespace
 
@@ -87,11 +89,13 @@ class e2e_keyboard : public QObject
 
     std::unique_ptr<E2eSession> m_session;
     std::unique_ptr<QProcess> m_client;
+    // The X tool's spy on the window manager's active window, while a case watches it, and the size of the login
+    // window the case signed in with.
+    std::unique_ptr<QProcess> m_activeSpy;
+    QSize m_loginWindow;
     Place m_place = Place::None;
     // The group of the room the client is in.
     uint64_t m_group = 0;
-    // Since the client's last line.
-    QElapsedTimer m_lastLine;
     int m_logs = 0;
 
     QString pid() const { return XTool::pidOf(*m_client); }
@@ -105,20 +109,28 @@ class e2e_keyboard : public QObject
             m_client->waitForFinished();
             m_client.reset();
         }
+        if (m_activeSpy) {
+            m_activeSpy->kill();
+            m_activeSpy->waitForFinished();
+            m_activeSpy.reset();
+        }
         m_place = Place::None;
-        m_lastLine.invalidate();
     }
 
-    // A new user: a sandbox of his own, whose profile has seen no tip, in the shipped world with its live pace off
-    // and without the system messages that would stand over the room's lower right corner.
-    bool newProfile()
+    // A sandbox of its own for the case: a profile that has seen the sign-in tip unless it is a new user's, the
+    // shipped world with its live pace off and, unless asked for, without the system messages that would stand
+    // over the room's lower right corner.
+    bool newProfile(bool tipSeen, bool withMessages = false)
     {
         stopClient();
         m_session->reset();
-        return m_session->isValid() && m_session->changeWorld([](QJsonObject &world) {
-            world.insert(QStringLiteral("livePaceMs"), 0);
-            world.remove(QStringLiteral("sysPops"));
-        });
+        return m_session->isValid()
+            && (!tipSeen || m_session->storeEngineOptions({ { QStringLiteral("signInTipShown"), true } }))
+            && m_session->changeWorld([withMessages](QJsonObject &world) {
+                   world.insert(QStringLiteral("livePaceMs"), 0);
+                   if (!withMessages)
+                       world.remove(QStringLiteral("sysPops"));
+               });
     }
 
     QString nextLog() { return QStringLiteral("keys%1").arg(++m_logs); }
@@ -132,16 +144,18 @@ class e2e_keyboard : public QObject
             return false;
         m_place = place;
         m_group = group;
-        const QRect tools = place == Place::LiveRoom ? kLiveChatTools : kChatTools;
         return E2eWait::waitUntil(
-            [&] { return ScreenShots::drawn(m_session->shots().windowPart(pid(), tools)); }, kWaitMs);
+            [&] {
+                return place == Place::LiveRoom
+                    ? ScreenShots::drawn(m_session->shots().windowPart(pid(), kLiveChatTools))
+                    : Journeys::roomChatDrawn(*m_session, pid());
+            },
+            kWaitMs);
     }
 
-    // The client of the case before when it stands where this case starts, otherwise a new one entered there.
+    // A new client of the case's sandbox, entered where the case starts.
     bool reach(Place place)
     {
-        if (m_client && m_client->state() == QProcess::Running && m_place == place)
-            return true;
         if (place == Place::Hall) {
             stopClient();
             m_client = m_session->enterHall(nextLog());
@@ -164,6 +178,12 @@ class e2e_keyboard : public QObject
 
     bool click(const QPoint &at) { return XTool::handClick(pid(), at); }
 
+    // A point of the 1024-pixel window as far from the right edge of the main window as it is.
+    QPoint fromTheRight(const QPoint &at) const
+    {
+        return QPoint(XTool::windowRect(pid()).width() - (kLaidOutWidth - at.x()), at.y());
+    }
+
     // What tells that a text arrived: a line of the engine's call log that starts with the call and holds the
     // piece.
     struct Arrival
@@ -177,11 +197,7 @@ class e2e_keyboard : public QObject
     Arrival finish(const QString &place, const QString &rest, const QString &whole)
     {
         if (place == QLatin1String("chat box") || place == QLatin1String("live chat box")) {
-            // The room drops a line sent within half a second of the one before, as a flood; a user's next line
-            // comes later than that.
-            if (!E2eWait::waitUntil(
-                    [&] { return !m_lastLine.isValid() || m_lastLine.hasExpired(kFloodGuardMs); }, kWaitMs)
-                || !XTool::typeKeys(rest + QStringLiteral("{Return}")))
+            if (!XTool::typeKeys(rest + QStringLiteral("{Return}")))
                 return {};
             const QString room
                 = m_place == Place::LiveRoom ? QStringLiteral("1003, 1003") : QStringLiteral("1001, %1").arg(m_group);
@@ -196,7 +212,7 @@ class e2e_keyboard : public QObject
         }
         if (place == QLatin1String("notice editor")) {
             // The editor lies over the notice's text.
-            if (!XTool::typeKeys(rest) || !click(kNoticeSave))
+            if (!XTool::typeKeys(rest) || !click(fromTheRight(kNoticeSave)))
                 return {};
             return { QStringLiteral("ZelAudioClientApp::saveNoticeInfo(1001, 1001, "), whole };
         }
@@ -221,7 +237,7 @@ class e2e_keyboard : public QObject
         if (place == QLatin1String("broadcast line"))
             return kBroadcastLine;
         if (place == QLatin1String("notice editor"))
-            return kNoticeEdit;
+            return fromTheRight(kNoticeEdit);
         if (place == QLatin1String("live chat box"))
             return kLiveChatBox;
         if (place == QLatin1String("hall search"))
@@ -253,7 +269,6 @@ private slots:
 
     void cleanupTestCase() { stopClient(); }
 
-    // The cases in an order in which most go on with the client the case before left.
     void typedKeysArrive_data()
     {
         QTest::addColumn<QString>("trigger");
@@ -262,6 +277,9 @@ private slots:
         QTest::newRow("first entry, chat box") << "first entry"
                                                << "chat box"
                                                << "firstday";
+        QTest::newRow("system messages, chat box") << "system messages"
+                                                   << "chat box"
+                                                   << "messages";
         QTest::newRow("link tip, chat box") << "link tip"
                                             << "chat box"
                                             << "linktip";
@@ -322,12 +340,40 @@ private slots:
         }
         if (trigger == QLatin1String("first entry")) {
             // A new profile's first entry shows the daily sign-in tip; the room's chat box has the keyboard.
-            QVERIFY(newProfile());
-            QVERIFY(room == Place::LiveRoom ? enter(1003, 1003, room) : enter(1001, 1001, room));
+            QVERIFY(newProfile(false));
+            QVERIFY(reach(room));
             E2E_WAIT(called(kTipShown), kWaitMs);
             if (place != QLatin1String("chat box") && place != QLatin1String("live chat box"))
                 QVERIFY(click(pointOf(place)));
+        } else if (trigger == QLatin1String("system messages")) {
+            // The user signs in with his keyboard in the login window, an action link taking him into the room;
+            // the messages come while the room opens and stay over its corner; the chat box keeps the keyboard.
+            QVERIFY(newProfile(true, true));
+            m_activeSpy = std::make_unique<QProcess>();
+            m_activeSpy->start(QStringLiteral(HALVI_E2E_XTOOL), { QStringLiteral("activespy") });
+            E2E_WAIT(
+                m_activeSpy->readLine().startsWith("ready") || m_activeSpy->state() == QProcess::NotRunning, kWaitMs);
+            const QString log = nextLog();
+            m_client = m_session->startUntilShown({ QStringLiteral("-entranceApp"),
+                                                      QStringLiteral("url=zelaudio://action=EnterZone?zoneid=1001;"
+                                                                     "groupid=1001;") },
+                log, QStringLiteral("bRunFormPlatform=0."));
+            QVERIFY(m_client);
+            m_place = room;
+            m_group = 1001;
+            QVERIFY(m_session->shots().stillWindow(pid()));
+            const QSize loginWindow = XTool::windowRect(pid()).size();
+            QVERIFY(click(kAccountEdit));
+            QVERIFY(XTool::typeKeys(QStringLiteral("demo")));
+            QVERIFY(click(kPasswordEdit));
+            QVERIFY(XTool::typeKeys(QStringLiteral("demo123{Return}")));
+            E2E_WAIT(m_session->logs().logMessages(log).filter(kMessageShown).size() >= kWorldMessages, kWaitMs);
+            E2E_WAIT(Journeys::roomChatDrawn(*m_session, pid()), kWaitMs);
+            // Both messages stand on the screen beside the main window.
+            E2E_WAIT(XTool::viewableWindows(pid()).size() >= 1 + kWorldMessages, kWaitMs);
+            m_loginWindow = loginWindow;
         } else {
+            QVERIFY(newProfile(true));
             QVERIFY(reach(room));
         }
 
@@ -372,7 +418,20 @@ private slots:
         const Arrival arrival = finish(place, text.mid(typedBefore.size()), text);
         QVERIFY(!arrival.call.isEmpty());
         E2E_WAIT(arrived(arrival), kWaitMs);
-        m_lastLine.start();
+        if (m_activeSpy) {
+            // Only the login window and then the main window were ever the active one: no message took the keys,
+            // not even for a moment.
+            const QSize mainWindow = XTool::windowRect(pid()).size();
+            const QStringList activated
+                = QString::fromLatin1(m_activeSpy->readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            for (const QString &line : activated) {
+                const QStringList fields = line.split(QLatin1Char(' '));
+                QCOMPARE(fields.size(), 3);
+                const QSize size(fields.at(1).toInt(), fields.at(2).toInt());
+                QVERIFY2(size == m_loginWindow || size == mainWindow,
+                    qPrintable(QStringLiteral("active in turn: ") + activated.join(QStringLiteral(", "))));
+            }
+        }
         if (place == QLatin1String("hall search")) {
             // The search found the room and entered it.
             m_place = text == QLatin1String("1003") ? Place::LiveRoom : Place::None;
@@ -432,7 +491,7 @@ private:
     void signInAfterARefusal(const QString &password)
     {
         // A new user's login window: no account remembered in it.
-        QVERIFY(newProfile());
+        QVERIFY(newProfile(false));
         const QString log = nextLog();
         m_client = m_session->startUntilShown(
             { QStringLiteral("-entranceApp") }, log, QStringLiteral("bRunFormPlatform=0."));

@@ -3,9 +3,10 @@
 // question, puts the window into the tray (hidden, the icon shown, nothing left minimised); the tray menu's Open or
 // a double-click on the icon brings it back shown and not minimised, and the icon goes. Each road holds however
 // often it is taken, and after the window was minimised by its title bar and restored from the window manager's
-// window list before.
+// window list before. Back from the tray, what the user types goes on into the room's chat box he typed in.
 #include "E2eSession.h"
 #include "E2eWait.h"
+#include "Journeys.h"
 #include "XTool.h"
 #include "support/MachinePace.h"
 #include "support/TestMain.h"
@@ -14,10 +15,12 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using halvi::test::E2eSession;
 using halvi::test::E2eWait;
+using halvi::test::Journeys;
 using halvi::test::MachinePace;
 using halvi::test::XTool;
 
@@ -126,6 +129,46 @@ class e2e_tray : public QObject
         return seen();
     }
 
+    // The stand-in tray for the client's icon, and the client started into the hall, or into the Lobby (zone
+    // 1001, its own group) with its chat page drawn; false when a step failed. Nothing remembered for the close
+    // button unless asked, the daily sign-in tip already seen, no system messages over the window.
+    bool startWithTray(bool inRoom, bool remembered)
+    {
+        m_session = std::make_unique<E2eSession>();
+        if (!m_session->isValid()
+            || !m_session->storeEngineOptions(QJsonObject { { QStringLiteral("exitRemembered"), remembered },
+                { QStringLiteral("exitOption"), 1 }, { QStringLiteral("signInTipShown"), true } })
+            || !m_session->changeWorld([](QJsonObject &world) {
+                   world.insert(QStringLiteral("livePaceMs"), 0);
+                   world.remove(QStringLiteral("sysPops"));
+               }))
+            return false;
+        m_tray = std::make_unique<QProcess>();
+        m_tray->start(QStringLiteral(HALVI_E2E_XTOOL), { QStringLiteral("tray") });
+        if (!m_tray->waitForStarted(MachinePace::paced(kWaitMs))
+            || !E2eWait::waitUntil(
+                [&] {
+                    return m_tray->readAllStandardOutput().contains("ready") || m_tray->state() != QProcess::Running;
+                },
+                kWaitMs)
+            || m_tray->state() != QProcess::Running)
+            return false;
+        m_client = inRoom ? m_session->enterRoom(1001, 1001, kLog) : m_session->enterHall(kLog);
+        if (!m_client)
+            return false;
+        m_pid = XTool::pidOf(*m_client);
+        return !inRoom || E2eWait::waitUntil([&] { return Journeys::roomChatDrawn(*m_session, m_pid); }, kWaitMs);
+    }
+
+    bool chatSent(const QString &line) const
+    {
+        const QStringList calls = m_session->logs().callLogLines();
+        return std::any_of(calls.begin(), calls.end(), [&](const QString &call) {
+            return call.startsWith(QStringLiteral("ZelAudioClientApp::sendChat(1001, 1001, "))
+                && call.contains(QLatin1Char('"') + line + QLatin1Char('"'));
+        });
+    }
+
     // The road back out of the tray; empty, or what went wrong.
     QString outOfTheTray(Back back)
     {
@@ -185,20 +228,8 @@ private slots:
         QFETCH(bool, minimisedBefore);
         QFETCH(bool, asked);
         QFETCH(Back, back);
-        m_session = std::make_unique<E2eSession>();
-        QVERIFY(m_session->isValid());
-        // "Minimise to the system tray" remembered for the close button, or nothing remembered; the daily sign-in
-        // tip already seen.
-        QVERIFY(m_session->storeEngineOptions(QJsonObject { { QStringLiteral("exitRemembered"), !asked },
-            { QStringLiteral("exitOption"), 1 }, { QStringLiteral("signInTipShown"), true } }));
-        m_tray = std::make_unique<QProcess>();
-        m_tray->start(QStringLiteral(HALVI_E2E_XTOOL), { QStringLiteral("tray") });
-        QVERIFY(m_tray->waitForStarted(MachinePace::paced(kWaitMs)));
-        E2E_WAIT(m_tray->readAllStandardOutput().contains("ready") || m_tray->state() != QProcess::Running, kWaitMs);
-        QCOMPARE(m_tray->state(), QProcess::Running);
-        m_client = m_session->enterHall(kLog);
-        QVERIFY(m_client);
-        m_pid = XTool::pidOf(*m_client);
+        // "Minimise to the system tray" remembered for the close button, or nothing remembered.
+        QVERIFY(startWithTray(false, !asked));
         QVERIFY2(awaitShown().isEmpty(), qPrintable(seen()));
 
         if (minimisedBefore)
@@ -216,6 +247,31 @@ private slots:
         // Minimised and restored once more after the tray, the window is still the user's.
         QVERIFY(minimiseAndRestore());
         QCOMPARE(m_client->state(), QProcess::Running);
+    }
+
+    void typedKeysAfterTheTray_data()
+    {
+        QTest::addColumn<Back>("back");
+        QTest::newRow("asked, tray menu open") << Back::TrayOpen;
+        QTest::newRow("asked, double-click") << Back::DoubleClick;
+    }
+
+    // The user types the first half of a line into the room's chat box, puts the window into the tray through
+    // the close question, takes it back and, without a click, types the rest and Return: the whole line is sent.
+    void typedKeysAfterTheTray()
+    {
+        QFETCH(Back, back);
+        QVERIFY(startWithTray(true, false));
+        QVERIFY(XTool::handClick(m_pid, Journeys::kRoomChatBox));
+        QVERIFY(XTool::typeKeys(QStringLiteral("tray")));
+        QString fault = intoTheTray(true);
+        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("into the tray: ") + fault));
+        fault = outOfTheTray(back);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        // The user types once the window manager has made the window the active one again.
+        E2E_WAIT(XTool::xtool({ QStringLiteral("focused"), m_pid + kMain }) == 0, kWaitMs);
+        QVERIFY(XTool::typeKeys(QStringLiteral("back{Return}")));
+        E2E_WAIT(chatSent(QStringLiteral("trayback")), kWaitMs);
     }
 };
 

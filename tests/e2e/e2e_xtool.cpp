@@ -7,6 +7,8 @@
 //   e2e_xtool type <pid> <text>    types lower-case letters and digits into that window;
 //   e2e_xtool key <pid> <keysym> down|up  presses or releases one key (an X key name: F2, Control_L ...) there;
 //   e2e_xtool focus <pid>          gives the keyboard focus to the process's largest shown window (its main window);
+//   e2e_xtool focused <pid>        succeeds when the keyboard focus is on the main window or inside it, as once the
+//                                  window manager activated it (1: it is elsewhere);
 //   e2e_xtool doubleclick <pid> <x> <y>  double-clicks the left button at a point of the main window;
 //   e2e_xtool rclick <pid> <x> <y>  clicks the right button at a point of the main window (a context menu);
 //   e2e_xtool where <pid>          prints "x y width height" of the main window;
@@ -38,6 +40,8 @@
 //                                  it is killed and docks the icons that ask, 22 x 22 each from the screen's top
 //                                  right corner, so a client finds a tray to minimise to and its icon can be
 //                                  clicked; prints "ready" once it owns the selection.
+//   e2e_xtool activespy            prints "ready", then the window the window manager names active ("id width
+//                                  height") each time that changes, until it is killed;
 //   e2e_xtool wmstate <pid>@<width>x<height>  prints the state the window manager keeps of the process's top-level
 //                                  window of that size, shown or not: "normal", "iconic" (minimised) or "withdrawn"
 //                                  (hidden, or no such window);
@@ -264,6 +268,31 @@ int tray()
         notify.xclient.data.l[3] = long(place);
         XSendEvent(display, icon, False, NoEventMask, &notify);
         XSync(display, False);
+    }
+}
+
+int activeSpy()
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return 2;
+    const Window root = DefaultRootWindow(display);
+    const Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    XSelectInput(display, root, PropertyChangeMask);
+    XSync(display, False);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type != PropertyNotify || event.xproperty.atom != active)
+            continue;
+        const std::vector<unsigned long> ids = propertyItems(display, root, active, XA_WINDOW);
+        XWindowAttributes attributes;
+        if (ids.empty() || ids.front() == None || !XGetWindowAttributes(display, Window(ids.front()), &attributes))
+            continue;
+        std::printf("%lu %d %d\n", ids.front(), attributes.width, attributes.height);
+        std::fflush(stdout);
     }
 }
 
@@ -552,6 +581,27 @@ int focus(const Target &target)
         XSetInputFocus(display, window, RevertToParent, CurrentTime);
         XSync(display, False);
         return 0;
+    });
+}
+
+int focused(const Target &target)
+{
+    return onShownWindow(target, [](Display *display, Window window) {
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        while (focus != None && focus != PointerRoot && focus != window) {
+            Window root = None;
+            Window parent = None;
+            Window *children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(display, focus, &root, &parent, &children, &count))
+                return 1;
+            if (children)
+                XFree(children);
+            focus = parent == root ? None : parent;
+        }
+        return focus == window ? 0 : 1;
     });
 }
 
@@ -928,10 +978,14 @@ int main(int argc, char **argv)
     }
     if (command == "focus" && argc == 3)
         return focus(parseTarget(argv[2]));
+    if (command == "focused" && argc == 3)
+        return focused(parseTarget(argv[2]));
     if (command == "unfocus" && argc == 3)
         return unfocus(parseTarget(argv[2]));
     if (command == "tray" && argc == 2)
         return tray();
+    if (command == "activespy" && argc == 2)
+        return activeSpy();
     if (command == "keys" && argc >= 3)
         return keys(std::vector<const char *>(argv + 2, argv + argc));
     if (command == "strokes" && argc >= 3)
@@ -941,12 +995,12 @@ int main(int argc, char **argv)
     if (argc != 3) {
         std::fprintf(stderr,
             "usage: e2e_xtool shot <file> | shown <pid> | close <pid> | click <pid> <x> <y> | "
-            "type <pid> <text> | key <pid> <keysym> down|up | focus <pid> | unfocus <pid> | "
+            "type <pid> <text> | key <pid> <keysym> down|up | focus <pid> | focused <pid> | unfocus <pid> | "
             "doubleclick <pid> <x> <y> | rclick <pid> <x> <y> | where <pid> | popup <pid> | move <pid> <x> <y> | "
             "glide <pid> <x0> <y0> <x1> <y1> <ms> | drag <pid> <x> <y> <dx> <dy> | bypass <pid> | window <id> | "
             "onscreen <id> | windows <pid> | managed <pid> | active <pid> | wmstate <pid>@<w>x<h> | activate "
-            "<pid>@<w>x<h> | still <pid> <file> "
-            "[<x> <y> <width> <height>]... | tray | keys <keysym>... | strokes <keysym>... | hand <pid> <x> <y>\n");
+            "<pid>@<w>x<h> | still <pid> <file> [<x> <y> <width> <height>]... | tray | activespy | keys <keysym>... | "
+            "strokes <keysym>... | hand <pid> <x> <y>\n");
         return 2;
     }
     if (command == "where")

@@ -92,6 +92,52 @@ private slots:
         QCOMPARE(m_room->minimumSize(), QSize(952, 648));
     }
 
+    void panesFitTheSmallestRoom_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("pane");
+
+        QTest::newRow("notice") << QStringLiteral("noticeview") << QStringLiteral("rightmainwidget");
+        QTest::newRow("mic card") << QStringLiteral("micardview") << QStringLiteral("rightmainwidget");
+        QTest::newRow("white block") << QStringLiteral("BlackWidget") << QStringLiteral("rightmainwidget");
+        QTest::newRow("chat") << QStringLiteral("InterView") << QStringLiteral("rightmainwidget");
+        QTest::newRow("line") << QStringLiteral("frameVLine") << QStringLiteral("rightmainwidget");
+        QTest::newRow("right pane") << QStringLiteral("rightmainwidget") << QStringLiteral("Root");
+        QTest::newRow("left pane") << QStringLiteral("leftmainwidget") << QStringLiteral("Root");
+        QTest::newRow("mic band") << QStringLiteral("micwidget") << QStringLiteral("leftmainwidget");
+        QTest::newRow("bottom bar") << QStringLiteral("bottomWidgetGroup") << QStringLiteral("Root");
+    }
+
+    // At the smallest room the main window allows, each pane shown as the room shows it lies across the width of
+    // the pane that holds it: nothing at its right edge (the notice's Edit, Save and Cancel) is cut off.
+    void panesFitTheSmallestRoom()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, pane);
+
+        QWidget *widget = m_room->findChild<QWidget *>(name);
+        QWidget *holder = m_room->findChild<QWidget *>(pane);
+        QVERIFY(widget && holder);
+        // A group without a live stage: its entry hides the stage's game panel.
+        m_room->widgets().gamePanel->hide();
+        widget->show();
+        m_room->resize(m_room->minimumSize());
+        QTRY_COMPARE(m_room->size(), QSize(952, 648));
+        QTRY_VERIFY(widget->isVisible());
+        const auto place = [&](QWidget *w) { return QRect(w->mapTo(m_room.get(), QPoint(0, 0)), w->size()); };
+        const auto inside = [&] {
+            return place(widget).left() >= place(holder).left() && place(widget).right() <= place(holder).right();
+        };
+        // The layout settles on the next turns of the event loop.
+        QTRY_VERIFY2(inside(),
+            qPrintable(QStringLiteral("%1 spans %2..%3 in a pane of %4..%5")
+                           .arg(name)
+                           .arg(place(widget).left())
+                           .arg(place(widget).right())
+                           .arg(place(holder).left())
+                           .arg(place(holder).right())));
+    }
+
     // The left pane is no splitter a user could drag. The manager list starts at its 100 pixels and keeps
     // them; every extra pixel of height goes to the user list.
     void userListsShareTheHeight()
