@@ -18,6 +18,7 @@
 #include "engine/include/NoticeCodes.h"
 #include "engine/sim/SimControl.h"
 #include "framework/SelfWnd.h"
+#include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
 #include "room/roomWidget.h"
 #include "shell/ShellWindowFactories.h"
@@ -132,7 +133,7 @@ int main(int argc, char **argv)
         return fail("the channel list never came");
     main->loadHallInfo();
     main->show();
-    if (!waitUntil([&] { return main->hallLoaded() && main->hallView()->isPageLoaded(); }))
+    if (!waitUntil([&] { return main->hallLoaded() && main->hallView()->webView()->pageReady(); }))
         return fail("the hall page never loaded");
 
     QGraphicsView *treeView = main->roomView()->widgets().usr_listview;

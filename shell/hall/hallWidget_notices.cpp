@@ -303,7 +303,8 @@ void hallWidget::onmsg_alterroominfo_res(DataHead *data)
 void hallWidget::onmsg_zone_usernum(DataHead *data)
 {
     const NoticeReader notice(data);
-    if (notice.isNull() || notice.result() != 0 || !m_pageLoaded)
+    // Numbers that come while the page loads wait in its view for the page.
+    if (notice.isNull() || notice.result() != 0)
         return;
     // Pairs of zone id and user number; a later pair for the same zone replaces the earlier.
     std::map<uint64_t, uint32_t> numbers;
