@@ -417,11 +417,6 @@ void privatechat_widget::keyPressEvent(QKeyEvent *e)
     }
 }
 
-void privatechat_widget::reject()
-{
-    close();
-}
-
 void privatechat_widget::closeEvent(QCloseEvent *e)
 {
     m_closing = true;

@@ -78,9 +78,6 @@ public slots:
     // Pasted markup for the page's input, as the sanitiser leaves it.
     void insert_content_richedit(QString htmlContent);
 
-public:
-    void reject() override;
-
 protected:
     void timerEvent(QTimerEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
