@@ -16,6 +16,7 @@
 #include "framework/BundleLine.h"
 #include "framework/CZoneRecord.h"
 #include "framework/EmotionTable.h"
+#include "framework/OwnUser.h"
 #include "framework/PageDialog.h"
 #include "framework/TextCuts.h"
 #include "framework/cusWebCtrl.h"
@@ -109,10 +110,9 @@ bool privatechat_widget::peerInGroup() const
 
 QVariant privatechat_widget::myselfisonLine()
 {
-    UserRecord me;
-    std::memset(&me, 0, sizeof me);
-    ZelAudioClientApp *engine = clientApp();
-    return engine && engine->getMyInfo(&me);
+    bool filled = false;
+    OwnUser::read(clientApp(), &filled);
+    return filled;
 }
 
 QVariant privatechat_widget::friendisingroup()
