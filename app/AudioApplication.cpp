@@ -6,6 +6,7 @@
 #include "engine/include/CustomEvents.h"
 #include "engine/include/NoticeReader.h"
 #include "framework/IMainWnd.h"
+#include "framework/OwnUser.h"
 #include "zelui/ScreenLookup.h"
 #include "zelui/ZelResourceManager.h"
 #include "zelui/ZelTheme.h"
@@ -317,9 +318,7 @@ QString AudioApplication::getCookieParam()
     ZelAudioClientApp *client = getClientApp();
     if (!client)
         return QString();
-    UserRecord record;
-    std::memset(&record, 0, sizeof record);
-    client->getMyInfo(&record);
+    UserRecord record = OwnUser::read(client);
     const NoticeReader reader(&record, int(sizeof record));
     const uint32_t length
         = std::min<uint32_t>(reader.value<uint32_t>(UserRecord::kCookieLengthOffset), uint32_t(UserRecord::kCookieMax));
@@ -354,10 +353,6 @@ QString AudioApplication::appendUserParams(const QString &url)
     ZelAudioClientApp *client = getClientApp();
     if (!client || !isOwnWebAddress(url))
         return url;
-    UserRecord record;
-    std::memset(&record, 0, sizeof record);
-    client->getMyInfo(&record);
-    const uint64_t userId = NoticeReader(&record, int(sizeof record)).value<uint64_t>(UserRecord::kUserIdOffset);
-    std::memset(&record, 0, sizeof record);
+    const uint64_t userId = OwnUser::id(client);
     return url + QStringLiteral("&uid=") + QString::number(userId) + QStringLiteral("&cookie=") + getCookieParam();
 }

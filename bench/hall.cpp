@@ -217,7 +217,7 @@ bool runOnce(ISimControl *engine, const QString &world, int zones, int round, Ru
     hall.resize(1022, 721);
     hall.show();
     if (!waitUntil([&] {
-            return hall.isPageLoaded()
+            return hall.webView()->pageReady()
                 && eval(hall, QStringLiteral("document.body.classList.contains('ready')")).toBool();
         }))
         return fail("the hall page did not load");

@@ -18,6 +18,7 @@
 #include "engine/include/NoticeCodes.h"
 #include "engine/sim/SimControl.h"
 #include "framework/SelfWnd.h"
+#include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
 #include "room/roomWidget.h"
 #include "shell/ShellWindowFactories.h"
@@ -109,6 +110,7 @@ int main(int argc, char **argv)
     halvi::test::TestUserFolders userFolders;
     AudioApplication app(argc, argv);
     const int users = argc > 1 ? std::max(10, atoi(argv[1])) : 10000;
+    const QString loadBefore = bench::machineLoad();
     ISimControl *engine = bench::loadEngine(app, bench::bigRoomWorld(users));
     if (!engine)
         return 1;
@@ -132,22 +134,26 @@ int main(int argc, char **argv)
         return fail("the channel list never came");
     main->loadHallInfo();
     main->show();
-    if (!waitUntil([&] { return main->hallLoaded() && main->hallView()->isPageLoaded(); }))
+    if (!waitUntil([&] { return main->hallLoaded() && main->hallView()->webView()->pageReady(); }))
         return fail("the hall page never loaded");
 
     QGraphicsView *treeView = main->roomView()->widgets().usr_listview;
     PaintProbe painted(probe, main);
     treeView->viewport()->installEventFilter(&painted);
+    const int takenBefore = engine->groupListsTakenAhead();
     probe->entry.start();
     main->hallView()->logic()->enter_zone_complex(bench::kZone, bench::kGroup);
     if (!waitUntil([&] { return painted.done; }, 120000))
         return fail("the room's user tree was never painted");
+    const bool takenAhead = engine->groupListsTakenAhead() > takenBefore;
     const int shown = main->roomView()->userTree()->getChildCount(main->roomView()->findGroupItem(bench::kGroup));
 
-    std::printf("room entry through the main window, %d users in the group\n", users);
+    std::printf("room entry through the main window, %d users in the group, load %s before, %s after\n", users,
+        qPrintable(loadBefore), qPrintable(bench::machineLoad()));
     std::printf("  %-50s %10.1f\n", "entry call to notice 2007 (ms)", probe->sinceEntry / 1e6);
     std::printf("  %-50s %10.1f\n", "2007 to the room shown, its tree painted (ms)", painted.fillNs / 1e6);
     std::printf("  %-50s %10.1f\n", "the same, GUI-thread processor time (ms)", painted.cpuMs);
+    std::printf("  %-50s %10s\n", "the list as the engine wrote it ahead", takenAhead ? "yes" : "no");
     probe->cost.print("2007 to painted");
     std::printf("  %-50s %10.1f\n", "resident memory with the room shown (MiB)", bench::residentMiB());
     std::printf("  %-50s %10d\n", "users listed in the group", shown);

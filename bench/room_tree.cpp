@@ -172,10 +172,12 @@ int main(int argc, char **argv)
     main->room.resize(1024, 700);
     main->show();
     app.getWndManager()->registerWnd(QStringLiteral("benchMainStandIn"), main);
+    const int takenBefore = engine->groupListsTakenAhead();
     if (!bench::signInAndEnter(app, engine, kZone, kGroup))
         return 1;
     if (!waitUntil([&] { return main->listDone; }))
         return fail("the user list never came");
+    const bool takenAhead = engine->groupListsTakenAhead() > takenBefore;
     UIVTreeScene *tree = main->room.userTree();
     _ZELTREEITEM *group = main->room.findGroupItem(kGroup);
     const int shown = tree->getChildCount(group);
@@ -240,6 +242,7 @@ int main(int argc, char **argv)
         qPrintable(bench::machineLoad()));
     std::printf("  %-50s %10.1f\n", "2007 to the user tree filled and painted (ms)", main->fillNs / 1e6);
     std::printf("  %-50s %10.1f\n", "the same, GUI-thread processor time (ms)", main->fillCpuMs);
+    std::printf("  %-50s %10s\n", "the list as the engine wrote it ahead", takenAhead ? "yes" : "no");
     main->fillCost.print("the fill");
     std::printf(
         "  %-50s %10.0f\n", "heap bytes kept by the fill per user item", main->fillCost.heap() / std::max(1, shown));

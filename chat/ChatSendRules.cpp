@@ -16,6 +16,7 @@
 #include "framework/BundleLine.h"
 #include "framework/GetString.h"
 #include "framework/LinkText.h"
+#include "framework/OwnUser.h"
 #include "framework/Util.h"
 
 #include <QJsonDocument>
@@ -63,9 +64,7 @@ uint32_t rule(const GroupRecord &group, int offset)
 // My user record, then my record in the current group.
 void readSender(ZelAudioClientApp *engine, UserRecord *me, UserRoomInfo *mine)
 {
-    std::memset(me, 0, sizeof *me);
-    if (engine)
-        engine->getMyInfo(me);
+    *me = OwnUser::read(engine);
     readRoomUser(engine, NoticeReader(me, int(sizeof *me)).value<uint64_t>(UserRecord::kUserIdOffset), mine);
 }
 
@@ -132,10 +131,7 @@ bool ChatSendRules::buildRecord(
     w.i32(ChatMsgInfoEx::kMsgTypeOffset, msgtype);
 
     // The sender is always the signed-in user, whatever the page said.
-    UserRecord me;
-    std::memset(&me, 0, sizeof me);
-    if (ZelAudioClientApp *engine = clientApp())
-        engine->getMyInfo(&me);
+    const UserRecord me = OwnUser::read(clientApp());
     const NoticeReader mine(&me, int(sizeof me));
     w.u64(ChatMsgInfoEx::kSendUserIdOffset, mine.value<uint64_t>(UserRecord::kUserIdOffset));
     w.text16Field(ChatMsgInfoEx::kSendUserNameOffset,

@@ -4,6 +4,7 @@
 #include "engine/include/UserRecord.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
+#include "framework/OwnUser.h"
 
 #include <cstring>
 
@@ -17,9 +18,9 @@ bool card_logic::readCard(MicCardRecord *out) const
     ZelAudioClientApp *engine = clientApp();
     if (!engine)
         return false;
-    UserRecord me;
-    std::memset(&me, 0, sizeof me);
-    if (!engine->getMyInfo(&me))
+    bool filled = false;
+    const UserRecord me = OwnUser::read(engine, &filled);
+    if (!filled)
         return false;
     const uint64_t myId = NoticeReader(&me, int(sizeof me)).value<uint64_t>(UserRecord::kUserIdOffset);
     return engine->getUserLevel(myId, out);

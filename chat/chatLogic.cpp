@@ -13,6 +13,7 @@
 #include "framework/EmotionTable.h"
 #include "framework/GetString.h"
 #include "framework/ObjectHandleMap.h"
+#include "framework/OwnUser.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
 #include "zelui/TextEscapes.h"
@@ -21,19 +22,6 @@
 #include <QWidget>
 
 #include <cstring>
-
-namespace {
-
-uint64_t myUserId(ZelAudioClientApp *engine)
-{
-    UserRecord me;
-    std::memset(&me, 0, sizeof me);
-    if (!engine || !engine->getMyInfo(&me))
-        return 0;
-    return NoticeReader(&me, int(sizeof me)).value<uint64_t>(UserRecord::kUserIdOffset);
-}
-
-} // namespace
 
 chatLogic::chatLogic(QObject *parent)
     : basic_logic(parent)
@@ -122,7 +110,7 @@ void chatLogic::recv_room_broadcast(const std::string &raw)
     const QString decoded = QString::fromStdU16String(text);
     // The user's own broadcast comes back to him as to everybody; he has read it, so it waits for nobody.
     const uint64_t senderId = NoticeReader(&sender, int(sizeof sender)).value<uint64_t>(UserRoomInfo::kUserIdOffset);
-    const bool mine = senderId != 0 && senderId == myUserId(engine);
+    const bool mine = senderId != 0 && senderId == OwnUser::id(engine);
     if (unreadmsgmgr::BroadcastStore *store = unreadmsgmgr::instance()->broadcastStore(); store && !mine)
         store->addMsg(m_zoneId, sender, decoded);
     on_recv_broadcast(GetString(QStringLiteral("IDS_ROOMBROADCAST")) + QLatin1Char(':') + decoded);
@@ -147,7 +135,7 @@ void chatLogic::show_userinfo_wnd(qulonglong userid)
     ZelAudioClientApp *engine = clientApp();
     if (!engine)
         return;
-    if (myUserId(engine) == userid && userid != 0) {
+    if (OwnUser::id(engine) == userid && userid != 0) {
         // The own record is at hand: the own account dialog opens at once.
         if (wndManager *windows = registry())
             windows->createUserinfoWnd(0, userid);
@@ -238,14 +226,14 @@ QVariant chatLogic::is_send_board_msg()
 {
     ZelAudioClientApp *engine = clientApp();
     UserRoomInfo mine;
-    if (!engine || !readRoomUser(engine, myUserId(engine), &mine))
+    if (!engine || !readRoomUser(engine, OwnUser::id(engine), &mine))
         return false;
     return NoticeReader(&mine, int(sizeof mine)).value<uint32_t>(UserRoomInfo::kIdentityOffset) > 4;
 }
 
 qulonglong chatLogic::get_user_id()
 {
-    return myUserId(clientApp());
+    return OwnUser::id(clientApp());
 }
 
 QString chatLogic::auto_detect_url(QString urls)

@@ -16,6 +16,7 @@
 #include "framework/BundleLine.h"
 #include "framework/CZoneRecord.h"
 #include "framework/EmotionTable.h"
+#include "framework/OwnUser.h"
 #include "framework/PageDialog.h"
 #include "framework/TextCuts.h"
 #include "framework/cusWebCtrl.h"
@@ -35,6 +36,7 @@
 #include <QVariantMap>
 #include <QWebSettings>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -69,13 +71,6 @@ privatechat_widget::privatechat_widget(QWidget *parent)
 
     connect(m_input, &UIRichEdit::envalue, this, &privatechat_widget::envalue_js);
     connect(m_input, &UIRichEdit::insert_content_richedit, this, &privatechat_widget::insert_content_richedit);
-    // Lines for the page wait until its scripts are there: a message never reaches a page still loading.
-    connect(m_view, &QWebView::loadStarted, this, [this] { m_pageReady = false; });
-    connect(m_view, &QWebView::loadFinished, this, [this](bool ok) {
-        m_pageReady = ok;
-        flushLines();
-    });
-
     m_chatFont = chatLogic::ChatFont {};
     // The stored height is the page's size plus 3: a window starts in the room chat's 12 pixels.
     m_chatFont.font.height = kDefaultPageSize + 3;
@@ -88,6 +83,11 @@ privatechat_widget::~privatechat_widget()
 {
     stopTimer(m_alertTimer);
     privatechatmgr::instance()->leavewith(this);
+}
+
+bool privatechat_widget::isPageReady() const
+{
+    return m_view && m_view->pageReady();
 }
 
 void privatechat_widget::set_friend(const UserRoomInfo &record, uint64_t peerId)
@@ -110,10 +110,9 @@ bool privatechat_widget::peerInGroup() const
 
 QVariant privatechat_widget::myselfisonLine()
 {
-    UserRecord me;
-    std::memset(&me, 0, sizeof me);
-    ZelAudioClientApp *engine = clientApp();
-    return engine && engine->getMyInfo(&me);
+    bool filled = false;
+    OwnUser::read(clientApp(), &filled);
+    return filled;
 }
 
 QVariant privatechat_widget::friendisingroup()
@@ -160,11 +159,7 @@ void privatechat_widget::send_msg(QString content, QString text)
     // Only a message the engine was handed is shown as the user's own.
     if (!m_logic.send_msg(content, text, &record))
         return;
-    PageLine line;
-    line.type = 0;
-    line.text = privatechat_logic::msg_to_json(record);
-    m_unshown.push_back(line);
-    flushLines();
+    page_recv_msg(0, privatechat_logic::msg_to_json(record));
 }
 
 void privatechat_widget::on_webcompleted()
@@ -275,56 +270,44 @@ void privatechat_widget::insert_content_richedit(QString htmlContent)
 
 void privatechat_widget::recv_msg(const ChatMsgInfoEx &record)
 {
-    PageLine line;
-    line.type = 0;
-    line.text = privatechat_logic::msg_to_json(record);
-    line.fromPeer = true;
-    line.msg = PrivateMsg::from(record);
-    m_unshown.push_back(line);
-    // Shown from the event loop, so a window that closes before then hands the message back to wait.
-    QTimer::singleShot(0, this, &privatechat_widget::flushLines);
+    const uint64_t serial = ++m_lastPeerLine;
+    m_peerUnshown.push_back({ serial, PrivateMsg::from(record) });
+    // Handed to the page from the event loop, so a window that closes before then hands the message back to wait.
+    QTimer::singleShot(0, this, [this, serial, text = privatechat_logic::msg_to_json(record)] {
+        if (m_closing)
+            return;
+        // The page's view holds the call until the page can take it; once made, the message is the page's.
+        page_recv_msg(0, text, [this, serial](const QVariant &) {
+            m_peerUnshown.erase(std::remove_if(m_peerUnshown.begin(), m_peerUnshown.end(),
+                                    [serial](const PeerLine &line) { return line.serial == serial; }),
+                m_peerUnshown.end());
+        });
+    });
     if (!isActiveWindow() && m_alertTimer == 0)
         m_alertTimer = startTimer(AppClock::interval(kAlertMs), Qt::CoarseTimer);
 }
 
-void privatechat_widget::page_recv_msg(uint type, const QString &text)
+void privatechat_widget::page_recv_msg(uint type, const QString &text, cusWebCtrl::PageAnswer shown)
 {
-    QString shown = text;
-    shown.replace(QLatin1String("herf"), QLatin1String("href"));
-    if (m_view)
-        m_view->callPageFunction(QStringLiteral("on_recv_msg"), { QString::number(type), shown });
+    QString line = text;
+    line.replace(QLatin1String("herf"), QLatin1String("href"));
+    if (!m_view)
+        return;
+    if (shown)
+        m_view->callPageFunction(
+            QStringLiteral("on_recv_msg"), { QString::number(type), line }, this, std::move(shown));
+    else
+        m_view->callPageFunction(QStringLiteral("on_recv_msg"), { QString::number(type), line });
 }
 
 void privatechat_widget::append_tip(const QString &text, uint iconIndex, const QString &colour)
 {
-    PageLine tip;
-    tip.type = 1;
-    tip.text = ChatLineJson::tip(text, iconIndex, colour);
-    m_unshown.push_back(tip);
-    flushLines();
+    page_recv_msg(1, ChatLineJson::tip(text, iconIndex, colour));
 }
 
 void privatechat_widget::enableSend(bool on)
 {
-    PageLine line;
-    line.type = 2;
-    line.text = QLatin1String(on ? "1" : "0");
-    m_unshown.push_back(line);
-    flushLines();
-}
-
-void privatechat_widget::flushLines()
-{
-    if (!m_pageReady || m_closing)
-        return;
-    const std::vector<PageLine> lines = std::move(m_unshown);
-    m_unshown.clear();
-    for (const PageLine &line : lines) {
-        if (line.type == 2)
-            callPage(QStringLiteral("on_enable_btn(\"%1\")").arg(line.text));
-        else
-            page_recv_msg(line.type, line.text);
-    }
+    callPage(QStringLiteral("on_enable_btn(\"%1\")").arg(QLatin1String(on ? "1" : "0")));
 }
 
 void privatechat_widget::callPage(const QString &script)
@@ -434,24 +417,17 @@ void privatechat_widget::keyPressEvent(QKeyEvent *e)
     }
 }
 
-void privatechat_widget::reject()
-{
-    close();
-}
-
 void privatechat_widget::closeEvent(QCloseEvent *e)
 {
     m_closing = true;
     CLogManager::Log_Main_Append(0, u"privatechat_widget::closeEvent(userid=%I64d).", m_peerId);
-    // What the page never showed waits again, in the order it came.
-    std::vector<PageLine> lines = std::move(m_unshown);
-    m_unshown.clear();
+    // What the page never had from the peer waits again, in the order it came.
+    const std::vector<PeerLine> lines = std::move(m_peerUnshown);
+    m_peerUnshown.clear();
     privatechatmgr *manager = privatechatmgr::instance();
     manager->leave_on_close(m_peerId);
-    for (const PageLine &line : lines) {
-        if (line.fromPeer)
-            manager->requeue(line.msg);
-    }
+    for (const PeerLine &line : lines)
+        manager->requeue(line.msg);
     stopTimer(m_alertTimer);
     e->accept();
 }

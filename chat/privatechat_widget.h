@@ -4,6 +4,7 @@
 #include "chat/chatLogic.h"
 #include "chat/privatechat_logic.h"
 #include "framework/GroupEntryRequest.h"
+#include "framework/cusWebCtrl.h"
 #include "zelui/QWnd.h"
 
 #include <QString>
@@ -13,7 +14,6 @@
 #include <vector>
 
 class UIRichEdit;
-class cusWebCtrl;
 
 // A conversation with one other user: a small frameless window with the page "pm-chat.html", which reaches
 // the window as "privatechat", the room chat's page object as "chat" and the input box as "inputbox". The
@@ -48,7 +48,7 @@ public:
     // The window is closing: messages for the peer wait instead of reaching it.
     bool isClosing() const { return m_closing; }
     bool isOnline() const { return m_online; }
-    bool isPageReady() const { return m_pageReady; }
+    bool isPageReady() const;
     const chatLogic::ChatFont &chatFont() const { return m_chatFont; }
     privatechat_logic &logic() { return m_logic; }
     cusWebCtrl *webView() const { return m_view; }
@@ -78,9 +78,6 @@ public slots:
     // Pasted markup for the page's input, as the sanitiser leaves it.
     void insert_content_richedit(QString htmlContent);
 
-public:
-    void reject() override;
-
 protected:
     void timerEvent(QTimerEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
@@ -88,20 +85,18 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
-    // A page call waiting for the page: a chat message (type 0) or a tip line (type 1).
-    struct PageLine
+    // A message from the peer that the page has not had yet: it goes back to the pending list if the window
+    // closes first.
+    struct PeerLine
     {
-        uint type = 0;
-        QString text;
-        // A message from the peer goes back to the pending list if the window closes before showing it.
-        bool fromPeer = false;
+        uint64_t serial = 0;
         PrivateMsg msg {};
     };
 
-    void page_recv_msg(uint type, const QString &text);
+    // A chat message (type 0) or a tip line (type 1); `shown` is handed the page's answer once the page has it.
+    void page_recv_msg(uint type, const QString &text, cusWebCtrl::PageAnswer shown = {});
     void append_tip(const QString &text, uint iconIndex, const QString &colour);
     void enableSend(bool on);
-    void flushLines();
     void callPage(const QString &script);
     bool peerInGroup() const;
     void stopTimer(int &id);
@@ -117,6 +112,6 @@ private:
     bool m_online = true;
     uint64_t m_peerId = 0;
     bool m_closing = false;
-    bool m_pageReady = false;
-    std::vector<PageLine> m_unshown;
+    uint64_t m_lastPeerLine = 0;
+    std::vector<PeerLine> m_peerUnshown;
 };

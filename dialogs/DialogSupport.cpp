@@ -43,15 +43,4 @@ QString scriptCall(const QString &function, const QString &value)
     return function + QStringLiteral("(\"") + jsString(value) + QStringLiteral("\")");
 }
 
-uint64_t ownUserId()
-{
-    ZelAudioClientApp *engine = clientApp();
-    if (!engine)
-        return 0;
-    UserRecord me;
-    std::memset(&me, 0, sizeof me);
-    engine->getMyInfo(&me);
-    return NoticeReader(&me, int(sizeof me)).value<uint64_t>(UserRecord::kUserIdOffset);
-}
-
 } // namespace dialogs

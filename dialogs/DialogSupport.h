@@ -24,7 +24,5 @@ QVariant evalPage(const basic_logic &logic, const QString &script);
 void askPage(basic_logic &logic, const QString &script, std::function<void(const QVariantMap &)> answer);
 // "name("value")": a call with one string argument made safe for the script text.
 QString scriptCall(const QString &function, const QString &value);
-// The own user id from the engine's record; 0 without an engine.
-uint64_t ownUserId();
 
 } // namespace dialogs

@@ -11,6 +11,7 @@
 #include "framework/AppAccess.h"
 #include "framework/CZoneRecord.h"
 #include "framework/GetString.h"
+#include "framework/OwnUser.h"
 #include "framework/RoomTicket.h"
 #include "framework/basic_logic.h"
 
@@ -43,7 +44,7 @@ void ZonePageActions::collect(uint32_t zoneId, bool save)
     ZelAudioClientApp *engine = clientApp();
     if (!engine)
         return;
-    const uint64_t me = dialogs::ownUserId();
+    const uint64_t me = OwnUser::id(clientApp());
     if (save)
         engine->saveZone(me, zoneId);
     else
@@ -59,7 +60,7 @@ bool ZonePageActions::isCollected(uint32_t zoneId)
 
 void ZonePageActions::copyTicket(uint32_t zoneId, uint64_t number)
 {
-    AudioApplication::setClipboardText(roomTicketText(dialogs::ownUserId(), zoneId, number), nullptr);
+    AudioApplication::setClipboardText(roomTicketText(OwnUser::id(clientApp()), zoneId, number), nullptr);
 }
 
 QString ZonePageActions::webAddress()

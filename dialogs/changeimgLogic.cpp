@@ -8,6 +8,7 @@
 #include "framework/AppAccess.h"
 #include "framework/CZoneRecord.h"
 #include "framework/GetString.h"
+#include "framework/OwnUser.h"
 #include "framework/Util.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
@@ -47,9 +48,7 @@ QVariant changeimgLogic::get_img_type()
     ZelAudioClientApp *engine = clientApp();
     if (!engine)
         return 0u;
-    UserRecord me;
-    std::memset(&me, 0, sizeof me);
-    engine->getMyInfo(&me);
+    const UserRecord me = OwnUser::read(engine);
     return NoticeReader(&me, int(sizeof me)).value<uint32_t>(UserRecord::kSexOffset);
 }
 
@@ -68,9 +67,7 @@ QVariant changeimgLogic::getimagepath()
         name = QString::number(m_zoneId);
         extension = zone.pictureExtension();
     } else {
-        UserRecord me;
-        std::memset(&me, 0, sizeof me);
-        engine->getMyInfo(&me);
+        const UserRecord me = OwnUser::read(engine);
         folder = QStringLiteral("/img/user/");
         name = QString::number(m_userId);
         extension = QString::fromLatin1(

@@ -5,6 +5,8 @@
 #include "engine/include/NoticeLayouts.h"
 #include "engine/include/NoticeReader.h"
 #include "framework/GetString.h"
+#include "framework/AppAccess.h"
+#include "framework/OwnUser.h"
 #include "framework/PageDialog.h"
 
 changeimgWidget::changeimgWidget(int type, uint32_t zoneId, quint64 userId, QWidget *parent)
@@ -33,7 +35,7 @@ void changeimgWidget::onServerMsg(uint code, DataHead *data)
     // Another window's upload is not this dialog's answer: the own picture's for the own user only, a room's
     // for this dialog's room only.
     if (code == C_USER_IMAGE_MSG) {
-        if (m_logic.type() == 1 || notice.value<uint64_t>(UserImageAnswer::kUserIdOffset) != dialogs::ownUserId())
+        if (m_logic.type() == 1 || notice.value<uint64_t>(UserImageAnswer::kUserIdOffset) != OwnUser::id(clientApp()))
             return;
     } else if (code == C_ROOM_IMAGE_MSG) {
         if (m_logic.type() != 1 || notice.value<uint32_t>(RoomImageAnswer::kZoneIdOffset) != m_logic.zoneId())

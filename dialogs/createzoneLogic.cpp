@@ -7,6 +7,7 @@
 #include "framework/AppAccess.h"
 #include "framework/CZoneRecord.h"
 #include "framework/GetString.h"
+#include "framework/OwnUser.h"
 
 #include <QSet>
 
@@ -22,10 +23,7 @@ createzoneLogic::createzoneLogic(int count, uint32_t offeredZoneId, QObject *par
 QString createzoneLogic::defaultRoomName()
 {
     ZelAudioClientApp *engine = clientApp();
-    UserRecord me;
-    std::memset(&me, 0, sizeof me);
-    if (engine)
-        engine->getMyInfo(&me);
+    const UserRecord me = OwnUser::read(engine);
     const QString nickname
         = NoticeReader(&me, int(sizeof me)).text16(UserRecord::kNicknameOffset, UserRecord::kNicknameUnits);
     QSet<QString> taken;

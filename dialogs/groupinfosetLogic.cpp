@@ -10,6 +10,7 @@
 #include "framework/AppAccess.h"
 #include "framework/CZoneRecord.h"
 #include "framework/GetString.h"
+#include "framework/OwnUser.h"
 #include "framework/TextCuts.h"
 
 #include <QVariantMap>
@@ -222,7 +223,7 @@ QString groupinfosetLogic::get_automgr()
 
 QVariant groupinfosetLogic::get_user_id()
 {
-    return QVariant::fromValue<qulonglong>(dialogs::ownUserId());
+    return QVariant::fromValue<qulonglong>(OwnUser::id(clientApp()));
 }
 
 void groupinfosetLogic::sendProperty(uint32_t property, const void *value, int32_t length)

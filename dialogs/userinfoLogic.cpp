@@ -16,6 +16,7 @@
 #include "framework/GetString.h"
 #include "framework/IMainWnd.h"
 #include "framework/ObjectHandleMap.h"
+#include "framework/OwnUser.h"
 #include "framework/TextCuts.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
@@ -38,15 +39,6 @@ constexpr uint32_t kSexChanged = 1;
 constexpr uint32_t kSignatureChanged = 2;
 constexpr uint32_t kBirthDateChanged = 4;
 constexpr uint32_t kLocationChanged = 16;
-
-UserRecord myRecord(ZelAudioClientApp *engine)
-{
-    UserRecord record;
-    std::memset(&record, 0, sizeof record);
-    if (engine)
-        engine->getMyInfo(&record);
-    return record;
-}
 
 NoticeReader readerOf(const UserRecord &record)
 {
@@ -76,7 +68,7 @@ QVariantList audioNames(ZelAudioClientApp *engine, std::vector<std::string> *lis
 userinfoLogic::userinfoLogic(QObject *parent)
     : basic_logic(parent)
 {
-    const UserRecord me = myRecord(clientApp());
+    const UserRecord me = OwnUser::read(clientApp());
     m_userId = readerOf(me).value<uint64_t>(UserRecord::kUserIdOffset);
     // Another user's rooms come in the order of his role in them.
     if (AudioApplication *app = AudioApplication::instance())
@@ -85,7 +77,7 @@ userinfoLogic::userinfoLogic(QObject *parent)
 
 void userinfoLogic::setUser(uint64_t userId)
 {
-    const uint64_t myId = readerOf(myRecord(clientApp())).value<uint64_t>(UserRecord::kUserIdOffset);
+    const uint64_t myId = readerOf(OwnUser::read(clientApp())).value<uint64_t>(UserRecord::kUserIdOffset);
     m_userId = userId;
     m_isSelf = userId != 0 && userId == myId;
 }
@@ -134,7 +126,7 @@ QVariant userinfoLogic::get_user_info()
     std::memset(&record, 0, sizeof record);
     AudioApplication *app = AudioApplication::instance();
     if (m_isSelf)
-        record = myRecord(engine);
+        record = OwnUser::read(engine);
     else if (app && app->curUserInfo)
         std::memcpy(&record, app->curUserInfo, sizeof record);
     const NoticeReader r = readerOf(record);
@@ -193,7 +185,7 @@ QVariant userinfoLogic::get_myroominfo_by_index(uint idx)
     if (m_isSelf) {
         if (idx >= engine->getMyZoneCount() || !engine->getMyZoneByIndex(idx, &zone))
             return QVariantMap();
-        sex = readerOf(myRecord(engine)).value<uint32_t>(UserRecord::kSexOffset);
+        sex = readerOf(OwnUser::read(engine)).value<uint32_t>(UserRecord::kSexOffset);
     } else {
         if (idx >= app->userZoneIds.size())
             return QVariantMap();
@@ -313,7 +305,7 @@ userinfoLogic::Applied userinfoLogic::apply(bool closing)
     const QString nickname = page.value(QStringLiteral("wszNickName")).toString();
     const QString location = page.value(QStringLiteral("location")).toString();
     ZelAudioClientApp *engine = clientApp();
-    const UserRecord record = myRecord(engine);
+    const UserRecord record = OwnUser::read(engine);
     const NoticeReader r = readerOf(record);
     using R = UserRecord;
     uint32_t mask = 0;
@@ -645,7 +637,7 @@ bool userinfoLogic::storeSystemSettings(const QVariantMap &page)
 
 void userinfoLogic::refreshUserImage()
 {
-    const UserRecord record = myRecord(clientApp());
+    const UserRecord record = OwnUser::read(clientApp());
     const NoticeReader r = readerOf(record);
     const QByteArray extension = r.text8(UserRecord::kPictureExtOffset, UserRecord::kPictureExtBytes);
     if (extension.isEmpty() || r.value<uint32_t>(UserRecord::kPictureIdOffset) == 0 || !view)

@@ -8,6 +8,7 @@
 #include "framework/AppAccess.h"
 #include "framework/CZoneRecord.h"
 #include "framework/GetString.h"
+#include "framework/OwnUser.h"
 #include "framework/TextCuts.h"
 #include "framework/wndManager.h"
 
@@ -33,7 +34,7 @@ zoneinfosetLogic::zoneinfosetLogic(uint32_t zoneId, QObject *parent)
 
 QVariant zoneinfosetLogic::get_user_id()
 {
-    return QVariant::fromValue<qulonglong>(dialogs::ownUserId());
+    return QVariant::fromValue<qulonglong>(OwnUser::id(clientApp()));
 }
 
 QVariant zoneinfosetLogic::get_room_info()

@@ -1,6 +1,7 @@
 #include "framework/JpegDecoder.h"
 
 #include "framework/MappedMemory.h"
+#include "platform/memory/MappedBlock.h"
 
 #include <QIODevice>
 
@@ -141,7 +142,7 @@ struct CoefficientArray
     JDIMENSION blocksPerRow;
     JDIMENSION rows;
     JBLOCKARRAY rowStarts; // in the block, after the rows
-    MappedMemory::Block *block;
+    MappedBlock *block;
 };
 
 struct CoefficientArrays
@@ -199,7 +200,7 @@ void realizeCoefficients(j_common_ptr info)
         if (array.block)
             continue;
         const std::size_t blocks = std::size_t(array.blocksPerRow) * array.rows * sizeof(JBLOCK);
-        array.block = new (std::nothrow) MappedMemory::Block(blocks + array.rows * sizeof(JBLOCKROW));
+        array.block = new (std::nothrow) MappedBlock(blocks + array.rows * sizeof(JBLOCKROW));
         if (!array.block || array.block->isNull())
             failWith(info, JERR_OUT_OF_MEMORY);
         auto *first = static_cast<JBLOCK *>(array.block->data());

@@ -1,12 +1,12 @@
 #include "framework/MappedMemory.h"
 
+#include "platform/memory/MappedBlock.h"
+
 #include <QColorSpace>
 
 #include <cstring>
 #include <limits>
-#include <utility>
 
-#include <sys/mman.h>
 
 namespace {
 
@@ -17,7 +17,7 @@ qint64 bytesPerLine(int width, QImage::Format format)
 
 void unmapPicture(void *block)
 {
-    delete static_cast<MappedMemory::Block *>(block);
+    delete static_cast<MappedBlock *>(block);
 }
 
 // What a copy keeps besides the pixels (the colour table only in the same format).
@@ -32,37 +32,6 @@ void takeLooks(const QImage &from, QImage &to)
 
 } // namespace
 
-MappedMemory::Block::Block(std::size_t bytes)
-{
-    void *data
-        = bytes > 0 ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) : MAP_FAILED;
-    if (data == MAP_FAILED)
-        return;
-    m_data = data;
-    m_size = bytes;
-}
-
-MappedMemory::Block::Block(Block &&other) noexcept
-    : m_data(std::exchange(other.m_data, nullptr))
-    , m_size(std::exchange(other.m_size, 0))
-{ }
-
-MappedMemory::Block &MappedMemory::Block::operator=(Block &&other) noexcept
-{
-    if (this != &other) {
-        Block gone(std::move(*this));
-        m_data = std::exchange(other.m_data, nullptr);
-        m_size = std::exchange(other.m_size, 0);
-    }
-    return *this;
-}
-
-MappedMemory::Block::~Block()
-{
-    if (m_data)
-        munmap(m_data, m_size);
-}
-
 QImage MappedMemory::image(const QSize &size, QImage::Format format)
 {
     if (size.isEmpty() || format == QImage::Format_Invalid)
@@ -71,7 +40,7 @@ QImage MappedMemory::image(const QSize &size, QImage::Format format)
     const qint64 bytes = line * size.height();
     if (bytes < kMappedFrom || line > std::numeric_limits<int>::max())
         return QImage(size, format);
-    auto *block = new Block(std::size_t(bytes));
+    auto *block = new MappedBlock(std::size_t(bytes));
     if (block->isNull()) {
         delete block;
         return QImage();

@@ -17,27 +17,6 @@ public:
     // own first bound for mapping a block, so that no buffer of a read raises that bound when it is freed.
     static constexpr qint64 kMappedFrom = 128 * 1024;
 
-    // Zeroed pages of their own, unmapped with the object (movable, not copyable). Null when the system has none.
-    class Block
-    {
-    public:
-        Block() = default;
-        explicit Block(std::size_t bytes);
-        Block(Block &&other) noexcept;
-        Block &operator=(Block &&other) noexcept;
-        Block(const Block &) = delete;
-        Block &operator=(const Block &) = delete;
-        ~Block();
-
-        void *data() const { return m_data; }
-        std::size_t size() const { return m_size; }
-        bool isNull() const { return m_data == nullptr; }
-
-    private:
-        void *m_data = nullptr;
-        std::size_t m_size = 0;
-    };
-
     // A picture of the size and format, its pixels undefined; its pixels are mapped when they take kMappedFrom or
     // more, and unmapped when the last copy of the picture goes. Null when there is no memory for it.
     static QImage image(const QSize &size, QImage::Format format);

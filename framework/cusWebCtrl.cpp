@@ -169,7 +169,10 @@ void cusWebCtrl::loadUrl(const QUrl &url, bool force)
 {
     if (!url.isValid() || (url == m_currentUrl && !force))
         return;
-    if (url != m_currentUrl)
+    // Calls made before any page was asked for are the window's calls for the page it is about to load, made
+    // while it was being built: they wait for this load. Calls still waiting once a page was asked for were made
+    // for that page, which never finished and now gives way: another page has other functions, so they go.
+    if (!m_currentUrl.isEmpty() && url != m_currentUrl)
         dropWaitingCalls(u"another page is loaded in their page's place");
     stop();
     // Calls from here on are for the page asked for, whether or not the old one is still in the view.

@@ -40,9 +40,9 @@ public:
 
     // Every call into the page goes one road. A call made while the page is still loading (or before any page
     // was asked for) would reach a page without its functions and be lost: it waits instead, in order with all
-    // the others, and is made once the page has loaded. Calls still waiting when the window loads another page
-    // were meant for the page it no longer shows and are dropped, and the main log counts them; past 2000
-    // waiting calls the oldest go.
+    // the others, and is made once the page has loaded; those made before the first loadUrl wait for the page it
+    // loads. Calls still waiting when the window loads another page were meant for the page it no longer shows
+    // and are dropped, and the main log counts them; past 2000 waiting calls the oldest go.
     //
     // Evaluates the script in the main frame. The value returned is the script's only when the call could be
     // made at once; a call that waits returns an invalid value, which says nothing of the page. A caller that

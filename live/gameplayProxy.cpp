@@ -11,6 +11,7 @@
 #include "framework/AppAccess.h"
 #include "framework/AppClock.h"
 #include "framework/GetString.h"
+#include "framework/OwnUser.h"
 #include "framework/wndManager.h"
 #include "platform/HostMessageTypes.h"
 #include "platform/SoundPluginScan.h"
@@ -232,11 +233,11 @@ void gameplayProxy::creatProxyWnd()
     CLogManager::Log_Main_Append(0, u"gameplayProxy::creatProxyWnd.");
     d->m_restartTimer.stop();
     ZelAudioClientApp *client = clientApp();
-    UserRecord me;
-    std::memset(&me, 0, sizeof me);
+    bool filled = false;
+    UserRecord me = OwnUser::read(client, &filled);
     QWidget *view = d->m_pProxyView;
     QWidget *main = d->m_roomParent;
-    if (client && client->getMyInfo(&me) && view && main) {
+    if (filled && view && main) {
         const NoticeReader record(&me, int(sizeof me));
         const QString program = hostProgram();
         const uint zoneId = emit get_zoneid();

@@ -10,6 +10,7 @@
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/AppClock.h"
+#include "framework/OwnUser.h"
 #include "framework/wndManager.h"
 #include "platform/HostMessageTypes.h"
 #include "platform/NativeWindows.h"
@@ -163,9 +164,9 @@ void gameplayProxyPrivate::sendInit()
     ZelAudioClientApp *client = clientApp();
     if (!client)
         return;
-    UserRecord me;
-    std::memset(&me, 0, sizeof me);
-    if (!client->getMyInfo(&me))
+    bool filled = false;
+    UserRecord me = OwnUser::read(client, &filled);
+    if (!filled)
         return;
     using U = UserRecord;
     const NoticeReader record(&me, int(sizeof me));

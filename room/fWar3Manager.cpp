@@ -5,6 +5,7 @@
 #include "engine/include/UserRecord.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
+#include "framework/OwnUser.h"
 #include "framework/wndManager.h"
 #include "platform/SoundPlayer.h"
 #include "room/roomWidget.h"
@@ -142,10 +143,5 @@ bool fWar3Manager::requestC(int)
 
 int fWar3Manager::myUserId()
 {
-    ZelAudioClientApp *engine = clientApp();
-    UserRecord record;
-    std::memset(&record, 0, sizeof record);
-    if (!engine || !engine->getMyInfo(&record))
-        return 0;
-    return int(uint32_t(NoticeReader(&record, int(sizeof record)).value<uint64_t>(UserRecord::kUserIdOffset)));
+    return int(uint32_t(OwnUser::id(clientApp())));
 }

@@ -15,6 +15,7 @@
 #include "framework/AppClock.h"
 #include "framework/GetString.h"
 #include "framework/IMainWnd.h"
+#include "framework/OwnUser.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
 #include "zelui/TextEscapes.h"
@@ -47,15 +48,6 @@ enum RefreshKind {
     LevelTip = 8,
     Awards = 9,
 };
-
-uint64_t myUserId(ZelAudioClientApp *engine)
-{
-    UserRecord record;
-    std::memset(&record, 0, sizeof record);
-    if (!engine || !engine->getMyInfo(&record))
-        return 0;
-    return NoticeReader(&record, int(sizeof record)).value<uint64_t>(UserRecord::kUserIdOffset);
-}
 
 uint64_t cardValue64(const MicCardRecord &card, int offset)
 {
@@ -222,9 +214,7 @@ void micard_logic::loadUserInfo(uint64_t uid)
     ZelAudioClientApp *engine = clientApp();
     if (!engine)
         return;
-    UserRecord own;
-    std::memset(&own, 0, sizeof own);
-    engine->getMyInfo(&own);
+    const UserRecord own = OwnUser::read(engine);
     const NoticeReader me(&own, int(sizeof own));
     if (uid == me.value<uint64_t>(UserRecord::kUserIdOffset)) {
         m_userId = uid;
@@ -452,7 +442,7 @@ void micard_logic::onMicardDeleteResult(uint32_t result, uint32_t picture)
 {
     Q_UNUSED(picture)
     ZelAudioClientApp *engine = clientApp();
-    if (engine && result == 0 && m_userId != 0 && myUserId(engine) == m_userId)
+    if (engine && result == 0 && m_userId != 0 && OwnUser::id(engine) == m_userId)
         refresh(Pictures, false);
 }
 
@@ -536,7 +526,7 @@ void micard_logic::reqmic()
     ZelAudioClientApp *engine = clientApp();
     if (!engine)
         return;
-    if (m_chipIn && m_userId != 0 && myUserId(engine) == m_userId)
+    if (m_chipIn && m_userId != 0 && OwnUser::id(engine) == m_userId)
         return;
     emit reqmicsignal();
 }

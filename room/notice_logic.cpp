@@ -11,6 +11,7 @@
 #include "engine/include/UserRoomInfo.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
+#include "framework/OwnUser.h"
 #include "framework/cusWebCtrl.h"
 #include "zelui/TextEscapes.h"
 
@@ -79,9 +80,7 @@ bool notice_logic::canedit()
     ZelAudioClientApp *engine = clientApp();
     if (!engine)
         return false;
-    UserRecord me;
-    std::memset(&me, 0, sizeof me);
-    engine->getMyInfo(&me);
+    const UserRecord me = OwnUser::read(engine);
     const uint64_t myId = NoticeReader(&me, int(sizeof me)).value<uint64_t>(UserRecord::kUserIdOffset);
     UserRoomInfo room;
     readRoomUser(engine, myId, &room);

@@ -16,6 +16,7 @@
 #include "framework/CZoneRecord.h"
 #include "framework/GetString.h"
 #include "framework/KeyModeDialogHook.h"
+#include "framework/OwnUser.h"
 #include "framework/PopupPlace.h"
 #include "framework/Util.h"
 #include "framework/ZelAction.h"
@@ -115,14 +116,7 @@ void roomLogic::clearRoomState()
 
 uint64_t roomLogic::getMyUserId() const
 {
-    ZelAudioClientApp *engine = client();
-    if (!engine)
-        return 0;
-    UserRecord record;
-    std::memset(&record, 0, sizeof record);
-    if (!engine->getMyInfo(&record))
-        return 0;
-    return NoticeReader(&record, int(sizeof record)).value<uint64_t>(UserRecord::kUserIdOffset);
+    return OwnUser::id(client());
 }
 
 uint32_t roomLogic::getIdentity(uint64_t userId) const

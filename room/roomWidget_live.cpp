@@ -15,6 +15,7 @@
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/GetString.h"
+#include "framework/OwnUser.h"
 #include "framework/wndManager.h"
 #include "live/netTestNotifyWidget.h"
 #include "live/onLiveVideoNetWorkSpeedTest.h"
@@ -314,10 +315,7 @@ void roomWidget::onFrameLost()
 
 void roomWidget::onCookieNotice()
 {
-    UserRecord me;
-    std::memset(&me, 0, sizeof me);
-    if (ZelAudioClientApp *client = clientApp())
-        client->getMyInfo(&me);
+    UserRecord me = OwnUser::read(clientApp());
     const NoticeReader record(&me, int(sizeof me));
     const uint32_t length = record.value<uint32_t>(UserRecord::kCookieLengthOffset);
     QString cookie;

@@ -21,6 +21,7 @@
 #include "framework/BundleLine.h"
 #include "framework/GetString.h"
 #include "framework/ICardPictureAnswers.h"
+#include "framework/OwnUser.h"
 #include "framework/wndManager.h"
 #include "zelui/UIVTreeScene.h"
 
@@ -305,9 +306,7 @@ void roomWidget::onSaveUserData()
     ZelAudioClientApp *engine = clientApp();
     if (!engine)
         return;
-    UserRecord me;
-    std::memset(&me, 0, sizeof me);
-    engine->getMyInfo(&me);
+    const UserRecord me = OwnUser::read(engine);
     const uint64_t myId = NoticeReader(&me, int(sizeof me)).value<uint64_t>(UserRecord::kUserIdOffset);
     if (isMicCardRoom() && m_micCard.micuserid() == myId)
         m_micCard.refresh(1, 1);
@@ -600,9 +599,7 @@ void roomWidget::onMediaControl(const NoticeReader &notice)
     ZelAudioClientApp *engine = clientApp();
     if (!engine)
         return;
-    UserRecord me;
-    std::memset(&me, 0, sizeof me);
-    engine->getMyInfo(&me);
+    const UserRecord me = OwnUser::read(engine);
     ChatMsgInfoEx record;
     fillMediaChatRecord(&record,
         NoticeReader(&me, int(sizeof me)).text16(UserRecord::kNicknameOffset, UserRecord::kNicknameUnits),

@@ -123,11 +123,6 @@ QVariant roombroadcast_widget::auto_detect_url(QString urls)
     return ChatSanitizer::sanitizeForApp(urls, ChatSanitizer::Boundary::Chat);
 }
 
-void roombroadcast_widget::reject()
-{
-    close();
-}
-
 void roombroadcast_widget::closeEvent(QCloseEvent *e)
 {
     m_entry->cancel();

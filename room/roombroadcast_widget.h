@@ -55,9 +55,6 @@ public slots:
     // The text as the one chat sanitiser leaves it.
     QVariant auto_detect_url(QString urls);
 
-public:
-    void reject() override;
-
 protected:
     void closeEvent(QCloseEvent *e) override;
 

@@ -1,5 +1,7 @@
 #include "zelui/PagePool.h"
 
+#include "platform/memory/MappedBlock.h"
+
 #include <sys/mman.h>
 
 #include <unistd.h>
@@ -90,24 +92,10 @@ State &state()
     return *s;
 }
 
+// Aligned to the region size, so that each region can be one huge page.
 void *mapAligned(std::size_t bytes)
 {
-    const std::size_t align = PagePool::kRegionBytes;
-    const std::size_t rounded = (bytes + align - 1) / align * align;
-    void *raw = mmap(nullptr, rounded + align, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
-        return nullptr;
-    // Trimmed to the alignment, so that each aligned stretch can be one huge page.
-    const auto start = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = (start + align - 1) / align * align;
-    if (aligned > start)
-        munmap(raw, aligned - start);
-    const std::uintptr_t tail = aligned + rounded;
-    const std::uintptr_t mapEnd = start + rounded + align;
-    if (mapEnd > tail)
-        munmap(reinterpret_cast<void *>(tail), mapEnd - tail);
-    madvise(reinterpret_cast<void *>(aligned), rounded, MADV_HUGEPAGE);
-    return reinterpret_cast<void *>(aligned);
+    return MappedBlock(bytes, PagePool::kRegionBytes).release();
 }
 
 // A chunk for a size class, from the current region or a new one.
@@ -299,6 +287,6 @@ void PagePool::releaseRegion(void *region, std::size_t bytes) noexcept
     if (!region || !bytes)
         return;
     const std::size_t rounded = (bytes + kRegionBytes - 1) / kRegionBytes * kRegionBytes;
-    munmap(region, rounded);
+    MappedBlock::unmap(region, rounded);
     state().bufferBytes -= rounded;
 }

@@ -64,6 +64,10 @@ public:
     // signed out.
     virtual bool setSessionCookie(const QByteArray &cookie) = 0;
 
+    // How many group user list calls, since the engine was made, were handed the list the engine wrote ahead (a
+    // big group's list, written on its own thread while its notice waited) rather than written at the call.
+    virtual int groupListsTakenAhead() const = 0;
+
     static constexpr int kCallLogLimit = 20000;
 
 protected:

@@ -18,6 +18,7 @@
 #include "engine/sim/SimSettings.h"
 #include "engine/sim/SimWorker.h"
 #include "engine/sim/SimWorld.h"
+#include "platform/memory/MappedBlock.h"
 
 #include <QHash>
 #include <QList>
@@ -98,6 +99,7 @@ public:
     void injectSysPop(uint32_t id, uint32_t type, const QByteArray &content, const QByteArray &format) override;
     QByteArray lastGateLoginRecord() const override;
     bool setSessionCookie(const QByteArray &cookie) override;
+    int groupListsTakenAhead() const override { return m_listsTakenAhead.load(); }
 
     // Start-up and account (SimEngine_account.cpp).
     bool initApp(EngineLogCallback log, uint32_t platformVersion);
@@ -394,16 +396,11 @@ private:
     // used only while the world and the room still share them, so any change since falls back to writing.
     struct GroupListAhead
     {
-        GroupListAhead() = default;
-        GroupListAhead(const GroupListAhead &) = delete;
-        GroupListAhead &operator=(const GroupListAhead &) = delete;
-        ~GroupListAhead();
-        // Mapped on its own, as the engine's memory apart from the client's heap; false when refused.
-        bool allocate(size_t count);
-
         SimWorld world;
         Room room;
-        UserRoomInfo *records = nullptr;
+        // Mapped on its own, as the engine's memory apart from the client's heap.
+        MappedBlock block;
+        UserRoomInfo *records() const { return static_cast<UserRoomInfo *>(block.data()); }
         size_t count = 0;
     };
     static constexpr int kListAheadUsers = 1000;
@@ -514,6 +511,7 @@ private:
     bool m_settingsLoaded = false;
     Session m_session;
     std::unique_ptr<GroupListAhead> m_listAhead; // m_mutex; only for groups of kListAheadUsers and more
+    std::atomic<int> m_listsTakenAhead { 0 };
     std::mt19937 m_random;
     uint32_t m_platformVersion = 0; // of the client, from initApp
     // Set by the client's thread, read by whichever thread logs (the world is read on a thread of its own).

@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+#include <utility>
+
 namespace zelsim {
 
 namespace {
@@ -57,7 +59,7 @@ void SimEngine::resetSessionLocked()
 QHash<uint32_t, uint32_t> SimEngine::knownServersLocked() const
 {
     QHash<uint32_t, uint32_t> known;
-    for (const SimZone &zone : m_world.zones) {
+    for (const SimZone &zone : std::as_const(m_world.zones)) {
         if (zone.serverId != 0)
             known.insert(zone.zoneId, zone.serverId);
     }

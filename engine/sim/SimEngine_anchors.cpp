@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <utility>
+
 namespace zelsim {
 
 namespace {
@@ -102,7 +104,7 @@ QByteArray SimEngine::zoneInfoJson()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     QJsonArray zones;
-    for (const SimZone &zone : m_world.zones) {
+    for (const SimZone &zone : std::as_const(m_world.zones)) {
         QJsonObject item;
         item.insert(QStringLiteral("zoneid"), double(zone.zoneId));
         item.insert(QStringLiteral("zonename"), zone.name);

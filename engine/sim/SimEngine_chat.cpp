@@ -112,7 +112,7 @@ bool SimEngine::setUserIdentity(
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     Room &room = m_session.room;
-    SimZone *zone = m_world.zone(room.zoneId);
+    SimZone *zone = m_world.zoneToChange(room.zoneId);
     if (!zone || zoneId != room.zoneId || m_session.state != Session::SignedIn)
         return false;
     const uint64_t myId = m_session.userId;
@@ -173,7 +173,7 @@ bool SimEngine::createGroup(const QString &name, uint32_t zoneId, uint64_t first
     int32_t groupType, const QString &password)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    SimZone *zone = m_world.zone(m_session.room.zoneId);
+    SimZone *zone = m_world.zoneToChange(m_session.room.zoneId);
     if (!zone || zoneId != zone->zoneId || m_session.state != Session::SignedIn)
         return false;
     const uint64_t myId = m_session.userId;

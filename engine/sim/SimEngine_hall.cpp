@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include <utility>
+
 namespace zelsim {
 
 namespace {
@@ -21,13 +23,13 @@ QList<uint32_t> SimEngine::zoneListLocked(ZoneList list) const
     const bool signedIn = m_session.state == Session::SignedIn;
     switch (list) {
     case ZoneList::Public:
-        for (const SimZone &zone : m_world.zones) {
+        for (const SimZone &zone : std::as_const(m_world.zones)) {
             if (zone.isPublic)
                 ids.append(zone.zoneId);
         }
         break;
     case ZoneList::Own:
-        for (const SimZone &zone : m_world.zones) {
+        for (const SimZone &zone : std::as_const(m_world.zones)) {
             if (signedIn && zone.ownerId == m_session.userId)
                 ids.append(zone.zoneId);
         }
@@ -133,7 +135,7 @@ void SimEngine::refreshHall()
     // A notice holds at most 1,024 pairs, so a large world takes several.
     QList<QPair<uint32_t, uint32_t>> numbers;
     numbers.reserve(m_world.zones.size());
-    for (const SimZone &zone : m_world.zones)
+    for (const SimZone &zone : std::as_const(m_world.zones))
         numbers.append({ zone.zoneId, membersLocked(zone) });
     const QList<SimNotice> notices = zoneUserNumNotices(numbers);
     lock.unlock();
@@ -148,7 +150,7 @@ bool SimEngine::queryCreateZone()
         notice = textRefusal(C_QUERY_CREATE_ZONE_MSG, GATE_RES_ERROR_COOKIE, QStringLiteral("You are not signed in."));
     } else {
         uint32_t highest = 0;
-        for (const SimZone &zone : m_world.zones)
+        for (const SimZone &zone : std::as_const(m_world.zones))
             highest = std::max(highest, zone.zoneId);
         const int own = zoneListLocked(ZoneList::Own).size();
         notice = queryCreateZoneAnswer(highest + 1, uint32_t(std::max(0, kOwnZoneLimit - own)));

@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 
+#include <utility>
+
 namespace zelsim {
 
 namespace {
@@ -65,7 +67,7 @@ QList<SimNotice> SimEngine::liveStepLocked()
     QList<uint64_t> others = room.groupUsers.value(room.groupId);
     others.removeAll(myId);
     QList<uint64_t> outside;
-    for (const SimUser &user : m_world.users) {
+    for (const SimUser &user : std::as_const(m_world.users)) {
         if (user.userId != myId && groupOfLocked(user.userId) == 0
             && !m_session.blackList.contains(qMakePair(room.zoneId, user.userId)))
             outside.append(user.userId);

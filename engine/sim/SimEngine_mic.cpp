@@ -189,7 +189,7 @@ bool SimEngine::setDefaultGroup(uint32_t zoneId, uint64_t groupId, uint64_t oper
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     Room &room = m_session.room;
-    SimZone *zone = m_world.zone(room.zoneId);
+    SimZone *zone = m_world.zoneToChange(room.zoneId);
     if (m_session.state != Session::SignedIn || !zone)
         return false;
     int32_t result = 0;

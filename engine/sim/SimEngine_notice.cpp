@@ -44,7 +44,7 @@ bool SimEngine::saveNotice(uint32_t zoneId, uint64_t groupId, const QString &tex
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     const Room &room = m_session.room;
-    SimZone *zone = m_world.zone(room.zoneId);
+    SimZone *zone = m_world.zoneToChange(room.zoneId);
     SimGroup *group = findGroup(zone, groupId);
     if (m_session.state != Session::SignedIn || zoneId == 0 || zoneId != room.zoneId || !group)
         return false;

@@ -115,7 +115,7 @@ bool SimEngine::releaseMemberZone(uint32_t zoneId)
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_session.state != Session::SignedIn)
         return false;
-    SimZone *zone = m_world.zone(zoneId);
+    SimZone *zone = m_world.zoneToChange(zoneId);
     int32_t result = 0;
     if (!zone)
         result = IDS_ROOM_NOEXISTED;
@@ -155,7 +155,7 @@ bool SimEngine::uploadRoomImage(uint32_t zoneId, const QString &path)
     const QByteArray kind = imageKind(path);
     if (m_session.state != Session::SignedIn || kind.isEmpty())
         return false;
-    SimZone *zone = m_world.zone(zoneId);
+    SimZone *zone = m_world.zoneToChange(zoneId);
     // A room's picture is the room managers' (the zone right).
     int32_t result = zone ? rightResultLocked(Right::Zone, zoneId, m_session.userId, 0, 0) : IDS_ROOM_NOEXISTED;
     if (result == 0

@@ -5,8 +5,6 @@
 #include "engine/include/NoticeCodes.h"
 #include "engine/sim/SimNotices.h"
 
-#include <sys/mman.h>
-
 #include <cstring>
 #include <memory>
 
@@ -102,11 +100,13 @@ bool SimEngine::groupUserList(uint32_t count, UserRoomInfo *records)
         return false;
     const QList<uint64_t> users = room.groupUsers.value(room.groupId);
     const uint32_t filled = qMin(count, uint32_t(users.size()));
-    if (m_listAhead && groupListAheadHolds() && m_listAhead->count == size_t(users.size()))
-        std::memcpy(records, m_listAhead->records, filled * sizeof(UserRoomInfo));
-    else
+    if (m_listAhead && groupListAheadHolds() && m_listAhead->count == size_t(users.size())) {
+        std::memcpy(records, m_listAhead->records(), filled * sizeof(UserRoomInfo));
+        ++m_listsTakenAhead;
+    } else {
         for (uint32_t i = 0; i < filled; ++i)
             fillRoomUser(records + i, users.at(int(i)), room.groupId);
+    }
     // Its memory is given back on the worker thread, not the caller's.
     if (m_listAhead) {
         std::shared_ptr<GroupListAhead> used(std::move(m_listAhead));
@@ -132,31 +132,17 @@ void SimEngine::writeGroupListAhead()
     // Written without the lock, from the copies alone.
     const Room &room = ahead->room;
     const QList<uint64_t> users = room.groupUsers.value(room.groupId);
-    if (!ahead->allocate(size_t(users.size())))
+    ahead->block = MappedBlock(size_t(users.size()) * sizeof(UserRoomInfo));
+    if (ahead->block.isNull())
         return;
+    ahead->count = size_t(users.size());
+    UserRoomInfo *records = ahead->records();
     for (int i = 0; i < users.size(); ++i)
-        fillRoomUser(ahead->records + i, ahead->world, room, users.at(i), room.groupId);
+        fillRoomUser(records + i, ahead->world, room, users.at(i), room.groupId);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_listAhead = std::move(ahead);
     if (!groupListAheadHolds())
         m_listAhead.reset();
-}
-
-SimEngine::GroupListAhead::~GroupListAhead()
-{
-    if (records)
-        munmap(records, count * sizeof(UserRoomInfo));
-}
-
-bool SimEngine::GroupListAhead::allocate(size_t users)
-{
-    void *bytes
-        = mmap(nullptr, users * sizeof(UserRoomInfo), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (bytes == MAP_FAILED)
-        return false;
-    records = static_cast<UserRoomInfo *>(bytes);
-    count = users;
-    return true;
 }
 
 bool SimEngine::groupListAheadHolds() const

@@ -55,7 +55,7 @@ bool SimEngine::setZoneInfo(uint32_t zoneId, uint32_t mask, const QString &name,
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_session.state != Session::SignedIn)
         return false;
-    SimZone *zone = m_world.zone(zoneId);
+    SimZone *zone = m_world.zoneToChange(zoneId);
     // The room's information is its managers' (above a group manager), whether or not they are in it.
     int32_t result = rightResultLocked(Right::Zone, zoneId, m_session.userId, 0, 0);
     if (result == 0 && (mask & kZoneName) && name.trimmed().isEmpty())

@@ -6,13 +6,15 @@
 #include "engine/include/NoticeCodes.h"
 #include "engine/sim/SimNotices.h"
 
+#include <utility>
+
 namespace zelsim {
 
 bool SimEngine::deleteGroup(uint32_t zoneId, uint64_t groupId)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     Room &room = m_session.room;
-    SimZone *zone = m_world.zone(room.zoneId);
+    SimZone *zone = m_world.zoneToChange(room.zoneId);
     const uint64_t myId = m_session.userId;
     const SimGroup *group = zone ? zone->group(groupId) : nullptr;
     const SimGroup *fallback = zone ? zone->defaultGroup() : nullptr;
@@ -129,7 +131,7 @@ bool SimEngine::reqUserInfoList(uint64_t userId)
     if (m_session.state == Session::SignedIn && m_world.user(userId)) {
         // The rooms the user holds a rank in.
         QList<uint32_t> zoneIds;
-        for (const SimZone &zone : m_world.zones) {
+        for (const SimZone &zone : std::as_const(m_world.zones)) {
             if (zone.identityOf(userId) != 0)
                 zoneIds.append(zone.zoneId);
         }

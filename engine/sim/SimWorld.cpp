@@ -532,7 +532,7 @@ const SimZone *SimWorld::zone(uint32_t zoneId) const
     return at == zoneAt.cend() ? nullptr : &zones.at(*at);
 }
 
-SimZone *SimWorld::zone(uint32_t zoneId)
+SimZone *SimWorld::zoneToChange(uint32_t zoneId)
 {
     const auto at = zoneAt.constFind(zoneId);
     return at == zoneAt.cend() ? nullptr : &zones[*at];
@@ -558,7 +558,7 @@ namespace zelsim {
 
 SimGroup *SimWorld::group(uint32_t zoneId, uint64_t groupId)
 {
-    SimZone *found = zone(zoneId);
+    SimZone *found = zoneToChange(zoneId);
     if (!found)
         return nullptr;
     for (SimGroup &item : found->groups) {

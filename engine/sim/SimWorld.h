@@ -271,7 +271,9 @@ struct SimWorld
     const SimUser *user(uint64_t userId) const;
     const SimUser *account(const QString &name) const;
     const SimZone *zone(uint32_t zoneId) const;
-    SimZone *zone(uint32_t zoneId);
+    // The zone, for a change. Named apart from the lookup so that no lookup copies the zones a copy of the world
+    // still shares (the group list written ahead holds one).
+    SimZone *zoneToChange(uint32_t zoneId);
     // The group of the zone, for a change; null when the zone has none of that id.
     SimGroup *group(uint32_t zoneId, uint64_t groupId);
     const SimZone *zoneOfGroup(uint64_t groupId) const;

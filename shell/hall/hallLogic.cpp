@@ -11,6 +11,7 @@
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/CZoneRecord.h"
+#include "framework/OwnUser.h"
 #include "framework/Util.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/gateResultText.h"
@@ -35,17 +36,6 @@ QString appDir()
 NoticeReader userFields(const UserRecord &user)
 {
     return NoticeReader(&user, int(sizeof user));
-}
-
-// The own record filled by the engine; zeroes when it cannot be read.
-UserRecord ownUser(ZelAudioClientApp *client, bool *ok = nullptr)
-{
-    UserRecord user;
-    std::memset(&user, 0, sizeof user);
-    const bool filled = client && client->getMyInfo(&user);
-    if (ok)
-        *ok = filled;
-    return user;
 }
 
 // The head picture of a user record, when the engine marks its extension as used and the extension is one
@@ -112,7 +102,7 @@ void hallLogic::call_js(const QString &script, QObject *receiver, std::function<
 uint64_t hallLogic::getMyUserId()
 {
     bool ok = false;
-    const UserRecord me = ownUser(client(), &ok);
+    const UserRecord me = OwnUser::read(client(), &ok);
     return ok ? userFields(me).value<uint64_t>(UserRecord::kUserIdOffset) : 0;
 }
 
@@ -254,7 +244,7 @@ uint hallLogic::delete_zone_from_recent(uint zid)
 QVariant hallLogic::my_local_info()
 {
     bool ok = false;
-    const UserRecord me = ownUser(client(), &ok);
+    const UserRecord me = OwnUser::read(client(), &ok);
     if (!ok)
         return QVariant();
     const NoticeReader fields = userFields(me);
@@ -309,7 +299,7 @@ QString hallLogic::zoneCoverPath(uint32_t zoneId)
 QString hallLogic::userIconPath(uint64_t userId)
 {
     // The sex and the extension are always the own user's, whatever user id is asked for.
-    const UserRecord me = ownUser(client());
+    const UserRecord me = OwnUser::read(client());
     const NoticeReader fields = userFields(me);
     const QString fallback = appDir()
         + (fields.value<uint32_t>(UserRecord::kSexOffset) == 1 ? QStringLiteral("/webres/images/hall/pic.png")
@@ -378,7 +368,7 @@ void hallLogic::on_myheadimage_complete(int code, uint64_t userId, const UserRec
 
 void hallLogic::on_myhead_changed(uint64_t userId)
 {
-    const QString path = headPicturePath(ownUser(client()), userId);
+    const QString path = headPicturePath(OwnUser::read(client()), userId);
     if (!path.isEmpty())
         call_js(QStringLiteral("on_myheadimage_complete(\"%1\")").arg(jsString(path)));
 }

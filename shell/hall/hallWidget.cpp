@@ -82,9 +82,6 @@ void hallWidget::setupUi()
     layout->addWidget(m_webView);
     m_webView->addJsObject(QStringLiteral("hall"), &m_logic);
     connect(m_webView, &cusWebCtrl::webPrepared, this, &hallWidget::on_webcompleted);
-    // Zone user numbers are only passed on once the page has finished loading its document.
-    connect(m_webView, &QWebView::loadStarted, this, [this] { m_pageLoaded = false; });
-    connect(m_webView, &QWebView::loadFinished, this, [this](bool ok) { m_pageLoaded = ok; });
     m_webView->loadUrl(
         QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/webres/index.html")));
     m_logic.view = m_webView;

@@ -56,9 +56,6 @@ public:
     // The room being entered, 0 when none.
     uint32_t tryEnterZone() const { return m_tryEnterZone; }
     uint64_t tryEnterGroup() const { return m_tryEnterGroup; }
-    // The page has finished loading its current document.
-    bool isPageLoaded() const { return m_pageLoaded; }
-
     // For the hall logic: a notice box over the main window, and the engine requests it sent, which the
     // answers are matched against.
     void showNoticeBox(const QString &text);
@@ -157,7 +154,6 @@ private:
     int m_enterTimer = 0;
     int m_searchTimer = 0;
 
-    bool m_pageLoaded = false;
     AnswerTrack m_enterAnswers;
     AnswerTrack m_searchAnswers;
     QPointer<tipsWidget> m_enterTimeoutBox;

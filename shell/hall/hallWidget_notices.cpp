@@ -16,6 +16,7 @@
 #include "framework/CZoneRecord.h"
 #include "framework/GetString.h"
 #include "framework/IMainWnd.h"
+#include "framework/OwnUser.h"
 #include "framework/gateResultText.h"
 #include "framework/wndManager.h"
 #include "platform/DesktopShell.h"
@@ -303,7 +304,8 @@ void hallWidget::onmsg_alterroominfo_res(DataHead *data)
 void hallWidget::onmsg_zone_usernum(DataHead *data)
 {
     const NoticeReader notice(data);
-    if (notice.isNull() || notice.result() != 0 || !m_pageLoaded)
+    // Numbers that come while the page loads wait in its view for the page.
+    if (notice.isNull() || notice.result() != 0)
         return;
     // Pairs of zone id and user number; a later pair for the same zone replaces the earlier.
     std::map<uint64_t, uint32_t> numbers;
@@ -388,10 +390,7 @@ void hallWidget::onmsg_user_image_ready(DataHead *data)
         return;
     const uint64_t userId = notice.value<uint64_t>(UserImageReadyNotice::kUserIdOffset);
     if (userId != 0 && userId == m_logic.getMyUserId()) {
-        UserRecord me;
-        std::memset(&me, 0, sizeof me);
-        if (ZelAudioClientApp *client = clientApp())
-            client->getMyInfo(&me);
+        const UserRecord me = OwnUser::read(clientApp());
         m_logic.on_myheadimage_complete(0, userId, me);
     }
     if (userId != 0 && emit roleId() == userId)

@@ -11,6 +11,7 @@
 #include "framework/AppAccess.h"
 #include "framework/AppClock.h"
 #include "framework/GetString.h"
+#include "framework/OwnUser.h"
 #include "framework/PageDialog.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
@@ -374,9 +375,7 @@ void loginWidget::gateLoginDone()
 
     if (!client)
         return;
-    UserRecord user;
-    std::memset(&user, 0, sizeof user);
-    client->getMyInfo(&user);
+    const UserRecord user = OwnUser::read(client);
     const NoticeReader record(&user, int(sizeof user));
     const QString name = record.text16(UserRecord::kAccountOffset, UserRecord::kAccountUnits);
     const qint64 userId = qint64(record.value<quint64>(UserRecord::kUserIdOffset));

@@ -9,6 +9,7 @@
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppClock.h"
 #include "framework/GetString.h"
+#include "framework/OwnUser.h"
 #include "framework/RoomTicket.h"
 #include "framework/SelfWnd.h"
 #include "framework/wndManager.h"
@@ -209,11 +210,7 @@ void headWidget::on_airlink()
     ZelAudioClientApp *app = clientApp();
     if (!app || !m_room || !m_airlink)
         return;
-    UserRecord me {};
-    app->getMyInfo(&me);
-    uint64_t myId = 0;
-    std::memcpy(&myId, me.bytes + UserRecord::kUserIdOffset, sizeof myId);
-    const QString text = roomTicketText(myId, m_room->getZoneId(), m_room->getGroupId());
+    const QString text = roomTicketText(OwnUser::id(app), m_room->getZoneId(), m_room->getGroupId());
     AudioApplication::setClipboardText(text, mainWindow());
     m_airlinkTip->move(m_airlink->mapToGlobal(m_airlink->rect().bottomLeft()) + QPoint(-200, -9));
     m_airlinkTip->show();

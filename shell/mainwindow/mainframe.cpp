@@ -15,6 +15,7 @@
 #include "framework/AppClock.h"
 #include "framework/GetString.h"
 #include "framework/ObjectHandleMap.h"
+#include "framework/OwnUser.h"
 #include "framework/PageDialog.h"
 #include "framework/SkinNames.h"
 #include "framework/WindowKeys.h"
@@ -305,9 +306,7 @@ void mainframe::secondGateLogin()
     ZelAudioClientApp *client = clientApp();
     if (!second || !client)
         return;
-    UserRecord user;
-    std::memset(&user, 0, sizeof user);
-    client->getMyInfo(&user);
+    const UserRecord user = OwnUser::read(client);
     const GateLoginRecord record
         = GateLoginRecordBuilder::build(user, client->getGateSession(), CPlatformConfig::instance().GetPlatformVer());
     // The engine logs through the C form of the property log.
@@ -323,9 +322,9 @@ void mainframe::loadHallInfo()
     CLogManager::Log_Main_Append(0, u"loadHallInfo.");
     ZelAudioClientApp *client = clientApp();
     if (client) {
-        UserRecord own;
-        std::memset(&own, 0, sizeof own);
-        if (client->getMyInfo(&own))
+        bool filled = false;
+        const UserRecord own = OwnUser::read(client, &filled);
+        if (filled)
             client->loadUserData(qFromLittleEndian<quint64>(own.bytes + UserRecord::kUserIdOffset));
     }
     m_hallView.on_load_data();

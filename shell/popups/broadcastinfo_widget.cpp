@@ -93,11 +93,6 @@ QVariant broadcastinfo_widget::auto_detect_url(QString urls)
     return linkText(urls);
 }
 
-void broadcastinfo_widget::reject()
-{
-    close();
-}
-
 void broadcastinfo_widget::closeEvent(QCloseEvent *e)
 {
     m_entry->cancel();

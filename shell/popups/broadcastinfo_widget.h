@@ -48,10 +48,6 @@ public slots:
     void enter_another_group(QString zid, QString groupid, uint type);
     QVariant auto_detect_url(QString urls);
 
-public:
-    // Escape closes the window like its close button, so it is deleted.
-    void reject() override;
-
 protected:
     void closeEvent(QCloseEvent *e) override;
 

@@ -197,11 +197,6 @@ void pop_widget::closeEvent(QCloseEvent *e)
         e->accept();
 }
 
-void pop_widget::reject()
-{
-    close();
-}
-
 void pop_widget::on_webcompleted()
 {
     if (m_info->text_format != 0 && m_loadsAddress)

@@ -58,10 +58,6 @@ public slots:
     QVariant getInfo();
     void granduallypopfinish();
 
-public:
-    // Escape closes the window like its close button, so the manager always hears of it.
-    void reject() override;
-
 protected:
     void timerEvent(QTimerEvent *e) override;
     void enterEvent(QEvent *e) override;

@@ -140,6 +140,30 @@ private slots:
         QCOMPARE(shownBodies(page), QStringList { QStringLiteral("early") });
     }
 
+    // A message handed to the window's page while the page still loads, and the window closed before the page
+    // took it, waits again: once, and shown once by the next window.
+    void closedBeforeItsPageLoadedTheMessageWaits()
+    {
+        manager()->talkwith(kMira);
+        privatechat_widget *chat = manager()->window(kMira);
+        QVERIFY(chat);
+        QVERIFY(!chat->isPageReady());
+        const int waiting = chat->webView()->waitingCalls();
+        arrive(kMira, QStringLiteral("early"));
+        // The window hands the message to its view from the event loop; the view holds it for the page.
+        QCoreApplication::sendPostedEvents(chat, QEvent::MetaCall);
+        QCOMPARE(chat->webView()->waitingCalls(), waiting + 1);
+        chat->close();
+        QCOMPARE(pendingOrder(), QList<uint64_t> { kMira });
+        QCOMPARE(int(manager()->pending().front().size()), 1);
+
+        std::unique_ptr<PageHarness> page;
+        privatechat_widget *again = openMira(page);
+        QVERIFY(again);
+        QTRY_COMPARE(shownBodies(*page), QStringList { QStringLiteral("early") });
+        QVERIFY(manager()->pending().empty());
+    }
+
     void anOpenWindowTakesTheMessage()
     {
         std::unique_ptr<PageHarness> page;

@@ -356,21 +356,25 @@ private slots:
     }
 
     // A big group's list, which the engine writes ahead while its notice waits, is the list as it stands when the
-    // client asks for it: byte for byte what a list written at the call gives, with every change made since.
+    // client asks for it: byte for byte what a list written at the call gives, with every change made since. The
+    // list written ahead is handed over when nothing changed, whatever the client looked up meanwhile.
     void aBigGroupsListIsTheListAtTheCall_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::newRow("none") << "none";
-        QTest::newRow("a user leaves") << "leave";
-        QTest::newRow("a user enters") << "enter";
-        QTest::newRow("one leaves, another enters") << "leave enter";
-        QTest::newRow("a user barred from speaking") << "bar";
-        QTest::newRow("the own signature") << "signature";
+        QTest::addColumn<int>("takenAhead");
+        QTest::newRow("none") << "none" << 1;
+        QTest::newRow("look-ups") << "look" << 1;
+        QTest::newRow("a user leaves") << "leave" << 0;
+        QTest::newRow("a user enters") << "enter" << 0;
+        QTest::newRow("one leaves, another enters") << "leave enter" << 0;
+        QTest::newRow("a user barred from speaking") << "bar" << 0;
+        QTest::newRow("the own signature") << "signature" << 0;
     }
 
     void aBigGroupsListIsTheListAtTheCall()
     {
         QFETCH(QString, change);
+        QFETCH(int, takenAhead);
         const int count = 1500;
         QString error;
         QVERIFY2(m_engine.control->loadWorld(bigGroupWorld(count), &error), qPrintable(error));
@@ -393,7 +397,14 @@ private slots:
             QVERIFY(m_client->punishUser(1, 11, 10001, leaver, 4, 0, 0, nullptr));
         else if (change == QLatin1String("signature"))
             QVERIFY(m_client->setUserInfo(2, 0, 0, u"changed", u"", u"", u""));
+        else if (change == QLatin1String("look")) {
+            QCOMPARE(defaultGroup(), quint64(11));
+            ChannelInfo zone = zeroed<ChannelInfo>();
+            QVERIFY(m_client->getZoneInfo(1, &zone));
+            QCOMPARE(groupOf(30001), quint64(11));
+        }
         QVERIFY(m_engine.control->waitIdle(kWait));
+        const int before = m_engine.control->groupListsTakenAhead();
 
         const uint32_t users = m_client->getGroupUserCount();
         std::vector<UserRoomInfo> asked(users, zeroed<UserRoomInfo>());
@@ -401,6 +412,7 @@ private slots:
         std::vector<UserRoomInfo> written(users, zeroed<UserRoomInfo>());
         QVERIFY(m_client->getGroupUserList(users, written.data()));
         QVERIFY(std::memcmp(asked.data(), written.data(), users * sizeof(UserRoomInfo)) == 0);
+        QCOMPARE(m_engine.control->groupListsTakenAhead() - before, takenAhead);
 
         const QList<uint64_t> ids = listedIds(asked);
         QCOMPARE(ids.size(), count + 1 + int(enters) - int(leaves));

@@ -346,6 +346,36 @@ private slots:
         QCOMPARE(page.eval(QStringLiteral("got.length")).toInt(), 4);
     }
 
+    // A window calls its page while it is being built, before it loads the page: those calls wait for the first
+    // load and arrive once each, in the order made and ahead of calls made after it; an answer asked for comes
+    // then. A load of the same page again repeats none of them.
+    void pageCalls_beforeTheFirstLoadArriveOnceInOrder()
+    {
+        PageHarness page;
+        cusWebCtrl *view = page.view();
+        QStringList answers;
+        QVERIFY(!view->EnvalueJs(QStringLiteral("received('script')")).isValid());
+        view->callPageFunction(QStringLiteral("received"), { QStringLiteral("function") });
+        view->EnvalueJs(QStringLiteral("received('asked'), got.length"), this,
+            [&answers](const QVariant &value) { answers << value.toString(); });
+        // A URL that is never loaded asks for no page.
+        view->loadUrl(QUrl());
+        QCOMPARE(view->waitingCalls(), 3);
+
+        view->loadUrl(m_recorder);
+        view->callPageFunction(QStringLiteral("received"), { QStringLiteral("after") });
+        QCOMPARE(view->waitingCalls(), 4);
+        QVERIFY(page.waitLoaded());
+        QCOMPARE(page.eval(QStringLiteral("got")).toStringList(),
+            (QStringList { QStringLiteral("one|script"), QStringLiteral("one|function"), QStringLiteral("one|asked"),
+                QStringLiteral("one|after") }));
+        QCOMPARE(answers, QStringList { QStringLiteral("3") });
+
+        QVERIFY(page.loadUrl(m_recorder, true));
+        QCOMPARE(page.eval(QStringLiteral("got")).toStringList(), QStringList());
+        QCOMPARE(answers.size(), 1);
+    }
+
     // Every kind of call made while a slow page loads (before its document is there, and while one of its files
     // is still coming) reaches the page once it has loaded, once each and in the order made; a caller that asked
     // for an answer gets the page's value then, not an empty one when it asked.

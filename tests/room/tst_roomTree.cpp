@@ -77,6 +77,23 @@ UserRoomInfo userRecord(uint32_t identity, uint32_t gender)
     return record;
 }
 
+// The room world with a crowd of users of its own in the lobby, after its three.
+QString crowdWorld(int crowd)
+{
+    QString users;
+    QString ids;
+    for (int i = 0; i < crowd; ++i) {
+        const int id = 300000 + i;
+        users += QStringLiteral("{\"userId\": %1, \"nickname\": \"U%1\"},").arg(id);
+        ids += QStringLiteral(",%1").arg(id);
+    }
+    QString json = world();
+    json.replace(QStringLiteral("\"users\": [\n"), QStringLiteral("\"users\": [\n") + users);
+    json.replace(QStringLiteral("\"users\": [20001, 20002, 20003]"),
+        QStringLiteral("\"users\": [20001, 20002, 20003%1]").arg(ids));
+    return json;
+}
+
 } // namespace
 
 class tst_roomTree : public QObject
@@ -420,19 +437,7 @@ private slots:
         QFETCH(int, inGroup);
         QFETCH(bool, listedWhole);
         // The lobby's three users and the own user come with the crowd.
-        const int crowd = inGroup - 4;
-        QString users;
-        QString ids;
-        for (int i = 0; i < crowd; ++i) {
-            const int id = 300000 + i;
-            users += QStringLiteral("{\"userId\": %1, \"nickname\": \"U%1\"},").arg(id);
-            ids += QStringLiteral(",%1").arg(id);
-        }
-        QString json = world();
-        json.replace(QStringLiteral("\"users\": [\n"), QStringLiteral("\"users\": [\n") + users);
-        json.replace(QStringLiteral("\"users\": [20001, 20002, 20003]"),
-            QStringLiteral("\"users\": [20001, 20002, 20003%1]").arg(ids));
-        start(json);
+        start(crowdWorld(inGroup - 4));
         QCOMPARE(clientApp()->getGroupUserCount(), uint32_t(inGroup));
         UIVTreeScene *tree = room().userTree();
         _ZELTREEITEM *lobby = room().findGroupItem(kLobby);
@@ -451,6 +456,21 @@ private slots:
         tree->Select(nullptr);
         room().on_location_me();
         QCOMPARE(tree->selectedItem(), me);
+    }
+
+    // A big group's list, which the engine writes on its own thread while its notice waits, is the list the room
+    // fills from: nothing the room asks of the engine on the notice changes what the list was written from.
+    void aBigGroupFillsFromTheListWrittenAhead()
+    {
+        const int crowd = 1500;
+        const int before = EngineFixture::engine()->groupListsTakenAhead();
+        start(crowdWorld(crowd));
+        QCOMPARE(m_engine->groupListsTakenAhead() - before, 1);
+        _ZELTREEITEM *lobby = room().findGroupItem(kLobby);
+        QVERIFY(lobby);
+        QCOMPARE(room().userTree()->getChildCount(lobby), crowd + 4);
+        QCOMPARE(text(room().userTree()->getElement(room().findUserItem(300000 + crowd - 1), "default.label")),
+            QStringLiteral("U%1").arg(300000 + crowd - 1));
     }
 
     // Roles that differ only by gender rank by experience; otherwise the higher role comes first.

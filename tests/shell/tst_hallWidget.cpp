@@ -208,7 +208,8 @@ private slots:
         QCOMPARE(openBoxes().size(), 0);
     }
 
-    // Zone user numbers reach the page only once it has loaded; a later pair for a zone replaces an earlier.
+    // Zone user numbers reach the page, those that come while it loads once it has loaded; a later pair for a
+    // zone replaces an earlier.
     void zoneUserNumbers()
     {
         HallOnPage view;
@@ -220,15 +221,12 @@ private slots:
         view.hall.onServerMsg(C_ZONE_USERNUM_MSG, block(storage, 1, pairs));
         QVERIFY(view.take().isEmpty());
 
-        // While a new load of the page runs, the hall does not even look for the page.
         view.hall.webView()->loadUrl(view.url, true);
-        QSignalSpy lookups(view.hall.logic(), &hallLogic::get_webview);
         view.hall.onServerMsg(C_ZONE_USERNUM_MSG, block(storage, 0, pairs));
-        QCOMPARE(lookups.size(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(view.hall.isPageLoaded(), kWait);
-        view.hall.onServerMsg(C_ZONE_USERNUM_MSG, block(storage, 0, pairs));
-        QCOMPARE(lookups.size(), 1);
-        QCOMPARE(view.take(), QStringList { "on_time_refeash_zonenum(3:7|5:11)" });
+        view.hall.onServerMsg(C_ZONE_USERNUM_MSG, block(storage, 0, u32(3) + u32(8)));
+        QVERIFY(view.page->waitLoaded(kWait));
+        QCOMPARE(view.take(),
+            (QStringList { "on_time_refeash_zonenum(3:7|5:11)", "on_time_refeash_zonenum(3:8)" }));
     }
 
     // The page's save and unsave go to the engine, whose answers come back to the page.
