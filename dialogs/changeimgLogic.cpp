@@ -81,9 +81,9 @@ QVariant changeimgLogic::getimagepath()
     if (!CZoneRecord::isPictureExtension(extension))
         return QString();
     // The picture in use may be another manager's choice: the page shows the client's copy, once there is one.
-    return PeerPicture::instance()->shown(QCoreApplication::applicationDirPath() + folder + name + QLatin1Char('.')
-            + extension,
-        PeerPicture::kCardBox, QString(), nullptr, {});
+    return PeerPicture::instance()->shown(
+        QCoreApplication::applicationDirPath() + folder + name + QLatin1Char('.') + extension, PeerPicture::kCardBox,
+        QString(), nullptr, {});
 }
 
 QVariant changeimgLogic::btn_select_file()

@@ -167,7 +167,8 @@ QVariant userinfoLogic::get_user_info()
     map.insert(QStringLiteral("location"), r.text16(R::kLocationOffset, R::kLocationUnits));
     map.insert(QStringLiteral("popularity"), qulonglong(r.value<uint64_t>(R::kPopularityOffset)));
     map.insert(QStringLiteral("charm"), qulonglong(r.value<uint64_t>(R::kCharmOffset)));
-    map.insert(QStringLiteral("szImgExt"), shownHead(userId, QString::fromLatin1(r.text8(R::kPictureExtOffset, R::kPictureExtBytes))));
+    map.insert(QStringLiteral("szImgExt"),
+        shownHead(userId, QString::fromLatin1(r.text8(R::kPictureExtOffset, R::kPictureExtBytes))));
     QStringList awards;
     QStringList tips;
     std::vector<UserAward> entries;
@@ -666,7 +667,8 @@ void userinfoLogic::refreshUserImage()
         || !CZoneRecord::isPictureExtension(QString::fromLatin1(extension)))
         return;
     dialogs::evalPage(*this,
-        dialogs::scriptCall(QStringLiteral("on_refresh_userimage"), shownHead(m_userId, QString::fromLatin1(extension))));
+        dialogs::scriptCall(
+            QStringLiteral("on_refresh_userimage"), shownHead(m_userId, QString::fromLatin1(extension))));
 }
 
 void userinfoLogic::finishOk()

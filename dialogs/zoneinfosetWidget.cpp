@@ -81,6 +81,6 @@ void zoneinfosetWidget::onmsg_room_image(DataHead *data)
     zone.fetch(clientApp(), zoneId);
     if (!CZoneRecord::isPictureExtension(zone.pictureExtension()))
         return;
-    dialogs::evalPage(
-        m_logic, dialogs::scriptCall(QStringLiteral("on_update_roomimg_res"), ZonePageActions::shownPicture(zone, m_logic)));
+    dialogs::evalPage(m_logic,
+        dialogs::scriptCall(QStringLiteral("on_update_roomimg_res"), ZonePageActions::shownPicture(zone, m_logic)));
 }

@@ -33,8 +33,7 @@ QString versionOf(const QString &path)
 
 QString hashed(const QString &text, int length)
 {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex().left(length));
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex().left(length));
 }
 
 QString keyOf(const QString &source, const QSize &box)

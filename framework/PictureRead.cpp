@@ -75,9 +75,10 @@ PictureRead *PictureRead::run(const QString &path, QObject *parent, bool png, Jo
 PictureRead *PictureRead::start(const QString &path, const QRect &part, const QSize &fit,
     const ImageGate::Limits &limits, QObject *parent, bool png)
 {
-    return run(path, parent, png, [path, part, fit, limits](ImageGate::Verdict *verdict, const std::atomic_bool *abandoned) {
-        return ImageGate::readPart(path, part, fit, limits, verdict, abandoned);
-    });
+    return run(
+        path, parent, png, [path, part, fit, limits](ImageGate::Verdict *verdict, const std::atomic_bool *abandoned) {
+            return ImageGate::readPart(path, part, fit, limits, verdict, abandoned);
+        });
 }
 
 QSize PictureRead::fitted(const QSize &size, const QSize &fit)
@@ -99,8 +100,7 @@ PictureRead *PictureRead::startWhole(
         *verdict = ImageGate::check(path, limits, &size);
         if (*verdict != ImageGate::Verdict::Acceptable)
             return QImage();
-        return ImageGate::readPart(
-            path, QRect(QPoint(0, 0), size), fitted(size, fit), limits, verdict, abandoned);
+        return ImageGate::readPart(path, QRect(QPoint(0, 0), size), fitted(size, fit), limits, verdict, abandoned);
     });
 }
 

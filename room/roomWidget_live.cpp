@@ -102,8 +102,8 @@ QString anchorJson(const AnchorInfo &info, const QString &image)
 QString anchorPicture(
     const AnchorInfo &info, QObject *context, videotick_logic *ticker, std::function<uint64_t()> currentAnchor)
 {
-    return PeerPicture::instance()->shown(info.image(), PeerPicture::kCardBox, QString(), context,
-        [info, ticker, currentAnchor](const QString &copy) {
+    return PeerPicture::instance()->shown(
+        info.image(), PeerPicture::kCardBox, QString(), context, [info, ticker, currentAnchor](const QString &copy) {
             if (currentAnchor() == info.userId)
                 ticker->setAnchorInfo(anchorJson(info, copy));
         });
@@ -386,7 +386,8 @@ void roomWidget::pushAnchorInfo(uint64_t anchorId)
     AnchorInfo info;
     if (!readAnchor(anchorId, &info))
         return;
-    m_anchorTicker.setAnchorInfo(anchorJson(info, anchorPicture(info, this, &m_anchorTicker, [this] { return m_videoLogic.anchorId(); })));
+    m_anchorTicker.setAnchorInfo(
+        anchorJson(info, anchorPicture(info, this, &m_anchorTicker, [this] { return m_videoLogic.anchorId(); })));
     if (ZelAudioClientApp *client = clientApp())
         client->reqUserImage(info.userId, "png", int32_t(info.pictureId));
 }
@@ -404,6 +405,7 @@ void roomWidget::get_anchor_info(QMap<QString, QVariant> &map)
     map.insert(QStringLiteral("subscribenums"), QVariant(qulonglong(info.subscribers)));
     map.insert(QStringLiteral("userid"), QVariant(qulonglong(info.userId)));
     map.insert(QStringLiteral("username"), QVariant(info.name));
-    map.insert(QStringLiteral("image"), QVariant(anchorPicture(info, this, &m_anchorTicker, [this] { return m_videoLogic.anchorId(); })));
+    map.insert(QStringLiteral("image"),
+        QVariant(anchorPicture(info, this, &m_anchorTicker, [this] { return m_videoLogic.anchorId(); })));
     map.insert(QStringLiteral("sex"), QVariant(uint(info.gender)));
 }

@@ -311,8 +311,8 @@ QString hallLogic::coverOf(uint32_t zoneId)
         = appDir() + QStringLiteral("/img/room/") + QString::number(zoneId) + QStringLiteral("_cover.png");
     return PeerPicture::instance()->shown(
         source, PeerPicture::kCoverBox, defaultCover(), this, [this, zoneId](const QString &path) {
-            call_js(QStringLiteral("on_room_coverimage_complete(%1,\"%2\")")
-                        .arg(QString::number(zoneId), jsString(path)));
+            call_js(
+                QStringLiteral("on_room_coverimage_complete(%1,\"%2\")").arg(QString::number(zoneId), jsString(path)));
         });
 }
 
@@ -335,8 +335,9 @@ QString hallLogic::shownZonePicture(uint32_t zoneId, const QString &source)
 QString hallLogic::shownHead(const QString &source, const UserRecord &me)
 {
     const QString fallback = appDir()
-        + (userFields(me).value<uint32_t>(UserRecord::kSexOffset) == 1 ? QStringLiteral("/webres/images/hall/pic.png")
-                                                                         : QStringLiteral("/webres/images/hall/female.png"));
+        + (userFields(me).value<uint32_t>(UserRecord::kSexOffset) == 1
+                ? QStringLiteral("/webres/images/hall/pic.png")
+                : QStringLiteral("/webres/images/hall/female.png"));
     return PeerPicture::instance()->shown(source, PeerPicture::kCardBox, fallback, this, [this](const QString &path) {
         call_js(QStringLiteral("on_myheadimage_complete(\"%1\")").arg(jsString(path)));
     });

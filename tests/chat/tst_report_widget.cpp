@@ -8,9 +8,9 @@
 #include "chat/report_logic.h"
 #include "chat/report_widget.h"
 #include "engine/include/ZelAudioClientApp.h"
-#include "framework/PeerPicture.h"
 #include "framework/AppAccess.h"
 #include "framework/GetString.h"
+#include "framework/PeerPicture.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -12,9 +12,9 @@
 #include "dialogs/changeimgWidget.h"
 #include "dialogs/zoneinfosetWidget.h"
 #include "engine/include/NoticeCodes.h"
-#include "framework/PeerPicture.h"
 #include "framework/GetString.h"
 #include "framework/ImageGate.h"
+#include "framework/PeerPicture.h"
 #include "framework/PictureRead.h"
 #include "shell/mainwindow/ImageButton.h"
 #include "shell/mainwindow/mainframe.h"
@@ -30,10 +30,10 @@
 #include <QApplication>
 #include <QColor>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QFileInfo>
 #include <QtTest>
 
 #include <limits>

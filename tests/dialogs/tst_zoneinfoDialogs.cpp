@@ -14,8 +14,8 @@
 #include "dialogs/zoneinfosetWidget.h"
 #include "engine/include/NoticeCodes.h"
 #include "engine/sim/SimNotices.h"
-#include "framework/PeerPicture.h"
 #include "framework/GetString.h"
+#include "framework/PeerPicture.h"
 #include "shell/hall/hallLogic.h"
 
 #include <QApplication>
@@ -72,8 +72,12 @@ private slots:
         // The room's picture is the client's copy of it, once made; the page shows its default until then.
         const QString picture = map.value(QStringLiteral("zoneimg")).toString();
         QVERIFY2(picture.isEmpty() || picture.startsWith(PeerPicture::folder() + '/'), qPrintable(picture));
-        QTRY_VERIFY(info->logic()->get_room_info().toMap().value(QStringLiteral("zoneimg")).toString().startsWith(
-            PeerPicture::folder() + '/'));
+        QTRY_VERIFY(info->logic()
+                        ->get_room_info()
+                        .toMap()
+                        .value(QStringLiteral("zoneimg"))
+                        .toString()
+                        .startsWith(PeerPicture::folder() + '/'));
         QVERIFY(!map.contains(QStringLiteral("roommode")));
         for (const QVariant &value : map)
             QCOMPARE(value.type(), QVariant::String);

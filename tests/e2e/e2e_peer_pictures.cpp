@@ -57,7 +57,7 @@ QByteArray peerFile(const QString &kind, const QString &scratch)
     const QString path = scratch + QStringLiteral("/peer");
     if (kind == QLatin1String("photo"))
         return halvi::test::writePicture(path, 4000, 3000, "JPEG", true).isEmpty() ? QByteArray()
-                                                                                  : halvi::test::readBytes(path);
+                                                                                   : halvi::test::readBytes(path);
     if (kind == QLatin1String("big png"))
         return halvi::test::writeBigPng(path, 4000, 4000) ? halvi::test::readBytes(path) : QByteArray();
     if (kind == QLatin1String("huge png"))

@@ -168,8 +168,8 @@ private slots:
         Told told;
         QCOMPARE(PeerPicture::instance()->shown(path, PeerPicture::kCardBox, kDefault, this, told.record()), kDefault);
         QVERIFY(!QFileInfo::exists(copy));
-        QCOMPARE(PeerPicture::instance()->shown(file("never.png"), PeerPicture::kCardBox, kDefault, this,
-                     told.record()),
+        QCOMPARE(
+            PeerPicture::instance()->shown(file("never.png"), PeerPicture::kCardBox, kDefault, this, told.record()),
             kDefault);
         QTest::qWait(50);
         QVERIFY(told.paths.isEmpty());
@@ -188,7 +188,8 @@ private slots:
         const qint64 call = clock.elapsed();
         const int turnsAtCall = turns.count();
         QTRY_COMPARE_WITH_TIMEOUT(told.paths.size(), 1, 20000);
-        QVERIFY2(call * 10 <= clock.elapsed(), qPrintable(QStringLiteral("%1 of %2 ms").arg(call).arg(clock.elapsed())));
+        QVERIFY2(
+            call * 10 <= clock.elapsed(), qPrintable(QStringLiteral("%1 of %2 ms").arg(call).arg(clock.elapsed())));
         QVERIFY(turns.count() > turnsAtCall);
     }
 

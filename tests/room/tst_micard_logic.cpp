@@ -11,8 +11,8 @@
 #include "engine/include/MicCardRecord.h"
 #include "engine/include/MicModeInfo.h"
 #include "engine/sim/SimNotices.h"
-#include "framework/PeerPicture.h"
 #include "framework/GetString.h"
+#include "framework/PeerPicture.h"
 #include "room/micard_logic.h"
 
 #include <QSignalSpy>

@@ -196,8 +196,7 @@ private slots:
             QTRY_VERIFY(logic.zoneCoverPath(501).startsWith(copies));
             QVERIFY(logic.zoneIconPath(501) != logic.zoneCoverPath(501));
             QCOMPARE(logic.get_savezone_on_index(0).toMap().value("imagepath").toString(), logic.zoneIconPath(501));
-            QCOMPARE(
-                logic.get_publiczone_on_index(0).toMap().value("imagepath").toString(), logic.zoneCoverPath(501));
+            QCOMPARE(logic.get_publiczone_on_index(0).toMap().value("imagepath").toString(), logic.zoneCoverPath(501));
         }
         // A picture that is gone is not shown by its copy.
         QCOMPARE(logic.zoneIconPath(501), appDir() + "/webres/images/hall/zoneiconbig.png");
