@@ -69,7 +69,9 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         QVERIFY(m_logs.isValid());
-        QVERIFY(CLogManager::Init(m_logs.path()));
+        // The logs and the INI files go to the suite's own folder, never into the build's application directory.
+        CLogManager::SetApplicationDir(m_logs.path());
+        QVERIFY(CLogManager::Init(m_logs.path() + QStringLiteral("/Log")));
         // The engine keeps every picture under the name of its record's extension, whatever its bytes are.
         QVERIFY(!halvi::test::writePicture(file("photo.png"), 4000, 3000, "JPEG", true).isEmpty());
         QVERIFY(halvi::test::writeBigPng(file("big.png"), 4000, 4000));
