@@ -15,7 +15,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -82,6 +84,35 @@ inline long threadMinorFaults()
 
 // Processor time, user and system, the calling thread has used, in ms: unlike wall time it does not grow while
 // the thread waits for a processor on a busy machine.
+// The longest GUI-thread turn since it was made: the longest gap between two turns of a timer due every
+// millisecond, the gap still open included.
+class LongestTurn
+{
+public:
+    LongestTurn()
+    {
+        QObject::connect(&m_ticks, &QTimer::timeout, [this] { note(); });
+        m_ticks.start(1);
+        m_since.start();
+    }
+    double ms()
+    {
+        note();
+        return m_longestMs;
+    }
+
+private:
+    void note()
+    {
+        m_longestMs = std::max(m_longestMs, m_since.nsecsElapsed() / 1e6);
+        m_since.restart();
+    }
+
+    QTimer m_ticks;
+    QElapsedTimer m_since;
+    double m_longestMs = 0;
+};
+
 inline double threadCpuMs()
 {
     rusage usage {};

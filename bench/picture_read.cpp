@@ -53,17 +53,10 @@ bool readOnce(const QString &path, Run &run)
         return false;
     const double before = statusMiB("VmRSS:");
     run.beforeMiB = before;
-    QElapsedTimer sinceTick;
-    QTimer ticks;
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        run.longestTurnMs = std::max(run.longestTurnMs, sinceTick.nsecsElapsed() / 1e6);
-        sinceTick.restart();
-    });
-    ticks.start(1);
     const double cpuBefore = bench::threadCpuMs();
     QElapsedTimer wall;
     wall.start();
-    sinceTick.start();
+    bench::LongestTurn turns;
     QSize size;
     run.verdict = ImageGate::check(path, ImageGate::kPhotoLimits, &size);
     int pending = 0;
@@ -97,7 +90,7 @@ bool readOnce(const QString &path, Run &run)
     }
     run.wallMs = wall.nsecsElapsed() / 1e6;
     run.guiCpuMs = bench::threadCpuMs() - cpuBefore;
-    run.longestTurnMs = std::max(run.longestTurnMs, sinceTick.nsecsElapsed() / 1e6);
+    run.longestTurnMs = turns.ms();
     run.peakMiB = statusMiB("VmHWM:") - before;
     return true;
 }

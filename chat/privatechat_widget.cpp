@@ -18,6 +18,7 @@
 #include "framework/EmotionTable.h"
 #include "framework/OwnUser.h"
 #include "framework/PageDialog.h"
+#include "framework/PeerPicture.h"
 #include "framework/TextCuts.h"
 #include "framework/cusWebCtrl.h"
 #include "zelui/TextEscapes.h"
@@ -361,15 +362,14 @@ void privatechat_widget::update_head_image()
     }
     const QString path
         = appDir + QStringLiteral("//img//user//") + QString::number(m_peerId) + QLatin1Char('.') + extension;
-    if (QFileInfo::exists(path)) {
-        setWindowIcon(QPixmap(path));
-        return;
-    }
     const UserRoomInfo &peer = m_logic.friendRecord();
     const bool male = NoticeReader(&peer, int(sizeof peer)).value<uint32_t>(UserRoomInfo::kGenderOffset) != 0;
-    setWindowIcon(QPixmap(appDir
+    const QString fallback = appDir
         + (male ? QStringLiteral("//webres//images//hall//pic.png")
-                : QStringLiteral("//webres//images//hall//female.png"))));
+                : QStringLiteral("//webres//images//hall//female.png"));
+    // The peer's own file is never decoded here: the icon is the client's small copy of its gated pixels.
+    const auto show = [this](const QString &icon) { setWindowIcon(QPixmap(icon)); };
+    show(PeerPicture::instance()->shown(path, PeerPicture::kIconBox, fallback, this, show));
 }
 
 void privatechat_widget::on_user_detail()

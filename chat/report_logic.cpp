@@ -3,6 +3,7 @@
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/ImageGate.h"
+#include "framework/PeerPicture.h"
 #include "platform/DesktopShell.h"
 #include "platform/files/StorePicture.h"
 
@@ -36,6 +37,7 @@ bool report_logic::copy_image(const QString &path)
     // A copy that fails must never leave the last report's picture to be sent with this one.
     QFile::remove(target);
     m_copied = false;
+    m_source.clear();
     QString source = path;
     source.remove(QStringLiteral("file:///"));
     // The path came from a page: only a card picture the client keeps is read.
@@ -44,7 +46,16 @@ bool report_logic::copy_image(const QString &path)
     if (!ImageGate::isAcceptableIn(source, QCoreApplication::applicationDirPath() + QStringLiteral("/img/mic")))
         return false;
     m_copied = StorePicture::copy(source, target);
+    if (m_copied)
+        m_source = source;
     return m_copied;
+}
+
+QString report_logic::shownPicture() const
+{
+    if (!m_copied)
+        return QString();
+    return PeerPicture::instance()->shown(m_source, PeerPicture::kCardBox, QString(), nullptr, {});
 }
 
 bool report_logic::send_report(const QString &text) const

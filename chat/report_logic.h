@@ -23,6 +23,9 @@ public:
     // The picture path as it was passed (a "file:///" kept).
     const QString &picture() const { return m_picture; }
 
+    // What the dialog shows: the client's copy of the picture (PeerPicture) once it passed the gate and was copied
+    // for sending; empty otherwise, or while the copy is still made.
+    QString shownPicture() const;
     // The picture was copied and can be sent.
     bool pictureCopied() const { return m_copied; }
     // The copy of the picture that is sent: "temp_report.png" in the per-user picture folder.
@@ -36,6 +39,8 @@ public:
 
 private:
     QString m_picture;
+    // The card picture that was copied.
+    QString m_source;
     uint32_t m_imageIndex;
     uint64_t m_reportedUid;
     uint32_t m_zoneId;

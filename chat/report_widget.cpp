@@ -68,5 +68,5 @@ void report_widget::showReason(const QString &key)
 
 QVariant report_widget::getimg()
 {
-    return m_logic ? QVariant(m_logic->picture()) : QVariant(QString());
+    return m_logic ? QVariant(m_logic->shownPicture()) : QVariant(QString());
 }

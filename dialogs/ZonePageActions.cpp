@@ -12,14 +12,17 @@
 #include "framework/CZoneRecord.h"
 #include "framework/GetString.h"
 #include "framework/OwnUser.h"
+#include "framework/PeerPicture.h"
 #include "framework/RoomTicket.h"
 #include "framework/basic_logic.h"
+#include "framework/cusWebCtrl.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
 
-QVariantMap ZonePageActions::roomMap(uint32_t zoneId, bool withMode)
+QVariantMap ZonePageActions::roomMap(uint32_t zoneId, bool withMode, basic_logic &logic)
 {
     CZoneRecord zone;
     zone.fetch(clientApp(), zoneId);
@@ -31,12 +34,24 @@ QVariantMap ZonePageActions::roomMap(uint32_t zoneId, bool withMode)
     if (withMode)
         map.insert(QStringLiteral("roommode"), QString::number(zone.mode()));
     map.insert(QStringLiteral("zoneexp"), QString::number(zone.experience()));
-    // An extension that could name another file leaves the picture path without one.
-    const QString extension = zone.pictureExtension();
-    map.insert(QStringLiteral("zoneimg"),
-        QCoreApplication::applicationDirPath() + QStringLiteral("//img//room//") + QString::number(zoneId)
-            + QLatin1Char('.') + (CZoneRecord::isPictureExtension(extension) ? extension : QString()));
+    map.insert(QStringLiteral("zoneimg"), shownPicture(zone, logic));
     return map;
+}
+
+QString ZonePageActions::shownPicture(const CZoneRecord &zone, basic_logic &logic)
+{
+    // An extension that could name another file names no picture.
+    const QString extension = zone.pictureExtension();
+    if (!CZoneRecord::isPictureExtension(extension))
+        return QString();
+    const QString source = QCoreApplication::applicationDirPath() + QStringLiteral("/img/room/")
+        + QString::number(zone.zoneId()) + QLatin1Char('.') + extension;
+    QPointer<basic_logic> page(&logic);
+    return PeerPicture::instance()->shown(
+        source, PeerPicture::kCardBox, QString(), &logic, [page](const QString &path) {
+            if (page && page->view)
+                page->view->callPageFunction(QStringLiteral("on_update_roomimg_res"), { path });
+        });
 }
 
 void ZonePageActions::collect(uint32_t zoneId, bool save)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class CZoneRecord;
 class QWidget;
 class basic_logic;
 
@@ -15,8 +16,12 @@ class basic_logic;
 class ZonePageActions
 {
 public:
-    // The room map of the zone, every value a string; "roommode" only when asked for.
-    static QVariantMap roomMap(uint32_t zoneId, bool withMode);
+    // The room map of the zone, every value a string; "roommode" only when asked for. The picture is the client's
+    // copy (shownPicture) for the logic's page.
+    static QVariantMap roomMap(uint32_t zoneId, bool withMode, basic_logic &logic);
+    // The client's copy of the zone's picture, or empty (the page's default) while it is made, when it is refused
+    // or when the zone names no usable extension; a copy made later goes to the page by on_update_roomimg_res.
+    static QString shownPicture(const CZoneRecord &zone, basic_logic &logic);
     // saveZone (save) or unsaveZone for the own user and the zone; the answer comes as 1008 or 1012.
     static void collect(uint32_t zoneId, bool save);
     // Whether the zone is in the user's saved list.

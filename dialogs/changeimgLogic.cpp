@@ -9,6 +9,7 @@
 #include "framework/CZoneRecord.h"
 #include "framework/GetString.h"
 #include "framework/OwnUser.h"
+#include "framework/PeerPicture.h"
 #include "framework/Util.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
@@ -76,7 +77,10 @@ QVariant changeimgLogic::getimagepath()
     // An extension from the engine goes into a path only when it is a plain picture extension.
     if (!CZoneRecord::isPictureExtension(extension))
         return QString();
-    return QCoreApplication::applicationDirPath() + folder + name + QLatin1Char('.') + extension;
+    // The picture in use may be another manager's choice: the page shows the client's copy, once there is one.
+    return PeerPicture::instance()->shown(
+        QCoreApplication::applicationDirPath() + folder + name + QLatin1Char('.') + extension, PeerPicture::kCardBox,
+        QString(), nullptr, {});
 }
 
 QVariant changeimgLogic::btn_select_file()

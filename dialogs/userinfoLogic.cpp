@@ -13,10 +13,12 @@
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/AppClock.h"
+#include "framework/CZoneRecord.h"
 #include "framework/GetString.h"
 #include "framework/IMainWnd.h"
 #include "framework/ObjectHandleMap.h"
 #include "framework/OwnUser.h"
+#include "framework/PeerPicture.h"
 #include "framework/TextCuts.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
@@ -119,6 +121,20 @@ QVariant userinfoLogic::is_self_userinfo_wnd()
     return m_isSelf;
 }
 
+// The client's copy of the user's picture, or empty (the page's default) while it is made, when it is refused or
+// when the engine's extension could name another file; a copy made later goes to the page then.
+QString userinfoLogic::shownHead(uint64_t userId, const QString &extension)
+{
+    if (!CZoneRecord::isPictureExtension(extension))
+        return QString();
+    const QString source = QCoreApplication::applicationDirPath() + QStringLiteral("/img/user/")
+        + QString::number(userId) + QLatin1Char('.') + extension;
+    return PeerPicture::instance()->shown(source, PeerPicture::kCardBox, QString(), this, [this](const QString &path) {
+        if (view)
+            view->callPageFunction(QStringLiteral("on_head_picture"), { path });
+    });
+}
+
 QVariant userinfoLogic::get_user_info()
 {
     ZelAudioClientApp *engine = clientApp();
@@ -144,8 +160,7 @@ QVariant userinfoLogic::get_user_info()
     map.insert(QStringLiteral("popularity"), qulonglong(r.value<uint64_t>(R::kPopularityOffset)));
     map.insert(QStringLiteral("charm"), qulonglong(r.value<uint64_t>(R::kCharmOffset)));
     map.insert(QStringLiteral("szImgExt"),
-        QCoreApplication::applicationDirPath() + QStringLiteral("//img//user//") + QString::number(userId)
-            + QLatin1Char('.') + QString::fromLatin1(r.text8(R::kPictureExtOffset, R::kPictureExtBytes)));
+        shownHead(userId, QString::fromLatin1(r.text8(R::kPictureExtOffset, R::kPictureExtBytes))));
     QStringList awards;
     QStringList tips;
     std::vector<UserAward> entries;
@@ -640,11 +655,12 @@ void userinfoLogic::refreshUserImage()
     const UserRecord record = OwnUser::read(clientApp());
     const NoticeReader r = readerOf(record);
     const QByteArray extension = r.text8(UserRecord::kPictureExtOffset, UserRecord::kPictureExtBytes);
-    if (extension.isEmpty() || r.value<uint32_t>(UserRecord::kPictureIdOffset) == 0 || !view)
+    if (extension.isEmpty() || r.value<uint32_t>(UserRecord::kPictureIdOffset) == 0 || !view
+        || !CZoneRecord::isPictureExtension(QString::fromLatin1(extension)))
         return;
-    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("//img//user//")
-        + QString::number(m_userId) + QLatin1Char('.') + QString::fromLatin1(extension);
-    dialogs::evalPage(*this, dialogs::scriptCall(QStringLiteral("on_refresh_userimage"), path));
+    dialogs::evalPage(*this,
+        dialogs::scriptCall(
+            QStringLiteral("on_refresh_userimage"), shownHead(m_userId, QString::fromLatin1(extension))));
 }
 
 void userinfoLogic::finishOk()

@@ -83,6 +83,7 @@ private:
     void finishOk();
     void closeDialog();
     QVariantMap evalMap(const QString &script);
+    QString shownHead(uint64_t userId, const QString &extension);
 
     uint64_t m_userId = 0;
     bool m_isSelf = false;

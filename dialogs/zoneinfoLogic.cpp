@@ -10,7 +10,7 @@ zoneinfoLogic::zoneinfoLogic(uint32_t zoneId, QObject *parent)
 
 QVariant zoneinfoLogic::get_room_info()
 {
-    return ZonePageActions::roomMap(m_zoneId, false);
+    return ZonePageActions::roomMap(m_zoneId, false, *this);
 }
 
 void zoneinfoLogic::collect_room()

@@ -39,7 +39,7 @@ QVariant zoneinfosetLogic::get_user_id()
 
 QVariant zoneinfosetLogic::get_room_info()
 {
-    return ZonePageActions::roomMap(m_zoneId, true);
+    return ZonePageActions::roomMap(m_zoneId, true, *this);
 }
 
 void zoneinfosetLogic::collect_room()

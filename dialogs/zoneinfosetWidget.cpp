@@ -79,10 +79,8 @@ void zoneinfosetWidget::onmsg_room_image(DataHead *data)
         return;
     CZoneRecord zone;
     zone.fetch(clientApp(), zoneId);
-    const QString extension = zone.pictureExtension();
-    if (!CZoneRecord::isPictureExtension(extension))
+    if (!CZoneRecord::isPictureExtension(zone.pictureExtension()))
         return;
-    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/img/room/") + QString::number(zoneId)
-        + QLatin1Char('.') + extension;
-    dialogs::evalPage(m_logic, dialogs::scriptCall(QStringLiteral("on_update_roomimg_res"), path));
+    dialogs::evalPage(m_logic,
+        dialogs::scriptCall(QStringLiteral("on_update_roomimg_res"), ZonePageActions::shownPicture(zone, m_logic)));
 }

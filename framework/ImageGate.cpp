@@ -122,6 +122,9 @@ OpenedPicture openPicture(const QString &path, const ImageGate::Limits &limits)
     reader.setDecideFormatFromContent(true);
     picture.format = reader.format();
     picture.fileBytes = opened.size;
+    // Another format is never asked its size: an SVG's reader would parse the whole document for it.
+    if (picture.format != "png" && !picture.isJpeg())
+        return picture;
     if (picture.format == "png") {
         if (!opened.file->seek(0))
             return picture;
@@ -136,7 +139,7 @@ OpenedPicture openPicture(const QString &path, const ImageGate::Limits &limits)
         picture.size = reader.size();
         picture.decodedFormat = reader.imageFormat();
     }
-    if ((picture.format != "png" && !picture.isJpeg()) || !picture.size.isValid() || picture.size.isEmpty())
+    if (!picture.size.isValid() || picture.size.isEmpty())
         return picture;
     if (picture.isJpeg()) {
         const JpegDecoder::Head head = JpegDecoder::readHead(opened.file.get());

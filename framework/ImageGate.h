@@ -40,6 +40,11 @@ public:
     // enough, so a baseline one of any of these pixels fits in memory; a PNG is decoded whole and a progressive
     // JPEG's decoder keeps all its coefficients, so one of those with many pixels is refused.
     static constexpr Limits kPhotoLimits { 256 * 1024 * 1024, 0, 200 * 1000 * 1000, kReadMemory };
+    // A picture another person chose (a user's, a room's, a cover, a mic card's), read only to be shown small: a
+    // phone's photo passes, while a small file whose head claims a huge picture, or one whose decoding would hold
+    // more than kPeerMemory, never reaches a decoder.
+    static constexpr qint64 kPeerMemory = 96 * 1024 * 1024;
+    static constexpr Limits kPeerLimits { 16 * 1024 * 1024, 0, 50 * 1000 * 1000, kPeerMemory };
 
     // How the chooser asks the user: (parent, caption, filter) -> the chosen path, empty when cancelled.
     using Dialog = std::function<QString(QWidget *, const QString &, const QString &)>;

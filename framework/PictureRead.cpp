@@ -53,14 +53,13 @@ PictureRead::~PictureRead()
     m_shared->read = nullptr;
 }
 
-PictureRead *PictureRead::start(const QString &path, const QRect &part, const QSize &fit,
-    const ImageGate::Limits &limits, QObject *parent, bool png)
+PictureRead *PictureRead::run(const QString &path, QObject *parent, bool png, Job job)
 {
     auto *read = new PictureRead(path, parent);
     std::shared_ptr<Shared> shared = read->m_shared;
-    QThreadPool::globalInstance()->start([shared, path, part, fit, limits, png] {
+    QThreadPool::globalInstance()->start([shared, png, job = std::move(job)] {
         ImageGate::Verdict verdict = ImageGate::Verdict::Acceptable;
-        const QImage picture = ImageGate::readPart(path, part, fit, limits, &verdict, &shared->abandoned);
+        const QImage picture = job(&verdict, &shared->abandoned);
         QByteArray encoded;
         QBuffer buffer(&encoded);
         if (png && !picture.isNull() && !shared->abandoned
@@ -73,11 +72,36 @@ PictureRead *PictureRead::start(const QString &path, const QRect &part, const QS
     return read;
 }
 
+PictureRead *PictureRead::start(const QString &path, const QRect &part, const QSize &fit,
+    const ImageGate::Limits &limits, QObject *parent, bool png)
+{
+    return run(
+        path, parent, png, [path, part, fit, limits](ImageGate::Verdict *verdict, const std::atomic_bool *abandoned) {
+            return ImageGate::readPart(path, part, fit, limits, verdict, abandoned);
+        });
+}
+
+QSize PictureRead::fitted(const QSize &size, const QSize &fit)
+{
+    return size.boundedTo(size.scaled(fit, Qt::KeepAspectRatio)).expandedTo(QSize(1, 1));
+}
+
 PictureRead *PictureRead::startCopy(
     const QString &path, const QSize &size, const QSize &fit, const ImageGate::Limits &limits, QObject *parent)
 {
-    const QSize fitted = size.boundedTo(size.scaled(fit, Qt::KeepAspectRatio)).expandedTo(QSize(1, 1));
-    return start(path, QRect(QPoint(0, 0), size), fitted, limits, parent, true);
+    return start(path, QRect(QPoint(0, 0), size), fitted(size, fit), limits, parent, true);
+}
+
+PictureRead *PictureRead::startWhole(
+    const QString &path, const QSize &fit, const ImageGate::Limits &limits, QObject *parent)
+{
+    return run(path, parent, true, [path, fit, limits](ImageGate::Verdict *verdict, const std::atomic_bool *abandoned) {
+        QSize size;
+        *verdict = ImageGate::check(path, limits, &size);
+        if (*verdict != ImageGate::Verdict::Acceptable)
+            return QImage();
+        return ImageGate::readPart(path, QRect(QPoint(0, 0), size), fitted(size, fit), limits, verdict, abandoned);
+    });
 }
 
 void PictureRead::customEvent(QEvent *event)

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 // One read of a part of a picture through the image gate, on a worker thread of the global thread pool, so that
@@ -25,6 +27,10 @@ public:
     // enlarged, encoded as PNG, for pageArguments.
     static PictureRead *startCopy(
         const QString &path, const QSize &size, const QSize &fit, const ImageGate::Limits &limits, QObject *parent);
+    // The same for a file not checked yet: the gate's check runs on the worker too, so that no part of the file is
+    // read on the calling thread. Its verdict comes in `finished` when the file is refused.
+    static PictureRead *startWhole(
+        const QString &path, const QSize &fit, const ImageGate::Limits &limits, QObject *parent);
     ~PictureRead() override;
 
     QString path() const { return m_path; }
@@ -46,7 +52,13 @@ protected:
 private:
     struct Shared;
 
+    // What a worker does: the picture, and the verdict on the file.
+    using Job = std::function<QImage(ImageGate::Verdict *verdict, const std::atomic_bool *abandoned)>;
+
     PictureRead(const QString &path, QObject *parent);
+    static PictureRead *run(const QString &path, QObject *parent, bool png, Job job);
+    // The size of the picture fitted into `fit`, never enlarged.
+    static QSize fitted(const QSize &size, const QSize &fit);
 
     QString m_path;
     QByteArray m_png;

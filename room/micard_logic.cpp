@@ -16,6 +16,7 @@
 #include "framework/GetString.h"
 #include "framework/IMainWnd.h"
 #include "framework/OwnUser.h"
+#include "framework/PeerPicture.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
 #include "zelui/TextEscapes.h"
@@ -249,6 +250,7 @@ bool micard_logic::buildImageList(QString *list)
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/img/mic/");
     QList<QPair<uint32_t, uint32_t>> pictures;
     list->clear();
+    m_cardSources.clear();
     for (int slot = 0; slot < MicCardRecord::kSlots; ++slot) {
         const uint32_t checksum = cardValue32(m_card, MicCardRecord::kChecksumOffset + 4 * slot);
         if (checksum == 0) {
@@ -259,8 +261,14 @@ bool micard_logic::buildImageList(QString *list)
         const QString path = folder + QStringLiteral("%1_%2.png").arg(owner).arg(number);
         if (!QFileInfo::exists(path))
             continue;
-        if (engine && engine->getFileCrc(path.toStdU16String().c_str()) == checksum) {
-            list->append(QStringLiteral("%1+%2|").arg(number).arg(path));
+        // The page shows the client's copy of the picture; one still being made comes with the list sent then.
+        const QString shown = engine && engine->getFileCrc(path.toStdU16String().c_str()) == checksum
+            ? PeerPicture::instance()->shown(
+                path, PeerPicture::kCardBox, QString(), this, [this](const QString &) { refresh(Pictures, true); })
+            : QString();
+        if (!shown.isEmpty()) {
+            m_cardSources.insert(number, path);
+            list->append(QStringLiteral("%1+%2|").arg(number).arg(shown));
             pictures.append(qMakePair(uint32_t(slot), checksum));
         } else {
             pictures.append(qMakePair(uint32_t(slot), 0u));
@@ -505,7 +513,8 @@ void micard_logic::report(int index, QString img)
     }
     if (m_report)
         return;
-    auto *data = new report_logic(m_userId, index, m_zoneId, m_groupId, img);
+    // The page shows a copy: the report is of the card's own picture, which the page names by its number.
+    auto *data = new report_logic(m_userId, index, m_zoneId, m_groupId, m_cardSources.value(uint32_t(index), img));
     m_report = new report_widget(data);
     connect(m_report.data(), &QDialog::finished, this, &micard_logic::closereport);
     connect(m_report.data(), &report_widget::sendreport, this, &micard_logic::sendreporthandle);

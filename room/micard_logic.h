@@ -4,6 +4,7 @@
 #include "engine/include/MicModeInfo.h"
 #include "framework/basic_logic.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QPointer>
@@ -124,6 +125,8 @@ private:
     uint32_t m_cooldownStart = 0;
     bool m_chipIn = false;
     QList<QPair<uint32_t, uint32_t>> m_pictures;
+    // The card's pictures shown by number: the files below "img/mic" that the page's copies were made of.
+    QHash<uint32_t, QString> m_cardSources;
     bool m_picturesSent = false;
     bool m_modeKnown = false;
     uint32_t m_zoneId = 0;

@@ -16,6 +16,7 @@
 #include "framework/AppAccess.h"
 #include "framework/GetString.h"
 #include "framework/OwnUser.h"
+#include "framework/PeerPicture.h"
 #include "framework/wndManager.h"
 #include "live/netTestNotifyWidget.h"
 #include "live/onLiveVideoNetWorkSpeedTest.h"
@@ -78,6 +79,35 @@ bool readAnchor(uint64_t anchorId, AnchorInfo *info)
         }
     }
     return true;
+}
+
+// The anchor's record as the ticker page takes it: percent-encoded compact JSON, with the picture to show.
+QString anchorJson(const AnchorInfo &info, const QString &image)
+{
+    QJsonObject json;
+    json.insert(QStringLiteral("flowernums"), double(info.flowers));
+    json.insert(QStringLiteral("heartnums"), 0);
+    json.insert(QStringLiteral("subscribeenable"), info.subscribeEnable);
+    json.insert(QStringLiteral("subscribebtn"), double(info.subscribed));
+    json.insert(QStringLiteral("subscribenums"), double(info.subscribers));
+    json.insert(QStringLiteral("userid"), double(info.userId));
+    json.insert(QStringLiteral("username"), info.name);
+    json.insert(QStringLiteral("image"), image);
+    json.insert(QStringLiteral("sex"), double(info.gender));
+    const QByteArray compact = QJsonDocument(json).toJson(QJsonDocument::Compact);
+    return QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(compact)));
+}
+
+// The client's copy of the anchor's picture, or empty (the page's default) while it is made or when it is refused;
+// once made, the ticker gets the anchor's record again with it, as long as he is still the anchor.
+QString anchorPicture(
+    const AnchorInfo &info, QObject *context, videotick_logic *ticker, std::function<uint64_t()> currentAnchor)
+{
+    return PeerPicture::instance()->shown(
+        info.image(), PeerPicture::kCardBox, QString(), context, [info, ticker, currentAnchor](const QString &copy) {
+            if (currentAnchor() == info.userId)
+                ticker->setAnchorInfo(anchorJson(info, copy));
+        });
 }
 
 } // namespace
@@ -354,18 +384,8 @@ void roomWidget::pushAnchorInfo(uint64_t anchorId)
     AnchorInfo info;
     if (!readAnchor(anchorId, &info))
         return;
-    QJsonObject json;
-    json.insert(QStringLiteral("flowernums"), double(info.flowers));
-    json.insert(QStringLiteral("heartnums"), 0);
-    json.insert(QStringLiteral("subscribeenable"), info.subscribeEnable);
-    json.insert(QStringLiteral("subscribebtn"), double(info.subscribed));
-    json.insert(QStringLiteral("subscribenums"), double(info.subscribers));
-    json.insert(QStringLiteral("userid"), double(info.userId));
-    json.insert(QStringLiteral("username"), info.name);
-    json.insert(QStringLiteral("image"), info.image());
-    json.insert(QStringLiteral("sex"), double(info.gender));
-    const QByteArray compact = QJsonDocument(json).toJson(QJsonDocument::Compact);
-    m_anchorTicker.setAnchorInfo(QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(compact))));
+    m_anchorTicker.setAnchorInfo(
+        anchorJson(info, anchorPicture(info, this, &m_anchorTicker, [this] { return m_videoLogic.anchorId(); })));
     if (ZelAudioClientApp *client = clientApp())
         client->reqUserImage(info.userId, "png", int32_t(info.pictureId));
 }
@@ -383,6 +403,7 @@ void roomWidget::get_anchor_info(QMap<QString, QVariant> &map)
     map.insert(QStringLiteral("subscribenums"), QVariant(qulonglong(info.subscribers)));
     map.insert(QStringLiteral("userid"), QVariant(qulonglong(info.userId)));
     map.insert(QStringLiteral("username"), QVariant(info.name));
-    map.insert(QStringLiteral("image"), QVariant(info.image()));
+    map.insert(QStringLiteral("image"),
+        QVariant(anchorPicture(info, this, &m_anchorTicker, [this] { return m_videoLogic.anchorId(); })));
     map.insert(QStringLiteral("sex"), QVariant(uint(info.gender)));
 }

@@ -143,8 +143,13 @@ void QWnd::setNcMargin(const QRect &margins)
     update();
 }
 
-void QWnd::setWindowIcon(const QPixmap &icon)
+void QWnd::setWindowIcon(const QPixmap &picture)
 {
+    // The icon goes to the X server whole as a window property: one of a large picture is a request longer than
+    // the server takes, and the connection breaks.
+    const QPixmap icon = picture.width() > kIconSide || picture.height() > kIconSide
+        ? picture.scaled(kIconSide, kIconSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+        : picture;
     m_iconPixmap = icon;
     QWidget::setWindowIcon(QIcon(icon));
     if (m_icon) {

@@ -50,6 +50,8 @@ public:
     QRect ncMargin() const { return m_ncMargin; }
 
     using QWidget::setWindowIcon;
+    // The longest side of a window's icon; a larger picture is scaled down to it.
+    static constexpr int kIconSide = 64;
     // The icon drawn at the left of the title bar; it also becomes the window's own icon.
     void setWindowIcon(const QPixmap &icon);
     // Where the icon is drawn in the title bar.

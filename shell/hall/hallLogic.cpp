@@ -12,6 +12,7 @@
 #include "framework/AppAccess.h"
 #include "framework/CZoneRecord.h"
 #include "framework/OwnUser.h"
+#include "framework/PeerPicture.h"
 #include "framework/Util.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/gateResultText.h"
@@ -56,13 +57,14 @@ QString quotedNumber(qulonglong value)
     return QString::number(value);
 }
 
-// The cover picture of a zone the engine knows. The public list builds one for each of its zones, thousands
-// of them, so the engine is not asked again for a zone whose record it has just filled.
-QString coverOf(uint32_t zoneId)
+QString defaultCover()
 {
-    const QString candidate
-        = appDir() + QStringLiteral("/img/room/") + QString::number(zoneId) + QStringLiteral("_cover.png");
-    return QFileInfo::exists(candidate) ? candidate : appDir() + QStringLiteral("/webres/images/room.png");
+    return appDir() + QStringLiteral("/webres/images/room.png");
+}
+
+QString defaultZoneIcon()
+{
+    return appDir() + QStringLiteral("/webres/images/hall/zoneiconbig.png");
 }
 
 } // namespace
@@ -279,21 +281,56 @@ QString hallLogic::zonePicturePath(uint32_t zoneId)
 
 QString hallLogic::zoneIconPath(uint32_t zoneId)
 {
-    const QString fallback = appDir() + QStringLiteral("/webres/images/hall/zoneiconbig.png");
-    CZoneRecord zone;
-    if (!zone.fetch(client(), zoneId) || !CZoneRecord::isPictureExtension(zone.pictureExtension()))
-        return fallback;
-    const QString candidate = appDir() + QStringLiteral("/img/room/") + QString::number(zoneId) + QLatin1Char('.')
-        + zone.pictureExtension();
-    return QFileInfo::exists(candidate) ? candidate : fallback;
+    const QString source = zonePicturePath(zoneId);
+    return source.isEmpty() ? defaultZoneIcon() : shownZonePicture(zoneId, source);
 }
 
 QString hallLogic::zoneCoverPath(uint32_t zoneId)
 {
     CZoneRecord zone;
     if (!zone.fetch(client(), zoneId))
-        return appDir() + QStringLiteral("/webres/images/room.png");
+        return defaultCover();
     return coverOf(zoneId);
+}
+
+// The public list builds a cover for each of its zones, thousands of them, so the engine is not asked again for a
+// zone whose record it has just filled.
+QString hallLogic::coverOf(uint32_t zoneId)
+{
+    const QString source
+        = appDir() + QStringLiteral("/img/room/") + QString::number(zoneId) + QStringLiteral("_cover.png");
+    return PeerPicture::instance()->shown(
+        source, PeerPicture::kCoverBox, defaultCover(), this, [this, zoneId](const QString &path) {
+            call_js(
+                QStringLiteral("on_room_coverimage_complete(%1,\"%2\")").arg(QString::number(zoneId), jsString(path)));
+        });
+}
+
+void hallLogic::on_room_cover_ready(uint32_t zoneId)
+{
+    call_js(QStringLiteral("on_room_coverimage_complete(%1,\"%2\")")
+                .arg(QString::number(zoneId), jsString(coverOf(zoneId))));
+}
+
+// The pictures of the own, saved and recent lists.
+QString hallLogic::shownZonePicture(uint32_t zoneId, const QString &source)
+{
+    return PeerPicture::instance()->shown(
+        source, PeerPicture::kCardBox, defaultZoneIcon(), this, [this, zoneId](const QString &path) {
+            call_js(QStringLiteral("on_roomimage_complete(%1,\"%2\")").arg(QString::number(zoneId), jsString(path)));
+        });
+}
+
+// The own head picture, which the engine keeps beside everyone else's.
+QString hallLogic::shownHead(const QString &source, const UserRecord &me)
+{
+    const QString fallback = appDir()
+        + (userFields(me).value<uint32_t>(UserRecord::kSexOffset) == 1
+                ? QStringLiteral("/webres/images/hall/pic.png")
+                : QStringLiteral("/webres/images/hall/female.png"));
+    return PeerPicture::instance()->shown(source, PeerPicture::kCardBox, fallback, this, [this](const QString &path) {
+        call_js(QStringLiteral("on_myheadimage_complete(\"%1\")").arg(jsString(path)));
+    });
 }
 
 QString hallLogic::userIconPath(uint64_t userId)
@@ -301,16 +338,12 @@ QString hallLogic::userIconPath(uint64_t userId)
     // The sex and the extension are always the own user's, whatever user id is asked for.
     const UserRecord me = OwnUser::read(client());
     const NoticeReader fields = userFields(me);
-    const QString fallback = appDir()
-        + (fields.value<uint32_t>(UserRecord::kSexOffset) == 1 ? QStringLiteral("/webres/images/hall/pic.png")
-                                                               : QStringLiteral("/webres/images/hall/female.png"));
     const QString extension
         = QString::fromLatin1(fields.text8(UserRecord::kPictureExtOffset, UserRecord::kPictureExtBytes));
-    if (!CZoneRecord::isPictureExtension(extension))
-        return fallback;
-    const QString candidate
-        = appDir() + QStringLiteral("/img/user/") + QString::number(userId) + QLatin1Char('.') + extension;
-    return QFileInfo::exists(candidate) ? candidate : fallback;
+    const QString candidate = CZoneRecord::isPictureExtension(extension)
+        ? appDir() + QStringLiteral("/img/user/") + QString::number(userId) + QLatin1Char('.') + extension
+        : QString();
+    return shownHead(candidate, me);
 }
 
 // Page pushes.
@@ -363,14 +396,15 @@ void hallLogic::on_myheadimage_complete(int code, uint64_t userId, const UserRec
         return;
     const QString path = headPicturePath(me, userId);
     if (!path.isEmpty())
-        call_js(QStringLiteral("on_myheadimage_complete(\"%1\")").arg(jsString(path)));
+        call_js(QStringLiteral("on_myheadimage_complete(\"%1\")").arg(jsString(shownHead(path, me))));
 }
 
 void hallLogic::on_myhead_changed(uint64_t userId)
 {
-    const QString path = headPicturePath(OwnUser::read(client()), userId);
+    const UserRecord me = OwnUser::read(client());
+    const QString path = headPicturePath(me, userId);
     if (!path.isEmpty())
-        call_js(QStringLiteral("on_myheadimage_complete(\"%1\")").arg(jsString(path)));
+        call_js(QStringLiteral("on_myheadimage_complete(\"%1\")").arg(jsString(shownHead(path, me))));
 }
 
 void hallLogic::on_roomimage_complete(uint32_t zoneId)
@@ -378,7 +412,8 @@ void hallLogic::on_roomimage_complete(uint32_t zoneId)
     // No usable extension, no path: the page keeps the picture it shows.
     const QString path = zonePicturePath(zoneId);
     if (!path.isEmpty())
-        call_js(QStringLiteral("on_roomimage_complete(%1,\"%2\")").arg(QString::number(zoneId), jsString(path)));
+        call_js(QStringLiteral("on_roomimage_complete(%1,\"%2\")")
+                    .arg(QString::number(zoneId), jsString(shownZonePicture(zoneId, path))));
 }
 
 // Small page services.

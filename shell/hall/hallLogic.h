@@ -63,9 +63,12 @@ public:
     void on_myheadimage_complete(int code, uint64_t userId, const UserRecord &me);
     void on_myhead_changed(uint64_t userId);
     void on_roomimage_complete(uint32_t zoneId);
+    // The engine made the zone's cover anew.
+    void on_room_cover_ready(uint32_t zoneId);
 
-    // Picture paths: the zone's or user's file below "img" when the engine named a usable extension and the
-    // file exists, else the default picture of the hall page.
+    // Picture paths: the client's copy of the zone's or user's file below "img" (PeerPicture) when the engine
+    // named a usable extension and the copy is made, else the default picture of the hall page; a copy made later
+    // goes to the page then.
     QString zoneIconPath(uint32_t zoneId);
     QString zoneCoverPath(uint32_t zoneId);
     QString userIconPath(uint64_t userId);
@@ -145,6 +148,11 @@ private:
     // key "zone_desc" and cover picture.
     QVariant zoneMap(bool filled, const CZoneRecord &zone, bool publicList);
     void pushMyRoom(const char *function, const ChannelInfo &zone);
+    // What the page shows for a picture the engine keeps: the copy, or the default while it is made or when it is
+    // refused; the copy is pushed to the page once made.
+    QString coverOf(uint32_t zoneId);
+    QString shownZonePicture(uint32_t zoneId, const QString &source);
+    QString shownHead(const QString &source, const UserRecord &me);
     uint enterZoneImpl(uint32_t zid, uint64_t groupid, bool needpsw, uint32_t enterFollowType, bool mayResearch);
     // The stored rooms, ascending by user number.
     void sortAnchorRooms();

@@ -412,11 +412,7 @@ void hallWidget::onmsg_room_cover_ready(DataHead *data)
     const NoticeReader notice(data);
     if (notice.result() != 0 || notice.length() < RoomCoverReadyNotice::kZoneIdOffset + 4)
         return;
-    const uint32_t zoneId = notice.value<uint32_t>(RoomCoverReadyNotice::kZoneIdOffset);
-    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/img/room/") + QString::number(zoneId)
-        + QStringLiteral("_cover.png");
-    m_logic.call_js(
-        QStringLiteral("on_room_coverimage_complete(%1,\"%2\")").arg(QString::number(zoneId), jsString(path)));
+    m_logic.on_room_cover_ready(notice.value<uint32_t>(RoomCoverReadyNotice::kZoneIdOffset));
 }
 
 void hallWidget::onmsg_version_res(DataHead *data)

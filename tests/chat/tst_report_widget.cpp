@@ -10,6 +10,7 @@
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/GetString.h"
+#include "framework/PeerPicture.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -165,7 +166,8 @@ private slots:
         confirm(first, QStringLiteral("0"));
         report_widget *second = open(2, QStringLiteral("file:///") + cardPicture(2).mid(1));
         QCOMPARE(digest(report_logic::reportFile()), digest(cardPicture(2)));
-        QCOMPARE(second->getimg().toString(), QStringLiteral("file:///") + cardPicture(2).mid(1));
+        // The dialog shows the client's copy of the picture it checked, never the file itself.
+        QTRY_VERIFY(second->getimg().toString().startsWith(PeerPicture::folder() + QLatin1Char('/')));
         QCOMPARE(confirm(second, QStringLiteral("0")).size(), 2);
     }
 

@@ -14,6 +14,7 @@
 #include "engine/include/NoticeCodes.h"
 #include "framework/GetString.h"
 #include "framework/ImageGate.h"
+#include "framework/PeerPicture.h"
 #include "framework/PictureRead.h"
 #include "shell/mainwindow/ImageButton.h"
 #include "shell/mainwindow/mainframe.h"
@@ -29,6 +30,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -190,10 +192,13 @@ private slots:
         QVERIFY(dialog->webView()->url().toString().endsWith(page + QStringLiteral(".html")));
         QCOMPARE(dialog->logic()->get_img_type().toUInt(), imgType);
         const QString path = dialog->logic()->getimagepath().toString();
-        if (current.isEmpty())
+        if (current.isEmpty()) {
             QCOMPARE(path, QString());
-        else
-            QCOMPARE(path, QCoreApplication::applicationDirPath() + current);
+        } else {
+            // The picture in use is shown as the client's copy of it, once made.
+            QVERIFY(QFileInfo::exists(QCoreApplication::applicationDirPath() + current));
+            QTRY_VERIFY(dialog->logic()->getimagepath().toString().startsWith(PeerPicture::folder() + '/'));
+        }
         // The same dialog comes to the front for the same values.
         QCOMPARE(open(type), dialog);
     }

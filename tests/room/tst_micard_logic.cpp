@@ -12,6 +12,7 @@
 #include "engine/include/MicModeInfo.h"
 #include "engine/sim/SimNotices.h"
 #include "framework/GetString.h"
+#include "framework/PeerPicture.h"
 #include "room/micard_logic.h"
 
 #include <QSignalSpy>
@@ -132,12 +133,13 @@ private slots:
         QVERIFY(sign.startsWith(QStringLiteral("\"); window.hacked = 1;")));
         QVERIFY2(sign.size() <= 32 && sign.endsWith(QStringLiteral(" and a")), qPrintable(sign));
         QVERIFY(!m_page->eval(QStringLiteral("window.hacked === 1")).toBool());
-        // Both shipped pictures pass their checksum, in slot order; the report button shows.
+        // Both shipped pictures pass their checksum and show, in slot order, as the client's copies once they
+        // are made; the report button shows.
+        QTRY_COMPARE(lastArg("on_set_images").split(QLatin1Char('|')).size(), 2);
         const QStringList pictures = lastArg("on_set_images").split(QLatin1Char('|'));
-        QCOMPARE(pictures.size(), 2);
-        QVERIFY(pictures.at(0).startsWith(QStringLiteral("1+"))
-            && pictures.at(0).endsWith(QStringLiteral("/img/mic/20006_1.png")));
-        QVERIFY(pictures.at(1).startsWith(QStringLiteral("2+")));
+        const QString copies = PeerPicture::folder() + QLatin1Char('/');
+        QVERIFY2(pictures.at(0).startsWith(QStringLiteral("1+") + copies), qPrintable(pictures.at(0)));
+        QVERIFY(pictures.at(1).startsWith(QStringLiteral("2+") + copies));
         QCOMPARE(lastArg("on_set_report_status"), QStringLiteral("true"));
         QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('images').getElementsByTagName('img').length"))
                      .toInt(),
@@ -159,7 +161,7 @@ private slots:
         QCOMPARE(lastArg("on_set_images"), QString());
         QCOMPARE(lastArg("on_set_report_status"), QStringLiteral("false"));
         m_card->setSpeaker(kSofia);
-        QCOMPARE(lastArg("on_set_images").split(QLatin1Char('|')).size(), 2);
+        QTRY_COMPARE(lastArg("on_set_images").split(QLatin1Char('|')).size(), 2);
         // The first picture's file no longer matches the card's checksum.
         EngineFixture::engine()->failNextCall(QStringLiteral("getFileCrc"), 1);
         m_card->refresh(6, false);

@@ -11,6 +11,7 @@
 #include "engine/include/NoticeLayouts.h"
 #include "engine/sim/SimNotices.h"
 #include "framework/AppAccess.h"
+#include "framework/PeerPicture.h"
 #include "framework/cusWebCtrl.h"
 #include "framework/wndManager.h"
 #include "live/gameplayLogic.h"
@@ -453,10 +454,13 @@ private slots:
         QCOMPARE(info.value("username").toString(), QStringLiteral("Nora"));
         QCOMPARE(info.value("heartnums").toInt(), 0);
         QCOMPARE(info.value("sex").toUInt(), 1u);
-        QVERIFY(info.value("image").toString().endsWith(QStringLiteral("/img/user/20006.png")));
+        // The page is shown the client's copy of the anchor's picture, never the file the engine keeps: none (the
+        // page's default) until the copy is made.
+        const QString image = info.value("image").toString();
+        QVERIFY2(image.isEmpty() || image.startsWith(PeerPicture::folder() + QLatin1Char('/')), qPrintable(image));
 
         const QVariantList pushed = ticker.calls(QStringLiteral("setanchorinfo"));
-        QCOMPARE(pushed.size(), 1);
+        QVERIFY(!pushed.isEmpty());
         const QJsonObject json = QJsonDocument::fromJson(
             QByteArray::fromPercentEncoding(pushed.first().toList().value(0).toString().toLatin1()))
                                      .object();

@@ -8,10 +8,12 @@
 #include "engine/sim/SimNotices.h"
 #include "framework/CZoneRecord.h"
 #include "framework/GetString.h"
+#include "framework/PeerPicture.h"
 #include "shell/hall/hallLogic.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonObject>
 #include <QUrl>
 
@@ -37,9 +39,9 @@ public:
         : m_path(path)
     {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("png");
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        picture.save(path, "PNG");
     }
     ~TempFile() { QFile::remove(m_path); }
 
@@ -176,8 +178,9 @@ private slots:
         QCOMPARE(logic.get_zone_usernum(999), 0u);
     }
 
-    // A picture file on disk takes the place of the hall's default; a picture extension that is not 1 to 8
-    // letters and digits never becomes part of a path, even when such a file exists.
+    // A picture file on disk takes the place of the hall's default as the client's copy of it, once made; a
+    // picture extension that is not 1 to 8 letters and digits never becomes part of a path, even when such a file
+    // exists.
     void picturePaths()
     {
         hallLogic logic;
@@ -187,11 +190,17 @@ private slots:
         {
             TempFile icon(rooms + "501.png");
             TempFile cover(rooms + "501_cover.png");
-            QCOMPARE(logic.zoneIconPath(501), rooms + "501.png");
-            QCOMPARE(logic.zoneCoverPath(501), rooms + "501_cover.png");
-            QCOMPARE(logic.get_savezone_on_index(0).toMap().value("imagepath").toString(), rooms + "501.png");
-            QCOMPARE(logic.get_publiczone_on_index(0).toMap().value("imagepath").toString(), rooms + "501_cover.png");
+            QCOMPARE(logic.zoneIconPath(501), appDir() + "/webres/images/hall/zoneiconbig.png");
+            const QString copies = PeerPicture::folder() + QLatin1Char('/');
+            QTRY_VERIFY(logic.zoneIconPath(501).startsWith(copies));
+            QTRY_VERIFY(logic.zoneCoverPath(501).startsWith(copies));
+            QVERIFY(logic.zoneIconPath(501) != logic.zoneCoverPath(501));
+            QCOMPARE(logic.get_savezone_on_index(0).toMap().value("imagepath").toString(), logic.zoneIconPath(501));
+            QCOMPARE(logic.get_publiczone_on_index(0).toMap().value("imagepath").toString(), logic.zoneCoverPath(501));
         }
+        // A picture that is gone is not shown by its copy.
+        QCOMPARE(logic.zoneIconPath(501), appDir() + "/webres/images/hall/zoneiconbig.png");
+        QCOMPARE(logic.zoneCoverPath(501), appDir() + "/webres/images/room.png");
         TempFile odd(rooms + "505.../x");
         QCOMPARE(logic.zoneIconPath(505), appDir() + "/webres/images/hall/zoneiconbig.png");
         QVERIFY(logic.zonePicturePath(505).isEmpty());
@@ -230,7 +239,7 @@ private slots:
         QTest::addColumn<QString>("picture");
         QTest::newRow("male, no picture") << 1 << false << "/webres/images/hall/pic.png";
         QTest::newRow("female, no picture") << 0 << false << "/webres/images/hall/female.png";
-        QTest::newRow("with picture") << 1 << true << "/img/user/10001.jpg";
+        QTest::newRow("with picture") << 1 << true << QString();
     }
 
     void ownInformation()
@@ -256,7 +265,10 @@ private slots:
         QCOMPARE(me.value("name").toString(), QStringLiteral("Demo"));
         QCOMPARE(me.value("experience").toUInt(), 77u);
         QCOMPARE(me.value("bUserSex").toUInt(), uint(sex));
-        QCOMPARE(me.value("imagepath").toString(), appDir() + picture);
+        if (pictureFile)
+            QTRY_VERIFY(logic.my_local_info().toMap().value("imagepath").toString().startsWith(PeerPicture::folder()));
+        else
+            QCOMPARE(me.value("imagepath").toString(), appDir() + picture);
         QCOMPARE(logic.getMyUserId(), uint64_t(10001));
     }
 
@@ -353,10 +365,17 @@ private slots:
         logic->update_score_grade(12);
         logic->unreadmsgcome(2);
         logic->on_roomimage_complete(505); // no usable extension: nothing
-        logic->on_roomimage_complete(501);
+        logic->on_roomimage_complete(501); // no file: the default picture
         QCOMPARE(view.take(),
             (QStringList { "on_delete_myroom(504)", "update_score_grade(12)", "msgflash(2)",
-                "on_roomimage_complete(501," + appDir() + "/img/room/501.png)" }));
+                "on_roomimage_complete(501," + appDir() + "/webres/images/hall/zoneiconbig.png)" }));
+        // A picture is pushed as the client's copy once it is made.
+        TempFile icon(appDir() + QStringLiteral("/img/room/501.png"));
+        logic->on_roomimage_complete(501);
+        QStringList pushed;
+        QTRY_VERIFY((pushed += view.take(), pushed.size() == 2));
+        QCOMPARE(pushed.at(0), "on_roomimage_complete(501," + appDir() + "/webres/images/hall/zoneiconbig.png)");
+        QVERIFY(pushed.at(1).startsWith("on_roomimage_complete(501," + PeerPicture::folder() + "/"));
     }
 
     // A second question before the answer or the time-out asks the engine nothing.

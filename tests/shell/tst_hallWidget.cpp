@@ -168,14 +168,13 @@ private slots:
         QTest::newRow("own room not deleted") << 1018u << 5 << u32(504) << QStringList {};
         QTest::newRow("zone entered") << 2005u << 0 << u32(501) << QStringList { "on_insert_recently_list()" };
         QTest::newRow("zone entry refused") << 2005u << 5 << u32(501) << QStringList {};
+        // Without the picture's file the page gets its default picture.
         QTest::newRow("cover ready") << 1032u << 0 << u32(501)
                                      << QStringList { "on_room_coverimage_complete(501," + appDir()
-                                            + "/img/room/501_cover.png)" };
-        QTest::newRow("picture ready") << 1027u << 0 << u32(501)
-                                       << QStringList { "on_roomimage_complete(501," + appDir()
-                                              + "/img/room/501.png)" };
-        QTest::newRow("picture uploaded")
-            << 1023u << 0 << u32(501) << QStringList { "on_roomimage_complete(501," + appDir() + "/img/room/501.png)" };
+                                            + "/webres/images/room.png)" };
+        const QString zoneIcon = "on_roomimage_complete(501," + appDir() + "/webres/images/hall/zoneiconbig.png)";
+        QTest::newRow("picture ready") << 1027u << 0 << u32(501) << QStringList { zoneIcon };
+        QTest::newRow("picture uploaded") << 1023u << 0 << u32(501) << QStringList { zoneIcon };
         QTest::newRow("picture of an odd extension") << 1027u << 0 << u32(505) << QStringList {};
         QTest::newRow("room information saved")
             << 1019u << 0 << u32(504) << QStringList { mine, "on_save_roominfo(0,)" };
@@ -558,7 +557,8 @@ private slots:
 
         HallOnPage view;
         QVERIFY(view.load());
-        const QString picture = "on_myheadimage_complete(" + appDir() + "/img/user/10001.jpg)";
+        // Without the picture's file the page gets its default picture.
+        const QString picture = "on_myheadimage_complete(" + appDir() + "/webres/images/hall/pic.png)";
         QByteArray storage;
         view.room.role = 20001;
         view.hall.onServerMsg(C_USER_IMAGE_READY_MSG, block(storage, 0, u64(10001)));

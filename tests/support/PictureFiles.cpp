@@ -542,6 +542,37 @@ QByteArray pngHeadClaiming(int width, int height)
         + chunk("IEND", QByteArray());
 }
 
+QByteArray jpegHeadClaiming(int width, int height)
+{
+    QByteArray jpeg = jpegOf(JpegKind::Whole);
+    // The baseline frame head: marker, length, precision, then the height and the width, big-endian.
+    const int frame = jpeg.indexOf(QByteArray("\xff\xc0", 2));
+    if (frame < 0)
+        return QByteArray();
+    jpeg.replace(frame + 5, 2, bigEndian(quint32(height)).right(2));
+    jpeg.replace(frame + 7, 2, bigEndian(quint32(width)).right(2));
+    return jpeg;
+}
+
+QByteArray svgClaiming(int side)
+{
+    return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%1\">"
+                          "<rect width=\"%1\" height=\"%1\" fill=\"#c03020\"/></svg>")
+        .arg(side)
+        .toUtf8();
+}
+
+QByteArray animatedGif()
+{
+    // Head, a screen of 1 x 1 with a two-colour table, the loop extension, then two frames: each a graphic control
+    // (a tenth of a second), an image of 1 x 1 and its two bytes of LZW data.
+    const QByteArray head("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\xff", 19);
+    const QByteArray loop("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+    const QByteArray frame(
+        "\x21\xf9\x04\x00\x0a\x00\x00\x00\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00", 23);
+    return head + loop + frame + frame + QByteArray("\x3b", 1);
+}
+
 QByteArray pngChunk(const char *type, const QByteArray &data)
 {
     return chunk(type, data);

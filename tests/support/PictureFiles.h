@@ -70,6 +70,14 @@ QByteArray jpegOf(JpegKind kind);
 // A real progressive JPEG, grey, side x side, followed by that many more scans, each of one run
 // of empty blocks over the whole picture: small on disk, while a decoder passes over every block in every scan.
 QByteArray manyScanJpeg(int scans, int side = 4096);
+// A real baseline JPEG (the phone's photo) whose frame head claims width x height: a few dozen KB on disk, so a
+// reader that trusted it would try to decode that many pixels; empty when it could not be made.
+QByteArray jpegHeadClaiming(int width, int height);
+// An SVG document of a few hundred bytes that claims a side x side picture, filled: a reader that drew it would
+// put out side x side pixels.
+QByteArray svgClaiming(int side);
+// An animated GIF of two 1 x 1 frames.
+QByteArray animatedGif();
 // A PNG chunk: its length, the type, the data and the checksum of type and data.
 QByteArray pngChunk(const char *type, const QByteArray &data);
 // A real 64 x 64 PNG (pixel (x, y): red 4x, green 4y) with the chunks inserted after its head's first chunk (IHDR),

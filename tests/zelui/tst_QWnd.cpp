@@ -45,6 +45,8 @@ private slots:
     void buildMakesTheTitleBarOfTheFlags_data();
     void buildMakesTheTitleBarOfTheFlags();
     void captionAndIcon();
+    void aLargePictureBecomesAnIconsSize_data();
+    void aLargePictureBecomesAnIconsSize();
     void titlePropertiesPlaceTheCaption();
     void ncMarginSetsTheTitleBand();
     void draggingTheTitleMovesTheWindow();
@@ -123,6 +125,32 @@ void TestQWnd::captionAndIcon()
     QVERIFY(!wnd.windowIcon().isNull());
     // The caption follows the icon.
     QVERIFY(caption->geometry().left() >= 26);
+}
+
+void TestQWnd::aLargePictureBecomesAnIconsSize_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("icon");
+    QTest::newRow("phone photo") << QSize(4000, 3000) << QSize(64, 48);
+    QTest::newRow("square over 2048") << QSize(2100, 2100) << QSize(64, 64);
+    QTest::newRow("tall") << QSize(100, 400) << QSize(16, 64);
+    QTest::newRow("icon sized") << QSize(48, 48) << QSize(48, 48);
+}
+
+// The window's icon goes to the X server whole: a picture of any size becomes one of an icon's size.
+void TestQWnd::aLargePictureBecomesAnIconsSize()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QSize, icon);
+    QWnd wnd(nullptr, Qt::FramelessWindowHint);
+    wnd.build();
+    QPixmap pixmap(picture);
+    pixmap.fill(Qt::blue);
+    wnd.setWindowIcon(pixmap);
+    QCOMPARE(wnd.windowIcon().availableSizes(), QList<QSize> { icon });
+    auto *iconLabel = wnd.getTitleWidget()->findChild<QLabel *>(QStringLiteral("title.icon"));
+    QVERIFY(iconLabel);
+    QCOMPARE(iconLabel->pixmap(Qt::ReturnByValue).size(), icon);
 }
 
 void TestQWnd::titlePropertiesPlaceTheCaption()

@@ -138,6 +138,11 @@ var account = {
     }
 };
 
+// Called by the client with the user's picture once it is ready to be shown, or "" for the default picture.
+function on_head_picture(path) {
+    account.setHead(path);
+}
+
 // Called by the client when the engine answered a save or unsave of a room ("0" done): the rooms list shows
 // each room's saved state as it is now.
 function on_collect_room_res(result, unused) {

@@ -1,0 +1,201 @@
+#include "framework/PeerPicture.h"
+
+#include "app/CLogManager.h"
+#include "framework/ImageGate.h"
+#include "framework/PictureRead.h"
+#include "platform/files/PrivateFolder.h"
+#include "platform/files/StoreFile.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
+
+namespace {
+
+// The version of the file at the path: which file it is and when it last changed, so that a picture the engine
+// replaced (written anew, or renamed over the old one) is told apart; empty when it is no regular file.
+QString versionOf(const QString &path)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return QString();
+    return QStringLiteral("%1:%2:%3:%4.%5")
+        .arg(qulonglong(status.st_dev))
+        .arg(qulonglong(status.st_ino))
+        .arg(qlonglong(status.st_size))
+        .arg(qlonglong(status.st_mtim.tv_sec))
+        .arg(qlonglong(status.st_mtim.tv_nsec));
+}
+
+QString hashed(const QString &text, int length)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex().left(length));
+}
+
+QString keyOf(const QString &source, const QSize &box)
+{
+    return QStringLiteral("%1|%2x%3").arg(QDir::cleanPath(source)).arg(box.width()).arg(box.height());
+}
+
+// The copies of one picture in one box share a stem; the version names each of them.
+QString copyName(const QString &key, const QString &version)
+{
+    return hashed(key, 24) + QLatin1Char('-') + hashed(version, 16) + QStringLiteral(".png");
+}
+
+QString reasonOf(ImageGate::Verdict verdict)
+{
+    switch (verdict) {
+    case ImageGate::Verdict::NotAFile:
+        return QStringLiteral("no regular file");
+    case ImageGate::Verdict::TooManyBytes:
+        return QStringLiteral("too many bytes");
+    case ImageGate::Verdict::NotAPicture:
+        return QStringLiteral("no PNG or JPEG picture, or a damaged one");
+    case ImageGate::Verdict::TooManyPixels:
+        return QStringLiteral("too many pixels");
+    case ImageGate::Verdict::TooMuchMemory:
+        return QStringLiteral("too much memory to decode");
+    case ImageGate::Verdict::Acceptable:
+        break;
+    }
+    return QStringLiteral("it could not be encoded");
+}
+
+} // namespace
+
+PeerPicture::PeerPicture(QObject *parent)
+    : QObject(parent)
+{ }
+
+PeerPicture *PeerPicture::instance()
+{
+    static QPointer<PeerPicture> one;
+    if (!one)
+        one = new PeerPicture(QCoreApplication::instance());
+    return one;
+}
+
+QString PeerPicture::folder()
+{
+    const QString path
+        = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Tarvo/pictures");
+    if (!PrivateFolder::make(path) || !PrivateFolder::isOwnersAlone(path))
+        return QString();
+    return path;
+}
+
+QString PeerPicture::cacheFolder()
+{
+    // Checked once; a folder that could not be used is tried again at the next picture.
+    if (m_folder.isEmpty())
+        m_folder = folder();
+    return m_folder;
+}
+
+QString PeerPicture::shown(
+    const QString &source, const QSize &box, const QString &fallback, QObject *context, Shown later)
+{
+    const QString key = keyOf(source, box);
+    const QString version = versionOf(source);
+    const QString stem = hashed(key, 24);
+    if (version.isEmpty()) {
+        // The picture is gone: so are its copies, which must not stand in for it.
+        if (m_entries.contains(key)) {
+            Entry entry = m_entries.take(key);
+            delete entry.read;
+            removeCopies(stem);
+        }
+        return fallback;
+    }
+    Entry &entry = m_entries[key];
+    if (entry.version == version) {
+        if (entry.refused)
+            return fallback;
+        if (!entry.copy.isEmpty() && QFileInfo::exists(entry.copy))
+            return entry.copy;
+        if (entry.read) {
+            entry.waiters.append({ context, fallback, std::move(later) });
+            return fallback;
+        }
+    }
+    // A new picture, or a new version of it: the old read is given up and its waiters wait for this one.
+    delete entry.read;
+    entry.version = version;
+    entry.copy.clear();
+    entry.refused = false;
+    const QString place = cacheFolder();
+    if (place.isEmpty()) {
+        refuse(entry, source, QStringLiteral("no private cache folder for its copy"));
+        return fallback;
+    }
+    const QString copy = place + QLatin1Char('/') + copyName(key, version);
+    if (QFileInfo(copy).isFile()) {
+        // Made for this version in an earlier run.
+        entry.copy = copy;
+        return copy;
+    }
+    entry.waiters.append({ context, fallback, std::move(later) });
+    entry.read = PictureRead::startWhole(source, box, ImageGate::kPeerLimits, this);
+    connect(entry.read, &PictureRead::finished, this,
+        [this, key, source](const QImage &, ImageGate::Verdict verdict) { finish(key, source, verdict); });
+    return fallback;
+}
+
+void PeerPicture::finish(const QString &key, const QString &source, ImageGate::Verdict verdict)
+{
+    auto found = m_entries.find(key);
+    if (found == m_entries.end() || !found->read)
+        return;
+    Entry &entry = *found;
+    PictureRead *read = entry.read;
+    entry.read = nullptr;
+    read->deleteLater();
+    const QString place = cacheFolder();
+    const QString copy = place.isEmpty() ? QString() : place + QLatin1Char('/') + copyName(key, entry.version);
+    QString why;
+    if (read->png().isEmpty()) {
+        refuse(entry, source, reasonOf(verdict));
+    } else if (copy.isEmpty()
+        || !StoreFile::write(copy, read->png(), &why, StoreFile::Link::Replace, StoreFile::Access::OwnerOnly)) {
+        refuse(entry, source, QStringLiteral("its copy could not be kept: ") + why);
+    } else {
+        entry.copy = copy;
+    }
+    // Only the copy of the picture as it is now is kept: none when it is refused.
+    removeCopies(hashed(key, 24), entry.copy);
+    const QList<Waiter> waiters = std::exchange(entry.waiters, {});
+    const QString shownCopy = entry.copy;
+    for (const Waiter &waiter : waiters) {
+        if (waiter.context && waiter.later)
+            waiter.later(shownCopy.isEmpty() ? waiter.fallback : shownCopy);
+    }
+}
+
+void PeerPicture::refuse(Entry &entry, const QString &source, const QString &reason)
+{
+    entry.refused = true;
+    entry.copy.clear();
+    const QString logged = QDir::cleanPath(source) + QLatin1Char('|') + entry.version;
+    if (m_logged.contains(logged))
+        return;
+    m_logged.insert(logged);
+    CLogManager::Log_Main_Append(0, u"picture not shown: %.1000s (%s)", source, reason);
+}
+
+void PeerPicture::removeCopies(const QString &stem, const QString &keep)
+{
+    const QString place = cacheFolder();
+    if (place.isEmpty())
+        return;
+    const QDir dir(place);
+    for (const QString &name : dir.entryList({ stem + QStringLiteral("-*.png") }, QDir::Files | QDir::System)) {
+        const QString path = dir.filePath(name);
+        if (path != keep)
+            QFile::remove(path);
+    }
+}
