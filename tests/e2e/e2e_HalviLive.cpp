@@ -172,11 +172,8 @@ private slots:
         QVERIFY(client.send(IPS_ENTER_FULSCN, QByteArray()));
         QCOMPARE(client.waitForMessage(IPM_FULLSCREEN), HostMessage::encodeBool(true));
         QTRY_COMPARE(NativeWindows::geometry(flash), TwoScreens::kSecond);
-        // The movie shows on the second monitor: its far corner there is not the bare (black) root window.
-        const QString fullPath = QStringLiteral(HALVI_SCREENSHOT_DIR "/HalviLive_fullscreen_second.png");
-        const QPoint corner = TwoScreens::kSecond.bottomRight() - QPoint(5, 5);
-        QTRY_VERIFY(
-            shot(QStringLiteral("HalviLive_fullscreen_second.png")) && QImage(fullPath).pixel(corner) != qRgb(0, 0, 0));
+        // Where the display server shows it, not only where its toolkit was told.
+        QTRY_COMPARE(NativeWindows::screenPlace(flash), TwoScreens::kSecond);
 
         QVERIFY(client.send(IPS_EXIT_FULSCN, HostMessage::encodeLiteral(HostMessage::kShowNormalize)));
         QCOMPARE(client.waitForMessage(IPM_FULLSCREEN), HostMessage::encodeBool(false));
