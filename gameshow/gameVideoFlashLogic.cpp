@@ -86,8 +86,13 @@ void gameVideoFlashLogic::fullscreen()
 {
     if (!m_flash)
         return;
-    m_flash->hide();
     const quint64 flashWindow = m_flash->winId();
+    // The screen the video is on, judged by its middle on the desktop while the client's pane still holds it. Qt
+    // places a window inside another program's only relative to that window, so the display server is asked.
+    const QRect onDesktop = NativeWindows::screenPlace(flashWindow);
+    const QScreen *screen
+        = onDesktop.isEmpty() ? ScreenLookup::screenOf(m_flash) : ScreenLookup::screenAt(onDesktop.center());
+    m_flash->hide();
     if (!s_styleKept) {
         s_keptStyle = NativeWindows::style(flashWindow);
         s_styleKept = true;
@@ -96,7 +101,7 @@ void gameVideoFlashLogic::fullscreen()
     NativeWindows::setParent(m_flash->windowHandle(), 0);
     m_flash->setWindowFlags(Qt::WindowFlags(0x811));
     // Without a window manager nobody sizes a full-screen window: it takes its screen's size itself.
-    if (const QScreen *screen = ScreenLookup::screenAt(m_flash->geometry().center()))
+    if (screen)
         m_flash->setGeometry(screen->geometry());
     m_flash->showFullScreen();
     m_fullScreen = true;

@@ -1,5 +1,6 @@
 #include "zelui/QWnd.h"
 
+#include "zelui/ScreenChanges.h"
 #include "zelui/ScreenLookup.h"
 #include "zelui/ZelResourceManager.h"
 #include "zelui/ZelTheme.h"
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleOption>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -34,39 +36,26 @@ QWnd::QWnd(QWidget *parent, Qt::WindowFlags flags)
         watchScreen(screen);
         reportDisplay();
     });
-    connect(qApp, &QGuiApplication::screenRemoved, this, [this] {
-        reportDisplay();
-        queueKeepOnScreens();
-    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, &QWnd::reportDisplay);
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, &QWnd::reportDisplay);
     for (QScreen *screen : QGuiApplication::screens())
         watchScreen(screen);
+    connect(ScreenChanges::instance(), &ScreenChanges::settled, this, &QWnd::keepOnScreens);
+    m_afterRestore = new QTimer(this);
+    m_afterRestore->setSingleShot(true);
+    m_afterRestore->setInterval(ScreenChanges::kSettleMs);
+    connect(m_afterRestore, &QTimer::timeout, this, &QWnd::keepOnScreens);
 }
 
 QWnd::~QWnd() = default;
 
 void QWnd::watchScreen(QScreen *screen)
 {
-    connect(screen, &QScreen::geometryChanged, this, [this] {
-        reportDisplay();
-        queueKeepOnScreens();
-    });
-    connect(screen, &QScreen::availableGeometryChanged, this, &QWnd::queueKeepOnScreens);
-}
-
-void QWnd::queueKeepOnScreens()
-{
-    // One change of the display comes as several signals (a screen goes, the others move or grow): the window
-    // is placed once, after the last of them.
-    if (m_keepQueued)
-        return;
-    m_keepQueued = true;
-    QMetaObject::invokeMethod(this, &QWnd::keepOnScreens, Qt::QueuedConnection);
+    connect(screen, &QScreen::geometryChanged, this, &QWnd::reportDisplay);
 }
 
 void QWnd::keepOnScreens()
 {
-    m_keepQueued = false;
     // A maximised or full-screen window is sized to its screen by the window manager; a child stands in its
     // parent.
     if (!isWindow() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
@@ -75,6 +64,12 @@ void QWnd::keepOnScreens()
     const QPoint kept = ScreenLookup::keptOn(frame, ScreenLookup::areas());
     if (kept != frame.topLeft())
         move(kept);
+}
+
+void QWnd::keepOnScreensAfterRestore()
+{
+    // The window manager gives the normal place back after the state has changed, in one or more moves.
+    m_afterRestore->start();
 }
 
 void QWnd::reportDisplay()
@@ -317,6 +312,8 @@ bool QWnd::event(QEvent *e)
     // The show event comes before the window is mapped, when the window system reads whom it belongs to.
     if (e->type() == QEvent::Show && m_owner && windowHandle())
         windowHandle()->setTransientParent(m_owner->windowHandle());
+    if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && m_afterRestore->isActive())
+        m_afterRestore->start();
     return QDialog::event(e);
 }
 
@@ -413,7 +410,13 @@ void QWnd::resizeEvent(QResizeEvent *e)
 
 void QWnd::changeEvent(QEvent *e)
 {
-    if (e->type() == QEvent::WindowStateChange && m_max)
-        m_max->setToolTip(isMaximized() ? tr("Restore") : tr("Maximise"));
+    if (e->type() == QEvent::WindowStateChange) {
+        if (m_max)
+            m_max->setToolTip(isMaximized() ? tr("Restore") : tr("Maximise"));
+        const Qt::WindowStates sized = Qt::WindowMaximized | Qt::WindowFullScreen;
+        if ((static_cast<QWindowStateChangeEvent *>(e)->oldState() & sized)
+            && !(windowState() & (sized | Qt::WindowMinimized)))
+            keepOnScreensAfterRestore();
+    }
     QDialog::changeEvent(e);
 }

@@ -9,6 +9,7 @@
 class QLabel;
 class QPushButton;
 class QScreen;
+class QTimer;
 
 // A frameless, skinned dialog that draws its own title bar: icon, caption and the minimise, maximise
 // and close buttons its window flags ask for. The title bar is the band above the non-client top
@@ -90,9 +91,11 @@ private:
     void watchScreen(QScreen *screen);
     void reportDisplay();
     // When a screen goes, shrinks or moves, a window that stood on it comes back whole onto what is left
-    // (ScreenLookup::keptOn); the first of a burst of screen signals places it once the burst is over.
-    void queueKeepOnScreens();
+    // (ScreenLookup::keptOn), once the screens have settled; a window that leaves the maximised or full-screen
+    // state does so once the window manager has given it back its normal place, which may lie on a screen gone
+    // meanwhile.
     void keepOnScreens();
+    void keepOnScreensAfterRestore();
     bool inTitle(const QPoint &pos) const;
     int edgeAt(const QPoint &pos) const;
     bool resizable() const;
@@ -112,7 +115,8 @@ private:
     bool m_rejecting = false;
     bool m_rejected = false;
     bool m_dragging = false;
-    bool m_keepQueued = false;
+    // Runs keepOnScreens once the window, just restored, has stopped moving.
+    QTimer *m_afterRestore = nullptr;
     QPoint m_dragOffset;
     int m_resizing = NoEdge;
     QPoint m_resizeStart;

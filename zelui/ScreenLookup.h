@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 // Which screen a point or a window belongs to, asked in one place by every layer: the client's windows, its
@@ -65,12 +66,16 @@ public:
     // The area of the screen the widget stands on; the primary screen's without a widget.
     static QRect areaOf(const QWidget *widget) { return areaOfScreen(screenOf(widget)); }
 
-    // The areas of every screen, the primary first.
+    // The areas of every screen, the primary first. A screen whose area is empty is left out: while the monitors
+    // are rearranged, the window system may show one at its new place before it has given it an area.
     static QVector<QRect> areas()
     {
         QVector<QRect> found;
-        for (const QScreen *screen : QGuiApplication::screens())
-            found.append(screen->availableGeometry());
+        for (const QScreen *screen : QGuiApplication::screens()) {
+            const QRect area = screen->availableGeometry();
+            if (!area.isEmpty())
+                found.append(area);
+        }
         return found;
     }
 
@@ -93,18 +98,35 @@ public:
     // Where a window's frame stands once the screens have changed: where it is while each of its corners lies on a
     // screen's area (on one screen, or across two side by side); otherwise on the area nearest its middle, moved as
     // little as needed to lie inside it, so that a window whose screen went or shrank is whole again, its title
-    // bar and close button on the screen. Without an area it stays.
+    // bar and close button on the screen. A window larger than that area goes to the nearest area that holds it
+    // whole, when one does; where none does, its title bar's right end, with its buttons, stays on the area. An
+    // empty area is no screen; without an area it stays.
     static QPoint keptOn(const QRect &frame, const QVector<QRect> &screenAreas)
     {
-        const auto shown = [&screenAreas](const QPoint &point) {
+        QVector<QRect> areas;
+        std::copy_if(screenAreas.cbegin(), screenAreas.cend(), std::back_inserter(areas),
+            [](const QRect &area) { return !area.isEmpty(); });
+        const auto shown = [&areas](const QPoint &point) {
             return std::any_of(
-                screenAreas.cbegin(), screenAreas.cend(), [&point](const QRect &area) { return area.contains(point); });
+                areas.cbegin(), areas.cend(), [&point](const QRect &area) { return area.contains(point); });
         };
-        if (screenAreas.isEmpty()
+        if (areas.isEmpty()
             || (shown(frame.topLeft()) && shown(frame.topRight()) && shown(frame.bottomLeft())
                 && shown(frame.bottomRight())))
             return frame.topLeft();
-        return inside(frame, screenAreas.at(nearest(frame.center(), screenAreas)));
+        const auto holds
+            = [&frame](const QRect &area) { return area.width() >= frame.width() && area.height() >= frame.height(); };
+        QRect area = areas.at(nearest(frame.center(), areas));
+        if (!holds(area)) {
+            QVector<QRect> holding;
+            std::copy_if(areas.cbegin(), areas.cend(), std::back_inserter(holding), holds);
+            if (!holding.isEmpty())
+                area = holding.at(nearest(frame.center(), holding));
+        }
+        QPoint place = inside(frame, area);
+        if (frame.width() > area.width())
+            place.setX(area.right() + 1 - frame.width());
+        return place;
     }
 
 private:

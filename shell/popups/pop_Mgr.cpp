@@ -8,6 +8,7 @@
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "shell/popups/pop_widget.h"
+#include "zelui/ScreenChanges.h"
 
 #include <algorithm>
 
@@ -22,6 +23,10 @@ pop_Mgr::pop_Mgr()
     // The application object closes the pop-ups at shut-down, after the registered windows.
     if (AudioApplication *app = AudioApplication::instance())
         app->setPopupCloser([] { pop_Mgr::instance()->RemoveAllWnd(); });
+    // The stack is laid out again on the screens as they now are, after each window has been kept on them on its
+    // own (queued behind those direct calls), so that no message ends up over another.
+    connect(
+        ScreenChanges::instance(), &ScreenChanges::settled, this, [this] { restack(ShownOnly); }, Qt::QueuedConnection);
 }
 
 pop_Mgr::~pop_Mgr() = default;
@@ -88,15 +93,20 @@ void pop_Mgr::ClosePopWidget(QObject *obj)
         0, u"pop_Mgr::ClosePopWidget complete (0x%08x)(%d)", static_cast<const void *>(obj), removed ? 1 : 0);
     if (m_closingAll)
         return;
-    dropVanished();
-    if (m_entries.empty())
-        return;
+    restack(ShowWaiting);
+}
 
-    // Re-stack the stacked messages from the bottom up; each one put on screen again is acknowledged again.
+void pop_Mgr::restack(Restack how)
+{
+    dropVanished();
+    // Re-stack the stacked messages from the bottom up; after a close, the first waiting ones are shown, and each
+    // one put on screen again is acknowledged again.
     int offset = 0;
     int placed = 0;
     for (size_t i = 0; i < m_entries.size() && placed < kMaxShown; ++i) {
         Entry &entry = m_entries[i];
+        if (!entry.window && how == ShownOnly)
+            continue;
         if (entry.info->position == 1) {
             // A centred window stays where it is; a centred message still waiting is shown now, or nothing
             // would ever show it.
@@ -112,7 +122,8 @@ void pop_Mgr::ClosePopWidget(QObject *obj)
             entry.window->moveToStack();
         else
             showEntry(entry);
-        acknowledge(*entry.info);
+        if (how == ShowWaiting)
+            acknowledge(*entry.info);
         if (entry.window)
             offset += entry.window->height();
         ++placed;

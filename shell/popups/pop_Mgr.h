@@ -17,7 +17,8 @@ class pop_widget;
 
 // The single manager of the engine's system pop-up messages. It keeps every message in arrival order, shows
 // at most three at a time (stacked at the bottom right, or centred), queues the rest, tells the engine each
-// time a message is put on screen, and re-stacks the windows when a stacked one closes. GUI thread only.
+// time a message is put on screen, and re-stacks the windows when a stacked one closes or the screens change. GUI
+// thread only.
 class pop_Mgr : public QObject
 {
     Q_OBJECT
@@ -59,6 +60,10 @@ private:
     pop_Mgr();
     ~pop_Mgr() override;
 
+    // What a re-stack does besides moving the shown stacked windows: after a close, it shows the first waiting
+    // messages and acknowledges each one put on screen; after a change of the screens, nothing more.
+    enum Restack { ShowWaiting, ShownOnly };
+    void restack(Restack how);
     // Drops entries whose window was destroyed without a close.
     void dropVanished();
     void showEntry(Entry &entry);

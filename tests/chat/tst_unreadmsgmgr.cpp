@@ -1,4 +1,5 @@
 #include "support/TestMain.h"
+#include "support/TwoScreens.h"
 
 #include "chat/unreadmsgmgr.h"
 
@@ -40,9 +41,8 @@ private slots:
     // screen.
     void cascadeOnTheMainWindowsScreen()
     {
+        HALVI_NEED_TWO_SCREENS();
         const QList<QScreen *> screens = QGuiApplication::screens();
-        if (screens.size() < 2)
-            QSKIP("one screen only");
         const QRect area = screens.at(1)->availableGeometry();
         QWidget main;
         main.setGeometry(QRect(area.topLeft() + QPoint(100, 50), QSize(800, 600)));

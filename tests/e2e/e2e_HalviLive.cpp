@@ -3,6 +3,7 @@
 #include "platform/HostMessageTypes.h"
 #include "platform/NativeWindows.h"
 #include "support/TestUserFolders.h"
+#include "support/TwoScreens.h"
 #include "tests/platform/ReportingProcess.h"
 
 #include <QApplication>
@@ -18,6 +19,8 @@
 
 #include <csignal>
 #include <sys/types.h>
+
+using halvi::test::TwoScreens;
 
 namespace {
 
@@ -146,6 +149,36 @@ private slots:
         for (const QString &line : lines)
             QVERIFY2(head.match(line).hasMatch(), qPrintable(line));
         QVERIFY(!readLog(logs.path()).contains(QStringLiteral("e2e-cookie")));
+    }
+
+    // On two monitors (see the tests' CMakeLists), the client's window and its video pane on the second: full screen
+    // fills the second monitor, the one the video was on, and back in the pane afterwards.
+    void fullScreenOnTheSecondMonitor()
+    {
+        HALVI_NEED_TWO_SCREENS();
+        QTemporaryDir logs;
+        LiveClient client;
+        const QPoint at = TwoScreens::kSecond.topLeft() + QPoint(100, 80);
+        QVERIFY(client.start(
+            { QStringLiteral("--at=%1,%2").arg(at.x()).arg(at.y()), QStringLiteral("logdir=") + logs.path() }));
+        HostMessage::WindowIds ids;
+        QVERIFY(HostMessage::decodeWindowIds(client.waitForMessage(IPM_SEND_HWND), &ids));
+        const quint64 flash = quint64(ids.flashWindow);
+        QTRY_COMPARE(NativeWindows::parentOf(flash), client.m_pane);
+        QTRY_COMPARE(NativeWindows::geometry(flash).size(), QSize(480, 360));
+        QVERIFY(client.send(IPS_INIT, initPayload()));
+        QCOMPARE(client.waitForMessage(IPM_VIDEO_CONNECTED), HostMessage::encodeLiteral(HostMessage::kVideoConnected));
+
+        QVERIFY(client.send(IPS_ENTER_FULSCN, QByteArray()));
+        QCOMPARE(client.waitForMessage(IPM_FULLSCREEN), HostMessage::encodeBool(true));
+        QTRY_COMPARE(NativeWindows::geometry(flash), TwoScreens::kSecond);
+        // Where the display server shows it, not only where its toolkit was told.
+        QTRY_COMPARE(NativeWindows::screenPlace(flash), TwoScreens::kSecond);
+
+        QVERIFY(client.send(IPS_EXIT_FULSCN, HostMessage::encodeLiteral(HostMessage::kShowNormalize)));
+        QCOMPARE(client.waitForMessage(IPM_FULLSCREEN), HostMessage::encodeBool(false));
+        QTRY_COMPARE(NativeWindows::parentOf(flash), client.m_pane);
+        QTRY_COMPARE(NativeWindows::geometry(flash).size(), QSize(480, 360));
     }
 
     // The client dies at once: the host notices within a beat and ends cleanly.

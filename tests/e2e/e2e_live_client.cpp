@@ -8,9 +8,10 @@
 //   "PEERGONE"                           the host's end of the channel closed
 //   "EXIT <code> <normal|crash>"         the host ended
 // Commands on stdin: "send <type> <hex payload>" (answers "SENT <type>" or "SENDFAIL <type>"), "quit".
-// Started as: e2e_live_client <HalviLive> [--no-hwnd] [--no-parent] [--fsize=<bytes>] [host arguments...]; the
-// first two options leave out the client's window and the pane from the host's command line, the third starts the
-// host under that limit on the size of the files it writes.
+// Started as: e2e_live_client <HalviLive> [--no-hwnd] [--no-parent] [--fsize=<bytes>] [--at=<x>,<y>] [host
+// arguments...]; the first two options leave out the client's window and the pane from the host's command line, the
+// third starts the host under that limit on the size of the files it writes, the fourth puts the main window's
+// top-left corner at that point of the desktop (0,0 without it).
 #include "platform/HostMessageServer.h"
 #include "platform/HostMessageTypes.h"
 #include "platform/NativeWindows.h"
@@ -41,6 +42,16 @@ int main(int argc, char **argv)
             sizeLimit = arg;
     }
     args.removeAll(sizeLimit);
+    // "--at=<x>,<y>": where the main window stands, on a second monitor say.
+    QPoint at;
+    for (const QString &arg : args) {
+        if (arg.startsWith(QLatin1String("--at="))) {
+            const QStringList xy = arg.mid(5).split(QLatin1Char(','));
+            at = QPoint(xy.value(0).toInt(), xy.value(1).toInt());
+            args.removeAll(arg);
+            break;
+        }
+    }
 
     HostMessageServer channel;
     if (!channel.listen(QStringLiteral("e2e-live-%1").arg(::getpid())))
@@ -49,7 +60,7 @@ int main(int argc, char **argv)
     QWidget main;
     main.setWindowTitle(QStringLiteral("e2e live client"));
     main.setStyleSheet(QStringLiteral("background: #3a5f3a;"));
-    main.setGeometry(0, 0, 640, 480);
+    main.setGeometry(QRect(at, QSize(640, 480)));
     QWidget pane(&main);
     pane.setStyleSheet(QStringLiteral("background: #5f3a3a;"));
     pane.setGeometry(80, 60, 480, 360);

@@ -3,6 +3,7 @@
 #include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
 #include "support/TimerWatch.h"
+#include "support/TwoScreens.h"
 
 #include "support/EngineFixture.h"
 #include "tests/engine/SimEngineFixture.h"
@@ -29,6 +30,7 @@
 #include <QtTest>
 
 using halvi::test::EngineFixture;
+using halvi::test::TwoScreens;
 
 using halvi::test::PageHarness;
 
@@ -171,6 +173,11 @@ private slots:
         AppClock::setSpeedUp(1);
         // A window closed by the test itself goes once the event loop has run.
         QTRY_COMPARE(openPopups().size(), 0);
+        if (m_monitorsChanged) {
+            m_monitorsChanged = false;
+            QVERIFY(TwoScreens::restore());
+            QTRY_VERIFY(TwoScreens::atStart());
+        }
     }
 
     void fourNoticesStackThreeAndQueueTheFourth()
@@ -270,10 +277,8 @@ private slots:
     // one screen.
     void messagesOnTheMainWindowsScreen()
     {
-        const QList<QScreen *> screens = QGuiApplication::screens();
-        if (screens.size() < 2)
-            QSKIP("one screen only");
-        const QRect second = screens.at(1)->availableGeometry();
+        HALVI_NEED_TWO_SCREENS();
+        const QRect second = QGuiApplication::screens().at(1)->availableGeometry();
         QWidget *main = AudioApplication::instance()->getWndManager()->mainWidget();
         QVERIFY(main);
         const QRect kept = main->geometry();
@@ -285,6 +290,57 @@ private slots:
         QVERIFY(windows[0] && windows[1]);
         QCOMPARE(windows[0]->pos(), second.topLeft() + QPoint((second.width() - 322) / 2, (second.height() - 200) / 2));
         QCOMPARE(windows[1]->pos(), QPoint(second.right() - 322, second.bottom() - 150 - 200));
+    }
+
+    // After a change of the screens the stacked messages are laid out again together, from the bottom up, as a close
+    // would, whatever each window did on its own meanwhile; nothing is acknowledged again, nothing waiting is shown.
+    void aScreenChangeStacksTheMessagesAgain()
+    {
+        for (uint32_t id = 1; id <= 4; ++id)
+            manager()->AddSysPopInfo(heightFormat(100 + int(id) * 20), "stacked", id, 0);
+        QList<pop_widget *> windows = manager()->windows();
+        QVERIFY(windows[0] && windows[1] && windows[2] && !windows[3]);
+        // Moved one by one, the two upper ones over the lowest.
+        windows[1]->move(windows[0]->pos());
+        windows[2]->move(windows[0]->pos() + QPoint(-10, 0));
+        m_engine->clearCallLog();
+        QScreen *screen = QGuiApplication::primaryScreen();
+        emit screen->availableGeometryChanged(screen->availableGeometry());
+        QTRY_COMPARE(windows[1]->pos(), stacked(QSize(322, 140), 120));
+        QCOMPARE(windows[0]->pos(), stacked(QSize(322, 120), 0));
+        QCOMPARE(windows[2]->pos(), stacked(QSize(322, 160), 120 + 140));
+        QVERIFY(!manager()->windows()[3]);
+        QVERIFY(EngineFixture::calls(QStringLiteral("ackSysPop")).isEmpty());
+    }
+
+    // On two monitors (see the tests' CMakeLists), the main window on the second, which then shrinks to 800 x 600
+    // under two stacked messages: both come back onto what is left of it, stacked at its bottom right, neither
+    // over the other.
+    void twoMessagesWhenTheirScreenShrinks()
+    {
+        HALVI_NEED_TWO_SCREENS();
+        QVERIFY(TwoScreens::atStart());
+        QWidget *main = AudioApplication::instance()->getWndManager()->mainWidget();
+        QVERIFY(main);
+        const QRect kept = main->geometry();
+        main->setGeometry(QRect(TwoScreens::kSecond.topLeft() + QPoint(30, 20), QSize(960, 700)));
+        manager()->AddSysPopInfo(heightFormat(178), "lower", 1, 0);
+        manager()->AddSysPopInfo(heightFormat(150), "upper", 2, 0);
+        main->setGeometry(kept);
+        const QList<pop_widget *> windows = manager()->windows();
+        QVERIFY(windows[0] && windows[1]);
+        QCOMPARE(windows[0]->pos(), TwoScreens::kSecond.bottomRight() - QPoint(322, 178));
+        QCOMPARE(windows[1]->pos(), TwoScreens::kSecond.bottomRight() - QPoint(322, 178 + 150));
+
+        m_monitorsChanged = true;
+        QVERIFY(TwoScreens::xrandr({ "--output", "DUMMY1", "--mode", "800x600" }));
+        const QRect shrunk(1024, 0, 800, 600);
+        QTRY_VERIFY(
+            QGuiApplication::screens().size() == 2 && QGuiApplication::screens().at(1)->availableGeometry() == shrunk);
+        QTRY_COMPARE(windows[0]->pos(), shrunk.bottomRight() - QPoint(322, 178));
+        QTRY_COMPARE(windows[1]->pos(), shrunk.bottomRight() - QPoint(322, 178 + 150));
+        QVERIFY(!windows[0]->frameGeometry().intersects(windows[1]->frameGeometry()));
+        QVERIFY(shrunk.contains(windows[0]->frameGeometry()) && shrunk.contains(windows[1]->frameGeometry()));
     }
 
     void noticeFields_data()
@@ -585,6 +641,8 @@ private slots:
 
 private:
     ISimControl *m_engine = nullptr;
+    // Whether the case changed the monitors, which cleanup puts back.
+    bool m_monitorsChanged = false;
 };
 
 HALVI_SHELL_TEST_MAIN(tst_pop_Mgr)

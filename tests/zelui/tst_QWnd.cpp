@@ -1,16 +1,22 @@
 #include "zelui/QWnd.h"
+#include "zelui/ScreenChanges.h"
 #include "zelui/ZelResourceManager.h"
 #include "zelui/ZelTheme.h"
 
 #include "support/TestMain.h"
+#include "support/TwoScreens.h"
 #include "support/WindowShot.h"
 
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+#include <vector>
+
+using halvi::test::TwoScreens;
 
 namespace {
 
@@ -58,8 +64,12 @@ private slots:
     void titleTextStandsOutInEverySkin();
     void baseOperations();
     void aWindowOffTheScreensComesBackWhenTheyChange();
+    void aRestoredWindowComesBackOntoTheScreens_data();
+    void aRestoredWindowComesBackOntoTheScreens();
     void keptOnTheScreensLeft_data();
     void keptOnTheScreensLeft();
+    void aMonitorPluggedInOnTheLeft();
+    void aMaximisedWindowRestoredAfterItsMonitorWent();
     void cleanup();
 
 private:
@@ -347,12 +357,37 @@ void TestQWnd::aWindowOffTheScreensComesBackWhenTheyChange()
     QCOMPARE(on.pos(), stays);
 }
 
-namespace {
-
-bool xrandr(const QStringList &arguments)
+// A window restored from maximised to a place off every screen (where it stood before a screen went) comes back
+// whole onto the screens once it has stopped moving; one restored to a place on a screen stays there.
+void TestQWnd::aRestoredWindowComesBackOntoTheScreens_data()
 {
-    return QProcess::execute(QStringLiteral("xrandr"), arguments) == 0;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QTest::addColumn<QRect>("normal");
+    QTest::addColumn<QPoint>("expected");
+    QTest::newRow("restored partly off the screen's right")
+        << QRect(area.right() - 100, area.top() + 30, 300, 200) << QPoint(area.right() + 1 - 300, area.top() + 30);
+    QTest::newRow("restored on the screen")
+        << QRect(area.left() + 50, area.top() + 30, 300, 200) << QPoint(area.left() + 50, area.top() + 30);
 }
+
+void TestQWnd::aRestoredWindowComesBackOntoTheScreens()
+{
+    QFETCH(QRect, normal);
+    QFETCH(QPoint, expected);
+    QWnd wnd(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinMaxButtonsHint);
+    wnd.build();
+    wnd.setGeometry(normal);
+    wnd.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wnd));
+    titleButton(wnd, "title.max")->click();
+    QTRY_VERIFY(wnd.isMaximized());
+    titleButton(wnd, "title.max")->click();
+    QTRY_VERIFY(!wnd.isMaximized());
+    QTRY_COMPARE(wnd.frameGeometry().topLeft(), expected);
+    QCOMPARE(wnd.frameGeometry().size(), normal.size());
+}
+
+namespace {
 
 bool wholeOnAScreen(const QRect &frame)
 {
@@ -363,27 +398,30 @@ bool wholeOnAScreen(const QRect &frame)
     return false;
 }
 
+QString rectText(const QRect &rect)
+{
+    return QStringLiteral("%1x%2 at %3,%4").arg(rect.width()).arg(rect.height()).arg(rect.x()).arg(rect.y());
+}
+
 } // namespace
 
 // On two monitors side by side (see the tests' CMakeLists), the second one is taken away or made smaller under a
-// window at its bottom right: the window comes back whole onto what is left. Skipped on one screen.
+// window at its bottom right: the window comes back whole onto what is left.
 void TestQWnd::keptOnTheScreensLeft_data()
 {
     QTest::addColumn<QStringList>("change");
     QTest::addColumn<QRect>("left");
     QTest::newRow("the second screen shrinks")
         << QStringList { "--output", "DUMMY1", "--mode", "800x600" } << QRect(1024, 0, 800, 600);
-    QTest::newRow("the second screen goes") << QStringList { "--output", "DUMMY1", "--off" } << QRect(0, 0, 1024, 768);
+    QTest::newRow("the second screen goes") << QStringList { "--output", "DUMMY1", "--off" } << TwoScreens::kFirst;
 }
 
 void TestQWnd::keptOnTheScreensLeft()
 {
     QFETCH(QStringList, change);
     QFETCH(QRect, left);
-    if (QGuiApplication::screens().size() < 2)
-        QSKIP("one screen only");
-    const QRect second = QGuiApplication::screens().at(1)->availableGeometry();
-    QCOMPARE(second, QRect(1024, 0, 1024, 768));
+    HALVI_NEED_TWO_SCREENS();
+    QVERIFY(TwoScreens::atStart());
     QWnd wnd;
     // Wholly on the second screen, across the edges of what is left of it when it shrinks.
     wnd.setGeometry(QRect(1524, 500, 322, 178));
@@ -392,35 +430,96 @@ void TestQWnd::keptOnTheScreensLeft()
     QCOMPARE(wnd.frameGeometry(), QRect(1524, 500, 322, 178));
 
     m_monitorsChanged = true;
-    QVERIFY(xrandr(change));
+    QVERIFY(TwoScreens::xrandr(change));
     // The display has changed once the second screen is gone or what is left of it is as large as it was made.
     QTRY_VERIFY(
         QGuiApplication::screens().size() == 1 || QGuiApplication::screens().at(1)->availableGeometry() == left);
     QTRY_VERIFY2(wholeOnAScreen(wnd.frameGeometry()),
-        qPrintable(QStringLiteral("the window stays at %1,%2").arg(wnd.x()).arg(wnd.y())));
+        qPrintable(QStringLiteral("the window stays at %1").arg(rectText(wnd.frameGeometry()))));
     QVERIFY2(left.contains(wnd.frameGeometry()),
-        qPrintable(QStringLiteral("the window at %1,%2 %3x%4, %5 screens")
-                       .arg(wnd.frameGeometry().x())
-                       .arg(wnd.frameGeometry().y())
-                       .arg(wnd.frameGeometry().width())
-                       .arg(wnd.frameGeometry().height())
+        qPrintable(QStringLiteral("the window %1, %2 screens")
+                       .arg(rectText(wnd.frameGeometry()))
                        .arg(QGuiApplication::screens().size())));
     QVERIFY(wnd.isVisible());
 }
 
+// Under a window manager, a monitor is plugged in left of the one in use: for a moment the window system shows the
+// first monitor at its new place with an empty area, before the new one comes. The windows on the screens stay
+// where they are, each whole on a screen, none piled onto another.
+void TestQWnd::aMonitorPluggedInOnTheLeft()
+{
+    HALVI_NEED_TWO_SCREENS();
+    QVERIFY(TwoScreens::atStart());
+    m_monitorsChanged = true;
+    QVERIFY(TwoScreens::xrandr({ "--output", "DUMMY1", "--off" }));
+    QTRY_COMPARE(QGuiApplication::screens().size(), 1);
+
+    const QVector<QRect> places { QRect(40, 40, 322, 178), QRect(500, 300, 322, 178), QRect(150, 420, 400, 300) };
+    std::vector<std::unique_ptr<QWnd>> windows;
+    for (const QRect &place : places) {
+        windows.push_back(std::make_unique<QWnd>(nullptr, Qt::Window | Qt::FramelessWindowHint));
+        windows.back()->setGeometry(place);
+        windows.back()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(windows.back().get()));
+    }
+    QTRY_VERIFY(windows.back()->frameGeometry() == places.back());
+    QVector<QRect> before;
+    for (const auto &window : windows)
+        before.append(window->frameGeometry());
+
+    QVERIFY(TwoScreens::xrandr({ "--output", "DUMMY1", "--mode", "1024x768", "--left-of", "DUMMY0" }));
+    QTRY_VERIFY(QGuiApplication::screens().size() == 2
+        && QGuiApplication::primaryScreen()->availableGeometry() == TwoScreens::kSecond);
+    // What the window manager and the windows do once the screens have settled.
+    QTest::qWait(3 * ScreenChanges::kSettleMs);
+    const QPoint shift = windows.front()->frameGeometry().topLeft() - before.front().topLeft();
+    for (size_t i = 0; i < windows.size(); ++i) {
+        const QRect frame = windows[i]->frameGeometry();
+        QVERIFY2(wholeOnAScreen(frame), qPrintable(rectText(frame)));
+        // Each moved as the others did, when the window manager moved them with their monitor.
+        QVERIFY2(frame == before[int(i)].translated(shift),
+            qPrintable(
+                QStringLiteral("window %1 went from %2 to %3").arg(i).arg(rectText(before[int(i)]), rectText(frame))));
+    }
+}
+
+// Under a window manager, a window maximised on the second monitor, which is then unplugged: the window manager
+// maximises it again on the first. Restored with its title bar's button, where it stood before is off every screen;
+// it comes back whole onto the first.
+void TestQWnd::aMaximisedWindowRestoredAfterItsMonitorWent()
+{
+    HALVI_NEED_TWO_SCREENS();
+    QVERIFY(TwoScreens::atStart());
+    QWnd wnd(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinMaxButtonsHint);
+    wnd.build();
+    wnd.setGeometry(QRect(TwoScreens::kSecond.topLeft() + QPoint(80, 30), QSize(640, 480)));
+    wnd.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wnd));
+    QTRY_VERIFY(TwoScreens::kSecond.contains(wnd.frameGeometry()));
+    titleButton(wnd, "title.max")->click();
+    QTRY_VERIFY(wnd.isMaximized() && wnd.frameGeometry() == TwoScreens::kSecond);
+
+    m_monitorsChanged = true;
+    QVERIFY(TwoScreens::xrandr({ "--output", "DUMMY1", "--off" }));
+    QTRY_COMPARE(QGuiApplication::screens().size(), 1);
+    QTRY_VERIFY2(wnd.isMaximized() && TwoScreens::kFirst.contains(wnd.frameGeometry()),
+        qPrintable(rectText(wnd.frameGeometry())));
+
+    titleButton(wnd, "title.max")->click();
+    // The window manager gives the window its normal size back a little after the state changed.
+    QTRY_VERIFY2(!wnd.isMaximized() && wnd.frameGeometry().size() == QSize(640, 480)
+            && TwoScreens::kFirst.contains(wnd.frameGeometry()),
+        qPrintable(QStringLiteral("restored to %1").arg(rectText(wnd.frameGeometry()))));
+}
+
 void TestQWnd::cleanup()
 {
-    // The second monitor back as it was, for the next case.
+    // The monitors back as they were, for the next case.
     if (!m_monitorsChanged)
         return;
     m_monitorsChanged = false;
-    const auto restored = [] {
-        const QList<QScreen *> screens = QGuiApplication::screens();
-        return screens.size() == 2 && screens.at(1)->availableGeometry() == QRect(1024, 0, 1024, 768);
-    };
-    if (!restored())
-        QVERIFY(xrandr({ "--output", "DUMMY1", "--mode", "1024x768", "--right-of", "DUMMY0" }));
-    QTRY_VERIFY(restored());
+    QVERIFY(TwoScreens::restore());
+    QTRY_VERIFY(TwoScreens::atStart());
 }
 
 HALVI_TEST_MAIN(TestQWnd)

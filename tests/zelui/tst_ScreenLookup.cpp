@@ -3,6 +3,7 @@
 // went or shrank comes back whole onto the nearest screen left, and a window that can still be dragged and closed
 // stays where the user put it.
 #include "support/TestMain.h"
+#include "support/TwoScreens.h"
 
 #include "zelui/ScreenLookup.h"
 
@@ -104,8 +105,15 @@ private slots:
             << QRect(QPoint(-700, 300), kBox) << Areas { kLeft, kScreen } << QPoint(-700, 300);
         QTest::newRow("title above every screen: down onto it")
             << QRect(QPoint(200, -40), kBox) << Areas { kScreen } << QPoint(200, 0);
-        QTest::newRow("larger than what is left: its top-left corner on it")
-            << QRect(QPoint(1100, 50), QSize(1200, 800)) << Areas { kScreen } << QPoint(0, 0);
+        QTest::newRow("larger than its shrunk screen: whole onto the screen that holds it")
+            << QRect(QPoint(1024, 0), QSize(960, 700)) << Areas { kScreen, kRightShrunk } << QPoint(64, 0);
+        QTest::newRow("larger than its screen, held by the one below")
+            << QRect(QPoint(1100, 100), QSize(1300, 700)) << Areas { kScreen, kBelow, kRightShrunk } << QPoint(66, 768);
+        QTest::newRow("larger than every screen: the title bar's right end on the nearest")
+            << QRect(QPoint(1100, 50), QSize(1200, 800)) << Areas { kScreen } << QPoint(-176, 0);
+        // While the monitors are rearranged the window system may give a screen an empty area for a moment.
+        QTest::newRow("an empty area is no screen: stays")
+            << QRect(QPoint(100, 50), kBox) << Areas { QRect(0, 0, 0, 0) } << QPoint(100, 50);
         QTest::newRow("no screen at all: stays") << QRect(QPoint(1300, 200), kBox) << Areas {} << QPoint(1300, 200);
     }
 
@@ -135,9 +143,8 @@ private slots:
     // not to the primary one. Run on an X server of two monitors (see the tests' CMakeLists); skipped on one.
     void onTwoScreens()
     {
+        HALVI_NEED_TWO_SCREENS();
         const QList<QScreen *> screens = QGuiApplication::screens();
-        if (screens.size() < 2)
-            QSKIP("one screen only");
         QScreen *second = screens.at(1);
         const QRect area = second->availableGeometry();
         QVERIFY2(area.left() > 0, "the second screen does not stand right of the first");
