@@ -20,10 +20,10 @@ const char *const chatLogic::kPalette[chatLogic::kPaletteSize]
 
 uint32_t chatLogic::rgb_to_colorref(const QString &rgb)
 {
-    if (rgb.size() != 7 || rgb.at(0) != QLatin1Char('#'))
+    ColourText colour;
+    if (!ColourText::read(rgb, &colour))
         return 0;
-    return uint32_t(colourHexPair(rgb, 1)) + uint32_t(colourHexPair(rgb, 3)) * 256
-        + uint32_t(colourHexPair(rgb, 5)) * 65536;
+    return uint32_t(colour.red) + uint32_t(colour.green) * 256 + uint32_t(colour.blue) * 65536;
 }
 
 uint32_t chatLogic::palette_color(uint32_t index)
