@@ -80,7 +80,9 @@ signals:
 
 public slots:
     void load_finish(bool ok);
-    void send_msg(QString propery, QString content);
+    // True when the message went to the engine: only then does the page empty its input, so a line the rules
+    // dropped or refused stays there for the user to send again.
+    bool send_msg(QString propery, QString content);
     void send_default_msg(QString content);
     void send_boardmsg(QString content);
     void show_userinfo_wnd(qulonglong userid);

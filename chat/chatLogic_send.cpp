@@ -72,13 +72,14 @@ void chatLogic::refuse(const QString &text)
     emit Chat_AppendText(text, 1, QLatin1String(kInfoColour));
 }
 
-void chatLogic::send_msg(QString propery, QString content)
+bool chatLogic::send_msg(QString propery, QString content)
 {
     QString refusal;
-    if (ChatSendRules::send(propery, content, ChatSendRules::panelOptions(), m_zoneId, m_groupId, m_sendState,
-            &refusal)
-        == ChatSendRules::Outcome::Refused)
+    const ChatSendRules::Outcome outcome = ChatSendRules::send(
+        propery, content, ChatSendRules::panelOptions(), m_zoneId, m_groupId, m_sendState, &refusal);
+    if (outcome == ChatSendRules::Outcome::Refused)
         refuse(refusal);
+    return outcome == ChatSendRules::Outcome::Sent;
 }
 
 void chatLogic::send_default_msg(QString content)

@@ -69,9 +69,10 @@ var stagePage = {
         var text = String(input.value);
         if (!stage || text.replace(/\s+/g, "").length === 0)
             return;
-        stage.send_msg(encodeURIComponent(JSON.stringify({ fontsize: 12, fontcolor: 0, fontstyle: 0, fontname: "",
-            msgtype: 0, content: text })));
-        input.value = "";
+        // A line the client held back (too soon after the one before, or refused) stays for the next Return.
+        if (stage.send_msg(encodeURIComponent(JSON.stringify({ fontsize: 12, fontcolor: 0, fontstyle: 0,
+                fontname: "", msgtype: 0, content: text }))))
+            input.value = "";
     }
 };
 
