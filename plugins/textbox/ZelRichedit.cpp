@@ -326,8 +326,8 @@ void ZelRichedit::timerEvent(QTimerEvent *event)
 {
     const int id = event->timerId();
     if (id == m_clearTimer && id != 0) {
-        // The editor was emptied when the page asked; keys that came since are the next line's (a fast typist's,
-        // or a line typed in one go), so only the kept format is put back.
+        m_richEdit->selectAll();
+        m_richEdit->clear();
         merge_format(m_keptFormat);
         killTimer(m_clearTimer);
         m_clearTimer = 0;

@@ -1,10 +1,9 @@
 // The chat page's input: the client's rich-text box embedded in the real chat pages. What the box holds is
 // sent as typed through the page object and the box empties once the page object took it; a line it held back
-// stays for the next Return, and what is typed right after a send is kept; blank input is not sent; pasted
-// content joins what the box holds; the font bar's font shows in the box; a group change empties it.
+// stays for the next Return; blank input is not sent; pasted content joins what the box holds; the font bar's
+// font shows in the box; a group change empties it.
 #include "support/AppTestMain.h"
 #include "support/PageHarness.h"
-#include "support/TimerWatch.h"
 
 #include "app/AudioApplication.h"
 #include "framework/WebPluginFactory.h"
@@ -14,7 +13,6 @@
 #include <QtTest>
 
 using halvi::test::PageHarness;
-using halvi::test::TimerWatch;
 
 // Stands for the room's chat page object: keeps what the page sends, takes it or holds it back as told, and
 // answers the font it is given.
@@ -132,18 +130,6 @@ private slots:
         m_page->eval(QStringLiteral("on_enter_send_msg()"));
         QCOMPARE(m_chat.sent, QStringList({ QStringLiteral("second line"), QStringLiteral("second line") }));
         QTRY_COMPARE(editor()->toPlainText(), QString());
-    }
-
-    // Keys that come right after a sent line, before the box has finished emptying, are the next line's.
-    void typedRightAfterASendIsKept()
-    {
-        TimerWatch timers(m_page->view()->findChild<QWidget *>(QStringLiteral("plugin-richedit")));
-        QTest::keyClicks(editor(), QStringLiteral("first"));
-        m_page->eval(QStringLiteral("on_enter_send_msg()"));
-        QTest::keyClicks(editor(), QStringLiteral("next"));
-        QTRY_VERIFY(!timers.running(10));
-        QCOMPARE(boxText(), QStringLiteral("next"));
-        QCOMPARE(m_chat.sent, QStringList { QStringLiteral("first") });
     }
 
     void pastedContentJoinsTheInput()

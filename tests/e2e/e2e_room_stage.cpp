@@ -109,8 +109,8 @@ private slots:
         client->waitForFinished();
     }
 
-    // Two lines typed in one go into the send box: the second, within half a second of the first, is held back
-    // without a word and stays in the box; the next Return sends it, once.
+    // Two lines typed one right after the other into the send box: the second, within half a second of the
+    // first, is held back without a word and stays in the box; the next Return sends it, once.
     void fastLineIsSentByTheNextReturn()
     {
         // A still world, without the system messages that would take the keyboard from the input.
