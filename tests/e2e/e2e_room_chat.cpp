@@ -2,7 +2,8 @@
 // link; the world's chat script sends lines, markup that tries to call the chat page's object, a tip and a room
 // broadcast; the user types a line into the chat input and sends it with Return. The engine's call log shows
 // the line sent and its echo arriving, and none of the operations the markup tried. A room entered from the
-// hall after another starts with an empty chat.
+// hall after another starts with an empty chat. A line typed right after another is held back and sent by the
+// next Return.
 #include "E2eSession.h"
 #include "E2eWait.h"
 #include "Journeys.h"
@@ -141,6 +142,34 @@ private slots:
         E2E_WAIT(enteredJazz(), kWaitMs);
         E2E_WAIT(m_session->shots().windowPart(pid, kChatPane) == fresh, kWaitMs);
         QVERIFY(m_session->shots().saveStillScreen(pid, QStringLiteral("e2e_room_chat_next_room.png")));
+        client->kill();
+        client->waitForFinished();
+    }
+
+    // Two lines typed one right after the other: the second, within half a second of the first, is held back
+    // without a word and stays in the input; the next Return sends it, once.
+    void fastLineIsSentByTheNextReturn()
+    {
+        // A sandbox of its own: the still world of the case before cannot be changed in its sandbox.
+        m_session->reset();
+        QVERIFY(m_session->isValid());
+        // A still world, without the system messages that would take the keyboard from the input.
+        QVERIFY(m_session->useWorld(QJsonObject { { QStringLiteral("livePaceMs"), 0 },
+            { QStringLiteral("chatScript"), QJsonArray() }, { QStringLiteral("sysPops"), QJsonArray() } }));
+        std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001001, QStringLiteral("fast"));
+        QVERIFY(client);
+        const QString pid = XTool::pidOf(*client);
+        E2E_WAIT(ScreenShots::drawn(m_session->shots().windowPart(pid, kChatPane)), kWaitMs);
+        QVERIFY(m_session->shots().stillWindow(pid, kBesideTheChat));
+        QCOMPARE(XTool::xtool({ QStringLiteral("focus"), pid }), 0);
+        QVERIFY(XTool::click(pid, QPoint(kInputX, kInputY)));
+        const QString first = QStringLiteral("ZelAudioClientApp::sendChat(1001, 1001001, \"first line\")");
+        const QString second = QStringLiteral("ZelAudioClientApp::sendChat(1001, 1001001, \"second line\")");
+        QVERIFY(Journeys::typeTwoLinesFast(
+            *m_session, QStringLiteral("first line"), QStringLiteral("second line"), first, second));
+        E2E_WAIT(m_session->logs().callLogLines().contains(second), kWaitMs);
+        QCOMPARE(m_session->logs().callLogLines().count(second), 1);
+        QVERIFY(m_session->shots().saveStillScreen(pid, QStringLiteral("e2e_room_chat_fast_line.png")));
         client->kill();
         client->waitForFinished();
     }
