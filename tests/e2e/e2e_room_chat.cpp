@@ -22,6 +22,7 @@
 #include <memory>
 
 using halvi::test::E2eSession;
+using halvi::test::E2eWait;
 using halvi::test::Journeys;
 using halvi::test::LogReader;
 using halvi::test::ScreenShots;
@@ -116,12 +117,7 @@ private slots:
         std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001001, log);
         QVERIFY(client);
         const QString pid = XTool::pidOf(*client);
-        // The chat page is up once it shows the group's microphone rule.
-        E2E_WAIT(ScreenShots::drawn(m_session->shots().windowPart(pid, kChatPane)), kWaitMs);
-        // The input takes keys once the room stands laid out and the window has the keyboard.
-        QVERIFY(m_session->shots().stillWindow(pid, kBesideTheChat));
-        QCOMPARE(XTool::xtool({ QStringLiteral("focus"), pid }), 0);
-        QVERIFY(XTool::click(pid, QPoint(kInputX, kInputY)));
+        QVERIFY(intoTheInput(pid));
         QVERIFY(XTool::act({ QStringLiteral("type"), pid, QStringLiteral("hello") }));
         QVERIFY(XTool::press(pid, QStringLiteral("Return")));
         const QString sent = QStringLiteral("ZelAudioClientApp::sendChat(1001, 1001001, \"hello\")");
@@ -159,10 +155,7 @@ private slots:
         std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001001, QStringLiteral("fast"));
         QVERIFY(client);
         const QString pid = XTool::pidOf(*client);
-        E2E_WAIT(ScreenShots::drawn(m_session->shots().windowPart(pid, kChatPane)), kWaitMs);
-        QVERIFY(m_session->shots().stillWindow(pid, kBesideTheChat));
-        QCOMPARE(XTool::xtool({ QStringLiteral("focus"), pid }), 0);
-        QVERIFY(XTool::click(pid, QPoint(kInputX, kInputY)));
+        QVERIFY(intoTheInput(pid));
         const QString first = QStringLiteral("ZelAudioClientApp::sendChat(1001, 1001001, \"first line\")");
         const QString second = QStringLiteral("ZelAudioClientApp::sendChat(1001, 1001001, \"second line\")");
         QVERIFY(Journeys::typeTwoLinesFast(
@@ -186,6 +179,17 @@ private:
     static constexpr int kInputY = 700;
 
     std::unique_ptr<E2eSession> m_session;
+
+    // Into the chat input of the room the client entered, as a user clicks it: false when a step failed.
+    bool intoTheInput(const QString &pid)
+    {
+        // The chat page is up once it shows the group's microphone rule; the input takes keys once the room stands
+        // laid out and the window has the keyboard.
+        return E2eWait::waitUntil(
+                   [&] { return ScreenShots::drawn(m_session->shots().windowPart(pid, kChatPane)); }, kWaitMs)
+            && m_session->shots().stillWindow(pid, kBesideTheChat)
+            && XTool::xtool({ QStringLiteral("focus"), pid }) == 0 && XTool::click(pid, QPoint(kInputX, kInputY));
+    }
 };
 
 HALVI_TEST_MAIN(e2e_room_chat)
