@@ -99,21 +99,29 @@ void chatLogic::insert_content_richedit(const QString &html)
 
 void chatLogic::recv_room_broadcast(const std::string &raw)
 {
+    QString line;
+    if (read_room_broadcast(m_zoneId, raw, &line))
+        on_recv_broadcast(line);
+}
+
+bool chatLogic::read_room_broadcast(uint32_t zoneId, const std::string &raw, QString *line)
+{
     ZelAudioClientApp *engine = clientApp();
     if (!engine)
-        return;
+        return false;
     UserRoomInfo sender;
     std::memset(&sender, 0, sizeof sender);
     std::u16string text;
     if (!engine->decodeRoomBroadcast(raw, &sender, &text))
-        return;
+        return false;
     const QString decoded = QString::fromStdU16String(text);
     // The user's own broadcast comes back to him as to everybody; he has read it, so it waits for nobody.
     const uint64_t senderId = NoticeReader(&sender, int(sizeof sender)).value<uint64_t>(UserRoomInfo::kUserIdOffset);
     const bool mine = senderId != 0 && senderId == OwnUser::id(engine);
     if (unreadmsgmgr::BroadcastStore *store = unreadmsgmgr::instance()->broadcastStore(); store && !mine)
-        store->addMsg(m_zoneId, sender, decoded);
-    on_recv_broadcast(GetString(QStringLiteral("IDS_ROOMBROADCAST")) + QLatin1Char(':') + decoded);
+        store->addMsg(zoneId, sender, decoded);
+    *line = GetString(QStringLiteral("IDS_ROOMBROADCAST")) + QLatin1Char(':') + decoded;
+    return true;
 }
 
 void chatLogic::load_finish(bool ok)

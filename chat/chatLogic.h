@@ -62,6 +62,9 @@ public:
     void insert_content_richedit(const QString &html);
     // A room broadcast's raw bytes: decoded by the engine, stored as unread and shown as a line.
     void recv_room_broadcast(const std::string &raw);
+    // A room broadcast's raw bytes decoded by the engine and stored as unread for the zone (the user's own is
+    // not: he has read it); *line is the chat line that shows it. False when the engine could not decode it.
+    static bool read_room_broadcast(uint32_t zoneId, const std::string &raw, QString *line);
     // The user's chat font from the engine, with the bundle's face name.
     void load_font_info();
     // True while the group makes guests keep the default font and I am a guest.
@@ -80,7 +83,9 @@ signals:
 
 public slots:
     void load_finish(bool ok);
-    void send_msg(QString propery, QString content);
+    // True when the message went to the engine: only then does the page empty its input, so a line the rules
+    // dropped or refused stays there for the user to send again.
+    bool send_msg(QString propery, QString content);
     void send_default_msg(QString content);
     void send_boardmsg(QString content);
     void show_userinfo_wnd(qulonglong userid);

@@ -20,10 +20,10 @@ const char *const chatLogic::kPalette[chatLogic::kPaletteSize]
 
 uint32_t chatLogic::rgb_to_colorref(const QString &rgb)
 {
-    if (rgb.size() != 7 || rgb.at(0) != QLatin1Char('#'))
+    ColourText colour;
+    if (!ColourText::read(rgb, &colour))
         return 0;
-    return uint32_t(colourHexPair(rgb, 1)) + uint32_t(colourHexPair(rgb, 3)) * 256
-        + uint32_t(colourHexPair(rgb, 5)) * 65536;
+    return uint32_t(colour.red) + uint32_t(colour.green) * 256 + uint32_t(colour.blue) * 65536;
 }
 
 uint32_t chatLogic::palette_color(uint32_t index)
@@ -72,13 +72,14 @@ void chatLogic::refuse(const QString &text)
     emit Chat_AppendText(text, 1, QLatin1String(kInfoColour));
 }
 
-void chatLogic::send_msg(QString propery, QString content)
+bool chatLogic::send_msg(QString propery, QString content)
 {
     QString refusal;
-    if (ChatSendRules::send(propery, content, ChatSendRules::panelOptions(), m_zoneId, m_groupId, m_sendState,
-            &refusal)
-        == ChatSendRules::Outcome::Refused)
+    const ChatSendRules::Outcome outcome = ChatSendRules::send(
+        propery, content, ChatSendRules::panelOptions(), m_zoneId, m_groupId, m_sendState, &refusal);
+    if (outcome == ChatSendRules::Outcome::Refused)
         refuse(refusal);
+    return outcome == ChatSendRules::Outcome::Sent;
 }
 
 void chatLogic::send_default_msg(QString content)

@@ -111,10 +111,12 @@ void roomStageWidget::setServerPort(quint16 port)
     Q_UNUSED(port)
 }
 
-void roomStageWidget::send_msg(QString content)
+bool roomStageWidget::send_msg(QString content)
 {
     QString refusal;
-    if (ChatSendRules::send(content, QString(), ChatSendRules::stageOptions(), 0, 0, m_send, &refusal)
-        == ChatSendRules::Outcome::Refused)
+    const ChatSendRules::Outcome outcome
+        = ChatSendRules::send(content, QString(), ChatSendRules::stageOptions(), 0, 0, m_send, &refusal);
+    if (outcome == ChatSendRules::Outcome::Refused)
         emit Chat_AppendText(refusal, 1, QLatin1String(kInfoColour));
+    return outcome == ChatSendRules::Outcome::Sent;
 }

@@ -41,8 +41,9 @@ public:
     Q_INVOKABLE void startLogin();
     Q_INVOKABLE void setServerIp(QString ip);
     Q_INVOKABLE void setServerPort(quint16 port);
-    // The page's message: percent-encoded JSON of the chat properties with the body under "content".
-    Q_INVOKABLE void send_msg(QString content);
+    // The page's message: percent-encoded JSON of the chat properties with the body under "content". True when
+    // it went to the engine: only then does the page empty its input.
+    Q_INVOKABLE bool send_msg(QString content);
 
 signals:
     void signLoginSuccess();

@@ -203,10 +203,20 @@ void roomWidget::onmsg_boardcast_notify(DataHead *data)
     case BroadcastCtrlNotice::kLeaveRoom:
         on_exit2hall();
         break;
-    case BroadcastCtrlNotice::kRoomBroadcast:
-        if (m_activeChat && inside)
-            m_activeChat->recv_room_broadcast(std::string(payload.constData(), size_t(payload.size())));
+    case BroadcastCtrlNotice::kRoomBroadcast: {
+        if (!inside)
+            break;
+        const std::string raw(payload.constData(), size_t(payload.size()));
+        // A stage group has no chat panel: the stage page the user sees takes the broadcast as a system line.
+        if (m_roomLogic.get_appmode() == 6) {
+            QString line;
+            if (chatLogic::read_room_broadcast(m_roomLogic.getZoneId(), raw, &line))
+                Chat_AppendText(line, 1, QLatin1String(kWarnColour));
+        } else if (m_activeChat) {
+            m_activeChat->recv_room_broadcast(raw);
+        }
         break;
+    }
     default:
         break;
     }

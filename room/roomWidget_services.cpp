@@ -324,8 +324,11 @@ bool roomWidget::eventFilter(QObject *object, QEvent *event)
     const QEvent::Type type = event->type();
     if (type == QEvent::KeyPress && object->objectName() == QLatin1String("plugin.richedit") && m_activeChat) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Enter || key == Qt::Key_Return)
+        if (key == Qt::Key_Enter || key == Qt::Key_Return) {
             m_activeChat->call_click_sendmsg();
+            // Return sends: it never puts a line break into the box, also when the line was held back and stays.
+            return true;
+        }
     } else if (type == QEvent::FocusOut && ui.notice_inputBox && object == ui.notice_inputBox->get_editctrl()
         && m_roomLogic.get_appmode() == 2) {
         m_notice.save_notice_info();

@@ -457,11 +457,10 @@ void ZelRichedit::setHinttext(const QString &text)
 
 QColor ZelRichedit::parse_color(const QString &text)
 {
-    if (text.startsWith(QLatin1Char('#'))) {
-        if (text.size() != 7)
-            return QColor();
-        return QColor(colourHexPair(text, 1), colourHexPair(text, 3), colourHexPair(text, 5));
-    }
+    // A "#" text of another length names no colour: no name below starts with "#".
+    ColourText colour;
+    if (ColourText::read(text, &colour))
+        return QColor(colour.red, colour.green, colour.blue);
     static const char *const names[] = { "red", "black", "yellow", "green", "blue", "purple", "pink", "Aqua",
         "Aquamarine", "Azure", "BlueViolet", "Brown", "Chocolate", "Coral", "Cyan", "DarkBlue", "DarkCyan",
         "GreenYellow", "DarkGray", "DarkGreen", "Gold", "HotPink", "LawnGreen", "LightBlue", "LightCoral", "LightCyan",

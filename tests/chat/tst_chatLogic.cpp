@@ -182,7 +182,8 @@ private slots:
         chat.on_page_close(1);
         clock.advance(waitMs);
         QSignalSpy tips(&chat, &chatLogic::Chat_AppendText);
-        chat.send_msg(props(QStringLiteral("{\"fontsize\":12,\"fontcolor\":1}")), text);
+        // The page empties its input only for a message that was sent.
+        QCOMPARE(chat.send_msg(props(QStringLiteral("{\"fontsize\":12,\"fontcolor\":1}")), text), sends);
         QVERIFY(EngineFixture::waitIdle());
 
         QCOMPARE(tips.size(), tip.isEmpty() ? 0 : 1);
@@ -283,11 +284,11 @@ private slots:
         chat.set_room(kZone, kGroup);
         QSignalSpy tips(&chat, &chatLogic::Chat_AppendText);
         chat.on_page_close(1);
-        chat.send_msg(props("{}"), QStringLiteral("one"));
+        QVERIFY(chat.send_msg(props("{}"), QStringLiteral("one")));
         clock.advance(200);
-        chat.send_msg(props("{}"), QStringLiteral("dropped"));
+        QVERIFY(!chat.send_msg(props("{}"), QStringLiteral("dropped")));
         clock.advance(400);
-        chat.send_msg(props("{}"), QStringLiteral("two"));
+        QVERIFY(chat.send_msg(props("{}"), QStringLiteral("two")));
         QVERIFY(tips.isEmpty());
         const QStringList calls = sent();
         QCOMPARE(calls.size(), 2);

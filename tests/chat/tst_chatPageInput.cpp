@@ -1,6 +1,7 @@
 // The chat page's input: the client's rich-text box embedded in the real chat pages. What the box holds is
-// sent as typed through the page object and the box empties; blank input is not sent; pasted content joins
-// what the box holds; the font bar's font shows in the box; a group change empties it.
+// sent as typed through the page object and the box empties once the page object took it; a line it held back
+// stays for the next Return; blank input is not sent; pasted content joins what the box holds; the font bar's
+// font shows in the box; a group change empties it.
 #include "support/AppTestMain.h"
 #include "support/PageHarness.h"
 
@@ -13,26 +14,30 @@
 
 using halvi::test::PageHarness;
 
-// Stands for the room's chat page object: keeps what the page sends and answers the font it is given.
+// Stands for the room's chat page object: keeps what the page sends, takes it or holds it back as told, and
+// answers the font it is given.
 class PageChat : public QObject
 {
     Q_OBJECT
 public:
     QStringList sent;
     QVariantMap font;
+    bool takes = true;
 
     void reset()
     {
         sent.clear();
+        takes = true;
         font = QVariantMap { { "fontSize", 15 }, { "fontColor", 0 }, { "fontBold", false }, { "fontItalic", false },
             { "fontUnderline", false }, { "forbidAlter", false } };
     }
 
 public slots:
-    void send_msg(QString propery, QString content)
+    bool send_msg(QString propery, QString content)
     {
         Q_UNUSED(propery)
         sent.append(content);
+        return takes;
     }
     QVariant get_font_info() { return font; }
     void set_font_info(uint type, uint value)
@@ -110,6 +115,21 @@ private slots:
             QCOMPARE(boxText(), typed);
         else
             QTRY_COMPARE(editor()->toPlainText(), QString());
+    }
+
+    // A line the client held back (sent too soon after the one before) stays in the box; Return a moment later
+    // sends it and empties the box.
+    void heldBackLineStays()
+    {
+        QTest::keyClicks(editor(), QStringLiteral("second line"));
+        m_chat.takes = false;
+        m_page->eval(QStringLiteral("on_enter_send_msg()"));
+        QCOMPARE(m_chat.sent, QStringList { QStringLiteral("second line") });
+        QCOMPARE(boxText(), QStringLiteral("second line"));
+        m_chat.takes = true;
+        m_page->eval(QStringLiteral("on_enter_send_msg()"));
+        QCOMPARE(m_chat.sent, QStringList({ QStringLiteral("second line"), QStringLiteral("second line") }));
+        QTRY_COMPARE(editor()->toPlainText(), QString());
     }
 
     void pastedContentJoinsTheInput()

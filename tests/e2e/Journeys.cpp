@@ -6,6 +6,7 @@
 #include "XTool.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 
 namespace halvi::test {
 
@@ -25,6 +26,8 @@ constexpr QPoint kPictureButton { 113 + 16 + 40, 30 + 12 + 8 * 28 + 14 };
 // The picture dialog (562 x 383): the footer's choose button on the left.
 const QString kPictureSize = QStringLiteral("@562x383");
 constexpr QPoint kChooseButton { 12 + 50, 383 - 1 - 22 };
+// A little longer than the room's chat holds back a line sent too soon after the one before.
+constexpr qint64 kFloodGuardMs = 600;
 // In the hall: the tab of the user's own rooms, and the Enter button of Demo's room, the second of them.
 constexpr QPoint kMyRoomsTab { 246, 132 };
 constexpr QPoint kDemosRoomEnter { 710, 192 };
@@ -114,6 +117,28 @@ bool Journeys::chooseOwnPicture(const QString &pid, const QString &fileName)
             return false;
     }
     return XTool::boxKey(pid, "Return");
+}
+
+bool Journeys::typeTwoLinesFast(const E2eSession &session, const QString &first, const QString &second,
+    const QString &firstSent, const QString &secondSent)
+{
+    // The box empties itself a moment after a send (the Return that sent leaves no line behind): the second line
+    // comes by a call of its own.
+    if (!XTool::typeKeys(first + QStringLiteral("{Return}")) || !XTool::typeKeys(second + QStringLiteral("{Return}")))
+        return false;
+    if (!E2eWait::waitUntil([&] { return session.logs().callLogLines().contains(firstSent); }, kWindowWaitMs)) {
+        qWarning("the first line was not sent");
+        return false;
+    }
+    QElapsedTimer since;
+    since.start();
+    if (!E2eWait::waitUntil([&] { return since.hasExpired(kFloodGuardMs); }, kWindowWaitMs))
+        return false;
+    if (session.logs().callLogLines().contains(secondSent)) {
+        qWarning("the second line was sent at once, not held back");
+        return false;
+    }
+    return XTool::typeKeys(QStringLiteral("{Return}"));
 }
 
 } // namespace halvi::test

@@ -35,6 +35,13 @@ public:
     // In the open own-picture dialog: its choose button, then the file's name (letters, digits and dots) typed
     // into the file dialog and accepted; false when a step failed.
     [[nodiscard]] static bool chooseOwnPicture(const QString &pid, const QString &fileName);
+    // Into the chat input that has the keyboard, as a fast typist: two lines (lower-case letters and digits) one
+    // right after the other, each ended by Return, the second within half a second of the first. Once the first
+    // reached the engine (the call log's line firstSent) and half a second more has passed with the second
+    // still not sent, Return once more. False, with a warning, when a step failed or the second line went out
+    // at once; the second line's arrival is for the caller to await.
+    [[nodiscard]] static bool typeTwoLinesFast(const E2eSession &session, const QString &first,
+        const QString &second, const QString &firstSent, const QString &secondSent);
 };
 
 } // namespace halvi::test

@@ -2,7 +2,8 @@
 // link; the world's chat script sends lines, markup that tries to call the chat page's object, a tip and a room
 // broadcast; the user types a line into the chat input and sends it with Return. The engine's call log shows
 // the line sent and its echo arriving, and none of the operations the markup tried. A room entered from the
-// hall after another starts with an empty chat.
+// hall after another starts with an empty chat. A line typed right after another is held back and sent by the
+// next Return.
 #include "E2eSession.h"
 #include "E2eWait.h"
 #include "Journeys.h"
@@ -21,6 +22,7 @@
 #include <memory>
 
 using halvi::test::E2eSession;
+using halvi::test::E2eWait;
 using halvi::test::Journeys;
 using halvi::test::LogReader;
 using halvi::test::ScreenShots;
@@ -115,12 +117,7 @@ private slots:
         std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001001, log);
         QVERIFY(client);
         const QString pid = XTool::pidOf(*client);
-        // The chat page is up once it shows the group's microphone rule.
-        E2E_WAIT(ScreenShots::drawn(m_session->shots().windowPart(pid, kChatPane)), kWaitMs);
-        // The input takes keys once the room stands laid out and the window has the keyboard.
-        QVERIFY(m_session->shots().stillWindow(pid, kBesideTheChat));
-        QCOMPARE(XTool::xtool({ QStringLiteral("focus"), pid }), 0);
-        QVERIFY(XTool::click(pid, QPoint(kInputX, kInputY)));
+        QVERIFY(intoTheInput(pid));
         QVERIFY(XTool::act({ QStringLiteral("type"), pid, QStringLiteral("hello") }));
         QVERIFY(XTool::press(pid, QStringLiteral("Return")));
         const QString sent = QStringLiteral("ZelAudioClientApp::sendChat(1001, 1001001, \"hello\")");
@@ -145,6 +142,31 @@ private slots:
         client->waitForFinished();
     }
 
+    // Two lines typed one right after the other: the second, within half a second of the first, is held back
+    // without a word and stays in the input; the next Return sends it, once.
+    void fastLineIsSentByTheNextReturn()
+    {
+        // A sandbox of its own: the still world of the case before cannot be changed in its sandbox.
+        m_session->reset();
+        QVERIFY(m_session->isValid());
+        // A still world, without the system messages that would take the keyboard from the input.
+        QVERIFY(m_session->useWorld(QJsonObject { { QStringLiteral("livePaceMs"), 0 },
+            { QStringLiteral("chatScript"), QJsonArray() }, { QStringLiteral("sysPops"), QJsonArray() } }));
+        std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001001, QStringLiteral("fast"));
+        QVERIFY(client);
+        const QString pid = XTool::pidOf(*client);
+        QVERIFY(intoTheInput(pid));
+        const QString first = QStringLiteral("ZelAudioClientApp::sendChat(1001, 1001001, \"first line\")");
+        const QString second = QStringLiteral("ZelAudioClientApp::sendChat(1001, 1001001, \"second line\")");
+        QVERIFY(Journeys::typeTwoLinesFast(
+            *m_session, QStringLiteral("first line"), QStringLiteral("second line"), first, second));
+        E2E_WAIT(m_session->logs().callLogLines().contains(second), kWaitMs);
+        QCOMPARE(m_session->logs().callLogLines().count(second), 1);
+        QVERIFY(m_session->shots().saveStillScreen(pid, QStringLiteral("e2e_room_chat_fast_line.png")));
+        client->kill();
+        client->waitForFinished();
+    }
+
 private:
     // The chat pane's part with its first lines, left of where system messages pop up, in the main window; and
     // the Enter button of Friends of Jazz in the hall, right of the Lobby's.
@@ -157,6 +179,17 @@ private:
     static constexpr int kInputY = 700;
 
     std::unique_ptr<E2eSession> m_session;
+
+    // Into the chat input of the room the client entered, as a user clicks it: false when a step failed.
+    bool intoTheInput(const QString &pid)
+    {
+        // The chat page is up once it shows the group's microphone rule; the input takes keys once the room stands
+        // laid out and the window has the keyboard.
+        return E2eWait::waitUntil(
+                   [&] { return ScreenShots::drawn(m_session->shots().windowPart(pid, kChatPane)); }, kWaitMs)
+            && m_session->shots().stillWindow(pid, kBesideTheChat)
+            && XTool::xtool({ QStringLiteral("focus"), pid }) == 0 && XTool::click(pid, QPoint(kInputX, kInputY));
+    }
 };
 
 HALVI_TEST_MAIN(e2e_room_chat)

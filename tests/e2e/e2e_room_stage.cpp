@@ -2,7 +2,8 @@
 // script says its lines there, one of them markup that tries to call the stage's object; the user types a
 // line into the stage's send box and sends it with Return. The engine's call log shows the line sent to the
 // stage group, and the picture shows the markup as text. From the stage the user goes on to a live room and
-// a chat room, which show their panes.
+// a chat room, which show their panes. A line typed right after another is held back and sent by the next
+// Return.
 #include "E2eSession.h"
 #include "E2eWait.h"
 #include "Journeys.h"
@@ -10,6 +11,8 @@
 #include "XTool.h"
 #include "support/TestMain.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
@@ -102,6 +105,32 @@ private slots:
         E2E_WAIT(ScreenShots::drawn(m_session->shots().windowPart(pid, kBottomBar)), kWaitMs);
         (void)m_session->shots().stillWindow(pid);
         QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_room_stage_then_chat.png")));
+        client->kill();
+        client->waitForFinished();
+    }
+
+    // Two lines typed one right after the other into the send box: the second, within half a second of the
+    // first, is held back without a word and stays in the box; the next Return sends it, once.
+    void fastLineIsSentByTheNextReturn()
+    {
+        // A still world, without the system messages that would take the keyboard from the input.
+        QVERIFY(m_session->useWorld(QJsonObject { { QStringLiteral("livePaceMs"), 0 },
+            { QStringLiteral("chatScript"), QJsonArray() }, { QStringLiteral("sysPops"), QJsonArray() } }));
+        std::unique_ptr<QProcess> client = m_session->enterRoom(1003, 1003001, QStringLiteral("fast"));
+        QVERIFY(client);
+        const QString pid = XTool::pidOf(*client);
+        QVERIFY(m_session->shots().stillWindow(pid));
+        const QRect window = XTool::windowRect(pid);
+        QVERIFY(window.isValid());
+        QCOMPARE(XTool::xtool({ QStringLiteral("focus"), pid }), 0);
+        QVERIFY(XTool::click(pid, QPoint(kInputX, window.height() - kInputFromBottom)));
+        const QString first = QStringLiteral("ZelAudioClientApp::sendChat(1003, 1003001, \"first line\")");
+        const QString second = QStringLiteral("ZelAudioClientApp::sendChat(1003, 1003001, \"second line\")");
+        QVERIFY(Journeys::typeTwoLinesFast(
+            *m_session, QStringLiteral("first line"), QStringLiteral("second line"), first, second));
+        E2E_WAIT(m_session->logs().callLogLines().contains(second), kWaitMs);
+        QCOMPARE(m_session->logs().callLogLines().count(second), 1);
+        QVERIFY(m_session->shots().saveStillScreen(pid, QStringLiteral("e2e_room_stage_fast_line.png")));
         client->kill();
         client->waitForFinished();
     }

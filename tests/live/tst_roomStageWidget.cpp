@@ -233,11 +233,12 @@ private slots:
         QVERIFY(enter(6));
         vedioStageWidget stage;
         QSignalSpy tips(&stage, &roomStageWidget::Chat_AppendText);
-        stage.send_msg(stageMessage(QStringLiteral("{\"content\":\"one\"}")));
+        QVERIFY(stage.send_msg(stageMessage(QStringLiteral("{\"content\":\"one\"}"))));
         clock.advance(499);
-        stage.send_msg(stageMessage(QStringLiteral("{\"content\":\"dropped\"}")));
+        // The page is told it was not sent, and keeps the line.
+        QVERIFY(!stage.send_msg(stageMessage(QStringLiteral("{\"content\":\"dropped\"}"))));
         clock.advance(1);
-        stage.send_msg(stageMessage(QStringLiteral("{\"content\":\"two\"}")));
+        QVERIFY(stage.send_msg(stageMessage(QStringLiteral("{\"content\":\"two\"}"))));
         QVERIFY(tips.isEmpty());
         QCOMPARE(sent().size(), 2);
         QVERIFY(sent().at(1).contains(QStringLiteral("two")));
@@ -352,6 +353,42 @@ private slots:
         QTRY_COMPARE(sent().size(), 1);
         QVERIFY(sent().first().contains(QStringLiteral("from the page")));
         QCOMPARE(page.eval(QStringLiteral("document.getElementById('sendtext').value")).toString(), QString());
+    }
+
+    // A line typed and sent with Return within 500 ms of the one before stays in the send box, without a word;
+    // Return a moment later sends it and empties the box.
+    void fastLineStaysInTheSendBox()
+    {
+        TestClock clock;
+        QVERIFY(enter(2));
+        vedioStageWidget stage;
+        stage.resize(640, 480);
+        PageHarness page(&stage);
+        QVERIFY(page.load(QStringLiteral("video/index.html")));
+        QVERIFY(page.waitFor(QStringLiteral("document.readyState === 'complete'")));
+        QSignalSpy tips(&stage, &roomStageWidget::Chat_AppendText);
+        const QString box = QStringLiteral("document.getElementById('sendtext').value");
+        // Return in the send box, as the keyboard gives it to the page.
+        const auto pressReturn = [&] {
+            page.eval(QStringLiteral("(function () { var e = document.createEvent('Event');"
+                                     " e.initEvent('keydown', true, true); e.keyCode = 13;"
+                                     " document.getElementById('sendtext').dispatchEvent(e); })()"));
+        };
+        page.eval(box + QStringLiteral(" = 'first'"));
+        pressReturn();
+        QCOMPARE(sent().size(), 1);
+        QCOMPARE(page.eval(box).toString(), QString());
+        clock.advance(200);
+        page.eval(box + QStringLiteral(" = 'second'"));
+        pressReturn();
+        QCOMPARE(sent().size(), 1);
+        QCOMPARE(page.eval(box).toString(), QStringLiteral("second"));
+        clock.advance(300);
+        pressReturn();
+        QCOMPARE(sent().size(), 2);
+        QVERIFY(sent().at(1).contains(QStringLiteral("second")));
+        QCOMPARE(page.eval(box).toString(), QString());
+        QVERIFY(tips.isEmpty());
     }
 
     // A reader at the end of the stage chat stays there when the view changes size (taller, then back, as when a

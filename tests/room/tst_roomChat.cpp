@@ -15,6 +15,7 @@
 #include "engine/include/NoticeLayouts.h"
 #include "framework/SelfWnd.h"
 #include "framework/wndManager.h"
+#include "live/vedioStageWidget.h"
 #include "room/roomWidget.h"
 #include "shell/popups/broadcastmgr.h"
 
@@ -29,13 +30,15 @@ using halvi::test::PageHarness;
 namespace {
 
 constexpr uint64_t kStage = 703; // a live-video group
+constexpr uint64_t kWebStage = 704; // a stage group, shown in the stage page
 
 QString chatWorld()
 {
     QString json = world();
     json.replace(QStringLiteral("{\"groupId\": 702, \"name\": \"Side\", \"users\": [20004]}"),
         QStringLiteral("{\"groupId\": 702, \"name\": \"Side\", \"users\": [20004]},"
-                       "{\"groupId\": 703, \"name\": \"Stage\", \"appMode\": 2, \"users\": []}"));
+                       "{\"groupId\": 703, \"name\": \"Stage\", \"appMode\": 2, \"users\": []},"
+                       "{\"groupId\": 704, \"name\": \"Open stage\", \"appMode\": 6, \"users\": []}"));
     json.replace(
         QStringLiteral("\"name\": \"Seventh\","), QStringLiteral("\"name\": \"Seventh\", \"textBarred\": [20002],"));
     json.replace(
@@ -295,6 +298,29 @@ private slots:
         QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(store->pendingCount(), 1);
         QCOMPARE(unread.size(), 1);
+        store->removeAll();
+    }
+
+    // In a stage group the broadcast is a system line of the stage page the user sees, and waits as unread.
+    void roomBroadcastOnTheStage()
+    {
+        broadcastmgr *store = broadcastmgr::instance();
+        store->removeAll();
+        QVERIFY(m_chat->record(QStringLiteral("on_recv_broadcast")));
+        QVERIFY(clientApp()->enterGroup(kWebStage, nullptr, 0));
+        QVERIFY(EngineFixture::waitIdle());
+        QTRY_COMPARE(room().in_groupid(), qulonglong(kWebStage));
+        PageHarness stage(room().widgets().stage_vedio);
+        QVERIFY(stage.waitLoaded());
+        QVERIFY(stage.waitFor(QStringLiteral("document.readyState === 'complete'")));
+        EngineFixture::inject(zelsim::roomBroadcastNotice(kMira, kZone, QStringLiteral("Open <b>mic</b>")));
+        QVERIFY(EngineFixture::waitIdle());
+        const QString lastTip = QStringLiteral("(function () { var tips = document.querySelectorAll('#messages .tip');"
+                                               " return tips.length ? tips[tips.length - 1].textContent : ''; })()");
+        QTRY_COMPARE(stage.eval(lastTip).toString(), QStringLiteral("Room broadcast:Open <b>mic</b>"));
+        QCOMPARE(stage.eval(QStringLiteral("document.querySelectorAll('#messages b').length")).toInt(), 0);
+        QVERIFY(m_chat->calls(QStringLiteral("on_recv_broadcast")).isEmpty());
+        QCOMPARE(store->pendingCount(), 1);
         store->removeAll();
     }
 

@@ -62,6 +62,28 @@ var bridge = {
     }
 };
 
+// A chat message's line ("message"): its head with the sender's name and the time, both as text, and its empty
+// body ("body"), which the page fills. Gives { line, body }.
+bridge.chatLine = function (name, time) {
+    var line = document.createElement("div");
+    line.className = "message";
+    var head = document.createElement("div");
+    head.className = "head";
+    var sender = document.createElement("span");
+    sender.className = "name";
+    bridge.setText(sender, name);
+    var stamp = document.createElement("span");
+    stamp.className = "time";
+    bridge.setText(stamp, time);
+    head.appendChild(sender);
+    head.appendChild(stamp);
+    var body = document.createElement("div");
+    body.className = "body";
+    line.appendChild(head);
+    line.appendChild(body);
+    return { line: line, body: body };
+};
+
 // Helpers of the dialog pages' forms.
 bridge.field = function (id) {
     return document.getElementById(id);

@@ -351,7 +351,9 @@ function on_recv_msg(type, content) {
 }
 
 // Sends what the input holds, as the box gives it (room links as their jump markup, emoticons as their
-// shortcuts): Return in the box (the room view calls this) or the send button.
+// shortcuts): Return in the box (the room view calls this) or the send button. The input is emptied only when
+// the client sent the line; one it held back (sent too soon after the one before, or refused) stays for the
+// next Return.
 function on_enter_send_msg() {
     var chat = chatPage.chat();
     var box = chatPage.inputBox();
@@ -360,8 +362,8 @@ function on_enter_send_msg() {
     var text = String(box.text());
     if (text.replace(/\s+/g, "").length === 0)
         return;
-    chat.send_msg(chatPage.properties(), text);
-    box.set_text("");
+    if (chat.send_msg(chatPage.properties(), text))
+        box.set_text("");
 }
 
 // "0": a room was entered or left, and its lines go with it; "1": another group of the same room, lines stay.

@@ -28,29 +28,15 @@ var stagePage = {
     },
 
     message: function (m) {
-        var line = document.createElement("div");
-        line.className = "message";
-        var head = document.createElement("div");
-        head.className = "head";
-        var name = document.createElement("span");
-        name.className = "name";
-        bridge.setText(name, m.sendusername);
-        var time = document.createElement("span");
-        time.className = "time";
-        bridge.setText(time, bridge.clock());
-        head.appendChild(name);
-        head.appendChild(time);
-        var body = document.createElement("div");
-        body.className = "body";
+        var parts = bridge.chatLine(m.sendusername, bridge.clock());
+        var body = parts.body;
         body.innerHTML = typeof m.content === "string" ? m.content : "";
         var index = bridge.number(m.fontcolor, 0);
         // The stage's own dark ground: the palette's darkest entry would not read, so it stays the page's.
         if (index > 0 && index < 9)
             body.style.color = stagePage.palette[index];
         bridge.fontStyle(body, m.fontstyle);
-        line.appendChild(head);
-        line.appendChild(body);
-        return stagePage.push(line);
+        return stagePage.push(parts.line);
     },
 
     received: function (type, content) {
@@ -69,9 +55,10 @@ var stagePage = {
         var text = String(input.value);
         if (!stage || text.replace(/\s+/g, "").length === 0)
             return;
-        stage.send_msg(encodeURIComponent(JSON.stringify({ fontsize: 12, fontcolor: 0, fontstyle: 0, fontname: "",
-            msgtype: 0, content: text })));
-        input.value = "";
+        // A line the client held back (too soon after the one before, or refused) stays for the next Return.
+        if (stage.send_msg(encodeURIComponent(JSON.stringify({ fontsize: 12, fontcolor: 0, fontstyle: 0,
+                fontname: "", msgtype: 0, content: text }))))
+            input.value = "";
     }
 };
 
