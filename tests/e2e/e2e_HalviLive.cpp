@@ -171,8 +171,8 @@ private slots:
 
         QVERIFY(client.send(IPS_ENTER_FULSCN, QByteArray()));
         QCOMPARE(client.waitForMessage(IPM_FULLSCREEN), HostMessage::encodeBool(true));
-        QTRY_COMPARE(NativeWindows::geometry(flash), TwoScreens::kSecond);
-        // Where the display server shows it, not only where its toolkit was told.
+        // Where the display server shows it, not only where its toolkit was told; a window manager frames the window,
+        // so that its place in its parent is the frame's corner.
         QTRY_COMPARE(NativeWindows::screenPlace(flash), TwoScreens::kSecond);
 
         QVERIFY(client.send(IPS_EXIT_FULSCN, HostMessage::encodeLiteral(HostMessage::kShowNormalize)));
