@@ -3,6 +3,7 @@
 // that cannot be saved in the read-only folder is logged with its reason.
 #include "support/CapturedStderr.h"
 #include "support/FullFileSystem.h"
+#include "support/GapCount.h"
 #include "support/MainLog.h"
 #include "support/TestClock.h"
 #include "support/TestUserFolders.h"
@@ -156,19 +157,12 @@ private slots:
             R"(%1 could not be written from \d\d-\d\d-\d\d \d\d:\d\d:\d\d on \(%2\)\.( The line before this one was cut and )"
             R"(is counted among them\.)? $)")
                                          .arg(QRegularExpression::escape(mainLog), QRegularExpression::escape(why)));
-        const QRegularExpressionMatch marked = gap.match(lines.at(lines.size() - 2));
-        QVERIFY2(marked.hasMatch(), qPrintable(lines.at(lines.size() - 2)));
         // Every line sent is whole in the log or counted as missing, never both: the mark begins on a line of its own
         // and says when the line before it was cut, even when it was cut just before its line break.
-        const bool cut = !marked.captured(3).isEmpty();
-        int whole = 0;
-        for (int i = 0; i < lines.size() - (cut ? 3 : 2); ++i) {
-            if (lines.at(i).contains(QStringLiteral(" - while full ")) && lines.at(i).endsWith(QStringLiteral("x ")))
-                ++whole;
-        }
-        const int missing = marked.captured(2).toInt();
-        QVERIFY2(missing > 0 && whole + missing == Sent,
-            qPrintable(QStringLiteral("%1 whole, %2 missing").arg(whole).arg(missing)));
+        const QString held = halvi::test::gapCountHolds(lines, gap, 2, 3, [](const QString &line) {
+            return line.contains(QStringLiteral(" - while full ")) && line.endsWith(QStringLiteral("x "));
+        }, Sent);
+        QVERIFY2(held.isEmpty(), qPrintable(held));
     }
 };
 

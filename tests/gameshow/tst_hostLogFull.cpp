@@ -3,6 +3,7 @@
 // missing, how many and why. A line cut by the full disk does not run into the next one.
 #include "support/CapturedStderr.h"
 #include "support/FullFileSystem.h"
+#include "support/GapCount.h"
 #include "support/TestUserFolders.h"
 
 #include "gameshow/PrintLog.h"
@@ -84,17 +85,10 @@ private slots:
                            R"(\d\d:\d\d:\d\d on \(%2\)\.( The line before this one was cut and is counted among )"
                            R"(them\.)?$)")
                 .arg(QRegularExpression::escape(file), QRegularExpression::escape(why)));
-        const QRegularExpressionMatch marked = gap.match(lines.at(lines.size() - 2));
-        QVERIFY2(marked.hasMatch(), qPrintable(lines.at(lines.size() - 2)));
-        const bool cut = !marked.captured(2).isEmpty();
-        int whole = 0;
-        for (int i = 0; i < lines.size() - (cut ? 3 : 2); ++i) {
-            if (lines.at(i).contains(QStringLiteral(")while full ")) && lines.at(i).endsWith(QLatin1Char('x')))
-                ++whole;
-        }
-        const int missing = marked.captured(1).toInt();
-        QVERIFY2(missing > 0 && whole + missing == Sent,
-            qPrintable(QStringLiteral("%1 whole, %2 missing").arg(whole).arg(missing)));
+        const QString held = halvi::test::gapCountHolds(lines, gap, 1, 2, [](const QString &line) {
+            return line.contains(QStringLiteral(")while full ")) && line.endsWith(QLatin1Char('x'));
+        }, Sent);
+        QVERIFY2(held.isEmpty(), qPrintable(held));
     }
 };
 
