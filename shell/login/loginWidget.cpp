@@ -244,6 +244,8 @@ void loginWidget::on_webcompleted()
         return;
     }
     show();
+    // The user types at once: into the account, or into the password when the page filled the last account.
+    (m_pEditAccount->text().isEmpty() ? m_pEditAccount : m_pEditPassword)->setFocus(Qt::OtherFocusReason);
 }
 
 void loginWidget::stopRunningLogin()

@@ -447,6 +447,26 @@ private slots:
 
     // ---- Saved passwords ----
 
+    void theKeyboardStartsInTheFirstEditToFill_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("no account saved: the account") << false;
+        QTest::newRow("the last account filled: its password") << true;
+    }
+
+    void theKeyboardStartsInTheFirstEditToFill()
+    {
+        QFETCH(bool, saved);
+        if (saved) {
+            AccountStore::AddAccountPwd("demo", "demo123");
+            clientApp()->setSavePassword(true);
+        }
+        QVERIFY(openLogin());
+        QVERIFY(QTest::qWaitForWindowActive(m_login));
+        QWidget *expected = saved ? static_cast<QWidget *>(m_login->passwordEdit()) : m_login->accountEdit();
+        QTRY_COMPARE(QApplication::focusWidget(), expected);
+    }
+
     void savedPasswordNeverReachesThePage()
     {
         AccountStore::AddAccountPwd("demo", "demo123");
