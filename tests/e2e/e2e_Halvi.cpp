@@ -172,7 +172,10 @@ private slots:
         const QStringList log = HalviSandbox::logMessages(m_sandbox->mainLogPath(QStringLiteral("gate")));
         const int version = log.indexOf(QStringLiteral("PlatForm ver=2.1.2.0120."));
         QVERIFY2(version >= 0, qPrintable(log.join(QLatin1Char('\n'))));
-        const QStringList rest = log.mid(version + 1);
+        // Where a crash would write its dump is told once the handler stands, before anything else is done.
+        QStringList rest = log.mid(version + 1);
+        QVERIFY2(!rest.isEmpty() && rest.takeFirst().startsWith(QStringLiteral("a crash writes its dump to ")),
+            qPrintable(log.join(QLatin1Char('\n'))));
         QCOMPARE(rest,
             QStringList({ QStringLiteral("******** _finish ****************."),
                 QStringLiteral("bRelogin=0, bNeverStartApp=1."), QStringLiteral("******** end ****************.") }));
