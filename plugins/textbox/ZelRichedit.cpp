@@ -29,7 +29,6 @@ namespace {
 // The shortcut text of an emoticon lives in this property of its image format.
 constexpr int kShortcutProperty = 1;
 constexpr uint kMinimumWidth = 576;
-constexpr int kClearDelayMs = 10;
 constexpr int kFormatPeriodMs = 1000;
 constexpr int kRelayoutMs = 50;
 
@@ -325,13 +324,7 @@ void ZelRichedit::richedit_contentChanged()
 void ZelRichedit::timerEvent(QTimerEvent *event)
 {
     const int id = event->timerId();
-    if (id == m_clearTimer && id != 0) {
-        m_richEdit->selectAll();
-        m_richEdit->clear();
-        merge_format(m_keptFormat);
-        killTimer(m_clearTimer);
-        m_clearTimer = 0;
-    } else if (id == m_formatTimer && id != 0) {
+    if (id == m_formatTimer && id != 0) {
         if (m_richEdit->isVisible() && m_richEdit->hasFocus() && m_richEdit->currentCharFormat() != m_keptFormat)
             m_richEdit->mergeCurrentCharFormat(m_keptFormat);
     } else if (id == m_relayoutTimer && id != 0) {
@@ -594,8 +587,11 @@ void ZelRichedit::set_text(QString text)
 
 void ZelRichedit::clear_content()
 {
-    if (m_clearTimer == 0)
-        m_clearTimer = startTimer(kClearDelayMs, Qt::CoarseTimer);
+    // Emptied at once, with the kept format for what comes next: an emptying a moment later would also take the
+    // keys typed right after a send.
+    m_richEdit->selectAll();
+    m_richEdit->clear();
+    merge_format(m_keptFormat);
     qDeleteAll(m_movies);
     m_movies.clear();
     m_imageShortcuts.clear();

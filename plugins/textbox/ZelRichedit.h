@@ -137,7 +137,6 @@ private:
     uint8_t m_imageheight = 24;
     QString m_colorText;
     QString m_id;
-    int m_clearTimer = 0;
     int m_formatTimer = 0;
     int m_relayoutTimer = 0;
 };

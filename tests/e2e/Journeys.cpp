@@ -122,9 +122,8 @@ bool Journeys::chooseOwnPicture(const QString &pid, const QString &fileName)
 bool Journeys::typeTwoLinesFast(const E2eSession &session, const QString &first, const QString &second,
     const QString &firstSent, const QString &secondSent)
 {
-    // The box empties itself a moment after a send (the Return that sent leaves no line behind): the second line
-    // comes by a call of its own.
-    if (!XTool::typeKeys(first + QStringLiteral("{Return}")) || !XTool::typeKeys(second + QStringLiteral("{Return}")))
+    // One run of keys, as a quick hand types them: the second line's keys follow the first Return at once.
+    if (!XTool::typeKeys(first + QStringLiteral("{Return}") + second + QStringLiteral("{Return}")))
         return false;
     if (!E2eWait::waitUntil([&] { return session.logs().callLogLines().contains(firstSent); }, kWindowWaitMs)) {
         qWarning("the first line was not sent");

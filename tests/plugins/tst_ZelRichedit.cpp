@@ -670,6 +670,24 @@ private slots:
         QCOMPARE(text(box.get()), QStringLiteral(">>房间【ab】"));
     }
 
+    // The page empties the box when a line was sent; the keys the user goes on typing right after stay, in the
+    // box's colour.
+    void keysTypedRightAfterEmptyingStay()
+    {
+        auto box = createBox();
+        box->show();
+        box->setProperty("fontcolor", QStringLiteral("#FF0000"));
+        QTest::keyClicks(richEditor(box.get()), QStringLiteral("first line"));
+        QMetaObject::invokeMethod(box.get(), "set_text", Q_ARG(QString, QString()));
+        QTest::keyClicks(richEditor(box.get()), QStringLiteral("second"));
+        // Whatever was left to do after the emptying has had its turn.
+        QTest::qWait(100);
+        QCOMPARE(text(box.get()), QStringLiteral("second"));
+        QTextCursor typed(richEditor(box.get())->document());
+        typed.setPosition(1);
+        QCOMPARE(typed.charFormat().foreground().color(), QColor(255, 0, 0));
+    }
+
     void setTextInLineModes()
     {
         auto box = createBox({ "ctrltype" }, { "password" });
