@@ -18,6 +18,9 @@ using ShockwaveFlashObjects::ShockwaveFlash;
 
 namespace {
 
+// How long a window manager is given to let go of the full-screen window.
+constexpr int kReleaseWaitMs = 2000;
+
 bool s_styleKept = false;
 quint32 s_keptStyle = 0;
 
@@ -117,6 +120,10 @@ void gameVideoFlashLogic::shownormal(qint64 unused)
     if (!m_flash)
         return;
     m_flash->hide();
+    // A window manager that framed the full-screen window lets go of it only once it saw it hidden; put into the
+    // pane before that, it is taken back to the desktop afterwards.
+    if (m_fullScreen && !NativeWindows::waitReleased(m_flash->winId(), kReleaseWaitMs))
+        qInfo().noquote() << "shownormal: the window manager still holds the video window" + windowIdsText();
     if (s_styleKept)
         NativeWindows::setStyle(m_flash->winId(), s_keptStyle);
     m_flash->setWindowFlags(m_flags);

@@ -2,7 +2,9 @@
 
 #include <QGuiApplication>
 #include <QHash>
+#include <QElapsedTimer>
 #include <QSet>
+#include <QThread>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -12,6 +14,9 @@
 #include <cstring>
 
 namespace {
+
+// How often a wait for a window manager asks the X server again.
+constexpr unsigned long kReleasePollMs = 5;
 
 struct Record
 {
@@ -69,6 +74,15 @@ bool checked(xcb_void_cookie_t cookie)
     const bool ok = !error;
     std::free(error);
     return ok;
+}
+
+xcb_atom_t atom(xcb_connection_t *xcb, const char *name)
+{
+    xcb_intern_atom_reply_t *reply
+        = xcb_intern_atom_reply(xcb, xcb_intern_atom(xcb, 1, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return found;
 }
 
 void recordCall(const QString &what, quint64 window, quint64 other = 0, const QRect &rect = QRect())
@@ -176,6 +190,41 @@ bool NativeWindows::focus(quint64 windowId)
         return false;
     return checked(
         xcb_set_input_focus_checked(connection(), XCB_INPUT_FOCUS_PARENT, xcb_window_t(windowId), XCB_CURRENT_TIME));
+}
+
+bool NativeWindows::waitReleased(quint64 windowId, int timeoutMs)
+{
+    if (isRecording()) {
+        recordCall(QStringLiteral("released"), windowId);
+        return exists(windowId);
+    }
+    xcb_connection_t *xcb = connection();
+    if (!xcb || !exists(windowId))
+        return false;
+    const xcb_window_t window = xcb_window_t(windowId);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(xcb)).data->root;
+    const xcb_atom_t wmState = atom(xcb, "WM_STATE");
+    const auto released = [&] {
+        if (parentOf(windowId) != root)
+            return false;
+        if (wmState == XCB_ATOM_NONE)
+            return true;
+        xcb_get_property_reply_t *reply
+            = xcb_get_property_reply(xcb, xcb_get_property(xcb, 0, window, wmState, wmState, 0, 1), nullptr);
+        // No state, or the withdrawn one (0).
+        const bool withdrawn = !reply || reply->format != 32 || xcb_get_property_value_length(reply) < 4
+            || *static_cast<const uint32_t *>(xcb_get_property_value(reply)) == 0;
+        std::free(reply);
+        return withdrawn;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!released()) {
+        if (waited.hasExpired(timeoutMs) || !exists(windowId))
+            return false;
+        QThread::msleep(kReleasePollMs);
+    }
+    return true;
 }
 
 bool NativeWindows::exists(quint64 windowId)

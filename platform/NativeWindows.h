@@ -17,8 +17,8 @@ class QWindow;
 class NativeWindows
 {
 public:
-    // One recorded call: what ("parent", "show", "hide", "focus", "startnormal", "geometry"), the window, for "parent"
-    // the new parent and for "geometry" the place and size asked for.
+    // One recorded call: what ("parent", "show", "hide", "focus", "startnormal", "released", "geometry"), the window,
+    // for "parent" the new parent and for "geometry" the place and size asked for.
     struct Call
     {
         QString what;
@@ -40,6 +40,11 @@ public:
     // normal one. A window minimised once keeps an iconic start state after it was restored, and a window manager
     // maps it minimised again when it is next shown after a hide. False when the window does not exist.
     static bool startNormal(quint64 windowId);
+    // Waits, at most timeoutMs, until no window manager holds the window: a child of the root window again, with no
+    // window-manager state but the withdrawn one. A manager that framed a window lets go of it only once it saw it
+    // hidden, and a window put elsewhere before that may be taken back to the root by the manager afterwards. True
+    // at once without a window manager and when recorded; false when the window does not exist or the wait ran out.
+    static bool waitReleased(quint64 windowId, int timeoutMs);
     // Whether the id names an existing window; never for 0.
     static bool exists(quint64 windowId);
     // The window's parent; the root window (X11) or 0 (recorded) for a top-level window, 0 when unknown.

@@ -2,10 +2,11 @@
 
 #include "support/TestMain.h"
 
+#include <QTest>
 #include <QWindow>
 
 // Without an X server (the offscreen platform) native window calls are recorded; the X11 road is run by the
-// live-video host's end-to-end suite.
+// live-video host's end-to-end suite, and the wait for a window manager here on an X server of its own.
 class tst_NativeWindows : public QObject
 {
     Q_OBJECT
@@ -15,6 +16,8 @@ private slots:
 
     void recordsUnderOffscreen()
     {
+        if (!NativeWindows::isRecording())
+            QSKIP("records only without an X server");
         QVERIFY(NativeWindows::isRecording());
         QWindow window;
         window.create();
@@ -76,6 +79,44 @@ private slots:
         NativeWindows::setStyle(0x600002, 0x96000000);
         QCOMPARE(NativeWindows::style(0x600001), 0x56000000u);
         QCOMPARE(NativeWindows::style(0x600002), 0x96000000u);
+    }
+
+    // On a real X server, with or without a window manager: a top-level window that was shown and is hidden again
+    // is let go of, a child of the root once more.
+    void aShownWindowIsReleasedOnceHidden()
+    {
+        if (NativeWindows::isRecording())
+            QSKIP("needs an X server");
+        QWindow window;
+        window.setGeometry(100, 100, 200, 150);
+        window.create();
+        const quint64 id = window.winId();
+        const quint64 root = NativeWindows::parentOf(id);
+        QVERIFY(root != 0);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // A window manager that frames windows has taken this one into its frame by now.
+        window.hide();
+        QVERIFY(NativeWindows::waitReleased(id, 5000));
+        QCOMPARE(NativeWindows::parentOf(id), root);
+    }
+
+    // A window inside another one is never taken as let go of: the wait runs out.
+    void aWindowInAnotherIsNeverReleased()
+    {
+        if (NativeWindows::isRecording())
+            QSKIP("needs an X server");
+        QWindow outer;
+        outer.setGeometry(100, 100, 200, 150);
+        outer.create();
+        QWindow inner;
+        inner.setGeometry(0, 0, 50, 50);
+        inner.create();
+        QVERIFY(NativeWindows::setParent(&inner, outer.winId()));
+        // Qt hands its requests to the X server when its event loop turns.
+        QTRY_COMPARE(NativeWindows::parentOf(inner.winId()), quint64(outer.winId()));
+        QVERIFY(!NativeWindows::waitReleased(inner.winId(), 50));
+        QVERIFY(!NativeWindows::waitReleased(0x1FFFFFFF, 50));
     }
 };
 
