@@ -36,6 +36,8 @@ constexpr QPoint kHallSearch { 797, 78 };
 constexpr QRect kLiveChatTools { 718, 636, 150, 18 };
 constexpr QRect kLiveVideo { 12, 46, 701, 682 };
 constexpr int kBarHeight = 40;
+// How long the stage stands before the pointer goes onto the video.
+constexpr int kStoodMs = 6000;
 
 } // namespace
 
@@ -133,6 +135,31 @@ private slots:
         QCOMPARE(XTool::activeWindow(pid()), window);
 
         // Off the video it folds away.
+        QCOMPARE(XTool::pointerAt("move", pid(), kHallSearch), 0);
+        E2E_WAIT(bars().isEmpty(), kWaitMs);
+    }
+
+    // Signed in to the hall and into the live stage by the search, without a room before: the bar comes with the
+    // pointer on the video, also once the stage has stood a while.
+    void liveStageEnteredBySearchFromTheHall()
+    {
+        if (m_client) {
+            m_client->kill();
+            m_client->waitForFinished();
+        }
+        m_client = m_session->enterHall(QStringLiteral("hallsearch"));
+        QVERIFY(m_client);
+        QVERIFY(m_session->shots().stillWindow(pid()));
+        QVERIFY(XTool::handClick(pid(), kHallSearch));
+        QVERIFY(XTool::typeKeys(QStringLiteral("1003{Return}")));
+        E2E_WAIT(ScreenShots::drawn(m_session->shots().windowPart(pid(), kLiveChatTools)), kWaitMs);
+        const QRect window = XTool::windowRect(pid());
+        QVERIFY(window.isValid());
+        // Past the moment, a few seconds after the entry, when the room last changes its panes.
+        QTest::qWait(kStoodMs);
+        QCOMPARE(XTool::pointerAt("move", pid(), kLiveVideo.center()), 0);
+        E2E_WAIT(bars().size() == 1, kWaitMs);
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_room_playbar_from_the_hall.png")));
         QCOMPARE(XTool::pointerAt("move", pid(), kHallSearch), 0);
         E2E_WAIT(bars().isEmpty(), kWaitMs);
     }
