@@ -185,15 +185,21 @@ private slots:
         const auto said = [&](const QString &text) { return m_session->logs().logMessages(log).filter(text).size(); };
         const QString sofia = QStringLiteral("card-probe shown=true nick=Sofia pictures=2");
         E2E_WAIT(said(sofia) == 1, kWaitMs);
-        E2E_WAIT(said(QStringLiteral("bar-probe tab=tab_card")) == 1, kWaitMs);
+        E2E_WAIT(said(QStringLiteral("bar-probe tab=tab_card")) >= 1, kWaitMs);
         E2E_WAIT(cardOnScreen(pid), kWaitMs);
 
+        // The probe may have seen the notice marked already while the room was entered, before the card came up:
+        // what counts is the mark after each click.
+        const QString noticeMarked = QStringLiteral("bar-probe tab=tab_notice");
+        const QString cardMarked = QStringLiteral("bar-probe tab=tab_card");
+        const int noticeBefore = said(noticeMarked);
         QVERIFY(XTool::click(pid, kNoticeTab));
-        E2E_WAIT(said(QStringLiteral("bar-probe tab=tab_notice")) == 1, kWaitMs);
+        E2E_WAIT(said(noticeMarked) == noticeBefore + 1, kWaitMs);
         E2E_WAIT(!cardOnScreen(pid) && ScreenShots::drawn(m_session->shots().windowPart(pid, kPane)), kWaitMs);
         QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_room_card_notice.png")));
+        const int cardBefore = said(cardMarked);
         QVERIFY(XTool::click(pid, kCardTab));
-        E2E_WAIT(said(QStringLiteral("bar-probe tab=tab_card")) == 2, kWaitMs);
+        E2E_WAIT(said(cardMarked) == cardBefore + 1, kWaitMs);
         E2E_WAIT(cardOnScreen(pid), kWaitMs);
 
         // Out to the hall and into the room again through its Enter button among the user's own rooms.
