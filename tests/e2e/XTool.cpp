@@ -116,16 +116,16 @@ QRect XTool::boxRect(const QString &pid)
     return toolPlace({ QStringLiteral("-box"), QStringLiteral("where"), pid });
 }
 
-QRect XTool::openMenu(const QString &pid, const QPoint &at, int timeoutMs)
+QRect XTool::openMenu(const QString &target, const QPoint &at, int timeoutMs)
 {
     const QString x = QString::number(at.x());
     const QString y = QString::number(at.y());
     QRect menu;
     (void)E2eWait::waitUntil(
         [&] {
-            return xtool({ QStringLiteral("move"), pid, x, y }) == 0
-                && xtool({ QStringLiteral("rclick"), pid, x, y }) == 0
-                && E2eWait::waitUntil([&] { return (menu = popupRect(pid)).isValid(); }, 4000);
+            return xtool({ QStringLiteral("move"), target, x, y }) == 0
+                && xtool({ QStringLiteral("rclick"), target, x, y }) == 0
+                && E2eWait::waitUntil([&] { return (menu = popupRect(target)).isValid(); }, 4000);
         },
         timeoutMs);
     return menu;

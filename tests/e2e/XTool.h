@@ -38,9 +38,9 @@ public:
     [[nodiscard]] static QRect windowRect(const QString &target);
     // The process's open popup menu on the screen ("popup" of the tool); empty while none is open.
     [[nodiscard]] static QRect popupRect(const QString &pid);
-    // The menu the right button opens at the point of the process's main window, where the pointer is moved
-    // first; empty when none opened within timeoutMs. A click the busy client lost is given again after a while.
-    [[nodiscard]] static QRect openMenu(const QString &pid, const QPoint &at, int timeoutMs);
+    // The menu the right button opens at the point of the target's window, where the pointer is moved first;
+    // empty when none opened within timeoutMs. A click the busy client lost is given again after a while.
+    [[nodiscard]] static QRect openMenu(const QString &target, const QPoint &at, int timeoutMs);
     // "parent x y width height" of the X window of that id; empty when there is no such window.
     [[nodiscard]] static QList<qulonglong> windowInfo(qulonglong id);
     // The place on the screen of the X window of that id while it is viewable (mapped, and every window around
