@@ -15,6 +15,11 @@ namespace {
 // Longer than a window takes to come on a busy machine.
 constexpr int kWindowWaitMs = 20000;
 
+// The tray icon, its middle, and how long a menu is waited for after a right-click, or the icon's going after a
+// click on an entry, before the user tries again.
+const QString kTrayIconSize = QStringLiteral("@22x22");
+constexpr QPoint kTrayIconMiddle { 11, 11 };
+constexpr int kTrayTryMs = 5000;
 // The head tool bar's drop-down of the main menu in the 1024-pixel main window, and the menu's first entry, the
 // personal information.
 constexpr QPoint kMainMenuButton { 1024 - 193 + 87 + 9, 12 + 9 };
@@ -61,6 +66,29 @@ bool Journeys::leaveAndEnterDemosRoom(const E2eSession &session, const QString &
     }
     return session.shots().stillWindow(pid) && XTool::click(pid, kMyRoomsTab) && session.shots().stillWindow(pid)
         && XTool::click(pid, kDemosRoomEnter);
+}
+
+bool Journeys::pickTrayMenuEntry(const QString &pid, const QPoint &entry)
+{
+    const QString icon = pid + kTrayIconSize;
+    bool opened = false;
+    const bool gone = E2eWait::waitUntil(
+        [&] {
+            if (!XTool::windowRect(icon).isValid())
+                return true;
+            const QRect menu = XTool::openMenu(icon, kTrayIconMiddle, kTrayTryMs);
+            const QRect at = XTool::windowRect(icon);
+            if (!menu.isValid() || !at.isValid())
+                return false;
+            opened = true;
+            const QPoint point = menu.topLeft() - at.topLeft() + entry;
+            return XTool::pointerAt("move", icon, point) == 0 && XTool::click(icon, point)
+                && E2eWait::waitUntil([&] { return !XTool::windowRect(icon).isValid(); }, kTrayTryMs);
+        },
+        kWindowWaitMs);
+    if (!gone)
+        qWarning(opened ? "the tray icon stayed after its menu's entry was clicked" : "the tray icon's menu did not open");
+    return gone;
 }
 
 QString Journeys::openAccountDialog(const QString &pid)

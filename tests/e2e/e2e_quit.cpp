@@ -303,18 +303,11 @@ class e2e_quit : public QObject
             if (!E2eWait::waitUntil(
                     [&] { return !XTool::windowRect(pid + QStringLiteral("@1024x768")).isValid(); }, kWaitMs))
                 return QStringLiteral("the main window did not go into the tray");
-            const QString icon = pid + kTrayIcon;
-            QRect menu;
-            if (!E2eWait::waitUntil([&] { return XTool::windowRect(icon).isValid(); }, kWaitMs))
+            if (!E2eWait::waitUntil([&] { return XTool::windowRect(pid + kTrayIcon).isValid(); }, kWaitMs))
                 return QStringLiteral("no tray icon came");
-            if (!XTool::act({ QStringLiteral("rclick"), icon, point(11), point(11) })
-                || !E2eWait::waitUntil([&] { return (menu = XTool::popupRect(pid)).isValid(); }, kWaitMs))
-                return QStringLiteral("the tray icon's menu did not open");
-            // The entry's point from the icon's, both on the screen.
-            const QRect at = XTool::windowRect(icon);
-            return clickAt(icon, menu.topLeft() - at.topLeft() + QPoint(kMenuEntryX, kTrayExitY))
+            return Journeys::pickTrayMenuEntry(pid, QPoint(kMenuEntryX, kTrayExitY))
                 ? QString()
-                : QStringLiteral("the click on the tray menu's Exit failed");
+                : QStringLiteral("the tray menu's Exit did not end the client");
         }
         case Road::ServiceSignOut:
             if (XTool::boxShown(pid))

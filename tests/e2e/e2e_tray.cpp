@@ -36,9 +36,6 @@ constexpr QPoint kCloseButton { 1024 - 3 - 15, 12 };
 constexpr QPoint kMinimiseButton { 1024 - 3 - 15 - 2 * 30, 12 };
 // The tray icon (22 x 22, docked by the stand-in tray at the screen's top right) and its menu's first entry, Open.
 const QString kTrayIcon = QStringLiteral("@22x22");
-constexpr QPoint kIconMiddle { 11, 11 };
-// How long a menu is waited for after a right-click, and the window after Open, before the user tries again.
-constexpr int kMenuWaitMs = 5000;
 constexpr QPoint kMenuOpen { 40, 12 };
 // The close question asked when no choice is remembered: its "Minimise to the system tray" row and its OK button.
 const QString kQuestion = QStringLiteral("@356x217");
@@ -179,29 +176,8 @@ class e2e_tray : public QObject
         if (back == Back::DoubleClick) {
             if (!XTool::act({ QStringLiteral("doubleclick"), icon, QStringLiteral("11"), QStringLiteral("11") }))
                 return QStringLiteral("the double-click on the icon failed");
-        } else {
-            // Qt lets the hidden window go as the active one a moment after it went into the tray, and closes
-            // every open menu when it does: a menu opened in that moment goes again at once. The user, quicker
-            // than that here, right-clicks once more and takes Open from the menu that stays.
-            bool opened = false;
-            bool clicked = false;
-            (void)E2eWait::waitUntil(
-                [&] {
-                    if (mainShown())
-                        return true;
-                    const QRect menu = XTool::openMenu(icon, kIconMiddle, kMenuWaitMs);
-                    const QRect at = XTool::windowRect(icon);
-                    if (!menu.isValid() || !at.isValid())
-                        return false;
-                    opened = true;
-                    clicked = XTool::click(icon, menu.topLeft() - at.topLeft() + kMenuOpen);
-                    return clicked && E2eWait::waitUntil([&] { return mainShown(); }, kMenuWaitMs);
-                },
-                kWaitMs);
-            if (!opened)
-                return QStringLiteral("the tray icon's menu did not open");
-            if (!clicked)
-                return QStringLiteral("the click on the menu's Open failed");
+        } else if (!Journeys::pickTrayMenuEntry(m_pid, kMenuOpen)) {
+            return QStringLiteral("the tray menu's Open did not take the window back");
         }
         const QString fault = awaitShown();
         return fault.isEmpty() ? QString() : QStringLiteral("back from the tray: ") + fault;
