@@ -86,6 +86,9 @@ QWidget *proxyOf(MainStub &main)
     return main.pane->findChild<QWidget *>(QStringLiteral("mproxyPlayer"));
 }
 
+// The bar is a window of its own. On a real X server Qt takes its size from the server's answers to earlier
+// changes, which may come after a newer size was asked for, so the tests wait for its place and size to settle
+// rather than read them at once.
 QWidget *barOf(MainStub &main)
 {
     return main.pane->findChild<QWidget *>(QStringLiteral("m_bottomWidget"));
@@ -350,8 +353,8 @@ private slots:
         const QPoint origin = proxy->mapToGlobal(QPoint(0, 0));
         const int right = origin.x() + 640;
         const int bottom = origin.y() + 480;
-        QCOMPARE(bar->geometry(), QRect(QPoint(origin.x() + 1, bottom - 41), QPoint(right - 1, bottom - 2)));
-        QCOMPARE(bar->height(), 40);
+        QTRY_COMPARE(bar->geometry(), QRect(QPoint(origin.x() + 1, bottom - 41), QPoint(right - 1, bottom - 2)));
+        QTRY_COMPARE(bar->height(), 40);
         auto *button = bar->findChild<QPushButton *>(QStringLiteral("m_btnFullSC"));
         // The button's style keeps it at least 20 pixels square.
         QCOMPARE(button->geometry().topLeft(), QPoint(640 - 28, 9));
@@ -383,7 +386,7 @@ private slots:
         QCursor::setPos(proxy->mapToGlobal(QPoint(20, 20)));
         QEvent enter(QEvent::Enter);
         QApplication::sendEvent(proxy, &enter);
-        QCOMPARE(bar->height(), 40);
+        QTRY_COMPARE(bar->height(), 40);
 
         // The page tells the video of its new area as its view is resized; the pointer is still on the video.
         main.pane->resize(pane);
@@ -396,9 +399,9 @@ private slots:
         const QRect shownVideo = QRect(proxy->mapToGlobal(QPoint(0, 0)), proxy->size())
             & QRect(main.pane->mapToGlobal(QPoint(0, 0)), main.pane->size());
         // Wholly on the video as far as its pane shows it.
-        QCOMPARE(bar->geometry() & shownVideo, bar->geometry());
-        QCOMPARE(bar->geometry().bottom(), shownVideo.bottom() - 1);
-        QCOMPARE(bar->height(), 40);
+        QTRY_COMPARE(bar->geometry() & shownVideo, bar->geometry());
+        QTRY_COMPARE(bar->geometry().bottom(), shownVideo.bottom() - 1);
+        QTRY_COMPARE(bar->height(), 40);
     }
 
     // The bar is a window of its own over the bottom of the video as far as the main window shows it, at whatever
@@ -455,7 +458,7 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(video.get(), "resize_player", Qt::DirectConnection,
             Q_ARG(uint, uint(pane.width())), Q_ARG(uint, uint(pane.height()))));
         QCoreApplication::processEvents();
-        QCOMPARE(playbar->size(), QSize(0, 0));
+        QTRY_COMPARE(playbar->size(), QSize(0, 0));
 
         // The pointer comes onto what shows of the video.
         const QRect shown = pane & main.rect()
@@ -467,16 +470,16 @@ private slots:
         QCoreApplication::processEvents();
 
         if (bar.isEmpty()) {
-            QCOMPARE(playbar->size(), QSize(0, 0));
+            QTRY_COMPARE(playbar->size(), QSize(0, 0));
             return;
         }
         QVERIFY(playbar->isVisible());
-        QCOMPARE(playbar->geometry(), bar.translated(main.mapToGlobal(QPoint(0, 0))));
+        QTRY_COMPARE(playbar->geometry(), bar.translated(main.mapToGlobal(QPoint(0, 0))));
         QCOMPARE(button->geometry().topLeft(), QPoint(bar.width() + 1 - 28, 9));
         // Folded away with the pointer off the video.
         QCursor::setPos(awayFromTheVideo(main));
         QApplication::sendEvent(proxy, &leave);
-        QCOMPARE(playbar->size(), QSize(0, 0));
+        QTRY_COMPARE(playbar->size(), QSize(0, 0));
     }
 
     // The room lays its panes out anew (a live stage's video takes the column the user list had): the video moves
@@ -495,13 +498,13 @@ private slots:
         QCursor::setPos(proxy->mapToGlobal(QPoint(20, 20)));
         QEvent enter(QEvent::Enter);
         QApplication::sendEvent(proxy, &enter);
-        QCOMPARE(bar->geometry().left(), main.mapToGlobal(QPoint(251, 0)).x());
+        QTRY_COMPARE(bar->geometry().left(), main.mapToGlobal(QPoint(251, 0)).x());
 
         column->move(0, 0);
-        QCOMPARE(bar->geometry(), QRect(main.mapToGlobal(QPoint(1, 439)), QSize(639, 40)));
+        QTRY_COMPARE(bar->geometry(), QRect(main.mapToGlobal(QPoint(1, 439)), QSize(639, 40)));
         // Moved from under the pointer, it folds away.
         column->move(600, 0);
-        QCOMPARE(bar->size(), QSize(0, 0));
+        QTRY_COMPARE(bar->size(), QSize(0, 0));
     }
 
     // The bar floats as a window of its own: it follows the main window and folds away when the pointer leaves.
@@ -518,15 +521,15 @@ private slots:
         QWidget *bar = barOf(main);
         QEvent enter(QEvent::Enter);
         QApplication::sendEvent(proxy, &enter);
-        QCOMPARE(bar->height(), 40);
+        QTRY_COMPARE(bar->height(), 40);
         main.move(main.pos() + QPoint(10, 10));
         QTRY_COMPARE(bar->size(), QSize(0, 0));
         QApplication::sendEvent(proxy, &enter);
-        QCOMPARE(bar->height(), 40);
+        QTRY_COMPARE(bar->height(), 40);
         QCursor::setPos(proxy->mapToGlobal(QPoint(-50, -50)));
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(proxy, &leave);
-        QCOMPARE(bar->size(), QSize(0, 0));
+        QTRY_COMPARE(bar->size(), QSize(0, 0));
         main.hide();
         QVERIFY(!bar->isVisible());
     }
@@ -553,13 +556,13 @@ private slots:
         main.pane->show();
         QVERIFY(proxyOf(main)->isVisible());
         QVERIFY(bar->isVisible());
-        QCOMPARE(bar->height(), 40);
+        QTRY_COMPARE(bar->height(), 40);
         main.pane->hide();
         QVERIFY(!bar->isVisible());
         QCursor::setPos(main.mapToGlobal(QPoint(500, 500)));
         main.pane->show();
         QVERIFY(bar->isVisible());
-        QCOMPARE(bar->size(), QSize(0, 0));
+        QTRY_COMPARE(bar->size(), QSize(0, 0));
         // Suppressed by the room, it stays away when the video comes back.
         emit main.room->show_palybar(false);
         main.pane->hide();
