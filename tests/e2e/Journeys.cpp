@@ -15,11 +15,11 @@ namespace {
 // Longer than a window takes to come on a busy machine.
 constexpr int kWindowWaitMs = 20000;
 
-// The tray icon, its middle, and how long a menu is waited for after a right-click, or the icon's going after a
-// click on an entry, before the user tries again.
-const QString kTrayIconSize = QStringLiteral("@22x22");
+// The tray icon's middle, and how long a menu is waited for after a right-click, or the icon's going after a click
+// on an entry, before the user tries again.
 constexpr QPoint kTrayIconMiddle { 11, 11 };
 constexpr int kTrayTryMs = 5000;
+
 // The head tool bar's drop-down of the main menu in the 1024-pixel main window, and the menu's first entry, the
 // personal information.
 constexpr QPoint kMainMenuButton { 1024 - 193 + 87 + 9, 12 + 9 };
@@ -70,7 +70,7 @@ bool Journeys::leaveAndEnterDemosRoom(const E2eSession &session, const QString &
 
 bool Journeys::pickTrayMenuEntry(const QString &pid, const QPoint &entry)
 {
-    const QString icon = pid + kTrayIconSize;
+    const QString icon = pid + kTrayIcon;
     bool opened = false;
     const bool gone = E2eWait::waitUntil(
         [&] {
@@ -87,7 +87,8 @@ bool Journeys::pickTrayMenuEntry(const QString &pid, const QPoint &entry)
         },
         kWindowWaitMs);
     if (!gone)
-        qWarning(opened ? "the tray icon stayed after its menu's entry was clicked" : "the tray icon's menu did not open");
+        qWarning(
+            opened ? "the tray icon stayed after its menu's entry was clicked" : "the tray icon's menu did not open");
     return gone;
 }
 

@@ -24,6 +24,8 @@ public:
     // user's own rooms, again from the hall with its Enter button, as a user goes out and back in; once the hall
     // stood still between. False when a step failed; the room's entry is for the caller to await.
     [[nodiscard]] static bool leaveAndEnterDemosRoom(const E2eSession &session, const QString &pid, const QString &log);
+    // The target of a client's tray icon, as the stand-in tray docks it: pid + kTrayIcon.
+    static inline const QString kTrayIcon = QStringLiteral("@22x22");
     // The tray icon of a client whose window went into the tray (22 x 22, docked by the stand-in tray): its menu
     // opened with the right button and the entry at `entry` (from the menu's top left) clicked, as a user does,
     // until the icon goes. Qt lets the hidden window go as the active one a moment after it went into the tray and
@@ -46,8 +48,8 @@ public:
     // reached the engine (the call log's line firstSent) and half a second more has passed with the second
     // still not sent, Return once more. False, with a warning, when a step failed or the second line went out
     // at once; the second line's arrival is for the caller to await.
-    [[nodiscard]] static bool typeTwoLinesFast(const E2eSession &session, const QString &first,
-        const QString &second, const QString &firstSent, const QString &secondSent);
+    [[nodiscard]] static bool typeTwoLinesFast(const E2eSession &session, const QString &first, const QString &second,
+        const QString &firstSent, const QString &secondSent);
 };
 
 } // namespace halvi::test

@@ -68,8 +68,7 @@ constexpr QPoint kMenuButton { 898, 12 + 9 };
 constexpr int kMenuEntryX = 40;
 constexpr int kChangeUserY = 5 * 25 + 12;
 constexpr int kExitY = 6 * 25 + 12;
-// The tray icon (22 x 22, docked by the stand-in tray at the screen's top right) and its menu's second entry, Exit.
-const QString kTrayIcon = QStringLiteral("@22x22");
+// The tray icon's menu's second entry, Exit.
 constexpr int kTrayExitY = 25 + 12;
 
 // The room's input boxes in the main window as the room lays them out on the test screen.
@@ -303,7 +302,7 @@ class e2e_quit : public QObject
             if (!E2eWait::waitUntil(
                     [&] { return !XTool::windowRect(pid + QStringLiteral("@1024x768")).isValid(); }, kWaitMs))
                 return QStringLiteral("the main window did not go into the tray");
-            if (!E2eWait::waitUntil([&] { return XTool::windowRect(pid + kTrayIcon).isValid(); }, kWaitMs))
+            if (!E2eWait::waitUntil([&] { return XTool::windowRect(pid + Journeys::kTrayIcon).isValid(); }, kWaitMs))
                 return QStringLiteral("no tray icon came");
             return Journeys::pickTrayMenuEntry(pid, QPoint(kMenuEntryX, kTrayExitY))
                 ? QString()

@@ -34,8 +34,7 @@ const QString kLog = QStringLiteral("tray");
 const QString kMain = QStringLiteral("@1024x768");
 constexpr QPoint kCloseButton { 1024 - 3 - 15, 12 };
 constexpr QPoint kMinimiseButton { 1024 - 3 - 15 - 2 * 30, 12 };
-// The tray icon (22 x 22, docked by the stand-in tray at the screen's top right) and its menu's first entry, Open.
-const QString kTrayIcon = QStringLiteral("@22x22");
+// The tray icon's menu's first entry, Open.
 constexpr QPoint kMenuOpen { 40, 12 };
 // The close question asked when no choice is remembered: its "Minimise to the system tray" row and its OK button.
 const QString kQuestion = QStringLiteral("@356x217");
@@ -68,7 +67,7 @@ class e2e_tray : public QObject
     }
 
     bool mainShown() const { return XTool::windowRect(m_pid + kMain).isValid(); }
-    bool iconShown() const { return XTool::windowRect(m_pid + kTrayIcon).isValid(); }
+    bool iconShown() const { return XTool::windowRect(m_pid + Journeys::kTrayIcon).isValid(); }
 
     // What the user sees of the window and the icon, for a failure's message.
     QString seen() const
@@ -172,7 +171,7 @@ class e2e_tray : public QObject
     // The road back out of the tray; empty, or what went wrong.
     QString outOfTheTray(Back back)
     {
-        const QString icon = m_pid + kTrayIcon;
+        const QString icon = m_pid + Journeys::kTrayIcon;
         if (back == Back::DoubleClick) {
             if (!XTool::act({ QStringLiteral("doubleclick"), icon, QStringLiteral("11"), QStringLiteral("11") }))
                 return QStringLiteral("the double-click on the icon failed");
