@@ -12,6 +12,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -183,7 +184,28 @@ int writeAll(int fd, const QByteArray &data)
 
 } // namespace
 
-bool StoreFile::write(const QString &path, const QByteArray &data, QString *why, Link link, Access access)
+namespace {
+
+// Where the new text goes once it is written out: at the name, in place of whatever stands there, or only where
+// nothing stands.
+enum class Place { Replace, NewOnly };
+
+// Puts the temporary file at the final name without replacing anything that stands there: EEXIST when something
+// does, a link included. A file system that has no such rename takes a hard link instead.
+int placeNew(const QByteArray &temporary, const QByteArray &final)
+{
+    if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, final.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    if (::link(temporary.constData(), final.constData()) != 0)
+        return errno;
+    ::unlink(temporary.constData());
+    return 0;
+}
+
+bool writeFile(const QString &path, const QByteArray &data, QString *why, StoreFile::Link link,
+    StoreFile::Access access, Place place, bool *taken)
 {
     auto fail = [why](const QString &reason) {
         if (why)
@@ -197,13 +219,18 @@ bool StoreFile::write(const QString &path, const QByteArray &data, QString *why,
     const QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
     QByteArray final = name;
     QString reason;
-    if (link == Link::Follow && !followLinks(name, &final, &reason))
+    if (link == StoreFile::Link::Follow && !followLinks(name, &final, &reason))
         return fail(reason);
 
     // What stands at the name: a link that is to be replaced counts as itself, not as what it points to.
     struct stat old;
-    const int found = link == Link::Follow ? ::stat(final.constData(), &old) : ::lstat(final.constData(), &old);
+    const int found
+        = link == StoreFile::Link::Follow ? ::stat(final.constData(), &old) : ::lstat(final.constData(), &old);
     const bool existed = found == 0;
+    if (existed && place == Place::NewOnly) {
+        *taken = true;
+        return fail(systemError(EEXIST));
+    }
     if (existed && S_ISDIR(old.st_mode))
         return fail(QStringLiteral("a folder stands where the file should be"));
     // A file its owner made read-only stays as it is.
@@ -211,11 +238,11 @@ bool StoreFile::write(const QString &path, const QByteArray &data, QString *why,
         return fail(QStringLiteral("the file is read-only: %1").arg(systemError(errno)));
     // A replaced file keeps its permissions; a new one gets the usual ones unless it is the owner's alone.
     mode_t mode = 0666;
-    if (access == Access::OwnerOnly)
+    if (access == StoreFile::Access::OwnerOnly)
         mode = S_IRUSR | S_IWUSR;
     else if (existed && S_ISREG(old.st_mode))
         mode = old.st_mode & 07777;
-    const bool exactMode = access == Access::OwnerOnly || (existed && S_ISREG(old.st_mode));
+    const bool exactMode = access == StoreFile::Access::OwnerOnly || (existed && S_ISREG(old.st_mode));
 
     removeLeftovers(final);
     QByteArray temporary;
@@ -239,10 +266,33 @@ bool StoreFile::write(const QString &path, const QByteArray &data, QString *why,
     // A full disk may show only when the data goes out; the old file is replaced only once it did.
     if (::fsync(fd) != 0)
         return abandon(errno);
+    if (place == Place::NewOnly) {
+        // Something came to the name while the text was written: it stays, and the text goes elsewhere.
+        if (const int error = placeNew(temporary, final)) {
+            *taken = error == EEXIST;
+            return abandon(error);
+        }
+        ::close(fd);
+        return true;
+    }
     // rename() puts the new file at the name; a link at that name is itself replaced, never followed. The file is
     // still open, so its lock keeps a clean-up of leftovers away until it is in place.
     if (::rename(temporary.constData(), final.constData()) != 0)
         return abandon(errno);
     ::close(fd);
     return true;
+}
+
+} // namespace
+
+bool StoreFile::write(const QString &path, const QByteArray &data, QString *why, Link link, Access access)
+{
+    bool taken = false;
+    return writeFile(path, data, why, link, access, Place::Replace, &taken);
+}
+
+bool StoreFile::writeNew(const QString &path, const QByteArray &data, bool *taken, QString *why)
+{
+    *taken = false;
+    return writeFile(path, data, why, Link::Replace, Access::OwnerOnly, Place::NewOnly, taken);
 }

@@ -31,4 +31,8 @@ public:
     // is left behind.
     static bool write(const QString &path, const QByteArray &data, QString *why = nullptr, Link link = Link::Follow,
         Access access = Access::Keep);
+    // Writes a new file of the owner's alone where nothing stands at the name yet, and never replaces anything
+    // there: not a file, a folder or a link, nor one that comes to the name while the text is written. False when
+    // it was not written, with *taken telling whether something stood at the name, and the reason in `why`.
+    static bool writeNew(const QString &path, const QByteArray &data, bool *taken, QString *why = nullptr);
 };

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -58,6 +59,51 @@ private slots:
         QCOMPARE(read(path), QByteArray("new"));
         // No temporary file is left beside it.
         QCOMPARE(QDir(dir.filePath(QStringLiteral("sub"))).entryList(QDir::Files), QStringList { "settings.json" });
+    }
+
+    // A new file is written only where nothing stands at its name: whatever stands there (a file, a folder, a link,
+    // one that leads nowhere) is never replaced, nor what a link leads to.
+    void aNewFileNeverReplacesWhatStandsThere_data()
+    {
+        QTest::addColumn<QString>("standing");
+        QTest::newRow("nothing") << "";
+        QTest::newRow("a file") << "file";
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("a link to a file") << "link";
+        QTest::newRow("a link that leads nowhere") << "dangling";
+    }
+    void aNewFileNeverReplacesWhatStandsThere()
+    {
+        QFETCH(QString, standing);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("list.bad"));
+        const QString target = dir.filePath(QStringLiteral("target"));
+        if (standing == QLatin1String("file"))
+            QVERIFY(StoreFile::write(path, "kept"));
+        else if (standing == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(path));
+        else if (standing == QLatin1String("link") || standing == QLatin1String("dangling"))
+            QVERIFY(QFile::link(target, path));
+        if (standing == QLatin1String("link"))
+            QVERIFY(StoreFile::write(target, "kept"));
+
+        bool taken = true;
+        QString why;
+        const bool written = StoreFile::writeNew(path, "new", &taken, &why);
+        QCOMPARE(written, standing.isEmpty());
+        QCOMPARE(taken, !standing.isEmpty());
+        QCOMPARE(why.isEmpty(), written);
+        if (written) {
+            QCOMPARE(read(path), QByteArray("new"));
+            QCOMPARE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        }
+        if (standing == QLatin1String("file") || standing == QLatin1String("link"))
+            QCOMPARE(read(path), QByteArray("kept"));
+        if (standing == QLatin1String("dangling"))
+            QVERIFY(!QFileInfo::exists(target));
+        // No temporary file is left beside it.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(QStringLiteral("saving")),
+            QStringList());
     }
 
     void aFolderThatCannotBeWrittenIsReported()
