@@ -24,6 +24,8 @@
 namespace {
 
 const char *const kVersion = "1.1.0";
+// Texts of lists that could not be read kept beside the list at most: past them, something is wrong with the folder.
+constexpr int kKeptTextsMax = 99;
 
 // Read as a file from outside: whatever stands at the name, the start never waits on it.
 OutsideFile::Result readFile(const QString &path)
@@ -141,6 +143,28 @@ bool writeOwnerOnly(const QString &path, const QByteArray &text)
     return written;
 }
 
+// Keeps the text of a list that could not be read beside it, in a new file of the owner's alone: "<list>.bad", or
+// "<list>-2.bad" and so on when something stands at that name already, so that a text kept before is never
+// overwritten. The file's path, or empty when none could be written (the main log says why).
+QString keepAside(const QString &list, const QByteArray &text)
+{
+    QString why;
+    bool taken = true;
+    for (int number = 1; taken && number <= kKeptTextsMax; ++number) {
+        const QString aside
+            = number == 1 ? list + QStringLiteral(".bad") : list + QStringLiteral("-%1.bad").arg(number);
+        if (StoreFile::writeNew(aside, text, &taken, &why))
+            return aside;
+    }
+    if (taken)
+        why = QStringLiteral("%1 texts are kept beside it already").arg(kKeptTextsMax);
+    CLogManager::Log_Main_Append(0,
+        u"The remembered accounts in %s could not be read, and their text cannot be kept aside: %s; the list is left "
+        u"as it is",
+        list, why);
+    return QString();
+}
+
 // The folder of a file, as the user finds it.
 QString folderOf(const QString &path)
 {
@@ -193,20 +217,21 @@ bool AccountStore::Load()
     m_entries.clear();
     m_broken.clear();
     m_list = ListFile::Read;
+    // A file of blanks holds no accounts.
+    if (file.data.trimmed().isEmpty())
+        return true;
     rapidjson::Document document;
-    if (!JSON_NS::JsonParse(document, file.data.toStdString())) {
-        // The accounts in it are lost to the list; the next save keeps the text aside before it replaces it.
-        if (!file.data.trimmed().isEmpty()) {
-            m_list = ListFile::Broken;
-            m_broken = file.data;
-        }
+    const bool parsed = JSON_NS::JsonParse(document, file.data.toStdString());
+    const auto list
+        = parsed && document.IsObject() ? document.FindMember("userlist") : rapidjson::Value::MemberIterator();
+    // Every list this client writes, or ever wrote, is an object with the array "userlist". Any other text (a
+    // damaged one, or another program's list) may hold accounts the user still wants: the next save keeps it aside
+    // before it replaces it.
+    if (!parsed || !document.IsObject() || list == document.MemberEnd() || !list->value.IsArray()) {
+        m_list = parsed ? ListFile::OtherForm : ListFile::Broken;
+        m_broken = file.data;
         return true;
     }
-    if (!document.IsObject())
-        return true;
-    const auto list = document.FindMember("userlist");
-    if (list == document.MemberEnd() || !list->value.IsArray())
-        return true;
     for (const auto &element : list->value.GetArray()) {
         std::string stored = stringMember(element, "password");
         std::string password = readPassword(stored);
@@ -243,13 +268,17 @@ AccountStore::Kept AccountStore::Save(
         return listLeftOut();
     }
     Kept kept;
-    if (m_list == ListFile::Broken) {
-        const QString aside = path + QStringLiteral(".bad");
-        if (!writeOwnerOnly(aside, m_broken))
+    if (m_list == ListFile::Broken || m_list == ListFile::OtherForm) {
+        const QString aside = keepAside(path, m_broken);
+        if (aside.isEmpty())
             return listLeftOut();
+        const QString why = m_list == ListFile::Broken ? QStringLiteral("it is damaged")
+                                                       : QStringLiteral("it is not a list of this client");
         CLogManager::Log_Main_Append(0,
-            u"The remembered accounts in %s could not be read: it is replaced, its old text kept in %s", path, aside);
+            u"The remembered accounts in %s could not be read (%s): it is replaced, its old text kept in %s", path, why,
+            aside);
         kept.setAside = QDir::toNativeSeparators(aside);
+        kept.setAsideOtherForm = m_list == ListFile::OtherForm;
     }
     if (!account.empty())
         append(account, password, nullptr);

@@ -43,15 +43,18 @@ public:
         // The account's saved password could not be unprotected (its key is missing, unreadable or another);
         // folder is then that of the key.
         bool passwordUnread = false;
-        // The list did not parse and was replaced: its old text is kept in this file.
+        // The list could not be read and was replaced: its old text is kept in this file, a new one each time.
         QString setAside;
+        // That list was no list of this client (it parsed, but is of another form); else it was damaged.
+        bool setAsideOtherForm = false;
 
         explicit operator bool() const { return lost == Lost::Nothing; }
     };
 
     // Appends (account, password) first when the account is not empty, then writes the whole list, every entry
     // that was read written back as it was stored (one an earlier version wrote in the clear is protected now).
-    // A list that could not be read is never replaced, and one that did not parse is first kept aside. What was
+    // A list that could not be read is never replaced, and one that is damaged or of another form is first kept
+    // aside, never over a text kept before. What was
     // left out, if anything (see Kept); the main log says why.
     Kept Save(const std::string &account, const std::string &password, const std::string &version);
     const std::vector<AccountEntry> &entries() const { return m_entries; }
@@ -72,7 +75,8 @@ public:
     static QString legacyPath();
 
 private:
-    enum class ListFile { Missing, Read, Unreadable, Broken };
+    // Broken: the text does not parse; OtherForm: it parses, but is not the list this client writes.
+    enum class ListFile { Missing, Read, Unreadable, Broken, OtherForm };
 
     static Kept add(const std::string &account, const std::string &password, bool keepPassword);
     // Appends the account with a new password, protected now. When it cannot be protected, what was stored
@@ -81,7 +85,7 @@ private:
 
     std::vector<AccountEntry> m_entries;
     ListFile m_list = ListFile::Missing;
-    // The text of a list that did not parse, moved aside by the next save.
+    // The text of a list that could not be read, kept aside by the next save.
     QByteArray m_broken;
     bool m_passwordLeftOut = false;
 };

@@ -113,7 +113,9 @@ void logicLogin::tellAccountNotKept(QWidget *over)
             QStringLiteral("ACCOUNT_PASSWORD_NOT_READ"), kept.folder);
     if (!kept.setAside.isEmpty()) {
         what.append(QStringLiteral("the saved accounts, whose list could not be read"));
-        told.append(GetString(QStringLiteral("ACCOUNT_LIST_SET_ASIDE")).arg(kept.setAside));
+        const QString key = kept.setAsideOtherForm ? QStringLiteral("ACCOUNT_LIST_SET_ASIDE_OTHER_FORM")
+                                                   : QStringLiteral("ACCOUNT_LIST_SET_ASIDE");
+        told.append(GetString(key).arg(kept.setAside));
     }
     if (!what.isEmpty())
         SettingsNotKept::report(over, what.join(QStringLiteral("; ")), told.join(QLatin1Char(' ')));

@@ -21,6 +21,7 @@
 
 // For tables of cases.
 Q_DECLARE_METATYPE(AccountStore::Kept::Lost)
+Q_DECLARE_METATYPE(std::vector<std::string>)
 
 using halvi::test::readBytes;
 using halvi::test::writeBytes;
@@ -69,6 +70,8 @@ private slots:
     {
         QFile::remove(AccountStore::listPath());
         QFile::remove(AccountStore::listPath() + ".bad");
+        for (int number = 2; number <= 4; ++number)
+            QFile::remove(AccountStore::listPath() + QString("-%1.bad").arg(number));
         QFile::remove(AccountStore::legacyPath());
     }
 
@@ -210,44 +213,116 @@ private slots:
         QVERIFY(!AccountStore::HasPassword("x"));
     }
 
-    // A list that does not parse is kept aside, as it was, by the save that replaces it (reading it writes
-    // nothing); the save names the file it is kept in, so the user can be told once, and the main log says so.
-    void aBrokenListIsKeptAsideBeforeItIsReplaced()
+    // A list the store cannot read as its own (damaged, or valid JSON of another form) is kept aside, as it was,
+    // by the save that replaces it (reading it writes nothing), in a file of its own that no later one overwrites;
+    // the save names that file, so the user can be told once, and the main log says so.
+    void aListThatCannotBeReadIsKeptAsideBeforeItIsReplaced_data()
     {
-        saveThreeAccounts();
-        QByteArray broken = readBytes(AccountStore::listPath());
-        broken.chop(broken.size() / 2);
-        writeBytes(AccountStore::listPath(), broken);
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("otherForm");
+        // Texts kept aside before, which stay as they are.
+        QTest::addColumn<int>("keptBefore");
+        QTest::addColumn<QString>("aside");
+        const QByteArray broken = R"({"userlist":[{"account":"alice","password":"x"},{"account":"guest")";
+        const QString list = AccountStore::listPath();
+        QTest::newRow("broken once") << broken << false << 0 << list + ".bad";
+        QTest::newRow("broken twice") << broken << false << 1 << list + "-2.bad";
+        QTest::newRow("broken a third time") << broken << false << 2 << list + "-3.bad";
+        QTest::newRow("accounts where userlist stands")
+            << QByteArray(R"({"accounts":[{"account":"alice","password":"alice123"}],"version":{"version":"1.1.0"}})")
+            << true << 0 << list + ".bad";
+        QTest::newRow("a bare array") << QByteArray(
+            R"([{"account":"alice","password":"alice123"},{"account":"guest","password":""}])")
+                                      << true << 0 << list + ".bad";
+        QTest::newRow("a bare array, a text kept before")
+            << QByteArray(R"([{"account":"alice","password":"alice123"}])") << true << 1 << list + "-2.bad";
+        QTest::newRow("userlist of another type")
+            << QByteArray(R"({"userlist":{"alice":"alice123"}})") << true << 0 << list + ".bad";
+        QTest::newRow("a bare string") << QByteArray(R"("alice")") << true << 0 << list + ".bad";
+    }
+    void aListThatCannotBeReadIsKeptAsideBeforeItIsReplaced()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, otherForm);
+        QFETCH(int, keptBefore);
+        QFETCH(QString, aside);
+        const QString list = AccountStore::listPath();
+        QStringList before;
+        for (int number = 1; number <= keptBefore; ++number) {
+            before.append(number == 1 ? list + ".bad" : list + QString("-%1.bad").arg(number));
+            writeBytes(before.last(), "kept before " + QByteArray::number(number));
+        }
+        writeBytes(list, text);
         QCOMPARE(AccountStore::GetAccounts(), Accounts {});
-        QVERIFY(!AccountStore::HasPassword("demo"));
-        QVERIFY(!QFile::exists(AccountStore::listPath() + ".bad"));
+        QVERIFY(!AccountStore::HasPassword("alice"));
+        QVERIFY(!QFile::exists(aside));
         const int from = halvi::test::mainLog().size();
 
         const AccountStore::Kept kept = AccountStore::AddAccountPwd("demo", "demo123");
         QCOMPARE(kept.lost, AccountStore::Kept::Lost::Nothing);
-        QCOMPARE(kept.setAside, AccountStore::listPath() + ".bad");
+        QCOMPARE(kept.setAside, aside);
+        QCOMPARE(kept.setAsideOtherForm, otherForm);
         QCOMPARE(AccountStore::GetAccounts(), Accounts { "demo" });
-        QCOMPARE(readBytes(AccountStore::listPath() + ".bad"), broken);
-        // The damaged list may hold saved passwords: the copy is the owner's alone, as the list is.
-        QCOMPARE(QFile::permissions(AccountStore::listPath() + ".bad") & (QFile::ReadGroup | QFile::ReadOther),
-            QFile::Permissions());
+        QCOMPARE(readBytes(aside), text);
+        for (int number = 1; number <= keptBefore; ++number)
+            QCOMPARE(readBytes(before.at(number - 1)), "kept before " + QByteArray::number(number));
+        // The list that could not be read may hold saved passwords: the copy is the owner's alone, as the list is.
+        QCOMPARE(QFile::permissions(aside) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
         const QString logged = halvi::test::mainLog().mid(from);
-        QVERIFY2(logged.contains("The remembered accounts in " + AccountStore::listPath()
-                     + " could not be read: it is replaced, its old text kept in " + AccountStore::listPath() + ".bad"),
+        QVERIFY2(logged.contains("The remembered accounts in " + list + " could not be read ("
+                     + (otherForm ? "it is not a list of this client" : "it is damaged")
+                     + "): it is replaced, its old text kept in " + aside),
             qPrintable(logged));
         // Once replaced, the list is whole: nothing more is kept aside or told.
         QVERIFY(AccountStore::AddAccount("guest").setAside.isEmpty());
+        QVERIFY(!QFile::exists(list + QString("-%1.bad").arg(keptBefore + 2)));
     }
 
-    // Where the damaged list cannot be kept aside (a folder stands at the name), it is not replaced either.
+    // Lists the client writes, or wrote, are its own and never kept aside, whatever their entries hold: a blank
+    // file, an empty list, one without its version, one with members of no use.
+    void ownListsAreNotKeptAside_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<Accounts>("accounts");
+        QTest::newRow("blanks") << QByteArray(" \n") << Accounts {};
+        QTest::newRow("an empty list") << QByteArray(R"({"userlist":[],"version":{"version":"1.1.0"}})") << Accounts {};
+        QTest::newRow("without a version")
+            << QByteArray(R"({"userlist":[{"account":"a","password":""}]})") << Accounts { "a" };
+        QTest::newRow("entries of other types")
+            << QByteArray(R"({"userlist":[5,{"account":7},{"account":"x","password":3}],"other":1})")
+            << Accounts { "", "", "x" };
+    }
+    void ownListsAreNotKeptAside()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(Accounts, accounts);
+        writeBytes(AccountStore::listPath(), text);
+        QCOMPARE(AccountStore::GetAccounts(), accounts);
+        QVERIFY(AccountStore::AddAccount("demo").setAside.isEmpty());
+        QVERIFY(!QFile::exists(AccountStore::listPath() + ".bad"));
+        accounts.push_back("demo");
+        QCOMPARE(AccountStore::GetAccounts(), accounts);
+    }
+
+    // Where the list that could not be read cannot be kept aside (the disk is full), it is not replaced either.
     void aBrokenListThatCannotBeKeptAsideStays()
     {
-        writeBytes(AccountStore::listPath(), "{\"userlist\":[{\"account\":\"alice\"");
+        const QByteArray broken = "{\"userlist\":[{\"account\":\"alice\"";
+        writeBytes(AccountStore::listPath(), broken);
+        // Something at the first name is passed over, not replaced: the text would go to the next.
         QVERIFY(QDir().mkpath(AccountStore::listPath() + ".bad/inside"));
         const auto remove = qScopeGuard([] { QDir(AccountStore::listPath() + ".bad").removeRecursively(); });
-        const AccountStore::Kept kept = AccountStore::AddAccountPwd("demo", "demo123");
+        AccountStore::Kept kept;
+        {
+            halvi::test::FileSizeLimit full { rlim_t(broken.size() - 1) };
+            QVERIFY(full.isValid());
+            kept = AccountStore::AddAccountPwd("demo", "demo123");
+        }
         QCOMPARE(kept.lost, AccountStore::Kept::Lost::List);
-        QCOMPARE(readBytes(AccountStore::listPath()), QByteArray("{\"userlist\":[{\"account\":\"alice\""));
+        QVERIFY(kept.setAside.isEmpty());
+        QCOMPARE(readBytes(AccountStore::listPath()), broken);
+        QVERIFY(!QFile::exists(AccountStore::listPath() + "-2.bad"));
+        QVERIFY(QFileInfo(AccountStore::listPath() + ".bad/inside").isDir());
     }
 
     // The list stands there but cannot be read: a FIFO at its name, a list bigger than any list, a folder at its

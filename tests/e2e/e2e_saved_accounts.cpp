@@ -16,6 +16,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
@@ -48,7 +50,23 @@ const QString kTypedLogin = QStringLiteral(R"(ZelAudioClientApp::login(0, 4, "de
 
 using Accounts = std::vector<std::string>;
 
-enum class Fault { KeyUnreadable, KeyGone, KeyOfOtherBytes, ListUnreadable, ListBroken };
+enum class Fault {
+    KeyUnreadable,
+    KeyGone,
+    KeyOfOtherBytes,
+    ListUnreadable,
+    ListBroken,
+    ListBrokenTwice,
+    ListOfOtherForm,
+    ListBareArray
+};
+
+// A list that the client cannot read: its text is kept aside and named to the user.
+bool listUnread(Fault fault)
+{
+    return fault == Fault::ListBroken || fault == Fault::ListBrokenTwice || fault == Fault::ListOfOtherForm
+        || fault == Fault::ListBareArray;
+}
 
 } // namespace
 
@@ -119,6 +137,12 @@ private slots:
             << Fault::KeyOfOtherBytes << "the saved password of demo, which could not be read";
         QTest::newRow("list unreadable") << Fault::ListUnreadable << "the remembered account demo";
         QTest::newRow("list broken") << Fault::ListBroken << "the saved accounts, whose list could not be read";
+        QTest::newRow("list broken twice")
+            << Fault::ListBrokenTwice << "the saved accounts, whose list could not be read";
+        QTest::newRow("list of another form")
+            << Fault::ListOfOtherForm << "the saved accounts, whose list could not be read";
+        QTest::newRow("list a bare array")
+            << Fault::ListBareArray << "the saved accounts, whose list could not be read";
     }
 
     void signInAfterAFault()
@@ -132,6 +156,18 @@ private slots:
         QVERIFY(AccountStore::AddAccountPwd("demo", "demo123"));
         const QByteArray saved = readBytes(list);
         QByteArray broken = saved.left(saved.size() / 2);
+        // What the list holds when it cannot be read, and where its text is kept: a text kept before stays.
+        QString keptAt = list + QStringLiteral(".bad");
+        if (fault == Fault::ListBrokenTwice) {
+            writeBytes(keptAt, "kept before");
+            keptAt = list + QStringLiteral("-2.bad");
+        } else if (fault == Fault::ListOfOtherForm) {
+            broken = saved;
+            broken.replace("\"userlist\"", "\"accounts\"");
+        } else if (fault == Fault::ListBareArray) {
+            broken = QJsonDocument(QJsonDocument::fromJson(saved).object().value(QStringLiteral("userlist")).toArray())
+                         .toJson();
+        }
 
         std::optional<BlockedKeyFolder> key;
         if (fault == Fault::KeyUnreadable)
@@ -145,7 +181,7 @@ private slots:
         if (fault == Fault::ListUnreadable) {
             QVERIFY(QDir().rename(list, aside));
             QCOMPARE(::mkfifo(QFile::encodeName(list).constData(), 0600), 0);
-        } else if (fault == Fault::ListBroken) {
+        } else if (listUnread(fault)) {
             writeBytes(list, broken);
         }
 
@@ -183,8 +219,14 @@ private slots:
             QVERIFY(QDir().rename(aside, list));
             QCOMPARE(readBytes(list), saved);
         }
-        if (fault == Fault::ListBroken) {
-            QCOMPARE(readBytes(list + QStringLiteral(".bad")), broken);
+        if (listUnread(fault)) {
+            const QStringList keptLines = m_session->logs()
+                                              .logMessages(QStringLiteral("saved"))
+                                              .filter(QStringLiteral("its old text kept in %1").arg(keptAt));
+            QCOMPARE(keptLines.size(), 1);
+            QCOMPARE(readBytes(keptAt), broken);
+            if (fault == Fault::ListBrokenTwice)
+                QCOMPARE(readBytes(list + QStringLiteral(".bad")), QByteArray("kept before"));
             QCOMPARE(AccountStore::GetAccounts(), Accounts { "demo" });
             QCOMPARE(AccountStore::GetPassword("demo"), std::string("demo123"));
             return;

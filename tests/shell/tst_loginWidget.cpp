@@ -38,6 +38,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFocusEvent>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -54,6 +55,9 @@ using State = loginWidget::LoginState;
 namespace {
 
 const int kWait = halvi::test::MachinePace::paced(10000);
+
+// What of the saved accounts could not be read.
+enum class Unread { OtherKey, DamagedList, DamagedListKeptBefore, ListOfOtherForm };
 
 mainframe *mainWindow()
 {
@@ -569,33 +573,54 @@ private slots:
     }
 
     // A saved password that cannot be read is no password: the page gets no mark for it. The box after the
-    // sign-in says what could not be read, for which account or where the old list is kept.
+    // sign-in says what could not be read, for which account or where the old list is kept (never over a list
+    // kept before).
     void whatCouldNotBeReadIsTold_data()
     {
-        QTest::addColumn<bool>("otherKey");
+        QTest::addColumn<int>("unread");
         QTest::addColumn<QString>("told");
+        const QString list = AccountStore::listPath();
         QTest::newRow("a key of other bytes")
-            << true
+            << int(Unread::OtherKey)
             << GetString(QStringLiteral("ACCOUNT_PASSWORD_NOT_READ"))
                    .arg(QStringLiteral("demo"), halvi::test::BlockedKeyFolder::folder());
-        QTest::newRow("a damaged list") << false
-                                        << GetString(QStringLiteral("ACCOUNT_LIST_SET_ASIDE"))
-                                               .arg(AccountStore::listPath() + QStringLiteral(".bad"));
+        QTest::newRow("a damaged list") << int(Unread::DamagedList)
+                                        << GetString(QStringLiteral("ACCOUNT_LIST_SET_ASIDE")).arg(list + ".bad");
+        QTest::newRow("a list damaged again") << int(
+            Unread::DamagedListKeptBefore) << GetString(QStringLiteral("ACCOUNT_LIST_SET_ASIDE")).arg(list + "-2.bad");
+        QTest::newRow("a list of another form")
+            << int(Unread::ListOfOtherForm)
+            << GetString(QStringLiteral("ACCOUNT_LIST_SET_ASIDE_OTHER_FORM")).arg(list + ".bad");
     }
     void whatCouldNotBeReadIsTold()
     {
-        QFETCH(bool, otherKey);
+        QFETCH(int, unread);
         QFETCH(QString, told);
+        const QString list = AccountStore::listPath();
+        // The files kept aside are the test's to take away: a new sign-in keeps nothing over them.
+        const auto removeKept = qScopeGuard([&list] {
+            QFile::remove(list + ".bad");
+            QFile::remove(list + "-2.bad");
+        });
         AccountStore::AddAccountPwd("guest", "guest123");
         AccountStore::AddAccountPwd("demo", "demo123");
         clientApp()->setSavePassword(true);
         std::optional<halvi::test::BlockedKeyFolder> key;
-        if (otherKey) {
+        const QByteArray saved = halvi::test::readBytes(list);
+        switch (Unread(unread)) {
+        case Unread::OtherKey:
             key.emplace(halvi::test::BlockedKeyFolder::Way::OtherKey);
             QVERIFY(key->isValid());
-        } else {
-            const QByteArray list = halvi::test::readBytes(AccountStore::listPath());
-            halvi::test::writeBytes(AccountStore::listPath(), list.left(list.size() - 20));
+            break;
+        case Unread::DamagedListKeptBefore:
+            halvi::test::writeBytes(list + ".bad", "kept before");
+            Q_FALLTHROUGH();
+        case Unread::DamagedList:
+            halvi::test::writeBytes(list, saved.left(saved.size() - 20));
+            break;
+        case Unread::ListOfOtherForm:
+            halvi::test::writeBytes(list, R"([{"account":"guest","password":""},{"account":"demo","password":""}])");
+            break;
         }
         QVERIFY(openLogin());
         QCOMPARE(m_page->eval(QStringLiteral("login.get_pwd('demo')")).toString(), QString());
@@ -606,6 +631,8 @@ private slots:
         QCOMPARE(boxText(box), told);
         QCOMPARE(box->parentWidget(), static_cast<QWidget *>(mainWindow()));
         halvi::test::closeBoxes();
+        if (Unread(unread) == Unread::DamagedListKeptBefore)
+            QCOMPARE(halvi::test::readBytes(list + ".bad"), QByteArray("kept before"));
     }
 
     void passwordsNeverReachTheLog()
