@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 #include "LogFolderCleaner.h"
+#include "LogFolderLock.h"
 #include "LogFormatter.h"
 #include "platform/LogFileAppender.h"
 
@@ -28,8 +29,6 @@
 #include <memory>
 #include <mutex>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -63,7 +62,7 @@ struct LogState
     std::atomic<bool> m_active { false };
     // Qt's messages of the program that came before the files existed, written into them once they do.
     QStringList m_earlyMessages;
-    // The lock that holds this run's folder (lockFolder); -1 without one.
+    // The lock that holds this run's folder (LogFolderLock); -1 without one.
     int m_folderLock = -1;
 };
 
@@ -224,19 +223,6 @@ QString startFiles(const QString &folder, bool made)
     return QStringLiteral("no line can be written into it (%1)").arg(why);
 }
 
-// Holds the folder for this run, so that no other client that runs at the same time writes into it: a lock on the
-// folder itself, which goes with the process (its descriptor is not handed to the programs it starts) or with the
-// next Init. -1 when another running client holds it.
-int lockFolder(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        return fd;
-    if (fd >= 0)
-        ::close(fd);
-    return -1;
-}
-
 void releaseFolder()
 {
     LogState &s = state();
@@ -263,7 +249,7 @@ QString useFolder(const QString &folder, QString *used)
                 ? QStringLiteral("others can write into it or replace it")
                 : QStringLiteral("it cannot be made");
         }
-        const int held = lockFolder(candidate);
+        const int held = LogFolderLock::take(candidate);
         if (held < 0)
             continue;
         // What a failed start leaves is taken away while the folder is still held.
@@ -297,15 +283,6 @@ bool CLogManager::Init(const QString &logDir, const QString &lastLogPath)
     // folder is among them because a run whose application directory is read-only writes there.
     const QString logRoot = appDir + QStringLiteral("/Log");
     const QString userLogRoot = DesktopShell::userDataFolder() + QStringLiteral("Log");
-    {
-        const std::lock_guard<std::mutex> lock(s.m_mutex);
-        if (!s.m_cleaner || s.m_cleaner->isFinished()) {
-            s.m_cleaner.reset();
-            s.m_cleaner = std::make_unique<LogFolderCleaner>(QStringList { logRoot, userLogRoot }, lastLogPath, now);
-            s.m_cleaner->start();
-        }
-    }
-
     s.m_active = false;
     startLogging();
     attachFiles(QString());
@@ -334,6 +311,16 @@ bool CLogManager::Init(const QString &logDir, const QString &lastLogPath)
     }
     if (!notUsed.isEmpty() && PrivateFolder::make(userLogRoot))
         useFolder(userLogRoot + QLatin1Char('/') + stamp, &folder);
+
+    // Started once this run holds its folder, so that the clean-up passes over it even when it bears an old name.
+    {
+        const std::lock_guard<std::mutex> lock(s.m_mutex);
+        if (!s.m_cleaner || s.m_cleaner->isFinished()) {
+            s.m_cleaner.reset();
+            s.m_cleaner = std::make_unique<LogFolderCleaner>(QStringList { logRoot, userLogRoot }, lastLogPath, now);
+            s.m_cleaner->start();
+        }
+    }
 
     {
         const std::lock_guard<std::mutex> lock(s.m_mutex);

@@ -1,9 +1,13 @@
 #include "LogFolderCleaner.h"
 
+#include "LogFolderLock.h"
+
 #include "platform/DesktopShell.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <unistd.h>
 
 namespace {
 
@@ -106,9 +110,18 @@ QStringList LogFolderCleaner::clean(
         const QString path = root.filePath(entry.fileName());
         if (isKept(path, keptPath))
             continue;
+        // A client that has run for more than a day still writes into its folder (and a "-2" one beside another):
+        // a folder a running client holds is passed over. The hold taken here keeps any client from taking the
+        // folder while it goes.
+        bool held = false;
+        const int hold = LogFolderLock::take(path, &held);
+        if (held)
+            continue;
         // Errors are not reported: what cannot be deleted now is tried again at the next start.
         if (DesktopShell::removeTree(path))
             deleted.append(path);
+        if (hold >= 0)
+            ::close(hold);
     }
     return deleted;
 }

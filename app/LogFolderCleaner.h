@@ -13,7 +13,8 @@
 // old when its name is 14 decimal digits (or 12, read as a time without seconds; or 14 followed by "-" and a number,
 // the folder of a run that started in the same second as another) beginning with "20" and
 // sorting before the time one day before now, "yyyyMMddHHmmss" in local time. The last run's folder is kept,
-// compared without regard to case, so its files can still be read after a crash.
+// compared without regard to case, so its files can still be read after a crash, and so is every folder a running
+// client holds (LogFolderLock), however long it has run.
 class LogFolderCleaner
 {
 public:

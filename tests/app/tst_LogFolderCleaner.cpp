@@ -1,11 +1,15 @@
 #include "support/TestMain.h"
 
 #include "app/LogFolderCleaner.h"
+#include "app/LogFolderLock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 namespace {
 
@@ -145,6 +149,43 @@ private slots:
 
         QCOMPARE(LogFolderCleaner::clean(root, QString(), Now), QStringList());
         QVERIFY(QFileInfo(target + QStringLiteral("/20240101000000")).isDir());
+    }
+
+    // A client that has run for more than a day holds its folder (or the "-2" one beside another's) and still writes
+    // into it: the cleaning passes over it, and deletes the old folders no one holds.
+    void foldersRunningClientsHoldAreKept_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::newRow("a run's folder") << "20240308101010";
+        QTest::newRow("the folder beside another run's") << "20240308101010-2";
+        QTest::newRow("the third one") << "20240308101010-3";
+    }
+    void foldersRunningClientsHoldAreKept()
+    {
+        QFETCH(QString, held);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString root = dir.filePath(QStringLiteral("Log"));
+        QStringList old;
+        for (const char *name : { "20240308101010", "20240308101010-2", "20240308101010-3", "20240308101011" }) {
+            old.append(root + QLatin1Char('/') + QLatin1String(name));
+            QVERIFY(QDir().mkpath(old.last()));
+            QVERIFY(writeFile(old.last() + QStringLiteral("/main.log")));
+        }
+        const QString heldPath = root + QLatin1Char('/') + held;
+        const int hold = LogFolderLock::take(heldPath);
+        QVERIFY(hold >= 0);
+        const auto release = qScopeGuard([hold] { ::close(hold); });
+        bool another = false;
+        QCOMPARE(LogFolderLock::take(heldPath, &another), -1);
+        QVERIFY(another);
+
+        QStringList deleted = old;
+        deleted.removeOne(heldPath);
+        QStringList result = LogFolderCleaner::clean(root, QString(), Now);
+        result.sort();
+        QCOMPARE(result, deleted);
+        QVERIFY(QFileInfo::exists(heldPath + QStringLiteral("/main.log")));
     }
 
     void missingRootDoesNothing()

@@ -1,11 +1,13 @@
 // The real Halvi program's log folders and crash dumps: two clients given one log folder at the same time each write
-// a folder of their own, and a client that crashed is named, with its dump, in the main log of the next start.
+// a folder of their own, a client's folder is kept however long it runs, and a client that crashed is named, with its
+// dump, in the main log of the next start.
 #include "E2eSession.h"
 #include "E2eWait.h"
 #include "HalviSandbox.h"
 #include "support/MachinePace.h"
 #include "support/TestMain.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -54,6 +56,41 @@ private slots:
         }
         QCOMPARE(first->state(), QProcess::Running);
         QCOMPARE(second->state(), QProcess::Running);
+    }
+
+    // Clients that have run for two days (given log folders of that time's name, the second taking "-2" beside the
+    // first) keep their folders when another client starts and cleans the old ones; an old folder no one holds goes.
+    void foldersOfClientsRunningForDaysAreKept()
+    {
+        E2eSession session;
+        QVERIFY(session.isValid());
+        HalviSandbox &box = session.sandbox();
+        const QString root = box.appDir() + QStringLiteral("/Log");
+        QVERIFY(QDir().mkpath(root));
+        const QString old = root + QLatin1Char('/')
+            + QDateTime::currentDateTime().addDays(-2).toString(QStringLiteral("yyyyMMddHHmmss"));
+        const QStringList holding { QStringLiteral("-entranceApp"), QStringLiteral("-innerstart"),
+            QStringLiteral("/logdir=") + QString::fromLatin1(old.toUtf8().toBase64()) };
+        auto first = box.start(holding);
+        auto second = box.start(holding);
+        const QStringList held { old, old + QStringLiteral("-2") };
+        E2E_WAIT(HalviSandbox::logMessages(held[0] + QStringLiteral("/main.log")).contains(kShown)
+                && HalviSandbox::logMessages(held[1] + QStringLiteral("/main.log")).contains(kShown),
+            E2eSession::kStartTimeoutMs * 2);
+        // An old folder no running client holds, made once the two have cleaned at their own start.
+        const QString unheld = root + QLatin1Char('/')
+            + QDateTime::currentDateTime().addDays(-3).toString(QStringLiteral("yyyyMMddHHmmss"));
+        QVERIFY(QDir().mkpath(unheld));
+
+        auto cleaning = box.start({ QStringLiteral("-entranceApp"), QStringLiteral("-innerstart") });
+        E2E_WAIT(!QFileInfo::exists(unheld), E2eSession::kStartTimeoutMs);
+        for (const QString &folder : held) {
+            const QStringList messages = HalviSandbox::logMessages(folder + QStringLiteral("/main.log"));
+            QVERIFY2(messages.count(kStartLine) == 1 && messages.contains(kShown), qPrintable(folder));
+        }
+        QCOMPARE(first->state(), QProcess::Running);
+        QCOMPARE(second->state(), QProcess::Running);
+        QCOMPARE(cleaning->state(), QProcess::Running);
     }
 
     // A client that crashes leaves its dump in its log folder; the next start names it in its main log, once.
