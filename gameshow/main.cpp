@@ -44,8 +44,13 @@ int main(int argc, char *argv[])
     });
 
     qInfo().noquote() << "logdir=" + settings.logFolder();
-    // The dump goes where the log went: a folder the log refused is no place for it either.
-    auto *crashHandler = new CrashHandler(LogManager::processLogFolder());
+    // The dump goes where the log went: a folder the log refused is no place for it either. When that is the
+    // folder the client gave, a note there names the dump for the client, which sees the host end by a signal.
+    const QString logFolder = LogManager::processLogFolder();
+    const bool givenFolder
+        = !logFolder.isEmpty() && QDir::cleanPath(logFolder) == QDir::cleanPath(settings.logFolder());
+    auto *crashHandler = new CrashHandler(
+        logFolder, givenFolder ? CrashHandler::noteFor(logFolder, QCoreApplication::applicationPid()) : QString());
 
     const int result = app.exec();
     qInfo().noquote() << "gameshow quitcode=" + QString::number(result);

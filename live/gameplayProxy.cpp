@@ -13,10 +13,12 @@
 #include "framework/GetString.h"
 #include "framework/OwnUser.h"
 #include "framework/wndManager.h"
+#include "platform/CrashHandler.h"
 #include "platform/HostMessageTypes.h"
 #include "platform/SoundPluginScan.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QPointer>
@@ -25,6 +27,7 @@
 #include <QWidget>
 
 #include <cstring>
+#include <string.h>
 #include <unistd.h>
 
 namespace {
@@ -44,6 +47,37 @@ quint64 s_newestFlashWindow = 0;
 // killed one may be given the very same X window ids.
 QPointer<HostMessageServer> s_newestChannel;
 quint64 s_newestPeer = 0;
+
+// The dump a crashed host named in its note, when it is one of its dumps, a file right in the log folder the client
+// gave it; empty for any other path, which the note, a file in a folder, cannot vouch for.
+QString hostDump(const QString &named, const QString &logFolder)
+{
+    if (named.isEmpty() || !QFileInfo(named).isAbsolute())
+        return QString();
+    const QFileInfo dump(QDir::cleanPath(named));
+    const bool inFolder = dump.absolutePath() == QDir::cleanPath(logFolder);
+    const bool dumpName
+        = dump.fileName().startsWith(QLatin1String("crash-")) && dump.fileName().endsWith(QLatin1String(".dmp"));
+    return inFolder && dumpName && !dump.isSymLink() && dump.isFile() ? dump.filePath() : QString();
+}
+
+// A host that ended by a signal is named in the main log, with the dump it wrote when its note names one.
+void tellHostCrash(int signalNumber, qint64 processId, const QString &logFolder)
+{
+    const QString dump = processId > 0 && !logFolder.isEmpty()
+        ? hostDump(CrashHandler::takeNote(CrashHandler::noteFor(logFolder, processId)), logFolder)
+        : QString();
+    const QString signalName = QString::fromLocal8Bit(::strsignal(signalNumber));
+    if (dump.isEmpty())
+        CLogManager::Log_Main_Append(0,
+            u"gameplayProxy: the live-video host (process %I64d) ended by signal %d (%s); it named no crash dump in "
+            u"%s.",
+            processId, signalNumber, signalName, logFolder);
+    else
+        CLogManager::Log_Main_Append(0,
+            u"gameplayProxy: the live-video host (process %I64d) ended by signal %d (%s); its crash dump is %s.",
+            processId, signalNumber, signalName, dump);
+}
 
 } // namespace
 
@@ -265,12 +299,17 @@ void gameplayProxy::creatProxyWnd()
             connect(process, &QProcess::errorOccurred, this, &gameplayProxy::on_error);
             connect(process, &QProcess::stateChanged, this, &gameplayProxy::normalizedExit);
             connect(process, &QProcess::started, this, [this, process] {
-                if (gameplayProxyPrivate::Host *host = d->findHost(process))
+                if (gameplayProxyPrivate::Host *host = d->findHost(process)) {
                     host->started = true;
+                    host->processId = process->processId();
+                }
             });
             // The watchdog (re)starts once the start has ended, either way.
             connect(process, &QProcess::started, this, &gameplayProxy::startHeartBeat, Qt::QueuedConnection);
-            d->m_hosts.push_back({ process });
+            gameplayProxyPrivate::Host host;
+            host.process = process;
+            host.logFolder = CLogManager::GetLogPath(false);
+            d->m_hosts.push_back(host);
             process->setProgram(program);
             process->setArguments(arguments);
             QProcessEnvironment environment = SoundPluginScan::userEnvironment();
@@ -321,6 +360,8 @@ void gameplayProxy::normalizedExit(QProcess::ProcessState state)
         0, u"gameplayProxy::normalizedExit, code=%u, status=%u, errortimes=%u.", uint(code), uint(status), errortimes);
     const bool started = host->started;
     const bool counted = host->counted;
+    if (status == QProcess::CrashExit)
+        tellHostCrash(code, host->processId, host->logFolder);
     d->forgetHost(process);
     if (!started)
         QMetaObject::invokeMethod(this, &gameplayProxy::startHeartBeat, Qt::QueuedConnection);

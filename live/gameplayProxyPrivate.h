@@ -38,6 +38,9 @@ public:
         bool started = false;
         // Its end was counted as a failure already.
         bool counted = false;
+        // Its process id once started, and the log folder it was given: where a crash leaves its note.
+        qint64 processId = 0;
+        QString logFolder;
     };
 
     explicit gameplayProxyPrivate(gameplayProxy *owner);

@@ -322,6 +322,11 @@ void CrashHandler::letFileSizeLimitFailWrites()
     ::sigaction(SIGXFSZ, &fail, nullptr);
 }
 
+QString CrashHandler::noteFor(const QString &folder, qint64 processId)
+{
+    return QDir::cleanPath(folder) + QStringLiteral("/crash-note-") + QString::number(processId);
+}
+
 QString CrashHandler::takeNote(const QString &noteFile)
 {
     const QFileInfo info(noteFile);

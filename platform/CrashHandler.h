@@ -39,6 +39,10 @@ public:
     // the start of each program.
     static void letFileSizeLimitFailWrites();
 
+    // The note file that a program started by another (the live-video host) leaves in the folder its starter gave
+    // it, named after its process id so that the starter finds the one of the process that ended.
+    static QString noteFor(const QString &folder, qint64 processId);
+
     // The dump's path a crash left in the note file, once: the note is taken away. Empty when there is none, or
     // when what is there is no note of ours (a link, another's file, more than a path).
     static QString takeNote(const QString &noteFile);

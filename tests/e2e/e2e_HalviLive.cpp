@@ -1,5 +1,6 @@
 // End to end under Xvfb: the real HalviLive, started by a stand-in client (e2e_live_client) that owns the channel,
 // a main window and a video pane. The suite drives the client, watches the X windows and reads the host's log.
+#include "platform/CrashHandler.h"
 #include "platform/HostMessageTypes.h"
 #include "platform/NativeWindows.h"
 #include "support/TestUserFolders.h"
@@ -220,10 +221,15 @@ private slots:
         QVERIFY(!client.waitForMessage(IPM_SEND_HWND).isEmpty());
         // The crash handler is installed right after the windows are set up.
         QTRY_VERIFY(readLog(logs.path()).contains(QStringLiteral("logdir=")));
-        ::kill(pid_t(client.m_hostPid), SIGSEGV);
+        const qint64 host = client.m_hostPid;
+        ::kill(pid_t(host), SIGSEGV);
         QCOMPARE(client.waitForLine("EXIT "), QByteArray("EXIT ") + QByteArray::number(SIGSEGV) + " crash");
         client.forgetHost();
         QTRY_COMPARE(QDir(logs.path()).entryList({ QStringLiteral("*.dmp") }, QDir::Files).size(), 1);
+        // A note beside it names the dump for the client, which learns that the host ended by a signal.
+        const QString dump = logs.path() + QLatin1Char('/')
+            + QDir(logs.path()).entryList({ QStringLiteral("*.dmp") }, QDir::Files).first();
+        QCOMPARE(CrashHandler::takeNote(CrashHandler::noteFor(logs.path(), host)), dump);
     }
 
     // Embedded without the client's window: the first beat ends the host.

@@ -9,6 +9,7 @@
 #include "framework/wndManager.h"
 #include "live/gameplayProxy.h"
 #include "live/onLiveVideoNetWorkSpeedTest.h"
+#include "platform/CrashHandler.h"
 #include "platform/HostMessageClient.h"
 #include "platform/HostMessageTypes.h"
 #include "platform/NativeWindows.h"
@@ -17,6 +18,7 @@
 #include "engine/include/CustomEvents.h"
 
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -24,6 +26,7 @@
 #include <QTimerEvent>
 
 #include <csignal>
+#include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -660,6 +663,56 @@ private slots:
         QTRY_COMPARE(proxy.hostCount(), 0);
         QVERIFY(proxy.heartBeatTimerId() != 0);
         QTRY_COMPARE(proxy.errortimes, 1u);
+    }
+
+    // A host that ends by a fatal signal is named in the main log with the dump its crash handler wrote, as its note
+    // in the log folder the client gave names it; a dump elsewhere is not vouched for, and a host that left no note
+    // is named all the same.
+    void aCrashedHostIsNamedWithItsDump_data()
+    {
+        QTest::addColumn<QString>("dumpFolder");
+        QTest::addColumn<bool>("named");
+        QTest::newRow("a dump in the log folder") << "log" << true;
+        QTest::newRow("a dump outside the log folder") << "elsewhere" << false;
+        QTest::newRow("no crash handler") << "" << false;
+    }
+    void aCrashedHostIsNamedWithItsDump()
+    {
+        QFETCH(QString, dumpFolder);
+        QFETCH(bool, named);
+        const QString logFolder = CLogManager::GetLogPath(false);
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        const QString folder = dumpFolder == QLatin1String("log") ? logFolder
+            : dumpFolder.isEmpty()                                ? QString()
+                                                                  : elsewhere.path();
+        qputenv("HALVI_PEER_DUMP_FOLDER", folder.toUtf8());
+        const auto unset = qScopeGuard([] { qunsetenv("HALVI_PEER_DUMP_FOLDER"); });
+        Windows windows;
+        gameplayProxy proxy;
+        attach(proxy, windows);
+        proxy.creatProxyWnd();
+        QVERIFY(waitForHost(proxy));
+        const qint64 pid = proxy.hostProcessIds().value(0);
+        // The stand-in installs its handler before it connects.
+        ::kill(pid_t(pid), SIGSEGV);
+        QTRY_COMPARE(proxy.hostCount(), 0);
+
+        const QString ended
+            = QStringLiteral("gameplayProxy: the live-video host (process %1) ended by signal %2 (%3); ")
+                  .arg(pid)
+                  .arg(SIGSEGV)
+                  .arg(QString::fromLocal8Bit(::strsignal(SIGSEGV)));
+        const QStringList dumps = QDir(folder).entryList({ QStringLiteral("crash-*.dmp") }, QDir::Files);
+        if (!folder.isEmpty())
+            QCOMPARE(dumps.size(), 1);
+        const QString told = named ? ended + QStringLiteral("its crash dump is %1/%2.").arg(logFolder, dumps.value(0))
+                                   : ended + QStringLiteral("it named no crash dump in %1.").arg(logFolder);
+        QVERIFY2(mainLog().contains(told), qPrintable(mainLog().right(2000)));
+        // The note is taken: it tells of one end only.
+        QVERIFY(!QFileInfo::exists(CrashHandler::noteFor(logFolder, pid)));
+        for (const QString &dump : dumps)
+            QFile::remove(QDir(folder).filePath(dump));
     }
 
     void quitEndsTheHostCleanly()

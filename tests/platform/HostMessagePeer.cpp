@@ -15,7 +15,10 @@
 // HALVI_PEER_BEAT: "once" sends one heartbeat after the window message, a number of ms beats at that pace.
 // HALVI_PEER_CONNECT=1 answers IPS_INIT with IPM_VIDEO_CONNECTED. IPS_CLOSEFLASH_WINDOW ends it with code 0.
 // SIGUSR1 makes it name its windows again, in IPM_HWND_CHANGED, as a host does whose windows changed.
+// HALVI_PEER_DUMP_FOLDER installs the crash handler as the host does: a fatal signal writes the dump into that folder
+// and its note into the log folder of the "logdir=" argument.
 #include "ReportLine.h"
+#include "platform/CrashHandler.h"
 #include "platform/HostMessageClient.h"
 #include "platform/HostMessageTypes.h"
 
@@ -27,6 +30,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -54,6 +58,15 @@ int runAsHost(QCoreApplication &app, const QString &channel)
             flashId = arg.mid(8);
     }
     note("START " + flashId.toLatin1() + ' ' + args.join(QLatin1Char('\t')).toUtf8());
+    QString logFolder;
+    for (const QString &arg : args) {
+        if (arg.startsWith(QLatin1String("logdir=")))
+            logFolder = arg.mid(7);
+    }
+    const QString dumpFolder = qEnvironmentVariable("HALVI_PEER_DUMP_FOLDER");
+    std::unique_ptr<CrashHandler> crashHandler;
+    if (!dumpFolder.isEmpty() && !logFolder.isEmpty())
+        crashHandler = std::make_unique<CrashHandler>(dumpFolder, CrashHandler::noteFor(logFolder, pid));
     const qint64 messageWindow = pid * 4 + 1;
     HostMessageClient client;
     client.setWindowId(quint64(messageWindow));
