@@ -126,8 +126,9 @@ void PeerPicture::trimmed(int kept, qint64 keptBytes, int removed)
 {
     m_trimming = false;
     m_folderBytes = keptBytes;
-    // The running client's own copies stay past the bound; the folder is not read again for each copy it adds.
-    m_trimAt = std::max(PictureCopyFolder::kMostBytes, keptBytes + PictureCopyFolder::kMostBytes / 8);
+    // The running client's own copies stay past the bound; the folder is read again once another MiB of copies
+    // was written, not for each copy.
+    m_trimAt = std::max(PictureCopyFolder::kMostBytes, keptBytes) + 1024 * 1024;
     if (removed > 0)
         CLogManager::Log_Main_Append(
             0, u"picture copies: %d taken away, %d kept (%I64d bytes)", removed, kept, keptBytes);
