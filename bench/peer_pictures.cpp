@@ -37,10 +37,16 @@ struct Run
 // One request of the road's copy of a new version of the file; false when it could not be measured.
 bool readOnce(const QString &original, const QString &path, const QSize &box, Run &run)
 {
-    // A new version: a fresh copy of the file, so that PeerPicture reads it again.
+    // A new version: a fresh copy of the file with other bytes (a mark after the picture's end, which decoders
+    // pass over), so that PeerPicture reads and decodes it again instead of keeping the copy of the same bytes.
+    static int version = 0;
     QFile::remove(path);
     if (!QFile::copy(original, path))
         return false;
+    QFile copy(path);
+    if (!copy.open(QIODevice::Append) || copy.write(QByteArray::number(++version)) <= 0)
+        return false;
+    copy.close();
     malloc_trim(0);
     if (!bench::resetPeak())
         return false;

@@ -51,11 +51,12 @@ bool report_logic::copy_image(const QString &path)
     return m_copied;
 }
 
-QString report_logic::shownPicture() const
+QString report_logic::shownPicture()
 {
     if (!m_copied)
         return QString();
-    return PeerPicture::instance()->shown(m_source, PeerPicture::kCardBox, QString(), nullptr, {});
+    return PeerPicture::instance()->shown(
+        m_source, PeerPicture::kCardBox, QString(), this, [this](const QString &path) { emit pictureShown(path); });
 }
 
 bool report_logic::send_report(const QString &text) const

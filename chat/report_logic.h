@@ -24,8 +24,8 @@ public:
     const QString &picture() const { return m_picture; }
 
     // What the dialog shows: the client's copy of the picture (PeerPicture) once it passed the gate and was copied
-    // for sending; empty otherwise, or while the copy is still made.
-    QString shownPicture() const;
+    // for sending; empty otherwise, or while the copy is still made, which comes in pictureShown when it is.
+    QString shownPicture();
     // The picture was copied and can be sent.
     bool pictureCopied() const { return m_copied; }
     // The copy of the picture that is sent: "temp_report.png" in the per-user picture folder.
@@ -36,6 +36,10 @@ public:
     // Hands the page's report ({"type": a decimal text, "desc": a text}) to the engine; false for a text that is
     // no JSON object, without a copied picture, without an engine or when it refused.
     bool send_report(const QString &text) const;
+
+signals:
+    // The copy of the picture that was still being made is made ("" when the picture was refused).
+    void pictureShown(const QString &path);
 
 private:
     QString m_picture;

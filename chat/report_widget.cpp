@@ -14,8 +14,12 @@ report_widget::report_widget(report_logic *logic, QWidget *parent)
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("report_widget"));
     setAttribute(Qt::WA_DeleteOnClose);
-    if (logic)
+    if (logic) {
         logic->setParent(this);
+        // A copy still being made when the page asked for it goes to the page once it is made.
+        connect(logic, &report_logic::pictureShown, this,
+            [this](const QString &path) { m_view->callPageFunction(QStringLiteral("on_report_picture"), { path }); });
+    }
     PageDialogSettings settings;
     settings.captionKey = QStringLiteral("IDS_REPORT");
     settings.size = QSize(553, 409);

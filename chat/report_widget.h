@@ -34,7 +34,8 @@ public slots:
     // Reads the page's report (get_reportinfo()), sends it and closes; a report that cannot be sent (no picture
     // copy, an unreadable page report, an engine refusal) keeps the dialog open with a box saying why.
     void btn_ok_click();
-    // The picture path as the opener passed it; empty without a data object.
+    // The client's copy of the reported picture to show (report_logic::shownPicture); empty without a data object
+    // or while the copy is made, which the page is handed then (on_report_picture).
     QVariant getimg();
 
 private:

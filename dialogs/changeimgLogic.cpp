@@ -77,10 +77,14 @@ QVariant changeimgLogic::getimagepath()
     // An extension from the engine goes into a path only when it is a plain picture extension.
     if (!CZoneRecord::isPictureExtension(extension))
         return QString();
-    // The picture in use may be another manager's choice: the page shows the client's copy, once there is one.
+    // The picture in use may be another manager's choice: the page shows the client's copy, and is handed it
+    // (on_current_picture) once it is made, or "" for its default when the file is refused.
     return PeerPicture::instance()->shown(
         QCoreApplication::applicationDirPath() + folder + name + QLatin1Char('.') + extension, PeerPicture::kCardBox,
-        QString(), nullptr, {});
+        QString(), this, [this](const QString &path) {
+            if (view)
+                view->callPageFunction(QStringLiteral("on_current_picture"), { path });
+        });
 }
 
 QVariant changeimgLogic::btn_select_file()

@@ -1,7 +1,9 @@
 #include "framework/PeerPicture.h"
 
 #include "app/CLogManager.h"
+#include "framework/AppClock.h"
 #include "framework/ImageGate.h"
+#include "framework/PictureCopyFolder.h"
 #include "framework/PictureRead.h"
 #include "platform/files/PrivateFolder.h"
 #include "platform/files/StoreFile.h"
@@ -10,7 +12,11 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QStandardPaths>
+#include <QThreadPool>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -68,9 +74,73 @@ QString reasonOf(ImageGate::Verdict verdict)
 
 } // namespace
 
+// What a trim's worker and the instance share: the instance to tell, null once it is gone. The worker posts
+// under the mutex, so the instance cannot be deleted between its check and the post.
+struct PeerPicture::TrimTell
+{
+    QMutex mutex;
+    PeerPicture *owner = nullptr;
+};
+
 PeerPicture::PeerPicture(QObject *parent)
     : QObject(parent)
-{ }
+    , m_started(AppClock::secondsSinceEpoch())
+    , m_trimAt(PictureCopyFolder::kMostBytes)
+    , m_trimTell(std::make_shared<TrimTell>())
+{
+    m_trimTell->owner = this;
+    trimFolder();
+}
+
+PeerPicture::~PeerPicture()
+{
+    QMutexLocker lock(&m_trimTell->mutex);
+    m_trimTell->owner = nullptr;
+}
+
+QString PeerPicture::fileVersion(const QString &path)
+{
+    return versionOf(path);
+}
+
+void PeerPicture::trimFolder()
+{
+    const QString place = cacheFolder();
+    if (place.isEmpty() || m_trimming)
+        return;
+    m_trimming = true;
+    const qint64 now = AppClock::secondsSinceEpoch();
+    const qint64 keepUsedSince = m_started;
+    std::shared_ptr<TrimTell> tell = m_trimTell;
+    QThreadPool::globalInstance()->start([place, now, keepUsedSince, tell] {
+        const PictureCopyFolder::Trimmed left = PictureCopyFolder::trim(place, now, keepUsedSince);
+        QMutexLocker lock(&tell->mutex);
+        if (PeerPicture *owner = tell->owner)
+            QMetaObject::invokeMethod(
+                owner, [owner, left] { owner->trimmed(left.kept, left.keptBytes, left.removed); },
+                Qt::QueuedConnection);
+    });
+}
+
+void PeerPicture::trimmed(int kept, qint64 keptBytes, int removed)
+{
+    m_trimming = false;
+    m_folderBytes = keptBytes;
+    // The running client's own copies stay past the bound; the folder is read again once another MiB of copies
+    // was written, not for each copy.
+    m_trimAt = std::max(PictureCopyFolder::kMostBytes, keptBytes) + 1024 * 1024;
+    if (removed > 0)
+        CLogManager::Log_Main_Append(
+            0, u"picture copies: %d taken away, %d kept (%I64d bytes)", removed, kept, keptBytes);
+    emit folderTrimmed(kept, keptBytes, removed);
+}
+
+void PeerPicture::takeCopy(Entry &entry, const QString &copy)
+{
+    PictureCopyFolder::markUsed(copy, AppClock::secondsSinceEpoch());
+    entry.copy = copy;
+    entry.copyId = PictureCopyFolder::identity(copy);
+}
 
 PeerPicture *PeerPicture::instance()
 {
@@ -116,17 +186,23 @@ QString PeerPicture::shown(
     if (entry.version == version) {
         if (entry.refused)
             return fallback;
-        if (!entry.copy.isEmpty() && QFileInfo::exists(entry.copy))
+        // Still the very file the client wrote or checked: a copy taken away (by a trim) or replaced is made anew.
+        if (!entry.copy.isEmpty() && PictureCopyFolder::identity(entry.copy) == entry.copyId)
             return entry.copy;
         if (entry.read) {
             entry.waiters.append({ context, fallback, std::move(later) });
             return fallback;
         }
     }
-    // A new picture, or a new version of it: the old read is given up and its waiters wait for this one.
+    // A new picture, or a new version of it: the old read is given up and its waiters wait for this one. The copy
+    // of the version before is kept for the read, so that a file written anew with the same bytes keeps it.
+    const QByteArray madeFrom = entry.copy.isEmpty() ? QByteArray() : entry.digest;
+    const QString earlier = madeFrom.isEmpty() ? QString() : entry.copy;
     delete entry.read;
     entry.version = version;
     entry.copy.clear();
+    entry.copyId.clear();
+    entry.digest.clear();
     entry.refused = false;
     const QString place = cacheFolder();
     if (place.isEmpty()) {
@@ -134,19 +210,29 @@ QString PeerPicture::shown(
         return fallback;
     }
     const QString copy = place + QLatin1Char('/') + copyName(key, version);
-    if (QFileInfo(copy).isFile()) {
+    if (PictureCopyFolder::isCopy(copy, box)) {
         // Made for this version in an earlier run.
-        entry.copy = copy;
+        takeCopy(entry, copy);
         return copy;
     }
+    // Whatever else stands at the copy's name (a link, a file of another size or kind) is no copy the client
+    // wrote: it goes (a link itself, never what it points to), and the copy is made anew.
+    QFile::remove(copy);
     entry.waiters.append({ context, fallback, std::move(later) });
-    entry.read = PictureRead::startWhole(source, box, ImageGate::kPeerLimits, this);
-    connect(entry.read, &PictureRead::finished, this,
-        [this, key, source](const QImage &, ImageGate::Verdict verdict) { finish(key, source, verdict); });
+    entry.earlier = earlier;
+    startRead(entry, key, source, box, madeFrom);
     return fallback;
 }
 
-void PeerPicture::finish(const QString &key, const QString &source, ImageGate::Verdict verdict)
+void PeerPicture::startRead(
+    Entry &entry, const QString &key, const QString &source, const QSize &box, const QByteArray &digest)
+{
+    entry.read = PictureRead::startWhole(source, box, ImageGate::kPeerLimits, this, digest);
+    connect(entry.read, &PictureRead::finished, this,
+        [this, key, source, box](const QImage &, ImageGate::Verdict verdict) { finish(key, source, box, verdict); });
+}
+
+void PeerPicture::finish(const QString &key, const QString &source, const QSize &box, ImageGate::Verdict verdict)
 {
     auto found = m_entries.find(key);
     if (found == m_entries.end() || !found->read)
@@ -157,15 +243,30 @@ void PeerPicture::finish(const QString &key, const QString &source, ImageGate::V
     read->deleteLater();
     const QString place = cacheFolder();
     const QString copy = place.isEmpty() ? QString() : place + QLatin1Char('/') + copyName(key, entry.version);
+    const QString earlier = std::exchange(entry.earlier, QString());
     QString why;
-    if (read->png().isEmpty()) {
+    if (read->unchanged()) {
+        // The same bytes written anew: the copy made of them goes on under the new version's name. One that is
+        // gone meanwhile, or is no longer the client's, is made anew.
+        if (copy.isEmpty() || !PictureCopyFolder::isCopy(earlier, box) || !QFile::rename(earlier, copy)) {
+            startRead(entry, key, source, box, QByteArray());
+            return;
+        }
+        takeCopy(entry, copy);
+        entry.digest = read->digest();
+    } else if (read->png().isEmpty()) {
         refuse(entry, source, reasonOf(verdict));
     } else if (copy.isEmpty()
         || !StoreFile::write(copy, read->png(), &why, StoreFile::Link::Replace, StoreFile::Access::OwnerOnly)) {
         refuse(entry, source, QStringLiteral("its copy could not be kept: ") + why);
     } else {
-        entry.copy = copy;
+        takeCopy(entry, copy);
+        entry.digest = read->digest();
+        m_folderBytes += read->png().size();
+        if (m_folderBytes > m_trimAt)
+            trimFolder();
     }
+
     // Only the copy of the picture as it is now is kept: none when it is refused.
     removeCopies(hashed(key, 24), entry.copy);
     const QList<Waiter> waiters = std::exchange(entry.waiters, {});

@@ -2,11 +2,17 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QEvent>
+#include <QFile>
 #include <QMutex>
 #include <QThreadPool>
 
 #include <atomic>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,17 +20,44 @@ const QEvent::Type kReadDone = QEvent::Type(QEvent::registerEventType());
 
 struct ReadDone : QEvent
 {
-    ReadDone(const QImage &picture, const QByteArray &png, ImageGate::Verdict verdict)
+    ReadDone(const QImage &picture, const QByteArray &png, const QByteArray &digest, ImageGate::Verdict verdict)
         : QEvent(kReadDone)
         , picture(picture)
         , png(png)
+        , digest(digest)
         , verdict(verdict)
     { }
 
     QImage picture;
     QByteArray png;
+    QByteArray digest;
     ImageGate::Verdict verdict;
 };
+
+// The SHA-256 of the file's bytes, read in blocks; empty when it is no regular file, cannot be read or holds more
+// than `most` bytes. O_NONBLOCK: a FIFO put at the name meanwhile must not hold the worker in open().
+QByteArray digestOf(const QString &path, qint64 most, const std::atomic_bool *abandoned)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return QByteArray();
+    struct stat status;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    bool whole = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= most;
+    QByteArray block(64 * 1024, Qt::Uninitialized);
+    qint64 total = 0;
+    while (whole && !*abandoned) {
+        const ssize_t got = ::read(fd, block.data(), size_t(block.size()));
+        if (got == 0)
+            break;
+        total += got;
+        whole = got > 0 && total <= most;
+        if (whole)
+            hash.addData(block.constData(), int(got));
+    }
+    ::close(fd);
+    return whole && !*abandoned ? hash.result() : QByteArray();
+}
 
 } // namespace
 
@@ -59,7 +92,8 @@ PictureRead *PictureRead::run(const QString &path, QObject *parent, bool png, Jo
     std::shared_ptr<Shared> shared = read->m_shared;
     QThreadPool::globalInstance()->start([shared, png, job = std::move(job)] {
         ImageGate::Verdict verdict = ImageGate::Verdict::Acceptable;
-        const QImage picture = job(&verdict, &shared->abandoned);
+        QByteArray digest;
+        const QImage picture = job(&verdict, &shared->abandoned, &digest);
         QByteArray encoded;
         QBuffer buffer(&encoded);
         if (png && !picture.isNull() && !shared->abandoned
@@ -67,7 +101,7 @@ PictureRead *PictureRead::run(const QString &path, QObject *parent, bool png, Jo
             encoded.clear();
         QMutexLocker lock(&shared->mutex);
         if (shared->read)
-            QCoreApplication::postEvent(shared->read, new ReadDone(picture, encoded, verdict));
+            QCoreApplication::postEvent(shared->read, new ReadDone(picture, encoded, digest, verdict));
     });
     return read;
 }
@@ -75,8 +109,8 @@ PictureRead *PictureRead::run(const QString &path, QObject *parent, bool png, Jo
 PictureRead *PictureRead::start(const QString &path, const QRect &part, const QSize &fit,
     const ImageGate::Limits &limits, QObject *parent, bool png)
 {
-    return run(
-        path, parent, png, [path, part, fit, limits](ImageGate::Verdict *verdict, const std::atomic_bool *abandoned) {
+    return run(path, parent, png,
+        [path, part, fit, limits](ImageGate::Verdict *verdict, const std::atomic_bool *abandoned, QByteArray *) {
             return ImageGate::readPart(path, part, fit, limits, verdict, abandoned);
         });
 }
@@ -92,16 +126,23 @@ PictureRead *PictureRead::startCopy(
     return start(path, QRect(QPoint(0, 0), size), fitted(size, fit), limits, parent, true);
 }
 
-PictureRead *PictureRead::startWhole(
-    const QString &path, const QSize &fit, const ImageGate::Limits &limits, QObject *parent)
+PictureRead *PictureRead::startWhole(const QString &path, const QSize &fit, const ImageGate::Limits &limits,
+    QObject *parent, const QByteArray &unlessDigest)
 {
-    return run(path, parent, true, [path, fit, limits](ImageGate::Verdict *verdict, const std::atomic_bool *abandoned) {
-        QSize size;
-        *verdict = ImageGate::check(path, limits, &size);
-        if (*verdict != ImageGate::Verdict::Acceptable)
-            return QImage();
-        return ImageGate::readPart(path, QRect(QPoint(0, 0), size), fitted(size, fit), limits, verdict, abandoned);
-    });
+    auto *read = run(path, parent, true,
+        [path, fit, limits, unlessDigest](
+            ImageGate::Verdict *verdict, const std::atomic_bool *abandoned, QByteArray *digest) {
+            *digest = digestOf(path, limits.bytes, abandoned);
+            if (!digest->isEmpty() && *digest == unlessDigest)
+                return QImage();
+            QSize size;
+            *verdict = ImageGate::check(path, limits, &size);
+            if (*verdict != ImageGate::Verdict::Acceptable)
+                return QImage();
+            return ImageGate::readPart(path, QRect(QPoint(0, 0), size), fitted(size, fit), limits, verdict, abandoned);
+        });
+    read->m_unlessDigest = unlessDigest;
+    return read;
 }
 
 void PictureRead::customEvent(QEvent *event)
@@ -112,6 +153,8 @@ void PictureRead::customEvent(QEvent *event)
     }
     const auto *done = static_cast<ReadDone *>(event);
     m_png = done->picture.isNull() ? QByteArray() : done->png;
+    m_digest = done->digest;
+    m_unchanged = !m_digest.isEmpty() && m_digest == m_unlessDigest;
     emit finished(done->picture, done->verdict);
 }
 

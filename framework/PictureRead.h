@@ -29,13 +29,19 @@ public:
         const QString &path, const QSize &size, const QSize &fit, const ImageGate::Limits &limits, QObject *parent);
     // The same for a file not checked yet: the gate's check runs on the worker too, so that no part of the file is
     // read on the calling thread. Its verdict comes in `finished` when the file is refused.
-    static PictureRead *startWhole(
-        const QString &path, const QSize &fit, const ImageGate::Limits &limits, QObject *parent);
+    // The worker first takes the digest of the file's bytes (digest()); when it is `unlessDigest`, the file is the
+    // one an earlier read made its copy of, and it is neither checked nor decoded again (unchanged()).
+    static PictureRead *startWhole(const QString &path, const QSize &fit, const ImageGate::Limits &limits,
+        QObject *parent, const QByteArray &unlessDigest = QByteArray());
     ~PictureRead() override;
 
     QString path() const { return m_path; }
     // The picture as PNG, once finished when it was asked for; empty when it could not be encoded.
     QByteArray png() const { return m_png; }
+    // For startWhole: the SHA-256 of the file's bytes as read (empty when they could not be read, or were more than
+    // the limits' bytes), and whether they were the bytes it was told of.
+    QByteArray digest() const { return m_digest; }
+    bool unchanged() const { return m_unchanged; }
     // The arguments of a picture page's answer to its choice of the file, on_picture_read(file, address, width,
     // height): the PNG as a data address and the file's own size; an empty address when there is no PNG (the file
     // is refused). They go to the page through cusWebCtrl::callPageFunction, never inside the script's text: the
@@ -53,7 +59,8 @@ private:
     struct Shared;
 
     // What a worker does: the picture, and the verdict on the file.
-    using Job = std::function<QImage(ImageGate::Verdict *verdict, const std::atomic_bool *abandoned)>;
+    using Job
+        = std::function<QImage(ImageGate::Verdict *verdict, const std::atomic_bool *abandoned, QByteArray *digest)>;
 
     PictureRead(const QString &path, QObject *parent);
     static PictureRead *run(const QString &path, QObject *parent, bool png, Job job);
@@ -62,5 +69,8 @@ private:
 
     QString m_path;
     QByteArray m_png;
+    QByteArray m_digest;
+    QByteArray m_unlessDigest;
+    bool m_unchanged = false;
     std::shared_ptr<Shared> m_shared;
 };

@@ -15,6 +15,7 @@
 #include "framework/AppClock.h"
 #include "framework/GetString.h"
 #include "framework/IMainWnd.h"
+#include "framework/ImageGate.h"
 #include "framework/OwnUser.h"
 #include "framework/PeerPicture.h"
 #include "framework/cusWebCtrl.h"
@@ -245,7 +246,6 @@ bool micard_logic::readCard(MicCardRecord *card)
 
 bool micard_logic::buildImageList(QString *list)
 {
-    ZelAudioClientApp *engine = clientApp();
     const uint64_t owner = cardValue64(m_card, MicCardRecord::kUserIdOffset);
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/img/mic/");
     QList<QPair<uint32_t, uint32_t>> pictures;
@@ -262,7 +262,7 @@ bool micard_logic::buildImageList(QString *list)
         if (!QFileInfo::exists(path))
             continue;
         // The page shows the client's copy of the picture; one still being made comes with the list sent then.
-        const QString shown = engine && engine->getFileCrc(path.toStdU16String().c_str()) == checksum
+        const QString shown = isCardsPicture(path, checksum)
             ? PeerPicture::instance()->shown(
                 path, PeerPicture::kCardBox, QString(), this, [this](const QString &) { refresh(Pictures, true); })
             : QString();
@@ -282,6 +282,20 @@ bool micard_logic::buildImageList(QString *list)
     m_picturesSent = true;
     m_pictures = pictures;
     return changed;
+}
+
+bool micard_logic::isCardsPicture(const QString &path, uint32_t checksum)
+{
+    ZelAudioClientApp *engine = clientApp();
+    const QString version = PeerPicture::fileVersion(path);
+    if (!engine || version.isEmpty() || QFileInfo(path).size() > ImageGate::kCardLimits.bytes) {
+        m_checksums.remove(path);
+        return false;
+    }
+    auto known = m_checksums.constFind(path);
+    if (known == m_checksums.constEnd() || known->first != version)
+        known = m_checksums.insert(path, qMakePair(version, engine->getFileCrc(path.toStdU16String().c_str())));
+    return known->second == checksum;
 }
 
 void micard_logic::refreshAwards()

@@ -102,6 +102,10 @@ private:
     // Rebuilds the picture list from the stored card; true when it changed. The count of pictures and the
     // list text come back through the pointers.
     bool buildImageList(QString *list);
+    // Whether the card picture's file is the one the card names (the engine's checksum of its bytes). The engine
+    // reads the whole file for it on this thread, so it is asked once per version of the file, and never of a
+    // file larger than a card picture may be.
+    bool isCardsPicture(const QString &path, uint32_t checksum);
     void refreshAwards();
     void run(const QString &script);
     // Script text of a function called with one string argument.
@@ -127,6 +131,8 @@ private:
     QList<QPair<uint32_t, uint32_t>> m_pictures;
     // The card's pictures shown by number: the files below "img/mic" that the page's copies were made of.
     QHash<uint32_t, QString> m_cardSources;
+    // The engine's checksum of each card picture by its path, with the version of the file it was taken of.
+    QHash<QString, QPair<QString, uint32_t>> m_checksums;
     bool m_picturesSent = false;
     bool m_modeKnown = false;
     uint32_t m_zoneId = 0;

@@ -2,6 +2,7 @@
 // that send nothing, and the reports that cannot go out, which keep the dialog open with the reason.
 #include "support/AppTestMain.h"
 #include "support/EngineFixture.h"
+#include "support/MachinePace.h"
 #include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
 
@@ -11,13 +12,16 @@
 #include "framework/AppAccess.h"
 #include "framework/GetString.h"
 #include "framework/PeerPicture.h"
+#include "zelui/TextEscapes.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 using halvi::test::EngineFixture;
@@ -42,6 +46,12 @@ QString reportWorld()
 QString cardPicture(int n)
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/img/mic/20006_%1.png").arg(n);
+}
+
+// The file URL of the copies' folder, as the page's helper writes it.
+QString folderUrl()
+{
+    return QUrl::fromLocalFile(PeerPicture::folder() + QLatin1Char('/')).toString(QUrl::FullyEncoded);
 }
 
 QByteArray digest(const QString &path)
@@ -166,9 +176,27 @@ private slots:
         confirm(first, QStringLiteral("0"));
         report_widget *second = open(2, QStringLiteral("file:///") + cardPicture(2).mid(1));
         QCOMPARE(digest(report_logic::reportFile()), digest(cardPicture(2)));
-        // The dialog shows the client's copy of the picture it checked, never the file itself.
-        QTRY_VERIFY(second->getimg().toString().startsWith(PeerPicture::folder() + QLatin1Char('/')));
         QCOMPARE(confirm(second, QStringLiteral("0")).size(), 2);
+    }
+
+    // The page shows the client's copy of the picture it checked, never the file itself; on an empty cache the
+    // copy is still being made when the page asks, and the page shows it once it is made.
+    void thePageShowsTheCopyOnceMade()
+    {
+        const QDir copies(PeerPicture::folder());
+        for (const QString &name : copies.entryList(QDir::Files))
+            QVERIFY(QFile::remove(copies.filePath(name)));
+        report_widget *window = open(2, cardPicture(2));
+        PageHarness page(window->view());
+        const QString shown = QStringLiteral("document.getElementById('picture').style.backgroundImage");
+        QVERIFY2(page.waitFor(shown + QStringLiteral(".indexOf(") + QLatin1Char('"') + jsString(folderUrl())
+                         + QLatin1Char('"') + QStringLiteral(") >= 0"),
+                     halvi::test::MachinePace::paced(10000)),
+            qPrintable(page.eval(shown).toString()));
+        const QString copy = window->getimg().toString();
+        QVERIFY(copy.startsWith(PeerPicture::folder() + QLatin1Char('/')));
+        QVERIFY(page.eval(shown).toString().contains(QUrl::fromLocalFile(copy).toString(QUrl::FullyEncoded)));
+        window->close();
     }
 
     // Only a card picture of the client is read: anything else leaves no copy, nothing is sent, and the dialog

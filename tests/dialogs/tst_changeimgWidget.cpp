@@ -20,10 +20,12 @@
 #include "shell/mainwindow/mainframe.h"
 #include "support/BlockedOptionsFile.h"
 #include "support/GuiTurns.h"
+#include "support/MachinePace.h"
 #include "support/MainLog.h"
 #include "support/PictureFiles.h"
 #include "support/PoolHold.h"
 #include "support/TestFiles.h"
+#include "zelui/TextEscapes.h"
 #include "zelui/ZelResourceManager.h"
 #include "zelui/ZelTheme.h"
 
@@ -34,6 +36,7 @@
 #include <QImage>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include <limits>
@@ -201,6 +204,36 @@ private slots:
         }
         // The same dialog comes to the front for the same values.
         QCOMPARE(open(type), dialog);
+    }
+
+    // On an empty cache the copy of the picture in use is still being made when the page asks for it: the page
+    // shows its default, then the copy once it is made.
+    void thePageShowsTheCopyOnceMade_data() { pictureKinds(); }
+    void thePageShowsTheCopyOnceMade()
+    {
+        QFETCH(int, type);
+        // The own user with a picture of his own: the one the client ships for the demo account.
+        QString ownPicture = world();
+        ownPicture.replace(QStringLiteral("\"sex\": 1}"), QStringLiteral("\"sex\": 1, \"pictureExtension\": \"png\"}"));
+        QVERIFY(EngineFixture::signedIn(ownPicture));
+        const QDir copies(PeerPicture::folder());
+        for (const QString &name : copies.entryList(QDir::Files))
+            QVERIFY(QFile::remove(copies.filePath(name)));
+        changeimgWidget *dialog = open(type);
+        QVERIFY(dialog);
+        const auto page = loadedPage(dialog->webView());
+        QVERIFY(page);
+        const QString folderUrl
+            = QUrl::fromLocalFile(PeerPicture::folder() + QLatin1Char('/')).toString(QUrl::FullyEncoded);
+        const QString current = QStringLiteral("document.getElementById('current')");
+        QVERIFY2(page->waitFor(current + QStringLiteral(".src.indexOf(\"") + jsString(folderUrl)
+                         + QStringLiteral("\") === 0 && ") + current + QStringLiteral(".complete && ") + current
+                         + QStringLiteral(".naturalWidth > 0"),
+                     halvi::test::MachinePace::paced(10000)),
+            qPrintable(page->eval(current + QStringLiteral(".src")).toString()));
+        const QString copy = dialog->logic()->getimagepath().toString();
+        QCOMPARE(page->eval(current + QStringLiteral(".src")).toString(),
+            QUrl::fromLocalFile(copy).toString(QUrl::FullyEncoded));
     }
 
     void chooser()

@@ -341,7 +341,7 @@ private slots:
         EngineFixture::inject(zelsim::resultAnswer(C_COLLECT_ZONE_MSG, 0));
         QVERIFY(EngineFixture::waitIdle());
         QTRY_COMPARE(page->calls(QStringLiteral("on_collect_room_res")),
-            (QVariantList { QVariantList { QStringLiteral("0"), QString() } }));
+            (QVariantList { QVariant(QVariantList { QStringLiteral("0"), QString() }) }));
 
         EngineFixture::inject(zelsim::resultAnswer(C_UNCOLLECT_ZONE_MSG, 5));
         QVERIFY(EngineFixture::waitIdle());
@@ -384,13 +384,23 @@ private slots:
         EngineFixture::inject(pictureNotice(kVisited));
         EngineFixture::inject(pictureNotice(kManaged));
         QVERIFY(EngineFixture::waitIdle());
-        QTRY_VERIFY(!page->calls(QStringLiteral("on_update_roomimg_res")).isEmpty());
-        QTRY_VERIFY(page->calls(QStringLiteral("on_update_roomimg_res"))
-                        .last()
-                        .toList()
-                        .value(0)
-                        .toString()
+        // The client's copy of this room's picture, once made.
+        const QString source
+            = QCoreApplication::applicationDirPath() + QStringLiteral("/img/room/%1.png").arg(kManaged);
+        QString copy;
+        QTRY_VERIFY((copy = PeerPicture::instance()->shown(source, PeerPicture::kCardBox, QString(), nullptr, {}))
                         .startsWith(PeerPicture::folder() + '/'));
+        const auto lastShown = [&page] {
+            const QVariantList calls = page->calls(QStringLiteral("on_update_roomimg_res"));
+            return calls.isEmpty() ? QStringLiteral("none") : calls.constLast().toList().value(0).toString();
+        };
+        QTRY_COMPARE(lastShown(), copy);
+        // Every answer is this room's picture, or the page's default while the copy was made (the copy made for
+        // the dialog's opening may come too): the other room's picture never.
+        for (const QVariant &call : page->calls(QStringLiteral("on_update_roomimg_res"))) {
+            const QString shown = call.toList().value(0).toString();
+            QVERIFY2(shown.isEmpty() || shown == copy, qPrintable(shown));
+        }
     }
 
     // The page asks for the manager page's sign-in; the answer goes to the page, which is asked again every

@@ -16,6 +16,7 @@
 #include "support/TestFiles.h"
 #include "support/TestMain.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +27,9 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using halvi::test::E2eSession;
 using halvi::test::E2eWait;
@@ -204,6 +208,85 @@ private slots:
             QCOMPARE(refusals(), 0);
         client->kill();
         client->waitForFinished();
+    }
+
+    // The copies over a restart: the client ran and made the hall's copies; before the next start, each copy's
+    // name holds a link to a 14000 x 14000 PNG and the folder holds 2,000 peers' copies (6,001 in all, a third of
+    // them unused for a month, 117 MiB). The next start trims the folder to its bounds, and replaces each link by
+    // the copy made anew from the gated picture: nothing of the huge file is read or shown.
+    void theCopiesOverARestart()
+    {
+        m_session->reset();
+        const QString folder = m_session->sandbox().root() + QStringLiteral("/home/.cache/Tarvo/pictures");
+        const QString firstLog = QStringLiteral("copies-first");
+        std::unique_ptr<QProcess> client = m_session->enterHall(firstLog);
+        QVERIFY(client);
+        const auto copies = [&folder] {
+            return QDir(folder).entryInfoList({ QStringLiteral("*-*.png") }, QDir::Files | QDir::System);
+        };
+        E2E_WAIT(copies().size() >= 2, kWaitMs);
+        QVERIFY(
+            m_session->shots().saveStillScreen(XTool::pidOf(*client), QStringLiteral("e2e_peer_pictures_hall.png")));
+        client->kill();
+        QVERIFY(client->waitForFinished());
+        client.reset();
+
+        const QString huge = m_session->sandbox().root() + QStringLiteral("/huge.png");
+        QVERIFY(halvi::test::writeBigPng(huge, 14000, 14000));
+        QStringList made;
+        for (const QFileInfo &copy : copies()) {
+            made.append(copy.fileName());
+            QVERIFY(QFile::remove(copy.filePath()));
+            QVERIFY(QFile::link(huge, copy.filePath()));
+        }
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        constexpr qint64 kDay = 24 * 3600;
+        const QByteArray head = halvi::test::readBytes(huge).left(64);
+        for (int i = 0; i < 6001; ++i) {
+            const QString path = QDir(folder).filePath(QStringLiteral("%1-%2.png")
+                                                           .arg(QStringLiteral("%1").arg(i, 24, 16, QLatin1Char('0')))
+                                                           .arg(QStringLiteral("%1").arg(i, 16, 16, QLatin1Char('0'))));
+            QVERIFY(halvi::test::writeSparse(path, head, 20 * 1024));
+            const qint64 used = i < 2000 ? now - 31 * kDay - i : now - 29 * kDay + i * 400;
+            const struct timespec times[2] = { { time_t(used), 0 }, { time_t(used), 0 } };
+            QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
+        }
+
+        const QString log = QStringLiteral("copies-next");
+        client = m_session->enterHall(log);
+        QVERIFY(client);
+        // The copies of earlier runs keep to the bound; the running client's own come on top of them.
+        const auto bytes = [&](bool earlier) {
+            qint64 total = 0;
+            for (const QFileInfo &copy : copies())
+                total
+                    += copy.isSymLink() || (copy.lastModified().toSecsSinceEpoch() < now) != earlier ? 0 : copy.size();
+            return total;
+        };
+        const auto trimmed
+            = [&] { return !m_session->logs().logMessages(log).filter(QStringLiteral("picture copies: ")).isEmpty(); };
+        E2E_WAIT(trimmed(), kWaitMs);
+        QVERIFY2(bytes(true) <= 64 * 1024 * 1024, qPrintable(QString::number(bytes(true))));
+        QVERIFY2(bytes(false) < 1024 * 1024, qPrintable(QString::number(bytes(false))));
+        for (const QFileInfo &copy : copies())
+            QVERIFY2(now - copy.lastModified().toSecsSinceEpoch() <= 30 * kDay, qPrintable(copy.fileName()));
+        // The hall's copies are made again, as the client's own files.
+        const auto remade = [&] {
+            for (const QString &name : made) {
+                const QFileInfo copy(QDir(folder).filePath(name));
+                if (copy.isSymLink() || !copy.isFile() || copy.size() >= QFileInfo(huge).size())
+                    return false;
+            }
+            return true;
+        };
+        E2E_WAIT(remade(), kWaitMs);
+        QVERIFY(m_session->logs().logMessages(log).filter(QStringLiteral("picture not shown")).isEmpty());
+        QVERIFY(QFileInfo(huge).isFile());
+        QVERIFY(m_session->shots().saveStillScreen(
+            XTool::pidOf(*client), QStringLiteral("e2e_peer_pictures_hall_again.png")));
+        QCOMPARE(client->state(), QProcess::Running);
+        client->kill();
+        QVERIFY(client->waitForFinished());
     }
 };
 

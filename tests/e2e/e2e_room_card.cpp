@@ -185,8 +185,10 @@ private slots:
         const auto said = [&](const QString &text) { return m_session->logs().logMessages(log).filter(text).size(); };
         const QString sofia = QStringLiteral("card-probe shown=true nick=Sofia pictures=2");
         E2E_WAIT(said(sofia) == 1, kWaitMs);
-        E2E_WAIT(said(QStringLiteral("bar-probe tab=tab_card")) >= 1, kWaitMs);
         E2E_WAIT(cardOnScreen(pid), kWaitMs);
+        // The card came up by itself once: the bar marked it once, after the notice the entry showed first, and
+        // the notice never took the pane back from it.
+        E2E_WAIT(said(QStringLiteral("bar-probe tab=tab_card")) == 1, kWaitMs);
 
         // The probe may have seen the notice marked already while the room was entered, before the card came up:
         // what counts is the mark after each click.

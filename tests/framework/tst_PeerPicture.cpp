@@ -2,11 +2,15 @@
 // the box it is shown in: a phone's photo and a large PNG become small copies, while a file whose head claims a
 // huge picture, an SVG or a GIF named .png, or a text, shows the default picture and is named once in the main log.
 // Copies are made once per picture and version, in a folder of the owner's alone, replaced when the picture
-// changes and never shown for a picture that is gone.
+// changes (but not for the same bytes written anew) and never shown for a picture that is gone. Only a file the
+// client wrote at a copy's name is shown; and the folder keeps to its bounds over the next start, whatever it grew
+// to with thousands of people's pictures.
 #include "framework/PeerPicture.h"
 
 #include "app/CLogManager.h"
+#include "framework/PictureCopyFolder.h"
 #include "support/GuiTurns.h"
+#include "support/MachinePace.h"
 #include "support/MainLog.h"
 #include "support/PictureFiles.h"
 #include "support/TestFiles.h"
@@ -16,14 +20,43 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
 
 const QString kDefault = QStringLiteral("/default.png");
+
+// A read of a large picture takes a second or two on an idle machine.
+int readWait()
+{
+    return halvi::test::MachinePace::paced(15000);
+}
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat status;
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
+bool isPlainFile(const QString &path)
+{
+    struct stat status;
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Sets the file's modification time, which is its time of last use in the copies' folder.
+bool setUsed(const QString &path, qint64 seconds)
+{
+    const struct timespec times[2] = { { time_t(seconds), 0 }, { time_t(seconds), 0 } };
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
 
 // What a caller was told later, and how often.
 struct Told
@@ -53,13 +86,13 @@ class tst_PeerPicture : public QObject
     QString file(const QString &name) const { return m_dir.filePath(name); }
 
     // Asks for the picture and waits for the later answer: the path shown in the end.
-    QString shownInTheEnd(const QString &path, const QSize &box)
+    QString shownInTheEnd(const QString &path, const QSize &box, PeerPicture *pictures = PeerPicture::instance())
     {
         Told told;
-        const QString now = PeerPicture::instance()->shown(path, box, kDefault, this, told.record());
+        const QString now = pictures->shown(path, box, kDefault, this, told.record());
         if (now != kDefault)
             return now;
-        if (!QTest::qWaitFor([&told] { return !told.paths.isEmpty(); }, 20000))
+        if (!QTest::qWaitFor([&told] { return !told.paths.isEmpty(); }, readWait()))
             return QStringLiteral("no answer");
         return told.paths.size() == 1 ? told.paths.first() : QStringLiteral("more than one answer");
     }
@@ -189,7 +222,7 @@ private slots:
         QCOMPARE(PeerPicture::instance()->shown(path, PeerPicture::kCardBox, kDefault, this, told.record()), kDefault);
         const qint64 call = clock.elapsed();
         const int turnsAtCall = turns.count();
-        QTRY_COMPARE_WITH_TIMEOUT(told.paths.size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(told.paths.size(), 1, readWait());
         QVERIFY2(
             call * 10 <= clock.elapsed(), qPrintable(QStringLiteral("%1 of %2 ms").arg(call).arg(clock.elapsed())));
         QVERIFY(turns.count() > turnsAtCall);
@@ -209,10 +242,136 @@ private slots:
         QCOMPARE(pictures->shown(path, PeerPicture::kIconBox, kDefault, context, gone.record()), kDefault);
         QCOMPARE(pictures->shown(path, PeerPicture::kIconBox, kDefault, this, second.record()), kDefault);
         delete context;
-        QTRY_COMPARE_WITH_TIMEOUT(first.paths.size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(first.paths.size(), 1, readWait());
         QCOMPARE(second.paths, first.paths);
         QVERIFY(gone.paths.isEmpty());
         QCOMPARE(QImageReader(first.paths.first()).size(), QSize(64, 64));
+    }
+
+    // The engine writes a picture anew with the same bytes (the live anchor's, at every update): its copy stays
+    // the one made of them, moved to the new version's name, and the file is neither checked nor decoded again.
+    void theSameBytesWrittenAnewKeepTheirCopy()
+    {
+        const QString path = file("rewritten.png");
+        QVERIFY(!halvi::test::writePicture(path, 300, 300).isEmpty());
+        const QByteArray bytes = halvi::test::readBytes(path);
+        const QString first = shownInTheEnd(path, PeerPicture::kCardBox);
+        QVERIFY(first.startsWith(PeerPicture::folder()));
+        const ino_t made = inodeOf(first);
+        QVERIFY(QFile::remove(path));
+        halvi::test::writeBytes(path, bytes);
+        const QString second = shownInTheEnd(path, PeerPicture::kCardBox);
+        QVERIFY(second.startsWith(PeerPicture::folder()));
+        QVERIFY(second != first);
+        QVERIFY(!QFileInfo::exists(first));
+        // The very file written before: a new copy would be a new file.
+        QCOMPARE(inodeOf(second), made);
+        // Other bytes are read again.
+        QVERIFY(!halvi::test::writePicture(path, 200, 100).isEmpty());
+        const QString third = shownInTheEnd(path, PeerPicture::kCardBox);
+        QCOMPARE(QImageReader(third).size(), QSize(160, 80));
+    }
+
+    // Whatever stands at a copy's name and is not the copy the client wrote is replaced, never shown: in the next
+    // run of the client, which finds it in the folder, and in the run that made the copy.
+    void onlyTheClientsCopyIsShown_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<bool>("nextRun");
+        for (const bool next : { true, false }) {
+            const char *run = next ? "next run" : "same run";
+            QTest::addRow("%s: link to a huge picture", run) << "link to huge" << next;
+            QTest::addRow("%s: link to a picture that fits", run) << "link to small" << next;
+            QTest::addRow("%s: a huge picture's bytes", run) << "copy of huge" << next;
+            QTest::addRow("%s: a text", run) << "text" << next;
+        }
+        QTest::newRow("next run: a FIFO") << "fifo" << true;
+    }
+
+    void onlyTheClientsCopyIsShown()
+    {
+        QFETCH(QString, planted);
+        QFETCH(bool, nextRun);
+        const QString path = file(QStringLiteral("planted-%1.png").arg(QTest::currentDataTag()).replace(' ', '-'));
+        QVERIFY(!halvi::test::writePicture(path, 300, 300).isEmpty());
+        auto made = std::make_unique<PeerPicture>(nullptr);
+        const QString copy = shownInTheEnd(path, PeerPicture::kCardBox, made.get());
+        QVERIFY(copy.startsWith(PeerPicture::folder()));
+        if (nextRun)
+            made.reset(new PeerPicture(nullptr));
+        QVERIFY(QFile::remove(copy));
+        if (planted == QLatin1String("link to huge"))
+            QVERIFY(QFile::link(file("huge.png"), copy));
+        else if (planted == QLatin1String("link to small"))
+            QVERIFY(QFile::link(file("small.png"), copy));
+        else if (planted == QLatin1String("copy of huge"))
+            QVERIFY(QFile::copy(file("huge.png"), copy));
+        else if (planted == QLatin1String("text"))
+            halvi::test::writeBytes(copy, "not a picture");
+        else
+            QVERIFY(halvi::test::makeFifo(copy));
+        Told told;
+        QCOMPARE(made->shown(path, PeerPicture::kCardBox, kDefault, this, told.record()), kDefault);
+        QTRY_COMPARE_WITH_TIMEOUT(told.paths.size(), 1, readWait());
+        QCOMPARE(told.paths.first(), copy);
+        QVERIFY(isPlainFile(copy));
+        QCOMPARE(QImageReader(copy).size(), QSize(160, 160));
+        // What a link pointed to is left alone.
+        QVERIFY(isPlainFile(file("huge.png")));
+        QVERIFY(isPlainFile(file("small.png")));
+    }
+
+    // Thousands of people's pictures, seen over months, and the next start of the client: the copies unused for a
+    // month go, the rest keeps to the byte bound (the longest unused go first), and what the running client shows
+    // stays.
+    void theFolderKeepsToItsBoundsOverARestart()
+    {
+        const QString shownNow = shownInTheEnd(file("small.png"), PeerPicture::kIconBox);
+        QVERIFY(shownNow.startsWith(PeerPicture::folder()));
+        const QDir folder(PeerPicture::folder());
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        constexpr qint64 kDay = 24 * 3600;
+        // 2,000 peers, three boxes each, and one more: a third of them last seen more than a month ago. Each is a
+        // file of 20 KiB (a hole on disk): 117 MiB in all, 78 MiB of them used within the month.
+        const QByteArray head = halvi::test::readBytes(shownNow).left(64);
+        QStringList recent;
+        for (int i = 0; i < 6001; ++i) {
+            const QString name = QStringLiteral("%1-%2.png")
+                                     .arg(QStringLiteral("%1").arg(i, 24, 16, QLatin1Char('0')))
+                                     .arg(QStringLiteral("%1").arg(i, 16, 16, QLatin1Char('0')));
+            const QString path = folder.filePath(name);
+            QVERIFY(halvi::test::writeSparse(path, head, 20 * 1024));
+            const qint64 used = i < 2000 ? now - 31 * kDay - i : now - 29 * kDay + i * 400;
+            QVERIFY(setUsed(path, used));
+            if (i >= 2000)
+                recent.append(path);
+        }
+        // A link planted among them.
+        QVERIFY(QFile::link(
+            file("huge.png"), folder.filePath(QStringLiteral("%1-%2.png").arg(QString(24, 'e'), QString(16, 'e')))));
+
+        PeerPicture restarted(nullptr);
+        QSignalSpy trimmed(&restarted, &PeerPicture::folderTrimmed);
+        QVERIFY(trimmed.wait(halvi::test::MachinePace::paced(10000)));
+        qint64 bytes = 0;
+        int copies = 0;
+        for (const QFileInfo &info : folder.entryInfoList(QDir::Files | QDir::System | QDir::Hidden)) {
+            QVERIFY2(!info.isSymLink(), qPrintable(info.fileName()));
+            QVERIFY2(now - info.lastModified().toSecsSinceEpoch() <= 30 * kDay, qPrintable(info.fileName()));
+            bytes += info.size();
+            ++copies;
+        }
+        QVERIFY2(bytes <= PictureCopyFolder::kMostBytes, qPrintable(QString::number(bytes)));
+        QCOMPARE(trimmed.first().value(1).toLongLong(), bytes);
+        QCOMPARE(trimmed.first().value(0).toInt(), copies);
+        // The longest unused of the recent ones went, the last used stayed.
+        QVERIFY(!QFileInfo::exists(recent.first()));
+        QVERIFY(QFileInfo::exists(recent.last()));
+        // The running client's own copy is shown as before.
+        QVERIFY(QFileInfo::exists(shownNow));
+        QCOMPARE(shownInTheEnd(file("small.png"), PeerPicture::kIconBox, &restarted), shownNow);
+        for (const QString &path : recent)
+            QFile::remove(path);
     }
 };
 

@@ -3,7 +3,9 @@
 // cooldown on the application clock.
 #include "support/AppTestMain.h"
 #include "support/PageHarness.h"
+#include "support/PictureFiles.h"
 #include "support/TestClock.h"
+#include "support/TestFiles.h"
 
 #include "RoomTestWorld.h"
 
@@ -12,13 +14,19 @@
 #include "engine/include/MicModeInfo.h"
 #include "engine/sim/SimNotices.h"
 #include "framework/GetString.h"
+#include "framework/ImageGate.h"
 #include "framework/PeerPicture.h"
 #include "room/micard_logic.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace roomtest;
 using halvi::test::PageHarness;
@@ -47,6 +55,22 @@ QString cardWorld()
     })")
         .replace(QStringLiteral("SIGNATURE"),
             QStringLiteral("\\\"); window.hacked = 1; (\\\" and a long tail that runs past its field"));
+}
+
+// A card picture of the suite's own application directory: "img/mic/20006_<n>.png".
+QString cardPicture(int n)
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/img/mic/20006_%1.png").arg(n);
+}
+
+// A new version of the file: its modification time moves a second on.
+bool touch(const QString &path)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return false;
+    const struct timespec times[2] = { status.st_atim, { status.st_mtim.tv_sec + 1, status.st_mtim.tv_nsec } };
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
 MicModeInfo mode(uint8_t kind, uint8_t open)
@@ -162,13 +186,34 @@ private slots:
         QCOMPARE(lastArg("on_set_report_status"), QStringLiteral("false"));
         m_card->setSpeaker(kSofia);
         QTRY_COMPARE(lastArg("on_set_images").split(QLatin1Char('|')).size(), 2);
-        // The first picture's file no longer matches the card's checksum.
+        // Unchanged files are not read for their checksums again.
+        EngineFixture::engine()->clearCallLog();
+        m_card->refresh(6, false);
+        QCOMPARE(lastArg("on_set_images").split(QLatin1Char('|')).size(), 2);
+        QCOMPARE(EngineFixture::calls(QStringLiteral("getFileCrc")), QStringList());
+        // The first picture's file changed and no longer matches the card's checksum.
+        QVERIFY(touch(cardPicture(1)));
         EngineFixture::engine()->failNextCall(QStringLiteral("getFileCrc"), 1);
         m_card->refresh(6, false);
         const QStringList pictures = lastArg("on_set_images").split(QLatin1Char('|'));
         QCOMPARE(pictures.size(), 1);
         QVERIFY(pictures.first().startsWith(QStringLiteral("2+")));
         QCOMPARE(lastArg("on_set_report_status"), QStringLiteral("true"));
+    }
+
+    // A file larger than a card picture may be is not read for its checksum on the GUI thread, nor shown.
+    void aPictureLargerThanACardTakesIsNotRead()
+    {
+        const QString picture = cardPicture(2);
+        const QByteArray shipped = halvi::test::readBytes(picture);
+        QVERIFY(halvi::test::writeSparse(picture, shipped, ImageGate::kCardLimits.bytes + 1));
+        m_card->setSpeaker(kSofia);
+        QTRY_VERIFY(lastArg("on_set_images").startsWith(QStringLiteral("1+")));
+        QCOMPARE(lastArg("on_set_images").split(QLatin1Char('|')).size(), 1);
+        for (const QString &call : EngineFixture::calls(QStringLiteral("getFileCrc")))
+            QVERIFY2(!call.contains(QStringLiteral("20006_2")), qPrintable(call));
+        QVERIFY(QFile::remove(picture));
+        halvi::test::writeBytes(picture, shipped);
     }
 
     // A card record of somebody else changes nothing.

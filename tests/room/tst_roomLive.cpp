@@ -1,9 +1,11 @@
 // The room view's live-video and anchor notices, injected through the engine's builders into a live group.
 #include "support/AppTestMain.h"
+#include "support/MachinePace.h"
 #include "support/MainLog.h"
 #include "support/MessageServerLogin.h"
 #include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
+#include "support/TestFiles.h"
 
 #include "RoomTestWorld.h"
 
@@ -20,11 +22,16 @@
 #include "live/vedioStageWidget.h"
 #include "room/roomWidget.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QWebView>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace roomtest;
 using halvi::test::mainLog;
@@ -155,8 +162,8 @@ private slots:
         emit pane->loadFinished(true);
         const uint users = room().countGroupUsers(room().findGroupItem(kStage));
         QVERIFY(users > 0);
-        QTRY_COMPARE(
-            page.calls(QStringLiteral("refresh_group_num")), QVariantList { QVariantList { QString::number(users) } });
+        QTRY_COMPARE(page.calls(QStringLiteral("refresh_group_num")),
+            QVariantList { QVariant(QVariantList { QString::number(users) }) });
         QCOMPARE(page.calls(QStringLiteral("refresh_group_name")).size(), 1);
     }
 
@@ -299,7 +306,8 @@ private slots:
         inject(zelsim::zoneInfoNotice(kMira, 1, 9, ZoneInfoNotice::kFlagHeadImageChanged, 33, 0));
         QCOMPARE(EngineFixture::calls(QStringLiteral("reqUserImage")),
             QStringList { QStringLiteral("(20001, \"png\", 33)") });
-        QTRY_COMPARE(ticker.calls(QStringLiteral("roleHeaderChanged")), QVariantList { QVariantList { "20001" } });
+        QTRY_COMPARE(
+            ticker.calls(QStringLiteral("roleHeaderChanged")), QVariantList { QVariant(QVariantList { "20001" }) });
     }
 
     // The server's live control: the speaker's mute, the speed test, and short notices.
@@ -445,6 +453,11 @@ private slots:
         QMap<QString, QVariant> info;
         room().get_anchor_info(info);
         QVERIFY(info.isEmpty());
+        // Nora's picture where the engine keeps the pictures it fetched (the suite's own application directory).
+        const QString picture = QCoreApplication::applicationDirPath() + QStringLiteral("/img/user/20006.png");
+        QFile::remove(picture);
+        QVERIFY(
+            QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/data/userimg/20006.png"), picture));
         inject(zelsim::liveMicNotice(C_OPEN_MODEL_MIC_NOTIFY, kNora));
         room().get_anchor_info(info);
         QCOMPARE(info.keys(),
@@ -454,13 +467,48 @@ private slots:
         QCOMPARE(info.value("username").toString(), QStringLiteral("Nora"));
         QCOMPARE(info.value("heartnums").toInt(), 0);
         QCOMPARE(info.value("sex").toUInt(), 1u);
-        // The page is shown the client's copy of the anchor's picture, never the file the engine keeps: none (the
-        // page's default) until the copy is made.
+        // The page is shown the client's copy of the anchor's picture, never the file the engine keeps. The copy is
+        // made off the GUI thread, so the first answer may be "" (the page's default); the copy follows, and the
+        // ticker is handed the record again with it.
         const QString image = info.value("image").toString();
         QVERIFY2(image.isEmpty() || image.startsWith(PeerPicture::folder() + QLatin1Char('/')), qPrintable(image));
-
+        QString copy;
+        const auto copyShown = [&] {
+            QMap<QString, QVariant> now;
+            room().get_anchor_info(now);
+            copy = now.value("image").toString();
+            return copy.startsWith(PeerPicture::folder() + QLatin1Char('/'));
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(copyShown(), qPrintable(copy), halvi::test::MachinePace::paced(10000));
+        const auto imageOf = [](const QVariant &call) {
+            return QJsonDocument::fromJson(
+                QByteArray::fromPercentEncoding(call.toList().value(0).toString().toLatin1()))
+                .object()
+                .value("image")
+                .toString();
+        };
+        QTRY_COMPARE(imageOf(ticker.calls(QStringLiteral("setanchorinfo"))
+                                 .value(ticker.calls(QStringLiteral("setanchorinfo")).size() - 1)),
+            copy);
         const QVariantList pushed = ticker.calls(QStringLiteral("setanchorinfo"));
-        QVERIFY(!pushed.isEmpty());
+        for (const QVariant &call : pushed)
+            QVERIFY2(imageOf(call).isEmpty() || imageOf(call) == copy, qPrintable(imageOf(call)));
+
+        // The engine writes the picture anew at each update of the anchor, with the same bytes: the copy made of
+        // them goes on, neither checked nor decoded again.
+        const QByteArray bytes = halvi::test::readBytes(picture);
+        const auto inodeOf = [](const QString &path) {
+            struct stat status;
+            return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : ino_t(0);
+        };
+        const ino_t made = inodeOf(copy);
+        for (int update = 0; update < 3; ++update) {
+            QVERIFY(QFile::remove(picture));
+            halvi::test::writeBytes(picture, bytes);
+            QTRY_VERIFY2_WITH_TIMEOUT(copyShown(), qPrintable(copy), halvi::test::MachinePace::paced(10000));
+            // The very file made first, under the new version's name: a copy made again would be a new file.
+            QCOMPARE(inodeOf(copy), made);
+        }
         const QJsonObject json = QJsonDocument::fromJson(
             QByteArray::fromPercentEncoding(pushed.first().toList().value(0).toString().toLatin1()))
                                      .object();

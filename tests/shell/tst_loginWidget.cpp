@@ -243,7 +243,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_login->loginState(), State::Idle, kWait);
         QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(m_page->calls(QStringLiteral("on_login_res")),
-            QVariantList { QVariantList { GetString(QStringLiteral("LOGIN_ERROR")) } });
+            QVariantList { QVariant(QVariantList { GetString(QStringLiteral("LOGIN_ERROR")) }) });
         QCOMPARE(m_page->text(QStringLiteral("#statusText")), GetString(QStringLiteral("LOGIN_ERROR")));
         QCOMPARE(m_login->timeoutTimerId(), 0);
         QVERIFY(m_login->isVisible());
@@ -288,7 +288,8 @@ private slots:
         m_control->clearCallLog();
         EngineFixture::inject(code, simNoticeBlock(result));
         QVERIFY(EngineFixture::waitIdle());
-        QCOMPARE(m_page->calls(QStringLiteral("on_login_res")), QVariantList { QVariantList { GetString(key) } });
+        QCOMPARE(
+            m_page->calls(QStringLiteral("on_login_res")), QVariantList { QVariant(QVariantList { GetString(key) }) });
         QCOMPARE(m_page->text(QStringLiteral("#statusText")), GetString(key));
         QVERIFY(!GetString(key).isEmpty());
         QCOMPARE(m_login->timeoutTimerId(), 0);
@@ -818,7 +819,7 @@ private slots:
         QVERIFY(m_page->calls(QStringLiteral("on_tabpress")).isEmpty());
         QTest::keyClick(m_login->passwordEdit(), Qt::Key_Tab);
         QCOMPARE(m_page->calls(QStringLiteral("on_tabpress")),
-            QVariantList { QVariantList { QStringLiteral("plugin_pwd") } });
+            QVariantList { QVariant(QVariantList { QStringLiteral("plugin_pwd") }) });
 
         // A new account makes the password in the edit meaningless.
         m_login->passwordEdit()->setText(QStringLiteral("secret"));

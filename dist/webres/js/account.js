@@ -33,12 +33,12 @@ var account = {
         var head = document.getElementById("head");
         var male = !account.info || bridge.number(account.info.bUserSex, 1) !== 0;
         head.style.backgroundImage = "url(images/hall/" + (male ? "pic.png" : "female.png") + ")";
-        if (!path)
+        var file = bridge.fileUrl(path);
+        if (!file)
             return;
-        var url = "url(" + JSON.stringify("file://" + path) + ")";
         var probe = new Image();
-        probe.onload = function () { head.style.backgroundImage = url; };
-        probe.src = "file://" + path;
+        probe.onload = function () { head.style.backgroundImage = "url(" + JSON.stringify(file) + ")"; };
+        probe.src = file;
     },
 
     // Hides the rows of the profile whose every value is empty: a user may have no account name or location.

@@ -99,11 +99,21 @@ bridge.loading = function (flag) {
     if (veil)
         veil.className = String(flag) === "1" ? "on" : "";
 };
-// The file URL of a local path: each part of the path is percent-encoded, so a name holding "#", "?", "%", a
-// blank or a line break still names the file instead of cutting the address short.
+// The file URL of a local path, for a picture's src or a style's url(): each part of the path is percent-encoded
+// as UTF-8, so that a name holding a backslash, a line break, "%", "#", "?", a blank or any other character still names
+// the file instead of changing or cutting the address short. A path that does not start with "/" stays relative
+// (to the page's folder). "" for an empty path, or one that is no text of whole characters.
 bridge.fileUrl = function (path) {
-    var parts = String(path || "").split("/").filter(function (part) { return part !== ""; });
-    return "file:///" + parts.map(encodeURIComponent).join("/");
+    var text = (path === undefined || path === null) ? "" : String(path);
+    var parts = text.split("/").filter(function (part) { return part !== ""; });
+    if (parts.length === 0)
+        return "";
+    try {
+        parts = parts.map(encodeURIComponent);
+    } catch (e) {
+        return "";
+    }
+    return (text.charAt(0) === "/" ? "file:///" : "") + parts.join("/");
 };
 // A short confirmation in the element that goes away by itself after a few seconds, unless another text took
 // its place meanwhile.

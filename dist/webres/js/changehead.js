@@ -7,6 +7,7 @@ var changehead = {
     pending: "",
     next: null,
     read: function () {},
+    showCurrent: function () {},
     scaled: 1,
     square: { x: 0, y: 0, size: 0 },
 
@@ -17,13 +18,17 @@ var changehead = {
         var frame = bridge.field("frame");
         var self = this;
 
-        // The picture in use; without one (or one that does not load) the hall's picture of its kind.
+        // The picture in use; without one (or one that does not load) the hall's picture of its kind. The client
+        // hands over its copy later (on_current_picture) when it is still being made.
         var shown = bridge.field("current");
         var fallback = side === 100 ? "images/hall/zoneiconbig.png"
             : (page && bridge.number(page.get_img_type(), 1) === 0 ? "images/hall/female.png" : "images/hall/pic.png");
-        var current = page ? page.getimagepath() : "";
-        shown.onerror = function () { shown.onerror = null; shown.src = fallback; };
-        shown.src = current ? bridge.fileUrl(current) : fallback;
+        this.showCurrent = function (path) {
+            var url = path ? bridge.fileUrl(path) : "";
+            shown.onerror = function () { shown.onerror = null; shown.src = fallback; };
+            shown.src = url || fallback;
+        };
+        this.showCurrent(page ? String(page.getimagepath() || "") : "");
         // The client reads the chosen file off its GUI thread and hands over a small copy with the file's own
         // size (on_picture_read): the page never decodes the file itself, which could hold the window for as
         // long as a large photo takes. A busy mark shows until the copy is drawn; it is drawn once, scaled to the
@@ -121,6 +126,11 @@ var changehead = {
 // when the file could not be read. The client hands every argument over as text.
 function on_picture_read(file, url, width, height) {
     changehead.read(String(file), String(url || ""), Number(width), Number(height));
+}
+
+// Called by the client with its copy of the picture in use once it is made; "" for the default picture.
+function on_current_picture(path) {
+    changehead.showCurrent(String(path || ""));
 }
 
 // Called by the client while an upload runs ("1") and when its answer came ("0").

@@ -83,31 +83,9 @@ var hallPage = (function () {
 
     function str(value) { return (value === undefined || value === null) ? "" : String(value); }
 
-    // The client names pictures by file path; the page needs a URL. Every path part is encoded so that no
-    // character of a name can change what the URL points at.
-    function fileUrl(path) {
-        var p = str(path);
-        if (!p)
-            return "";
-        if (/^file:/i.test(p))
-            return p;
-        p = p.replace(/\\/g, "/");
-        var absolute = p.charAt(0) === "/" || /^[A-Za-z]:\//.test(p);
-        p = p.replace(/\/{2,}/g, "/");
-        var parts = p.split("/");
-        for (var i = 0; i < parts.length; ++i) {
-            if (!(i === 0 && /^[A-Za-z]:$/.test(parts[i])))
-                parts[i] = encodeURIComponent(parts[i]);
-        }
-        p = parts.join("/");
-        if (!absolute)
-            return p;
-        return "file://" + (p.charAt(0) === "/" ? "" : "/") + p;
-    }
-
     // A picture that falls back to the given default when its file cannot be shown.
     function setPicture(img, path, fallback) {
-        var url = fileUrl(path) || fallback;
+        var url = bridge.fileUrl(str(path)) || fallback;
         img.onerror = function () {
             img.onerror = null;
             img.src = fallback;
