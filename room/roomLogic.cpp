@@ -8,6 +8,7 @@
 #include "engine/include/GroupMicInfo.h"
 #include "engine/include/GroupRecord.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/OperatorRights.h"
 #include "engine/include/RecordReads.h"
 #include "engine/include/UserRecord.h"
 #include "engine/include/UserRoomInfo.h"
@@ -135,8 +136,7 @@ uint64_t roomLogic::getUserGroupId(uint64_t userId) const
 
 bool roomLogic::isGroupManager(uint64_t groupId, uint64_t userId) const
 {
-    const uint32_t identity = getIdentity(userId ? userId : getMyUserId());
-    return identity > kGroupManagerIdentity || (identity == kGroupManagerIdentity && groupId == m_groupId);
+    return OperatorRights::mayChangeGroup(getIdentity(userId ? userId : getMyUserId()), groupId, m_groupId);
 }
 
 bool roomLogic::isAboveMember(uint64_t userId) const
