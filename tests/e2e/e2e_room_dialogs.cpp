@@ -44,10 +44,13 @@ constexpr int kPasswordY = 86;
 constexpr int kEnterX = 227;
 constexpr int kEnterY = 160;
 
-// The sub-room settings dialog (552 x 383): its name box and its OK button; the Music corner's row in the room
-// tree, the tree's top row (the Lobby) and the entries of a group's menu for a group manager (25 pixels apart).
+// The sub-room settings dialog (552 x 383): its name box, its password box and switch, and its OK button; the Music
+// corner's row in the room tree, the tree's top row (the Lobby) and the entries of a group's menu for a group manager
+// (25 pixels apart).
 const QString kGroupSettingsSize = QStringLiteral("@552x383");
-constexpr QPoint kGroupNameBox { 300, 30 };
+constexpr QPoint kGroupNameBox { 300, 50 };
+constexpr QPoint kGroupPasswordBox { 267, 128 };
+constexpr QPoint kGroupPasswordSwitch { 417, 128 };
 constexpr QPoint kGroupSettingsOk { 363, 360 };
 constexpr QPoint kMusicCornerRow { 88, 238 };
 constexpr QPoint kTopRow { 70, 212 };
@@ -196,10 +199,12 @@ private slots:
     }
 
     // A group manager opens his group's settings from its menu in the tree, goes to the Lobby while the dialog is
-    // open, types a new name and presses OK: the engine refuses (his right covers only the group he is in), the
-    // dialog stays with the name he typed, and OK sends it again.
+    // open, types a new name and a password and presses OK: the engine refuses (his right covers only the group he is
+    // in), the dialog stays with the name he typed, and OK sends it again.
     void refusedGroupSettingsStayOpen()
     {
+        m_session->reset();
+        QVERIFY(m_session->isValid());
         QVERIFY(m_session->changeWorld(groupManagerWorld));
         std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001001, QStringLiteral("groupset"));
         QVERIFY(client);
@@ -208,8 +213,8 @@ private slots:
 
         QVERIFY(pickEntry(pid, kMusicCornerRow, kFirstEntryY));
         E2E_WAIT(XTool::windowRect(dialog).isValid(), kWaitMs);
-        E2E_WAIT(ScreenShots::drawn(m_session->shots().windowPart(
-                     dialog, QRect(kGroupNameBox.x() - 60, kGroupNameBox.y() - 8, 120, 16))),
+        // The page fills its fields once loaded: the group's name is drawn at the start of its box.
+        E2E_WAIT(ScreenShots::drawn(m_session->shots().windowPart(dialog, QRect(120, kGroupNameBox.y() - 8, 120, 16))),
             kWaitMs);
 
         int before = m_session->logs().callLogLines().size();
@@ -225,19 +230,29 @@ private slots:
         QVERIFY(XTool::press(dialog, QStringLiteral("End")));
         for (int i = 0; i < 12; ++i)
             QVERIFY(XTool::press(dialog, QStringLiteral("BackSpace")));
-        QCOMPARE(XTool::xtool({ QStringLiteral("type"), dialog, QStringLiteral("Jazz corner") }), 0);
+        QCOMPARE(XTool::xtool({ QStringLiteral("type"), dialog, QStringLiteral("jazz") }), 0);
+        QVERIFY(XTool::click(dialog, kGroupPasswordBox));
+        QCOMPARE(XTool::xtool({ QStringLiteral("type"), dialog, QStringLiteral("pw42") }), 0);
+        QVERIFY(XTool::click(dialog, kGroupPasswordSwitch));
+        QVERIFY(m_session->shots().saveStillScreen(dialog, QStringLiteral("e2e_room_group_settings_typed.png")));
         before = m_session->logs().callLogLines().size();
         QVERIFY(XTool::click(dialog, kGroupSettingsOk));
-        const QString sent
-            = QStringLiteral("ZelAudioClientApp::setGroupProperty(1001, 1001001, 10001, 12, \"Jazz corner\"");
-        const QStringList refused { sent, QStringLiteral("notice 4009 result %1").arg(0x400000c) };
+        const QString sent = QStringLiteral("ZelAudioClientApp::setGroupProperty(1001, 1001001, 10001, 12, \"jazz\"");
+        // The name, the password switched on and the password go; the engine refuses each.
+        const QStringList refused { sent,
+            QStringLiteral("ZelAudioClientApp::setGroupProperty(1001, 1001001, 10001, 8, ***, 4)"),
+            QStringLiteral("notice 4009 result %1").arg(0x400000c) };
         E2E_WAIT(LogReader::inOrder(m_session->logs().callLogLines().mid(before), refused).isEmpty(), kWaitMs);
         // The refusal leaves the dialog open, with a box over it that says why.
         QVERIFY(m_session->shots().stillWindow(dialog));
         QVERIFY(XTool::windowRect(dialog).isValid());
         QVERIFY(m_session->shots().saveStillScreen(pid, QStringLiteral("e2e_room_group_settings_refused.png")));
 
-        // What he typed is still there: OK sends the same name again.
+        // He reads the box and closes it; what he typed is still there: OK sends the same name and the password
+        // again.
+        E2E_WAIT(XTool::boxShown(pid), kWaitMs);
+        QVERIFY(XTool::boxKey(pid, "Return"));
+        E2E_WAIT(!XTool::boxShown(pid), kWaitMs);
         before = m_session->logs().callLogLines().size();
         QCOMPARE(XTool::xtool({ QStringLiteral("focus"), dialog }), 0);
         QVERIFY(XTool::click(dialog, kGroupSettingsOk));
