@@ -41,8 +41,7 @@
 
 namespace {
 
-// Identities above this one manage the whole room; a group manager manages the current group only.
-constexpr uint32_t kGroupManagerIdentity = 4;
+// Identities above this one are more than members (the room-wide and group rights are in OperatorRights).
 constexpr uint32_t kMemberIdentity = 3;
 
 // The audio-check menu's entries.
@@ -146,7 +145,7 @@ bool roomLogic::isAboveMember(uint64_t userId) const
 
 bool roomLogic::isManager(uint64_t userId) const
 {
-    return getIdentity(userId ? userId : getMyUserId()) > kGroupManagerIdentity;
+    return OperatorRights::mayChangeZone(getIdentity(userId ? userId : getMyUserId()));
 }
 
 bool roomLogic::hasUserFlags(uint64_t userId, uint32_t mask) const

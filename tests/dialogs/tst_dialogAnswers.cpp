@@ -9,6 +9,7 @@
 
 #include "app/CLogManager.h"
 #include "dialogs/addblackWidget.h"
+#include "dialogs/creategroupWidget.h"
 #include "dialogs/createzoneWidget.h"
 #include "dialogs/groupinfosetWidget.h"
 #include "dialogs/kickuserWidget.h"
@@ -258,6 +259,43 @@ private slots:
         QCOMPARE(EngineFixture::calls(QStringLiteral("punishUser")).size(), 1);
         if (!closes)
             QCOMPARE(page->eval(QStringLiteral("bridge.field('reason').value")).toString(), QStringLiteral("too loud"));
+    }
+
+    // The create-sub-room dialog: a room manager's new group is made and the dialog goes; a group manager's is
+    // refused by the engine and the dialog keeps the name typed; a call the engine does not take is told at once.
+    void createSubRoom_data()
+    {
+        QTest::addColumn<uint>("zone");
+        QTest::addColumn<qulonglong>("group");
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("accepted") << uint(kManaged) << qulonglong(kManagedSub) << QString() << true << QString();
+        QTest::newRow("refused") << uint(kGroupManaged) << qulonglong(kOwnGroup) << QString() << false
+                                 << refusedText(GATE_NO_PERMISSIONS);
+        QTest::newRow("not taken") << uint(kManaged) << qulonglong(kManagedSub) << "createGroup" << false
+                                   << refusedText(GATE_OPERATE_ERROR);
+    }
+
+    void createSubRoom()
+    {
+        QFETCH(uint, zone);
+        QFETCH(qulonglong, group);
+        QFETCH(QString, failing);
+        QFETCH(bool, closes);
+        QFETCH(QString, box);
+        QVERIFY(enterZone(zone));
+        registry().showCreategroupWnd(group, 0, zone);
+        QPointer<creategroupWidget> dialog = registered<creategroupWidget>("creategroupWidget");
+        QVERIFY(dialog);
+        const auto page = loadedPage(dialog->webView());
+        QVERIFY(page);
+        page->eval(QStringLiteral("bridge.field('groupname').value = 'Jazz';"));
+        QVERIFY(press(*page, QStringLiteral("btnOk"), failing));
+        QVERIFY(endsAs(dialog, *page, closes, box));
+        QCOMPARE(EngineFixture::calls(QStringLiteral("createGroup")).size(), 1);
+        if (!closes)
+            QCOMPARE(page->eval(QStringLiteral("bridge.field('groupname').value")).toString(), QStringLiteral("Jazz"));
     }
 
     // The create-room dialog: a free number makes the room and the dialog goes; a number taken already is refused

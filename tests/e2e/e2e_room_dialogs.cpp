@@ -62,11 +62,7 @@ constexpr int kEnterEntryY = 12 + 3 * 25;
 void groupManagerWorld(QJsonObject &world)
 {
     world.insert(QStringLiteral("livePaceMs"), 0);
-    QJsonArray zones = world.value(QStringLiteral("zones")).toArray();
-    for (int z = 0; z < zones.size(); ++z) {
-        QJsonObject zone = zones.at(z).toObject();
-        if (zone.value(QStringLiteral("zoneId")).toInt() != 1001)
-            continue;
+    E2eSession::changeZone(world, 1001, [](QJsonObject &zone) {
         QJsonArray managers;
         for (const QJsonValue &manager : zone.value(QStringLiteral("managers")).toArray()) {
             if (manager.toObject().value(QStringLiteral("userId")).toInt() != 10001)
@@ -74,9 +70,7 @@ void groupManagerWorld(QJsonObject &world)
         }
         managers.append(QJsonObject { { QStringLiteral("userId"), 10001 }, { QStringLiteral("identity"), 4 } });
         zone.insert(QStringLiteral("managers"), managers);
-        zones.replace(z, zone);
-    }
-    world.insert(QStringLiteral("zones"), zones);
+    });
 }
 
 // Opens the menu of the tree's row at the point and clicks its entry at the height; whether every step went.
