@@ -1,11 +1,13 @@
 #include "dialogs/DialogSupport.h"
 
+#include "dialogs/EngineAnswerWait.h"
 #include "engine/include/NoticeReader.h"
 #include "engine/include/UserRecord.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/basic_logic.h"
 #include "framework/cusWebCtrl.h"
+#include "framework/gateResultText.h"
 #include "framework/wndManager.h"
 #include "zelui/TextEscapes.h"
 
@@ -24,6 +26,23 @@ void showFailureBox(QWidget *parent, const QString &text)
 {
     if (wndManager *windows = registry())
         windows->showMessageBox(parent, text, QString(), 2, 0, false, 318, 143, QString(), QString(), 0);
+}
+
+void finishSave(const QString &name, int32_t result, bool thenClose)
+{
+    if (result != 0) {
+        wndManager *windows = registry();
+        showFailureBox(windows ? windows->getWnd(name) : nullptr, gateResultText(result));
+    } else if (thenClose) {
+        closeRegisteredWnd(name);
+    }
+}
+
+void showWaitOnPage(EngineAnswerWait &wait, const basic_logic &logic)
+{
+    wait.onBusy([&logic](bool busy) {
+        evalPage(logic, busy ? QStringLiteral("bridge.saving(true)") : QStringLiteral("bridge.saving(false)"));
+    });
 }
 
 QVariant evalPage(const basic_logic &logic, const QString &script)

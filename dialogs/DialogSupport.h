@@ -7,6 +7,7 @@
 #include <functional>
 
 class QWidget;
+class EngineAnswerWait;
 class basic_logic;
 
 // What every room dialog does the same way: close the window of its registry name, show a failure, call its
@@ -22,6 +23,11 @@ QVariant evalPage(const basic_logic &logic, const QString &script);
 // The same call for a caller that reads the page's fields: they are handed over once the call is made, at once
 // from the page's own buttons, after the page's load otherwise; never once the page object is gone.
 void askPage(basic_logic &logic, const QString &script, std::function<void(const QVariantMap &)> answer);
+// The end of a dialog's wait for the engine's answers: a refusal (or a lost answer) keeps the dialog open, with
+// a box over it that says why; an acceptance closes it when its OK asked for that.
+void finishSave(const QString &name, int32_t result, bool thenClose);
+// The page of the logic shows the wait: its OK and Apply take no press while the engine's answer is awaited.
+void showWaitOnPage(EngineAnswerWait &wait, const basic_logic &logic);
 // "name("value")": a call with one string argument made safe for the script text.
 QString scriptCall(const QString &function, const QString &value);
 

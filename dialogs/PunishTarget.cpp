@@ -1,5 +1,7 @@
 #include "dialogs/PunishTarget.h"
 
+#include "engine/include/NoticeCodes.h"
+#include "engine/include/NoticeLayouts.h"
 #include "engine/include/NoticeReader.h"
 #include "engine/include/RecordReads.h"
 #include "engine/include/UserRoomInfo.h"
@@ -30,16 +32,35 @@ PunishTarget::PunishTarget(
     , name(name)
 { }
 
-void PunishTarget::punish(int32_t kind, uint32_t seconds, const QString &reason) const
+bool PunishTarget::punish(int32_t kind, uint32_t seconds, const QString &reason) const
 {
     ZelAudioClientApp *engine = clientApp();
     if (!engine)
-        return;
+        return false;
     const QByteArray bytes = cutUtf8(reason, kReasonBytes);
     std::array<char, kReasonBytes + 1> buffer {};
     std::memcpy(buffer.data(), bytes.constData(), size_t(bytes.size()));
-    engine->punishUser(zoneId, groupId, operatorId, targetId, kind, seconds, int32_t(bytes.size()),
+    return engine->punishUser(zoneId, groupId, operatorId, targetId, kind, seconds, int32_t(bytes.size()),
         bytes.isEmpty() ? nullptr : buffer.data());
+}
+
+bool PunishTarget::isAnswer(uint code, DataHead *data, int32_t *result) const
+{
+    const NoticeReader notice(data);
+    if (notice.isNull())
+        return false;
+    bool answers = false;
+    if (code == C_USER_RIGHT_NOTIFY)
+        answers = notice.result() == 0 && notice.length() >= UserRightNotice::kLength
+            && notice.value<uint32_t>(UserRightNotice::kZoneIdOffset) == zoneId
+            && notice.value<uint64_t>(UserRightNotice::kOperatorIdOffset) == operatorId
+            && notice.value<uint64_t>(UserRightNotice::kTargetIdOffset) == targetId;
+    else if (code == C_OPERATE_MSG)
+        answers = notice.result() != 0 && notice.value<uint32_t>(OperateAnswer::kZoneIdOffset) == zoneId
+            && notice.value<uint64_t>(OperateAnswer::kTargetIdOffset) == targetId;
+    if (answers && result)
+        *result = notice.result();
+    return answers;
 }
 
 uint32_t PunishTarget::identityOf(uint64_t userId)

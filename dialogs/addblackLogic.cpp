@@ -19,40 +19,58 @@ constexpr uint32_t kForever = 0xFFFFFFFFu;
 addblackLogic::addblackLogic(const PunishTarget &target, QObject *parent)
     : basic_logic(parent)
     , m_target(target)
-{ }
+{
+    dialogs::showWaitOnPage(m_wait, *this);
+}
 
 void addblackLogic::btn_ok_click()
 {
+    // A press while the last answers are awaited sends nothing twice.
+    if (m_wait.isWaiting())
+        return;
     dialogs::askPage(*this, QStringLiteral("send_kick_info()"), [this](const QVariantMap &page) { punish(page); });
+}
+
+void addblackLogic::onServerMsg(uint code, DataHead *data)
+{
+    int32_t result = 0;
+    if (m_wait.isWaiting() && m_target.isAnswer(code, data, &result))
+        m_wait.answer(result);
 }
 
 void addblackLogic::punish(const QVariantMap &page)
 {
+    if (!m_wait.begin())
+        return;
+    const auto send = [this](int32_t kind, uint32_t seconds, const QString &reason) {
+        m_wait.sent(m_target.punish(kind, seconds, reason));
+    };
     // A page that gave no choice black-lists nobody.
     if (!page.isEmpty()) {
         const int type = page.value(QStringLiteral("stoptype")).toInt();
         const QString reason = page.value(QStringLiteral("stopstring")).toString();
         switch (type) {
         case 0:
-            m_target.punish(kBlackAccount, kDay, reason);
+            send(kBlackAccount, kDay, reason);
             break;
         case 1:
-            m_target.punish(kBlackAccount, kWeek, reason);
+            send(kBlackAccount, kWeek, reason);
             break;
         case 2:
-            m_target.punish(kBlackAccount, kForever, reason);
+            send(kBlackAccount, kForever, reason);
             break;
         case 3:
-            m_target.punish(kBlackAddress, kDay, reason);
+            send(kBlackAddress, kDay, reason);
             if (!reason.isEmpty())
-                m_target.punish(kBlackAccount, kDay, reason);
+                send(kBlackAccount, kDay, reason);
             break;
         default:
-            m_target.punish(kBlackAccount, 0, reason);
+            send(kBlackAccount, 0, reason);
             break;
         }
     }
-    dialogs::closeRegisteredWnd(QString::fromLatin1(kWindowName));
+    // The dialog goes once the engine took every call; a refusal keeps it with what was chosen.
+    m_wait.end([](int32_t result) { dialogs::finishSave(QString::fromLatin1(kWindowName), result, true); });
 }
 
 void addblackLogic::btn_cancel_click()

@@ -2,8 +2,8 @@
 
 #include "framework/PageDialog.h"
 
-addblackWidget::addblackWidget(uint32_t zoneId, quint64 groupId, quint64 operatorId, quint64 targetId,
-    const QString &targetName, QWidget *parent)
+addblackWidget::addblackWidget(
+    uint32_t zoneId, quint64 groupId, quint64 operatorId, quint64 targetId, const QString &targetName, QWidget *parent)
     : SelfWnd(parent)
     , m_logic(PunishTarget(zoneId, groupId, operatorId, targetId, targetName))
 {
@@ -17,5 +17,7 @@ addblackWidget::addblackWidget(uint32_t zoneId, quint64 groupId, quint64 operato
 
 addblackWidget::~addblackWidget() = default;
 
-void addblackWidget::onServerMsg(uint, DataHead *)
-{ }
+void addblackWidget::onServerMsg(uint code, DataHead *data)
+{
+    m_logic.onServerMsg(code, data);
+}

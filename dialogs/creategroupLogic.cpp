@@ -2,9 +2,13 @@
 
 #include "dialogs/DialogSupport.h"
 #include "dialogs/GroupPageFields.h"
+#include "engine/include/NoticeCodes.h"
+#include "engine/include/NoticeLayouts.h"
+#include "engine/include/NoticeReader.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/GetString.h"
+#include "framework/OwnUser.h"
 #include "framework/wndManager.h"
 
 #include <QVariantMap>
@@ -16,10 +20,15 @@ creategroupLogic::creategroupLogic(uint32_t zoneId, uint64_t firstGroupId, uint6
     , m_zoneId(zoneId)
     , m_firstGroupId(firstGroupId)
     , m_secondGroupId(secondGroupId)
-{ }
+{
+    dialogs::showWaitOnPage(m_wait, *this);
+}
 
 void creategroupLogic::btn_creategroup_click()
 {
+    // A press while the last request's answer is awaited asks for no second group.
+    if (m_wait.isWaiting())
+        return;
     dialogs::askPage(*this, QStringLiteral("send_group_info()"), [this](const QVariantMap &page) { create(page); });
 }
 
@@ -44,7 +53,25 @@ void creategroupLogic::create(const QVariantMap &page)
         const std::u16string name = typedName.toStdU16String();
         const std::string password = withPassword ? typedPassword.toUtf8().toStdString() : std::string();
         const int32_t type = page.value(QStringLiteral("group_type")).toInt();
-        engine->createGroup(name.c_str(), m_zoneId, m_firstGroupId, m_secondGroupId, type, password.c_str(), 0);
+        if (!m_wait.begin())
+            return;
+        m_wait.sent(
+            engine->createGroup(name.c_str(), m_zoneId, m_firstGroupId, m_secondGroupId, type, password.c_str(), 0));
+        m_wait.end([](int32_t result) { dialogs::finishSave(QStringLiteral("creategroupWidget"), result, true); });
+        return;
     }
     dialogs::closeRegisteredWnd(QStringLiteral("creategroupWidget"));
+}
+
+void creategroupLogic::onServerMsg(uint code, DataHead *data)
+{
+    const NoticeReader notice(data);
+    if (code != C_CREATE_GROUP_NOTIFY || notice.isNull() || !m_wait.isWaiting())
+        return;
+    // Every new group of the room is told; the answer is a refusal, or the group the own user made.
+    if (notice.result() != 0)
+        m_wait.answer(notice.result());
+    else if (notice.length() >= CreateGroupNotice::kLength
+        && notice.value<uint64_t>(CreateGroupNotice::kCreatorIdOffset) == OwnUser::id(clientApp()))
+        m_wait.answer(0);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/EngineAnswerWait.h"
 #include "framework/basic_logic.h"
 
 #include <QVariantMap>
@@ -7,6 +8,7 @@
 #include <cstdint>
 
 class cusWebCtrl;
+struct DataHead;
 
 // The page object "creategroup" of the create-sub-room dialog.
 class creategroupLogic : public basic_logic
@@ -18,9 +20,12 @@ public:
 
     virtual cusWebCtrl *getView() const { return view; }
 
+    // The engine's notices, for the answer to the group asked for: the own new group, or a refusal.
+    void onServerMsg(uint code, DataHead *data);
+
 public slots:
-    // Creates the group the page describes (send_group_info()) and closes the dialog; an empty name, or a password
-    // switched on without one, is refused with a box and the dialog stays.
+    // Creates the group the page describes (send_group_info()) and closes the dialog once the engine made it; an
+    // empty name, a password switched on without one, or the engine's refusal keeps the dialog with a box.
     void btn_creategroup_click();
 
 private:
@@ -29,4 +34,5 @@ private:
     const uint32_t m_zoneId;
     const uint64_t m_firstGroupId;
     const uint64_t m_secondGroupId;
+    EngineAnswerWait m_wait;
 };

@@ -16,5 +16,7 @@ creategroupWidget::creategroupWidget(uint64_t firstGroupId, uint64_t secondGroup
 
 creategroupWidget::~creategroupWidget() = default;
 
-void creategroupWidget::onServerMsg(uint, DataHead *)
-{ }
+void creategroupWidget::onServerMsg(uint code, DataHead *data)
+{
+    m_logic.onServerMsg(code, data);
+}

@@ -1,6 +1,7 @@
 #include "dialogs/createzoneLogic.h"
 
 #include "dialogs/DialogSupport.h"
+#include "engine/include/GateResultCodes.h"
 #include "engine/include/NoticeReader.h"
 #include "engine/include/UserRecord.h"
 #include "engine/include/ZelAudioClientApp.h"
@@ -18,7 +19,9 @@ createzoneLogic::createzoneLogic(int count, uint32_t offeredZoneId, QObject *par
     : basic_logic(parent)
     , m_count(count)
     , m_offeredZoneId(offeredZoneId)
-{ }
+{
+    dialogs::showWaitOnPage(m_wait, *this);
+}
 
 QString createzoneLogic::defaultRoomName()
 {
@@ -54,9 +57,25 @@ QVariant createzoneLogic::get_zone_num()
 
 QVariant createzoneLogic::btn_create_zone_click()
 {
+    const QString window = QStringLiteral("createzoneWidget");
+    // A press while the last request's answer is awaited asks for no second room.
+    if (!m_wait.begin())
+        return false;
     const std::u16string name = defaultRoomName().toStdU16String();
     ZelAudioClientApp *engine = clientApp();
     const bool sent = engine && engine->createZone(name.c_str(), 0, u"", u"", m_offeredZoneId);
-    dialogs::closeRegisteredWnd(QStringLiteral("createzoneWidget"));
+    m_wait.sent(sent);
+    // The dialog goes once the room is made. The hall's box tells a refusal; a request that was not taken, or
+    // an answer that never came, is told over the dialog, which stays.
+    m_wait.end([window, sent](int32_t result) {
+        if (result == 0 || !sent || result == TIME_OUT)
+            dialogs::finishSave(window, result, true);
+    });
     return sent;
+}
+
+void createzoneLogic::onCreateAnswer(uint32_t zoneId, int32_t result)
+{
+    if (result != 0 || zoneId == m_offeredZoneId)
+        m_wait.answer(result);
 }

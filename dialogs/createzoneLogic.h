@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/EngineAnswerWait.h"
 #include "framework/basic_logic.h"
 
 #include <QString>
@@ -21,6 +22,8 @@ public:
     // The nickname, the "IDS_DE_ROOM" text and the lowest number from 1 to 50 whose name no own room has
     // (exact comparison); 50 when all are taken.
     static QString defaultRoomName();
+    // The engine's answer to a room creation: the offered room created, or a refusal.
+    void onCreateAnswer(uint32_t zoneId, int32_t result);
 
 public slots:
     QVariant get_zone_id();
@@ -30,4 +33,5 @@ public slots:
 private:
     const int m_count;
     const uint32_t m_offeredZoneId;
+    EngineAnswerWait m_wait;
 };

@@ -6,6 +6,9 @@
 #include "dialogs/ZonePageActions.h"
 #include "engine/include/ByteWriter.h"
 #include "engine/include/GroupChatRules.h"
+#include "engine/include/NoticeCodes.h"
+#include "engine/include/NoticeLayouts.h"
+#include "engine/include/NoticeReader.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/CZoneRecord.h"
@@ -38,7 +41,9 @@ groupinfosetLogic::groupinfosetLogic(
     , m_ownUserId(ownUserId)
     , m_owner(owner)
     , m_webLogin(*this)
-{ }
+{
+    dialogs::showWaitOnPage(m_wait, *this);
+}
 
 QVariant groupinfosetLogic::get_child_room_info()
 {
@@ -111,11 +116,39 @@ const char *groupinfosetLogic::refusal(const QVariantMap &page, const GroupPageF
 
 void groupinfosetLogic::apply(bool thenClose)
 {
+    // A press while the last save's answers are awaited sends nothing twice.
+    if (m_wait.isWaiting())
+        return;
     // Refused input stays in the dialog with the reason, so the user can mend it.
     dialogs::askPage(*this, QStringLiteral("send_group_info()"), [this, thenClose](const QVariantMap &page) {
-        if (applyFields(page) && thenClose)
-            dialogs::closeRegisteredWnd(QString::fromLatin1(kWindowName));
+        if (!m_wait.begin())
+            return;
+        const bool checked = applyFields(page);
+        m_wait.end([this, thenClose, checked](int32_t result) {
+            if (checked)
+                dialogs::finishSave(QString::fromLatin1(kWindowName), result, thenClose);
+        });
     });
+}
+
+void groupinfosetLogic::onServerMsg(uint code, DataHead *data)
+{
+    if (!m_wait.isWaiting())
+        return;
+    const NoticeReader notice(data);
+    if (notice.isNull())
+        return;
+    // Each property and the chat rules are answered on their own: the group's change when taken, the operate
+    // answer naming the group when refused.
+    if (code == C_GROUP_MODIFY_NOTIFY && notice.length() >= GroupModifyNotice::kMinLength
+        && notice.value<uint64_t>(GroupModifyNotice::kGroupIdOffset) == m_groupId) {
+        m_wait.answer(notice.result());
+    } else if (code == C_OPERATE_MSG && notice.result() != 0
+        && notice.value<uint32_t>(OperateAnswer::kZoneIdOffset) == m_zoneId
+        && notice.value<uint64_t>(OperateAnswer::kGroupIdOffset) == m_groupId
+        && notice.value<uint64_t>(OperateAnswer::kTargetIdOffset) == 0) {
+        m_wait.answer(notice.result());
+    }
 }
 
 bool groupinfosetLogic::applyFields(const QVariantMap &page)
@@ -179,8 +212,8 @@ bool groupinfosetLogic::applyFields(const QVariantMap &page)
         changed = true;
     }
     if (changed) {
-        if (ZelAudioClientApp *engine = clientApp())
-            engine->setGroupSettings(m_zoneId, m_groupId, m_ownUserId, &rules);
+        ZelAudioClientApp *engine = clientApp();
+        m_wait.sent(engine && engine->setGroupSettings(m_zoneId, m_groupId, m_ownUserId, &rules));
     }
     return true;
 }
@@ -228,8 +261,8 @@ QVariant groupinfosetLogic::get_user_id()
 
 void groupinfosetLogic::sendProperty(uint32_t property, const void *value, int32_t length)
 {
-    if (ZelAudioClientApp *engine = clientApp())
-        engine->setGroupProperty(m_zoneId, m_groupId, m_ownUserId, property, value, length);
+    ZelAudioClientApp *engine = clientApp();
+    m_wait.sent(engine && engine->setGroupProperty(m_zoneId, m_groupId, m_ownUserId, property, value, length));
 }
 
 void groupinfosetLogic::sendFlag(bool on, uint32_t flag)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/EngineAnswerWait.h"
 #include "dialogs/WebAutoLogin.h"
 #include "framework/basic_logic.h"
 
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 
+struct DataHead;
 class GroupPageFields;
 class QWidget;
 
@@ -34,6 +36,10 @@ public:
     groupinfosetLogic(uint32_t zoneId, uint64_t groupId, uint64_t ownUserId, QWidget *owner, QObject *parent = nullptr);
 
     WebAutoLogin &webLogin() { return m_webLogin; }
+    // The engine's notices, for the answers to the settings sent: the group's change, or a refusal.
+    void onServerMsg(uint code, DataHead *data);
+    // Whether settings were sent and their answers are still awaited.
+    bool isSaving() const { return m_wait.isWaiting(); }
 
 public slots:
     QVariant get_child_room_info();
@@ -49,10 +55,11 @@ public slots:
     QVariant get_user_id();
 
 private:
-    // Asks the page for its settings and saves them; then closes the dialog when asked to and nothing was
-    // refused.
+    // Asks the page for its settings and saves them; then, once the engine accepted all of them, closes the
+    // dialog when asked to. A refusal keeps the dialog with what was typed, and a box says why.
     void apply(bool thenClose);
-    // Saves the page's settings; false when the page holds a value that was refused (a box says why).
+    // Sends the page's settings, counting the calls in the wait; false when the page holds a value that was
+    // refused before anything was sent (a box says why).
     bool applyFields(const QVariantMap &page);
     // The string key of the refusal of the first value of the page that cannot be saved, or null when all can.
     static const char *refusal(const QVariantMap &page, const GroupPageFields &group);
@@ -66,4 +73,5 @@ private:
     const uint64_t m_ownUserId;
     QWidget *m_owner;
     WebAutoLogin m_webLogin;
+    EngineAnswerWait m_wait;
 };

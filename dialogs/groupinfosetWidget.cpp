@@ -23,7 +23,8 @@ groupinfosetWidget::~groupinfosetWidget() = default;
 
 void groupinfosetWidget::onServerMsg(uint code, DataHead *data)
 {
-    m_logic.webLogin().onServerMsg(code, data);
+    if (!m_logic.webLogin().onServerMsg(code, data))
+        m_logic.onServerMsg(code, data);
 }
 
 bool groupinfosetWidget::isOpenedFor(uint32_t zoneId, uint64_t groupId, uint64_t) const

@@ -8,7 +8,8 @@
 class cusWebCtrl;
 
 // The sub-room settings dialog "groupinfosetWidget": the page "subRoomSettings" with its page object
-// "child_roominfoset". Of the engine's answers it takes only the web sign-in (1030).
+// "child_roominfoset". Of the engine's answers it takes the web sign-in (1030) and the answers to the settings
+// it sent, and it closes on OK only once the engine accepted them.
 class groupinfosetWidget : public SelfWnd
 {
     Q_OBJECT

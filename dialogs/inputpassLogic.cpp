@@ -27,17 +27,12 @@ void inputpassLogic::submitPassword(const QString &password)
         CZoneRecord zone;
         zone.fetch(engine, m_zoneId);
         const std::u16string text = password.toStdU16String();
-        if (engine)
-            engine->enterZone(zone.serverId(), m_zoneId, m_groupId, text.c_str(), 0);
+        submitted(engine && engine->enterZone(zone.serverId(), m_zoneId, m_groupId, text.c_str(), 0));
     } else if (m_groupId != 0) {
         // Group passwords travel as UTF-8 with their byte count.
         const std::string bytes = UnicodeToUtf8(password.toStdU16String());
-        if (engine)
-            engine->enterGroup(m_groupId, bytes.c_str(), int32_t(bytes.size()));
-    } else {
-        return;
+        submitted(engine && engine->enterGroup(m_groupId, bytes.c_str(), int32_t(bytes.size())));
     }
-    showLoading(true);
 }
 
 QVariant inputpassLogic::groupInfo()

@@ -23,22 +23,36 @@ constexpr uint32_t kMaxMinutes = 0xFFFFFFFFu / 60;
 kickuserLogic::kickuserLogic(const PunishTarget &target, QObject *parent)
     : basic_logic(parent)
     , m_target(target)
-{ }
+{
+    dialogs::showWaitOnPage(m_wait, *this);
+}
 
 void kickuserLogic::btn_ok_click()
 {
+    // A press while the last kick's answer is awaited sends nothing twice.
+    if (m_wait.isWaiting())
+        return;
     dialogs::askPage(*this, QStringLiteral("send_kick_info()"), [this](const QVariantMap &page) { punish(page); });
+}
+
+void kickuserLogic::onServerMsg(uint code, DataHead *data)
+{
+    int32_t result = 0;
+    if (m_wait.isWaiting() && m_target.isAnswer(code, data, &result))
+        m_wait.answer(result);
 }
 
 void kickuserLogic::punish(const QVariantMap &page)
 {
     // A page that gave no choice punishes nobody, and the kick dialog never black-lists.
     const int cause = page.value(QStringLiteral("kickcause"), -1).toInt();
-    if (!page.isEmpty() && (cause == 0 || cause == 1)) {
+    const bool chosen = !page.isEmpty() && (cause == 0 || cause == 1);
+    double minutes = 0.0;
+    if (chosen) {
         // The page gives no minutes for a field that holds no number (letters, nothing).
         const QVariant given = page.value(QStringLiteral("kicktime"));
         bool isNumber = false;
-        const double minutes = given.isValid() && !given.isNull() ? given.toDouble(&isNumber) : 0.0;
+        minutes = given.isValid() && !given.isNull() ? given.toDouble(&isNumber) : 0.0;
         // Minutes that would not fit the engine's seconds are refused rather than wrapped.
         if (!isNumber || !std::isfinite(minutes) || std::floor(minutes) != minutes || minutes < 0
             || minutes > double(kMaxMinutes)) {
@@ -47,10 +61,14 @@ void kickuserLogic::punish(const QVariantMap &page)
                 GetString(QStringLiteral("KICK_MINUTES_RANGE")));
             return;
         }
-        m_target.punish(cause == 0 ? kOutOfGroup : kOutOfZone, uint32_t(minutes) * 60u,
-            page.value(QStringLiteral("kickstring")).toString());
     }
-    dialogs::closeRegisteredWnd(QString::fromLatin1(kWindowName));
+    if (!m_wait.begin())
+        return;
+    if (chosen)
+        m_wait.sent(m_target.punish(cause == 0 ? kOutOfGroup : kOutOfZone, uint32_t(minutes) * 60u,
+            page.value(QStringLiteral("kickstring")).toString()));
+    // The dialog goes once the engine took the kick; a refusal keeps it with what was chosen.
+    m_wait.end([](int32_t result) { dialogs::finishSave(QString::fromLatin1(kWindowName), result, true); });
 }
 
 void kickuserLogic::btn_cancel_click()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/EngineAnswerWait.h"
 #include "dialogs/PunishTarget.h"
 #include "framework/basic_logic.h"
 
@@ -15,6 +16,9 @@ class kickuserLogic : public basic_logic
 public:
     kickuserLogic(const PunishTarget &target, QObject *parent = nullptr);
 
+    // The engine's notices, for the answer to the kick sent.
+    void onServerMsg(uint code, DataHead *data);
+
 public slots:
     void btn_ok_click();
     void btn_cancel_click();
@@ -24,4 +28,5 @@ private:
     // Acts on the fields the page gave.
     void punish(const QVariantMap &page);
     PunishTarget m_target;
+    EngineAnswerWait m_wait;
 };

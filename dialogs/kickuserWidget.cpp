@@ -2,8 +2,8 @@
 
 #include "framework/PageDialog.h"
 
-kickuserWidget::kickuserWidget(uint32_t zoneId, quint64 groupId, quint64 operatorId, quint64 targetId,
-    const QString &targetName, QWidget *parent)
+kickuserWidget::kickuserWidget(
+    uint32_t zoneId, quint64 groupId, quint64 operatorId, quint64 targetId, const QString &targetName, QWidget *parent)
     : SelfWnd(parent)
     , m_logic(PunishTarget(zoneId, groupId, operatorId, targetId, targetName))
 {
@@ -17,5 +17,7 @@ kickuserWidget::kickuserWidget(uint32_t zoneId, quint64 groupId, quint64 operato
 
 kickuserWidget::~kickuserWidget() = default;
 
-void kickuserWidget::onServerMsg(uint, DataHead *)
-{ }
+void kickuserWidget::onServerMsg(uint code, DataHead *data)
+{
+    m_logic.onServerMsg(code, data);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/EngineAnswerWait.h"
 #include "framework/basic_logic.h"
 
 #include <QString>
@@ -32,6 +33,9 @@ signals:
 protected:
     // The page's "checking" state while the password is checked.
     void showLoading(bool on);
+    // The password went to be checked (taken) or the request was not taken: the page shows it checking, or a box
+    // says it failed and the dialog stays as it is.
+    void submitted(bool taken);
     // The verdict as the page shows it: the error for a wrong password, the dialog closed for a right one.
     void showVerdict(bool wrong);
 
@@ -39,4 +43,9 @@ public slots:
     void btn_ok_click(QString passContent);
     void btn_close_click();
     QVariant get_group_info();
+
+private:
+    // The check's answer is awaited once: a second press sends nothing, and an answer that never comes ends the
+    // checking state with a box.
+    EngineAnswerWait m_wait;
 };

@@ -23,7 +23,7 @@ void team_pwd_logic::submitPassword(const QString &password)
     if (!m_callback)
         return;
     const std::u16string text = password.toStdU16String();
-    showLoading(true);
+    submitted(true);
     m_callback->teamPassword(m_teamId, text.c_str());
 }
 

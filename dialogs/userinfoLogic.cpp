@@ -8,6 +8,7 @@
 #include "engine/include/AudioVideoSetting.h"
 #include "engine/include/ChannelInfo.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/OperatorRights.h"
 #include "engine/include/UserAward.h"
 #include "engine/include/UserRecord.h"
 #include "engine/include/ZelAudioClientApp.h"
@@ -234,7 +235,7 @@ void userinfoLogic::view_room(uint zoneid)
     ChannelInfo zone = zoneRecord();
     engine->getZoneInfo(zoneid, &zone);
     const uint32_t role = NoticeReader(&zone, int(sizeof zone)).value<uint32_t>(ChannelInfo::kRoleOffset);
-    if (m_isSelf && role > 4)
+    if (m_isSelf && OperatorRights::mayChangeZone(role))
         windows->showZoneinfosetWnd(zoneid, uint64_t(zoneid));
     else
         windows->showZoneinfoWnd(zoneid, uint64_t(zoneid));

@@ -4,12 +4,14 @@
 #include "dialogs/DialogSupport.h"
 #include "dialogs/ZonePageActions.h"
 #include "engine/include/ByteWriter.h"
+#include "engine/include/GateResultCodes.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/CZoneRecord.h"
 #include "framework/GetString.h"
 #include "framework/OwnUser.h"
 #include "framework/TextCuts.h"
+#include "framework/gateResultText.h"
 #include "framework/wndManager.h"
 
 #include <QVariantMap>
@@ -30,7 +32,9 @@ zoneinfosetLogic::zoneinfosetLogic(uint32_t zoneId, QObject *parent)
     : basic_logic(parent)
     , m_zoneId(zoneId)
     , m_webLogin(*this)
-{ }
+{
+    dialogs::showWaitOnPage(m_wait, *this);
+}
 
 QVariant zoneinfosetLogic::get_user_id()
 {
@@ -85,10 +89,25 @@ void zoneinfosetLogic::btn_apply_click()
 
 void zoneinfosetLogic::applyPage(bool thenClose)
 {
+    // A press while the last change's answer is awaited sends nothing twice.
+    if (m_wait.isWaiting())
+        return;
     showLoading(true);
     dialogs::askPage(*this, QStringLiteral("send_room_info()"), [this, thenClose](const QVariantMap &page) {
-        if (applyFields(page) && thenClose)
-            dialogs::closeRegisteredWnd(QString::fromLatin1(kName));
+        if (!m_wait.begin())
+            return;
+        const bool checked = applyFields(page);
+        m_wait.end([this, thenClose, checked](int32_t result) {
+            // A refusal's box comes with the answer (or the call that was not taken); a lost answer has its own.
+            if (result == TIME_OUT) {
+                showLoading(false);
+                wndManager *windows = registry();
+                dialogs::showFailureBox(
+                    windows ? windows->getWnd(QString::fromLatin1(kName)) : nullptr, gateResultText(result));
+            } else if (result == 0 && checked && thenClose) {
+                dialogs::closeRegisteredWnd(QString::fromLatin1(kName));
+            }
+        });
     });
 }
 
@@ -152,8 +171,10 @@ bool zoneinfosetLogic::applyFields(const QVariantMap &page)
     const std::u16string cardText = card.toStdU16String();
     const std::u16string welcomeText = welcome.toStdU16String();
     // The answer 1019 ends the loading state; a request that never left must not leave the page waiting.
-    if (!engine
-        || !engine->setZoneInfo(m_zoneId, mask, 0, nameText.c_str(), cardText.c_str(), mode, welcomeText.c_str())) {
+    const bool taken = engine
+        && engine->setZoneInfo(m_zoneId, mask, 0, nameText.c_str(), cardText.c_str(), mode, welcomeText.c_str());
+    m_wait.sent(taken);
+    if (!taken) {
         showLoading(false);
         dialogs::showFailureBox(nullptr, GetString(QStringLiteral("CHG_ROOM_DATA_FAILURE")));
     }

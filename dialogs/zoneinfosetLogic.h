@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/EngineAnswerWait.h"
 #include "dialogs/WebAutoLogin.h"
 #include "framework/basic_logic.h"
 
@@ -25,6 +26,9 @@ public:
 
     uint32_t zoneId() const { return m_zoneId; }
     WebAutoLogin &webLogin() { return m_webLogin; }
+    // The engine's answer to a change of the room's information: 0 accepted, else the refusal's code.
+    void onAlterAnswer(int32_t result) { m_wait.answer(result); }
+    bool isSaving() const { return m_wait.isWaiting(); }
 
 public slots:
     QVariant get_user_id();
@@ -48,14 +52,16 @@ public slots:
 
 private:
     void showLoading(bool on);
-    // Asks the page for what it changed and sends it; then closes the dialog when asked to and nothing was
-    // refused.
+    // Asks the page for what it changed and sends it; then, once the engine accepted it, closes the dialog when
+    // asked to. A refusal keeps the dialog with what was typed.
     void applyPage(bool thenClose);
-    // Sends what the page changed; false when the change was refused here and the dialog must stay open.
+    // Sends what the page changed, counting the call in the wait; false when the change was refused here and
+    // the dialog must stay open.
     bool applyFields(const QVariantMap &page);
 
     const uint32_t m_zoneId;
     // The ticket's last number; nothing sets it.
     uint64_t m_ticketNumber = 0;
     WebAutoLogin m_webLogin;
+    EngineAnswerWait m_wait;
 };

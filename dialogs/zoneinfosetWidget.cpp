@@ -4,6 +4,7 @@
 #include "dialogs/DialogSupport.h"
 #include "dialogs/ZonePageActions.h"
 #include "engine/include/NoticeCodes.h"
+#include "engine/include/NoticeLayouts.h"
 #include "engine/include/NoticeReader.h"
 #include "framework/AppAccess.h"
 #include "framework/CZoneRecord.h"
@@ -65,6 +66,11 @@ void zoneinfosetWidget::onmsg_alterroominfo_res(DataHead *data)
         dialogs::showFailureBox(this, GetString(QStringLiteral("UNKNOWN_ERROR")));
     } else if (notice.result() != 0) {
         dialogs::showFailureBox(this, GetString(QStringLiteral("CHG_ROOM_DATA_FAILURE")));
+        m_logic.onAlterAnswer(notice.result());
+    } else if (notice.length() >= int(sizeof(uint32_t))
+        && notice.value<uint32_t>(AlterRoomInfoNotice::kZoneIdOffset) == m_zoneId) {
+        // Another room's change is not the answer this dialog waits for.
+        m_logic.onAlterAnswer(0);
     }
 }
 

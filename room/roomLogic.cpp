@@ -8,6 +8,7 @@
 #include "engine/include/GroupMicInfo.h"
 #include "engine/include/GroupRecord.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/OperatorRights.h"
 #include "engine/include/RecordReads.h"
 #include "engine/include/UserRecord.h"
 #include "engine/include/UserRoomInfo.h"
@@ -40,8 +41,7 @@
 
 namespace {
 
-// Identities above this one manage the whole room; a group manager manages the current group only.
-constexpr uint32_t kGroupManagerIdentity = 4;
+// Identities above this one are more than members (the room-wide and group rights are in OperatorRights).
 constexpr uint32_t kMemberIdentity = 3;
 
 // The audio-check menu's entries.
@@ -135,8 +135,7 @@ uint64_t roomLogic::getUserGroupId(uint64_t userId) const
 
 bool roomLogic::isGroupManager(uint64_t groupId, uint64_t userId) const
 {
-    const uint32_t identity = getIdentity(userId ? userId : getMyUserId());
-    return identity > kGroupManagerIdentity || (identity == kGroupManagerIdentity && groupId == m_groupId);
+    return OperatorRights::mayChangeGroup(getIdentity(userId ? userId : getMyUserId()), groupId, m_groupId);
 }
 
 bool roomLogic::isAboveMember(uint64_t userId) const
@@ -146,7 +145,7 @@ bool roomLogic::isAboveMember(uint64_t userId) const
 
 bool roomLogic::isManager(uint64_t userId) const
 {
-    return getIdentity(userId ? userId : getMyUserId()) > kGroupManagerIdentity;
+    return OperatorRights::mayChangeZone(getIdentity(userId ? userId : getMyUserId()));
 }
 
 bool roomLogic::hasUserFlags(uint64_t userId, uint32_t mask) const

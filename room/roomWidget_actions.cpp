@@ -152,13 +152,9 @@ void roomWidget::showGroupInfo(uint64_t groupId)
     if (!windows || groupId == 0)
         return;
     const uint32_t zone = m_roomLogic.getZoneId();
-    const uint64_t current = m_roomLogic.getGroupId();
-    const uint64_t parent = m_roomLogic.getParentGroupId(groupId);
-    const uint64_t currentParent = m_roomLogic.getParentGroupId(current);
-    const _ZELTREEITEM *item = findGroupItem(groupId);
-    const bool subgroup = item && itemGroupId(item->parent) != 0;
-    const bool related = parent == current || currentParent == groupId || (subgroup && parent == currentParent);
-    if (m_roomLogic.isGroupManager(groupId) || (related && m_roomLogic.isGroupManager(current)))
+    // The settings are offered where the engine takes them: a group manager's right covers only the group he is
+    // in, not its neighbours, whose settings would be refused at every save.
+    if (m_roomLogic.isGroupManager(groupId))
         windows->showGroupinfosetWnd(zone, groupId, m_roomLogic.getMyUserId());
     else
         windows->showGroupinfoWnd(zone, groupId);

@@ -3,6 +3,7 @@
 
 #include "engine/include/ByteWriter.h"
 #include "engine/include/GateResultCodes.h"
+#include "engine/include/OperatorRights.h"
 #include "engine/sim/SimNotices.h"
 
 #include <QFile>
@@ -14,7 +15,6 @@ namespace zelsim {
 
 namespace {
 
-constexpr uint32_t kGroupManager = 4;
 constexpr uint32_t kQueueOperator = 3;
 constexpr uint32_t kSystemIdentity = 128;
 
@@ -90,11 +90,10 @@ int32_t SimEngine::rightResultLocked(
     bool allowed = false;
     switch (right) {
     case Right::Zone:
-        allowed = mine > kGroupManager;
+        allowed = OperatorRights::mayChangeZone(mine);
         break;
     case Right::Group:
-        allowed = mine > kGroupManager
-            || (mine == kGroupManager && groupId != 0 && zoneId == room.zoneId && groupId == room.groupId);
+        allowed = OperatorRights::mayChangeGroup(mine, groupId, zoneId == room.zoneId ? room.groupId : 0);
         break;
     case Right::MicQueue:
         allowed = mine > kQueueOperator;

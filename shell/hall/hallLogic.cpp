@@ -8,6 +8,7 @@
 #include "chat/unreadmsgmgr.h"
 #include "engine/include/CurRoomInfo.h"
 #include "engine/include/NoticeReader.h"
+#include "engine/include/OperatorRights.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
 #include "framework/CZoneRecord.h"
@@ -437,7 +438,7 @@ void hallLogic::show_view_roominfo(uint zid, qulonglong groupid)
     wndManager *windows = registry();
     if (!windows)
         return;
-    if (zone.role() > 4)
+    if (OperatorRights::mayChangeZone(zone.role()))
         windows->showZoneinfosetWnd(zid, groupid);
     else
         windows->showZoneinfoWnd(zid, groupid);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpSocket>
 
@@ -90,6 +91,19 @@ bool E2eSession::changeWorld(const std::function<void(QJsonObject &world)> &chan
     QJsonObject world = QJsonDocument::fromJson(in.readAll()).object();
     change(world);
     return m_sandbox->setWorld(QJsonDocument(world).toJson());
+}
+
+void E2eSession::changeZone(QJsonObject &world, uint32_t zoneId, const std::function<void(QJsonObject &zone)> &change)
+{
+    QJsonArray zones = world.value(QStringLiteral("zones")).toArray();
+    for (int z = 0; z < zones.size(); ++z) {
+        QJsonObject zone = zones.at(z).toObject();
+        if (zone.value(QStringLiteral("zoneId")).toInt() != int(zoneId))
+            continue;
+        change(zone);
+        zones.replace(z, zone);
+    }
+    world.insert(QStringLiteral("zones"), zones);
 }
 
 QString E2eSession::signOnArgument() const

@@ -40,6 +40,8 @@ public:
     bool useWorld(const QJsonObject &changes);
     // The same with the shipped world as the change leaves it, for changes below the top level.
     bool changeWorld(const std::function<void(QJsonObject &world)> &change);
+    // The change of one zone of a world, for changeWorld's changes: the zone of that id as the change leaves it.
+    static void changeZone(QJsonObject &world, uint32_t zoneId, const std::function<void(QJsonObject &zone)> &change);
 
     // A Flash player new enough for the live-video host program, registered for the clients started from now
     // on, and, when asked, the host program and its movie in the sandbox's application directory; false when

@@ -34,11 +34,7 @@ constexpr int kWaitMs = 20000;
 void stillLobby(QJsonObject &world)
 {
     world.insert(QStringLiteral("livePaceMs"), 0);
-    QJsonArray zones = world.value(QStringLiteral("zones")).toArray();
-    for (int z = 0; z < zones.size(); ++z) {
-        QJsonObject zone = zones.at(z).toObject();
-        if (zone.value(QStringLiteral("zoneId")).toInt() != 1001)
-            continue;
+    E2eSession::changeZone(world, 1001, [](QJsonObject &zone) {
         QJsonArray groups = zone.value(QStringLiteral("groups")).toArray();
         for (int g = 0; g < groups.size(); ++g) {
             QJsonObject group = groups.at(g).toObject();
@@ -49,9 +45,7 @@ void stillLobby(QJsonObject &world)
             groups.replace(g, group);
         }
         zone.insert(QStringLiteral("groups"), groups);
-        zones.replace(z, zone);
-    }
-    world.insert(QStringLiteral("zones"), zones);
+    });
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QtEndian>
 #include <QtTest>
 
 #include <vector>
@@ -379,6 +380,45 @@ private slots:
         Requests requests;
         room->mi_trigger(item, lp, rp);
         QCOMPARE(requests.made, QStringList { request });
+    }
+
+    // A group's entry opens the settings exactly where the engine takes a change of that group's settings from
+    // the user, and the information elsewhere: every rank against every kind of group, each checked by a change
+    // sent to the simulated engine.
+    void groupSettingsOfferedAsTheEngineTakesThem_data()
+    {
+        QTest::addColumn<uint>("me");
+        QTest::addColumn<qulonglong>("group");
+        const QList<QPair<const char *, uint64_t>> groups { { "own group", kLobby }, { "a neighbour", kSide },
+            { "a neighbour's subgroup", kNook }, { "the zone's group", kZone } };
+        for (const uint identity : { 0u, 3u, 4u, 5u, 6u }) {
+            for (const auto &group : groups)
+                QTest::addRow("identity %u, %s", identity, group.first) << identity << qulonglong(group.second);
+        }
+    }
+
+    void groupSettingsOfferedAsTheEngineTakesThem()
+    {
+        QFETCH(uint, me);
+        QFETCH(qulonglong, group);
+        Ranks ranks;
+        ranks.me = me;
+        roomWidget *room = enter(ranks);
+        QVERIFY(room);
+        Requests requests;
+        room->mi_trigger(1100, group, 0);
+        QCOMPARE(requests.made.size(), 1);
+        const bool offered = requests.made.first().startsWith(QLatin1String("groupinfoset "));
+
+        NoticeRecorder notices;
+        uint8_t micTime[4];
+        qToLittleEndian<qint32>(200, micTime);
+        QVERIFY(clientApp()->setGroupProperty(kZone, group, kMe, 6, micTime, 4));
+        QVERIFY(EngineFixture::waitIdle());
+        QTRY_VERIFY(!notices.seen.isEmpty());
+        const bool taken = notices.seen.contains(qMakePair(uint(C_GROUP_MODIFY_NOTIFY), 0));
+        QVERIFY(taken || notices.seen.contains(qMakePair(uint(C_OPERATE_MSG), GATE_NO_PERMISSIONS)));
+        QCOMPARE(offered, taken);
     }
 
     // Group 0 (the root's menu) reaches neither the engine nor a dialog.

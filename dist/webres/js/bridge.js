@@ -93,6 +93,15 @@ bridge.checked = function (id) {
     var box = document.getElementById(id);
     return box && box.checked ? 1 : 0;
 };
+// A dialog page waits for the engine's answer to what its OK sent: its OK and Apply take no press meanwhile,
+// and the fields keep what was typed. true while waiting, false once the answer came.
+bridge.saving = function (busy) {
+    ["btnOk", "btnApply"].forEach(function (id) {
+        var button = document.getElementById(id);
+        if (button)
+            button.disabled = !!busy;
+    });
+};
 // The loading veil of a dialog page: "1" shows it, anything else hides it.
 bridge.loading = function (flag) {
     var veil = document.getElementById("loading");
