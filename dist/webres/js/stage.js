@@ -68,7 +68,11 @@ bridge.ready(function () {
     var stage = stagePage.stage();
     if (stage)
         stage.on_recv_msg.connect(stagePage.received);
-    document.getElementById("sendbutton").addEventListener("click", stagePage.send);
+    // After a click on the button the keyboard is back in the send box, whatever became of the line.
+    document.getElementById("sendbutton").addEventListener("click", function () {
+        stagePage.send();
+        document.getElementById("sendtext").focus();
+    });
     document.getElementById("sendtext").addEventListener("keydown", function (event) {
         if (event.keyCode === 13) {
             event.preventDefault();
