@@ -311,7 +311,8 @@ private:
                 : stage ? true
                         : Journeys::roomChatDrawn(*m_session, pid);
         };
-        if (!E2eWait::waitUntil(drawn, kWaitMs) || !m_session->shots().stillWindow(pid))
+        // The live room's video never stands still; its chat stands drawn once its font tools are.
+        if (!E2eWait::waitUntil(drawn, kWaitMs) || (!live && !m_session->shots().stillWindow(pid)))
             return false;
         if (live) {
             m_send = kLiveSend;
