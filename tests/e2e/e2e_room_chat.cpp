@@ -13,6 +13,7 @@
 #include "support/TestMain.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -219,7 +220,51 @@ private slots:
         stopClient();
     }
 
+    // A private line the engine refuses, its peer gone while the client has not heard of it yet: the window shows
+    // no line of the user's own and a tip that the line did not go, and the line stays in the box, whole, as
+    // the next Return shows.
+    void aRefusedPrivateLineStaysInTheBox()
+    {
+        // Omar leaves the Lobby; the room hears of it 20 s later.
+        const QJsonArray script { QJsonObject { { QStringLiteral("kind"), QStringLiteral("leave") },
+            { QStringLiteral("from"), 20005 }, { QStringLiteral("group"), 1001 } } };
+        QVERIFY(into(QStringLiteral("private chat"), script, 20000));
+        QVERIFY(QFile::remove(scriptHold()));
+        E2E_WAIT(m_session->logs().appLogLines(m_log).filter(QStringLiteral("user 20005 left the group")).size() == 1,
+            kWaitMs);
+        QVERIFY(XTool::typeKeys(QStringLiteral("are you there{Return}")));
+        E2E_WAIT(sentLines().contains(QStringLiteral("are you there")), kWaitMs);
+        // The tip in its orange, and no line in the green of the user's own name.
+        E2E_WAIT(coloured(m_session->shots().windowPart(m_target, kPrivateMessages), kTipOrange) > 20, kWaitMs);
+        QCOMPARE(coloured(m_session->shots().windowPart(m_target, kPrivateMessages), kOwnNameGreen), 0);
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_room_chat_refused_private.png")));
+        QVERIFY(XTool::typeKeys(QStringLiteral(" again{Return}")));
+        E2E_WAIT(sentLines().contains(QStringLiteral("are you there again")), kWaitMs);
+        stopClient();
+    }
+
 private:
+    // The private chat's message list, below its head, above its input area; the colours of a warning tip and of
+    // the user's own name there.
+    static constexpr QRect kPrivateMessages { 1, 66, 430, 230 };
+    static constexpr QRgb kTipOrange = 0xde5b21;
+    static constexpr QRgb kOwnNameGreen = 0x1e8a76;
+
+    // How many pixels of the picture are near the colour.
+    static int coloured(const QImage &part, QRgb colour)
+    {
+        int found = 0;
+        for (int y = 0; y < part.height(); ++y) {
+            for (int x = 0; x < part.width(); ++x) {
+                const QColor c = part.pixelColor(x, y);
+                const bool near = std::abs(c.red() - qRed(colour)) < 24 && std::abs(c.green() - qGreen(colour)) < 24
+                    && std::abs(c.blue() - qBlue(colour)) < 24;
+                found += near ? 1 : 0;
+            }
+        }
+        return found;
+    }
+
     // The chat pane's part with its first lines, left of where system messages pop up, in the main window; and
     // the Enter button of Friends of Jazz in the hall, right of the Lobby's.
     static constexpr QRect kChatPane { 270, 300, 500, 200 };
@@ -236,6 +281,9 @@ private:
     QString m_target;
     QPoint m_send;
     int m_runs = 0;
+    QString m_log;
+
+    QString scriptHold() const { return m_session->sandbox().root() + QStringLiteral("/script-hold"); }
 
     static constexpr int kFloodGuardMs = 500;
     // In the Lobby (zone 1001, its own group): the room chat's Send button, and Omar's row (the tree's first user)
@@ -285,18 +333,27 @@ private:
 
     // A client of its own in a still world, entered where the place is, the place's box clicked as a hand does;
     // its window and Send button kept for the case. False when a step failed.
-    bool into(const QString &place)
+    // With a script (the world's "chatScript"), it plays only once the hold file (scriptHold) is gone.
+    bool into(const QString &place, const QJsonArray &script = {}, int scriptPaceMs = 500)
     {
         stopClient();
         m_session->reset();
-        if (!m_session->isValid() || !m_session->changeWorld([](QJsonObject &world) {
+        if (!m_session->isValid() || !m_session->changeWorld([&](QJsonObject &world) {
                 world.insert(QStringLiteral("livePaceMs"), 0);
-                world.insert(QStringLiteral("chatScript"), QJsonArray());
+                world.insert(QStringLiteral("chatScript"), script);
+                world.insert(QStringLiteral("chatScriptPaceMs"), scriptPaceMs);
                 world.remove(QStringLiteral("sysPops"));
             })
             || !m_session->storeEngineOptions({ { QStringLiteral("signInTipShown"), true } }))
             return false;
+        if (!script.isEmpty()) {
+            QFile hold(scriptHold());
+            if (!hold.open(QIODevice::WriteOnly))
+                return false;
+            m_session->sandbox().setEnvironmentVariable(QStringLiteral("HALVI_SIM_SCRIPT_HOLD"), scriptHold());
+        }
         const QString log = QStringLiteral("keys%1").arg(++m_runs);
+        m_log = log;
         const bool live = place == QLatin1String("live room chat");
         const bool stage = place == QLatin1String("stage");
         m_client = live ? m_session->enterRoom(1003, 1003, log)
