@@ -201,7 +201,7 @@ private slots:
     }
 
     // A line of 600 characters typed in one burst, as a paste comes: the box takes what one line sends (the
-    // private chat's its own 256), and Return sends all of that and nothing it did not show, once.
+    // private chat's its own 256) and no more, and Return sends all it holds and nothing it did not show, once.
     void aLongLineSendsWhatTheBoxShows_data() { chatPlaces(); }
 
     void aLongLineSendsWhatTheBoxShows()
@@ -211,7 +211,8 @@ private slots:
         QString line;
         while (line.size() < 600)
             line += QStringLiteral("%1abcdefghi").arg(line.size() / 10 % 10);
-        QVERIFY(XTool::typeKeys(line + QStringLiteral("{Return}")));
+        // Once full, the box takes no more: a letter typed at its start is not taken either.
+        QVERIFY(XTool::typeKeys(line + QStringLiteral("{Home}x{Return}")));
         const int bound = place == QLatin1String("private chat") ? 256 : 511;
         E2E_WAIT(!sentLines().isEmpty(), kWaitMs);
         QCOMPARE(sentLines(), QStringList { line.left(bound) });
