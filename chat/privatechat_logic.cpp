@@ -87,19 +87,19 @@ QString privatechat_logic::msg_to_json(const ChatMsgInfoEx &record)
     json.insert(QStringLiteral("identityimg"),
         identity_image(senderFields.value<uint32_t>(UserRoomInfo::kIdentityOffset),
             senderFields.value<uint32_t>(UserRoomInfo::kGenderOffset)));
-    json.insert(
-        QStringLiteral("content"), fields.text16(ChatMsgInfoEx::kContentOffset, ChatMsgInfoEx::kContentUnits));
+    json.insert(QStringLiteral("content"), fields.text16(ChatMsgInfoEx::kContentOffset, ChatMsgInfoEx::kContentUnits));
     return ChatLineJson::encoded(json);
 }
 
-bool privatechat_logic::send_msg(const QString &content, const QString &text, ChatMsgInfoEx *record)
+privatechat_logic::SendOutcome privatechat_logic::send_msg(
+    const QString &content, const QString &text, ChatMsgInfoEx *record)
 {
     // The properties and the body are read as the room chat reads them; no room rule applies here.
     if (!ChatSendRules::buildRecord(content, text, ChatSendRules::panelOptions(), record))
-        return false;
+        return SendOutcome::Dropped;
     const NoticeReader fields(record, int(sizeof *record));
     if (fields.text16(ChatMsgInfoEx::kContentOffset, ChatMsgInfoEx::kContentUnits).isEmpty())
-        return false;
+        return SendOutcome::Dropped;
     UserRoomInfo peer;
     ZelAudioClientApp *engine = clientApp();
     readRoomUser(engine, m_peerId, &peer);
@@ -112,7 +112,8 @@ bool privatechat_logic::send_msg(const QString &content, const QString &text, Ch
     ChatMsgInfoEx out;
     std::memset(&out, 0, sizeof out);
     std::memcpy(out.bytes, record->bytes, ChatMsgInfoEx::kReservedOffset);
-    if (engine)
-        engine->sendChat(zone, m_peerId, &out);
-    return true;
+    // The engine refuses a message to a peer who is gone (it may know before the client hears of it).
+    if (!engine || !engine->sendChat(zone, m_peerId, &out))
+        return SendOutcome::Refused;
+    return SendOutcome::Sent;
 }

@@ -41,9 +41,11 @@ public:
 
     // The message as the page takes it: percent-encoded compact JSON.
     static QString msg_to_json(const ChatMsgInfoEx &record);
-    // Builds the user's message to the peer from the page's properties and body and hands it to the engine;
-    // false, and nothing sent, when the properties are no JSON object or the body is empty.
-    bool send_msg(const QString &content, const QString &text, ChatMsgInfoEx *record);
+    // What became of a message: handed to the engine and taken, stopped here (the properties are no JSON object
+    // or the body is empty), or refused by the engine (the peer has just left, say).
+    enum class SendOutcome { Sent, Dropped, Refused };
+    // Builds the user's message to the peer from the page's properties and body and hands it to the engine.
+    SendOutcome send_msg(const QString &content, const QString &text, ChatMsgInfoEx *record);
 
 private:
     UserRoomInfo m_friend;

@@ -72,6 +72,8 @@ privatechat_widget::privatechat_widget(QWidget *parent)
 
     connect(m_input, &UIRichEdit::envalue, this, &privatechat_widget::envalue_js);
     connect(m_input, &UIRichEdit::insert_content_richedit, this, &privatechat_widget::insert_content_richedit);
+    // Return in the box sends as the send button does.
+    connect(m_input, &UIRichEdit::sendRequested, this, [this] { callPage(QStringLiteral("on_enter_send_msg()")); });
     m_chatFont = chatLogic::ChatFont {};
     // The stored height is the page's size plus 3: a window starts in the room chat's 12 pixels.
     m_chatFont.font.height = kDefaultPageSize + 3;
@@ -154,13 +156,23 @@ QVariant privatechat_widget::getUserInfo()
     return info;
 }
 
-void privatechat_widget::send_msg(QString content, QString text)
+bool privatechat_widget::send_msg(QString content, QString text)
 {
     ChatMsgInfoEx record;
-    // Only a message the engine was handed is shown as the user's own.
-    if (!m_logic.send_msg(content, text, &record))
-        return;
-    page_recv_msg(0, privatechat_logic::msg_to_json(record));
+    // Only a message the engine took is shown as the user's own.
+    switch (m_logic.send_msg(content, text, &record)) {
+    case privatechat_logic::SendOutcome::Sent:
+        page_recv_msg(0, privatechat_logic::msg_to_json(record));
+        return true;
+    case privatechat_logic::SendOutcome::Refused:
+        append_tip(
+            bundleLineWithin("IDS_PRIVATE_NOT_SENT", kTipUnits, AppClock::now().toString(QStringLiteral("h:mm:ss"))), 1,
+            QLatin1String(kWarnColour));
+        return false;
+    case privatechat_logic::SendOutcome::Dropped:
+        break;
+    }
+    return false;
 }
 
 void privatechat_widget::on_webcompleted()

@@ -62,7 +62,9 @@ public slots:
     void show();
     QVariant get_user_id();
     QVariant getUserInfo();
-    void send_msg(QString content, QString text);
+    // True when the engine took the message, which then shows as the user's own; otherwise nothing shows as
+    // sent, a tip says the message did not go, and the page keeps it in the input.
+    bool send_msg(QString content, QString text);
     void on_webcompleted();
     QVariant getFriendMsg();
     QVariant envalue_js(QString script);

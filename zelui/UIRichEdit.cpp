@@ -1,5 +1,6 @@
 #include "zelui/UIRichEdit.h"
 
+#include "zelui/InsertedTextCut.h"
 #include "zelui/TextEscapes.h"
 #include "zelui/UIRichEditCtrl.h"
 
@@ -34,6 +35,9 @@ UIRichEdit::UIRichEdit(QWidget *parent)
     connect(m_edit->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
         &UIRichEdit::fitHeight);
     connect(m_edit, &UIRichEditCtrl::richContentPasted, this, &UIRichEdit::insert_content_richedit);
+    connect(m_edit, &UIRichEditCtrl::sendKeyPressed, this, &UIRichEdit::sendRequested);
+    // The keyboard given to the box (its page asks for it after a click on a send button) goes to the editor.
+    setFocusProxy(m_edit);
 }
 
 void UIRichEdit::set_send_mode(int mode)
@@ -74,12 +78,10 @@ void UIRichEdit::set_text_colour(const QColor &colour)
 void UIRichEdit::limit_text(int maxLength)
 {
     m_limit = maxLength;
-    if (m_limit > 0 && m_edit->document()->characterCount() - 1 > m_limit) {
-        QTextCursor cursor(m_edit->document());
-        cursor.setPosition(m_limit);
-        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-    }
+    m_cutting = true;
+    cutInsertedBeyond(
+        m_edit->document(), 0, m_edit->document()->characterCount() - 1, m_limit, [this] { return text().size(); });
+    m_cutting = false;
 }
 
 QString UIRichEdit::text() const
@@ -105,9 +107,12 @@ void UIRichEdit::insert_hyperlink(const QString &name, const QString &, const QV
     shownName.remove(QLatin1Char(' '));
     shownName.remove(QChar(0x3000));
     const QString shown = QStringLiteral(">>房间【%1】").arg(shownName);
-    m_links.insert(shown,
-        QStringLiteral("<a gid=\"%1\" type=\"jump\" href=\"ghop\">%2</a> ")
-            .arg(QString::number(data.toULongLong()), escapeAngleBrackets(shown)));
+    const QString markup = QStringLiteral("<a gid=\"%1\" type=\"jump\" href=\"ghop\">%2</a> ")
+                               .arg(QString::number(data.toULongLong()), escapeAngleBrackets(shown));
+    // A link goes in whole or not at all: a part of one would be sent as plain text.
+    if (m_limit > 0 && text().size() + markup.size() > m_limit)
+        return;
+    m_links.insert(shown, markup);
     m_edit->textCursor().insertText(shown);
     m_edit->setFocus(Qt::OtherFocusReason);
 }
@@ -127,20 +132,11 @@ void UIRichEdit::resizeEvent(QResizeEvent *event)
 
 void UIRichEdit::onContentsChange(int position, int, int added)
 {
-    if (m_cutting || m_limit <= 0 || added <= 0)
+    if (m_cutting)
         return;
-    const int length = m_edit->document()->characterCount() - 1;
-    const int excess = length - m_limit;
-    if (excess <= 0)
-        return;
-    // Cut the end of what was just inserted, so the text before and after the cursor stays as it was.
-    const int end = std::min(position + added, length);
-    const int start = std::max(position, end - excess);
+    // The limit is on what the box sends, where a room link stands as its markup: what is shown is all sent.
     m_cutting = true;
-    QTextCursor cursor(m_edit->document());
-    cursor.setPosition(start);
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
+    cutInsertedBeyond(m_edit->document(), position, added, m_limit, [this] { return text().size(); });
     m_cutting = false;
 }
 

@@ -27,7 +27,8 @@ public:
     void syn_font(bool on);
     // The colour of the whole text, what is there and what is typed.
     void set_text_colour(const QColor &colour);
-    // At most this many characters; what is typed or pasted beyond is cut off. 0 or less: no limit.
+    // At most this many characters as the box sends them (a room link counts as its markup); what is typed or
+    // pasted beyond is cut off, and a room link that would not fit is not inserted. 0 or less: no limit.
     void limit_text(int maxLength);
     int textLimit() const { return m_limit; }
 
@@ -45,6 +46,8 @@ signals:
     void envalue(const QString &script);
     // Pasted content with pictures, as HTML, for the host page to insert into its own view.
     void insert_content_richedit(const QString &html);
+    // Return or Enter in send mode 0: the window sends what the box holds.
+    void sendRequested();
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -14,6 +14,7 @@ void UIRichEditCtrl::keyPressEvent(QKeyEvent *event)
     const bool lineBreak = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (lineBreak && m_sendMode == 0) {
         event->accept();
+        emit sendKeyPressed();
         return;
     }
     QTextEdit::keyPressEvent(event);

@@ -18,6 +18,8 @@ public:
 signals:
     // Pasted HTML that holds pictures, which the box cannot show itself.
     void richContentPasted(const QString &html);
+    // Return or Enter in send mode 0.
+    void sendKeyPressed();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

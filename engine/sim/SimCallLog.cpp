@@ -8,7 +8,8 @@
 namespace zelsim {
 
 namespace {
-constexpr int kShownUnits = 200;
+// A chat line's body (511 units at most) shows whole, so that a test reads all that a line sent.
+constexpr int kShownUnits = 512;
 }
 
 QString quoted(const QString &text)

@@ -299,6 +299,25 @@ void SimEngine::chatScriptStep(uint64_t epoch, int index)
     if (m_roomEpoch.load() != epoch || room.zoneId == 0 || at >= script.size())
         return;
     const SimChatScriptStep step = script.at(at);
+    const int pace = m_world.chatScriptPaceMs;
+    const int next = nextHere(at + 1);
+    const bool more = next < script.size();
+    if (step.kind == SimChatScriptStep::Leave) {
+        // The user is gone for the engine at once; the room hears of it a step later.
+        QList<SimNotice> notices;
+        if (step.from != m_session.userId && groupOfLocked(step.from) == room.groupId)
+            notices = removeUserLocked(step.from);
+        const Guard guard = roomGuard();
+        lock.unlock();
+        if (!notices.isEmpty()) {
+            engineLog(QStringLiteral("user %1 left the group; the room is told in %2 ms").arg(step.from).arg(pace));
+            answer(Owner::ClientApp, notices, guard, pace);
+        }
+        if (more)
+            m_worker.post(
+                Owner::ClientApp, pace, [this, epoch, next] { chatScriptStep(epoch, next); }, true);
+        return;
+    }
     SimNotice notice(0);
     if (step.kind == SimChatScriptStep::SignOut) {
         notice = resultAnswer(C_RELOGIN_NOTIFY, 0);
@@ -319,9 +338,6 @@ void SimEngine::chatScriptStep(uint64_t epoch, int index)
         chat.groupId = room.groupId;
         notice = zelsim::chatNotice(chat);
     }
-    const int pace = m_world.chatScriptPaceMs;
-    const int next = nextHere(at + 1);
-    const bool more = next < script.size();
     const Guard guard = roomGuard();
     lock.unlock();
     answer(Owner::ClientApp, { notice }, guard);

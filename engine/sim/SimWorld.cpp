@@ -367,16 +367,19 @@ void readRest(const SimWorldFields &root, SimWorld &w)
             step.kind = SimChatScriptStep::Private;
         else if (kind == QLatin1String("signOut"))
             step.kind = SimChatScriptStep::SignOut;
+        else if (kind == QLatin1String("leave"))
+            step.kind = SimChatScriptStep::Leave;
         else if (kind.isEmpty() || kind == QLatin1String("line"))
             step.kind = SimChatScriptStep::Line;
         else
-            o.fail(QStringLiteral("\"%1\" is none of \"line\", \"tip\", \"broadcast\", \"private\" and \"signOut\"")
+            o.fail(QStringLiteral("\"%1\" is none of \"line\", \"tip\", \"broadcast\", \"private\", \"signOut\" and "
+                                  "\"leave\"")
                        .arg(kind.left(40)),
                 "kind");
         step.from = o.number("from");
         step.text = o.text("text");
         step.groupId = o.number("group");
-        if (!step.text.isEmpty() || step.kind == SimChatScriptStep::SignOut)
+        if (!step.text.isEmpty() || step.kind == SimChatScriptStep::SignOut || step.kind == SimChatScriptStep::Leave)
             w.chatScript.append(step);
     }
     w.chatScriptPaceMs = root.integer("chatScriptPaceMs", 500, 1, 60000);

@@ -178,7 +178,7 @@ struct SimUpdate
 // user, or the service's word that the account was signed in elsewhere (2000), which ends the login.
 struct SimChatScriptStep
 {
-    enum Kind { Line, Tip, Broadcast, Private, SignOut };
+    enum Kind { Line, Tip, Broadcast, Private, SignOut, Leave };
     Kind kind = Line;
     uint64_t from = 0;
     QString text;
@@ -211,8 +211,9 @@ struct SimChatScriptStep
 //       anchor of the world's "anchors" in such a group goes live there at the world's pace);
 //   "gifts" ("giftId", "name", "count", "waitSeconds"), "anchors" ("userId", "zoneId", "groupId",
 //       "followers", "model"), "filteredWords" and the live room's "chatLines";
-//   "chatScript": [{"kind": "line", "tip", "broadcast", "private" or "signOut" (no text), "from": a user id, "text",
-//       "group"}], played one step
+//   "chatScript": [{"kind": "line", "tip", "broadcast", "private", "signOut" (no text) or "leave" (no text: "from"
+//       leaves the group at once, and the room is told a "chatScriptPaceMs" later, as over a slow network), "from": a
+//       user id, "text", "group"}], played one step
 //       a "chatScriptPaceMs" (default 500) after each group entry; a step with a "group" plays only in that group; a
 //       group's "chatRules" is an array of its eleven chat rules in the group record's order;
 //   "update": {"version", "forced"}: the engine answers an update check (without it, it refuses);

@@ -3,6 +3,7 @@
 #include "plugins/WebKitPluginInterface.h"
 #include "plugins/textbox/ZelBrower.h"
 #include "zelui/ColourText.h"
+#include "zelui/InsertedTextCut.h"
 #include "zelui/TextEscapes.h"
 
 #include <QAction>
@@ -110,6 +111,7 @@ ZelRichedit::ZelRichedit()
     setStyleSheet(QLatin1String(kBoxStyle));
 
     connect(m_richEdit, &QTextEdit::textChanged, this, &ZelRichedit::richedit_contentChanged);
+    connect(m_richEdit->document(), &QTextDocument::contentsChange, this, &ZelRichedit::richedit_contentsChange);
     connect(m_lineEdit, &QLineEdit::textChanged, this, &ZelRichedit::lineedit_contentChanged);
     connect(m_richEdit, &QWidget::customContextMenuRequested, this, &ZelRichedit::richedit_custommenu);
 
@@ -148,6 +150,10 @@ void ZelRichedit::set_param(const QString &name, const QString &value)
         m_imageheight = uint8_t(value.toUInt());
     } else if (name == QLatin1String("hinttext")) {
         m_hint->setText(value);
+    } else if (name == QLatin1String("maxlength")) {
+        // The page bounds the box by the longest line it sends, so that nothing the box shows is cut off.
+        m_maxLength = qMax(0, value.toInt());
+        richedit_contentsChange(0, 0, m_richEdit->document()->characterCount() - 1);
     }
 }
 
@@ -311,6 +317,20 @@ void ZelRichedit::lineedit_contentChanged(QString)
     textChangedScript();
 }
 
+void ZelRichedit::richedit_contentsChange(int position, int, int added)
+{
+    if (m_cutting || m_mode != Rich)
+        return;
+    m_cutting = true;
+    cutInsertedBeyond(m_richEdit->document(), position, added, m_maxLength, [this] { return rich_text().size(); });
+    m_cutting = false;
+}
+
+bool ZelRichedit::fits(int units)
+{
+    return m_maxLength <= 0 || rich_text().size() + units <= m_maxLength;
+}
+
 void ZelRichedit::richedit_contentChanged()
 {
     if (m_formatTimer == 0)
@@ -472,7 +492,8 @@ QColor ZelRichedit::parse_color(const QString &text)
 
 void ZelRichedit::insert_image(QString path, QString shortcut)
 {
-    if (m_mode != Rich)
+    // An emoticon that the line could not send is not shown either.
+    if (m_mode != Rich || !fits(shortcut.size()))
         return;
     const QUrl url = QUrl::fromLocalFile(path);
     QImageReader reader(path);
@@ -566,6 +587,9 @@ void ZelRichedit::insert_hyperlink(QString name, QString type, QVariant data)
     const QString display = QStringLiteral(">>房间【%1】").arg(room);
     const QString html = QStringLiteral("<a gid=\"%1\" type=\"jump\" href=\"ghop\">%2</a> ")
                              .arg(QString::number(data.toULongLong()), htmlEscape(display));
+    // A link goes in whole or not at all: a part of one would be sent as plain text.
+    if (!fits(html.size()))
+        return;
     m_links.insert(display, html);
     m_richEdit->textCursor().insertText(display);
     m_richEdit->setFocus(Qt::OtherFocusReason);

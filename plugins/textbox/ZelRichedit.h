@@ -119,6 +119,9 @@ private:
     QString rich_text();
     void clear_content();
     void textChangedScript();
+    void richedit_contentsChange(int position, int removed, int added);
+    // Whether this many more units of text() still fit the bound.
+    bool fits(int units);
     void bindShownMembers(bool on);
 
     ZelBrower *m_richEdit = nullptr;
@@ -139,4 +142,6 @@ private:
     QString m_id;
     int m_formatTimer = 0;
     int m_relayoutTimer = 0;
+    int m_maxLength = 0;
+    bool m_cutting = false;
 };

@@ -8,6 +8,8 @@
 #include "app/AudioApplication.h"
 #include "framework/WebPluginFactory.h"
 
+#include <QClipboard>
+#include <QMimeData>
 #include <QTextEdit>
 #include <QWebSettings>
 #include <QtTest>
@@ -49,6 +51,7 @@ public slots:
     }
     QVariant is_send_board_msg() { return false; }
     qulonglong get_room_wnd() { return 0; }
+    void send_boardmsg(QString content) { Q_UNUSED(content) }
     QString auto_detect_url(QString urls) { return urls.toHtmlEscaped(); }
     QVariant base64_decode(QString text) { return AudioApplication::base64Decode(text); }
 };
@@ -115,6 +118,73 @@ private slots:
             QCOMPARE(boxText(), typed);
         else
             QTRY_COMPARE(editor()->toPlainText(), QString());
+    }
+
+    // After a click on the send button the keyboard is back in the box, whether the line went, was held back or
+    // was blank, so the next keys land there; the same in the broadcast line after its button.
+    void theKeyboardIsBackAfterASend_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("takes");
+        QTest::newRow("sent") << "hello" << true;
+        QTest::newRow("held back") << "hello" << false;
+        QTest::newRow("blank") << " " << true;
+    }
+
+    void theKeyboardIsBackAfterASend()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, takes);
+        QWidget *window = m_page->view()->window();
+        window->show();
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        editor()->insertPlainText(typed);
+        m_chat.takes = takes;
+        // A press on the page gives the view the keyboard, as the window system does for a hand's click.
+        m_page->view()->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(!editor()->hasFocus());
+        QVERIFY(m_page->click(QStringLiteral("#sendbutton")));
+        QTRY_VERIFY(editor()->hasFocus());
+        QTest::keyClicks(editor(), QStringLiteral("next"));
+        QVERIFY(boxText().endsWith(QStringLiteral("next")));
+
+        m_page->eval(QStringLiteral("document.getElementById('boardline').style.display = 'block'"));
+        QVERIFY(m_page->click(QStringLiteral("#boardtext")));
+        m_page->view()->setFocus(Qt::MouseFocusReason);
+        QVERIFY(m_page->click(QStringLiteral("#boardsend")));
+        QTRY_COMPARE(m_page->eval(QStringLiteral("document.activeElement.id")).toString(), QStringLiteral("boardtext"));
+    }
+
+    // The box takes no more than the chat sends of a line (511 characters), however the text comes: nothing it
+    // shows is cut off when it is sent.
+    void theBoxHoldsNoMoreThanALine_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("typed") << "typed";
+        QTest::newRow("pasted") << "pasted";
+        QTest::newRow("pasted markup through the page") << "page";
+    }
+
+    void theBoxHoldsNoMoreThanALine()
+    {
+        QFETCH(QString, road);
+        QString line;
+        for (int i = 0; line.size() < 600; ++i)
+            line += QString::number(i % 10);
+        if (road == QLatin1String("typed")) {
+            QTest::keyClicks(editor(), line);
+        } else if (road == QLatin1String("pasted")) {
+            auto *data = new QMimeData;
+            data->setText(line);
+            QApplication::clipboard()->setMimeData(data);
+            editor()->paste();
+        } else {
+            m_page->eval(QStringLiteral("insert_content_richedit('%1')").arg(AudioApplication::base64Encode(line)));
+        }
+        QCOMPARE(editor()->toPlainText(), line.left(511));
+        m_page->eval(QStringLiteral("on_enter_send_msg()"));
+        QCOMPARE(m_chat.sent, QStringList { line.left(511) });
     }
 
     // A line the client held back (sent too soon after the one before) stays in the box; Return a moment later

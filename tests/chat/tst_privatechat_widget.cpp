@@ -279,6 +279,78 @@ private slots:
         QTRY_COMPARE(shownBodies(*page), QStringList { QStringLiteral("typed") });
     }
 
+    // A line the engine refuses is not shown as sent: it stays in the box, and a tip says it did not go. The
+    // engine may fail the call, or know that the peer has left before the window hears of it.
+    void aRefusedLineStaysInTheBox_data()
+    {
+        QTest::addColumn<bool>("peerLeft");
+        QTest::newRow("the engine fails the call") << false;
+        QTest::newRow("the peer has just left") << true;
+    }
+
+    void aRefusedLineStaysInTheBox()
+    {
+        QFETCH(bool, peerLeft);
+        std::unique_ptr<PageHarness> page;
+        privatechat_widget *chat = openMira(page);
+        QVERIFY(chat);
+        ISimControl *engine = EngineFixture::engine();
+        const int delay = engine->answerDelay();
+        if (peerLeft) {
+            // The window hears of her leaving a while later, as over a network.
+            engine->setAnswerDelay(1000);
+            QVERIFY(engine->simUserLeave(kMira));
+        } else {
+            engine->failNextCall(QStringLiteral("sendChat"), 0);
+        }
+        chat->inputBox()->set_text(QStringLiteral("are you there"));
+        QVERIFY(page->click(QStringLiteral("#sendbutton")));
+        engine->setAnswerDelay(delay);
+        QCOMPARE(EngineFixture::calls(QStringLiteral("sendChat")).size(), 1);
+        QCOMPARE(chat->inputBox()->text(), QStringLiteral("are you there"));
+        QTRY_COMPARE(callsOf(*page, "on_recv_msg", "1").size(), 1);
+        const QJsonObject tip = decoded(callsOf(*page, "on_recv_msg", "1").first().value(1));
+        QVERIFY(tip.value(QStringLiteral("content")).toString().contains(QStringLiteral("was not sent")));
+        QCOMPARE(tip.value(QStringLiteral("rgbvalue")).toString(), QStringLiteral("#de5b21"));
+        QVERIFY(callsOf(*page, "on_recv_msg", "0").isEmpty());
+        QVERIFY(shownBodies(*page).isEmpty());
+    }
+
+    // Return in the box sends as the button does; after a click on the button the keyboard is back in the box,
+    // whether the line went or not, so that the next line's keys and its Return land there.
+    void returnSendsAndTheKeyboardComesBack_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("sent") << false;
+        QTest::newRow("refused") << true;
+    }
+
+    void returnSendsAndTheKeyboardComesBack()
+    {
+        QFETCH(bool, refused);
+        std::unique_ptr<PageHarness> page;
+        privatechat_widget *chat = openMira(page);
+        QVERIFY(chat);
+        QApplication::setActiveWindow(chat);
+        QVERIFY(QTest::qWaitForWindowActive(chat));
+        if (refused)
+            EngineFixture::engine()->failNextCall(QStringLiteral("sendChat"), 0);
+        chat->inputBox()->set_text(QStringLiteral("first"));
+        // A press on the page gives the view the keyboard, as the window system does for a hand's click.
+        chat->webView()->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(!chat->inputBox()->get_editctrl()->hasFocus());
+        QVERIFY(page->click(QStringLiteral("#sendbutton")));
+        QTRY_VERIFY(chat->inputBox()->get_editctrl()->hasFocus());
+        if (!refused)
+            chat->inputBox()->set_text(QString());
+        QTest::keyClicks(chat->inputBox()->get_editctrl(), QStringLiteral(" second"));
+        QTest::keyClick(chat->inputBox()->get_editctrl(), Qt::Key_Return);
+        const QString second = refused ? QStringLiteral("first second") : QStringLiteral(" second");
+        QTRY_COMPARE(EngineFixture::calls(QStringLiteral("sendChat")).last(),
+            QStringLiteral("(%1, %2, \"%3\")").arg(kZone).arg(kMira).arg(second));
+        QCOMPARE(chat->inputBox()->text(), QString());
+    }
+
     void fonts()
     {
         std::unique_ptr<PageHarness> page;

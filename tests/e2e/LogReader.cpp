@@ -111,6 +111,14 @@ bool LogReader::logHasPrefix(const QString &log, const QString &prefix) const
     return std::any_of(messages.begin(), messages.end(), [&](const QString &m) { return m.startsWith(prefix); });
 }
 
+QStringList LogReader::appLogLines(const QString &log) const
+{
+    QFile file(QFileInfo(m_sandbox.mainLogPath(log)).absolutePath() + QStringLiteral("/app.log"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 QStringList LogReader::emptyTips() const
 {
     QStringList found;

@@ -41,6 +41,8 @@ public:
     QStringList logMessages(const QString &log) const;
     bool logHas(const QString &log, const QString &message) const;
     bool logHasPrefix(const QString &log, const QString &prefix) const;
+    // The lines of the app log beside the named main log, where the engine's own lines go.
+    QStringList appLogLines(const QString &log) const;
 
     // The messages of every main log of the sandbox that tell of a message box or tip shown without text.
     QStringList emptyTips() const;

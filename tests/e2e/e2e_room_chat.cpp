@@ -12,6 +12,8 @@
 #include "XTool.h"
 #include "support/TestMain.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -45,6 +47,16 @@ private slots:
     {
         m_session = std::make_unique<E2eSession>();
         QVERIFY(m_session->isValid());
+    }
+
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            (void)m_session->shots().saveScreen(
+                QStringLiteral("e2e_room_chat_failed_%1_%2.png")
+                    .arg(QLatin1String(QTest::currentTestFunction()))
+                    .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))));
+        stopClient();
     }
 
     void typedLineAndScriptedMarkup()
@@ -167,7 +179,93 @@ private slots:
         client->waitForFinished();
     }
 
+    // After a click on Send the keyboard is back in the box the line came from: the next line, typed and sent with
+    // Return, arrives too. Keys and clicks go through XTest as a hand gives them, under the suite's window manager.
+    void sendByClickThenReturn_data() { chatPlaces(); }
+
+    void sendByClickThenReturn()
+    {
+        QFETCH(QString, place);
+        QVERIFY(into(place));
+        QVERIFY(XTool::typeKeys(QStringLiteral("sent by click")));
+        QVERIFY(XTool::handClick(m_target, m_send));
+        E2E_WAIT(sentLines().contains(QStringLiteral("sent by click")), kWaitMs);
+        // The next line comes after the chat's half-second flood guard, which would hold back even a typed one.
+        QElapsedTimer since;
+        since.start();
+        E2E_WAIT(since.hasExpired(kFloodGuardMs), kWaitMs);
+        QVERIFY(XTool::typeKeys(QStringLiteral("then by return{Return}")));
+        E2E_WAIT(sentLines().contains(QStringLiteral("then by return")), kWaitMs);
+        QCOMPARE(sentLines(), QStringList({ QStringLiteral("sent by click"), QStringLiteral("then by return") }));
+        stopClient();
+    }
+
+    // A line of 600 characters typed in one burst, as a paste comes: the box takes what one line sends (the
+    // private chat's its own 256) and no more, and Return sends all it holds and nothing it did not show, once.
+    void aLongLineSendsWhatTheBoxShows_data() { chatPlaces(); }
+
+    void aLongLineSendsWhatTheBoxShows()
+    {
+        QFETCH(QString, place);
+        QVERIFY(into(place));
+        QString line;
+        while (line.size() < 600)
+            line += QStringLiteral("%1abcdefghi").arg(line.size() / 10 % 10);
+        // Once full, the box takes no more: a letter typed at its start is not taken either.
+        QVERIFY(XTool::typeKeys(line + QStringLiteral("{Home}x{Return}")));
+        const int bound = place == QLatin1String("private chat") ? 256 : 511;
+        E2E_WAIT(!sentLines().isEmpty(), kWaitMs);
+        QCOMPARE(sentLines(), QStringList { line.left(bound) });
+        (void)m_session->shots().saveScreen(QStringLiteral("e2e_room_chat_long_%1.png")
+                                                .arg(QString(place).replace(QLatin1Char(' '), QLatin1Char('_'))));
+        stopClient();
+    }
+
+    // A private line the engine refuses, its peer gone while the client has not heard of it yet: the window shows
+    // no line of the user's own and a tip that the line did not go, and the line stays in the box, whole, as
+    // the next Return shows.
+    void aRefusedPrivateLineStaysInTheBox()
+    {
+        // Omar leaves the Lobby; the room hears of it 20 s later.
+        const QJsonArray script { QJsonObject { { QStringLiteral("kind"), QStringLiteral("leave") },
+            { QStringLiteral("from"), 20005 }, { QStringLiteral("group"), 1001 } } };
+        QVERIFY(into(QStringLiteral("private chat"), script, 20000));
+        QVERIFY(QFile::remove(scriptHold()));
+        E2E_WAIT(m_session->logs().appLogLines(m_log).filter(QStringLiteral("user 20005 left the group")).size() == 1,
+            kWaitMs);
+        QVERIFY(XTool::typeKeys(QStringLiteral("are you there{Return}")));
+        E2E_WAIT(sentLines().contains(QStringLiteral("are you there")), kWaitMs);
+        // The tip in its orange, and no line in the green of the user's own name.
+        E2E_WAIT(coloured(m_session->shots().windowPart(m_target, kPrivateMessages), kTipOrange) > 20, kWaitMs);
+        QCOMPARE(coloured(m_session->shots().windowPart(m_target, kPrivateMessages), kOwnNameGreen), 0);
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_room_chat_refused_private.png")));
+        QVERIFY(XTool::typeKeys(QStringLiteral(" again{Return}")));
+        E2E_WAIT(sentLines().contains(QStringLiteral("are you there again")), kWaitMs);
+        stopClient();
+    }
+
 private:
+    // The private chat's message list, below its head, above its input area; the colours of a warning tip and of
+    // the user's own name there.
+    static constexpr QRect kPrivateMessages { 1, 66, 430, 230 };
+    static constexpr QRgb kTipOrange = 0xde5b21;
+    static constexpr QRgb kOwnNameGreen = 0x1e8a76;
+
+    // How many pixels of the picture are near the colour.
+    static int coloured(const QImage &part, QRgb colour)
+    {
+        int found = 0;
+        for (int y = 0; y < part.height(); ++y) {
+            for (int x = 0; x < part.width(); ++x) {
+                const QColor c = part.pixelColor(x, y);
+                const bool near = std::abs(c.red() - qRed(colour)) < 24 && std::abs(c.green() - qGreen(colour)) < 24
+                    && std::abs(c.blue() - qBlue(colour)) < 24;
+                found += near ? 1 : 0;
+            }
+        }
+        return found;
+    }
+
     // The chat pane's part with its first lines, left of where system messages pop up, in the main window; and
     // the Enter button of Friends of Jazz in the hall, right of the Lobby's.
     static constexpr QRect kChatPane { 270, 300, 500, 200 };
@@ -179,6 +277,125 @@ private:
     static constexpr int kInputY = 700;
 
     std::unique_ptr<E2eSession> m_session;
+    std::unique_ptr<QProcess> m_client;
+    // The window the user types in (the main window, or the private chat's) and its Send button there.
+    QString m_target;
+    QPoint m_send;
+    int m_runs = 0;
+    QString m_log;
+
+    QString scriptHold() const { return m_session->sandbox().root() + QStringLiteral("/script-hold"); }
+
+    static constexpr int kFloodGuardMs = 500;
+    // In the Lobby (zone 1001, its own group): the room chat's Send button, and Omar's row (the tree's first user)
+    // with the first entry of his menu, the private chat. In the live stage (zone 1003, its live group): the chat
+    // box beside the video and its Send button, where its font tools are drawn. In the stage group: the send box
+    // and its button, by their distances from the window's lower right corner.
+    static constexpr QPoint kRoomSend { 980, 708 };
+    static constexpr QPoint kOmarRow { 70, 290 };
+    static constexpr QPoint kFirstMenuEntry { 40, 12 };
+    static constexpr QPoint kLiveBox { 833, 665 };
+    static constexpr QPoint kLiveSend { 980, 708 };
+    static constexpr QRect kLiveChatTools { 718, 636, 150, 18 };
+    static constexpr QPoint kStageSendFromCorner { 50, 37 };
+    // The private chat window, its input box and its Send button.
+    const QString kPrivateChat = QStringLiteral("@432x377");
+    static constexpr QPoint kPrivateBox { 150, 350 };
+    static constexpr QPoint kPrivateSend { 397, 352 };
+
+    static void chatPlaces()
+    {
+        QTest::addColumn<QString>("place");
+        for (const char *place : { "room chat", "live room chat", "stage", "private chat" })
+            QTest::newRow(place) << QString::fromLatin1(place);
+    }
+
+    void stopClient()
+    {
+        if (m_client) {
+            m_client->kill();
+            m_client->waitForFinished();
+            m_client.reset();
+        }
+    }
+
+    // The bodies of the chat lines the engine was handed, oldest first.
+    QStringList sentLines() const
+    {
+        QStringList bodies;
+        for (const QString &line : m_session->logs().callLogLines()) {
+            if (!line.startsWith(QStringLiteral("ZelAudioClientApp::sendChat(")))
+                continue;
+            const int open = line.indexOf(QLatin1Char('"'));
+            bodies.append(line.mid(open + 1, line.size() - open - 3));
+        }
+        return bodies;
+    }
+
+    // A client of its own in a still world, entered where the place is, the place's box clicked as a hand does;
+    // its window and Send button kept for the case. False when a step failed.
+    // With a script (the world's "chatScript"), it plays only once the hold file (scriptHold) is gone.
+    bool into(const QString &place, const QJsonArray &script = {}, int scriptPaceMs = 500)
+    {
+        stopClient();
+        m_session->reset();
+        if (!m_session->isValid() || !m_session->changeWorld([&](QJsonObject &world) {
+                world.insert(QStringLiteral("livePaceMs"), 0);
+                world.insert(QStringLiteral("chatScript"), script);
+                world.insert(QStringLiteral("chatScriptPaceMs"), scriptPaceMs);
+                world.remove(QStringLiteral("sysPops"));
+            })
+            || !m_session->storeEngineOptions({ { QStringLiteral("signInTipShown"), true } }))
+            return false;
+        if (!script.isEmpty()) {
+            QFile hold(scriptHold());
+            if (!hold.open(QIODevice::WriteOnly))
+                return false;
+            m_session->sandbox().setEnvironmentVariable(QStringLiteral("HALVI_SIM_SCRIPT_HOLD"), scriptHold());
+        }
+        const QString log = QStringLiteral("keys%1").arg(++m_runs);
+        m_log = log;
+        const bool live = place == QLatin1String("live room chat");
+        const bool stage = place == QLatin1String("stage");
+        m_client = live ? m_session->enterRoom(1003, 1003, log)
+            : stage     ? m_session->enterRoom(1003, 1003001, log)
+                        : m_session->enterRoom(1001, 1001, log);
+        if (!m_client)
+            return false;
+        const QString pid = XTool::pidOf(*m_client);
+        m_target = pid;
+        const auto drawn = [&] {
+            return live ? ScreenShots::drawn(m_session->shots().windowPart(pid, kLiveChatTools))
+                : stage ? true
+                        : Journeys::roomChatDrawn(*m_session, pid);
+        };
+        // The live room's video never stands still; its chat stands drawn once its font tools are.
+        if (!E2eWait::waitUntil(drawn, kWaitMs) || (!live && !m_session->shots().stillWindow(pid)))
+            return false;
+        if (live) {
+            m_send = kLiveSend;
+            return XTool::handClick(pid, kLiveBox);
+        }
+        if (stage) {
+            const QRect window = XTool::windowRect(pid);
+            m_send = QPoint(window.width(), window.height()) - kStageSendFromCorner;
+            return window.isValid() && XTool::handClick(pid, QPoint(kInputX, window.height() - 37));
+        }
+        if (place == QLatin1String("room chat")) {
+            m_send = kRoomSend;
+            return XTool::handClick(pid, Journeys::kRoomChatBox);
+        }
+        // The private chat with Omar, from his menu in the tree.
+        const QRect window = XTool::windowRect(pid);
+        const QRect menu = XTool::openMenu(pid, kOmarRow, kWaitMs);
+        if (!window.isValid() || !menu.isValid()
+            || !XTool::click(pid, menu.topLeft() - window.topLeft() + kFirstMenuEntry))
+            return false;
+        m_target = pid + kPrivateChat;
+        m_send = kPrivateSend;
+        return E2eWait::waitUntil([&] { return XTool::windowRect(m_target).isValid(); }, kWaitMs)
+            && m_session->shots().stillWindow(m_target) && XTool::handClick(m_target, kPrivateBox);
+    }
 
     // Into the chat input of the room the client entered, as a user clicks it: false when a step failed.
     bool intoTheInput(const QString &pid)

@@ -219,7 +219,7 @@ private slots:
                                              << "users[0].awards[1]: a list of two numbers is expected, not a number";
         QTest::newRow("a step of no known kind")
             << world(R"("chatScript": [{"kind": "shout", "text": "Hi"}])")
-            << R"(chatScript[0].kind: "shout" is none of "line", "tip", "broadcast", "private" and "signOut")";
+            << R"(chatScript[0].kind: "shout" is none of "line", "tip", "broadcast", "private", "signOut" and "leave")";
         QTest::newRow("a person without an id")
             << world(R"("users": [{"nickname": "Mira"}])") << R"(users[0]: a user without a "userId")";
         QTest::newRow("a person twice") << world(R"("users": [{"userId": 10001}])")

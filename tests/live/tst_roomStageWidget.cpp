@@ -21,6 +21,7 @@
 #include "live/showStageLogic.h"
 #include "live/vedioStageWidget.h"
 
+#include <QClipboard>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -353,6 +354,46 @@ private slots:
         QTRY_COMPARE(sent().size(), 1);
         QVERIFY(sent().first().contains(QStringLiteral("from the page")));
         QCOMPARE(page.eval(QStringLiteral("document.getElementById('sendtext').value")).toString(), QString());
+    }
+
+    // A paste longer than a line into the send box: the box takes what one line sends (511 UTF-16 units, a pair
+    // of surrogates counted as two, as the client counts them) and the send sends all it shows. After the click
+    // on the button the keyboard is back in the box.
+    void theSendBoxHoldsNoMoreThanALine_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::newRow("600 letters") << QString(600, QLatin1Char('a'));
+        QString wide;
+        while (wide.size() < 600)
+            wide += QStringLiteral("b\U0001F600");
+        QTest::newRow("letters and emoji") << wide;
+    }
+
+    void theSendBoxHoldsNoMoreThanALine()
+    {
+        QFETCH(QString, pasted);
+        QVERIFY(enter(2));
+        vedioStageWidget stage;
+        stage.resize(640, 480);
+        PageHarness page(&stage);
+        QVERIFY(page.load(QStringLiteral("video/index.html")));
+        QVERIFY(page.waitFor(QStringLiteral("document.readyState === 'complete'")));
+        stage.show();
+        QApplication::setActiveWindow(&stage);
+        QVERIFY(QTest::qWaitForWindowActive(&stage));
+        QVERIFY(page.click(QStringLiteral("#sendtext")));
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(&stage, Qt::Key_V, Qt::ControlModifier);
+        const QString box = QStringLiteral("document.getElementById('sendtext').value");
+        QTRY_VERIFY(!page.eval(box).toString().isEmpty());
+        const QString shown = page.eval(box).toString();
+        QVERIFY2(shown.size() <= 511 && shown.size() >= 510, qPrintable(QString::number(shown.size())));
+        QVERIFY(pasted.startsWith(shown));
+        QVERIFY(!shown.at(shown.size() - 1).isHighSurrogate());
+        QVERIFY(page.click(QStringLiteral("#sendbutton")));
+        QTRY_COMPARE(sent().size(), 1);
+        QVERIFY(sent().first().endsWith(QStringLiteral("\"%1\")").arg(shown)));
+        QCOMPARE(page.eval(QStringLiteral("document.activeElement.id")).toString(), QStringLiteral("sendtext"));
     }
 
     // A line typed and sent with Return within 500 ms of the one before stays in the send box, without a word;

@@ -596,7 +596,66 @@ private slots:
             Q_ARG(QString, QString()), Q_ARG(QVariant, QVariant(7)));
         QCOMPARE(richEditor(box.get())->toPlainText(), QStringLiteral(">>房间【R&D\"<i>'】"));
         QCOMPARE(text(box.get()),
-            QStringLiteral("<a gid=\"7\" type=\"jump\" href=\"ghop\">&gt;&gt;房间【R&amp;D&quot;&lt;i&gt;&#39;】</a> "));
+            QStringLiteral(
+                "<a gid=\"7\" type=\"jump\" href=\"ghop\">&gt;&gt;房间【R&amp;D&quot;&lt;i&gt;&#39;】</a> "));
+    }
+
+    // A box bounded by the page takes no more than its bound of what it sends: what is typed or pasted beyond
+    // stops at it, a room link or an emoticon that would not fit is not shown, and nothing shown is ever cut.
+    void theBoundStopsWhatTheLineCannotSend_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("typed") << "typed";
+        QTest::newRow("pasted") << "pasted";
+        QTest::newRow("set by the page") << "set";
+        QTest::newRow("a room link at the end") << "link";
+        QTest::newRow("an emoticon at the end") << "emoticon";
+    }
+
+    void theBoundStopsWhatTheLineCannotSend()
+    {
+        QFETCH(QString, road);
+        auto box = createBox({ "maxlength" }, { "40" });
+        auto *editor = richEditor(box.get());
+        const QString long60 = QString(60, QLatin1Char('x'));
+        if (road == QLatin1String("typed")) {
+            QTest::keyClicks(editor, long60);
+        } else if (road == QLatin1String("pasted")) {
+            auto *data = new QMimeData;
+            data->setText(long60);
+            QApplication::clipboard()->setMimeData(data);
+            editor->paste();
+        } else if (road == QLatin1String("set")) {
+            QMetaObject::invokeMethod(box.get(), "set_text", Q_ARG(QString, long60));
+        } else {
+            QTest::keyClicks(editor, QString(38, QLatin1Char('x')));
+            if (road == QLatin1String("link"))
+                QMetaObject::invokeMethod(box.get(), "insert_hyperlink", Q_ARG(QString, QStringLiteral("ab")),
+                    Q_ARG(QString, QString()), Q_ARG(QVariant, QVariant(9)));
+            else
+                QMetaObject::invokeMethod(box.get(), "insert_image", Q_ARG(QString, m_smile), Q_ARG(QString, "/smile"));
+            // What did not fit is not shown at all, rather than a part of it going out as plain text.
+            QCOMPARE(editor->toPlainText(), QString(38, QLatin1Char('x')));
+            QCOMPARE(text(box.get()), QString(38, QLatin1Char('x')));
+            QVERIFY(emoticons(editor).isEmpty());
+            return;
+        }
+        QCOMPARE(text(box.get()), QString(40, QLatin1Char('x')));
+        QCOMPARE(editor->toPlainText(), text(box.get()));
+    }
+
+    // Under the bound a room link counts as the markup it is sent as.
+    void aRoomLinkCountsAsItsMarkup()
+    {
+        auto box = createBox({ "maxlength" }, { "80" });
+        QMetaObject::invokeMethod(box.get(), "insert_hyperlink", Q_ARG(QString, QStringLiteral("ab")),
+            Q_ARG(QString, QString()), Q_ARG(QVariant, QVariant(9)));
+        const int markup = text(box.get()).size();
+        QVERIFY(markup > 40);
+        QTest::keyClicks(richEditor(box.get()), QString(80, QLatin1Char('z')));
+        QCOMPARE(text(box.get()).size(), 80);
+        QVERIFY(text(box.get()).startsWith(QStringLiteral("<a gid=\"9\"")));
+        QCOMPARE(text(box.get()).count(QLatin1Char('z')), 80 - markup);
     }
 
     void typedMarkupGoesOutAsTyped()

@@ -3,6 +3,7 @@
 #include "support/TestMain.h"
 
 #include <QClipboard>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTextEdit>
@@ -15,6 +16,10 @@ private slots:
     void textRoundTrip();
     void limitCutsWhatIsTypedBeyond();
     void limitCutsAnExistingText();
+    void limitCountsARoomLinkAsItsMarkup();
+    void returnAsksTheWindowToSend_data();
+    void returnAsksTheWindowToSend();
+    void focusGoesToTheEditor();
     void sendModeDecidesAboutLineBreaks_data();
     void sendModeDecidesAboutLineBreaks();
     void pastedLinesBecomeOneInSendMode0();
@@ -65,6 +70,60 @@ void TestUIRichEdit::limitCutsAnExistingText()
     box.limit_text(0);
     box.set_text(QString(300, QLatin1Char('x')));
     QCOMPARE(box.text().size(), 300);
+}
+
+// The limit is on what the box sends: a room link counts as its markup, one that would not fit is not inserted,
+// and what is typed after it stops where the markup and the text reach the limit.
+void TestUIRichEdit::limitCountsARoomLinkAsItsMarkup()
+{
+    UIRichEdit box;
+    box.limit_text(70);
+    box.insert_hyperlink(QStringLiteral("Hall"), QString(), QVariant(qulonglong(7)));
+    const int markup = box.text().size();
+    QVERIFY(markup > 40 && markup < 70);
+    QTest::keyClicks(box.get_editctrl(), QString(70, QLatin1Char('z')));
+    QCOMPARE(box.text().size(), 70);
+    QCOMPARE(box.text().count(QLatin1Char('z')), 70 - markup);
+    box.insert_hyperlink(QStringLiteral("Other"), QString(), QVariant(qulonglong(8)));
+    QVERIFY(!box.get_editctrl()->toPlainText().contains(QStringLiteral("Other")));
+    QCOMPARE(box.text().size(), 70);
+}
+
+void TestUIRichEdit::returnAsksTheWindowToSend_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("send mode 0") << 0 << 2;
+    QTest::newRow("send mode 1") << 1 << 0;
+}
+
+void TestUIRichEdit::returnAsksTheWindowToSend()
+{
+    QFETCH(int, mode);
+    QFETCH(int, requests);
+    UIRichEdit box;
+    box.set_send_mode(mode);
+    QSignalSpy asked(&box, &UIRichEdit::sendRequested);
+    QTest::keyClicks(box.get_editctrl(), QStringLiteral("a"));
+    QTest::keyClick(box.get_editctrl(), Qt::Key_Return);
+    QTest::keyClick(box.get_editctrl(), Qt::Key_Enter);
+    QCOMPARE(asked.count(), requests);
+}
+
+// The keyboard given to the box (its page asks for it after a click on its send button) reaches the editor.
+void TestUIRichEdit::focusGoesToTheEditor()
+{
+    QWidget window;
+    auto *other = new QLineEdit(&window);
+    auto *box = new UIRichEdit(&window);
+    box->move(0, 40);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+    QVERIFY(QMetaObject::invokeMethod(box, "setFocus"));
+    QTRY_VERIFY(box->get_editctrl()->hasFocus());
 }
 
 void TestUIRichEdit::sendModeDecidesAboutLineBreaks_data()

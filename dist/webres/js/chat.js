@@ -38,6 +38,14 @@ var chatPage = {
         return (box && typeof box.text === "function") ? box : null;
     },
 
+    // The keyboard goes back to the input box after a click on the send button, whatever became of the line, so
+    // that the next keys land in the box and not on the button.
+    focusInput: function () {
+        var box = chatPage.inputBox();
+        if (box && typeof box.setFocus === "function")
+            box.setFocus();
+    },
+
     // The box talks to the room view: the view runs the box's scripts in this page, hands it the room links the
     // user inserts and sends what it holds on Return. The box takes its first live host only, so asking again
     // (a group entry) is harmless; the element is made when the page is laid out, so it is waited for a while.
@@ -529,7 +537,10 @@ bridge.ready(function () {
         if (chat && /^[0-9]+$/.test(gid))
             chat.enter_another_group(gid, 1);
     });
-    document.getElementById("sendbutton").addEventListener("click", on_enter_send_msg);
+    document.getElementById("sendbutton").addEventListener("click", function () {
+        on_enter_send_msg();
+        chatPage.focusInput();
+    });
     bridge.bindFontBar(function () { return chatPage.font; }, function (kind, value) { chatPage.setFont(kind, value); }, 12);
     document.getElementById("boardsend").addEventListener("click", function () {
         var chat = chatPage.chat();
@@ -538,6 +549,8 @@ bridge.ready(function () {
             chat.send_boardmsg(board.value);
             board.value = "";
         }
+        // The next keys go on in the broadcast line, not on the button.
+        board.focus();
     });
     // The client's pane numbers: 0 the mic card, 1 the room notice.
     var tabs = { tab_card: 0, tab_notice: 1 };

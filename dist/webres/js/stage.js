@@ -49,6 +49,22 @@ var stagePage = {
             stagePage.message(line);
     },
 
+    // The send box takes no more than a line sends (its maxlength, in UTF-16 units as the client counts them),
+    // whatever the browser's own limit counts: what was just put in is cut back before the caret, so nothing
+    // the box shows is cut off when it is sent. A pair of surrogates goes whole.
+    bound: function (input) {
+        var excess = input.value.length - input.maxLength;
+        if (input.maxLength <= 0 || excess <= 0)
+            return;
+        var caret = input.selectionEnd;
+        var start = Math.max(0, caret - excess);
+        var unit = input.value.charCodeAt(start);
+        if (start > 0 && unit >= 0xDC00 && unit <= 0xDFFF)
+            --start;
+        input.value = input.value.slice(0, start) + input.value.slice(caret);
+        input.setSelectionRange(start, start);
+    },
+
     send: function () {
         var stage = stagePage.stage();
         var input = document.getElementById("sendtext");
@@ -68,7 +84,14 @@ bridge.ready(function () {
     var stage = stagePage.stage();
     if (stage)
         stage.on_recv_msg.connect(stagePage.received);
-    document.getElementById("sendbutton").addEventListener("click", stagePage.send);
+    // After a click on the button the keyboard is back in the send box, whatever became of the line.
+    document.getElementById("sendbutton").addEventListener("click", function () {
+        stagePage.send();
+        document.getElementById("sendtext").focus();
+    });
+    document.getElementById("sendtext").addEventListener("input", function (event) {
+        stagePage.bound(event.target);
+    });
     document.getElementById("sendtext").addEventListener("keydown", function (event) {
         if (event.keyCode === 13) {
             event.preventDefault();
