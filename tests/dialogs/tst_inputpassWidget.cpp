@@ -95,7 +95,7 @@ private slots:
         halvi::test::settleWindows();
         QCOMPARE(openDialog(), dialog.data());
         QCOMPARE(page->calls(QStringLiteral("on_show_password_error")).size(), 1);
-        QCOMPARE(page->calls(QStringLiteral("on_show_loading")), (QVariantList { QVariantList { QStringLiteral("0") } }));
+        QCOMPARE(page->calls(QStringLiteral("on_show_loading")), (QVariantList { QVariant(QVariantList { QStringLiteral("0") }) }));
         QVERIFY(page->text(QStringLiteral("#error")).contains(QStringLiteral("wrong")));
         QVERIFY(dialog->isVisible());
     }
@@ -114,7 +114,7 @@ private slots:
         QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(EngineFixture::calls(QStringLiteral("enterZone")),
             QStringList { QStringLiteral("(14, 1004, 0, ***, 0)") });
-        QCOMPARE(page->calls(QStringLiteral("on_show_loading")), (QVariantList { QVariantList { QStringLiteral("1") } }));
+        QCOMPARE(page->calls(QStringLiteral("on_show_loading")), (QVariantList { QVariant(QVariantList { QStringLiteral("1") }) }));
         QVERIFY(!halvi::test::mainLog().contains(QStringLiteral("club123")));
     }
 

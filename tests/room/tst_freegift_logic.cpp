@@ -59,8 +59,8 @@ private slots:
     {
         freegift_logic gifts;
         gifts.setView(m_page->view(), 2);
-        QCOMPARE(m_page->calls(QStringLiteral("flowerNumsChanged")), (QVariantList { QVariantList { "1", "0", "0" } }));
-        QCOMPARE(m_page->calls(QStringLiteral("sendFlowerResultNotice")), (QVariantList { QVariantList { 0 } }));
+        QCOMPARE(m_page->calls(QStringLiteral("flowerNumsChanged")), (QVariantList { QVariant(QVariantList { "1", "0", "0" }) }));
+        QCOMPARE(m_page->calls(QStringLiteral("sendFlowerResultNotice")), (QVariantList { QVariant(QVariantList { 0 }) }));
         QCOMPARE(m_page->text(QStringLiteral("#flowers")), QStringLiteral("0"));
     }
 

@@ -460,7 +460,7 @@ private slots:
         QVERIFY(logic->micOn());
         QCOMPARE(EngineFixture::calls(QStringLiteral("setDeviceOn")), QStringList { QStringLiteral("(1, true)") });
         QCOMPARE(m_bottom->calls(QStringLiteral("on_refresh_audio_volume")),
-            (QVariantList { QVariantList { QStringLiteral("1"), QStringLiteral("40") } }));
+            (QVariantList { QVariant(QVariantList { QStringLiteral("1"), QStringLiteral("40") }) }));
         // A volume of 0 does not switch the channel off.
         logic->change_audio_volume(1, 0);
         QVERIFY(logic->micOn());

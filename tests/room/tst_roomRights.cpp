@@ -163,7 +163,7 @@ private slots:
         QCOMPARE(!room().widgets().mcb_dropdown->isHidden(), panelRefreshed);
         // The page is told the right the engine now gives: the own user still manages the zone here.
         const QVariantList told = m_notice->calls(QStringLiteral("on_set_notice_auth"));
-        QCOMPARE(told, authTold ? QVariantList { QVariantList { true } } : QVariantList {});
+        QCOMPARE(told, authTold ? QVariantList { QVariant(QVariantList { true }) } : QVariantList {});
     }
 
 private:

@@ -589,7 +589,7 @@ private slots:
         QVERIFY(ready(notice));
         QVERIFY(notice.record(QStringLiteral("on_set_notice_auth")));
         room().roomNotice()->authchange_notify();
-        QCOMPARE(notice.calls(QStringLiteral("on_set_notice_auth")), (QVariantList { QVariantList { editor } }));
+        QCOMPARE(notice.calls(QStringLiteral("on_set_notice_auth")), (QVariantList { QVariant(QVariantList { editor }) }));
 
         EngineFixture::engine()->clearCallLog();
         room().fill_notice_data(QStringLiteral("New notice"));
