@@ -2,7 +2,8 @@
 // from the Lobby out to the hall, and into the live stage (zone 1003) by the hall's search. The bar is a window the
 // manager neither lists nor activates, so the keys typed after the entry reach the stage's chat box; with the
 // pointer on the video it lies over the video's bottom, where the stage lays the video out, not where the Lobby's
-// panes stood. With the video played by the host program in the stage's pane, the keys typed with the pointer
+// panes stood, and it is back there once the window manager has resized the window under the resting pointer.
+// With the video played by the host program in the stage's pane, the keys typed with the pointer
 // resting on that video reach the chat box too, after the window was maximised, restored, resized or minimised.
 #include "E2eSession.h"
 #include "E2eWait.h"
@@ -48,6 +49,22 @@ constexpr int kMinimiseFromRight = 3 + 15 + 2 * 30;
 constexpr QPoint kHostVideoPoint { 200, 300 };
 // The size the window manager is asked to give the window.
 constexpr QSize kResized { 1100, 800 };
+
+// The process's main window named by its size, as the tool's commands for one window take it.
+QString bySize(const QString &pid)
+{
+    const QRect window = XTool::windowRect(pid);
+    return pid + QStringLiteral("@%1x%2").arg(window.width()).arg(window.height());
+}
+
+// Asks the window manager for the main window's new size; true once the window has it.
+bool resizeTo(const QString &pid, const QSize &size)
+{
+    return XTool::xtool(
+               { QStringLiteral("resize"), bySize(pid), QString::number(size.width()), QString::number(size.height()) })
+        == 0
+        && E2eWait::waitUntil([&] { return XTool::windowRect(pid).size() == size; }, kWaitMs);
+}
 
 } // namespace
 
@@ -175,6 +192,16 @@ private slots:
         QCOMPARE(XTool::pointerAt("move", pid(), kLiveVideo.center()), 0);
         E2E_WAIT(bars().size() == 1, kWaitMs);
         QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_room_playbar_from_the_hall.png")));
+
+        // The window manager resizes the window, larger and back, the pointer resting on the video all the while:
+        // once the window has settled, the bar is back over the video's bottom, inside the window.
+        for (const QSize &size : { kResized, window.size() }) {
+            QVERIFY(resizeTo(pid(), size));
+            const QRect resized = XTool::windowRect(pid());
+            E2E_WAIT(bars().size() == 1 && (bars().first() & resized) == bars().first(), kWaitMs);
+            // Over the video's bottom, below the pointer resting on the video.
+            QVERIFY(bars().first().top() > resized.top() + kLiveVideo.center().y());
+        }
         QCOMPARE(XTool::pointerAt("move", pid(), kHallSearch), 0);
         E2E_WAIT(bars().isEmpty(), kWaitMs);
     }
@@ -266,13 +293,9 @@ private:
             changed = XTool::click(pid, QPoint(before.width() - kMaximiseFromRight, 12))
                 && settled([&](const QRect &now) { return now.size() != before.size(); });
         } else if (step == QLatin1String("resize")) {
-            const QString target = pid + QStringLiteral("@%1x%2").arg(before.width()).arg(before.height());
-            changed = XTool::xtool({ QStringLiteral("resize"), target, QString::number(kResized.width()),
-                          QString::number(kResized.height()) })
-                    == 0
-                && settled([&](const QRect &now) { return now.size() == kResized; });
+            changed = resizeTo(pid, kResized);
         } else if (step == QLatin1String("minimise")) {
-            const QString target = pid + QStringLiteral("@%1x%2").arg(before.width()).arg(before.height());
+            const QString target = bySize(pid);
             changed = XTool::click(pid, QPoint(before.width() - kMinimiseFromRight, 12))
                 && E2eWait::waitUntil([&] { return wmState(target) == QLatin1String("iconic"); }, kWaitMs)
                 && XTool::act({ QStringLiteral("activate"), target })
