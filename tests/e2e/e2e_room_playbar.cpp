@@ -50,6 +50,12 @@ constexpr QPoint kHostVideoPoint { 200, 300 };
 // The size the window manager is asked to give the window.
 constexpr QSize kResized { 1100, 800 };
 
+// The stage's chat box's first line of text at the window's size, right of where the caret stands in an empty box.
+QRect typedLine(const QSize &window)
+{
+    return QRect(window.width() - 290, window.height() - 104, 140, 16);
+}
+
 // The process's main window named by its size, as the tool's commands for one window take it.
 QString bySize(const QString &pid)
 {
@@ -254,7 +260,11 @@ private slots:
         E2E_WAIT(XTool::viewablePlace(m_liveSession->logs().newestFlashWindow(QStringLiteral("live")))
                      .contains(window.topLeft() + kHostVideoPoint),
             kWaitMs);
-        QVERIFY(XTool::typeKeys(line + QStringLiteral("{Return}")));
+        // The line is in the box before Return sends it: the keys reach the client through the host program,
+        // and a busy machine may take a while with them.
+        QVERIFY(XTool::typeKeys(line));
+        E2E_WAIT(ScreenShots::drawn(m_liveSession->shots().windowPart(livePid(), typedLine(window.size()))), kWaitMs);
+        QVERIFY(XTool::typeKeys(QStringLiteral("{Return}")));
         const bool sent = E2eWait::waitUntil(
             [&] {
                 return !m_liveSession->logs()
