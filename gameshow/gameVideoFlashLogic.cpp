@@ -133,7 +133,9 @@ void gameVideoFlashLogic::shownormal(qint64 unused)
     m_flash->show();
     m_fullScreen = false;
     m_flash->setFocus(Qt::OtherFocusReason);
-    NativeWindows::focus(m_flash->winId());
+    // Back in the pane the keyboard is the client's again: given to the video window inside it, it would leave the
+    // client's window without its keys (no caret in its chat box) while the window manager keeps it active.
+    NativeWindows::focus(m_flashParent != 0 ? m_flashParent : m_flash->winId());
     qInfo().noquote() << "shownormal!" << QString::number(int(m_flash->windowFlags()), 16) + windowIdsText();
 }
 

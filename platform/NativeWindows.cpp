@@ -1,8 +1,8 @@
 #include "NativeWindows.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
-#include <QElapsedTimer>
 #include <QSet>
 #include <QThread>
 #include <QWindow>
@@ -190,6 +190,28 @@ bool NativeWindows::focus(quint64 windowId)
         return false;
     return checked(
         xcb_set_input_focus_checked(connection(), XCB_INPUT_FOCUS_PARENT, xcb_window_t(windowId), XCB_CURRENT_TIME));
+}
+
+bool NativeWindows::passKey(const void *keyEvent, quint64 windowId)
+{
+    const auto *key = static_cast<const xcb_key_press_event_t *>(keyEvent);
+    const uint8_t kind = key ? uint8_t(key->response_type & ~0x80) : 0;
+    if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
+        return false;
+    if (isRecording()) {
+        recordCall(QStringLiteral("key"), windowId);
+        return exists(windowId);
+    }
+    if (!exists(windowId))
+        return false;
+    // The same key at the same moment, addressed to the window; the X server sends it to the window's owner.
+    xcb_key_press_event_t passed = *key;
+    passed.event = xcb_window_t(windowId);
+    passed.child = XCB_WINDOW_NONE;
+    passed.same_screen = 1;
+    const bool sent = checked(xcb_send_event_checked(
+        connection(), 0, xcb_window_t(windowId), XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&passed)));
+    return sent;
 }
 
 bool NativeWindows::waitReleased(quint64 windowId, int timeoutMs)

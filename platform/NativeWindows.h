@@ -17,8 +17,8 @@ class QWindow;
 class NativeWindows
 {
 public:
-    // One recorded call: what ("parent", "show", "hide", "focus", "startnormal", "released", "geometry"), the window,
-    // for "parent" the new parent and for "geometry" the place and size asked for.
+    // One recorded call: what ("parent", "show", "hide", "focus", "key", "startnormal", "released", "geometry"), the
+    // window, for "parent" the new parent and for "geometry" the place and size asked for.
     struct Call
     {
         QString what;
@@ -36,6 +36,10 @@ public:
     static bool show(quint64 windowId);
     static bool hide(quint64 windowId);
     static bool focus(quint64 windowId);
+    // Hands a key event of the display server (a press or release as the X server reported it) on to another
+    // window, whose owner takes it as typed there. False when the event is no key event or the window does not
+    // exist.
+    static bool passKey(const void *keyEvent, quint64 windowId);
     // Makes the state a window manager gives the window when it is next mapped (its WM_HINTS initial state) the
     // normal one. A window minimised once keeps an iconic start state after it was restored, and a window manager
     // maps it minimised again when it is next shown after a hide. False when the window does not exist.

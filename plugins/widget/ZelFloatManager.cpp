@@ -25,12 +25,19 @@ constexpr int kMinimumProxyWidth = 320;
 constexpr int kMinimumProxyHeight = 240;
 // A frame's side; anything larger is no frame of the engine's.
 constexpr uint kMaxFrameSide = 8192;
+// How long the main window stands still after its last move or resize before the bar is placed again: a window
+// manager moves and sizes a window in steps, and the bar is not to flicker along.
+constexpr int kSettleMs = 250;
 
 } // namespace
 
 ZelFloatManager::ZelFloatManager(ZelVoWidget *video)
     : m_video(video)
-{ }
+{
+    m_settleTimer.setSingleShot(true);
+    m_settleTimer.setInterval(kSettleMs);
+    connect(&m_settleTimer, &QTimer::timeout, this, &ZelFloatManager::placeSettledPlaybar);
+}
 
 ZelFloatManager::~ZelFloatManager()
 {
@@ -268,6 +275,12 @@ void ZelFloatManager::show_playbar_with_video()
         m_playbar->setVisible(true);
 }
 
+void ZelFloatManager::placeSettledPlaybar()
+{
+    if (m_playbar && m_playbar->isVisible() && !m_playbarSuppressed && m_topWindow && !m_topWindow->isMinimized())
+        place_playbar();
+}
+
 void ZelFloatManager::set_palybar_visible(bool visible)
 {
     if (m_playbar) {
@@ -371,10 +384,12 @@ bool ZelFloatManager::eventFilter(QObject *watched, QEvent *event)
             m_playbar->hide();
         else if (type == QEvent::Close)
             m_playbar->close();
-        else if (type == QEvent::Move || type == QEvent::Resize)
+        else if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowStateChange) {
+            // The bar is a window of its own, left behind while the main window moves: it folds away, and comes
+            // back once the window has settled with the pointer resting on the video, which sends no Enter.
             collapse_playbar();
-        else if (type == QEvent::WindowStateChange && m_topWindow->isMinimized())
-            collapse_playbar();
+            m_settleTimer.start();
+        }
     }
     return QObject::eventFilter(watched, event);
 }

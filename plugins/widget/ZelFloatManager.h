@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRect>
 #include <QSlider>
+#include <QTimer>
 #include <QVariant>
 
 class QScreen;
@@ -69,6 +70,9 @@ private:
     void place_playbar();
     // Shows the play bar when it is not suppressed and the video it serves is on screen.
     void show_playbar_with_video();
+    // Once the main window has stood still after a move, a resize or a change of state, the bar folded meanwhile
+    // comes back over the video when the pointer is there.
+    void placeSettledPlaybar();
     // The video's rectangle on the screen as far as its pane and the widgets holding it show it; empty without a
     // video.
     QRect shownVideo() const;
@@ -91,6 +95,7 @@ private:
     QPointer<QSlider> m_volume;
     QPointer<QWidget> m_topWindow;
     QList<QPointer<QWidget>> m_videoHolders;
+    QTimer m_settleTimer;
     bool m_playbarEnabled = false;
     bool m_proxyMode = false;
     bool m_playbarSuppressed = false;

@@ -2,13 +2,16 @@
 // from the Lobby out to the hall, and into the live stage (zone 1003) by the hall's search. The bar is a window the
 // manager neither lists nor activates, so the keys typed after the entry reach the stage's chat box; with the
 // pointer on the video it lies over the video's bottom, where the stage lays the video out, not where the Lobby's
-// panes stood.
+// panes stood, and it is back there once the window manager has resized the window under the resting pointer.
+// With the video played by the host program in the stage's pane, the keys typed with the pointer
+// resting on that video reach the chat box too, after the window was maximised, restored, resized or minimised.
 #include "E2eSession.h"
 #include "E2eWait.h"
 #include "Journeys.h"
 #include "LogReader.h"
 #include "ScreenShots.h"
 #include "XTool.h"
+#include "support/MachinePace.h"
 #include "support/TestMain.h"
 
 #include <QJsonObject>
@@ -22,6 +25,7 @@ using halvi::test::E2eSession;
 using halvi::test::E2eWait;
 using halvi::test::Journeys;
 using halvi::test::LogReader;
+using halvi::test::MachinePace;
 using halvi::test::ScreenShots;
 using halvi::test::XTool;
 
@@ -38,6 +42,35 @@ constexpr QRect kLiveVideo { 12, 46, 701, 682 };
 constexpr int kBarHeight = 40;
 // How long the stage stands before the pointer goes onto the video.
 constexpr int kStoodMs = 6000;
+// The head bar's maximise (restore) and minimise buttons, from the main window's right edge.
+constexpr int kMaximiseFromRight = 3 + 15 + 30;
+constexpr int kMinimiseFromRight = 3 + 15 + 2 * 30;
+// A point of the host's video in the stage's pane, below the video's title, at any size of the window.
+constexpr QPoint kHostVideoPoint { 200, 300 };
+// The size the window manager is asked to give the window.
+constexpr QSize kResized { 1100, 800 };
+
+// The stage's chat box's first line of text at the window's size, right of where the caret stands in an empty box.
+QRect typedLine(const QSize &window)
+{
+    return QRect(window.width() - 290, window.height() - 104, 140, 16);
+}
+
+// The process's main window named by its size, as the tool's commands for one window take it.
+QString bySize(const QString &pid)
+{
+    const QRect window = XTool::windowRect(pid);
+    return pid + QStringLiteral("@%1x%2").arg(window.width()).arg(window.height());
+}
+
+// Asks the window manager for the main window's new size; true once the window has it.
+bool resizeTo(const QString &pid, const QSize &size)
+{
+    return XTool::xtool(
+               { QStringLiteral("resize"), bySize(pid), QString::number(size.width()), QString::number(size.height()) })
+        == 0
+        && E2eWait::waitUntil([&] { return XTool::windowRect(pid).size() == size; }, kWaitMs);
+}
 
 } // namespace
 
@@ -47,6 +80,9 @@ class e2e_room_playbar : public QObject
 
     std::unique_ptr<E2eSession> m_session;
     std::unique_ptr<QProcess> m_client;
+    // The live stage with its video played by the host program, in a sandbox of its own.
+    std::unique_ptr<E2eSession> m_liveSession;
+    std::unique_ptr<QProcess> m_liveClient;
 
     QString pid() const { return XTool::pidOf(*m_client); }
     QStringList calls() const { return m_session->logs().callLogLines(); }
@@ -76,9 +112,11 @@ private slots:
 
     void cleanupTestCase()
     {
-        if (m_client) {
-            m_client->kill();
-            m_client->waitForFinished();
+        for (QProcess *client : { m_client.get(), m_liveClient.get() }) {
+            if (client) {
+                client->kill();
+                client->waitForFinished();
+            }
         }
     }
 
@@ -160,8 +198,130 @@ private slots:
         QCOMPARE(XTool::pointerAt("move", pid(), kLiveVideo.center()), 0);
         E2E_WAIT(bars().size() == 1, kWaitMs);
         QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_room_playbar_from_the_hall.png")));
+
+        // The window manager resizes the window, larger and back, the pointer resting on the video all the while:
+        // once the window has settled, the bar is back over the video's bottom, inside the window.
+        for (const QSize &size : { kResized, window.size() }) {
+            QVERIFY(resizeTo(pid(), size));
+            const QRect resized = XTool::windowRect(pid());
+            E2E_WAIT(bars().size() == 1 && (bars().first() & resized) == bars().first(), kWaitMs);
+            // Over the video's bottom, below the pointer resting on the video.
+            QVERIFY(bars().first().top() > resized.top() + kLiveVideo.center().y());
+        }
         QCOMPARE(XTool::pointerAt("move", pid(), kHallSearch), 0);
         E2E_WAIT(bars().isEmpty(), kWaitMs);
+    }
+
+    // Each row changes the window's state by the head bar, the window manager or its window list, with the pointer
+    // put onto the host's video after each step; then, the pointer resting there and without a click, a line is
+    // typed and sent by Return. It reaches the stage's chat box: the keys the X server hands to the video window
+    // under the pointer are the client's. The rows follow each other on one client.
+    void liveChatKeysAfterWindowChanges_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("no change") << QStringList() << QStringLiteral("unchanged");
+        QTest::newRow("maximised") << QStringList { QStringLiteral("maximise") } << QStringLiteral("maximised");
+        QTest::newRow("restored by the head bar")
+            << QStringList { QStringLiteral("restore") } << QStringLiteral("restored");
+        QTest::newRow("resized by the window manager")
+            << QStringList { QStringLiteral("resize") } << QStringLiteral("resized");
+        QTest::newRow("minimised and restored")
+            << QStringList { QStringLiteral("minimise") } << QStringLiteral("minimised");
+        QTest::newRow("all in a row") << QStringList { QStringLiteral("maximise"), QStringLiteral("restore"),
+            QStringLiteral("resize"), QStringLiteral("minimise") }
+                                      << QStringLiteral("inarow");
+    }
+
+    void liveChatKeysAfterWindowChanges()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, line);
+        if (!m_liveClient) {
+            // The client of the tests before goes: its windows would lie under this one's.
+            if (m_client) {
+                m_client->kill();
+                m_client->waitForFinished();
+            }
+            m_liveSession = std::make_unique<E2eSession>();
+            QVERIFY(m_liveSession->isValid());
+            QVERIFY(m_liveSession->changeWorld([](QJsonObject &world) { world.remove(QStringLiteral("sysPops")); }));
+            QVERIFY(m_liveSession->useHostVideo(true));
+            m_liveClient = m_liveSession->enterRoom(1003, 1003, QStringLiteral("live"));
+            QVERIFY(m_liveClient);
+            E2E_WAIT(ScreenShots::drawn(m_liveSession->shots().windowPart(livePid(), kLiveChatTools)), kWaitMs);
+        }
+        for (const QString &step : steps)
+            QVERIFY2(changeWindow(step), qPrintable(step));
+        const QRect window = XTool::windowRect(livePid());
+        QVERIFY(window.isValid());
+        QCOMPARE(XTool::pointerAt("move", livePid(), kHostVideoPoint), 0);
+        // The pointer rests on the host's video window in the pane.
+        E2E_WAIT(XTool::viewablePlace(m_liveSession->logs().newestFlashWindow(QStringLiteral("live")))
+                     .contains(window.topLeft() + kHostVideoPoint),
+            kWaitMs);
+        // The line is in the box before Return sends it: the keys reach the client through the host program,
+        // and a busy machine may take a while with them.
+        QVERIFY(XTool::typeKeys(line));
+        E2E_WAIT(ScreenShots::drawn(m_liveSession->shots().windowPart(livePid(), typedLine(window.size()))), kWaitMs);
+        QVERIFY(XTool::typeKeys(QStringLiteral("{Return}")));
+        const bool sent = E2eWait::waitUntil(
+            [&] {
+                return !m_liveSession->logs()
+                            .callLogLines()
+                            .filter(QStringLiteral("ZelAudioClientApp::sendChat(1003, 1003, "))
+                            .filter(QLatin1Char('"') + line + QLatin1Char('"'))
+                            .isEmpty();
+            },
+            kWaitMs);
+        if (!sent)
+            QVERIFY(m_liveSession->shots().saveScreen(QStringLiteral("e2e_room_playbar_lost_%1.png").arg(line)));
+        QVERIFY2(sent, qPrintable(line));
+    }
+
+private:
+    QString livePid() const { return XTool::pidOf(*m_liveClient); }
+
+    // The main window's state changed by one step as a user changes it, the pointer put onto the video after it;
+    // false when the window did not come to the state.
+    bool changeWindow(const QString &step)
+    {
+        const QString pid = livePid();
+        const QRect before = XTool::windowRect(pid);
+        if (!before.isValid())
+            return false;
+        const auto settled = [&](const std::function<bool(const QRect &)> &done) {
+            return E2eWait::waitUntil(
+                [&] {
+                    const QRect now = XTool::windowRect(pid);
+                    return now.isValid() && done(now);
+                },
+                kWaitMs);
+        };
+        bool changed = false;
+        if (step == QLatin1String("maximise") || step == QLatin1String("restore")) {
+            changed = XTool::click(pid, QPoint(before.width() - kMaximiseFromRight, 12))
+                && settled([&](const QRect &now) { return now.size() != before.size(); });
+        } else if (step == QLatin1String("resize")) {
+            changed = resizeTo(pid, kResized);
+        } else if (step == QLatin1String("minimise")) {
+            const QString target = bySize(pid);
+            changed = XTool::click(pid, QPoint(before.width() - kMinimiseFromRight, 12))
+                && E2eWait::waitUntil([&] { return wmState(target) == QLatin1String("iconic"); }, kWaitMs)
+                && XTool::act({ QStringLiteral("activate"), target })
+                && E2eWait::waitUntil([&] { return wmState(target) == QLatin1String("normal"); }, kWaitMs)
+                && settled([&](const QRect &now) { return now.size() == before.size(); });
+        }
+        return changed && XTool::pointerAt("move", pid, kHostVideoPoint) == 0;
+    }
+
+    static QString wmState(const QString &target)
+    {
+        QProcess tool;
+        tool.start(QStringLiteral(HALVI_E2E_XTOOL), { QStringLiteral("wmstate"), target });
+        if (!tool.waitForFinished(MachinePace::paced(kWaitMs)))
+            return QStringLiteral("unknown");
+        return QString::fromLatin1(tool.readAllStandardOutput()).trimmed();
     }
 };
 

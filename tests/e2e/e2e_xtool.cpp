@@ -54,6 +54,8 @@
 //                                  to whichever window has the focus when it comes;
 //   e2e_xtool hand <pid> <x> <y>   moves the pointer to a point of the main window and clicks the left button there
 //                                  through XTest, as a hand does: the window manager sees the click too;
+//   e2e_xtool resize <pid>@<width>x<height> <w> <h>  asks for that window's new size as the program itself would;
+//                                  the window manager carries it out;
 //   e2e_xtool -box <command> ...   runs a window command (click, key, where, ...) on the process's modal window
 //                                  (an open message box) instead of its main window; 1 while none is open.
 // Where a command acts on the main window, "<pid>@<width>x<height>" names instead the process's shown window
@@ -898,6 +900,21 @@ int activate(const Target &target)
     return window == None ? 1 : 0;
 }
 
+// Asks for the window's new size as a program does: the window manager, which redirects the request, carries it out.
+int resize(const Target &target, int width, int height)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return 2;
+    const Window window = clientWindow(display, target);
+    if (window != None) {
+        XResizeWindow(display, window, unsigned(width), unsigned(height));
+        XSync(display, False);
+    }
+    XCloseDisplay(display);
+    return window == None ? 1 : 0;
+}
+
 // The windows of the process that the root's property of windows lists, in its order.
 std::vector<Window> listedWindows(Display *display, unsigned long pid, const char *listName)
 {
@@ -992,6 +1009,8 @@ int main(int argc, char **argv)
         return keys(std::vector<const char *>(argv + 2, argv + argc), true);
     if (command == "hand" && argc == 5)
         return hand(parseTarget(argv[2]), atoi(argv[3]), atoi(argv[4]));
+    if (command == "resize" && argc == 5)
+        return resize(parseTarget(argv[2]), atoi(argv[3]), atoi(argv[4]));
     if (argc != 3) {
         std::fprintf(stderr,
             "usage: e2e_xtool shot <file> | shown <pid> | close <pid> | click <pid> <x> <y> | "
@@ -1000,7 +1019,7 @@ int main(int argc, char **argv)
             "glide <pid> <x0> <y0> <x1> <y1> <ms> | drag <pid> <x> <y> <dx> <dy> | bypass <pid> | window <id> | "
             "onscreen <id> | windows <pid> | managed <pid> | active <pid> | wmstate <pid>@<w>x<h> | activate "
             "<pid>@<w>x<h> | still <pid> <file> [<x> <y> <width> <height>]... | tray | activespy | keys <keysym>... | "
-            "strokes <keysym>... | hand <pid> <x> <y>\n");
+            "strokes <keysym>... | hand <pid> <x> <y> | resize <pid>@<w>x<h> <width> <height>\n");
         return 2;
     }
     if (command == "where")

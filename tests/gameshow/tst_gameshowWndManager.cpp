@@ -13,6 +13,7 @@
 #include "platform/NativeWindows.h"
 #include "support/TestUserFolders.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -22,6 +23,8 @@
 #include <QWebFrame>
 #include <QWebView>
 #include <QtTest>
+
+#include <xcb/xcb.h>
 
 #include <memory>
 
@@ -231,15 +234,57 @@ private slots:
         QVERIFY(host.fence());
         QCOMPARE(host.channel.payloadsOf(IPM_FULLSCREEN), QList<QByteArray> { HostMessage::encodeBool(true) });
 
+        NativeWindows::clearRecordedCalls();
         host.deliver(IPS_EXIT_FULSCN, HostMessage::encodeLiteral(HostMessage::kShowNormalize));
         QVERIFY(!host.logic()->isFullScreen());
         QCOMPARE(int(host.flash()->windowFlags()) & 0xFFF, 0x813);
         QVERIFY(recorded(QStringLiteral("parent"), host.flash()->winId(), kPaneWindow));
         QVERIFY(recorded(QStringLiteral("show"), kClientWindow));
+        // The keyboard goes back to the client's pane, not to the video window inside it.
+        QVERIFY(recorded(QStringLiteral("focus"), kPaneWindow));
+        QVERIFY(!recorded(QStringLiteral("focus"), host.flash()->winId()));
         QVERIFY(host.fence());
         QCOMPARE(host.channel.payloadsOf(IPM_FULLSCREEN).last(), HostMessage::encodeBool(false));
         QVERIFY(logText().contains(QStringLiteral("msg_type=IPS_ENTER_FULSCN")));
         QVERIFY(logText().contains(QStringLiteral("msg_type=IPS_EXIT_FULSCN")));
+    }
+
+    // The X server hands the keys typed with the pointer resting on the video to the video window, inside the client's
+    // window that has the keyboard: in the pane they go on to the pane, whose owner (the client) gives them to its
+    // chat box; in full screen, and for other windows or events, the program keeps them.
+    void keysOverTheEmbeddedVideo_data()
+    {
+        QTest::addColumn<bool>("fullScreen");
+        QTest::addColumn<bool>("toTheVideo");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("passed");
+        QTest::newRow("a press in the pane") << false << true << int(XCB_KEY_PRESS) << true;
+        QTest::newRow("a release in the pane") << false << true << int(XCB_KEY_RELEASE) << true;
+        QTest::newRow("a sent press in the pane") << false << true << int(XCB_KEY_PRESS | 0x80) << true;
+        QTest::newRow("a press in full screen") << true << true << int(XCB_KEY_PRESS) << false;
+        QTest::newRow("a press at the message window") << false << false << int(XCB_KEY_PRESS) << false;
+        QTest::newRow("a button press in the pane") << false << true << int(XCB_BUTTON_PRESS) << false;
+    }
+
+    void keysOverTheEmbeddedVideo()
+    {
+        QFETCH(bool, fullScreen);
+        QFETCH(bool, toTheVideo);
+        QFETCH(int, kind);
+        QFETCH(bool, passed);
+        Host host;
+        if (fullScreen)
+            host.logic()->changeFullScreen(true);
+        NativeWindows::clearRecordedCalls();
+        xcb_key_press_event_t key {};
+        key.response_type = uint8_t(kind);
+        key.detail = 38;
+        key.event = xcb_window_t(toTheVideo ? host.flash()->winId() : host.ipc()->winId());
+        long result = 0;
+        QCOMPARE(QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &key, &result), passed);
+        QCOMPARE(recorded(QStringLiteral("key"), kPaneWindow), passed);
+        if (fullScreen)
+            host.logic()->changeFullScreen(false);
     }
 
     // Alt+F4 never reaches the movie in full screen; elsewhere keys pass.

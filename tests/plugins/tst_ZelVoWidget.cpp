@@ -94,6 +94,16 @@ QWidget *barOf(MainStub &main)
     return main.pane->findChild<QWidget *>(QStringLiteral("m_bottomWidget"));
 }
 
+// The pointer comes onto the proxy at that point of it; true once the bar stands over the video's bottom.
+bool pointerOntoTheVideo(MainStub &main, const QPoint &at)
+{
+    QWidget *proxy = proxyOf(main);
+    QCursor::setPos(proxy->mapToGlobal(at));
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(proxy, &enter);
+    return QTest::qWaitFor([&] { return barOf(main)->height() == 40; });
+}
+
 QList<QWidget *> fullscreenWindows()
 {
     QList<QWidget *> found;
@@ -383,10 +393,7 @@ private slots:
         auto video = shownVideo(main, rect(0, 0, 640, 480));
         QWidget *proxy = proxyOf(main);
         QWidget *bar = barOf(main);
-        QCursor::setPos(proxy->mapToGlobal(QPoint(20, 20)));
-        QEvent enter(QEvent::Enter);
-        QApplication::sendEvent(proxy, &enter);
-        QTRY_COMPARE(bar->height(), 40);
+        QVERIFY(pointerOntoTheVideo(main, QPoint(20, 20)));
 
         // The page tells the video of its new area as its view is resized; the pointer is still on the video.
         main.pane->resize(pane);
@@ -532,6 +539,59 @@ private slots:
         QTRY_COMPARE(bar->size(), QSize(0, 0));
         main.hide();
         QVERIFY(!bar->isVisible());
+    }
+
+    // The bar folds away while the main window moves, is resized or changes its state, and once the window has
+    // settled it is back over the video's bottom where the pointer rests on the video: no pointer movement, so no
+    // Enter, tells it. Off the video it stays folded.
+    void playbarBackOnceTheMainWindowSettles_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("pointerOnVideo");
+        for (const char *change :
+            { "moved", "resized", "maximised", "maximised and restored", "minimised and restored" }) {
+            QTest::addRow("%s, the pointer on the video", change) << QString::fromLatin1(change) << true;
+            QTest::addRow("%s, the pointer off the video", change) << QString::fromLatin1(change) << false;
+        }
+    }
+
+    void playbarBackOnceTheMainWindowSettles()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, pointerOnVideo);
+        MainStub main;
+        auto video = shownVideo(main, rect(0, 0, 320, 240));
+        QWidget *proxy = proxyOf(main);
+        QWidget *bar = barOf(main);
+        QVERIFY(pointerOntoTheVideo(main, QPoint(160, 120)));
+        if (!pointerOnVideo)
+            QCursor::setPos(awayFromTheVideo(main));
+
+        if (change == QLatin1String("moved")) {
+            main.move(main.pos() + QPoint(40, 30));
+        } else if (change == QLatin1String("resized")) {
+            main.resize(main.size() + QSize(60, 40));
+        } else {
+            main.setWindowState(
+                change.startsWith(QLatin1String("minimised")) ? Qt::WindowMinimized : Qt::WindowMaximized);
+            QTRY_VERIFY(main.windowState() != Qt::WindowNoState);
+            if (change.endsWith(QLatin1String("restored"))) {
+                main.setWindowState(Qt::WindowNoState);
+                main.show();
+            }
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        // The pointer rests where it was on the screen; where the video went, it is over what is now there.
+        if (pointerOnVideo)
+            QCursor::setPos(proxy->mapToGlobal(QPoint(160, 120)));
+        if (!pointerOnVideo) {
+            QTRY_COMPARE(bar->size(), QSize(0, 0));
+            return;
+        }
+        QTRY_COMPARE(bar->height(), 40);
+        const QPoint origin = proxy->mapToGlobal(QPoint(0, 0));
+        QTRY_COMPARE(bar->geometry(), QRect(QPoint(origin.x() + 1, origin.y() + 240 - 41), QSize(319, 40)));
+        QVERIFY(bar->isVisible());
     }
 
     // The room's video page is loaded, and asks for its video to show, while the main window and its video pane are
