@@ -275,14 +275,11 @@ void AudioApplication::centerOnCursorScreen(QWidget *widget)
 {
     if (!widget)
         return;
-    // QRect's right() and bottom() are inclusive, as the formula wants them.
     const QRect area = ScreenLookup::areaAt(QCursor::pos());
-    if (area.right() < area.left() || area.bottom() < area.top())
+    if (area.isEmpty())
         return;
-    const QRect own = widget->frameGeometry();
-    const int x = area.left() + ((area.right() - area.left()) - (own.right() - own.left())) / 2;
-    const int y = area.top() + ((area.bottom() - area.top()) - (own.bottom() - own.top())) / 2;
-    widget->move(x, y);
+    // A window larger than the area (a small screen under the window's minimum size) keeps its title bar on it.
+    widget->move(ScreenLookup::centred(widget->frameGeometry().size(), area));
 }
 
 QString AudioApplication::base64Encode(const QString &text)

@@ -81,6 +81,8 @@ public:
     void postActionUrl(const QString &url);
 
     // Helpers many windows use.
+    // Moves the window to the middle of the area of the screen with the mouse cursor; one larger than that area
+    // keeps its title bar whole on it (ScreenLookup::centred).
     static void centerOnCursorScreen(QWidget *widget);
     static QString base64Encode(const QString &text);
     static QString base64Decode(const QString &text);

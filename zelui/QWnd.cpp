@@ -56,12 +56,33 @@ void QWnd::watchScreen(QScreen *screen)
 
 void QWnd::keepOnScreens()
 {
-    // A maximised or full-screen window is sized to its screen by the window manager; a child stands in its
-    // parent.
-    if (!isWindow() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    // A full-screen window is sized to its screen by the window manager; a child stands in its parent.
+    if (!isWindow() || (windowState() & Qt::WindowFullScreen))
         return;
     const QRect frame = frameGeometry();
-    const QPoint kept = ScreenLookup::keptOn(frame, ScreenLookup::areas());
+    const QVector<QRect> areas = ScreenLookup::areas();
+    if (windowState() & Qt::WindowMaximized) {
+        // The window manager sizes a maximised window to its screen, but never below the window's minimum size: on a
+        // screen that shrank under it, the title bar's buttons may lie off every screen. Restored, it comes back
+        // onto the screens as every restored window does.
+        if (!areas.isEmpty() && !ScreenLookup::titleShown(frame, m_ncMargin.top(), areas))
+            setWindowState(windowState() & ~Qt::WindowMaximized);
+        return;
+    }
+    const QPoint kept = ScreenLookup::keptOn(frame, areas);
+    if (kept != frame.topLeft())
+        move(kept);
+}
+
+void QWnd::keepTitleOnScreens()
+{
+    if (!isWindow() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return;
+    const QRect frame = frameGeometry();
+    const QVector<QRect> areas = ScreenLookup::areas();
+    if (areas.isEmpty() || ScreenLookup::titleShown(frame, m_ncMargin.top(), areas))
+        return;
+    const QPoint kept = ScreenLookup::keptOn(frame, areas);
     if (kept != frame.topLeft())
         move(kept);
 }
@@ -314,7 +335,12 @@ bool QWnd::event(QEvent *e)
         windowHandle()->setTransientParent(m_owner->windowHandle());
     if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && m_afterRestore->isActive())
         m_afterRestore->start();
-    return QDialog::event(e);
+    const bool handled = QDialog::event(e);
+    // A window the program placed itself (a dialog the window system places has no place of its own yet) opens
+    // with its title bar on the screens, wherever it was put.
+    if (e->type() == QEvent::Show && !e->spontaneous() && testAttribute(Qt::WA_Moved))
+        keepTitleOnScreens();
+    return handled;
 }
 
 void QWnd::mousePressEvent(QMouseEvent *e)

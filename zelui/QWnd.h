@@ -91,11 +91,15 @@ private:
     void watchScreen(QScreen *screen);
     void reportDisplay();
     // When a screen goes, shrinks or moves, a window that stood on it comes back whole onto what is left
-    // (ScreenLookup::keptOn), once the screens have settled; a window that leaves the maximised or full-screen
+    // (ScreenLookup::keptOn), once the screens have settled, and a maximised window whose title bar no longer lies on
+    // the screens is restored; a window that leaves the maximised or full-screen
     // state does so once the window manager has given it back its normal place, which may lie on a screen gone
     // meanwhile.
     void keepOnScreens();
     void keepOnScreensAfterRestore();
+    // A window shown with its title bar partly off every screen's area comes onto them (ScreenLookup::keptOn); one
+    // whose title bar lies whole on them stays where it is, even when the rest of it runs past a screen's edge.
+    void keepTitleOnScreens();
     bool inTitle(const QPoint &pos) const;
     int edgeAt(const QPoint &pos) const;
     bool resizable() const;

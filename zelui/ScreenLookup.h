@@ -88,18 +88,43 @@ public:
         return QPoint(x, y);
     }
 
-    // The top-left corner of a window of the size in the middle of the area.
+    // Where a window's frame goes to lie inside the area, moved as little as needed. One taller than the area keeps
+    // its top edge on the area's top and runs past its bottom; one wider keeps its right end on the area's right and
+    // runs past its left edge: either way its title bar stays on the screen with the buttons at the bar's right end.
+    static QPoint titleInside(const QRect &frame, const QRect &area)
+    {
+        QPoint place = inside(frame, area);
+        if (frame.width() > area.width())
+            place.setX(area.right() + 1 - frame.width());
+        return place;
+    }
+
+    // The top-left corner of a window of the size in the middle of the area; one larger than the area is placed as
+    // titleInside places it, its title bar on the area.
     static QPoint centred(const QSize &size, const QRect &area)
     {
-        return QPoint(
+        const QPoint middle(
             area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2);
+        return titleInside(QRect(middle, size), area);
+    }
+
+    // Whether the band of the frame's top rows (its title bar, titleHeight rows high) lies whole on the areas, on
+    // one of them or across two side by side.
+    static bool titleShown(const QRect &frame, int titleHeight, const QVector<QRect> &screenAreas)
+    {
+        const QRect band(frame.topLeft(), QSize(frame.width(), std::max(1, std::min(titleHeight, frame.height()))));
+        const auto shown = [&screenAreas](const QPoint &point) {
+            return std::any_of(screenAreas.cbegin(), screenAreas.cend(),
+                [&point](const QRect &area) { return !area.isEmpty() && area.contains(point); });
+        };
+        return shown(band.topLeft()) && shown(band.topRight()) && shown(band.bottomLeft()) && shown(band.bottomRight());
     }
 
     // Where a window's frame stands once the screens have changed: where it is while each of its corners lies on a
     // screen's area (on one screen, or across two side by side); otherwise on the area nearest its middle, moved as
     // little as needed to lie inside it, so that a window whose screen went or shrank is whole again, its title
     // bar and close button on the screen. A window larger than that area goes to the nearest area that holds it
-    // whole, when one does; where none does, its title bar's right end, with its buttons, stays on the area. An
+    // whole, when one does; where none does, titleInside places it on the area, its title bar and buttons on it. An
     // empty area is no screen; without an area it stays.
     static QPoint keptOn(const QRect &frame, const QVector<QRect> &screenAreas)
     {
@@ -123,10 +148,7 @@ public:
             if (!holding.isEmpty())
                 area = holding.at(nearest(frame.center(), holding));
         }
-        QPoint place = inside(frame, area);
-        if (frame.width() > area.width())
-            place.setX(area.right() + 1 - frame.width());
-        return place;
+        return titleInside(frame, area);
     }
 
 private:

@@ -9,6 +9,10 @@
 #include "framework/AppAccess.h"
 #include "shell/popups/pop_widget.h"
 #include "zelui/ScreenChanges.h"
+#include "zelui/ScreenLookup.h"
+
+#include <QEvent>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -27,6 +31,9 @@ pop_Mgr::pop_Mgr()
     // own (queued behind those direct calls), so that no message ends up over another.
     connect(
         ScreenChanges::instance(), &ScreenChanges::settled, this, [this] { restack(ShownOnly); }, Qt::QueuedConnection);
+    m_mainMoved.setSingleShot(true);
+    m_mainMoved.setInterval(ScreenChanges::kSettleMs);
+    connect(&m_mainMoved, &QTimer::timeout, this, &pop_Mgr::followMainWindow);
 }
 
 pop_Mgr::~pop_Mgr() = default;
@@ -60,6 +67,7 @@ void pop_Mgr::AddSysPopInfo(const QByteArray &format, const QByteArray &content,
     CLogManager::Log_Main_Append(0, u"sys popwidget format(%d)=%s", info->serial, QString::fromLatin1(format));
 
     dropVanished();
+    watchMainWindow();
     Entry entry;
     entry.info = info;
     if (count() < kMaxShown) {
@@ -172,6 +180,37 @@ void pop_Mgr::showEntry(Entry &entry)
     entry.window = window;
     entry.hadWindow = true;
     window->show();
+}
+
+void pop_Mgr::watchMainWindow()
+{
+    QWidget *main = mainWidget();
+    if (main == m_watchedMain)
+        return;
+    if (m_watchedMain)
+        m_watchedMain->removeEventFilter(this);
+    m_watchedMain = main;
+    if (main)
+        main->installEventFilter(this);
+}
+
+bool pop_Mgr::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_watchedMain && (event->type() == QEvent::Move || event->type() == QEvent::Show))
+        m_mainMoved.start();
+    return QObject::eventFilter(watched, event);
+}
+
+void pop_Mgr::followMainWindow()
+{
+    // A hidden main window (in the tray) has not moved; the messages keep the screen it stood on.
+    if (!m_watchedMain || !m_watchedMain->isVisible())
+        return;
+    QScreen *screen = ScreenLookup::screenOf(m_watchedMain);
+    for (const Entry &entry : m_entries) {
+        if (entry.window)
+            entry.window->standOn(screen);
+    }
 }
 
 void pop_Mgr::acknowledge(const SysPopInfo &info)

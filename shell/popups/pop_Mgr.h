@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <cstdint>
 #include <memory>
@@ -17,8 +18,10 @@ class pop_widget;
 
 // The single manager of the engine's system pop-up messages. It keeps every message in arrival order, shows
 // at most three at a time (stacked at the bottom right, or centred), queues the rest, tells the engine each
-// time a message is put on screen, and re-stacks the windows when a stacked one closes or the screens change. GUI
-// thread only.
+// time a message is put on screen, and re-stacks the windows when a stacked one closes or the screens change. The
+// messages stand on the main window's screen: when the shown main window comes to stand on another (the window
+// manager may show it for a moment at another place before the one it was given), they follow it there. GUI thread
+// only.
 class pop_Mgr : public QObject
 {
     Q_OBJECT
@@ -48,6 +51,10 @@ public slots:
     // A pop-up window reports its close with itself.
     void ClosePopWidget(QObject *obj);
 
+protected:
+    // The main window's moves and shows, which the messages follow once they have settled.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     struct Entry
     {
@@ -68,9 +75,16 @@ private:
     void dropVanished();
     void showEntry(Entry &entry);
     void acknowledge(const SysPopInfo &info);
+    // Watches the current main window's moves (one window at a time).
+    void watchMainWindow();
+    // The shown messages go to the screen the shown main window stands on, when they stand on another.
+    void followMainWindow();
 
     std::vector<Entry> m_entries;
     // Set while RemoveAllWnd runs: closes then neither re-stack nor acknowledge.
     bool m_closingAll = false;
     int m_serial = 0;
+    QPointer<QWidget> m_watchedMain;
+    // Runs followMainWindow once the main window has stopped moving.
+    QTimer m_mainMoved;
 };

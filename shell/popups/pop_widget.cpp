@@ -83,17 +83,29 @@ pop_widget::~pop_widget()
 void pop_widget::show()
 {
     // A message speaks for the program: it opens on the main window's screen (where the window stood before it
-    // went into the tray), and stays with that screen while it shows.
+    // went into the tray), and stays with that screen while it shows, unless the main window goes to another.
     m_screen = ScreenLookup::screenOf(mainWidget());
     stopCountdown();
-    if (m_info->position == 1) {
-        move(ScreenLookup::centred(size(), screenArea()));
-    } else {
-        moveToStack();
-    }
+    place();
     m_state = Shown;
     startCountdown();
     QWnd::show();
+}
+
+void pop_widget::standOn(QScreen *screen)
+{
+    if (!screen || screen == m_screen)
+        return;
+    m_screen = screen;
+    place();
+}
+
+void pop_widget::place()
+{
+    if (m_info->position == 1)
+        move(ScreenLookup::centred(size(), screenArea()));
+    else
+        moveToStack();
 }
 
 QScreen *pop_widget::ownScreen()

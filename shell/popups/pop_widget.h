@@ -33,6 +33,9 @@ public:
     // Moves the window to its place in the stack: its bottom the message's stack offset above the bottom of
     // its screen's available area, its right edge at that area's last column.
     void moveToStack();
+    // The window goes to the screen (the main window's now) and takes its place there, centred or stacked; on the
+    // screen it stands on already, it stays.
+    void standOn(QScreen *screen);
 
     const SysPopInfo &info() const { return *m_info; }
     int state() const { return m_state; }
@@ -66,6 +69,8 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
 
 private:
+    // Centred on its screen's area, or at its place in the stack there.
+    void place();
     void startCountdown();
     void stopCountdown();
     bool cursorInside() const;

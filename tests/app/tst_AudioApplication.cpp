@@ -440,19 +440,39 @@ private slots:
         QCOMPARE(m_main->actionUrls, QStringList { url });
     }
 
+    // In the middle of the screen with the cursor; a window larger than that screen's area (its minimum size on a
+    // small screen) keeps its title bar on it: its top on the area's top, its right end on the area's right.
+    void centerOnCursorScreen_data()
+    {
+        // The window's size beyond the area's.
+        QTest::addColumn<QSize>("beyond");
+        QTest::addColumn<bool>("topOnTheArea");
+        QTest::addColumn<bool>("rightEndOnTheArea");
+        QTest::newRow("smaller than the screen") << QSize(-301, -199) << false << false;
+        QTest::newRow("taller than the screen") << QSize(-64, 100) << true << false;
+        QTest::newRow("taller and wider than the screen") << QSize(160, 100) << true << true;
+    }
+
     void centerOnCursorScreen()
     {
+        QFETCH(QSize, beyond);
+        QFETCH(bool, topOnTheArea);
+        QFETCH(bool, rightEndOnTheArea);
         AudioApplication::centerOnCursorScreen(nullptr);
         QScreen *screen = QGuiApplication::primaryScreen();
         QVERIFY(screen);
         const QRect area = screen->availableGeometry();
         QCursor::setPos(area.center());
         QWidget widget;
-        widget.setGeometry(3, 4, 201, 99);
+        widget.setGeometry(QRect(QPoint(3, 4), area.size() + beyond));
         const QRect own = widget.frameGeometry();
         AudioApplication::centerOnCursorScreen(&widget);
-        const int x = area.left() + ((area.right() - area.left()) - (own.right() - own.left())) / 2;
-        const int y = area.top() + ((area.bottom() - area.top()) - (own.bottom() - own.top())) / 2;
+        int x = area.left() + ((area.right() - area.left()) - (own.right() - own.left())) / 2;
+        int y = area.top() + ((area.bottom() - area.top()) - (own.bottom() - own.top())) / 2;
+        if (topOnTheArea)
+            y = area.top();
+        if (rightEndOnTheArea)
+            x = area.right() + 1 - own.width();
         QCOMPARE(widget.frameGeometry().topLeft(), QPoint(x, y));
     }
 

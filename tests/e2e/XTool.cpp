@@ -116,6 +116,18 @@ QRect XTool::boxRect(const QString &pid)
     return toolPlace({ QStringLiteral("-box"), QStringLiteral("where"), pid });
 }
 
+QString XTool::wmState(const QString &target)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tool.start(E2ePlaces::xtool(), { QStringLiteral("wmstate"), target });
+    if (!tool.waitForFinished(toolTimeoutMs()) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+        tool.kill();
+        return QString();
+    }
+    return QString::fromLatin1(tool.readAllStandardOutput()).trimmed();
+}
+
 QRect XTool::openMenu(const QString &target, const QPoint &at, int timeoutMs)
 {
     const QString x = QString::number(at.x());

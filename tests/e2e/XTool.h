@@ -55,6 +55,9 @@ public:
     // The place on the screen of the window the window manager keeps active, when it is the process's; empty
     // otherwise.
     [[nodiscard]] static QRect activeWindow(const QString &pid);
+    // The state the window manager keeps of the target's top-level window ("wmstate" of the tool): "normal",
+    // "iconic" (minimised) or "withdrawn" (hidden, or no such window); empty when the tool failed.
+    [[nodiscard]] static QString wmState(const QString &target);
     // The process's modal window (an open message or file box) on the screen; empty while none is open.
     [[nodiscard]] static QRect boxRect(const QString &pid);
     // Presses and releases a key (an X key name) in the process's modal window (an open message or file box); a

@@ -2,7 +2,9 @@
 // the second monitor, which is then unplugged or made smaller, or maximises it there first; or plugs a monitor in
 // left of the one in use. The windows come back whole onto what is left, their title bars and buttons on the
 // screens, not a sliver at the edge of the first monitor nor piled at its corner.
-// Runs on an X server of two monitors (see the tests' CMakeLists), and fails where Qt sees one screen.
+// Those cases run on an X server of two monitors (see the tests' CMakeLists), and fail where Qt sees one screen.
+// On one small screen (a laptop's 1024 x 600, or 960 x 700 with a task bar), the main window opens after sign-in
+// with its title bar on the screen, and its buttons answer a hand's click.
 #include "E2eSession.h"
 #include "E2eWait.h"
 #include "XTool.h"
@@ -31,7 +33,16 @@ constexpr int kWaitMs = 30000;
 const QString kLog = QStringLiteral("screens");
 // The main window on a 1024 x 768 screen, and a point of its title bar to drag it by.
 const QString kMain = QStringLiteral("@960x700");
+constexpr QPoint kMainSize { 960, 700 };
 constexpr QPoint kTitle { 300, 12 };
+// The main window's title bar: 46 rows high; its buttons 30 pixels wide from the right inside the frame's 3-pixel
+// margin (close, maximise, minimise), 24 high.
+constexpr int kTitleHeight = 46;
+constexpr QPoint kCloseButton { kMainSize.x() - 3 - 15, 12 };
+constexpr QPoint kMaximiseButton { kMainSize.x() - 3 - 15 - 30, 12 };
+constexpr QPoint kMinimiseButton { kMainSize.x() - 3 - 15 - 2 * 30, 12 };
+// The close question asked when no choice is remembered.
+const QString kCloseQuestion = QStringLiteral("@356x217");
 const QRect kFirst = TwoScreens::kFirst;
 const QRect kSecond = TwoScreens::kSecond;
 // The two system messages of the world the cases give the client: they stay until closed.
@@ -173,13 +184,137 @@ private slots:
         QCOMPARE(m_client->state(), QProcess::Running);
     }
 
+    // The main window maximised on the first monitor, which then shrinks below the window's minimum size: the
+    // window manager keeps it maximised at that size, its buttons in the gap before the second monitor. It comes
+    // back whole onto the second, which holds it, and its buttons answer a hand's click.
+    void aMaximisedMainWindowOnAMonitorThatShrinks()
+    {
+        HALVI_NEED_TWO_SCREENS();
+        QString main;
+        QRect place;
+        startInTheHall(&main, &place);
+        if (QTest::currentTestFailed())
+            return;
+        const QString pid = XTool::pidOf(*m_client);
+        QVERIFY2(kFirst.contains(place), qPrintable(rectText(place)));
+        QVERIFY(XTool::handClick(main, kMaximiseButton));
+        E2E_WAIT(XTool::windowRect(pid) == kFirst, kWaitMs);
+
+        m_monitorsChanged = true;
+        QVERIFY(TwoScreens::shrinkFirst());
+        QTRY_VERIFY(TwoScreens::firstShrunk());
+        QVERIFY2(E2eWait::waitUntil([&] { return kSecond.contains(place = XTool::windowRect(main)); }, kWaitMs),
+            qPrintable(QStringLiteral("the main window stands %1").arg(rectText(XTool::windowRect(pid)))));
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_screens_maximised_on_a_shrinking_monitor.png")));
+        minimiseByHand(main);
+        QCOMPARE(m_client->state(), QProcess::Running);
+    }
+
+    // Started by an action link into a room with the pointer on the second monitor, or into the hall: the main
+    // window opens on the pointer's monitor, and the two system messages of the start stack together on it.
+    void theStartMessagesOnTheMainWindowsMonitor_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::addColumn<QRect>("monitor");
+        QTest::newRow("into a room on the second monitor") << true << kSecond;
+        QTest::newRow("into the hall on the second monitor") << false << kSecond;
+        QTest::newRow("into a room on the first monitor") << true << kFirst;
+    }
+
+    void theStartMessagesOnTheMainWindowsMonitor()
+    {
+        QFETCH(bool, link);
+        QFETCH(QRect, monitor);
+        HALVI_NEED_TWO_SCREENS();
+        startWithMessages(monitor, link);
+        if (QTest::currentTestFailed())
+            return;
+        const QString pid = XTool::pidOf(*m_client);
+        const QStringList targets { pid + kMain, pid + sizeText(kLowerMessage), pid + sizeText(kUpperMessage) };
+        QVector<QRect> places(targets.size());
+        const auto together = [&] {
+            for (int i = 0; i < targets.size(); ++i)
+                places[i] = XTool::windowRect(targets[i]);
+            return std::all_of(places.cbegin(), places.cend(), [&](const QRect &place) {
+                return monitor.contains(place);
+            }) && !places[1].intersects(places[2]);
+        };
+        const bool met = E2eWait::waitUntil(together, kWaitMs);
+        QVERIFY(m_session->shots().saveScreen(
+            QStringLiteral("e2e_screens_start_messages_%1.png")
+                .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')))));
+        QVERIFY2(met,
+            qPrintable(QStringLiteral("the main window %1, the messages %2 and %3")
+                           .arg(rectText(places[0]), rectText(places[1]), rectText(places[2]))));
+    }
+
+    // On one small screen, under a window manager: after sign-in the main window's title bar lies whole on the
+    // screen's work area, the rest of the window past its bottom where the screen is lower than the window, and a
+    // click of a hand on each of its buttons does what the button says.
+    void theTitleBarOnASmallScreen_data()
+    {
+        QTest::addColumn<QPoint>("button");
+        QTest::newRow("minimise: minimised") << kMinimiseButton;
+        QTest::newRow("maximise: maximised") << kMaximiseButton;
+        QTest::newRow("close: the close question") << kCloseButton;
+    }
+
+    void theTitleBarOnASmallScreen()
+    {
+        QFETCH(QPoint, button);
+        QScreen *screen = QGuiApplication::primaryScreen();
+        QVERIFY(screen);
+        const QRect area = screen->availableGeometry();
+        QString main;
+        QRect place;
+        startInTheHall(&main, &place);
+        if (QTest::currentTestFailed())
+            return;
+        const QString pid = XTool::pidOf(*m_client);
+        const QRect title(place.topLeft(), QSize(place.width(), kTitleHeight));
+        QVERIFY2(area.contains(title),
+            qPrintable(
+                QStringLiteral("the main window stands %1 on a work area of %2").arg(rectText(place), rectText(area))));
+        // Where the screen is lower than the window, the window keeps its size, its top on the area's top.
+        if (area.height() < kMainSize.y())
+            QCOMPARE(place.top(), area.top());
+        QVERIFY(m_session->shots().saveScreen(
+            QStringLiteral("e2e_screens_small_%1x%2_%3.png")
+                .arg(screen->size().width())
+                .arg(screen->size().height())
+                .arg(QString::fromLatin1(QTest::currentDataTag()).section(QLatin1Char(':'), 0, 0))));
+
+        if (button == kMinimiseButton) {
+            minimiseByHand(main);
+        } else if (button == kMaximiseButton) {
+            QVERIFY(XTool::handClick(main, button));
+            // Maximised, never below its minimum size, its title bar still on the area.
+            E2E_WAIT_COMPARE(XTool::xtool({ QStringLiteral("maximised"), pid }), 0, kWaitMs);
+            QRect maximised;
+            QVERIFY2(E2eWait::waitUntil(
+                         [&] {
+                             maximised = XTool::windowRect(pid);
+                             return maximised.width() >= kMainSize.x() && maximised.height() >= kMainSize.y()
+                                 && area.contains(QRect(maximised.topLeft(), QSize(maximised.width(), kTitleHeight)));
+                         },
+                         kWaitMs),
+                qPrintable(QStringLiteral("the main window stands %1").arg(rectText(maximised))));
+        } else {
+            QVERIFY(XTool::handClick(main, button));
+            E2E_WAIT(XTool::windowRect(pid + kCloseQuestion).isValid(), kWaitMs);
+        }
+        QCOMPARE(m_client->state(), QProcess::Running);
+    }
+
 private:
     static QString sizeText(const QSize &size) { return QStringLiteral("@%1x%2").arg(size.width()).arg(size.height()); }
 
-    // The client in its hall, its main window dragged by its title wholly onto the second monitor; the target of
-    // the main window in *main. The caller sees a failure in QTest::currentTestFailed.
-    void startOnTheSecondMonitor(QString *main)
+    // The client in its hall, with no system messages, its main window opened on the first screen where the pointer
+    // is; the target of the main window in *main, its place on the screen in *place. The caller sees a failure in
+    // QTest::currentTestFailed.
+    void startInTheHall(QString *main, QRect *place)
     {
+        QCursor::setPos(kFirst.center());
         m_session = std::make_unique<E2eSession>();
         QVERIFY(m_session->isValid());
         QVERIFY(m_session->storeEngineOptions(QJsonObject { { QStringLiteral("signInTipShown"), true } }));
@@ -187,18 +322,37 @@ private:
         m_client = m_session->enterHall(kLog);
         QVERIFY(m_client);
         *main = XTool::pidOf(*m_client) + kMain;
+        E2E_WAIT((*place = XTool::windowRect(*main)).isValid(), kWaitMs);
+    }
+
+    // A hand's click on the main window's minimise button minimises it. The caller sees a failure in
+    // QTest::currentTestFailed.
+    static void minimiseByHand(const QString &main)
+    {
+        QVERIFY(XTool::handClick(main, kMinimiseButton));
+        QString state;
+        QVERIFY2(E2eWait::waitUntil([&] { return (state = XTool::wmState(main)) == QLatin1String("iconic"); }, kWaitMs),
+            qPrintable(QStringLiteral("the main window is %1").arg(state)));
+    }
+
+    // The client in its hall, its main window dragged by its title wholly onto the second monitor; the target of
+    // the main window in *main. The caller sees a failure in QTest::currentTestFailed.
+    void startOnTheSecondMonitor(QString *main)
+    {
         QRect place;
-        E2E_WAIT((place = XTool::windowRect(*main)).isValid(), kWaitMs);
+        startInTheHall(main, &place);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(kFirst.contains(place), qPrintable(rectText(place)));
         QVERIFY(XTool::act({ QStringLiteral("drag"), *main, QString::number(kTitle.x()), QString::number(kTitle.y()),
             QString::number(kSecond.left() + 40 - place.left()), QStringLiteral("0") }));
         E2E_WAIT(kSecond.contains(place = XTool::windowRect(*main)), kWaitMs);
     }
 
-    // The client in its hall, its main window opened on the monitor of the area with the pointer there, and two
-    // system messages that stay until closed stacked on the main window's monitor. The caller sees a failure in
-    // QTest::currentTestFailed.
-    void startWithMessages(const QRect &monitor)
+    // The client in its hall, or with link in a room by an action link, its main window opened on the monitor with
+    // the pointer there, and two system messages that stay until closed stacked on the main window's monitor. The
+    // caller sees a failure in QTest::currentTestFailed.
+    void startWithMessages(const QRect &monitor, bool link = false)
     {
         m_session = std::make_unique<E2eSession>();
         QVERIFY(m_session->isValid());
@@ -214,7 +368,8 @@ private:
                 message(602, QStringLiteral("The upper message"), kUpperMessage.height()) } } }));
         // The main window opens on the monitor with the pointer, and the messages on the main window's.
         QCursor::setPos(monitor.center());
-        m_client = m_session->enterHall(kLog);
+        // Zone 1001 of the demo world, its group "Music corner".
+        m_client = link ? m_session->enterRoom(1001, 1001001, kLog) : m_session->enterHall(kLog);
         QVERIFY(m_client);
     }
 };

@@ -45,6 +45,8 @@
 //   e2e_xtool wmstate <pid>@<width>x<height>  prints the state the window manager keeps of the process's top-level
 //                                  window of that size, shown or not: "normal", "iconic" (minimised) or "withdrawn"
 //                                  (hidden, or no such window);
+//   e2e_xtool maximised <pid>      succeeds when the window manager keeps the main window maximised (both ways in
+//                                  _NET_WM_STATE); 3 when it does not, 1 without the window;
 //   e2e_xtool activate <pid>@<width>x<height>  asks the window manager to activate that window, shown or minimised,
 //                                  as a task bar or the manager's window list does (a minimised one is restored);
 //   e2e_xtool keys <keysym>...     presses the keys in order and releases them in reverse through XTest, as a
@@ -877,6 +879,19 @@ int printWmState(const Target &target)
     return 0;
 }
 
+// Whether _NET_WM_STATE names the window maximised both ways: 0 when it does, 3 when not.
+int maximised(Display *display, Window window)
+{
+    const Atom stateAtom = XInternAtom(display, "_NET_WM_STATE", True);
+    const Atom vertical = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", True);
+    const Atom horizontal = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", True);
+    const std::vector<unsigned long> states = propertyItems(display, window, stateAtom, XA_ATOM);
+    const auto has = [&states](Atom atom) {
+        return atom != None && std::find(states.begin(), states.end(), atom) != states.end();
+    };
+    return has(vertical) && has(horizontal) ? 0 : 3;
+}
+
 // _NET_ACTIVE_WINDOW from a pager (source 2), which a window manager obeys whatever the focus rules.
 int activate(const Target &target)
 {
@@ -1017,7 +1032,8 @@ int main(int argc, char **argv)
             "type <pid> <text> | key <pid> <keysym> down|up | focus <pid> | focused <pid> | unfocus <pid> | "
             "doubleclick <pid> <x> <y> | rclick <pid> <x> <y> | where <pid> | popup <pid> | move <pid> <x> <y> | "
             "glide <pid> <x0> <y0> <x1> <y1> <ms> | drag <pid> <x> <y> <dx> <dy> | bypass <pid> | window <id> | "
-            "onscreen <id> | windows <pid> | managed <pid> | active <pid> | wmstate <pid>@<w>x<h> | activate "
+            "onscreen <id> | windows <pid> | managed <pid> | active <pid> | wmstate <pid>@<w>x<h> | maximised <pid> | "
+            "activate "
             "<pid>@<w>x<h> | still <pid> <file> [<x> <y> <width> <height>]... | tray | activespy | keys <keysym>... | "
             "strokes <keysym>... | hand <pid> <x> <y> | resize <pid>@<w>x<h> <width> <height>\n");
         return 2;
@@ -1038,6 +1054,8 @@ int main(int argc, char **argv)
         return printWmState(parseTarget(argv[2]));
     if (command == "activate")
         return activate(parseTarget(argv[2]));
+    if (command == "maximised")
+        return onShownWindow(parseTarget(argv[2]), maximised);
     // Each shown window of the process, inside a window manager's frame or not.
     if (command == "windows")
         return printWindows(parseTarget(argv[2]).pid, shownWindows);

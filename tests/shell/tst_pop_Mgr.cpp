@@ -292,6 +292,47 @@ private slots:
         QCOMPARE(windows[1]->pos(), QPoint(second.right() - 322, second.bottom() - 150 - 200));
     }
 
+    // On two monitors (see the tests' CMakeLists), the shown main window comes to stand on the second after a
+    // message opened by it on the first (a window manager may show it for a moment at another place than the one
+    // it was given): the messages follow it, centred and stacked there.
+    void messagesFollowTheShownMainWindow()
+    {
+        HALVI_NEED_TWO_SCREENS();
+        QVERIFY(TwoScreens::atStart());
+        QWidget *main = AudioApplication::instance()->getWndManager()->mainWidget();
+        QVERIFY(main);
+        const QRect kept = main->geometry();
+        main->setGeometry(QRect(TwoScreens::kFirst.topLeft() + QPoint(30, 20), QSize(960, 700)));
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        manager()->AddSysPopInfo(heightFormat(200, ",\"position\":1"), "centred", 1, 0);
+        manager()->AddSysPopInfo(heightFormat(150), "stacked", 2, 0);
+        const QList<pop_widget *> windows = manager()->windows();
+        QVERIFY(windows[0] && windows[1]);
+        // Stacked at the screen's bottom right, above it by its stack offset (which a change of the screens just
+        // before may have laid out again).
+        const auto stackedOn = [](const pop_widget *window, const QRect &screen) {
+            return window->pos()
+                == screen.bottomRight() - QPoint(window->width(), window->height() + window->info().stackOffset);
+        };
+        const auto centredOn = [](const pop_widget *window, const QRect &screen) {
+            return window->pos() == screen.topLeft() + QPoint((screen.width() - 322) / 2, (screen.height() - 200) / 2);
+        };
+        QVERIFY(stackedOn(windows[1], TwoScreens::kFirst));
+        QVERIFY(centredOn(windows[0], TwoScreens::kFirst));
+
+        main->move(TwoScreens::kSecond.topLeft() + QPoint(30, 20));
+        QTRY_VERIFY(stackedOn(windows[1], TwoScreens::kSecond));
+        QVERIFY(centredOn(windows[0], TwoScreens::kSecond));
+
+        main->hide();
+        main->setGeometry(kept);
+        manager()->AddSysPopInfo(heightFormat(120), "third", 3, 0);
+        QVERIFY(manager()->windows()[2]);
+        // The new one joins them on the screen where the main window stood before it was hidden.
+        QVERIFY(stackedOn(manager()->windows()[2], TwoScreens::kSecond));
+    }
+
     // After a change of the screens the stacked messages are laid out again together, from the bottom up, as a close
     // would, whatever each window did on its own meanwhile; nothing is acknowledged again, nothing waiting is shown.
     void aScreenChangeStacksTheMessagesAgain()

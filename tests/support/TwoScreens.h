@@ -21,6 +21,11 @@ public:
     static bool xrandr(const QStringList &arguments);
     // Whether Qt sees the two monitors as they were at the start.
     static bool atStart();
+    // The first monitor made 800 x 600, the second kept as it is; false when xrandr fails. Named alone, xrandr may
+    // switch the second monitor off on the way.
+    static bool shrinkFirst();
+    // Whether Qt sees the first monitor shrunk and the second as it was at the start.
+    static bool firstShrunk();
     // Puts the monitors back as they were at the start, unless they are; false when xrandr fails. Qt sees the change
     // a little later (atStart).
     static bool restore();

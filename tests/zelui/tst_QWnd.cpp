@@ -64,12 +64,15 @@ private slots:
     void titleTextStandsOutInEverySkin();
     void baseOperations();
     void aWindowOffTheScreensComesBackWhenTheyChange();
+    void aWindowOpensWithItsTitleBarOnTheScreen_data();
+    void aWindowOpensWithItsTitleBarOnTheScreen();
     void aRestoredWindowComesBackOntoTheScreens_data();
     void aRestoredWindowComesBackOntoTheScreens();
     void keptOnTheScreensLeft_data();
     void keptOnTheScreensLeft();
     void aMonitorPluggedInOnTheLeft();
     void aMaximisedWindowRestoredAfterItsMonitorWent();
+    void aMaximisedWindowOnAMonitorThatShrinksBelowIt();
     void cleanup();
 
 private:
@@ -341,9 +344,11 @@ void TestQWnd::aWindowOffTheScreensComesBackWhenTheyChange()
     QScreen *screen = QGuiApplication::primaryScreen();
     const QRect area = screen->availableGeometry();
     QWnd off;
-    off.setGeometry(QRect(area.topRight() + QPoint(-40, 100), QSize(322, 178)));
+    off.setGeometry(QRect(area.topLeft() + QPoint(40, 100), QSize(322, 178)));
     off.show();
     QVERIFY(QTest::qWaitForWindowExposed(&off));
+    // Dragged partly off the screen, as a user may.
+    off.move(area.topRight() + QPoint(-40, 100));
     QWnd on;
     on.setGeometry(QRect(area.topLeft() + QPoint(100, 100), QSize(322, 178)));
     on.show();
@@ -355,6 +360,46 @@ void TestQWnd::aWindowOffTheScreensComesBackWhenTheyChange()
     emit screen->availableGeometryChanged(area);
     QTRY_COMPARE(off.frameGeometry().topLeft(), QPoint(area.right() + 1 - frame.width(), frame.top()));
     QCOMPARE(on.pos(), stays);
+}
+
+// A window the program placed with its title bar off the screen's area (centred on a screen smaller than the window)
+// opens with its title bar whole on the area, the rest running past the area's bottom; one whose title bar lies on
+// the area opens where it was put, even when its bottom runs past.
+void TestQWnd::aWindowOpensWithItsTitleBarOnTheScreen_data()
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QTest::addColumn<QRect>("placed");
+    QTest::addColumn<QPoint>("expected");
+    const QSize taller(area.width() - 64, area.height() + 100);
+    QTest::newRow("centred, its title bar above the screen")
+        << QRect(area.topLeft() + QPoint(32, -50), taller) << area.topLeft() + QPoint(32, 0);
+    QTest::newRow("its title bar on the screen, its bottom past it")
+        << QRect(area.topLeft() + QPoint(32, 20), taller) << area.topLeft() + QPoint(32, 20);
+    QTest::newRow("its buttons past the screen's right") << QRect(area.topRight() + QPoint(-100, 40), QSize(300, 200))
+                                                         << QPoint(area.right() + 1 - 300, area.top() + 40);
+    QTest::newRow("on the screen") << QRect(area.topLeft() + QPoint(50, 40), QSize(300, 200))
+                                   << area.topLeft() + QPoint(50, 40);
+}
+
+void TestQWnd::aWindowOpensWithItsTitleBarOnTheScreen()
+{
+    QFETCH(QRect, placed);
+    QFETCH(QPoint, expected);
+    QWnd wnd(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinMaxButtonsHint);
+    wnd.build();
+    wnd.setMinimumSize(placed.size());
+    wnd.setGeometry(placed);
+    wnd.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wnd));
+    QCOMPARE(wnd.frameGeometry().topLeft(), expected);
+    // The minimum size stays.
+    QCOMPARE(wnd.frameGeometry().size(), placed.size());
+    // Hidden and shown again where the title bar is off the screen, it comes back onto it.
+    wnd.hide();
+    wnd.move(placed.topLeft());
+    wnd.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wnd));
+    QCOMPARE(wnd.frameGeometry().topLeft(), expected);
 }
 
 // A window restored from maximised to a place off every screen (where it stood before a screen went) comes back
@@ -510,6 +555,33 @@ void TestQWnd::aMaximisedWindowRestoredAfterItsMonitorWent()
     QTRY_VERIFY2(!wnd.isMaximized() && wnd.frameGeometry().size() == QSize(640, 480)
             && TwoScreens::kFirst.contains(wnd.frameGeometry()),
         qPrintable(QStringLiteral("restored to %1").arg(rectText(wnd.frameGeometry()))));
+}
+
+// Under a window manager, a window maximised on the first monitor, which then shrinks below the window's minimum
+// size: the window manager keeps it maximised at its minimum size, its title bar's buttons in the gap before the
+// second monitor. It is restored and comes whole onto the second monitor, which holds it.
+void TestQWnd::aMaximisedWindowOnAMonitorThatShrinksBelowIt()
+{
+    HALVI_NEED_TWO_SCREENS();
+    QVERIFY(TwoScreens::atStart());
+    const QSize least(960, 700);
+    QWnd wnd(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinMaxButtonsHint);
+    wnd.build();
+    wnd.setMinimumSize(least);
+    wnd.setGeometry(QRect(TwoScreens::kFirst.topLeft() + QPoint(32, 34), least));
+    wnd.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wnd));
+    QTRY_VERIFY(TwoScreens::kFirst.contains(wnd.frameGeometry()));
+    titleButton(wnd, "title.max")->click();
+    QTRY_VERIFY(wnd.isMaximized() && wnd.frameGeometry() == TwoScreens::kFirst);
+
+    m_monitorsChanged = true;
+    QVERIFY(TwoScreens::shrinkFirst());
+    QTRY_VERIFY(TwoScreens::firstShrunk());
+    QTRY_VERIFY2(!wnd.isMaximized() && TwoScreens::kSecond.contains(wnd.frameGeometry()),
+        qPrintable(QStringLiteral("%1 at %2")
+                       .arg(wnd.isMaximized() ? "maximised" : "restored", rectText(wnd.frameGeometry()))));
+    QCOMPARE(wnd.frameGeometry().size(), least);
 }
 
 void TestQWnd::cleanup()

@@ -21,6 +21,9 @@ const QRect kBelow(0, 768, 1366, 728);
 const QRect kLeft(-1280, 0, 1280, 1024);
 // The right screen after it shrank to 800 x 600.
 const QRect kRightShrunk(1024, 0, 800, 600);
+// A small laptop's screen, and a 960 x 700 screen less a task bar of 26 pixels at its bottom.
+const QRect kLaptop(0, 0, 1024, 600);
+const QRect kAboveTaskBar(0, 0, 960, 674);
 // The main window, and a message box.
 const QSize kMain(1024, 768);
 const QSize kBox(322, 178);
@@ -60,7 +63,8 @@ private slots:
         QCOMPARE(ScreenLookup::nearest(point, {}), -1);
     }
 
-    // In the middle of the area, from the area's own origin.
+    // In the middle of the area, from the area's own origin; a window larger than the area keeps its title bar
+    // with its buttons on it, whatever of the rest runs past the area's bottom or left edge.
     void centred_data()
     {
         QTest::addColumn<QSize>("size");
@@ -70,7 +74,13 @@ private slots:
         QTest::newRow("screen right of the first") << kBox << kRight << QPoint(1375, 295);
         QTest::newRow("screen below the first") << kBox << kBelow << QPoint(522, 1043);
         QTest::newRow("screen left of the first") << kBox << kLeft << QPoint(-801, 423);
-        QTest::newRow("larger than the screen") << QSize(1200, 800) << kRight << QPoint(936, -16);
+        QTest::newRow("larger than the screen: the title bar's right end on it")
+            << QSize(1200, 800) << kRight << QPoint(848, 0);
+        QTest::newRow("taller than a laptop's screen: its top on the screen's")
+            << QSize(960, 700) << kLaptop << QPoint(32, 0);
+        QTest::newRow("taller than the area above a task bar") << QSize(960, 700) << kAboveTaskBar << QPoint(0, 0);
+        QTest::newRow("taller than the screen below the first") << QSize(960, 800) << kBelow << QPoint(203, 768);
+        QTest::newRow("wider than the screen left of the first") << QSize(1400, 500) << kLeft << QPoint(-1400, 262);
     }
 
     void centred()
@@ -109,6 +119,8 @@ private slots:
             << QRect(QPoint(1024, 0), QSize(960, 700)) << Areas { kScreen, kRightShrunk } << QPoint(64, 0);
         QTest::newRow("larger than its screen, held by the one below")
             << QRect(QPoint(1100, 100), QSize(1300, 700)) << Areas { kScreen, kBelow, kRightShrunk } << QPoint(66, 768);
+        QTest::newRow("taller than a laptop's screen, its title bar above it: down onto it")
+            << QRect(QPoint(32, -50), QSize(960, 700)) << Areas { kLaptop } << QPoint(32, 0);
         QTest::newRow("larger than every screen: the title bar's right end on the nearest")
             << QRect(QPoint(1100, 50), QSize(1200, 800)) << Areas { kScreen } << QPoint(-176, 0);
         // While the monitors are rearranged the window system may give a screen an empty area for a moment.
@@ -123,6 +135,37 @@ private slots:
         QFETCH(Areas, areas);
         QFETCH(QPoint, expected);
         QCOMPARE(ScreenLookup::keptOn(frame, areas), expected);
+    }
+
+    // Whether a window's title bar, the band of its top rows, lies whole on the screens' areas.
+    void titleShown_data()
+    {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<Areas>("areas");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("the whole window on the screen") << QRect(QPoint(100, 50), kBox) << Areas { kScreen } << true;
+        QTest::newRow("its bottom past a laptop's screen")
+            << QRect(QPoint(32, 0), QSize(960, 700)) << Areas { kLaptop } << true;
+        QTest::newRow("centred on a laptop's screen: the title bar above it")
+            << QRect(QPoint(32, -50), QSize(960, 700)) << Areas { kLaptop } << false;
+        QTest::newRow("centred above a task bar: 13 rows above the screen")
+            << QRect(QPoint(0, -13), QSize(960, 700)) << Areas { kAboveTaskBar } << false;
+        QTest::newRow("across two screens side by side")
+            << QRect(QPoint(900, 0), QSize(400, 300)) << Areas { kScreen, kRight } << true;
+        // A maximised window the first monitor, shrunk, no longer holds: its buttons in the gap before the second.
+        QTest::newRow("its buttons in the gap between two screens")
+            << QRect(QPoint(0, 0), QSize(960, 700)) << Areas { QRect(0, 0, 800, 600), kRight } << false;
+        QTest::newRow("past the right of every screen")
+            << QRect(QPoint(1600, 100), kBox) << Areas { kScreen, kRightShrunk } << false;
+        QTest::newRow("an empty area is no screen") << QRect(QPoint(0, 0), kBox) << Areas { QRect() } << false;
+    }
+
+    void titleShown()
+    {
+        QFETCH(QRect, frame);
+        QFETCH(Areas, areas);
+        QFETCH(bool, expected);
+        QCOMPARE(ScreenLookup::titleShown(frame, 46, areas), expected);
     }
 
     // The screen of a widget is the one under its middle; without a widget, the primary one.
