@@ -108,11 +108,14 @@ void mainframe::comeBack()
     if (m_trayIcon)
         m_trayIcon->hide();
     // The window manager activates the window after it is mapped, and the activation hands the keyboard to
-    // whatever took it last; the keys go back where they were once that has happened.
+    // whatever took it last; the keys go back where they were once that has happened. Without a manager nothing
+    // activates a window that is shown: it takes the keyboard itself.
     if (fromTheTray) {
         m_keysToGiveBack = true;
         if (isActiveWindow())
             giveTheKeysBack();
+        else if (!NativeWindows::managerRuns())
+            activateWindow();
     }
 }
 

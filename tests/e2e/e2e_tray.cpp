@@ -3,7 +3,8 @@
 // question, puts the window into the tray (hidden, the icon shown, nothing left minimised); the tray menu's Open or
 // a double-click on the icon brings it back shown and not minimised, and the icon goes. Each road holds however
 // often it is taken, and after the window was minimised by its title bar and restored from the window manager's
-// window list before. Back from the tray, what the user types goes on into the room's chat box he typed in.
+// window list before. Back from the tray, what the user types goes on into the room's chat box he typed in, also
+// where no window manager runs to activate the window.
 #include "E2eSession.h"
 #include "E2eWait.h"
 #include "Journeys.h"
@@ -55,6 +56,8 @@ class e2e_tray : public QObject
     std::unique_ptr<QProcess> m_client;
     std::unique_ptr<QProcess> m_tray;
     QString m_pid;
+    // Whether a window manager runs on the display: without one no window has a manager's state.
+    bool m_managed = true;
 
     // The window manager's state of the main window: "normal", "iconic" or "withdrawn".
     QString wmState() const
@@ -77,11 +80,13 @@ class e2e_tray : public QObject
                 iconShown() ? QStringLiteral("shown") : QStringLiteral("not shown"));
     }
 
-    // Waits until the main window is shown and normal, with no tray icon; empty, or what was seen instead.
+    // Waits until the main window is shown and, under a window manager, normal, with no tray icon; empty, or what
+    // was seen instead.
     QString awaitShown() const
     {
         if (E2eWait::waitUntil(
-                [&] { return mainShown() && wmState() == QLatin1String("normal") && !iconShown(); }, kWaitMs))
+                [&] { return mainShown() && (!m_managed || wmState() == QLatin1String("normal")) && !iconShown(); },
+                kWaitMs))
             return QString();
         return seen();
     }
@@ -142,6 +147,7 @@ class e2e_tray : public QObject
                    world.remove(QStringLiteral("sysPops"));
                }))
             return false;
+        m_managed = XTool::xtool({ QStringLiteral("manager") }) == 0;
         m_tray = std::make_unique<QProcess>();
         m_tray->start(QStringLiteral(HALVI_E2E_XTOOL), { QStringLiteral("tray") });
         if (!m_tray->waitForStarted(MachinePace::paced(kWaitMs))
@@ -261,7 +267,8 @@ private slots:
         QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("into the tray: ") + fault));
         fault = outOfTheTray(back);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        // The user types once the window manager has made the window the active one again.
+        // The user types once the window is the active one again: made so by the window manager, or, where none
+        // runs, by the client itself.
         E2E_WAIT(XTool::xtool({ QStringLiteral("focused"), m_pid + kMain }) == 0, kWaitMs);
         QVERIFY(XTool::typeKeys(QStringLiteral("back{Return}")));
         E2E_WAIT(chatSent(QStringLiteral("trayback")), kWaitMs);
