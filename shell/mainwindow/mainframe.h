@@ -159,6 +159,9 @@ private:
     // and the room is in view), given the keyboard back once the window is active again.
     void rememberTheKeys();
     void giveTheKeysBack();
+    // Logs that the window is in the tray and the application has let go of being active, once both hold: a
+    // menu opened earlier is closed by Qt as the application goes inactive.
+    void tellTrayMenuSafe();
     // One tick of the tray icon's flash: the icon and an empty one in turn.
     void onTrayFlashTick();
     void quitEventLoop();

@@ -2,6 +2,7 @@
 // unread messages.
 #include "shell/mainwindow/mainframe.h"
 
+#include "app/CLogManager.h"
 #include "chat/unreadmsgmgr.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QIcon>
+#include <QTimer>
 
 namespace {
 
@@ -34,10 +36,26 @@ void mainframe::minimiseToTray()
         m_trayIcon->setToolTip(GetString(QStringLiteral("IDS_HALL")));
         connect(m_trayIcon, &QSystemTrayIcon::activated, this, &mainframe::tray_active);
         m_trayIcon->setContextMenu(m_trayMenu);
+        connect(qApp, &QGuiApplication::applicationStateChanged, this, &mainframe::tellTrayMenuSafe);
     }
     rememberTheKeys();
     hide();
     m_trayIcon->show();
+    CLogManager::Log_Main_Append(0, u"mainframe::minimiseToTray");
+    // Once the close question, if one was asked, is gone too.
+    QTimer::singleShot(0, this, &mainframe::tellTrayMenuSafe);
+}
+
+void mainframe::tellTrayMenuSafe()
+{
+    if (!isHidden() || !m_trayIcon || !m_trayIcon->isVisible())
+        return;
+    // The hidden window stays the active one until the X server's word that it lost the keyboard has come and
+    // settled; Qt then closes every open menu, the tray icon's one too. Without a window manager no window of
+    // ours is given the keyboard but by ourselves: where none has it, nothing is left to come.
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive
+        || (!QGuiApplication::focusWindow() && !NativeWindows::managerRuns()))
+        CLogManager::Log_Main_Append(0, u"mainframe: in the tray, the application inactive.");
 }
 
 void mainframe::rememberTheKeys()

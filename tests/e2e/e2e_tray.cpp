@@ -135,7 +135,9 @@ class e2e_tray : public QObject
 
     // The stand-in tray for the client's icon, and the client started into the hall, or into the Lobby (zone
     // 1001, its own group) with its chat page drawn; false when a step failed. Nothing remembered for the close
-    // button unless asked, the daily sign-in tip already seen, no system messages over the window.
+    // button unless asked, the daily sign-in tip already seen, no system messages over the window, and no room
+    // chat script: its room broadcast, come while the window is in the tray, sets the icon flashing, and a
+    // double-click on a flashing icon opens the news, leaving the window in the tray.
     bool startWithTray(bool inRoom, bool remembered)
     {
         m_session = std::make_unique<E2eSession>();
@@ -145,6 +147,7 @@ class e2e_tray : public QObject
             || !m_session->changeWorld([](QJsonObject &world) {
                    world.insert(QStringLiteral("livePaceMs"), 0);
                    world.remove(QStringLiteral("sysPops"));
+                   world.remove(QStringLiteral("chatScript"));
                }))
             return false;
         m_managed = XTool::xtool({ QStringLiteral("manager") }) == 0;
@@ -181,7 +184,7 @@ class e2e_tray : public QObject
         if (back == Back::DoubleClick) {
             if (!XTool::act({ QStringLiteral("doubleclick"), icon, QStringLiteral("11"), QStringLiteral("11") }))
                 return QStringLiteral("the double-click on the icon failed");
-        } else if (!Journeys::pickTrayMenuEntry(m_pid, kMenuOpen)) {
+        } else if (!Journeys::pickTrayMenuEntry(*m_session, kLog, m_pid, kMenuOpen)) {
             return QStringLiteral("the tray menu's Open did not take the window back");
         }
         const QString fault = awaitShown();
