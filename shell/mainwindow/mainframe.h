@@ -159,8 +159,8 @@ private:
     // and the room is in view), given the keyboard back once the window is active again.
     void rememberTheKeys();
     void giveTheKeysBack();
-    // Logs that the window is in the tray and the application has let go of being active, once both hold: a
-    // menu opened earlier is closed by Qt as the application goes inactive.
+    // Logs that the window is in the tray and the tray icon's menu will stay open: Qt closes every menu as the
+    // application goes inactive, so once it is inactive, or once no window of it has the keyboard.
     void tellTrayMenuSafe();
     // One tick of the tray icon's flash: the icon and an empty one in turn.
     void onTrayFlashTick();

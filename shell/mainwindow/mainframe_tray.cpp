@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QIcon>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -42,8 +43,14 @@ void mainframe::minimiseToTray()
     hide();
     m_trayIcon->show();
     CLogManager::Log_Main_Append(0, u"mainframe::minimiseToTray");
-    // Once the close question, if one was asked, is gone too.
-    QTimer::singleShot(0, this, &mainframe::tellTrayMenuSafe);
+    // Once the close question, if one was asked, is gone too, and what the X server has told of the keyboard
+    // until then has been read: a window manager may still have given it to this window before it was hidden.
+    QTimer::singleShot(0, this, [this] {
+        const QPointer<mainframe> self(this);
+        QGuiApplication::sync();
+        if (self)
+            tellTrayMenuSafe();
+    });
 }
 
 void mainframe::tellTrayMenuSafe()
@@ -51,10 +58,9 @@ void mainframe::tellTrayMenuSafe()
     if (!isHidden() || !m_trayIcon || !m_trayIcon->isVisible())
         return;
     // The hidden window stays the active one until the X server's word that it lost the keyboard has come and
-    // settled; Qt then closes every open menu, the tray icon's one too. Without a window manager no window of
-    // ours is given the keyboard but by ourselves: where none has it, nothing is left to come.
-    if (QGuiApplication::applicationState() != Qt::ApplicationActive
-        || (!QGuiApplication::focusWindow() && !NativeWindows::managerRuns()))
+    // settled; Qt then closes every open menu, the tray icon's one too. Where no window of ours has the keyboard
+    // any more (the close question that had it is gone), no such word is left to come.
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive || !QGuiApplication::focusWindow())
         CLogManager::Log_Main_Append(0, u"mainframe: in the tray, the application inactive.");
 }
 
