@@ -249,6 +249,20 @@ bool NativeWindows::waitReleased(quint64 windowId, int timeoutMs)
     return true;
 }
 
+bool NativeWindows::managerRuns()
+{
+    xcb_connection_t *xcb = isRecording() ? nullptr : connection();
+    if (!xcb)
+        return true;
+    // The root window's attributes hold the event masks of every client together; a manager alone can hold the
+    // redirect, whether or not it names itself through the desktop hints.
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(xcb)).data->root;
+    xcb_get_window_attributes_reply_t attributes;
+    if (!windowAttributes(root, &attributes))
+        return true;
+    return (attributes.all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
+}
+
 bool NativeWindows::exists(quint64 windowId)
 {
     if (windowId == 0)

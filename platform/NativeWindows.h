@@ -49,6 +49,10 @@ public:
     // hidden, and a window put elsewhere before that may be taken back to the root by the manager afterwards. True
     // at once without a window manager and when recorded; false when the window does not exist or the wait ran out.
     static bool waitReleased(quint64 windowId, int timeoutMs);
+    // Whether a window manager runs on the display: the one client the X server lets redirect what the root
+    // window's children ask for. True when recorded, where the platform activates every window it shows, and
+    // when the X server cannot be asked.
+    static bool managerRuns();
     // Whether the id names an existing window; never for 0.
     static bool exists(quint64 windowId);
     // The window's parent; the root window (X11) or 0 (recorded) for a top-level window, 0 when unknown.

@@ -159,6 +159,9 @@ private:
     // and the room is in view), given the keyboard back once the window is active again.
     void rememberTheKeys();
     void giveTheKeysBack();
+    // Logs that the window is in the tray and the tray icon's menu will stay open: Qt closes every menu as the
+    // application goes inactive, so once it is inactive, or once no window of it has the keyboard.
+    void tellTrayMenuSafe();
     // One tick of the tray icon's flash: the icon and an empty one in turn.
     void onTrayFlashTick();
     void quitEventLoop();

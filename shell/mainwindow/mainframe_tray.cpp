@@ -2,6 +2,7 @@
 // unread messages.
 #include "shell/mainwindow/mainframe.h"
 
+#include "app/CLogManager.h"
 #include "chat/unreadmsgmgr.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
@@ -12,6 +13,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QIcon>
+#include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -34,10 +37,31 @@ void mainframe::minimiseToTray()
         m_trayIcon->setToolTip(GetString(QStringLiteral("IDS_HALL")));
         connect(m_trayIcon, &QSystemTrayIcon::activated, this, &mainframe::tray_active);
         m_trayIcon->setContextMenu(m_trayMenu);
+        connect(qApp, &QGuiApplication::applicationStateChanged, this, &mainframe::tellTrayMenuSafe);
     }
     rememberTheKeys();
     hide();
     m_trayIcon->show();
+    CLogManager::Log_Main_Append(0, u"mainframe::minimiseToTray");
+    // Once the close question, if one was asked, is gone too, and what the X server has told of the keyboard
+    // until then has been read: a window manager may still have given it to this window before it was hidden.
+    QTimer::singleShot(0, this, [this] {
+        const QPointer<mainframe> self(this);
+        QGuiApplication::sync();
+        if (self)
+            tellTrayMenuSafe();
+    });
+}
+
+void mainframe::tellTrayMenuSafe()
+{
+    if (!isHidden() || !m_trayIcon || !m_trayIcon->isVisible())
+        return;
+    // The hidden window stays the active one until the X server's word that it lost the keyboard has come and
+    // settled; Qt then closes every open menu, the tray icon's one too. Where no window of ours has the keyboard
+    // any more (the close question that had it is gone), no such word is left to come.
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive || !QGuiApplication::focusWindow())
+        CLogManager::Log_Main_Append(0, u"mainframe: in the tray, the application inactive.");
 }
 
 void mainframe::rememberTheKeys()
@@ -108,11 +132,14 @@ void mainframe::comeBack()
     if (m_trayIcon)
         m_trayIcon->hide();
     // The window manager activates the window after it is mapped, and the activation hands the keyboard to
-    // whatever took it last; the keys go back where they were once that has happened.
+    // whatever took it last; the keys go back where they were once that has happened. Without a manager nothing
+    // activates a window that is shown: it takes the keyboard itself.
     if (fromTheTray) {
         m_keysToGiveBack = true;
         if (isActiveWindow())
             giveTheKeysBack();
+        else if (!NativeWindows::managerRuns())
+            activateWindow();
     }
 }
 

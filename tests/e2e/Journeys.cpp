@@ -15,10 +15,11 @@ namespace {
 // Longer than a window takes to come on a busy machine.
 constexpr int kWindowWaitMs = 20000;
 
-// The tray icon's middle, and how long a menu is waited for after a right-click, or the icon's going after a click
-// on an entry, before the user tries again.
+// The tray icon's middle, and what the main log tells as the window goes into the tray and once the application
+// has let go of being active there.
 constexpr QPoint kTrayIconMiddle { 11, 11 };
-constexpr int kTrayTryMs = 5000;
+const QString kIntoTheTray = QStringLiteral("mainframe::minimiseToTray");
+const QString kInactiveInTheTray = QStringLiteral("mainframe: in the tray, the application inactive.");
 
 // The head tool bar's drop-down of the main menu in the 1024-pixel main window, and the menu's first entry, the
 // personal information.
@@ -68,28 +69,39 @@ bool Journeys::leaveAndEnterDemosRoom(const E2eSession &session, const QString &
         && XTool::click(pid, kDemosRoomEnter);
 }
 
-bool Journeys::pickTrayMenuEntry(const QString &pid, const QPoint &entry)
+bool Journeys::pickTrayMenuEntry(const E2eSession &session, const QString &log, const QString &pid, const QPoint &entry)
 {
+    // The last word of the log on the tray is that the application is inactive there, not that the window went
+    // into it: a window taken out and put back once more tells both again.
+    const auto inactiveInTheTray = [&] {
+        const QStringList messages = session.logs().logMessages(log);
+        for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
+            if (*it == kInactiveInTheTray || *it == kIntoTheTray)
+                return *it == kInactiveInTheTray;
+        }
+        return false;
+    };
+    if (!E2eWait::waitUntil(inactiveInTheTray, kWindowWaitMs)) {
+        qWarning("the client did not tell that it went inactive in the tray");
+        return false;
+    }
     const QString icon = pid + kTrayIcon;
-    bool opened = false;
-    const bool gone = E2eWait::waitUntil(
-        [&] {
-            if (!XTool::windowRect(icon).isValid())
-                return true;
-            const QRect menu = XTool::openMenu(icon, kTrayIconMiddle, kTrayTryMs);
-            const QRect at = XTool::windowRect(icon);
-            if (!menu.isValid() || !at.isValid())
-                return false;
-            opened = true;
-            const QPoint point = menu.topLeft() - at.topLeft() + entry;
-            return XTool::pointerAt("move", icon, point) == 0 && XTool::click(icon, point)
-                && E2eWait::waitUntil([&] { return !XTool::windowRect(icon).isValid(); }, kTrayTryMs);
-        },
-        kWindowWaitMs);
-    if (!gone)
-        qWarning(
-            opened ? "the tray icon stayed after its menu's entry was clicked" : "the tray icon's menu did not open");
-    return gone;
+    const QRect at = XTool::windowRect(icon);
+    QRect menu;
+    if (!at.isValid() || XTool::pointerAt("move", icon, kTrayIconMiddle) != 0
+        || XTool::pointerAt("rclick", icon, kTrayIconMiddle) != 0
+        || !E2eWait::waitUntil([&] { return (menu = XTool::popupRect(pid)).isValid(); }, kWindowWaitMs)) {
+        qWarning("the tray icon's menu did not open");
+        return false;
+    }
+    const QPoint point = menu.topLeft() - at.topLeft() + entry;
+    if (XTool::pointerAt("move", icon, point) != 0 || !XTool::click(icon, point))
+        return false;
+    if (!E2eWait::waitUntil([&] { return !XTool::windowRect(icon).isValid(); }, kWindowWaitMs)) {
+        qWarning("the tray icon stayed after its menu's entry was clicked");
+        return false;
+    }
+    return true;
 }
 
 QString Journeys::openAccountDialog(const QString &pid)

@@ -27,11 +27,12 @@ public:
     // The target of a client's tray icon, as the stand-in tray docks it: pid + kTrayIcon.
     static inline const QString kTrayIcon = QStringLiteral("@22x22");
     // The tray icon of a client whose window went into the tray (22 x 22, docked by the stand-in tray): its menu
-    // opened with the right button and the entry at `entry` (from the menu's top left) clicked, as a user does,
-    // until the icon goes. Qt lets the hidden window go as the active one a moment after it went into the tray and
-    // closes every open menu then: a menu that went so is opened again, as a user right-clicks once more, and so is
-    // one whose entry's click came to nothing. False, with a warning, when the icon never went.
-    [[nodiscard]] static bool pickTrayMenuEntry(const QString &pid, const QPoint &entry);
+    // opened with one right-click and the entry at `entry` (from the menu's top left) clicked once, as a user
+    // does. Qt lets the hidden window go as the active one a moment after it went into the tray and closes every
+    // open menu then: the right-click comes once the client's main log (`log`) tells that this has happened.
+    // False, with a warning, when a step failed or the icon stayed after the click.
+    [[nodiscard]] static bool pickTrayMenuEntry(
+        const E2eSession &session, const QString &log, const QString &pid, const QPoint &entry);
     // The account dialog (564 x 383) of a client in the hall, opened afresh as a user opens it: the head bar's main
     // menu, then its personal information. Its target (pid@564x383) once the window is there, its page perhaps
     // still loading; empty when a step failed.

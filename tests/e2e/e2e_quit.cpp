@@ -304,7 +304,7 @@ class e2e_quit : public QObject
                 return QStringLiteral("the main window did not go into the tray");
             if (!E2eWait::waitUntil([&] { return XTool::windowRect(pid + Journeys::kTrayIcon).isValid(); }, kWaitMs))
                 return QStringLiteral("no tray icon came");
-            return Journeys::pickTrayMenuEntry(pid, QPoint(kMenuEntryX, kTrayExitY))
+            return Journeys::pickTrayMenuEntry(*m_session, kLog, pid, QPoint(kMenuEntryX, kTrayExitY))
                 ? QString()
                 : QStringLiteral("the tray menu's Exit did not end the client");
         }

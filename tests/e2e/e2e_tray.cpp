@@ -3,7 +3,8 @@
 // question, puts the window into the tray (hidden, the icon shown, nothing left minimised); the tray menu's Open or
 // a double-click on the icon brings it back shown and not minimised, and the icon goes. Each road holds however
 // often it is taken, and after the window was minimised by its title bar and restored from the window manager's
-// window list before. Back from the tray, what the user types goes on into the room's chat box he typed in.
+// window list before. Back from the tray, what the user types goes on into the room's chat box he typed in, also
+// where no window manager runs to activate the window.
 #include "E2eSession.h"
 #include "E2eWait.h"
 #include "Journeys.h"
@@ -55,6 +56,8 @@ class e2e_tray : public QObject
     std::unique_ptr<QProcess> m_client;
     std::unique_ptr<QProcess> m_tray;
     QString m_pid;
+    // Whether a window manager runs on the display: without one no window has a manager's state.
+    bool m_managed = true;
 
     // The window manager's state of the main window: "normal", "iconic" or "withdrawn".
     QString wmState() const
@@ -77,11 +80,13 @@ class e2e_tray : public QObject
                 iconShown() ? QStringLiteral("shown") : QStringLiteral("not shown"));
     }
 
-    // Waits until the main window is shown and normal, with no tray icon; empty, or what was seen instead.
+    // Waits until the main window is shown and, under a window manager, normal, with no tray icon; empty, or what
+    // was seen instead.
     QString awaitShown() const
     {
         if (E2eWait::waitUntil(
-                [&] { return mainShown() && wmState() == QLatin1String("normal") && !iconShown(); }, kWaitMs))
+                [&] { return mainShown() && (!m_managed || wmState() == QLatin1String("normal")) && !iconShown(); },
+                kWaitMs))
             return QString();
         return seen();
     }
@@ -130,7 +135,9 @@ class e2e_tray : public QObject
 
     // The stand-in tray for the client's icon, and the client started into the hall, or into the Lobby (zone
     // 1001, its own group) with its chat page drawn; false when a step failed. Nothing remembered for the close
-    // button unless asked, the daily sign-in tip already seen, no system messages over the window.
+    // button unless asked, the daily sign-in tip already seen, no system messages over the window, and no room
+    // chat script: its room broadcast, come while the window is in the tray, sets the icon flashing, and a
+    // double-click on a flashing icon opens the news, leaving the window in the tray.
     bool startWithTray(bool inRoom, bool remembered)
     {
         m_session = std::make_unique<E2eSession>();
@@ -140,8 +147,10 @@ class e2e_tray : public QObject
             || !m_session->changeWorld([](QJsonObject &world) {
                    world.insert(QStringLiteral("livePaceMs"), 0);
                    world.remove(QStringLiteral("sysPops"));
+                   world.remove(QStringLiteral("chatScript"));
                }))
             return false;
+        m_managed = XTool::xtool({ QStringLiteral("manager") }) == 0;
         m_tray = std::make_unique<QProcess>();
         m_tray->start(QStringLiteral(HALVI_E2E_XTOOL), { QStringLiteral("tray") });
         if (!m_tray->waitForStarted(MachinePace::paced(kWaitMs))
@@ -175,7 +184,7 @@ class e2e_tray : public QObject
         if (back == Back::DoubleClick) {
             if (!XTool::act({ QStringLiteral("doubleclick"), icon, QStringLiteral("11"), QStringLiteral("11") }))
                 return QStringLiteral("the double-click on the icon failed");
-        } else if (!Journeys::pickTrayMenuEntry(m_pid, kMenuOpen)) {
+        } else if (!Journeys::pickTrayMenuEntry(*m_session, kLog, m_pid, kMenuOpen)) {
             return QStringLiteral("the tray menu's Open did not take the window back");
         }
         const QString fault = awaitShown();
@@ -261,7 +270,8 @@ private slots:
         QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("into the tray: ") + fault));
         fault = outOfTheTray(back);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        // The user types once the window manager has made the window the active one again.
+        // The user types once the window is the active one again: made so by the window manager, or, where none
+        // runs, by the client itself.
         E2E_WAIT(XTool::xtool({ QStringLiteral("focused"), m_pid + kMain }) == 0, kWaitMs);
         QVERIFY(XTool::typeKeys(QStringLiteral("back{Return}")));
         E2E_WAIT(chatSent(QStringLiteral("trayback")), kWaitMs);

@@ -40,6 +40,8 @@
 //                                  it is killed and docks the icons that ask, 22 x 22 each from the screen's top
 //                                  right corner, so a client finds a tray to minimise to and its icon can be
 //                                  clicked; prints "ready" once it owns the selection.
+//   e2e_xtool manager              succeeds when a window manager runs on the display: the root names a window of
+//                                  the manager's (_NET_SUPPORTING_WM_CHECK) that names itself (1: none runs);
 //   e2e_xtool activespy            prints "ready", then the window the window manager names active ("id width
 //                                  height") each time that changes, until it is killed;
 //   e2e_xtool wmstate <pid>@<width>x<height>  prints the state the window manager keeps of the process's top-level
@@ -273,6 +275,21 @@ int tray()
         XSendEvent(display, icon, False, NoEventMask, &notify);
         XSync(display, False);
     }
+}
+
+int managerRuns()
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return 2;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    const std::vector<unsigned long> named = propertyItems(display, DefaultRootWindow(display), check, XA_WINDOW);
+    // A manager that died leaves the root's word behind; its window, gone with it, no longer names itself.
+    const bool runs = named.size() == 1
+        && propertyItems(display, Window(named.front()), check, XA_WINDOW)
+            == std::vector<unsigned long> { named.front() };
+    XCloseDisplay(display);
+    return runs ? 0 : 1;
 }
 
 int activeSpy()
@@ -1016,6 +1033,8 @@ int main(int argc, char **argv)
         return unfocus(parseTarget(argv[2]));
     if (command == "tray" && argc == 2)
         return tray();
+    if (command == "manager" && argc == 2)
+        return managerRuns();
     if (command == "activespy" && argc == 2)
         return activeSpy();
     if (command == "keys" && argc >= 3)
@@ -1033,9 +1052,8 @@ int main(int argc, char **argv)
             "doubleclick <pid> <x> <y> | rclick <pid> <x> <y> | where <pid> | popup <pid> | move <pid> <x> <y> | "
             "glide <pid> <x0> <y0> <x1> <y1> <ms> | drag <pid> <x> <y> <dx> <dy> | bypass <pid> | window <id> | "
             "onscreen <id> | windows <pid> | managed <pid> | active <pid> | wmstate <pid>@<w>x<h> | maximised <pid> | "
-            "activate "
-            "<pid>@<w>x<h> | still <pid> <file> [<x> <y> <width> <height>]... | tray | activespy | keys <keysym>... | "
-            "strokes <keysym>... | hand <pid> <x> <y> | resize <pid>@<w>x<h> <width> <height>\n");
+            "activate <pid>@<w>x<h> | still <pid> <file> [<x> <y> <width> <height>]... | tray | manager | activespy | "
+            "keys <keysym>... | strokes <keysym>... | hand <pid> <x> <y> | resize <pid>@<w>x<h> <width> <height>\n");
         return 2;
     }
     if (command == "where")

@@ -5,6 +5,10 @@
 #include <QTest>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
 // Without an X server (the offscreen platform) native window calls are recorded; the X11 road is run by the
 // live-video host's end-to-end suite, and the wait for a window manager here on an X server of its own.
 class tst_NativeWindows : public QObject
@@ -117,6 +121,34 @@ private slots:
         QTRY_COMPARE(NativeWindows::parentOf(inner.winId()), quint64(outer.winId()));
         QVERIFY(!NativeWindows::waitReleased(inner.winId(), 50));
         QVERIFY(!NativeWindows::waitReleased(0x1FFFFFFF, 50));
+    }
+
+    // A window manager is the one client the X server lets redirect the root window's children; one that names
+    // itself nowhere is seen all the same. Where none runs, this suite takes that part itself for a while.
+    void aManagerIsSeenByItsRedirect()
+    {
+        if (NativeWindows::isRecording()) {
+            QVERIFY(NativeWindows::managerRuns());
+            return;
+        }
+        xcb_connection_t *xcb = xcb_connect(nullptr, nullptr);
+        QVERIFY(!xcb_connection_has_error(xcb));
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(xcb)).data->root;
+        const auto redirect = [&](uint32_t mask) {
+            xcb_generic_error_t *error
+                = xcb_request_check(xcb, xcb_change_window_attributes_checked(xcb, root, XCB_CW_EVENT_MASK, &mask));
+            const bool done = error == nullptr;
+            std::free(error);
+            return done;
+        };
+        // Refused while a window manager holds the redirect.
+        const bool taken = redirect(XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT);
+        const bool seen = NativeWindows::managerRuns();
+        const bool seenAfter = taken && redirect(0) ? NativeWindows::managerRuns() : true;
+        xcb_disconnect(xcb);
+        QVERIFY(seen);
+        if (taken)
+            QVERIFY(!seenAfter);
     }
 };
 
