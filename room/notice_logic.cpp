@@ -123,7 +123,8 @@ void notice_logic::save_notice_info()
     readGroup(engine, groupId, &group);
     const uint64_t parentId = NoticeReader(&group, int(sizeof group)).value<uint64_t>(GroupRecord::kParentIdOffset);
     // The kept text stays as it is: the saved one comes back with the next notice.
-    engine->saveNoticeInfo(zoneId, groupId, parentId, text.toUtf8().toStdString());
+    if (!engine->saveNoticeInfo(zoneId, groupId, parentId, text.toUtf8().toStdString()))
+        emit saveNotTaken();
 }
 
 QVariant notice_logic::auto_detect_url(QString urls)

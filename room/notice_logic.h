@@ -34,6 +34,8 @@ public:
 signals:
     void filldatatoinputbox(QString data);
     QString get_notice_inputbox_txt();
+    // The engine did not take the edited notice: no answer will come, so the editor stays and the user is told.
+    void saveNotTaken();
 
 public slots:
     // The page opens its editor: the input box gets the notice.

@@ -465,6 +465,8 @@ private:
     void onSaveUserData();
     void onNoticeInfo(const NoticeReader &notice);
     void onSaveNoticeAnswer(const NoticeReader &notice);
+    // The edited notice was refused or not taken: the editor keeps the text and the user is told.
+    void tellNoticeNotSaved();
     void onMicardPictureAnswer(uint code, const NoticeReader &notice);
     void onStartSpeakNotice(const NoticeReader &notice);
     void onStopSpeakNotice(const NoticeReader &notice);

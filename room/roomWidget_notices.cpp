@@ -327,11 +327,15 @@ void roomWidget::onSaveNoticeAnswer(const NoticeReader &notice)
     if (notice.isNull())
         return;
     m_notice.savenoticeresult(notice.result());
-    if (notice.result() != 0) {
-        if (wndManager *manager = registry())
-            manager->showMessageBox(this, GetString(QStringLiteral("IDS_MODIFY_NOTICE_FAIL")), QString(), 2, 0, false,
-                318, 143, QString(), QString(), 0);
-    }
+    if (notice.result() != 0)
+        tellNoticeNotSaved();
+}
+
+void roomWidget::tellNoticeNotSaved()
+{
+    if (wndManager *manager = registry())
+        manager->showMessageBox(this, GetString(QStringLiteral("IDS_MODIFY_NOTICE_FAIL")), QString(), 2, 0, false, 318,
+            143, QString(), QString(), 0);
 }
 
 void roomWidget::onMicardPictureAnswer(uint code, const NoticeReader &notice)

@@ -173,6 +173,7 @@ void roomWidget::initWebViews()
     connect(ui.noticeview, &QWebView::loadFinished, &m_notice, &notice_logic::load_finish);
     connect(&m_notice, &notice_logic::filldatatoinputbox, this, &roomWidget::fill_notice_data);
     connect(&m_notice, &notice_logic::get_notice_inputbox_txt, this, &roomWidget::get_notice_inputbox_txt);
+    connect(&m_notice, &notice_logic::saveNotTaken, this, &roomWidget::tellNoticeNotSaved);
     ui.noticeview->loadUrl(QUrl::fromLocalFile(pagePath("/webres/notice.html")));
     ui.noticeview->hide();
 

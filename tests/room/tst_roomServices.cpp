@@ -624,6 +624,24 @@ private slots:
         QTRY_COMPARE(room().roomNotice()->noticeText(), QStringLiteral("Meet at 8, \"sharp\""));
     }
 
+    // A save the engine does not take gets no answer: the editor stays open with the text and the user is told.
+    void saveNotTakenIsTold()
+    {
+        enter(servicesWorld(3, 300, 4));
+        PageHarness notice(room().widgets().noticeview);
+        QVERIFY(ready(notice));
+        QVERIFY(notice.record(QStringLiteral("on_save_notice_info")));
+        room().fill_notice_data(QStringLiteral("Meet at 9"));
+        BoxAnswerer answerer(true);
+        EngineFixture::engine()->failNextCall(QStringLiteral("saveNoticeInfo"), 0);
+        room().roomNotice()->save_notice_info();
+        QTRY_VERIFY(answerer.answered());
+        QCOMPARE(answerer.texts, QStringList { QStringLiteral("The room notice could not be saved.") });
+        QVERIFY(EngineFixture::waitIdle());
+        QVERIFY(notice.calls(QStringLiteral("on_save_notice_info")).isEmpty());
+        QCOMPARE(room().get_notice_inputbox_txt(), QStringLiteral("Meet at 9"));
+    }
+
     // A guest who calls the save past the page is refused by the engine itself.
     void guestSaveRefusedByTheEngine()
     {
