@@ -60,14 +60,7 @@ class e2e_tray : public QObject
     bool m_managed = true;
 
     // The window manager's state of the main window: "normal", "iconic" or "withdrawn".
-    QString wmState() const
-    {
-        QProcess tool;
-        tool.start(QStringLiteral(HALVI_E2E_XTOOL), { QStringLiteral("wmstate"), m_pid + kMain });
-        if (!tool.waitForFinished(MachinePace::paced(kWaitMs)))
-            return QStringLiteral("unknown");
-        return QString::fromLatin1(tool.readAllStandardOutput()).trimmed();
-    }
+    QString wmState() const { return XTool::wmState(m_pid + kMain); }
 
     bool mainShown() const { return XTool::windowRect(m_pid + kMain).isValid(); }
     bool iconShown() const { return XTool::windowRect(m_pid + Journeys::kTrayIcon).isValid(); }
