@@ -254,8 +254,9 @@ private slots:
         QFETCH(QStringList, steps);
         QFETCH(QString, line);
         QFETCH(bool, atOnce);
-        // Open fault: on a busy machine Return typed right after the letters over the host's video finds the
-        // letters in the box and sends nothing, though every key now reaches the client straight, in order.
+        // Open fault: on a busy machine, after the rows above have sent their lines on the same client, Return typed
+        // right after the letters over the host's video leaves them in the box unsent, though every key reaches
+        // the client straight, in order. Rows run alone pass.
         if (atOnce && qEnvironmentVariableIsEmpty("HALVI_E2E_FAST_LINE"))
             QSKIP("Return right after the letters over the host's video is lost under load: open fault");
         if (!m_liveClient) {
