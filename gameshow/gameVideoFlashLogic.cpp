@@ -106,6 +106,8 @@ void gameVideoFlashLogic::fullscreen()
     // Without a window manager nobody sizes a full-screen window: it takes its screen's size itself.
     if (screen)
         m_flash->setGeometry(screen->geometry());
+    // A window of its own, it keeps its keys: Escape leaves full screen.
+    NativeWindows::setTakesKeys(m_flash->windowHandle(), true);
     m_flash->showFullScreen();
     m_fullScreen = true;
     m_flash->setFocus(Qt::PopupFocusReason);
@@ -129,7 +131,7 @@ void gameVideoFlashLogic::shownormal(qint64 unused)
     m_flash->setWindowFlags(m_flags);
     m_flash->setWindowState(Qt::WindowNoState);
     if (m_flashParent != 0)
-        NativeWindows::setParent(m_flash->windowHandle(), m_flashParent);
+        putIntoPane();
     m_flash->show();
     m_fullScreen = false;
     m_flash->setFocus(Qt::OtherFocusReason);
@@ -145,8 +147,21 @@ void gameVideoFlashLogic::setFlashParent(quint64 windowId)
     if (!m_flash)
         return;
     m_flash->winId();
-    if (!NativeWindows::setParent(m_flash->windowHandle(), windowId))
+    if (!putIntoPane())
         qInfo() << "gameVideoFlashLogic::setFlashParent failed, flashparentwinid=" << windowId;
+}
+
+bool gameVideoFlashLogic::putIntoPane()
+{
+    if (!NativeWindows::setParent(m_flash->windowHandle(), m_flashParent))
+        return false;
+    // The keys the user types with the pointer resting on the video are the client's: the X server hands them to
+    // the window under the pointer inside the client's window that has the keyboard. Not taken here, they go to
+    // the pane in the order they were typed, among the keys the client gets straight; the flags set before
+    // made Qt select them again.
+    if (!NativeWindows::setTakesKeys(m_flash->windowHandle(), m_flashParent == 0))
+        qInfo().noquote() << "gameVideoFlashLogic: the video window still takes its keys" + windowIdsText();
+    return true;
 }
 
 void gameVideoFlashLogic::showStartGiftSpef(const QString &effect)

@@ -57,6 +57,9 @@ public slots:
     void doException(int code, const QString &source, const QString &desc, const QString &help);
 
 private:
+    // Puts the Flash window into the client's pane (a window of its own for no pane), where it leaves the keys to
+    // the pane; false when the pane does not exist.
+    bool putIntoPane();
     void maxWindow(const QString &args);
     void callMovie(const QString &name, const QVariantList &arguments);
     QString windowIdsText() const;

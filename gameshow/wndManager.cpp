@@ -1,7 +1,6 @@
 #include "wndManager.h"
 
 #include "CGlobalHelper.h"
-#include "EmbeddedKeys.h"
 #include "VideoViewWidget.h"
 #include "gameVideoFlashLogic.h"
 #include "ipcHanderWnd.h"
@@ -38,8 +37,6 @@ wndManager::~wndManager()
     // The message window's id goes away with it; that is no change to announce.
     if (m_ipc)
         m_ipc->removeEventFilter(this);
-    if (m_keys)
-        QCoreApplication::instance()->removeNativeEventFilter(m_keys.get());
     deleteFlashWidget();
     delete m_ipc;
 }
@@ -70,8 +67,6 @@ void wndManager::initWindows()
 
     m_ipc = new ipcHanderWnd;
     m_ipc->setFlashLogic(m_logic);
-    m_keys = std::make_unique<EmbeddedKeys>(m_flash, m_logic);
-    QCoreApplication::instance()->installNativeEventFilter(m_keys.get());
 
     connect(m_ipc, &ipcHanderWnd::clientWinIdChanged, this, &wndManager::clientWinIdChangedSlot);
     connect(m_logic, &gameVideoFlashLogic::connectVideoChannelSuccess, this, &wndManager::connectToVideoChannelSuccess);

@@ -5,10 +5,7 @@
 #include <QPointer>
 #include <QString>
 
-#include <memory>
-
 class CGlobalHelper;
-class EmbeddedKeys;
 class HostMessageClient;
 class VideoViewWidget;
 class gameVideoFlashLogic;
@@ -75,6 +72,5 @@ private:
     QPointer<VideoViewWidget> m_flash;
     gameVideoFlashLogic *m_logic = nullptr;
     ipcHanderWnd *m_ipc = nullptr;
-    std::unique_ptr<EmbeddedKeys> m_keys;
     int m_timerId = 0;
 };

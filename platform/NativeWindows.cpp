@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QThread>
 #include <QWindow>
+#include <QX11Info>
 
 #include <xcb/xcb.h>
 
@@ -192,26 +193,33 @@ bool NativeWindows::focus(quint64 windowId)
         xcb_set_input_focus_checked(connection(), XCB_INPUT_FOCUS_PARENT, xcb_window_t(windowId), XCB_CURRENT_TIME));
 }
 
-bool NativeWindows::passKey(const void *keyEvent, quint64 windowId)
+bool NativeWindows::setTakesKeys(QWindow *window, bool takes)
 {
-    const auto *key = static_cast<const xcb_key_press_event_t *>(keyEvent);
-    const uint8_t kind = key ? uint8_t(key->response_type & ~0x80) : 0;
-    if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
+    if (!window)
         return false;
     if (isRecording()) {
-        recordCall(QStringLiteral("key"), windowId);
-        return exists(windowId);
+        recordCall(QStringLiteral("keys"), window->winId(), takes ? 1 : 0);
+        return true;
     }
-    if (!exists(windowId))
+    // The X server keeps the events a program selects on a window for each connection apart: only Qt's own
+    // connection, which selected the keys, can let go of them.
+    xcb_connection_t *qt = QX11Info::connection();
+    if (!qt)
         return false;
-    // The same key at the same moment, addressed to the window; the X server sends it to the window's owner.
-    xcb_key_press_event_t passed = *key;
-    passed.event = xcb_window_t(windowId);
-    passed.child = XCB_WINDOW_NONE;
-    passed.same_screen = 1;
-    const bool sent = checked(xcb_send_event_checked(
-        connection(), 0, xcb_window_t(windowId), XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&passed)));
-    return sent;
+    const xcb_window_t id = xcb_window_t(window->winId());
+    xcb_generic_error_t *error = nullptr;
+    xcb_get_window_attributes_reply_t *attributes
+        = xcb_get_window_attributes_reply(qt, xcb_get_window_attributes(qt, id), &error);
+    std::free(error);
+    if (!attributes)
+        return false;
+    constexpr uint32_t kKeys = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
+    const uint32_t mask = takes ? attributes->your_event_mask | kKeys : attributes->your_event_mask & ~kKeys;
+    std::free(attributes);
+    error = xcb_request_check(qt, xcb_change_window_attributes_checked(qt, id, XCB_CW_EVENT_MASK, &mask));
+    const bool changed = !error;
+    std::free(error);
+    return changed;
 }
 
 bool NativeWindows::waitReleased(quint64 windowId, int timeoutMs)

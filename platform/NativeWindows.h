@@ -17,8 +17,9 @@ class QWindow;
 class NativeWindows
 {
 public:
-    // One recorded call: what ("parent", "show", "hide", "focus", "key", "startnormal", "released", "geometry"), the
-    // window, for "parent" the new parent and for "geometry" the place and size asked for.
+    // One recorded call: what ("parent", "show", "hide", "focus", "keys", "startnormal", "released", "geometry"), the
+    // window, for "parent" the new parent, for "keys" 1 when the window takes its keys and 0 when it leaves them, and
+    // for "geometry" the place and size asked for.
     struct Call
     {
         QString what;
@@ -36,10 +37,11 @@ public:
     static bool show(quint64 windowId);
     static bool hide(quint64 windowId);
     static bool focus(quint64 windowId);
-    // Hands a key event of the display server (a press or release as the X server reported it) on to another
-    // window, whose owner takes it as typed there. False when the event is no key event or the window does not
-    // exist.
-    static bool passKey(const void *keyEvent, quint64 windowId);
+    // Whether one of our windows takes the keys typed into it. One that does not selects no key events, and the X
+    // server hands its keys to the nearest window around it that takes them (the window of another program it was
+    // put into), in their order among all other keys. Qt selects the keys again whenever it sets the window's
+    // flags. False when the window does not exist.
+    static bool setTakesKeys(QWindow *window, bool takes);
     // Makes the state a window manager gives the window when it is next mapped (its WM_HINTS initial state) the
     // normal one. A window minimised once keeps an iconic start state after it was restored, and a window manager
     // maps it minimised again when it is next shown after a hide. False when the window does not exist.

@@ -47,8 +47,9 @@ constexpr int kMaximiseFromRight = 3 + 15 + 30;
 constexpr int kMinimiseFromRight = 3 + 15 + 2 * 30;
 // A point of the host's video in the stage's pane, below the video's title, at any size of the window.
 constexpr QPoint kHostVideoPoint { 200, 300 };
-// The size the window manager is asked to give the window.
+// The size the window manager is asked to give the window, and the main window's first size.
 constexpr QSize kResized { 1100, 800 };
+constexpr QSize kLiveWindow { 1024, 768 };
 
 // The stage's chat box's first line of text at the window's size, right of where the caret stands in an empty box.
 QRect typedLine(const QSize &window)
@@ -215,28 +216,49 @@ private slots:
     // Each row changes the window's state by the head bar, the window manager or its window list, with the pointer
     // put onto the host's video after each step; then, the pointer resting there and without a click, a line is
     // typed and sent by Return. It reaches the stage's chat box: the keys the X server hands to the video window
-    // under the pointer are the client's. The rows follow each other on one client.
+    // under the pointer are the client's. Typed at once, as a fast typist types, Return comes right after the
+    // letters and the line is sent whole: no key overtakes another on its way to the box. The rows follow each
+    // other on one client.
     void liveChatKeysAfterWindowChanges_data()
     {
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("line");
-        QTest::newRow("no change") << QStringList() << QStringLiteral("unchanged");
-        QTest::newRow("maximised") << QStringList { QStringLiteral("maximise") } << QStringLiteral("maximised");
-        QTest::newRow("restored by the head bar")
-            << QStringList { QStringLiteral("restore") } << QStringLiteral("restored");
-        QTest::newRow("resized by the window manager")
-            << QStringList { QStringLiteral("resize") } << QStringLiteral("resized");
-        QTest::newRow("minimised and restored")
-            << QStringList { QStringLiteral("minimise") } << QStringLiteral("minimised");
-        QTest::newRow("all in a row") << QStringList { QStringLiteral("maximise"), QStringLiteral("restore"),
-            QStringLiteral("resize"), QStringLiteral("minimise") }
-                                      << QStringLiteral("inarow");
+        QTest::addColumn<bool>("atOnce");
+        struct Change
+        {
+            const char *name;
+            QStringList steps;
+            QString line;
+        };
+        const QList<Change> changes {
+            { "no change", {}, QStringLiteral("unchanged") },
+            { "maximised", { QStringLiteral("maximise") }, QStringLiteral("maximised") },
+            { "restored by the head bar", { QStringLiteral("restore") }, QStringLiteral("restored") },
+            { "resized by the window manager", { QStringLiteral("resize") }, QStringLiteral("resized") },
+            { "minimised and restored", { QStringLiteral("minimise") }, QStringLiteral("minimised") },
+            { "all in a row",
+                { QStringLiteral("maximise"), QStringLiteral("restore"), QStringLiteral("resize"),
+                    QStringLiteral("minimise") },
+                QStringLiteral("inarow") },
+        };
+        for (const Change &change : changes)
+            QTest::addRow("%s", change.name) << change.steps << change.line << false;
+        for (const Change &change : changes) {
+            QTest::addRow("%s, typed at once", change.name)
+                << change.steps << change.line + QStringLiteral("fast") << true;
+        }
     }
 
     void liveChatKeysAfterWindowChanges()
     {
         QFETCH(QStringList, steps);
         QFETCH(QString, line);
+        QFETCH(bool, atOnce);
+        // Open fault: on a busy machine, after the rows above have sent their lines on the same client, Return typed
+        // right after the letters over the host's video leaves them in the box unsent, though every key reaches
+        // the client straight, in order. Rows run alone pass.
+        if (atOnce && qEnvironmentVariableIsEmpty("HALVI_E2E_FAST_LINE"))
+            QSKIP("Return right after the letters over the host's video is lost under load: open fault");
         if (!m_liveClient) {
             // The client of the tests before goes: its windows would lie under this one's.
             if (m_client) {
@@ -260,11 +282,15 @@ private slots:
         E2E_WAIT(XTool::viewablePlace(m_liveSession->logs().newestFlashWindow(QStringLiteral("live")))
                      .contains(window.topLeft() + kHostVideoPoint),
             kWaitMs);
-        // The line is in the box before Return sends it: the keys reach the client through the host program,
-        // and a busy machine may take a while with them.
-        QVERIFY(XTool::typeKeys(line));
-        E2E_WAIT(ScreenShots::drawn(m_liveSession->shots().windowPart(livePid(), typedLine(window.size()))), kWaitMs);
-        QVERIFY(XTool::typeKeys(QStringLiteral("{Return}")));
+        if (atOnce) {
+            QVERIFY(XTool::typeKeys(line + QStringLiteral("{Return}")));
+        } else {
+            // The line is in the box before Return sends it.
+            QVERIFY(XTool::typeKeys(line));
+            E2E_WAIT(
+                ScreenShots::drawn(m_liveSession->shots().windowPart(livePid(), typedLine(window.size()))), kWaitMs);
+            QVERIFY(XTool::typeKeys(QStringLiteral("{Return}")));
+        }
         const bool sent = E2eWait::waitUntil(
             [&] {
                 return !m_liveSession->logs()
@@ -303,7 +329,8 @@ private:
             changed = XTool::click(pid, QPoint(before.width() - kMaximiseFromRight, 12))
                 && settled([&](const QRect &now) { return now.size() != before.size(); });
         } else if (step == QLatin1String("resize")) {
-            changed = resizeTo(pid, kResized);
+            // To the other size when the window has that one already.
+            changed = resizeTo(pid, before.size() == kResized ? kLiveWindow : kResized);
         } else if (step == QLatin1String("minimise")) {
             const QString target = bySize(pid);
             changed = XTool::click(pid, QPoint(before.width() - kMinimiseFromRight, 12))

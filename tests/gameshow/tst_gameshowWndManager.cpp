@@ -13,7 +13,6 @@
 #include "platform/NativeWindows.h"
 #include "support/TestUserFolders.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -23,8 +22,6 @@
 #include <QWebFrame>
 #include <QWebView>
 #include <QtTest>
-
-#include <xcb/xcb.h>
 
 #include <memory>
 
@@ -249,42 +246,43 @@ private slots:
         QVERIFY(logText().contains(QStringLiteral("msg_type=IPS_EXIT_FULSCN")));
     }
 
-    // The X server hands the keys typed with the pointer resting on the video to the video window, inside the client's
-    // window that has the keyboard: in the pane they go on to the pane, whose owner (the client) gives them to its
-    // chat box; in full screen, and for other windows or events, the program keeps them.
-    void keysOverTheEmbeddedVideo_data()
+    // The keys typed with the pointer resting on the video are the client's while the video sits in its pane: the
+    // video window there selects none, so the X server hands them on to the pane, in their order among the keys the
+    // client gets straight. In full screen the window is the user's own and takes its keys (Escape leaves full
+    // screen); back in the pane it leaves them again, after the window's flags, which make Qt select them anew.
+    void theVideoLeavesItsKeysToThePane_data()
     {
-        QTest::addColumn<bool>("fullScreen");
-        QTest::addColumn<bool>("toTheVideo");
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<bool>("passed");
-        QTest::newRow("a press in the pane") << false << true << int(XCB_KEY_PRESS) << true;
-        QTest::newRow("a release in the pane") << false << true << int(XCB_KEY_RELEASE) << true;
-        QTest::newRow("a sent press in the pane") << false << true << int(XCB_KEY_PRESS | 0x80) << true;
-        QTest::newRow("a press in full screen") << true << true << int(XCB_KEY_PRESS) << false;
-        QTest::newRow("a press at the message window") << false << false << int(XCB_KEY_PRESS) << false;
-        QTest::newRow("a button press in the pane") << false << true << int(XCB_BUTTON_PRESS) << false;
+        QTest::addColumn<bool>("windowMode");
+        QTest::newRow("in the client's pane") << false;
+        QTest::newRow("a window of its own") << true;
     }
 
-    void keysOverTheEmbeddedVideo()
+    void theVideoLeavesItsKeysToThePane()
     {
-        QFETCH(bool, fullScreen);
-        QFETCH(bool, toTheVideo);
-        QFETCH(int, kind);
-        QFETCH(bool, passed);
-        Host host;
-        if (fullScreen)
-            host.logic()->changeFullScreen(true);
+        QFETCH(bool, windowMode);
+        Host host(windowMode);
+        const quint64 video = host.flash()->winId();
+        // The last word on the video window's keys among the recorded calls; -1 for none, and where it came
+        // before the last reparenting, which brings Qt's selection.
+        const auto lastKeys = [&] {
+            int takes = -1;
+            for (const NativeWindows::Call &call : NativeWindows::recordedCalls()) {
+                if (call.what == QLatin1String("keys") && call.window == video)
+                    takes = int(call.other);
+                else if (call.what == QLatin1String("parent") && call.window == video)
+                    takes = -1;
+            }
+            return takes;
+        };
+        QCOMPARE(lastKeys(), windowMode ? -1 : 0);
+
         NativeWindows::clearRecordedCalls();
-        xcb_key_press_event_t key {};
-        key.response_type = uint8_t(kind);
-        key.detail = 38;
-        key.event = xcb_window_t(toTheVideo ? host.flash()->winId() : host.ipc()->winId());
-        long result = 0;
-        QCOMPARE(QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &key, &result), passed);
-        QCOMPARE(recorded(QStringLiteral("key"), kPaneWindow), passed);
-        if (fullScreen)
-            host.logic()->changeFullScreen(false);
+        host.logic()->changeFullScreen(true);
+        QCOMPARE(lastKeys(), 1);
+
+        NativeWindows::clearRecordedCalls();
+        host.logic()->changeFullScreen(false);
+        QCOMPARE(lastKeys(), windowMode ? -1 : 0);
     }
 
     // Alt+F4 never reaches the movie in full screen; elsewhere keys pass.

@@ -2,12 +2,57 @@
 
 #include "support/TestMain.h"
 
+#include <QKeyEvent>
 #include <QTest>
 #include <QWindow>
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <cstdlib>
+
+namespace {
+
+// A window of ours that counts the keys it gets.
+class KeyCountingWindow : public QWindow
+{
+public:
+    int keys = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        ++keys;
+        QWindow::keyPressEvent(event);
+    }
+};
+
+// The key codes of the X server's keyboard for the letters "a", "b" and Return, in the order typed.
+QList<xcb_keycode_t> typedCodes(xcb_connection_t *xcb)
+{
+    const xcb_setup_t *setup = xcb_get_setup(xcb);
+    xcb_get_keyboard_mapping_reply_t *mapping = xcb_get_keyboard_mapping_reply(xcb,
+        xcb_get_keyboard_mapping(xcb, setup->min_keycode, uint8_t(setup->max_keycode - setup->min_keycode + 1)),
+        nullptr);
+    QList<xcb_keycode_t> codes;
+    if (!mapping)
+        return codes;
+    const xcb_keysym_t *symbols = xcb_get_keyboard_mapping_keysyms(mapping);
+    const int perCode = mapping->keysyms_per_keycode;
+    const int count = xcb_get_keyboard_mapping_keysyms_length(mapping);
+    for (const xcb_keysym_t wanted : { xcb_keysym_t(0x61), xcb_keysym_t(0x62), xcb_keysym_t(0xff0d) }) {
+        for (int i = 0; i < count; i += perCode) {
+            if (symbols[i] == wanted) {
+                codes.append(xcb_keycode_t(setup->min_keycode + i / perCode));
+                break;
+            }
+        }
+    }
+    std::free(mapping);
+    return codes;
+}
+
+} // namespace
 
 // Without an X server (the offscreen platform) native window calls are recorded; the X11 road is run by the
 // live-video host's end-to-end suite, and the wait for a window manager here on an X server of its own.
@@ -103,6 +148,101 @@ private slots:
         window.hide();
         QVERIFY(NativeWindows::waitReleased(id, 5000));
         QCOMPARE(NativeWindows::parentOf(id), root);
+    }
+
+    // Recorded: whether a window takes its keys, 1 or 0 as the call's other.
+    void takingKeysIsRecorded()
+    {
+        if (!NativeWindows::isRecording())
+            QSKIP("records only without an X server");
+        QWindow window;
+        window.create();
+        QVERIFY(NativeWindows::setTakesKeys(&window, false));
+        QVERIFY(NativeWindows::setTakesKeys(&window, true));
+        QVERIFY(!NativeWindows::setTakesKeys(nullptr, false));
+        const QList<NativeWindows::Call> calls = NativeWindows::recordedCalls();
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(calls.at(0).what, QStringLiteral("keys"));
+        QCOMPARE(calls.at(0).window, quint64(window.winId()));
+        QCOMPARE(calls.at(0).other, quint64(0));
+        QCOMPARE(calls.at(1).other, quint64(1));
+    }
+
+    // On a real X server: our window inside another program's window that has the keyboard, the pointer on ours.
+    // Leaving its keys, the keys typed go to the other program's window, in the order typed; taking them, they are
+    // ours and the other program gets none.
+    void keysLeftToTheWindowAround_data()
+    {
+        QTest::addColumn<bool>("takes");
+        QTest::newRow("left to the window around") << false;
+        QTest::newRow("taken") << true;
+    }
+
+    void keysLeftToTheWindowAround()
+    {
+        QFETCH(bool, takes);
+        if (NativeWindows::isRecording())
+            QSKIP("needs an X server");
+        // The other program: a connection of its own, and a window of it that takes keys, out of any window
+        // manager's hands.
+        xcb_connection_t *other = xcb_connect(nullptr, nullptr);
+        QVERIFY(!xcb_connection_has_error(other));
+        const auto closeOther = qScopeGuard([&] { xcb_disconnect(other); });
+        QVERIFY(xcb_get_extension_data(other, &xcb_test_id)->present);
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+        const xcb_window_t outer = xcb_generate_id(other);
+        const uint32_t values[] = { 1, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE };
+        xcb_create_window(other, XCB_COPY_FROM_PARENT, outer, screen->root, 0, 0, 200, 150, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+        xcb_map_window(other, outer);
+        xcb_flush(other);
+
+        KeyCountingWindow inner;
+        inner.setGeometry(0, 0, 200, 150);
+        inner.create();
+        QVERIFY(NativeWindows::setParent(&inner, outer));
+        inner.show();
+        const xcb_window_t innerId = xcb_window_t(inner.winId());
+        QTRY_VERIFY([&] {
+            xcb_get_window_attributes_reply_t *attributes
+                = xcb_get_window_attributes_reply(other, xcb_get_window_attributes(other, innerId), nullptr);
+            const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(attributes);
+            return viewable && NativeWindows::parentOf(innerId) == outer;
+        }());
+        QVERIFY(NativeWindows::setTakesKeys(&inner, takes));
+
+        // The other program has the keyboard; the pointer rests on our window inside it.
+        xcb_set_input_focus(other, XCB_INPUT_FOCUS_PARENT, outer, XCB_CURRENT_TIME);
+        xcb_warp_pointer(other, XCB_NONE, screen->root, 0, 0, 0, 0, 100, 75);
+        const QList<xcb_keycode_t> codes = typedCodes(other);
+        QCOMPARE(codes.size(), 3);
+        for (const xcb_keycode_t code : codes) {
+            xcb_test_fake_input(other, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            xcb_test_fake_input(other, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        }
+        xcb_flush(other);
+
+        if (takes) {
+            QTRY_COMPARE(inner.keys, codes.size());
+            // Whatever the server gave the other program went out with ours: a round trip brings it in.
+            std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+        }
+        QList<xcb_keycode_t> pressed;
+        QTRY_VERIFY([&] {
+            while (xcb_generic_event_t *event = xcb_poll_for_event(other)) {
+                if ((event->response_type & ~0x80) == XCB_KEY_PRESS) {
+                    const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
+                    if (key->event == outer && key->child == innerId)
+                        pressed.append(key->detail);
+                }
+                std::free(event);
+            }
+            return takes || pressed.size() >= codes.size();
+        }());
+        QCOMPARE(pressed, takes ? QList<xcb_keycode_t>() : codes);
+        if (!takes)
+            QCOMPARE(inner.keys, 0);
     }
 
     // A window inside another one is never taken as let go of: the wait runs out.
