@@ -70,6 +70,13 @@ class tst_roomStageWidget : public QObject
     Q_OBJECT
 
 private:
+    // The stage's page, loaded and laid out.
+    static bool loadStagePage(PageHarness &page)
+    {
+        return page.load(QStringLiteral("video/index.html"))
+            && page.waitFor(QStringLiteral("document.readyState === 'complete'"));
+    }
+
     ChatRecorder *m_recorder = nullptr;
     MainStandIn *m_main = nullptr;
 
@@ -310,8 +317,7 @@ private slots:
         vedioStageWidget stage;
         stage.resize(640, 480);
         PageHarness page(&stage);
-        QVERIFY(page.load(QStringLiteral("video/index.html")));
-        QVERIFY(page.waitFor(QStringLiteral("document.readyState === 'complete'")));
+        QVERIFY(loadStagePage(page));
         QCOMPARE(page.eval(QStringLiteral("typeof StageInit.send_msg")).toString(), QStringLiteral("function"));
         QCOMPARE(page.eval(QStringLiteral("JSON.stringify(ShowStage.weakRL())")).toString(), QStringLiteral("{}"));
         QCOMPARE(page.eval(QStringLiteral("ShowStage.joinHall(1, 2)")).toBool(), false);
@@ -376,8 +382,7 @@ private slots:
         vedioStageWidget stage;
         stage.resize(640, 480);
         PageHarness page(&stage);
-        QVERIFY(page.load(QStringLiteral("video/index.html")));
-        QVERIFY(page.waitFor(QStringLiteral("document.readyState === 'complete'")));
+        QVERIFY(loadStagePage(page));
         stage.show();
         QApplication::setActiveWindow(&stage);
         QVERIFY(QTest::qWaitForWindowActive(&stage));
@@ -405,8 +410,7 @@ private slots:
         vedioStageWidget stage;
         stage.resize(640, 480);
         PageHarness page(&stage);
-        QVERIFY(page.load(QStringLiteral("video/index.html")));
-        QVERIFY(page.waitFor(QStringLiteral("document.readyState === 'complete'")));
+        QVERIFY(loadStagePage(page));
         QSignalSpy tips(&stage, &roomStageWidget::Chat_AppendText);
         const QString box = QStringLiteral("document.getElementById('sendtext').value");
         // Return in the send box, as the keyboard gives it to the page.
@@ -442,8 +446,7 @@ private slots:
         stage.show();
         QVERIFY(QTest::qWaitForWindowExposed(&stage));
         PageHarness page(&stage);
-        QVERIFY(page.load(QStringLiteral("video/index.html")));
-        QVERIFY(page.waitFor(QStringLiteral("document.readyState === 'complete'")));
+        QVERIFY(loadStagePage(page));
         QJsonObject tip;
         tip.insert(QStringLiteral("rgbvalue"), QStringLiteral("#6d9495"));
         const auto say = [&](int lines) {
