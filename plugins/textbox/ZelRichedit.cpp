@@ -252,6 +252,8 @@ bool ZelRichedit::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_lineEdit || watched == m_richEdit)
         update_hint();
+    if (event->type() == QEvent::FocusOut && m_hiddenWithKeys && watched == editctrl())
+        m_keysStandIn = QApplication::focusWidget();
     if (watched == m_lineEdit) {
         if (m_host) {
             if (m_lineEdit->echoMode() == QLineEdit::Password) {
@@ -299,11 +301,23 @@ void ZelRichedit::showEvent(QShowEvent *event)
 {
     bindShownMembers(true);
     QWidget::showEvent(event);
+    // The page's view hides the box for a moment while a layout clips it out (the window maximised, restored or
+    // resized), and Qt hands the keyboard to the window's next widget. Shown again, the box takes the keyboard
+    // back, unless the user has put it elsewhere meanwhile: the keys typed next belong in the box.
+    if (m_hiddenWithKeys && window()->focusWidget() == m_keysStandIn.data())
+        editctrl()->setFocus(Qt::OtherFocusReason);
+    m_hiddenWithKeys = false;
+    m_keysStandIn.clear();
 }
 
 void ZelRichedit::hideEvent(QHideEvent *event)
 {
     bindShownMembers(false);
+    // Qt moves the keyboard only off a widget hidden in the active window; a minimised window keeps its own.
+    if (!event->spontaneous() && editctrl()->hasFocus()) {
+        m_hiddenWithKeys = true;
+        m_keysStandIn.clear();
+    }
     QWidget::hideEvent(event);
 }
 

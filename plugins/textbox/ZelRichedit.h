@@ -144,4 +144,7 @@ private:
     int m_relayoutTimer = 0;
     int m_maxLength = 0;
     bool m_cutting = false;
+    // Hidden while its editor had the keyboard, and the widget the keyboard went to meanwhile (none: nobody).
+    bool m_hiddenWithKeys = false;
+    QPointer<QWidget> m_keysStandIn;
 };

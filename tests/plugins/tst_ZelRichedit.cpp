@@ -92,6 +92,11 @@ QTextBrowser *richEditor(QWidget *box)
 {
     return box->findChild<QTextBrowser *>(QStringLiteral("plugin.richedit"));
 }
+// The editor the user types in for the box's control type.
+QWidget *editorFor(QWidget *box, const QString &ctrltype)
+{
+    return ctrltype == QLatin1String("simple") ? static_cast<QWidget *>(lineEditor(box)) : richEditor(box);
+}
 QLabel *hintLabel(QWidget *box)
 {
     return box->findChild<QLabel *>(QStringLiteral("hinttext"));
@@ -396,11 +401,112 @@ private slots:
         box->show();
         emit host.set_inputfocus();
         // The keyboard goes to the editor in use: what the user types next lands in the box.
-        QWidget *editor = ctrltype == QLatin1String("simple") ? static_cast<QWidget *>(lineEditor(box.get()))
-                                                              : richEditor(box.get());
+        QWidget *editor = editorFor(box.get(), ctrltype);
         QCOMPARE(host.focusWidget(), editor);
         QTest::keyClicks(host.focusWidget(), QStringLiteral("hi"));
         QCOMPARE(text(box.get()), QStringLiteral("hi"));
+    }
+
+    // The page's view hides the box for a moment while a layout clips it out, and Qt hands the keyboard to the
+    // window's next widget. Shown again, the box has the keyboard back, unless the user put it elsewhere meanwhile.
+    void keyboardBackOnceShownAgain_data()
+    {
+        QTest::addColumn<QString>("ctrltype");
+        QTest::addColumn<bool>("userMovedIt");
+        QTest::newRow("rich") << "richedit" << false;
+        QTest::newRow("simple") << "simple" << false;
+        QTest::newRow("rich, the user clicked elsewhere") << "richedit" << true;
+        QTest::newRow("simple, the user clicked elsewhere") << "simple" << true;
+    }
+
+    void keyboardBackOnceShownAgain()
+    {
+        QFETCH(QString, ctrltype);
+        QFETCH(bool, userMovedIt);
+        BoxHost host;
+        host.resize(600, 120);
+        auto box = createBox({ "ctrltype" }, { ctrltype });
+        box->setParent(&host);
+        QLineEdit next(&host);
+        next.move(0, 40);
+        QLineEdit chosen(&host);
+        chosen.move(0, 80);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        QWidget *editor = editorFor(box.get(), ctrltype);
+        editor->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(QApplication::focusWidget(), editor);
+
+        box->hide();
+        QVERIFY(QApplication::focusWidget() != editor);
+        if (userMovedIt)
+            chosen.setFocus(Qt::MouseFocusReason);
+        box->show();
+        QWidget *const expected = userMovedIt ? static_cast<QWidget *>(&chosen) : editor;
+        QCOMPARE(QApplication::focusWidget(), expected);
+        // Keys typed now, as a keyboard types them into the window, land there.
+        for (const char c : { 'h', 'i' })
+            QTest::keyClick(host.windowHandle(), c);
+        QCOMPARE(text(box.get()), userMovedIt ? QString() : QStringLiteral("hi"));
+        QCOMPARE(chosen.text(), userMovedIt ? QStringLiteral("hi") : QString());
+        QVERIFY(next.text().isEmpty());
+    }
+
+    // Hidden with the window (minimised) or without the keyboard, the box takes nothing when shown again.
+    void keyboardLeftAloneWhenTheBoxDidNotHaveIt()
+    {
+        BoxHost host;
+        host.resize(600, 80);
+        auto box = createBox();
+        box->setParent(&host);
+        QLineEdit other(&host);
+        other.move(0, 40);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        other.setFocus(Qt::MouseFocusReason);
+        box->hide();
+        box->show();
+        QCOMPARE(QApplication::focusWidget(), &other);
+    }
+
+    // In a page, the view hides the box while the view is too small to show it and shows it once it is large
+    // enough again: the keys typed after that land in the box, not in the window's next widget.
+    void keyboardBackOnceThePageShowsTheBoxAgain()
+    {
+        WebresFixture pages;
+        const QUrl url = pages.writePage(QStringLiteral("inputbox.html"),
+            QStringLiteral("<html><body style='margin:0'><div style='height:300px'></div>"
+                           "<object id='box' type='application/zelvo-richedit' width='600' height='30'>"
+                           "<param name='ctrltype' value='richedit'></object></body></html>"));
+        QWidget window;
+        auto *view = new cusWebCtrl(&window);
+        view->setObjectName(QStringLiteral("page"));
+        view->settings()->setAttribute(QWebSettings::PluginsEnabled, true);
+        view->page()->setPluginFactory(WebPluginFactory::instance());
+        view->setGeometry(0, 0, 640, 400);
+        auto *next = new QLineEdit(&window);
+        next->setGeometry(0, 410, 200, 24);
+        window.resize(640, 440);
+        PageHarness harness(view);
+        QVERIFY(harness.loadUrl(url));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTextBrowser *editor = nullptr;
+        QTRY_VERIFY((editor = view->findChild<QTextBrowser *>(QStringLiteral("plugin.richedit"))) != nullptr);
+        QTRY_VERIFY(editor->isVisible());
+        editor->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(QApplication::focusWidget(), editor);
+
+        // Too small to show the box, then large again, as a window is while it is maximised or restored.
+        view->resize(640, 200);
+        QTRY_VERIFY(!editor->isVisible());
+        view->resize(640, 400);
+        QTRY_VERIFY(editor->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), editor);
+        for (const char c : { 'o', 'k' })
+            QTest::keyClick(window.windowHandle(), c);
+        QCOMPARE(editor->toPlainText(), QStringLiteral("ok"));
+        QVERIFY(next->text().isEmpty());
     }
 
     void hostSignalsWhileShown()
