@@ -258,10 +258,6 @@ private slots:
         QFETCH(QStringList, steps);
         QFETCH(QString, line);
         QFETCH(bool, atOnce);
-        // Not yet proven under load: after the window's steps all in a row, a line typed at once has missed the chat
-        // box (the keys went to the video's title view). Run with HALVI_E2E_FAST_LINE=1.
-        if (atOnce && qEnvironmentVariableIsEmpty("HALVI_E2E_FAST_LINE"))
-            QSKIP("a line typed and sent at once over the host's video is checked with HALVI_E2E_FAST_LINE=1");
         if (!m_liveClient) {
             // The client of the tests before goes: its windows would lie under this one's.
             if (m_client) {
@@ -285,16 +281,21 @@ private slots:
         E2E_WAIT(XTool::viewablePlace(m_liveSession->logs().newestFlashWindow(QStringLiteral("live")))
                      .contains(window.topLeft() + kHostVideoPoint),
             kWaitMs);
-        if (atOnce) {
-            // The chat holds back a line sent within half a second of the one before, and keeps it in the box.
+        // The chat holds back a line sent within half a second of the one before, and keeps it in the box: a
+        // step as quick as a click, done right after the row before, must not make this row's Return that line.
+        const auto pastHeldBack = [this] {
             if (m_lastLineSent.isValid() && m_lastLineSent.elapsed() < kHeldBackMs)
                 QTest::qWait(int(kHeldBackMs - m_lastLineSent.elapsed()));
+        };
+        if (atOnce) {
+            pastHeldBack();
             QVERIFY(XTool::typeKeys(line + QStringLiteral("{Return}")));
         } else {
             // The line is in the box before Return sends it.
             QVERIFY(XTool::typeKeys(line));
             E2E_WAIT(
                 ScreenShots::drawn(m_liveSession->shots().windowPart(livePid(), typedLine(window.size()))), kWaitMs);
+            pastHeldBack();
             QVERIFY(XTool::typeKeys(QStringLiteral("{Return}")));
         }
         const bool sent = E2eWait::waitUntil(
