@@ -22,6 +22,15 @@
 
 namespace {
 
+// The folder's trim takes a file at a copy's name larger than any copy of these boxes can be for no copy.
+constexpr bool keepsWithinTheLargestBox(const QSize &box)
+{
+    return box.width() <= PictureCopyFolder::kLargestBox.width()
+        && box.height() <= PictureCopyFolder::kLargestBox.height();
+}
+static_assert(keepsWithinTheLargestBox(PeerPicture::kIconBox) && keepsWithinTheLargestBox(PeerPicture::kCardBox)
+    && keepsWithinTheLargestBox(PeerPicture::kCoverBox));
+
 // The version of the file at the path: which file it is and when it last changed, so that a picture the engine
 // replaced (written anew, or renamed over the old one) is told apart; empty when it is no regular file.
 QString versionOf(const QString &path)

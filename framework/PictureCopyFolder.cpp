@@ -89,8 +89,10 @@ PictureCopyFolder::Trimmed PictureCopyFolder::trim(
             continue;
         if (S_ISDIR(status.st_mode))
             continue;
-        if (!S_ISREG(status.st_mode)) {
-            // No copy the client wrote: a link or anything else planted at a copy's name.
+        // No copy the client wrote: a link or anything else planted at a copy's name, or a file there that no box
+        // makes a copy as large as. Counted with the copies, one such file alone would make the byte bound take
+        // every other copy.
+        if (!S_ISREG(status.st_mode) || (copy && qint64(status.st_size) > mostCopyBytes(kLargestBox))) {
             if (::unlinkat(dirFd, name.constData(), 0) == 0)
                 ++result.removed;
             continue;

@@ -17,6 +17,9 @@ public:
     // Beyond that the copies keep to 64 MiB, the longest unused going first: some thousands of people's pictures
     // in each of their boxes (most copies take 5 to 40 KiB), a small part of a user's cache.
     static constexpr qint64 kMostBytes = 64 * 1024 * 1024;
+    // The largest box a copy is made for (PeerPicture's boxes keep within it): a file at a copy's name larger
+    // than a PNG of this box can be is no copy, whatever its time.
+    static constexpr QSize kLargestBox { 320, 320 };
 
     struct Bounds
     {
@@ -37,8 +40,9 @@ public:
     // Takes away the copies in the folder that were last used more than the bound's time before `now`, then the
     // longest unused ones until the rest keeps to the byte bound; a copy used at `keepUsedSince` or later (by the
     // running client) stays, and so does one used again while the trim ran. Whatever stands at a copy's name and
-    // is no regular file goes too (a link itself, never what it points to), as does a write's temporary file
-    // that a killed run left a day ago. Times are seconds since 1970; runs on any thread.
+    // is no regular file goes too (a link itself, never what it points to), as does a file there larger than any
+    // copy can be (alone: it counts towards no bound) and a write's temporary file that a killed run left a day
+    // ago. Times are seconds since 1970; runs on any thread.
     static Trimmed trim(const QString &folder, qint64 now, qint64 keepUsedSince, const Bounds &bounds);
     // The same within the bounds above.
     static Trimmed trim(const QString &folder, qint64 now, qint64 keepUsedSince)

@@ -24,6 +24,9 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimerEvent>
 
 #include <cstring>
@@ -249,7 +252,8 @@ bool micard_logic::buildImageList(QString *list)
     const uint64_t owner = cardValue64(m_card, MicCardRecord::kUserIdOffset);
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/img/mic/");
     QList<QPair<uint32_t, uint32_t>> pictures;
-    list->clear();
+    // A path may hold any character but "/" and NUL: the page reads the list as JSON, never split at a sign.
+    QJsonArray shownList;
     m_cardSources.clear();
     for (int slot = 0; slot < MicCardRecord::kSlots; ++slot) {
         const uint32_t checksum = cardValue32(m_card, MicCardRecord::kChecksumOffset + 4 * slot);
@@ -268,14 +272,14 @@ bool micard_logic::buildImageList(QString *list)
             : QString();
         if (!shown.isEmpty()) {
             m_cardSources.insert(number, path);
-            list->append(QStringLiteral("%1+%2|").arg(number).arg(shown));
+            shownList.append(
+                QJsonObject { { QStringLiteral("number"), qint64(number) }, { QStringLiteral("path"), shown } });
             pictures.append(qMakePair(uint32_t(slot), checksum));
         } else {
             pictures.append(qMakePair(uint32_t(slot), 0u));
         }
     }
-    if (list->endsWith(QLatin1Char('|')))
-        list->chop(1);
+    *list = QString::fromUtf8(QJsonDocument(shownList).toJson(QJsonDocument::Compact));
     bool changed = !m_picturesSent || pictures.size() != m_pictures.size();
     for (int i = 0; !changed && i < pictures.size(); ++i)
         changed = pictures.at(i).second != m_pictures.at(i).second;

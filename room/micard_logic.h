@@ -99,8 +99,8 @@ private:
     void loadUserInfo(uint64_t uid);
     // Reads the card user's mic card; on success the stored copy is replaced. False without one.
     bool readCard(MicCardRecord *card);
-    // Rebuilds the picture list from the stored card; true when it changed. The count of pictures and the
-    // list text come back through the pointers.
+    // Rebuilds the picture list from the stored card; true when it changed. The list comes back through the
+    // pointer as the page takes it: a JSON array of the pictures shown, in slot order, each {"number", "path"}.
     bool buildImageList(QString *list);
     // Whether the card picture's file is the one the card names (the engine's checksum of its bytes). The engine
     // reads the whole file for it on this thread, so it is asked once per version of the file, and never of a

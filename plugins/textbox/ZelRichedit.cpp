@@ -506,8 +506,13 @@ QColor ZelRichedit::parse_color(const QString &text)
 
 void ZelRichedit::insert_image(QString path, QString shortcut)
 {
-    // An emoticon that the line could not send is not shown either.
-    if (m_mode != Rich || !fits(shortcut.size()))
+    // An emoticon that the line could not send is not shown either: one past the line's count of pictures, or
+    // one whose shortcut would not fit the bound.
+    if (m_mode != Rich)
+        return;
+    int emoticons = 0;
+    rich_text(&emoticons);
+    if (emoticons >= m_maximage || !fits(shortcut.size()))
         return;
     const QUrl url = QUrl::fromLocalFile(path);
     QImageReader reader(path);
@@ -553,7 +558,7 @@ QString ZelRichedit::text()
     return QString();
 }
 
-QString ZelRichedit::rich_text()
+QString ZelRichedit::rich_text(int *emoticons)
 {
     QString out;
     int images = 0;
@@ -587,6 +592,8 @@ QString ZelRichedit::rich_text()
             out += piece;
         }
     }
+    if (emoticons)
+        *emoticons = images;
     return out;
 }
 

@@ -116,7 +116,8 @@ private:
     void set_lineheight(uint height);
     void update_hint();
     void merge_format(const QTextCharFormat &format);
-    QString rich_text();
+    // What the line sends; the emoticons it sends (at most the box's count of pictures) through the pointer.
+    QString rich_text(int *emoticons = nullptr);
     void clear_content();
     void textChangedScript();
     void richedit_contentsChange(int position, int removed, int added);

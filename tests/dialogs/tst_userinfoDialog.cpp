@@ -3,6 +3,7 @@
 #include "DialogTestMain.h"
 #include "DialogTestWorld.h"
 
+#include "support/MachinePace.h"
 #include "support/OpenBoxes.h"
 #include "support/PageHarness.h"
 #include "support/TestFiles.h"
@@ -19,7 +20,9 @@
 #include "engine/sim/SimNotices.h"
 #include "framework/AppClock.h"
 #include "framework/GetString.h"
+#include "framework/PeerPicture.h"
 #include "framework/cusWebCtrl.h"
+#include "zelui/TextEscapes.h"
 
 #include <QDate>
 #include <QDir>
@@ -27,6 +30,7 @@
 #include <QImage>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QtTest>
 
 #include <cstring>
@@ -751,6 +755,49 @@ private slots:
         open(kJonas);
         QCOMPARE(m_page->text(QStringLiteral("#age")), QString());
         QVERIFY(!m_page->isShown(QStringLiteral("#awards")));
+    }
+
+    // Once the engine says the user's picture changed, the head shows the client's copy of it as the page was
+    // handed it: a copy already made for the picture as it is loads as it is.
+    void aRefreshedPictureShowsItsCopy_data()
+    {
+        QTest::addColumn<bool>("own");
+        QTest::newRow("the own account's page") << true;
+        QTest::newRow("another user's page") << false;
+    }
+
+    void aRefreshedPictureShowsItsCopy()
+    {
+        QFETCH(bool, own);
+        QString pictured = world();
+        pictured.replace(QStringLiteral("\"sex\": 1}"),
+            QStringLiteral("\"sex\": 1, \"pictureExtension\": \"png\", \"pictureId\": 7}"));
+        QVERIFY(EngineFixture::signedIn(pictured));
+        // The picture the client ships for the demo account, and its copy in the dialog's box.
+        const QString source = QCoreApplication::applicationDirPath() + QStringLiteral("/img/user/10001.png");
+        QString copy;
+        QTRY_VERIFY(
+            !(copy = PeerPicture::instance()->shown(source, PeerPicture::kCardBox, QString(), nullptr, {})).isEmpty());
+        open(own ? kMe : kOther);
+        QVERIFY(m_page->record(QStringLiteral("on_refresh_userimage")));
+        const QString shown
+            = QStringLiteral("document.getElementById('head').style.backgroundImage.indexOf(\"%1\") >= 0")
+                  .arg(jsString(QUrl::fromLocalFile(copy).toString(QUrl::FullyEncoded)));
+        if (own) {
+            QVERIFY(m_page->waitFor(shown, halvi::test::MachinePace::paced(5000)));
+            EngineFixture::inject(zelsim::userImageAnswer(0, kMe));
+            QVERIFY(EngineFixture::waitIdle());
+            QTRY_COMPARE(m_page->calls(QStringLiteral("on_refresh_userimage")).size(), 1);
+            QCOMPARE(m_page->calls(QStringLiteral("on_refresh_userimage")).first().toList().value(0).toString(), copy);
+        } else {
+            // Another user's page takes the same call; no picture of another user ships, so it is handed the
+            // demo account's copy.
+            m_page->eval(QStringLiteral("on_refresh_userimage(\"%1\"); 0").arg(jsString(copy)));
+        }
+        // The head shows it only once the picture loaded.
+        QVERIFY2(m_page->waitFor(shown, halvi::test::MachinePace::paced(5000)),
+            qPrintable(
+                m_page->eval(QStringLiteral("document.getElementById('head').style.backgroundImage")).toString()));
     }
 
     void ownRoomsAreListed()

@@ -190,6 +190,45 @@ private slots:
         QCOMPARE(left.keptBytes, 4000);
     }
 
+    // A file at a copy's name larger than any copy can be is no copy: it goes alone, whenever it last changed,
+    // and counts towards no bound, so the copies beside it stay.
+    void aFileLargerThanAnyCopyGoesAlone_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<qint64>("changed");
+        QTest::newRow("100 MiB, changed while the client runs") << qint64(100) * 1024 * 1024 << kNow - 1;
+        QTest::newRow("100 MiB, changed a day ago") << qint64(100) * 1024 * 1024 << kNow - kDay;
+        QTest::newRow("1 MiB, within the byte bound") << qint64(1024) * 1024 << kNow - kDay;
+    }
+
+    void aFileLargerThanAnyCopyGoesAlone()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(qint64, changed);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QDir folder(dir.path());
+        const QByteArray head = halvi::test::readBytes(file("card.png")).left(64);
+        // Copies of 20 KiB used over the last ten days, none of them by the running client.
+        constexpr int kCopies = 200;
+        constexpr qint64 kCopyBytes = 20 * 1024;
+        for (int i = 0; i < kCopies; ++i) {
+            const QString path = folder.filePath(copyName(i));
+            QVERIFY(halvi::test::writeSparse(path, head, kCopyBytes));
+            QVERIFY(setUsed(path, kNow - 10 * kDay + i * 3600));
+        }
+        const QString large = folder.filePath(copyName(kCopies));
+        QVERIFY(halvi::test::writeSparse(large, head, bytes));
+        QVERIFY(setUsed(large, changed));
+
+        const PictureCopyFolder::Trimmed left = PictureCopyFolder::trim(folder.path(), kNow, kNow - 60);
+        QVERIFY(!QFileInfo::exists(large));
+        QCOMPARE(left.removed, 1);
+        QCOMPARE(left.kept, kCopies);
+        QCOMPARE(left.keptBytes, kCopies * kCopyBytes);
+        QCOMPARE(folder.entryList(QDir::Files).size(), kCopies);
+    }
+
     void markUsed()
     {
         const QString path = file("marked.png");

@@ -656,7 +656,61 @@ private slots:
         }
         richEditor(box.get())->textCursor().insertText(QStringLiteral(" after"));
         QCOMPARE(text(box.get()), expected);
+        // The box shows what the line sends: an emoticon past the limit is not inserted at all.
+        QCOMPARE(emoticons(richEditor(box.get())).size(), int(expected.count(QLatin1Char('/'))));
         QCOMPARE(box->property("maximage").toUInt(), limit);
+    }
+
+    // Five emoticons a line, by the emoticon button or pasted: the sixth is not shown, and once one is deleted a
+    // new one goes in again.
+    void noMoreEmoticonsThanTheLineSends_data()
+    {
+        QTest::addColumn<int>("inserted"); // by the emoticon button
+        QTest::addColumn<int>("pasted"); // the table's smile, pasted after them in one piece of markup
+        QTest::newRow("the fifth by the button") << 5 << 0;
+        QTest::newRow("the sixth by the button") << 6 << 0;
+        QTest::newRow("the sixth pasted") << 5 << 1;
+        QTest::newRow("three pasted onto four") << 4 << 3;
+        QTest::newRow("seven pasted") << 0 << 7;
+    }
+
+    void noMoreEmoticonsThanTheLineSends()
+    {
+        QFETCH(int, inserted);
+        QFETCH(int, pasted);
+        QVERIFY(QFileInfo::exists(tableSmile()));
+        auto box = createBox();
+        QTextBrowser *editor = richEditor(box.get());
+        for (int i = 1; i <= inserted; ++i)
+            QMetaObject::invokeMethod(box.get(), "insert_image", Q_ARG(QString, i % 2 ? m_smile : m_wink),
+                Q_ARG(QString, QStringLiteral("/%1").arg(i)));
+        if (pasted > 0) {
+            QString html;
+            for (int i = 0; i < pasted; ++i)
+                html += QStringLiteral("<img src=\"%1\">").arg(QUrl::fromLocalFile(tableSmile()).toString());
+            auto *data = new QMimeData;
+            data->setHtml(html);
+            data->setText(QString());
+            QApplication::clipboard()->setMimeData(data);
+            editor->paste();
+        }
+        constexpr int shown = 5;
+        QString sent;
+        for (int i = 1; i <= qMin(inserted, shown); ++i)
+            sent += QStringLiteral("/%1").arg(i);
+        sent += QStringLiteral("[smile]").repeated(shown - qMin(inserted, shown));
+        QCOMPARE(emoticons(editor).size(), shown);
+        QCOMPARE(text(box.get()), sent);
+
+        // The last one deleted, the button puts one in again, where the caret is.
+        editor->moveCursor(QTextCursor::End);
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QMetaObject::invokeMethod(box.get(), "insert_image", Q_ARG(QString, m_wink), Q_ARG(QString, "/again"));
+        QCOMPARE(emoticons(editor).size(), shown);
+        QVERIFY2(text(box.get()).endsWith(QStringLiteral("/again")), qPrintable(text(box.get())));
+        QMetaObject::invokeMethod(box.get(), "insert_image", Q_ARG(QString, m_smile), Q_ARG(QString, "/more"));
+        QCOMPARE(emoticons(editor).size(), shown);
+        QVERIFY(!text(box.get()).contains(QStringLiteral("/more")));
     }
 
     void maximageKeepsItsLowByte()

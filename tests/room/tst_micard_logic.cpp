@@ -19,7 +19,12 @@
 #include "room/micard_logic.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -98,6 +103,16 @@ class tst_micard_logic : public QObject
         const QVariantList calls = m_page->calls(QLatin1String(function));
         return calls.isEmpty() ? QStringLiteral("<none>") : calls.last().toList().value(index).toString();
     }
+    // The card's pictures as last handed to the page: "number" and "path" of each, in slot order.
+    QJsonArray shownPictures() { return QJsonDocument::fromJson(lastArg("on_set_images").toUtf8()).array(); }
+    // The pictures on the page that loaded.
+    int loadedPictures()
+    {
+        return m_page
+            ->eval(QStringLiteral("Array.prototype.filter.call(document.querySelectorAll('#images img'),"
+                                  "function (img) { return img.complete && img.naturalWidth > 0; }).length"))
+            .toInt();
+    }
 
 private slots:
     void init()
@@ -159,11 +174,14 @@ private slots:
         QVERIFY(!m_page->eval(QStringLiteral("window.hacked === 1")).toBool());
         // Both shipped pictures pass their checksum and show, in slot order, as the client's copies once they
         // are made; the report button shows.
-        QTRY_COMPARE(lastArg("on_set_images").split(QLatin1Char('|')).size(), 2);
-        const QStringList pictures = lastArg("on_set_images").split(QLatin1Char('|'));
+        QTRY_COMPARE(shownPictures().size(), 2);
+        const QJsonArray pictures = shownPictures();
         const QString copies = PeerPicture::folder() + QLatin1Char('/');
-        QVERIFY2(pictures.at(0).startsWith(QStringLiteral("1+") + copies), qPrintable(pictures.at(0)));
-        QVERIFY(pictures.at(1).startsWith(QStringLiteral("2+") + copies));
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(pictures.at(i)[QStringLiteral("number")].toInt(), i + 1);
+            const QString path = pictures.at(i)[QStringLiteral("path")].toString();
+            QVERIFY2(path.startsWith(copies), qPrintable(path));
+        }
         QCOMPARE(lastArg("on_set_report_status"), QStringLiteral("true"));
         QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('images').getElementsByTagName('img').length"))
                      .toInt(),
@@ -182,22 +200,22 @@ private slots:
     void missingAndAlteredPictures()
     {
         m_card->setSpeaker(kOmar);
-        QCOMPARE(lastArg("on_set_images"), QString());
+        QCOMPARE(lastArg("on_set_images"), QStringLiteral("[]"));
         QCOMPARE(lastArg("on_set_report_status"), QStringLiteral("false"));
         m_card->setSpeaker(kSofia);
-        QTRY_COMPARE(lastArg("on_set_images").split(QLatin1Char('|')).size(), 2);
+        QTRY_COMPARE(shownPictures().size(), 2);
         // Unchanged files are not read for their checksums again.
         EngineFixture::engine()->clearCallLog();
         m_card->refresh(6, false);
-        QCOMPARE(lastArg("on_set_images").split(QLatin1Char('|')).size(), 2);
+        QCOMPARE(shownPictures().size(), 2);
         QCOMPARE(EngineFixture::calls(QStringLiteral("getFileCrc")), QStringList());
         // The first picture's file changed and no longer matches the card's checksum.
         QVERIFY(touch(cardPicture(1)));
         EngineFixture::engine()->failNextCall(QStringLiteral("getFileCrc"), 1);
         m_card->refresh(6, false);
-        const QStringList pictures = lastArg("on_set_images").split(QLatin1Char('|'));
+        const QJsonArray pictures = shownPictures();
         QCOMPARE(pictures.size(), 1);
-        QVERIFY(pictures.first().startsWith(QStringLiteral("2+")));
+        QCOMPARE(pictures.first()[QStringLiteral("number")].toInt(), 2);
         QCOMPARE(lastArg("on_set_report_status"), QStringLiteral("true"));
     }
 
@@ -208,12 +226,57 @@ private slots:
         const QByteArray shipped = halvi::test::readBytes(picture);
         QVERIFY(halvi::test::writeSparse(picture, shipped, ImageGate::kCardLimits.bytes + 1));
         m_card->setSpeaker(kSofia);
-        QTRY_VERIFY(lastArg("on_set_images").startsWith(QStringLiteral("1+")));
-        QCOMPARE(lastArg("on_set_images").split(QLatin1Char('|')).size(), 1);
+        QTRY_COMPARE(shownPictures().size(), 1);
+        QCOMPARE(shownPictures().first()[QStringLiteral("number")].toInt(), 1);
         for (const QString &call : EngineFixture::calls(QStringLiteral("getFileCrc")))
             QVERIFY2(!call.contains(QStringLiteral("20006_2")), qPrintable(call));
         QVERIFY(QFile::remove(picture));
         halvi::test::writeBytes(picture, shipped);
+    }
+
+    // The copies' folder may hold any sign in its path, in the user's cache under a home of any name: every card
+    // picture shows, and a click selects the picture clicked, which a report then names.
+    void anyCachePathShowsTheCardsPictures_data()
+    {
+        QTest::addColumn<QString>("cache"); // the cache folder's name below the suite's home
+        QTest::newRow("bar") << "cache|home";
+        QTest::newRow("bars and pluses") << "|a+b|+|";
+        QTest::newRow("JSON's signs") << "q\"[1],{\"path\": \\x}";
+        QTest::newRow("an address's signs") << "%7C #?a=b&c";
+    }
+
+    void anyCachePathShowsTheCardsPictures()
+    {
+        QFETCH(QString, cache);
+        const QByteArray before = qgetenv("XDG_CACHE_HOME");
+        const QString home = QDir::homePath();
+        // The client's one instance takes its folder once: a new one for the new cache folder, and again after.
+        const auto anotherCache = [](const QByteArray &folder) {
+            qputenv("XDG_CACHE_HOME", folder);
+            delete PeerPicture::instance();
+        };
+        const auto restore = qScopeGuard([&] { anotherCache(before); });
+        anotherCache(QFile::encodeName(home + QLatin1Char('/') + cache));
+        QVERIFY2(PeerPicture::folder().startsWith(home + QLatin1Char('/') + cache + QLatin1Char('/')),
+            qPrintable(PeerPicture::folder()));
+
+        m_card->setSpeaker(kSofia);
+        QTRY_COMPARE(shownPictures().size(), 2);
+        QVERIFY(shownPictures().at(1)[QStringLiteral("path")].toString().contains(cache));
+        QTRY_COMPARE(loadedPictures(), 2);
+        QCOMPARE(m_page->eval(QStringLiteral("document.querySelectorAll('#images img')[1].dataset.number")).toString(),
+            QStringLiteral("2"));
+
+        QVERIFY(m_page->click(QStringLiteral("#images img:nth-child(2)")));
+        const QString borders = QStringLiteral("Array.prototype.map.call(document.querySelectorAll('#images img'),"
+                                               "function (img) { return img.style.borderColor; }).join(' ')");
+        QTRY_COMPARE(m_page->eval(borders).toString(), QStringLiteral("rgb(200, 216, 216) rgb(222, 91, 33)"));
+        QVERIFY(m_page->click(QStringLiteral("#report")));
+        QTRY_VERIFY(m_card->reportWindow());
+        QCOMPARE(m_card->reportWindow()->data()->index(), 2u);
+        QCOMPARE(m_card->reportWindow()->data()->picture(), cardPicture(2));
+        m_card->reportWindow()->close();
+        QTRY_VERIFY(!m_card->reportWindow());
     }
 
     // A card record of somebody else changes nothing.
