@@ -143,7 +143,7 @@ rapidjson::Value listObject(
     return object;
 }
 
-rapidjson::Value text(const std::string &value, Allocator &allocator)
+rapidjson::Value textValue(const std::string &value, Allocator &allocator)
 {
     return rapidjson::Value(value.data(), rapidjson::SizeType(value.size()), allocator);
 }
@@ -375,12 +375,12 @@ AccountStore::Kept AccountStore::Save(
     rapidjson::Value list(rapidjson::kArrayType);
     for (const AccountEntry &entry : m_entries) {
         std::vector<std::pair<std::string, rapidjson::Value>> members;
-        members.emplace_back("account", text(entry.account, allocator));
-        members.emplace_back("password", text(entry.stored, allocator));
+        members.emplace_back("account", textValue(entry.account, allocator));
+        members.emplace_back("password", textValue(entry.stored, allocator));
         list.PushBack(listObject(std::move(members), entry.others, allocator), allocator);
     }
     rapidjson::Value stamp(rapidjson::kObjectType);
-    stamp.AddMember("version", text(version, allocator), allocator);
+    stamp.AddMember("version", textValue(version, allocator), allocator);
     std::vector<std::pair<std::string, rapidjson::Value>> members;
     members.emplace_back("userlist", std::move(list));
     members.emplace_back("version", std::move(stamp));
