@@ -15,11 +15,13 @@
 
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -87,6 +89,75 @@ std::optional<std::string> protectedText(const std::string &password, QString *w
     if (!protectedBytes)
         return std::nullopt;
     return encodeBase64(*protectedBytes);
+}
+
+using Allocator = rapidjson::Document::AllocatorType;
+
+// The members of an entry, and of the list, that this version reads and writes; any other is written back as it was.
+const char *const kEntryMembers[] = { "account", "password" };
+const char *const kListMembers[] = { "userlist", "version" };
+
+template <size_t N> bool isOneOf(const rapidjson::Value &name, const char *const (&names)[N])
+{
+    const std::string key(name.GetString(), name.GetStringLength());
+    return std::find(std::begin(names), std::end(names), key) != std::end(names);
+}
+
+// The members of the object that are none of those named, as the compact text of an object; empty for none.
+template <size_t N> std::string otherMembers(const rapidjson::Value &object, const char *const (&known)[N])
+{
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    bool any = false;
+    writer.StartObject();
+    for (const auto &member : object.GetObject()) {
+        if (isOneOf(member.name, known))
+            continue;
+        any = true;
+        writer.Key(member.name.GetString(), member.name.GetStringLength());
+        member.value.Accept(writer);
+    }
+    writer.EndObject();
+    return any ? std::string(buffer.GetString(), buffer.GetSize()) : std::string();
+}
+
+// An object of the list as it is written: the members this version writes, and beside them the others (see
+// AccountEntry::others) as they were, every member in the alphabetical order of its key.
+rapidjson::Value listObject(
+    std::vector<std::pair<std::string, rapidjson::Value>> members, const std::string &others, Allocator &allocator)
+{
+    rapidjson::Document kept;
+    if (!others.empty() && JSON_NS::JsonParse(kept, others) && kept.IsObject()) {
+        for (const auto &member : kept.GetObject()) {
+            members.emplace_back(std::string(member.name.GetString(), member.name.GetStringLength()),
+                rapidjson::Value(member.value, allocator));
+        }
+    }
+    std::stable_sort(
+        members.begin(), members.end(), [](const auto &one, const auto &other) { return one.first < other.first; });
+    rapidjson::Value object(rapidjson::kObjectType);
+    for (auto &member : members) {
+        object.AddMember(rapidjson::Value(member.first.data(), rapidjson::SizeType(member.first.size()), allocator),
+            member.second, allocator);
+    }
+    return object;
+}
+
+rapidjson::Value textValue(const std::string &value, Allocator &allocator)
+{
+    return rapidjson::Value(value.data(), rapidjson::SizeType(value.size()), allocator);
+}
+
+// An entry this version reads: an object whose account is a text, with a password that is a text or none. Anything
+// else (a text, a number, null, an account or a password of another type) it would write back blank or not at all.
+bool readableEntry(const rapidjson::Value &element)
+{
+    if (!element.IsObject())
+        return false;
+    const auto account = element.FindMember("account");
+    const auto password = element.FindMember("password");
+    return account != element.MemberEnd() && account->value.IsString()
+        && (password == element.MemberEnd() || password->value.IsString());
 }
 
 std::string stringMember(const rapidjson::Value &object, const char *name)
@@ -216,6 +287,7 @@ bool AccountStore::Load()
     }
     m_entries.clear();
     m_broken.clear();
+    m_others.clear();
     m_list = ListFile::Read;
     // A file of blanks holds no accounts.
     if (file.data.trimmed().isEmpty())
@@ -224,10 +296,12 @@ bool AccountStore::Load()
     const bool parsed = JSON_NS::JsonParse(document, file.data.toStdString());
     const auto list
         = parsed && document.IsObject() ? document.FindMember("userlist") : rapidjson::Value::MemberIterator();
-    // Every list this client writes, or ever wrote, is an object with the array "userlist". Any other text (a
-    // damaged one, or another program's list) may hold accounts the user still wants: the next save keeps it aside
-    // before it replaces it.
-    if (!parsed || !document.IsObject() || list == document.MemberEnd() || !list->value.IsArray()) {
+    // Every list this client writes, or ever wrote, is an object with the array "userlist" of entries it reads. Any
+    // other text (a damaged one, another program's list, or one with an entry of another form) may hold accounts the
+    // user still wants: the next save keeps it aside before it replaces it.
+    const bool ownForm = parsed && document.IsObject() && list != document.MemberEnd() && list->value.IsArray()
+        && std::all_of(list->value.Begin(), list->value.End(), readableEntry);
+    if (!ownForm) {
         m_list = parsed ? ListFile::OtherForm : ListFile::Broken;
         m_broken = file.data;
         return true;
@@ -235,26 +309,32 @@ bool AccountStore::Load()
     for (const auto &element : list->value.GetArray()) {
         std::string stored = stringMember(element, "password");
         std::string password = readPassword(stored);
-        m_entries.push_back({ stringMember(element, "account"), std::move(password), std::move(stored) });
+        m_entries.push_back({ stringMember(element, "account"), std::move(password), std::move(stored),
+            otherMembers(element, kEntryMembers) });
     }
+    m_others = otherMembers(document, kListMembers);
     return true;
 }
 
 void AccountStore::append(const std::string &account, const std::string &password, const AccountEntry *before)
 {
+    // What this version does not read of the account's entry stays with it.
+    AccountEntry entry { account, std::string(), std::string(), before ? before->others : std::string() };
     if (password.empty()) {
-        m_entries.push_back({ account, std::string(), std::string() });
+        m_entries.push_back(std::move(entry));
         return;
     }
     QString why;
-    if (const auto text = protectedText(password, &why)) {
-        m_entries.push_back({ account, password, *text });
+    if (auto text = protectedText(password, &why)) {
+        entry.password = password;
+        entry.stored = std::move(*text);
+        m_entries.push_back(std::move(entry));
         return;
     }
     CLogManager::Log_Main_Append(
         0, u"The password of %s is not saved: it cannot be protected, %s", QString::fromStdString(account), why);
     m_passwordLeftOut = true;
-    m_entries.push_back(before ? *before : AccountEntry { account, std::string(), std::string() });
+    m_entries.push_back(before ? *before : std::move(entry));
 }
 
 AccountStore::Kept AccountStore::Save(
@@ -290,27 +370,23 @@ AccountStore::Kept AccountStore::Save(
         }
     }
 
-    // Members are written in alphabetical order of their keys.
+    rapidjson::Document document;
+    Allocator &allocator = document.GetAllocator();
+    rapidjson::Value list(rapidjson::kArrayType);
+    for (const AccountEntry &entry : m_entries) {
+        std::vector<std::pair<std::string, rapidjson::Value>> members;
+        members.emplace_back("account", textValue(entry.account, allocator));
+        members.emplace_back("password", textValue(entry.stored, allocator));
+        list.PushBack(listObject(std::move(members), entry.others, allocator), allocator);
+    }
+    rapidjson::Value stamp(rapidjson::kObjectType);
+    stamp.AddMember("version", textValue(version, allocator), allocator);
+    std::vector<std::pair<std::string, rapidjson::Value>> members;
+    members.emplace_back("userlist", std::move(list));
+    members.emplace_back("version", std::move(stamp));
     rapidjson::StringBuffer buffer;
     rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
-    writer.StartObject();
-    writer.Key("userlist");
-    writer.StartArray();
-    for (const AccountEntry &entry : m_entries) {
-        writer.StartObject();
-        writer.Key("account");
-        writer.String(entry.account);
-        writer.Key("password");
-        writer.String(entry.stored);
-        writer.EndObject();
-    }
-    writer.EndArray();
-    writer.Key("version");
-    writer.StartObject();
-    writer.Key("version");
-    writer.String(version);
-    writer.EndObject();
-    writer.EndObject();
+    listObject(std::move(members), m_others, allocator).Accept(writer);
 
     if (!writeOwnerOnly(path, QByteArray(buffer.GetString(), int(buffer.GetSize()))))
         return listLeftOut();

@@ -20,6 +20,9 @@ public:
         // The "password" text as the file holds it, written back as it stands: a value protected under a key that
         // cannot be read now gives its password back once the key can be read again. Empty for a new entry.
         std::string stored;
+        // The entry's members that this version does not read (another version's, or another program's), as the
+        // compact text of a JSON object; every save writes them back as they were. Empty for none.
+        std::string others;
     };
 
     // An empty list followed by Load.
@@ -52,16 +55,17 @@ public:
     };
 
     // Appends (account, password) first when the account is not empty, then writes the whole list, every entry
-    // that was read written back as it was stored (one an earlier version wrote in the clear is protected now).
-    // A list that could not be read is never replaced, and one that is damaged or of another form is first kept
-    // aside, never over a text kept before. What was
-    // left out, if anything (see Kept); the main log says why.
+    // that was read written back as it was stored (one an earlier version wrote in the clear is protected now),
+    // and the members this version does not read, of the list and of each entry, as they were. A list that could
+    // not be read is never replaced, and one that is damaged or of another form is first kept aside, never over a
+    // text kept before. What was left out, if anything (see Kept); the main log says why.
     Kept Save(const std::string &account, const std::string &password, const std::string &version);
     const std::vector<AccountEntry> &entries() const { return m_entries; }
 
     static std::vector<std::string> GetAccounts();
     static std::string GetPassword(const std::string &account);
-    // Put the account last in the list, with no saved password or with the one given; what was left out, as Save.
+    // Put the account last in the list, with no saved password or with the one given, and with the members of its
+    // entry that this version does not read; what was left out, as Save.
     static Kept AddAccount(const std::string &account);
     static Kept AddAccountPwd(const std::string &account, const std::string &password);
     // Put the account last with its saved password as it is stored, whether or not it can be read now.
@@ -75,7 +79,8 @@ public:
     static QString legacyPath();
 
 private:
-    // Broken: the text does not parse; OtherForm: it parses, but is not the list this client writes.
+    // Broken: the text does not parse; OtherForm: it parses, but is not the list this client writes, or holds an
+    // entry this version cannot read.
     enum class ListFile { Missing, Read, Unreadable, Broken, OtherForm };
 
     static Kept add(const std::string &account, const std::string &password, bool keepPassword);
@@ -87,6 +92,8 @@ private:
     ListFile m_list = ListFile::Missing;
     // The text of a list that could not be read, kept aside by the next save.
     QByteArray m_broken;
+    // The list's own members that this version does not read, written back as they were (see AccountEntry::others).
+    std::string m_others;
     bool m_passwordLeftOut = false;
 };
 

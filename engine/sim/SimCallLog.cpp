@@ -10,7 +10,16 @@ namespace zelsim {
 namespace {
 // A chat line's body (511 units at most) shows whole, so that a test reads all that a line sent.
 constexpr int kShownUnits = 512;
+
+// The units of the text before its zero, looked for in the first `limit` units only.
+int unitsBeforeZero(const char16_t *text, int limit)
+{
+    int units = 0;
+    while (units < limit && text[units] != 0)
+        ++units;
+    return units;
 }
+} // namespace
 
 QString quoted(const QString &text)
 {
@@ -25,13 +34,17 @@ QString text16(const char16_t *text, int units)
 {
     if (!text)
         return QStringLiteral("null");
-    if (units < 0) {
-        units = 0;
-        while (units <= kShownUnits && text[units] != 0)
-            ++units;
-    }
     // Only what can be shown is read; the caller's length is trusted no further than that.
+    if (units < 0)
+        units = unitsBeforeZero(text, kShownUnits + 1);
     return quoted(QString::fromUtf16(text, qMin(units, kShownUnits + 1)));
+}
+
+QString text16In(const char16_t *buffer, int bufferUnits)
+{
+    if (!buffer)
+        return text16(nullptr);
+    return text16(buffer, unitsBeforeZero(buffer, qBound(0, bufferUnits, kShownUnits + 1)));
 }
 
 QString text8(const char *text, int bytes)

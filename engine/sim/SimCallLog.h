@@ -29,6 +29,9 @@ template <typename T> QString num(T value)
 QString quoted(const QString &text);
 // A UTF-16 text given as pointer and, optionally, length in units (-1: up to its zero); null shows as null.
 QString text16(const char16_t *text, int units = -1);
+// A zero-terminated UTF-16 text in a buffer of bufferUnits units, as a call that names its buffer gives it: read up
+// to its zero, and never past the buffer when it holds none.
+QString text16In(const char16_t *buffer, int bufferUnits);
 // An 8-bit text (UTF-8) given as pointer and, optionally, length in bytes.
 QString text8(const char *text, int bytes = -1);
 QString secret();

@@ -8,6 +8,7 @@
 #include <QByteArray>
 
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 
 namespace zelsim {
@@ -305,7 +306,8 @@ bool SimClientApp::getChatFont(ChatFontRecord *font, int32_t *colorIndex)
 
 void SimClientApp::setChatFont(ChatFontRecord font, int32_t colorIndex)
 {
-    if (call("setChatFont", { text16(font.faceName, -1), num(font.height), num(colorIndex) }))
+    if (call("setChatFont",
+            { text16In(font.faceName, int(std::size(font.faceName))), num(font.height), num(colorIndex) }))
         return;
     m_engine.setOptionText(
         kChatFont, QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(&font), sizeof font).toBase64()));

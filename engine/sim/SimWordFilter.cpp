@@ -24,7 +24,7 @@ void SimWordFilter::uninit()
 
 void SimWordFilter::filterText(char16_t *text)
 {
-    if (m_engine.enter("VoRstrctObj", "filterText", { text16(text) }))
+    if (m_engine.enter("VoRstrctObj", "filterText", { text16In(text, kFilterTextUnits) }))
         return;
     m_engine.filterText(text, kFilterTextUnits);
 }

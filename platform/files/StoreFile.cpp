@@ -222,6 +222,10 @@ bool writeFile(const QString &path, const QByteArray &data, QString *why, StoreF
     if (link == StoreFile::Link::Follow && !followLinks(name, &final, &reason))
         return fail(reason);
 
+    // Every write of the file clears what killed ones left, whatever becomes of this one: a new file that finds its
+    // name taken is written nowhere, and the leftovers of the write that took it would stay for good.
+    removeLeftovers(final);
+
     // What stands at the name: a link that is to be replaced counts as itself, not as what it points to.
     struct stat old;
     const int found
@@ -244,7 +248,6 @@ bool writeFile(const QString &path, const QByteArray &data, QString *why, StoreF
         mode = old.st_mode & 07777;
     const bool exactMode = access == StoreFile::Access::OwnerOnly || (existed && S_ISREG(old.st_mode));
 
-    removeLeftovers(final);
     QByteArray temporary;
     // Made owner-only, so that the file is never more open than the final one while it is written.
     const int fd = createTemporary(final, exactMode ? mode_t(S_IRUSR | S_IWUSR) : mode, &temporary, &reason);

@@ -44,6 +44,36 @@ QMap<QString, QString> storedPasswords()
     return stored;
 }
 
+QJsonObject withoutMembers(QJsonObject object, const QStringList &names)
+{
+    for (const QString &name : names)
+        object.remove(name);
+    return object;
+}
+
+// Whether the keys come in the text in this order (each after the one before).
+bool keysInOrder(const QByteArray &text, const QList<QByteArray> &keys)
+{
+    int at = 0;
+    for (const QByteArray &key : keys) {
+        at = text.indexOf('"' + key + "\":", at);
+        if (at < 0)
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+// The text of the account's entry in the list as written, up to the next entry.
+QByteArray entryText(const QByteArray &text, const QByteArray &account)
+{
+    const int from = text.indexOf("\"account\": \"" + account + '"');
+    if (from < 0)
+        return QByteArray();
+    const int to = text.indexOf("\"account\":", from + 1);
+    return text.mid(from, to < 0 ? -1 : to - from);
+}
+
 // Three accounts whose passwords were saved, demo the last to sign in.
 void saveThreeAccounts()
 {
@@ -206,13 +236,6 @@ private slots:
         QCOMPARE(AccountStore::GetPassword("a"), std::string("plain!"));
     }
 
-    void malformedEntries()
-    {
-        writeBytes(AccountStore::listPath(), R"({"userlist":[5,{"account":7},{"account":"x","password":3}]})");
-        QCOMPARE(AccountStore::GetAccounts(), (Accounts { "", "", "x" }));
-        QVERIFY(!AccountStore::HasPassword("x"));
-    }
-
     // A list the store cannot read as its own (damaged, or valid JSON of another form) is kept aside, as it was,
     // by the save that replaces it (reading it writes nothing), in a file of its own that no later one overwrites;
     // the save names that file, so the user can be told once, and the main log says so.
@@ -239,6 +262,26 @@ private slots:
         QTest::newRow("userlist of another type")
             << QByteArray(R"({"userlist":{"alice":"alice123"}})") << true << 0 << list + ".bad";
         QTest::newRow("a bare string") << QByteArray(R"("alice")") << true << 0 << list + ".bad";
+        // An entry this version cannot read would be written back blank, or not at all.
+        const QByteArray alice = R"({"account":"alice","password":"alice123"})";
+        QTest::newRow("a text among the entries")
+            << QByteArray(R"({"userlist":[)" + alice + R"(,"guest"]})") << true << 0 << list + ".bad";
+        QTest::newRow("a null among the entries")
+            << QByteArray(R"({"userlist":[)" + alice + R"(,null]})") << true << 0 << list + ".bad";
+        QTest::newRow("an array among the entries")
+            << QByteArray(R"({"userlist":[["guest","guest123"],)" + alice + "]}") << true << 0 << list + ".bad";
+        QTest::newRow("an account that is a number")
+            << QByteArray(R"({"userlist":[)" + alice + R"(,{"account":7,"password":""}]})") << true << 0
+            << list + ".bad";
+        QTest::newRow("an entry without an account")
+            << QByteArray(R"({"userlist":[)" + alice + R"(,{"nickname":"guest","password":""}]})") << true << 0
+            << list + ".bad";
+        QTest::newRow("a password that is a number")
+            << QByteArray(R"({"userlist":[)" + alice + R"(,{"account":"guest","password":123}]})") << true << 1
+            << list + "-2.bad";
+        QTest::newRow("entries of other types")
+            << QByteArray(R"({"userlist":[5,{"account":7},{"account":"x","password":3}],"other":1})") << true << 0
+            << list + ".bad";
     }
     void aListThatCannotBeReadIsKeptAsideBeforeItIsReplaced()
     {
@@ -288,9 +331,11 @@ private slots:
         QTest::newRow("an empty list") << QByteArray(R"({"userlist":[],"version":{"version":"1.1.0"}})") << Accounts {};
         QTest::newRow("without a version")
             << QByteArray(R"({"userlist":[{"account":"a","password":""}]})") << Accounts { "a" };
-        QTest::newRow("entries of other types")
-            << QByteArray(R"({"userlist":[5,{"account":7},{"account":"x","password":3}],"other":1})")
-            << Accounts { "", "", "x" };
+        QTest::newRow("an entry without a password")
+            << QByteArray(R"({"userlist":[{"account":"a"},{"account":"b","password":""}]})") << Accounts { "a", "b" };
+        QTest::newRow("members of no use")
+            << QByteArray(R"({"userlist":[{"account":"a","password":"","seen":[1,{}]}],"other":{"x":null}})")
+            << Accounts { "a" };
     }
     void ownListsAreNotKeptAside()
     {
@@ -302,6 +347,86 @@ private slots:
         QVERIFY(!QFile::exists(AccountStore::listPath() + ".bad"));
         accounts.push_back("demo");
         QCOMPARE(AccountStore::GetAccounts(), accounts);
+    }
+
+    // Members this version does not read, of an entry or of the list (another version's, or another program's),
+    // are written back as they were by every save, whatever it changes of the entry: another account added, the
+    // account itself moved last with a new password, without one, or as it was. Values inside them keep their own
+    // order and every digit; the members of each object are in the alphabetical order of their keys.
+    void membersThisVersionDoesNotReadAreKept_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<Accounts>("accounts");
+        // alice's password after the change.
+        QTest::addColumn<QString>("password");
+        QTest::newRow("another account added") << "add other" << Accounts { "alice", "guest", "new" } << "alice123";
+        QTest::newRow("a new password") << "new password" << Accounts { "guest", "alice" } << "changed";
+        QTest::newRow("the same password") << "same password" << Accounts { "guest", "alice" } << "alice123";
+        QTest::newRow("the password forgotten") << "forget" << Accounts { "guest", "alice" } << "";
+        QTest::newRow("kept as it is") << "keep" << Accounts { "guest", "alice" } << "alice123";
+    }
+    void membersThisVersionDoesNotReadAreKept()
+    {
+        QFETCH(QString, change);
+        QFETCH(Accounts, accounts);
+        QFETCH(QString, password);
+        const QByteArray aliceOthers
+            = R"({"nickname":"Ali\tB","lastLogin":1712345678901234567,"prefs":{"z":1,"a":[true,null,2.5,"\u00e9"]}})";
+        const QByteArray guestOthers = R"({"nickname":"G","lastLogin":-3})";
+        const QByteArray listOthers = R"({"lastUser":"alice","zones":[12,{"id":3}]})";
+        // alice's password as an earlier version wrote it, in the clear.
+        writeBytes(AccountStore::listPath(),
+            R"({"lastUser":"alice","userlist":[{"account":"alice","nickname":"Ali\tB","password":"alice123",)"
+            R"("lastLogin":1712345678901234567,"prefs":{"z":1,"a":[true,null,2.5,"\u00e9"]}},)"
+            R"({"nickname":"G","account":"guest","lastLogin":-3,"password":""}],)"
+            R"("version":{"version":"1.0.0"},"zones":[12,{"id":3}]})");
+        QCOMPARE(AccountStore::GetAccounts(), (Accounts { "alice", "guest" }));
+
+        AccountStore::Kept kept;
+        if (change == "add other")
+            kept = AccountStore::AddAccount("new");
+        else if (change == "new password")
+            kept = AccountStore::AddAccountPwd("alice", "changed");
+        else if (change == "same password")
+            kept = AccountStore::AddAccountPwd("alice", "alice123");
+        else if (change == "forget")
+            kept = AccountStore::AddAccount("alice");
+        else
+            kept = AccountStore::KeepAccount("alice");
+        QVERIFY(kept);
+        QVERIFY(kept.setAside.isEmpty());
+
+        // Twice: as the change wrote it, and as the next save writes it again after reading it.
+        for (int save = 0; save < 2; ++save) {
+            if (save == 1)
+                QVERIFY(AccountStore::KeepAccount(accounts.back()));
+            QCOMPARE(AccountStore::GetAccounts(), accounts);
+            QCOMPARE(AccountStore::GetPassword("alice"), password.toStdString());
+            QCOMPARE(AccountStore::GetPassword("guest"), std::string());
+            const QByteArray text = readBytes(AccountStore::listPath());
+            QVERIFY(!text.contains("alice123"));
+            QVERIFY(!text.contains("changed"));
+            const QJsonObject root = listFile();
+            QCOMPARE(withoutMembers(root, { "userlist", "version" }), QJsonDocument::fromJson(listOthers).object());
+            QCOMPARE(root.value("version").toObject().value("version").toString(), QString("1.1.0"));
+            QMap<QString, QJsonObject> entries;
+            for (const QJsonValue &entry : root.value("userlist").toArray())
+                entries.insert(entry.toObject().value("account").toString(), entry.toObject());
+            QCOMPARE(withoutMembers(entries.value("alice"), { "account", "password" }),
+                QJsonDocument::fromJson(aliceOthers).object());
+            QCOMPARE(withoutMembers(entries.value("guest"), { "account", "password" }),
+                QJsonDocument::fromJson(guestOthers).object());
+            if (entries.contains("new"))
+                QCOMPARE(entries.value("new").keys(), (QStringList { "account", "password" }));
+            // A number no double holds keeps every digit; a value inside keeps its own order.
+            QVERIFY2(text.contains("1712345678901234567"), text.constData());
+            QVERIFY2(text.indexOf("\"z\"") < text.indexOf("\"a\""), text.constData());
+            QVERIFY2(keysInOrder(text, { "lastUser", "userlist", "version", "zones" }), text.constData());
+            QVERIFY2(keysInOrder(entryText(text, "alice"), { "account", "lastLogin", "nickname", "password", "prefs" }),
+                text.constData());
+            QVERIFY2(keysInOrder(entryText(text, "guest"), { "account", "lastLogin", "nickname", "password" }),
+                text.constData());
+        }
     }
 
     // Where the list that could not be read cannot be kept aside (the disk is full), it is not replaced either.

@@ -553,6 +553,18 @@ private slots:
         QVERIFY(!engineLogLines().join('\n').contains("demo123"));
     }
 
+    // A chat font whose face name fills its field, with no zero: the call log shows the field and reads no further.
+    void aFaceNameThatFillsItsFieldIsLoggedWithinIt()
+    {
+        ChatFontRecord font = zeroed<ChatFontRecord>();
+        font.height = -12;
+        std::fill(std::begin(font.faceName), std::end(font.faceName), u'F');
+        m_engine.control->clearCallLog();
+        m_client->setChatFont(font, 3);
+        QCOMPARE(m_engine.control->callLog(),
+            QStringList { "ZelAudioClientApp::setChatFont(\"" + QString(32, QLatin1Char('F')) + "\", -12, 3)" });
+    }
+
     void failingTheNextCall()
     {
         m_engine.control->failNextCall("login", 0x10000003);

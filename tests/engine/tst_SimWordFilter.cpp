@@ -64,7 +64,8 @@ private slots:
 
     void aFullBufferEndsAtItsLastUnit()
     {
-        // 512 units without a zero: the filter works on the first 511 and never writes past the buffer.
+        // 512 units without a zero: the filter works on the first 511 and never writes past the buffer, and the
+        // call log shows the buffer as it was given, read no further than its end.
         struct
         {
             char16_t text[kFilterTextUnits];
@@ -74,10 +75,13 @@ private slots:
         std::fill(std::begin(block.guard), std::end(block.guard), u'!');
         const QString word = QStringLiteral("idiot");
         std::copy(word.utf16(), word.utf16() + word.size(), block.text + 506);
+        const QString given = QString::fromUtf16(block.text, kFilterTextUnits);
+        m_engine.control->clearCallLog();
         m_filter->filterText(block.text);
         QCOMPARE(block.text[kFilterTextUnits - 1], u'\0');
         QCOMPARE(QString::fromUtf16(block.text + 506, 5), QStringLiteral("*****"));
         QCOMPARE(block.guard[0], u'!');
+        QCOMPARE(m_engine.control->callLog(), QStringList { "VoRstrctObj::filterText(\"" + given + "\")" });
     }
 
     void aWordCutByTheEndIsLeft()

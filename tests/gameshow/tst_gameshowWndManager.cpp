@@ -94,7 +94,7 @@ struct Host
     void deliver(quint32 type, const QByteArray &payload)
     {
         ipc()->appendIpcCall(type, payload);
-        QEvent event(QEvent::Type(ipcHanderWnd::kIpcCallEvent));
+        QEvent event(static_cast<QEvent::Type>(ipcHanderWnd::kIpcCallEvent));
         QCoreApplication::sendEvent(ipc(), &event);
     }
 
@@ -331,7 +331,7 @@ private slots:
         host.ipc()->appendIpcCall(IPS_CLIENTWIND_CHANGED, HostMessage::encodeWindowId(11));
         host.ipc()->appendIpcCall(IPS_CLIENTWIND_CHANGED, HostMessage::encodeWindowId(22));
         QCOMPARE(host.ipc()->pendingIpcCallCount(), 2);
-        QEvent event(QEvent::Type(ipcHanderWnd::kIpcCallEvent));
+        QEvent event(static_cast<QEvent::Type>(ipcHanderWnd::kIpcCallEvent));
         QCoreApplication::sendEvent(host.ipc(), &event);
         QCOMPARE(host.ipc()->m_clientWindow, 11u);
         QCOMPARE(host.settings.clientWindow, 11u);

@@ -266,19 +266,105 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("settings.json"));
         QVERIFY(StoreFile::write(path, kOld));
         for (const QByteArray &text : { QByteArray("first"), QByteArray("second") }) {
-            QProcess writer;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(HALVI_REFUSED_LOCKS));
-            writer.setProcessEnvironment(environment);
-            writer.start(QStringLiteral(HALVI_STORE_WRITER), { path, QString::fromLatin1(text) });
-            QVERIFY(writer.waitForFinished(kWriterWait));
-            const QStringList said = QString::fromLocal8Bit(writer.readAllStandardOutput()).split(QLatin1Char('\n'));
-            QCOMPARE(said.first(), QStringLiteral("lock: ") + QString::fromLocal8Bit(std::strerror(ENOLCK)));
-            QVERIFY2(writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0, qPrintable(said.join(' ')));
+            const Writer writer = runWriter(QStringLiteral(HALVI_REFUSED_LOCKS), { path, QString::fromLatin1(text) });
+            QVERIFY2(writer.finished, qPrintable(writer.said.join(' ')));
+            QCOMPARE(writer.said.first(), QStringLiteral("lock: ") + QString::fromLocal8Bit(std::strerror(ENOLCK)));
+            QVERIFY2(!writer.killed && writer.exitCode == 0, qPrintable(writer.said.join(' ')));
             QCOMPARE(read(path), text);
-            QCOMPARE(
-                QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList { "settings.json" });
+            QCOMPARE(entries(dir.path()), QStringList { "settings.json" });
         }
+    }
+
+    // A new file is put at its name by the rename that refuses to replace, or, where the file system has none, by
+    // a hard link whose temporary name then goes: on the real file system, in a writer of its own that may find
+    // no such rename. Something that comes to the name after every check, just before the new file is put there,
+    // stays as it is and the name is reported taken. Either way one name is left, the file's.
+    void aNewFileIsPutAtItsNameWithoutReplacing_data()
+    {
+        QTest::addColumn<bool>("noRename");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("renamed") << false << false;
+        QTest::newRow("renamed, the name taken meanwhile") << false << true;
+        QTest::newRow("linked") << true << false;
+        QTest::newRow("linked, the name taken meanwhile") << true << true;
+    }
+    void aNewFileIsPutAtItsNameWithoutReplacing()
+    {
+        QFETCH(bool, noRename);
+        QFETCH(bool, taken);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("list.bad"));
+        QStringList faults;
+        if (noRename)
+            faults << QStringLiteral("no-noreplace");
+        if (taken)
+            faults << QStringLiteral("taken");
+
+        const Writer writer = runWriter(
+            QStringLiteral(HALVI_PLACING_FAULTS), { QStringLiteral("--new"), path, QStringLiteral("new") }, faults);
+        QVERIFY2(writer.finished && !writer.killed, qPrintable(writer.said.join(' ')));
+        // What the writer met: a file system without the rename, or with it (a name that does not exist is refused
+        // for what it is).
+        QCOMPARE(writer.said.value(1),
+            QStringLiteral("no-replace rename: ") + QString::fromLocal8Bit(std::strerror(noRename ? EINVAL : ENOENT)));
+        if (taken) {
+            QCOMPARE(writer.said.value(2), QStringLiteral("taken: ") + QString::fromLocal8Bit(std::strerror(EEXIST)));
+            QCOMPARE(writer.exitCode, 1);
+            QCOMPARE(read(path), QByteArray("theirs"));
+        } else {
+            QCOMPARE(writer.said.value(2), QStringLiteral("written"));
+            QCOMPARE(writer.exitCode, 0);
+            QCOMPARE(read(path), QByteArray("new"));
+            QCOMPARE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        }
+        QCOMPARE(links(path), 1);
+        QCOMPARE(entries(dir.path()), QStringList { "list.bad" });
+    }
+
+    // A writer killed in the hard-link road, once the link is at the name and before the temporary name goes,
+    // leaves that name as a second link to the new file. The next write of the name clears it, whatever its own
+    // road: a new file that finds the name taken, one written after the name was freed (renamed, or linked), a
+    // write that replaces the file.
+    void aWriteKilledAfterItsLinkIsCleanedUpByTheNext_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::newRow("a new file, the name taken") << "new";
+        QTest::newRow("a new file, the name freed") << "new, freed";
+        QTest::newRow("a new file linked, the name freed") << "linked, freed";
+        QTest::newRow("a write that replaces") << "replace";
+    }
+    void aWriteKilledAfterItsLinkIsCleanedUpByTheNext()
+    {
+        QFETCH(QString, next);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("list.bad"));
+        const Writer killed = runWriter(QStringLiteral(HALVI_PLACING_FAULTS),
+            { QStringLiteral("--new"), path, QStringLiteral("first") },
+            { QStringLiteral("no-noreplace"), QStringLiteral("killed-after-link") });
+        QVERIFY2(killed.finished && killed.killed, qPrintable(killed.said.join(' ')));
+        QCOMPARE(read(path), QByteArray("first"));
+        QCOMPARE(links(path), 2);
+        QCOMPARE(entries(dir.path()).size(), 2);
+
+        if (next.endsWith(QLatin1String("freed")))
+            QVERIFY(QFile::remove(path));
+        bool written = false;
+        bool taken = false;
+        if (next == QLatin1String("linked, freed")) {
+            const Writer writer = runWriter(QStringLiteral(HALVI_PLACING_FAULTS),
+                { QStringLiteral("--new"), path, QStringLiteral("second") }, { QStringLiteral("no-noreplace") });
+            QVERIFY2(writer.finished && !writer.killed, qPrintable(writer.said.join(' ')));
+            written = writer.exitCode == 0;
+        } else if (next == QLatin1String("replace")) {
+            written = StoreFile::write(path, "second");
+        } else {
+            written = StoreFile::writeNew(path, "second", &taken);
+        }
+        QCOMPARE(written, next != QLatin1String("new"));
+        QCOMPARE(taken, next == QLatin1String("new"));
+        QCOMPARE(read(path), written ? QByteArray("second") : QByteArray("first"));
+        QCOMPARE(links(path), 1);
+        QCOMPARE(entries(dir.path()), QStringList { "list.bad" });
     }
 
     // The folders a write makes on its way are the owner's alone, whatever the umask.
@@ -386,6 +472,47 @@ private:
     {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Every name in the folder, hidden ones too.
+    static QStringList entries(const QString &folder)
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+
+    // How many names the file has; 0 when there is none.
+    static int links(const QString &path)
+    {
+        struct stat info;
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_nlink) : 0;
+    }
+
+    struct Writer
+    {
+        bool finished = false;
+        // Ended by a signal.
+        bool killed = false;
+        int exitCode = -1;
+        // Its lines (see StoreWriter.cpp).
+        QStringList said;
+    };
+
+    // A write by the store in a process of its own, with the library given loaded first and the faults of
+    // PlacingFaults.cpp asked for.
+    static Writer runWriter(const QString &preload, const QStringList &arguments, const QStringList &faults = {})
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_PRELOAD"), preload);
+        environment.insert(QStringLiteral("HALVI_TEST_PLACING"), faults.join(QLatin1Char(',')));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(HALVI_STORE_WRITER), arguments);
+        Writer writer;
+        writer.finished = process.waitForFinished(kWriterWait);
+        writer.killed = process.exitStatus() == QProcess::CrashExit;
+        writer.exitCode = process.exitCode();
+        writer.said = QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'));
+        return writer;
     }
 
     // In a child of its own: a 64 KiB file system on the folder, with the old file there and the rest filled, and
