@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QLineEdit>
 #include <QPluginLoader>
 #include <QPointer>
 #include <QPushButton>
@@ -698,6 +699,66 @@ private slots:
         QVERIFY(full->isVisible());
         QCOMPARE(fullscreenWindows().size(), 1);
         QCOMPARE(main.lastWindow(), full);
+    }
+
+    // The play bar's button takes the video full screen. The bar stays with the video in the pane, which the
+    // full-screen window covers: it is not left over the full-screen picture, nor shown there when the room asks for
+    // it. Each way out gives the keyboard back to the main window's widget that had it, and the bar is back over the
+    // video's bottom where the pointer rests.
+    void fullScreenFromThePlaybar_data() { leavingFullScreen_data(); }
+
+    void fullScreenFromThePlaybar()
+    {
+        QFETCH(QString, way);
+        MainStub main;
+        auto *box = new QLineEdit(&main);
+        box->setGeometry(700, 650, 200, 30);
+        auto video = shownVideo(main, rect(0, 0, 640, 480));
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        box->setFocus();
+        QCOMPARE(QApplication::focusWidget(), box);
+        QVERIFY(pointerOntoTheVideo(main, QPoint(320, 240)));
+        QWidget *bar = barOf(main);
+        QVERIFY(bar->isVisible());
+
+        QTest::mouseClick(bar->findChild<QPushButton *>(QStringLiteral("m_btnFullSC")), Qt::LeftButton);
+        QWidget *full = fullscreenWindows().value(0);
+        QVERIFY(full);
+        QVERIFY(full->isVisible());
+        QCOMPARE(main.lastWindow(), full);
+        QVERIFY(QTest::qWaitForWindowActive(full));
+        QVERIFY(!bar->isVisible());
+        emit main.room->show_palybar(true);
+        QVERIFY(!bar->isVisible());
+
+        QTest::mouseMove(full->windowHandle(), QPoint(20, 20));
+        QTest::mouseMove(full->windowHandle(), QPoint(10, full->height() - 5));
+        auto *bottom = full->findChild<QWidget *>(QStringLiteral("m_bottomWidget"));
+        QVERIFY(bottom->isVisible());
+        if (way == QLatin1String("escape"))
+            QTest::keyClick(full, Qt::Key_Escape);
+        else if (way == QLatin1String("double-click"))
+            QTest::mouseDClick(full, Qt::LeftButton);
+        else if (way == QLatin1String("restore"))
+            QTest::mouseClick(bottom->findChild<QPushButton *>(QStringLiteral("m_btnFullSC")), Qt::LeftButton);
+        else
+            emit main.room->exit_fullscreen_player();
+        QVERIFY(!full->isVisible());
+        QCOMPARE(main.lastWindow(), proxyOf(main));
+
+        // The offscreen platform activates every window it shows, the play bar too, which on a display never takes
+        // the keyboard: there the main window's own focus widget tells where the keys go once it is active.
+        if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+            QCOMPARE(main.focusWidget(), box);
+        } else {
+            QVERIFY(QTest::qWaitForWindowActive(&main));
+            QTRY_COMPARE(QApplication::focusWidget(), box);
+        }
+        // The room folds the bar when it asks; the pointer on the video places it again.
+        QVERIFY(bar->isVisible());
+        QVERIFY(pointerOntoTheVideo(main, QPoint(320, 240)));
+        QTRY_COMPARE(bar->geometry(), QRect(proxyOf(main)->mapToGlobal(QPoint(1, 439)), QSize(639, 40)));
     }
 
     // The bottom bar of the full-screen window shows only while the pointer is in its bottom 41 rows.
