@@ -115,6 +115,27 @@ QList<QWidget *> fullscreenWindows()
     return found;
 }
 
+// Leaves full screen by one way out: "escape", "double-click" in the window, the bottom bar's "restore" button, or the
+// "room" asking. The pointer comes into the window's bottom rows first, where its bar shows; false when it did not.
+bool leaveFullScreen(MainStub &main, QWidget *full, const QString &way)
+{
+    // A move to where the pointer already is would be no move.
+    QTest::mouseMove(full->windowHandle(), QPoint(20, 20));
+    QTest::mouseMove(full->windowHandle(), QPoint(10, full->height() - 5));
+    auto *bottom = full->findChild<QWidget *>(QStringLiteral("m_bottomWidget"));
+    if (!bottom->isVisible())
+        return false;
+    if (way == QLatin1String("escape"))
+        QTest::keyClick(full, Qt::Key_Escape);
+    else if (way == QLatin1String("double-click"))
+        QTest::mouseDClick(full, Qt::LeftButton);
+    else if (way == QLatin1String("restore"))
+        QTest::mouseClick(bottom->findChild<QPushButton *>(QStringLiteral("m_btnFullSC")), Qt::LeftButton);
+    else
+        emit main.room->exit_fullscreen_player();
+    return true;
+}
+
 // The rectangle of the picture's pixels that are not black.
 QRect pictureIn(const QImage &shot)
 {
@@ -678,21 +699,9 @@ private slots:
         QVERIFY(!full->parentWidget());
         QCOMPARE(main.lastWindow(), full);
 
-        // A move to where the pointer already is would be no move.
-        QTest::mouseMove(full->windowHandle(), QPoint(20, 20));
-        QTest::mouseMove(full->windowHandle(), QPoint(10, full->height() - 5));
-        auto *bottom = full->findChild<QWidget *>(QStringLiteral("m_bottomWidget"));
-        QVERIFY(bottom->isVisible());
-        if (way == QLatin1String("escape"))
-            QTest::keyClick(full, Qt::Key_Escape);
-        else if (way == QLatin1String("double-click"))
-            QTest::mouseDClick(full, Qt::LeftButton);
-        else if (way == QLatin1String("restore"))
-            QTest::mouseClick(bottom->findChild<QPushButton *>(QStringLiteral("m_btnFullSC")), Qt::LeftButton);
-        else
-            emit main.room->exit_fullscreen_player();
+        QVERIFY(leaveFullScreen(main, full, way));
         QVERIFY(!full->isVisible());
-        QVERIFY(!bottom->isVisible());
+        QVERIFY(!full->findChild<QWidget *>(QStringLiteral("m_bottomWidget"))->isVisible());
         QCOMPARE(main.lastWindow(), proxy);
 
         QTest::mouseDClick(proxy, Qt::LeftButton);
@@ -732,18 +741,7 @@ private slots:
         emit main.room->show_palybar(true);
         QVERIFY(!bar->isVisible());
 
-        QTest::mouseMove(full->windowHandle(), QPoint(20, 20));
-        QTest::mouseMove(full->windowHandle(), QPoint(10, full->height() - 5));
-        auto *bottom = full->findChild<QWidget *>(QStringLiteral("m_bottomWidget"));
-        QVERIFY(bottom->isVisible());
-        if (way == QLatin1String("escape"))
-            QTest::keyClick(full, Qt::Key_Escape);
-        else if (way == QLatin1String("double-click"))
-            QTest::mouseDClick(full, Qt::LeftButton);
-        else if (way == QLatin1String("restore"))
-            QTest::mouseClick(bottom->findChild<QPushButton *>(QStringLiteral("m_btnFullSC")), Qt::LeftButton);
-        else
-            emit main.room->exit_fullscreen_player();
+        QVERIFY(leaveFullScreen(main, full, way));
         QVERIFY(!full->isVisible());
         QCOMPARE(main.lastWindow(), proxyOf(main));
 
