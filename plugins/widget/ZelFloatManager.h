@@ -70,6 +70,7 @@ private:
     void place_playbar();
     // Shows the play bar when it is not suppressed and the video it serves is on screen.
     void show_playbar_with_video();
+    // Whether the full-screen window shows.
     bool isFullScreen() const;
     // Full screen has ended, by whatever way.
     void leftFullScreen();
