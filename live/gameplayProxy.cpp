@@ -398,7 +398,7 @@ void gameplayProxy::showMainWindow()
     main->show();
     if (!main->isActiveWindow()) {
         main->activateWindow();
-        main->setFocus(Qt::ActiveWindowFocusReason);
+        d->giveKeysBack();
     }
 }
 

@@ -94,14 +94,23 @@ void gameplayProxyPrivate::invokeMethod(const tagIpcCall &call)
             return logDropped(call);
         QWidget *main = m_roomParent;
         if (on) {
-            if (main)
+            if (main) {
+                // The host has hidden the window already, so the application may have lost the keyboard: the
+                // window's own last focus child is what had it.
+                m_keysBeforeFullScreen = main->focusWidget();
                 main->hide();
+            }
             break;
         }
         if (main) {
             main->show();
             main->activateWindow();
-            main->setFocus(Qt::ActiveWindowFocusReason);
+            // Without a window manager the window takes the keyboard itself, and at once: the activation above
+            // carries the time of the last event the client saw, which may be older than the moment the host's
+            // full-screen window took the keyboard, and the display server ignores such a late request.
+            if (!NativeWindows::managerRuns())
+                NativeWindows::focus(quint64(main->winId()));
+            giveKeysBack();
         }
         if (m_flashWindowId != 0)
             NativeWindows::setStyle(m_flashWindowId, kEmbeddedFlashStyle);
@@ -134,6 +143,23 @@ void gameplayProxyPrivate::invokeMethod(const tagIpcCall &call)
     default:
         break;
     }
+}
+
+void gameplayProxyPrivate::giveKeysBack()
+{
+    QWidget *main = m_roomParent;
+    if (!main)
+        return;
+    QWidget *keys = m_keysBeforeFullScreen;
+    m_keysBeforeFullScreen = nullptr;
+    // A widget of the window that holds the keyboard keeps it: it was put there meanwhile.
+    QWidget *now = main->focusWidget();
+    if (now && now != main)
+        return;
+    if (keys && keys != main && keys->window() == main && keys->isVisible() && keys->focusPolicy() != Qt::NoFocus)
+        keys->setFocus(Qt::ActiveWindowFocusReason);
+    else
+        main->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 quint64 gameplayProxyPrivate::hostPeer() const

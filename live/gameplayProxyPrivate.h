@@ -60,6 +60,9 @@ public:
     QString groupName() const;
     // Sends the stored play-state code, then the codes 15 and 14, to the engine; the video counts as connected.
     void replayOpertCode();
+    // The main window, shown again, gives the keyboard back to the widget that had it before full screen, unless
+    // another of its widgets holds it now; with neither, the window itself takes it.
+    void giveKeysBack();
 
     Host *findHost(const QProcess *process);
     int listedCount() const;
@@ -79,6 +82,8 @@ public:
     QPointer<QWidget> m_pProxyView;
     QPointer<QWidget> m_roomView;
     QPointer<QWidget> m_roomParent;
+    // The main window's widget that had the keyboard when the video went full screen.
+    QPointer<QWidget> m_keysBeforeFullScreen;
     std::vector<Host> m_hosts;
     // Tick of the last start and of its first window message, 0 once reported.
     uint32_t m_startTick = 0;

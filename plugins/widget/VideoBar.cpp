@@ -7,7 +7,13 @@
 VideoBar VideoBar::build(QWidget *parent, const QString &tip, const QString &pictures)
 {
     VideoBar made;
-    made.bar = new QWidget(parent, Qt::Tool | Qt::FramelessWindowHint);
+    // The bar floats over the video for the pointer alone: a window that the window manager neither lists (no
+    // task-bar button) nor activates, so it never takes the keys from the window the user types in, nor its place
+    // above the desktop's panels from a full-screen window. Nobody keeps it above the video then: it is raised each
+    // time it is placed.
+    made.bar = new QWidget(
+        parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint);
+    made.bar->setAttribute(Qt::WA_ShowWithoutActivating);
     made.bar->setWindowOpacity(0.8);
     made.bar->setObjectName(QStringLiteral("m_bottomWidget"));
     made.bar->setStyleSheet(QStringLiteral("QWidget{background-color:#000000; }"));

@@ -49,6 +49,8 @@ ZelFloatManager::~ZelFloatManager()
         m_playbar->removeEventFilter(this);
     if (m_proxy)
         m_proxy->removeEventFilter(this);
+    if (m_fullscreen)
+        m_fullscreen->removeEventFilter(this);
     unwatchVideoHolders();
     delete m_playbar.data();
     delete m_proxy.data();
@@ -127,11 +129,6 @@ void ZelFloatManager::create_playbar()
     m_fullscreenButton = made.button;
     m_volume = made.volume;
     m_fullscreenButton->setGeometry(QRect(QPoint(120, 9), QPoint(137, 26)));
-    // The bar floats over the video for the pointer alone: a window that the window manager neither lists (no
-    // task-bar button) nor activates, so it never takes the keys from the window the user types in. Nobody keeps
-    // it above the main window then: it is raised each time it is placed.
-    m_playbar->setWindowFlags(m_playbar->windowFlags() | Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint);
-    m_playbar->setAttribute(Qt::WA_ShowWithoutActivating);
     m_playbar->installEventFilter(this);
     connect(made.button, &QPushButton::clicked, this, &ZelFloatManager::onclick_fullscreen);
 }
@@ -271,8 +268,28 @@ void ZelFloatManager::show_playbar_with_video()
 {
     // The bar is a window of its own, which Qt would show even while the pane or the main window holding the video
     // is hidden (the room's video page loads before anyone signs in): it shows only where the video is on screen.
-    if (m_playbar && !m_playbarSuppressed && m_proxy && m_proxy->isVisible())
+    if (m_playbar && !m_playbarSuppressed && m_proxy && m_proxy->isVisible() && !isFullScreen())
         m_playbar->setVisible(true);
+}
+
+bool ZelFloatManager::isFullScreen() const
+{
+    return m_fullscreen && m_fullscreen->isVisible();
+}
+
+void ZelFloatManager::leftFullScreen()
+{
+    // The keyboard was the full-screen window's: it goes back to the main window, whose widget that had it before
+    // takes it again. A window manager would hand it to some window once the full-screen one is gone; without one,
+    // nothing would, and the keys typed next would be lost.
+    if (m_keysInFullScreen && m_topWindow && m_topWindow->isVisible() && !m_topWindow->isMinimized())
+        m_topWindow->activateWindow();
+    m_keysInFullScreen = false;
+    // The video is back in the pane, and the play bar with it: over the video where the pointer rests there.
+    if (m_playbar && m_proxy && m_proxy->isVisible() && m_video->isVisible()) {
+        place_playbar();
+        show_playbar_with_video();
+    }
 }
 
 void ZelFloatManager::placeSettledPlaybar()
@@ -286,7 +303,7 @@ void ZelFloatManager::set_palybar_visible(bool visible)
     if (m_playbar) {
         if (!visible)
             m_playbar->hide();
-        else if (m_proxy && m_video->isVisible() && m_proxy->isVisible())
+        else if (m_proxy && m_video->isVisible() && m_proxy->isVisible() && !isFullScreen())
             m_playbar->setVisible(true);
     }
     m_playbarSuppressed = !visible;
@@ -297,6 +314,7 @@ void ZelFloatManager::create_fullscreen()
     if (m_fullscreen)
         return;
     m_fullscreen = new fullscreenWidget(this);
+    m_fullscreen->installEventFilter(this);
 }
 
 void ZelFloatManager::onclick_fullscreen()
@@ -306,6 +324,10 @@ void ZelFloatManager::onclick_fullscreen()
     // the video's screen itself.
     if (QScreen *screen = videoScreen())
         m_fullscreen->setGeometry(screen->geometry());
+    // The play bar belongs to the video in the pane, which the full-screen window covers and which has a bar of its
+    // own: left where it was, the bar would lie over the full-screen picture, its button without a use there.
+    if (m_playbar)
+        m_playbar->hide();
     m_fullscreen->showFullScreen();
     m_fullscreen->raise();
     sendVideoWindow(m_fullscreen);
@@ -351,7 +373,14 @@ QScreen *ZelFloatManager::videoScreen() const
 bool ZelFloatManager::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (m_proxy && watched == m_proxy) {
+    if (m_fullscreen && watched == m_fullscreen) {
+        // Every way out of full screen closes the window (its own keys and buttons, the room's request, the window
+        // manager's close); by the time it is hidden it has let go of the keyboard.
+        if (type == QEvent::Close)
+            m_keysInFullScreen = m_fullscreen->isActiveWindow();
+        else if (type == QEvent::Hide)
+            leftFullScreen();
+    } else if (m_proxy && watched == m_proxy) {
         if (type == QEvent::Enter) {
             if (m_playbar && !m_playbarSuppressed)
                 move_playbar();

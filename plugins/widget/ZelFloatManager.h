@@ -70,6 +70,10 @@ private:
     void place_playbar();
     // Shows the play bar when it is not suppressed and the video it serves is on screen.
     void show_playbar_with_video();
+    // Whether the full-screen window shows.
+    bool isFullScreen() const;
+    // Full screen has ended, by whatever way.
+    void leftFullScreen();
     // Once the main window has stood still after a move, a resize or a change of state, the bar folded meanwhile
     // comes back over the video when the pointer is there.
     void placeSettledPlaybar();
@@ -99,4 +103,6 @@ private:
     bool m_playbarEnabled = false;
     bool m_proxyMode = false;
     bool m_playbarSuppressed = false;
+    // The full-screen window had the keyboard when it was closed.
+    bool m_keysInFullScreen = false;
 };

@@ -52,8 +52,10 @@ void fullscreenWidget::move_bottombar()
         m_restoreButton->setGeometry(QRect(QPoint(W - 28, 6), QPoint(W - 11, 23)));
     if (auto *slider = m_bottombar->findChild<QSlider *>(QStringLiteral("m_sldVoice")))
         slider->setGeometry(QRect(QPoint(W - 140, 6), QPoint(W - 41, 23)));
-    if (!m_bottombar->isVisible())
+    if (!m_bottombar->isVisible()) {
         m_bottombar->show();
+        m_bottombar->raise();
+    }
 }
 
 void fullscreenWidget::on_exitfullscreen()

@@ -5,10 +5,13 @@
 // panes stood, and it is back there once the window manager has resized the window under the resting pointer.
 // With the video played by the host program in the stage's pane, the keys typed with the pointer
 // resting on that video reach the chat box too, after the window was maximised, restored, resized or minimised.
+// After full screen, of the video in the page and of the host's video, the keys reach the chat box again, also where
+// no window manager runs, and the play bar is left neither over the full-screen picture nor gone from the room.
 #include "E2eSession.h"
 #include "E2eWait.h"
 #include "Journeys.h"
 #include "LogReader.h"
+#include "ProcessTree.h"
 #include "ScreenShots.h"
 #include "XTool.h"
 #include "support/MachinePace.h"
@@ -27,6 +30,7 @@ using halvi::test::E2eWait;
 using halvi::test::Journeys;
 using halvi::test::LogReader;
 using halvi::test::MachinePace;
+using halvi::test::ProcessTree;
 using halvi::test::ScreenShots;
 using halvi::test::XTool;
 
@@ -85,7 +89,8 @@ class e2e_room_playbar : public QObject
     // The live stage with its video played by the host program, in a sandbox of its own.
     std::unique_ptr<E2eSession> m_liveSession;
     std::unique_ptr<QProcess> m_liveClient;
-    // Since the last line of this client was seen sent.
+    // Since the last line of each client was seen sent.
+    QElapsedTimer m_lineSent;
     QElapsedTimer m_lastLineSent;
     static constexpr qint64 kHeldBackMs = 600;
 
@@ -217,6 +222,64 @@ private slots:
         E2E_WAIT(bars().isEmpty(), kWaitMs);
     }
 
+    // The video in the stage's page goes full screen by the play bar's button. The bar does not stay behind over the
+    // picture where the pane was: the full-screen picture has a bar of its own, over its bottom where the pointer
+    // comes, and its button leaves full screen as Escape does. Back in the room the play bar is over the video's
+    // bottom with the pointer on the video, and a line typed then, without a click, reaches the chat box, also
+    // where no window manager runs.
+    void pageVideoKeysAfterFullScreen_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("left by Escape") << QStringLiteral("escape") << QStringLiteral("pageescape");
+        QTest::newRow("left by the full-screen bar's button")
+            << QStringLiteral("button") << QStringLiteral("pagebutton");
+    }
+
+    void pageVideoKeysAfterFullScreen()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, line);
+        if (!m_client) {
+            m_client = m_session->enterRoom(1003, 1003, QStringLiteral("pagevideo"));
+            QVERIFY(m_client);
+            E2E_WAIT(ScreenShots::drawn(m_session->shots().windowPart(pid(), kLiveChatTools)), kWaitMs);
+        }
+        const QRect window = XTool::windowRect(pid());
+        QVERIFY(window.isValid());
+        QCOMPARE(XTool::pointerAt("move", pid(), kLiveVideo.center()), 0);
+        E2E_WAIT(bars().size() == 1, kWaitMs);
+        const QRect bar = bars().first();
+
+        QVERIFY(XTool::handClick(pid(), playbarButton(bar) - window.topLeft()));
+        E2E_WAIT(XTool::windowRect(pid()).contains(window) && XTool::windowRect(pid()) != window, kWaitMs);
+        const QRect full = XTool::windowRect(pid());
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_room_playbar_fullscreen_%1.png").arg(way)));
+        QVERIFY(!bars().contains(bar));
+        if (way == QLatin1String("escape")) {
+            QVERIFY(XTool::typeKeys(QStringLiteral("{Escape}")));
+        } else {
+            const QString target = pid() + QStringLiteral("@%1x%2").arg(full.width()).arg(full.height());
+            QCOMPARE(XTool::pointerAt("move", target, QPoint(full.width() / 2, full.height() - 10)), 0);
+            E2E_WAIT(bars().size() == 1, kWaitMs);
+            const QRect fullBar = bars().first();
+            QCOMPARE(fullBar, QRect(full.left(), full.bottom() - 39, full.width(), 40));
+            // The bar takes nothing from the full-screen window: a window manager keeps that one active, above its
+            // own panels.
+            if (XTool::xtool({ QStringLiteral("manager") }) == 0)
+                QCOMPARE(XTool::activeWindow(pid()), full);
+            QVERIFY(XTool::handClick(target, fullBar.topRight() + QPoint(-19, 14) - full.topLeft()));
+        }
+        E2E_WAIT(XTool::windowRect(pid()) == window, kWaitMs);
+
+        QCOMPARE(XTool::pointerAt("move", pid(), kLiveVideo.center()), 0);
+        E2E_WAIT(bars() == QList<QRect> { bar }, kWaitMs);
+        pastHeldBack(m_lineSent);
+        QVERIFY(XTool::typeKeys(line + QStringLiteral("{Return}")));
+        QVERIFY(lineSent(*m_session, line));
+        m_lineSent.start();
+    }
+
     // Each row changes the window's state by the head bar, the window manager or its window list, with the pointer
     // put onto the host's video after each step; then, the pointer resting there and without a click, a line is
     // typed and sent by Return. It reaches the stage's chat box: the keys the X server hands to the video window
@@ -258,63 +321,138 @@ private slots:
         QFETCH(QStringList, steps);
         QFETCH(QString, line);
         QFETCH(bool, atOnce);
-        if (!m_liveClient) {
-            // The client of the tests before goes: its windows would lie under this one's.
-            if (m_client) {
-                m_client->kill();
-                m_client->waitForFinished();
-            }
-            m_liveSession = std::make_unique<E2eSession>();
-            QVERIFY(m_liveSession->isValid());
-            QVERIFY(m_liveSession->changeWorld([](QJsonObject &world) { world.remove(QStringLiteral("sysPops")); }));
-            QVERIFY(m_liveSession->useHostVideo(true));
-            m_liveClient = m_liveSession->enterRoom(1003, 1003, QStringLiteral("live"));
-            QVERIFY(m_liveClient);
-            E2E_WAIT(ScreenShots::drawn(m_liveSession->shots().windowPart(livePid(), kLiveChatTools)), kWaitMs);
-        }
+        QVERIFY(startLiveClient());
         for (const QString &step : steps)
             QVERIFY2(changeWindow(step), qPrintable(step));
         const QRect window = XTool::windowRect(livePid());
         QVERIFY(window.isValid());
-        QCOMPARE(XTool::pointerAt("move", livePid(), kHostVideoPoint), 0);
-        // The pointer rests on the host's video window in the pane.
-        E2E_WAIT(XTool::viewablePlace(m_liveSession->logs().newestFlashWindow(QStringLiteral("live")))
-                     .contains(window.topLeft() + kHostVideoPoint),
-            kWaitMs);
-        // The chat holds back a line sent within half a second of the one before, and keeps it in the box: a
-        // step as quick as a click, done right after the row before, must not make this row's Return that line.
-        const auto pastHeldBack = [this] {
-            if (m_lastLineSent.isValid() && m_lastLineSent.elapsed() < kHeldBackMs)
-                QTest::qWait(int(kHeldBackMs - m_lastLineSent.elapsed()));
-        };
+        QVERIFY(pointerOnTheHostVideo(window));
         if (atOnce) {
-            pastHeldBack();
+            pastHeldBack(m_lastLineSent);
             QVERIFY(XTool::typeKeys(line + QStringLiteral("{Return}")));
         } else {
             // The line is in the box before Return sends it.
             QVERIFY(XTool::typeKeys(line));
             E2E_WAIT(
                 ScreenShots::drawn(m_liveSession->shots().windowPart(livePid(), typedLine(window.size()))), kWaitMs);
-            pastHeldBack();
+            pastHeldBack(m_lastLineSent);
             QVERIFY(XTool::typeKeys(QStringLiteral("{Return}")));
         }
+        QVERIFY(lineSent(*m_liveSession, line));
+        m_lastLineSent.start();
+    }
+
+    // The host's video goes full screen by its button and comes back into the pane by Escape or by its button;
+    // then, the pointer resting on the video in the pane and without a click, a line typed and sent by Return
+    // reaches the stage's chat box: the keyboard is back where it was before full screen.
+    void hostVideoKeysAfterFullScreen_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("left by Escape") << QStringLiteral("escape") << QStringLiteral("hostescape");
+        QTest::newRow("left by its button") << QStringLiteral("button") << QStringLiteral("hostbutton");
+    }
+
+    void hostVideoKeysAfterFullScreen()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, line);
+        QVERIFY(startLiveClient());
+        const QRect window = XTool::windowRect(livePid());
+        QVERIFY(window.isValid());
+        const qulonglong flash = m_liveSession->logs().newestFlashWindow(QStringLiteral("live"));
+        const QRect inPane = XTool::viewablePlace(flash);
+        QVERIFY(window.contains(inPane));
+
+        QVERIFY(XTool::handClick(livePid(), hostVideoButton(inPane) - window.topLeft()));
+        // The video covers the screen, the main window is hidden.
+        E2E_WAIT(XTool::viewablePlace(flash).contains(window) && !XTool::windowRect(livePid()).isValid(), kWaitMs);
+        const QRect full = XTool::viewablePlace(flash);
+        if (way == QLatin1String("escape")) {
+            QVERIFY(XTool::typeKeys(QStringLiteral("{Escape}")));
+        } else {
+            const QMap<qint64, QString> hosts = ProcessTree::hostsOf(livePid().toLongLong());
+            QCOMPARE(hosts.size(), 1);
+            const QString host
+                = QString::number(hosts.firstKey()) + QStringLiteral("@%1x%2").arg(full.width()).arg(full.height());
+            QVERIFY(XTool::handClick(host, hostVideoButton(full) - full.topLeft()));
+        }
+        E2E_WAIT(XTool::windowRect(livePid()) == window && window.contains(XTool::viewablePlace(flash)), kWaitMs);
+
+        QVERIFY(pointerOnTheHostVideo(window));
+        pastHeldBack(m_lastLineSent);
+        QVERIFY(XTool::typeKeys(line + QStringLiteral("{Return}")));
+        QVERIFY(lineSent(*m_liveSession, line));
+        m_lastLineSent.start();
+    }
+
+private:
+    QString livePid() const { return XTool::pidOf(*m_liveClient); }
+
+    // The live stage with its video played by the host program, in a sandbox of its own, started once; the client
+    // of the tests before goes, as its windows would lie under this one's.
+    bool startLiveClient()
+    {
+        if (m_liveClient)
+            return true;
+        if (m_client) {
+            m_client->kill();
+            m_client->waitForFinished();
+            m_client.reset();
+        }
+        m_liveSession = std::make_unique<E2eSession>();
+        if (!m_liveSession->isValid()
+            || !m_liveSession->changeWorld([](QJsonObject &world) { world.remove(QStringLiteral("sysPops")); })
+            || !m_liveSession->useHostVideo(true))
+            return false;
+        m_liveClient = m_liveSession->enterRoom(1003, 1003, QStringLiteral("live"));
+        return m_liveClient
+            && E2eWait::waitUntil(
+                [this] { return ScreenShots::drawn(m_liveSession->shots().windowPart(livePid(), kLiveChatTools)); },
+                kWaitMs);
+    }
+
+    // The pointer put onto the host's video in the pane, resting on its window there; false when it is not.
+    bool pointerOnTheHostVideo(const QRect &window)
+    {
+        const qulonglong flash = m_liveSession->logs().newestFlashWindow(QStringLiteral("live"));
+        return XTool::pointerAt("move", livePid(), kHostVideoPoint) == 0
+            && E2eWait::waitUntil(
+                [&] { return XTool::viewablePlace(flash).contains(window.topLeft() + kHostVideoPoint); }, kWaitMs);
+    }
+
+    // The middle of the play bar's full-screen button, near the bar's right end.
+    static QPoint playbarButton(const QRect &bar) { return QPoint(bar.right() - 18, bar.top() + 17); }
+
+    // A point of the full-screen button at the lower right of the host's video (its label is longer in full screen).
+    static QPoint hostVideoButton(const QRect &video) { return video.bottomRight() - QPoint(10 + 24, 10 + 11); }
+
+    // The chat holds back a line sent within half a second of the one before, and keeps it in the box: a step as
+    // quick as a click, done right after the line before, must not make the next Return that line.
+    static void pastHeldBack(const QElapsedTimer &lastSent)
+    {
+        if (lastSent.isValid() && lastSent.elapsed() < kHeldBackMs)
+            QTest::qWait(int(kHeldBackMs - lastSent.elapsed()));
+    }
+
+    // Whether the line reached the stage's chat as sent; the screen is kept when it did not.
+    static bool lineSent(const E2eSession &session, const QString &line)
+    {
         const bool sent = E2eWait::waitUntil(
             [&] {
-                return !m_liveSession->logs()
+                return !session.logs()
                             .callLogLines()
                             .filter(QStringLiteral("ZelAudioClientApp::sendChat(1003, 1003, "))
                             .filter(QLatin1Char('"') + line + QLatin1Char('"'))
                             .isEmpty();
             },
             kWaitMs);
-        if (!sent)
-            QVERIFY(m_liveSession->shots().saveScreen(QStringLiteral("e2e_room_playbar_lost_%1.png").arg(line)));
-        QVERIFY2(sent, qPrintable(line));
-        m_lastLineSent.start();
+        if (!sent) {
+            qWarning("the line \"%s\" was not sent", qPrintable(line));
+            (void)session.shots().saveScreen(QStringLiteral("e2e_room_playbar_lost_%1.png").arg(line));
+        }
+        return sent;
     }
-
-private:
-    QString livePid() const { return XTool::pidOf(*m_liveClient); }
 
     // The main window's state changed by one step as a user changes it, the pointer put onto the video after it;
     // false when the window did not come to the state.

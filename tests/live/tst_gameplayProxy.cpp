@@ -21,6 +21,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimerEvent>
@@ -320,6 +322,80 @@ private slots:
         QVERIFY(!windows.main.isVisible());
         handle(proxy, IPM_FULLSCREEN, HostMessage::encodeBool(false));
         QVERIFY(windows.main.isVisible());
+    }
+
+    // Back from full screen, the main window gives the keyboard back to the widget of it that had it (the chat
+    // box): the window itself holding it, the keys typed next would be lost. A widget of the window that took the
+    // keyboard meanwhile keeps it; a widget that is gone leaves it to the window.
+    void fullScreenGivesTheKeysBack_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("nothing") << "nothing"
+                                 << "box";
+        QTest::newRow("another widget took the keyboard") << "other"
+                                                          << "other";
+        QTest::newRow("the box went") << "gone"
+                                      << "window";
+    }
+
+    void fullScreenGivesTheKeysBack()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, keys);
+        Windows windows;
+        QPointer<QLineEdit> box = new QLineEdit(windows.room);
+        auto *other = new QLineEdit(windows.room);
+        windows.main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&windows.main));
+        box->setFocus();
+        QCOMPARE(QApplication::focusWidget(), box.data());
+        gameplayProxy proxy;
+        attach(proxy, windows);
+        QVERIFY(proxy.openChannel());
+
+        handle(proxy, IPM_FULLSCREEN, HostMessage::encodeBool(true));
+        QVERIFY(!windows.main.isVisible());
+        // The host's full-screen window has the keyboard.
+        QWidget fullScreen;
+        fullScreen.show();
+        fullScreen.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&fullScreen));
+        if (meanwhile == QLatin1String("other"))
+            other->setFocus();
+        else if (meanwhile == QLatin1String("gone"))
+            delete box;
+        fullScreen.hide();
+        handle(proxy, IPM_FULLSCREEN, HostMessage::encodeBool(false));
+        QVERIFY(QTest::qWaitForWindowActive(&windows.main));
+        QWidget *expected = keys == QLatin1String("box") ? box.data()
+            : keys == QLatin1String("other")             ? static_cast<QWidget *>(other)
+                                                         : &windows.main;
+        QTRY_COMPARE(QApplication::focusWidget(), expected);
+    }
+
+    // A host that ends while another window is active brings the main window forward with its keyboard where it
+    // was.
+    void hostEndKeepsTheKeysWhereTheyWere()
+    {
+        Windows windows;
+        auto *box = new QLineEdit(windows.room);
+        windows.main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&windows.main));
+        gameplayProxy proxy;
+        attach(proxy, windows);
+        proxy.creatProxyWnd();
+        QVERIFY(waitForHost(proxy));
+        box->setFocus();
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        QVERIFY(!windows.main.isActiveWindow());
+        proxy.closeProxyWnd();
+        QTRY_COMPARE(proxy.hostCount(), 0);
+        QVERIFY(QTest::qWaitForWindowActive(&windows.main));
+        QTRY_COMPARE(QApplication::focusWidget(), box);
     }
 
     // The host's arguments in their order; every start takes the next flash id, a missing program too, which

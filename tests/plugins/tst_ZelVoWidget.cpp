@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QLineEdit>
 #include <QPluginLoader>
 #include <QPointer>
 #include <QPushButton>
@@ -112,6 +113,27 @@ QList<QWidget *> fullscreenWindows()
             found.append(widget);
     }
     return found;
+}
+
+// Leaves full screen by one way out: "escape", "double-click" in the window, the bottom bar's "restore" button, or the
+// "room" asking. The pointer comes into the window's bottom rows first, where its bar shows; false when it did not.
+bool leaveFullScreen(MainStub &main, QWidget *full, const QString &way)
+{
+    // A move to where the pointer already is would be no move.
+    QTest::mouseMove(full->windowHandle(), QPoint(20, 20));
+    QTest::mouseMove(full->windowHandle(), QPoint(10, full->height() - 5));
+    auto *bottom = full->findChild<QWidget *>(QStringLiteral("m_bottomWidget"));
+    if (!bottom->isVisible())
+        return false;
+    if (way == QLatin1String("escape"))
+        QTest::keyClick(full, Qt::Key_Escape);
+    else if (way == QLatin1String("double-click"))
+        QTest::mouseDClick(full, Qt::LeftButton);
+    else if (way == QLatin1String("restore"))
+        QTest::mouseClick(bottom->findChild<QPushButton *>(QStringLiteral("m_btnFullSC")), Qt::LeftButton);
+    else
+        emit main.room->exit_fullscreen_player();
+    return true;
 }
 
 // The rectangle of the picture's pixels that are not black.
@@ -677,27 +699,64 @@ private slots:
         QVERIFY(!full->parentWidget());
         QCOMPARE(main.lastWindow(), full);
 
-        // A move to where the pointer already is would be no move.
-        QTest::mouseMove(full->windowHandle(), QPoint(20, 20));
-        QTest::mouseMove(full->windowHandle(), QPoint(10, full->height() - 5));
-        auto *bottom = full->findChild<QWidget *>(QStringLiteral("m_bottomWidget"));
-        QVERIFY(bottom->isVisible());
-        if (way == QLatin1String("escape"))
-            QTest::keyClick(full, Qt::Key_Escape);
-        else if (way == QLatin1String("double-click"))
-            QTest::mouseDClick(full, Qt::LeftButton);
-        else if (way == QLatin1String("restore"))
-            QTest::mouseClick(bottom->findChild<QPushButton *>(QStringLiteral("m_btnFullSC")), Qt::LeftButton);
-        else
-            emit main.room->exit_fullscreen_player();
+        QVERIFY(leaveFullScreen(main, full, way));
         QVERIFY(!full->isVisible());
-        QVERIFY(!bottom->isVisible());
+        QVERIFY(!full->findChild<QWidget *>(QStringLiteral("m_bottomWidget"))->isVisible());
         QCOMPARE(main.lastWindow(), proxy);
 
         QTest::mouseDClick(proxy, Qt::LeftButton);
         QVERIFY(full->isVisible());
         QCOMPARE(fullscreenWindows().size(), 1);
         QCOMPARE(main.lastWindow(), full);
+    }
+
+    // The play bar's button takes the video full screen. The bar stays with the video in the pane, which the
+    // full-screen window covers: it is not left over the full-screen picture, nor shown there when the room asks for
+    // it. Each way out gives the keyboard back to the main window's widget that had it, and the bar is back over the
+    // video's bottom where the pointer rests.
+    void fullScreenFromThePlaybar_data() { leavingFullScreen_data(); }
+
+    void fullScreenFromThePlaybar()
+    {
+        QFETCH(QString, way);
+        MainStub main;
+        auto *box = new QLineEdit(&main);
+        box->setGeometry(700, 650, 200, 30);
+        auto video = shownVideo(main, rect(0, 0, 640, 480));
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        box->setFocus();
+        QCOMPARE(QApplication::focusWidget(), box);
+        QVERIFY(pointerOntoTheVideo(main, QPoint(320, 240)));
+        QWidget *bar = barOf(main);
+        QVERIFY(bar->isVisible());
+
+        QTest::mouseClick(bar->findChild<QPushButton *>(QStringLiteral("m_btnFullSC")), Qt::LeftButton);
+        QWidget *full = fullscreenWindows().value(0);
+        QVERIFY(full);
+        QVERIFY(full->isVisible());
+        QCOMPARE(main.lastWindow(), full);
+        QVERIFY(QTest::qWaitForWindowActive(full));
+        QVERIFY(!bar->isVisible());
+        emit main.room->show_palybar(true);
+        QVERIFY(!bar->isVisible());
+
+        QVERIFY(leaveFullScreen(main, full, way));
+        QVERIFY(!full->isVisible());
+        QCOMPARE(main.lastWindow(), proxyOf(main));
+
+        // The offscreen platform activates every window it shows, the play bar too, which on a display never takes
+        // the keyboard: there the main window's own focus widget tells where the keys go once it is active.
+        if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+            QCOMPARE(main.focusWidget(), box);
+        } else {
+            QVERIFY(QTest::qWaitForWindowActive(&main));
+            QTRY_COMPARE(QApplication::focusWidget(), box);
+        }
+        // The room folds the bar when it asks; the pointer on the video places it again.
+        QVERIFY(bar->isVisible());
+        QVERIFY(pointerOntoTheVideo(main, QPoint(320, 240)));
+        QTRY_COMPARE(bar->geometry(), QRect(proxyOf(main)->mapToGlobal(QPoint(1, 439)), QSize(639, 40)));
     }
 
     // The bottom bar of the full-screen window shows only while the pointer is in its bottom 41 rows.
