@@ -17,6 +17,8 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -24,6 +26,26 @@ constexpr int kButtonWidth = 30;
 constexpr int kButtonHeight = 24;
 constexpr int kGrip = 4;
 constexpr int kIconGap = 6;
+
+// Calls back when the native window it watches is exposed: once shown, the window manager has placed and mapped it.
+class ExposureWatch : public QObject
+{
+public:
+    ExposureWatch(QObject *parent, std::function<void()> exposed)
+        : QObject(parent)
+        , m_exposed(std::move(exposed))
+    { }
+
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed())
+            m_exposed();
+        return false;
+    }
+
+private:
+    std::function<void()> m_exposed;
+};
 
 } // namespace
 
@@ -41,13 +63,26 @@ QWnd::QWnd(QWidget *parent, Qt::WindowFlags flags)
     for (QScreen *screen : QGuiApplication::screens())
         watchScreen(screen);
     connect(ScreenChanges::instance(), &ScreenChanges::settled, this, &QWnd::keepOnScreens);
-    m_afterRestore = new QTimer(this);
-    m_afterRestore->setSingleShot(true);
-    m_afterRestore->setInterval(ScreenChanges::kSettleMs);
-    connect(m_afterRestore, &QTimer::timeout, this, &QWnd::keepOnScreens);
+    m_afterStateChange = onceStill(&QWnd::keepOnScreens);
+    m_afterShow = onceStill(&QWnd::keepTitleOnScreens);
+    m_exposureWatch = new ExposureWatch(this, [this] {
+        if (!m_awaitingPlace)
+            return;
+        m_awaitingPlace = false;
+        m_afterShow->start();
+    });
 }
 
 QWnd::~QWnd() = default;
+
+QTimer *QWnd::onceStill(void (QWnd::*check)())
+{
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    timer->setInterval(ScreenChanges::kSettleMs);
+    connect(timer, &QTimer::timeout, this, check);
+    return timer;
+}
 
 void QWnd::watchScreen(QScreen *screen)
 {
@@ -63,8 +98,8 @@ void QWnd::keepOnScreens()
     const QVector<QRect> areas = ScreenLookup::areas();
     if (windowState() & Qt::WindowMaximized) {
         // The window manager sizes a maximised window to its screen, but never below the window's minimum size: on a
-        // screen that shrank under it, the title bar's buttons may lie off every screen. Restored, it comes back
-        // onto the screens as every restored window does.
+        // screen that shrank under it, or one too narrow for it, the title bar's buttons may lie off every screen.
+        // Restored, it comes back onto the screens as every restored window does.
         if (!areas.isEmpty() && !ScreenLookup::titleShown(frame, m_ncMargin.top(), areas))
             setWindowState(windowState() & ~Qt::WindowMaximized);
         return;
@@ -76,7 +111,8 @@ void QWnd::keepOnScreens()
 
 void QWnd::keepTitleOnScreens()
 {
-    if (!isWindow() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+    if (!isWindow() || isHidden()
+        || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
         return;
     const QRect frame = frameGeometry();
     const QVector<QRect> areas = ScreenLookup::areas();
@@ -85,12 +121,6 @@ void QWnd::keepTitleOnScreens()
     const QPoint kept = ScreenLookup::keptOn(frame, areas);
     if (kept != frame.topLeft())
         move(kept);
-}
-
-void QWnd::keepOnScreensAfterRestore()
-{
-    // The window manager gives the normal place back after the state has changed, in one or more moves.
-    m_afterRestore->start();
 }
 
 void QWnd::reportDisplay()
@@ -271,8 +301,18 @@ void QWnd::toggleMaximised()
 {
     if (isMaximized())
         showNormal();
-    else
+    else if (maximisable())
         showMaximized();
+}
+
+bool QWnd::maximisable() const
+{
+    const QVector<QRect> areas = ScreenLookup::areas();
+    const QRect area = ScreenLookup::areaOf(this);
+    if (areas.isEmpty() || area.isEmpty())
+        return true;
+    const QSize least = minimumSize() + (frameGeometry().size() - size());
+    return ScreenLookup::titleShown(ScreenLookup::maximisedOn(least, area), m_ncMargin.top(), areas);
 }
 
 bool QWnd::inTitle(const QPoint &pos) const
@@ -333,13 +373,35 @@ bool QWnd::event(QEvent *e)
     // The show event comes before the window is mapped, when the window system reads whom it belongs to.
     if (e->type() == QEvent::Show && m_owner && windowHandle())
         windowHandle()->setTransientParent(m_owner->windowHandle());
-    if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && m_afterRestore->isActive())
-        m_afterRestore->start();
+    if (e->type() == QEvent::Move || e->type() == QEvent::Resize) {
+        for (QTimer *timer : { m_afterStateChange, m_afterShow }) {
+            if (timer->isActive())
+                timer->start();
+        }
+        // A window manager slower than the wait may size a maximised window only after it was checked.
+        if (e->type() == QEvent::Resize && isWindow() && isMaximized())
+            m_afterStateChange->start();
+    }
+    if (e->type() == QEvent::Hide && !e->spontaneous()) {
+        m_awaitingPlace = false;
+        m_afterShow->stop();
+    }
     const bool handled = QDialog::event(e);
-    // A window the program placed itself (a dialog the window system places has no place of its own yet) opens
-    // with its title bar on the screens, wherever it was put.
-    if (e->type() == QEvent::Show && !e->spontaneous() && testAttribute(Qt::WA_Moved))
-        keepTitleOnScreens();
+    if (e->type() == QEvent::Show && !e->spontaneous()) {
+        // A window the program placed itself (a dialog the window system places has no place of its own yet) opens
+        // with its title bar on the screens, wherever it was put; every window is checked again once the window
+        // manager has placed it, which it has done by the time it shows the window (exposes it).
+        if (testAttribute(Qt::WA_Moved))
+            keepTitleOnScreens();
+        QWindow *native = windowHandle();
+        if (isWindow() && native) {
+            if (native != m_watchedWindow) {
+                native->installEventFilter(m_exposureWatch);
+                m_watchedWindow = native;
+            }
+            m_awaitingPlace = true;
+        }
+    }
     return handled;
 }
 
@@ -440,9 +502,11 @@ void QWnd::changeEvent(QEvent *e)
         if (m_max)
             m_max->setToolTip(isMaximized() ? tr("Restore") : tr("Maximise"));
         const Qt::WindowStates sized = Qt::WindowMaximized | Qt::WindowFullScreen;
-        if ((static_cast<QWindowStateChangeEvent *>(e)->oldState() & sized)
-            && !(windowState() & (sized | Qt::WindowMinimized)))
-            keepOnScreensAfterRestore();
+        const Qt::WindowStates before = static_cast<QWindowStateChangeEvent *>(e)->oldState();
+        const bool restored = (before & sized) && !(windowState() & (sized | Qt::WindowMinimized));
+        const bool maximised = !(before & Qt::WindowMaximized) && (windowState() & Qt::WindowMaximized);
+        if (restored || maximised)
+            m_afterStateChange->start();
     }
     QDialog::changeEvent(e);
 }

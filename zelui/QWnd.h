@@ -10,6 +10,7 @@ class QLabel;
 class QPushButton;
 class QScreen;
 class QTimer;
+class QWindow;
 
 // A frameless, skinned dialog that draws its own title bar: icon, caption and the minimise, maximise
 // and close buttons its window flags ask for. The title bar is the band above the non-client top
@@ -59,6 +60,12 @@ public:
     void setWindowIconPt(const QPoint &pos);
     QWidget *getTitleWidget() const { return m_title; }
 
+    // Maximises the window, or restores it when maximised, as the title bar's maximise button and a double click on
+    // it do. A window that its screen cannot show maximised with its title bar whole on the screens' areas (its
+    // minimum size wider than the screen) stays as it is: the window manager would keep it at least that large from
+    // the screen's left edge, its buttons past the right one.
+    void toggleMaximised();
+
     // A notification from a control of the library; the base answers 0.
     virtual uint OnEventNotify(uint code, uint param, void *data);
     // The display settings changed: colour depth, and the primary screen's width (low 16 bits) and
@@ -87,19 +94,24 @@ private:
     void layoutTitle();
     void applySkin();
     void updateButtons();
-    void toggleMaximised();
     void watchScreen(QScreen *screen);
     void reportDisplay();
     // When a screen goes, shrinks or moves, a window that stood on it comes back whole onto what is left
-    // (ScreenLookup::keptOn), once the screens have settled, and a maximised window whose title bar no longer lies on
-    // the screens is restored; a window that leaves the maximised or full-screen
-    // state does so once the window manager has given it back its normal place, which may lie on a screen gone
-    // meanwhile.
+    // (ScreenLookup::keptOn), once the screens have settled, and a maximised window whose title bar does not lie on
+    // the screens is restored; a window that leaves the maximised or full-screen state does so once the window
+    // manager has given it back its normal place, which may lie on a screen gone meanwhile, and one maximised by
+    // any road (the window manager's own among them) is checked once the manager has sized it.
     void keepOnScreens();
-    void keepOnScreensAfterRestore();
     // A window shown with its title bar partly off every screen's area comes onto them (ScreenLookup::keptOn); one
-    // whose title bar lies whole on them stays where it is, even when the rest of it runs past a screen's edge.
+    // whose title bar lies whole on them stays where it is, even when the rest of it runs past a screen's edge. It
+    // is checked when shown, and again once the window manager has placed it: a manager may put a window elsewhere
+    // than the program did, and takes a move after its placement.
     void keepTitleOnScreens();
+    // Whether the window maximised on its screen would have its title bar whole on the screens' areas.
+    bool maximisable() const;
+    // A single-shot timer that runs the check once the window has stopped moving and changing size for a while: the
+    // window manager places a shown window, and sizes one whose state changed, in one or more steps.
+    QTimer *onceStill(void (QWnd::*check)());
     bool inTitle(const QPoint &pos) const;
     int edgeAt(const QPoint &pos) const;
     bool resizable() const;
@@ -119,8 +131,14 @@ private:
     bool m_rejecting = false;
     bool m_rejected = false;
     bool m_dragging = false;
-    // Runs keepOnScreens once the window, just restored, has stopped moving.
-    QTimer *m_afterRestore = nullptr;
+    // Runs keepOnScreens once the window, just restored or maximised, has stopped moving.
+    QTimer *m_afterStateChange = nullptr;
+    // Runs keepTitleOnScreens once the window, just shown and then exposed, has stopped moving.
+    QTimer *m_afterShow = nullptr;
+    // Watches the native window for its exposure: shown, it waits for that (m_awaitingPlace).
+    QObject *m_exposureWatch = nullptr;
+    QPointer<QWindow> m_watchedWindow;
+    bool m_awaitingPlace = false;
     QPoint m_dragOffset;
     int m_resizing = NoEdge;
     QPoint m_resizeStart;

@@ -108,6 +108,13 @@ public:
         return titleInside(QRect(middle, size), area);
     }
 
+    // The frame a window manager gives a window maximised on the area: the area, but never smaller than the window's
+    // least frame, from the area's top-left corner.
+    static QRect maximisedOn(const QSize &least, const QRect &area)
+    {
+        return QRect(area.topLeft(), least.expandedTo(area.size()));
+    }
+
     // Whether the band of the frame's top rows (its title bar, titleHeight rows high) lies whole on the areas, on
     // one of them or across two side by side.
     static bool titleShown(const QRect &frame, int titleHeight, const QVector<QRect> &screenAreas)

@@ -282,7 +282,10 @@ void headWidget::mouseDoubleClickEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     QWidget *main = mainWindow();
-    if (main->isMaximized())
+    // The main window's own road keeps a window its screen cannot show maximised as it is.
+    if (auto *wnd = qobject_cast<QWnd *>(main))
+        wnd->toggleMaximised();
+    else if (main->isMaximized())
         main->showNormal();
     else
         main->showMaximized();

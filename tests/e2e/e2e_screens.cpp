@@ -3,8 +3,9 @@
 // left of the one in use. The windows come back whole onto what is left, their title bars and buttons on the
 // screens, not a sliver at the edge of the first monitor nor piled at its corner.
 // Those cases run on an X server of two monitors (see the tests' CMakeLists), and fail where Qt sees one screen.
-// On one small screen (a laptop's 1024 x 600, or 960 x 700 with a task bar), the main window opens after sign-in
-// with its title bar on the screen, and its buttons answer a hand's click.
+// On one small screen (a laptop's 1024 x 600, 960 x 700 with a task bar, or 800 x 600, narrower than the window), the
+// main window opens after sign-in, and stands after Maximise, with its title bar's buttons on the screen, and they
+// answer a hand's click.
 #include "E2eSession.h"
 #include "E2eWait.h"
 #include "XTool.h"
@@ -248,59 +249,64 @@ private slots:
                            .arg(rectText(places[0]), rectText(places[1]), rectText(places[2]))));
     }
 
-    // On one small screen, under a window manager: after sign-in the main window's title bar lies whole on the
-    // screen's work area, the rest of the window past its bottom where the screen is lower than the window, and a
-    // click of a hand on each of its buttons does what the button says.
+    // On one small screen, under a window manager: after sign-in, or after a click of a hand on Maximise, the main
+    // window's title bar lies on the screen's work area, the rest of the window past its bottom where the screen is
+    // lower than the window; on a screen narrower than the window, its right end with the buttons lies on the area
+    // and the rest runs past its left edge. A click of a hand on each of its buttons then does what the button says.
+    // The window manager may place the window elsewhere than the client put it; the client moves it back.
     void theTitleBarOnASmallScreen_data()
     {
+        QTest::addColumn<bool>("maximiseFirst");
         QTest::addColumn<QPoint>("button");
-        QTest::newRow("minimise: minimised") << kMinimiseButton;
-        QTest::newRow("maximise: maximised") << kMaximiseButton;
-        QTest::newRow("close: the close question") << kCloseButton;
+        for (const bool maximiseFirst : { false, true }) {
+            const char *road = maximiseFirst ? "after Maximise" : "after sign-in";
+            QTest::addRow("%s, minimise: minimised", road) << maximiseFirst << kMinimiseButton;
+            QTest::addRow("%s, maximise: as far as the screen allows", road) << maximiseFirst << kMaximiseButton;
+            QTest::addRow("%s, close: the close question", road) << maximiseFirst << kCloseButton;
+        }
     }
 
     void theTitleBarOnASmallScreen()
     {
+        QFETCH(bool, maximiseFirst);
         QFETCH(QPoint, button);
         QScreen *screen = QGuiApplication::primaryScreen();
         QVERIFY(screen);
         const QRect area = screen->availableGeometry();
+        // A screen narrower than the window cannot show it maximised with its buttons: Maximise leaves it as it is.
+        const bool maximisable = area.width() >= kMainSize.x();
         QString main;
         QRect place;
         startInTheHall(&main, &place);
         if (QTest::currentTestFailed())
             return;
         const QString pid = XTool::pidOf(*m_client);
-        const QRect title(place.topLeft(), QSize(place.width(), kTitleHeight));
-        QVERIFY2(area.contains(title),
+        QVERIFY2(E2eWait::waitUntil([&] { return titleOnTheArea(place = XTool::windowRect(main), area); }, kWaitMs),
             qPrintable(
                 QStringLiteral("the main window stands %1 on a work area of %2").arg(rectText(place), rectText(area))));
         // Where the screen is lower than the window, the window keeps its size, its top on the area's top.
         if (area.height() < kMainSize.y())
             QCOMPARE(place.top(), area.top());
-        QVERIFY(m_session->shots().saveScreen(
-            QStringLiteral("e2e_screens_small_%1x%2_%3.png")
-                .arg(screen->size().width())
-                .arg(screen->size().height())
-                .arg(QString::fromLatin1(QTest::currentDataTag()).section(QLatin1Char(':'), 0, 0))));
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).section(QLatin1Char(':'), 0, 0);
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_screens_small_%1x%2_%3.png")
+                                                  .arg(screen->size().width())
+                                                  .arg(screen->size().height())
+                                                  .arg(QString(tag)
+                                                           .replace(QLatin1String(", "), QLatin1String("_"))
+                                                           .replace(QLatin1Char(' '), QLatin1Char('_')))));
 
+        bool maximised = false;
+        if (maximiseFirst)
+            maximiseByHand(pid, maximisable, &maximised, area);
+        if (QTest::currentTestFailed())
+            return;
         if (button == kMinimiseButton) {
-            minimiseByHand(main);
+            // The window manager's state is asked of the main window by its size, which a maximised one changed.
+            minimiseByHand(pid + sizeText(XTool::windowRect(pid).size()));
         } else if (button == kMaximiseButton) {
-            QVERIFY(XTool::handClick(main, button));
-            // Maximised, never below its minimum size, its title bar still on the area.
-            E2E_WAIT_COMPARE(XTool::xtool({ QStringLiteral("maximised"), pid }), 0, kWaitMs);
-            QRect maximised;
-            QVERIFY2(E2eWait::waitUntil(
-                         [&] {
-                             maximised = XTool::windowRect(pid);
-                             return maximised.width() >= kMainSize.x() && maximised.height() >= kMainSize.y()
-                                 && area.contains(QRect(maximised.topLeft(), QSize(maximised.width(), kTitleHeight)));
-                         },
-                         kWaitMs),
-                qPrintable(QStringLiteral("the main window stands %1").arg(rectText(maximised))));
+            maximiseByHand(pid, maximisable, &maximised, area);
         } else {
-            QVERIFY(XTool::handClick(main, button));
+            clickTitleButton(pid, button);
             E2E_WAIT(XTool::windowRect(pid + kCloseQuestion).isValid(), kWaitMs);
         }
         QCOMPARE(m_client->state(), QProcess::Running);
@@ -308,6 +314,69 @@ private slots:
 
 private:
     static QString sizeText(const QSize &size) { return QStringLiteral("@%1x%2").arg(size.width()).arg(size.height()); }
+
+    // Whether the main window's title bar lies on the area: whole, or, where the window is wider than the area, its
+    // right end with the buttons, the rest past the area's left edge.
+    static bool titleOnTheArea(const QRect &place, const QRect &area)
+    {
+        const QRect title(place.topLeft(), QSize(place.width(), kTitleHeight));
+        return area.contains(title.topRight()) && area.contains(title.bottomRight())
+            && (area.contains(title.topLeft()) || (place.width() > area.width() && title.top() >= area.top()));
+    }
+
+    // A click of a hand on a button of the main window's title bar, at its place from the window's right end whatever
+    // the window's width (a maximised one is wider). The caller sees a failure in QTest::currentTestFailed.
+    static void clickTitleButton(const QString &main, const QPoint &button)
+    {
+        const QRect place = XTool::windowRect(main);
+        QVERIFY(place.isValid());
+        QVERIFY(XTool::handClick(main, QPoint(place.width() - (kMainSize.x() - button.x()), button.y())));
+    }
+
+    // A click of a hand on the main window's maximise button: a window its screen can show maximised is maximised, or
+    // restored when it was (*maximised says which it is then). One its screen cannot show so stays as it is: the
+    // close question that a click on close then brings shows that the client has taken the click on maximise, and
+    // the window is seen not maximised, its title bar on the area, before the question is closed again. The caller
+    // sees a failure in QTest::currentTestFailed.
+    static void maximiseByHand(const QString &pid, bool maximisable, bool *maximised, const QRect &area)
+    {
+        clickTitleButton(pid, kMaximiseButton);
+        if (QTest::currentTestFailed())
+            return;
+        if (maximisable) {
+            *maximised = !*maximised;
+            waitForTheState(pid, *maximised, area);
+            return;
+        }
+        clickTitleButton(pid, kCloseButton);
+        if (QTest::currentTestFailed())
+            return;
+        const QString question = pid + kCloseQuestion;
+        E2E_WAIT(XTool::windowRect(question).isValid(), kWaitMs);
+        waitForTheState(pid, false, area);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(XTool::act({ QStringLiteral("close"), question }));
+        E2E_WAIT(!XTool::windowRect(question).isValid(), kWaitMs);
+    }
+
+    // Waits until the window manager keeps the main window maximised or not, as expected, with its title bar on the
+    // area; maximised, never below its minimum size. The caller sees a failure in QTest::currentTestFailed.
+    static void waitForTheState(const QString &pid, bool maximised, const QRect &area)
+    {
+        QRect place;
+        bool state = false;
+        QVERIFY2(E2eWait::waitUntil(
+                     [&] {
+                         state = XTool::xtool({ QStringLiteral("maximised"), pid }) == 0;
+                         place = XTool::windowRect(pid);
+                         return state == maximised && titleOnTheArea(place, area) && place.width() >= kMainSize.x()
+                             && place.height() >= kMainSize.y();
+                     },
+                     kWaitMs),
+            qPrintable(QStringLiteral("the main window stands %1, %2, on a work area of %3")
+                           .arg(rectText(place), state ? "maximised" : "not maximised", rectText(area))));
+    }
 
     // The client in its hall, with no system messages, its main window opened on the first screen where the pointer
     // is; the target of the main window in *main, its place on the screen in *place. The caller sees a failure in
@@ -329,7 +398,9 @@ private:
     // QTest::currentTestFailed.
     static void minimiseByHand(const QString &main)
     {
-        QVERIFY(XTool::handClick(main, kMinimiseButton));
+        clickTitleButton(main, kMinimiseButton);
+        if (QTest::currentTestFailed())
+            return;
         QString state;
         QVERIFY2(E2eWait::waitUntil([&] { return (state = XTool::wmState(main)) == QLatin1String("iconic"); }, kWaitMs),
             qPrintable(QStringLiteral("the main window is %1").arg(state)));

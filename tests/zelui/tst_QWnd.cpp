@@ -1,5 +1,6 @@
 #include "zelui/QWnd.h"
 #include "zelui/ScreenChanges.h"
+#include "zelui/ScreenLookup.h"
 #include "zelui/ZelResourceManager.h"
 #include "zelui/ZelTheme.h"
 
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,6 +43,22 @@ QPushButton *titleButton(QWnd &wnd, const char *name)
     return wnd.getTitleWidget()->findChild<QPushButton *>(QLatin1String(name));
 }
 
+QString rectText(const QRect &rect)
+{
+    return QStringLiteral("%1x%2 at %3,%4").arg(rect.width()).arg(rect.height()).arg(rect.x()).arg(rect.y());
+}
+
+// A window with a title bar's buttons and that minimum size, placed as the client centres a window on the primary
+// screen's area (one wider than the area with its right end on the area's right edge), not yet shown.
+std::unique_ptr<QWnd> centredWindow(const QSize &least)
+{
+    auto wnd = std::make_unique<QWnd>(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinMaxButtonsHint);
+    wnd->build();
+    wnd->setMinimumSize(least);
+    wnd->setGeometry(QRect(ScreenLookup::centred(least, QGuiApplication::primaryScreen()->availableGeometry()), least));
+    return wnd;
+}
+
 } // namespace
 
 class TestQWnd : public QObject
@@ -68,6 +86,10 @@ private slots:
     void aWindowOpensWithItsTitleBarOnTheScreen();
     void aRestoredWindowComesBackOntoTheScreens_data();
     void aRestoredWindowComesBackOntoTheScreens();
+    void maximiseOnlyWhereTheTitleBarStaysOnTheScreen_data();
+    void maximiseOnlyWhereTheTitleBarStaysOnTheScreen();
+    void aWindowTheManagerPlacesOffTheScreenComesBack();
+    void aWindowMaximisedPastTheScreenIsRestored();
     void keptOnTheScreensLeft_data();
     void keptOnTheScreensLeft();
     void aMonitorPluggedInOnTheLeft();
@@ -347,7 +369,9 @@ void TestQWnd::aWindowOffTheScreensComesBackWhenTheyChange()
     off.setGeometry(QRect(area.topLeft() + QPoint(40, 100), QSize(322, 178)));
     off.show();
     QVERIFY(QTest::qWaitForWindowExposed(&off));
-    // Dragged partly off the screen, as a user may.
+    // Dragged partly off the screen, as a user may once it has been placed: the window checks its place a while after
+    // it was shown.
+    QTest::qWait(3 * ScreenChanges::kSettleMs);
     off.move(area.topRight() + QPoint(-40, 100));
     QWnd on;
     on.setGeometry(QRect(area.topLeft() + QPoint(100, 100), QSize(322, 178)));
@@ -356,8 +380,10 @@ void TestQWnd::aWindowOffTheScreensComesBackWhenTheyChange()
     const QPoint stays = on.pos();
     const QRect frame = off.frameGeometry();
     QVERIFY(!area.contains(frame));
+    QSignalSpy settled(ScreenChanges::instance(), &ScreenChanges::settled);
     emit screen->geometryChanged(screen->geometry());
     emit screen->availableGeometryChanged(area);
+    QTRY_COMPARE(settled.count(), 1);
     QTRY_COMPARE(off.frameGeometry().topLeft(), QPoint(area.right() + 1 - frame.width(), frame.top()));
     QCOMPARE(on.pos(), stays);
 }
@@ -432,6 +458,84 @@ void TestQWnd::aRestoredWindowComesBackOntoTheScreens()
     QCOMPARE(wnd.frameGeometry().size(), normal.size());
 }
 
+// On a screen narrower than a window's minimum size, a window manager maximises the window from the screen's left
+// edge at that size, its buttons past the right one: Maximise, by the title bar's button or a double click on it,
+// leaves such a window as it is. One the screen holds in width is maximised, also where it is taller than the screen.
+void TestQWnd::maximiseOnlyWhereTheTitleBarStaysOnTheScreen_data()
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QTest::addColumn<QSize>("least");
+    QTest::addColumn<bool>("byDoubleClick");
+    QTest::addColumn<bool>("maximised");
+    const QSize wider(area.width() + 160, area.height() + 100);
+    QTest::newRow("wider than the screen, by the button: stays") << wider << false << false;
+    QTest::newRow("wider than the screen, by a double click: stays") << wider << true << false;
+    QTest::newRow("as wide as the screen and taller: maximised")
+        << QSize(area.width(), area.height() + 100) << false << true;
+    QTest::newRow("smaller than the screen, by a double click: maximised") << QSize(300, 200) << true << true;
+}
+
+void TestQWnd::maximiseOnlyWhereTheTitleBarStaysOnTheScreen()
+{
+    QFETCH(QSize, least);
+    QFETCH(bool, byDoubleClick);
+    QFETCH(bool, maximised);
+    const std::unique_ptr<QWnd> wnd = centredWindow(least);
+    const QRect placed = wnd->geometry();
+    wnd->show();
+    QVERIFY(QTest::qWaitForWindowExposed(wnd.get()));
+    // Where the window manager put it first, it comes back.
+    QTRY_COMPARE(wnd->frameGeometry(), placed);
+    if (byDoubleClick)
+        QTest::mouseDClick(wnd.get(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 10));
+    else
+        titleButton(*wnd, "title.max")->click();
+    QCOMPARE(wnd->isMaximized(), maximised);
+    if (!maximised)
+        QCOMPARE(wnd->frameGeometry(), placed);
+}
+
+// A window the program placed with its title bar's right end on the screen, and which the window manager, showing it,
+// puts elsewhere (at the screen's left edge, its buttons past the right one), comes back once the manager has placed
+// it; so too when it is shown again after it was hidden (as when it comes back from the tray).
+void TestQWnd::aWindowTheManagerPlacesOffTheScreenComesBack()
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const std::unique_ptr<QWnd> wnd = centredWindow(QSize(area.width() + 160, area.height() + 100));
+    const QPoint placed = wnd->pos();
+    QCOMPARE(placed, QPoint(area.right() + 1 - wnd->width(), area.top()));
+    for (const char *road : { "shown", "shown again" }) {
+        wnd->show();
+        QVERIFY(QTest::qWaitForWindowExposed(wnd.get()));
+        QCOMPARE(wnd->frameGeometry().topLeft(), placed);
+        // As the window manager places it.
+        wnd->move(area.topLeft());
+        QTRY_VERIFY2(wnd->frameGeometry().topLeft() == placed,
+            qPrintable(QStringLiteral("%1: at %2,%3").arg(road).arg(wnd->x()).arg(wnd->y())));
+        wnd->hide();
+    }
+}
+
+// A window maximised by a road other than its title bar (the window manager's own keys or menu, a call of the program)
+// on a screen narrower than its minimum size: the window manager maximises it from the screen's left edge, its buttons
+// past the right one. Once the manager has sized it, it is restored, its title bar's right end on the screen.
+void TestQWnd::aWindowMaximisedPastTheScreenIsRestored()
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        QSKIP("The offscreen platform maximises a window to the screen below its minimum size; a window manager does "
+              "not (see the tests' CMakeLists).");
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const std::unique_ptr<QWnd> wnd = centredWindow(QSize(area.width() + 160, area.height() + 100));
+    const QRect placed = wnd->geometry();
+    wnd->show();
+    QVERIFY(QTest::qWaitForWindowExposed(wnd.get()));
+    QTRY_COMPARE(wnd->frameGeometry(), placed);
+    wnd->showMaximized();
+    QTRY_VERIFY2(!wnd->isMaximized() && wnd->frameGeometry() == placed,
+        qPrintable(QStringLiteral("%1 at %2")
+                       .arg(wnd->isMaximized() ? "maximised" : "restored", rectText(wnd->frameGeometry()))));
+}
+
 namespace {
 
 bool wholeOnAScreen(const QRect &frame)
@@ -441,11 +545,6 @@ bool wholeOnAScreen(const QRect &frame)
             return true;
     }
     return false;
-}
-
-QString rectText(const QRect &rect)
-{
-    return QStringLiteral("%1x%2 at %3,%4").arg(rect.width()).arg(rect.height()).arg(rect.x()).arg(rect.y());
 }
 
 } // namespace
