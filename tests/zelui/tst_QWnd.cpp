@@ -369,9 +369,10 @@ void TestQWnd::aWindowOffTheScreensComesBackWhenTheyChange()
     off.setGeometry(QRect(area.topLeft() + QPoint(40, 100), QSize(322, 178)));
     off.show();
     QVERIFY(QTest::qWaitForWindowExposed(&off));
-    // Dragged partly off the screen, as a user may once it has been placed: the window checks its place a while after
-    // it was shown.
-    QTest::qWait(3 * ScreenChanges::kSettleMs);
+    // Dragged partly off the screen, as a user may. A drag while the window still checks the place the window
+    // manager gave it is taken back by that check; once it is done, the window stays where the user dragged it.
+    off.move(area.topRight() + QPoint(-40, 100));
+    QTRY_VERIFY(area.contains(off.frameGeometry()));
     off.move(area.topRight() + QPoint(-40, 100));
     QWnd on;
     on.setGeometry(QRect(area.topLeft() + QPoint(100, 100), QSize(322, 178)));
