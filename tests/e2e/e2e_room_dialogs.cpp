@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using halvi::test::E2eSession;
@@ -224,31 +225,12 @@ private slots:
         const QString pid = XTool::pidOf(*client);
         const QString dialog = pid + kGroupSettingsSize;
 
-        QVERIFY(pickEntry(pid, kMusicCornerRow, kFirstEntryY));
-        E2E_WAIT(XTool::windowRect(dialog).isValid(), kWaitMs);
-        // The page fills its fields once loaded: the group's name is drawn at the start of its box.
-        E2E_WAIT(ScreenShots::drawn(m_session->shots().windowPart(dialog, QRect(120, kGroupNameBox.y() - 8, 120, 16))),
-            kWaitMs);
-
-        int before = m_session->logs().callLogLines().size();
-        QVERIFY(pickEntry(pid, kTopRow, kEnterEntryY));
-        const QStringList entered { QStringLiteral("ZelAudioClientApp::enterGroup(1001, "),
-            QStringLiteral("notice 1004 result 0") };
-        E2E_WAIT(LogReader::inOrder(m_session->logs().callLogLines().mid(before), entered).isEmpty(), kWaitMs);
-        QVERIFY(XTool::windowRect(dialog).isValid());
-
-        QCOMPARE(XTool::xtool({ QStringLiteral("focus"), dialog }), 0);
-        QVERIFY(XTool::click(dialog, kGroupNameBox));
-        // The old name ("Music corner") goes key by key, as a user would take it away.
-        QVERIFY(XTool::press(dialog, QStringLiteral("End")));
-        for (int i = 0; i < 12; ++i)
-            QVERIFY(XTool::press(dialog, QStringLiteral("BackSpace")));
-        QCOMPARE(XTool::xtool({ QStringLiteral("type"), dialog, QStringLiteral("jazz") }), 0);
+        QVERIFY(renameOwnGroupFromTheLobby(pid, dialog));
         QVERIFY(XTool::click(dialog, kGroupPasswordBox));
         QCOMPARE(XTool::xtool({ QStringLiteral("type"), dialog, QStringLiteral("pw42") }), 0);
         QVERIFY(XTool::click(dialog, kGroupPasswordSwitch));
         QVERIFY(m_session->shots().saveStillScreen(dialog, QStringLiteral("e2e_room_group_settings_typed.png")));
-        before = m_session->logs().callLogLines().size();
+        int before = m_session->logs().callLogLines().size();
         QVERIFY(XTool::click(dialog, kGroupSettingsOk));
         const QString sent = QStringLiteral("ZelAudioClientApp::setGroupProperty(1001, 1001001, 10001, 12, \"jazz\"");
         // The name, the password switched on and the password go; the engine refuses each.
@@ -290,24 +272,8 @@ private slots:
         const QString pid = XTool::pidOf(*client);
         const QString dialog = pid + kGroupSettingsSize;
 
-        QVERIFY(pickEntry(pid, kMusicCornerRow, kFirstEntryY));
-        E2E_WAIT(XTool::windowRect(dialog).isValid(), kWaitMs);
-        E2E_WAIT(ScreenShots::drawn(m_session->shots().windowPart(dialog, QRect(120, kGroupNameBox.y() - 8, 120, 16))),
-            kWaitMs);
-        int before = m_session->logs().callLogLines().size();
-        QVERIFY(pickEntry(pid, kTopRow, kEnterEntryY));
-        E2E_WAIT(LogReader::inOrder(m_session->logs().callLogLines().mid(before),
-                     { QStringLiteral("ZelAudioClientApp::enterGroup(1001, "), QStringLiteral("notice 1004 result 0") })
-                     .isEmpty(),
-            kWaitMs);
-
-        QCOMPARE(XTool::xtool({ QStringLiteral("focus"), dialog }), 0);
-        QVERIFY(XTool::click(dialog, kGroupNameBox));
-        QVERIFY(XTool::press(dialog, QStringLiteral("End")));
-        for (int i = 0; i < 12; ++i)
-            QVERIFY(XTool::press(dialog, QStringLiteral("BackSpace")));
-        QCOMPARE(XTool::xtool({ QStringLiteral("type"), dialog, QStringLiteral("jazz") }), 0);
-        before = m_session->logs().callLogLines().size();
+        QVERIFY(renameOwnGroupFromTheLobby(pid, dialog));
+        const int before = m_session->logs().callLogLines().size();
         QVERIFY(XTool::click(dialog, kGroupSettingsOk));
         QElapsedTimer sinceOk;
         sinceOk.start();
@@ -348,6 +314,40 @@ private slots:
     }
 
 private:
+    // As the group manager of the Music corner, in it: his group's settings opened from its menu in the tree, the
+    // Lobby entered while the dialog is open, and in the dialog the group's old name ("Music corner") taken away key
+    // by key, as a user would, and "jazz" typed. Whether every step went.
+    bool renameOwnGroupFromTheLobby(const QString &pid, const QString &dialog)
+    {
+        const auto waitFor = [](const std::function<bool()> &condition) {
+            return halvi::test::E2eWait::waitUntil(condition, kWaitMs);
+        };
+        if (!pickEntry(pid, kMusicCornerRow, kFirstEntryY)
+            || !waitFor([&] { return XTool::windowRect(dialog).isValid(); })
+            // The page fills its fields once loaded: the group's name is drawn at the start of its box.
+            || !waitFor([&] {
+                   return ScreenShots::drawn(
+                       m_session->shots().windowPart(dialog, QRect(120, kGroupNameBox.y() - 8, 120, 16)));
+               }))
+            return false;
+        const int before = m_session->logs().callLogLines().size();
+        const QStringList entered { QStringLiteral("ZelAudioClientApp::enterGroup(1001, "),
+            QStringLiteral("notice 1004 result 0") };
+        if (!pickEntry(pid, kTopRow, kEnterEntryY) || !waitFor([&] {
+                return LogReader::inOrder(m_session->logs().callLogLines().mid(before), entered).isEmpty();
+            })
+            || !XTool::windowRect(dialog).isValid())
+            return false;
+        if (XTool::xtool({ QStringLiteral("focus"), dialog }) != 0 || !XTool::click(dialog, kGroupNameBox)
+            || !XTool::press(dialog, QStringLiteral("End")))
+            return false;
+        for (int i = 0; i < 12; ++i) {
+            if (!XTool::press(dialog, QStringLiteral("BackSpace")))
+                return false;
+        }
+        return XTool::xtool({ QStringLiteral("type"), dialog, QStringLiteral("jazz") }) == 0;
+    }
+
     std::unique_ptr<E2eSession> m_session;
 };
 
