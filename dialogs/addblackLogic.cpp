@@ -34,7 +34,7 @@ void addblackLogic::btn_ok_click()
 void addblackLogic::onServerMsg(uint code, DataHead *data)
 {
     int32_t result = 0;
-    if (m_wait.isWaiting() && m_target.isAnswer(code, data, &result))
+    if (m_target.isAnswer(code, data, &result))
         m_wait.answer(result);
 }
 
@@ -70,7 +70,8 @@ void addblackLogic::punish(const QVariantMap &page)
         }
     }
     // The dialog goes once the engine took every call; a refusal keeps it with what was chosen.
-    m_wait.end([](int32_t result) { dialogs::finishSave(QString::fromLatin1(kWindowName), result, true); });
+    m_wait.end([](int32_t result) { dialogs::finishSave(QString::fromLatin1(kWindowName), result, true); },
+        [](int32_t result) { dialogs::finishLate(QString::fromLatin1(kWindowName), result, true); });
 }
 
 void addblackLogic::btn_cancel_click()

@@ -2,6 +2,7 @@
 
 #include "app/CLogManager.h"
 #include "dialogs/DialogSupport.h"
+#include "engine/include/GateResultCodes.h"
 #include "engine/include/NoticeReader.h"
 #include "engine/include/UserRecord.h"
 #include "engine/include/ZelAudioClientApp.h"
@@ -12,6 +13,7 @@
 #include "framework/PeerPicture.h"
 #include "framework/Util.h"
 #include "framework/cusWebCtrl.h"
+#include "framework/gateResultText.h"
 #include "framework/wndManager.h"
 #include "platform/DesktopShell.h"
 
@@ -34,7 +36,9 @@ changeimgLogic::changeimgLogic(int type, uint32_t zoneId, quint64 userId, QObjec
     , m_type(type)
     , m_zoneId(zoneId)
     , m_userId(userId)
-{ }
+{
+    dialogs::showWaitOnPage(m_wait, *this);
+}
 
 QString changeimgLogic::uploadFile()
 {
@@ -171,8 +175,8 @@ void changeimgLogic::btn_ok_click(uint needUpdate, QString fileName, int x, int 
         dialogs::closeRegisteredWnd(kWndName);
         return;
     }
-    // One cut at a time: the page is busy until it is uploaded or refused.
-    if (needUpdate != 1 || m_cut)
+    // One cut at a time: the page is busy until it is uploaded and answered, or refused.
+    if (needUpdate != 1 || m_cut || m_wait.isWaiting())
         return;
     const QString failure = GetString(QStringLiteral("UPLOAD_IMG_FAILURE"));
     // A scale the page got wrong would divide by zero or make a cut of any size.
@@ -218,8 +222,19 @@ void changeimgLogic::upload(const QImage &cut, ImageGate::Verdict verdict)
     }
     ZelAudioClientApp *engine = clientApp();
     const std::u16string path = target.toStdU16String();
-    const bool started = engine
-        && (m_type == 1 ? engine->uploadRoomImage(m_zoneId, path.c_str()) : engine->uploadUserImage(path.c_str()));
-    if (!started)
-        dialogs::closeRegisteredWnd(kWndName);
+    if (!m_wait.begin())
+        return;
+    m_wait.sent(engine
+        && (m_type == 1 ? engine->uploadRoomImage(m_zoneId, path.c_str()) : engine->uploadUserImage(path.c_str())));
+    // The dialog goes once the engine took the picture; an upload it did not take, refused or never answered stays
+    // with the picture, and a box says what became of it.
+    m_wait.end(
+        [this](int32_t result) {
+            dialogs::evalPage(*this, dialogs::scriptCall(QStringLiteral("on_show_loading"), QStringLiteral("0")));
+            if (result == 0)
+                dialogs::closeRegisteredWnd(kWndName);
+            else
+                refuse(result == TIME_OUT ? gateResultText(result) : GetString(QStringLiteral("UPLOAD_IMG_FAILURE")));
+        },
+        [](int32_t result) { dialogs::finishLate(kWndName, result, true); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/EngineAnswerWait.h"
 #include "framework/ImageGate.h"
 #include "framework/PictureRead.h"
 #include "framework/basic_logic.h"
@@ -29,6 +30,8 @@ public:
     int pictureSide() const { return m_type == 1 ? 100 : 68; }
     // The picture saved for the upload: "new_image.png" in the per-user folder.
     static QString uploadFile();
+    // The engine's answer to this dialog's upload: 0 taken, else the refusal's code.
+    void onUploadAnswer(int32_t result) { m_wait.answer(result); }
 
 public slots:
     QVariant get_img_type();
@@ -58,4 +61,6 @@ private:
     QPointer<PictureRead> m_cut;
     // The chosen file whose copy the page was handed last: the only one a save may name.
     QString m_shown;
+    // The upload's answer: the dialog closes once it is taken, a refusal or a time-out says so over it.
+    EngineAnswerWait m_wait;
 };

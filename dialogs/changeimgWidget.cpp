@@ -1,10 +1,8 @@
 #include "dialogs/changeimgWidget.h"
 
-#include "dialogs/DialogSupport.h"
 #include "engine/include/NoticeCodes.h"
 #include "engine/include/NoticeLayouts.h"
 #include "engine/include/NoticeReader.h"
-#include "framework/GetString.h"
 #include "framework/AppAccess.h"
 #include "framework/OwnUser.h"
 #include "framework/PageDialog.h"
@@ -43,9 +41,5 @@ void changeimgWidget::onServerMsg(uint code, DataHead *data)
     } else {
         return;
     }
-    dialogs::evalPage(m_logic, dialogs::scriptCall(QStringLiteral("on_show_loading"), QStringLiteral("0")));
-    if (notice.result() == 0)
-        dialogs::closeRegisteredWnd(QStringLiteral("changeimgWidget"));
-    else
-        dialogs::showFailureBox(this, GetString(QStringLiteral("UPLOAD_IMG_FAILURE")));
+    m_logic.onUploadAnswer(notice.result());
 }

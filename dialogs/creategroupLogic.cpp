@@ -2,18 +2,28 @@
 
 #include "dialogs/DialogSupport.h"
 #include "dialogs/GroupPageFields.h"
+#include "engine/include/GateResultCodes.h"
 #include "engine/include/NoticeCodes.h"
 #include "engine/include/NoticeLayouts.h"
 #include "engine/include/NoticeReader.h"
 #include "engine/include/ZelAudioClientApp.h"
 #include "framework/AppAccess.h"
+#include "framework/BundleLine.h"
 #include "framework/GetString.h"
 #include "framework/OwnUser.h"
+#include "framework/gateResultText.h"
 #include "framework/wndManager.h"
 
 #include <QVariantMap>
 
 #include <string>
+
+namespace {
+
+// A box's line holds at most so many units.
+constexpr int kBoxUnits = 127;
+
+} // namespace
 
 creategroupLogic::creategroupLogic(uint32_t zoneId, uint64_t firstGroupId, uint64_t secondGroupId, QObject *parent)
     : basic_logic(parent)
@@ -57,7 +67,15 @@ void creategroupLogic::create(const QVariantMap &page)
             return;
         m_wait.sent(
             engine->createGroup(name.c_str(), m_zoneId, m_firstGroupId, m_secondGroupId, type, password.c_str(), 0));
-        m_wait.end([](int32_t result) { dialogs::finishSave(QStringLiteral("creategroupWidget"), result, true); });
+        // The dialog alone tells a refusal: what was refused and why, over the dialog that keeps what was typed.
+        m_wait.end(
+            [](int32_t result) {
+                const QString refused = result == 0 || result == TIME_OUT
+                    ? QString()
+                    : bundleLineWithin("IDS_CREATE_GROUP_FAILED", kBoxUnits, gateResultText(result));
+                dialogs::finishSave(QStringLiteral("creategroupWidget"), result, true, refused);
+            },
+            [](int32_t result) { dialogs::finishLate(QStringLiteral("creategroupWidget"), result, true); });
         return;
     }
     dialogs::closeRegisteredWnd(QStringLiteral("creategroupWidget"));
@@ -66,7 +84,7 @@ void creategroupLogic::create(const QVariantMap &page)
 void creategroupLogic::onServerMsg(uint code, DataHead *data)
 {
     const NoticeReader notice(data);
-    if (code != C_CREATE_GROUP_NOTIFY || notice.isNull() || !m_wait.isWaiting())
+    if (code != C_CREATE_GROUP_NOTIFY || notice.isNull())
         return;
     // Every new group of the room is told; the answer is a refusal, or the group the own user made.
     if (notice.result() != 0)

@@ -9,6 +9,7 @@
 #include "framework/CZoneRecord.h"
 #include "framework/GetString.h"
 #include "framework/OwnUser.h"
+#include "framework/gateResultText.h"
 
 #include <QSet>
 
@@ -64,18 +65,25 @@ QVariant createzoneLogic::btn_create_zone_click()
     const std::u16string name = defaultRoomName().toStdU16String();
     ZelAudioClientApp *engine = clientApp();
     const bool sent = engine && engine->createZone(name.c_str(), 0, u"", u"", m_offeredZoneId);
-    m_wait.sent(sent);
-    // The dialog goes once the room is made. The hall's box tells a refusal; a request that was not taken, or
-    // an answer that never came, is told over the dialog, which stays.
+    m_wait.sent(sent, m_offeredZoneId);
     m_wait.end([window, sent](int32_t result) {
-        if (result == 0 || !sent || result == TIME_OUT)
+        // A request that was not taken changed nothing: the dialog stays, and a box over it says so.
+        if (!sent) {
             dialogs::finishSave(window, result, true);
+            return;
+        }
+        // Once the engine answered, or may still make the room, the room id and the count the dialog offers are
+        // used up: the dialog goes. The hall tells what became of the request, the new room or the refusal, also
+        // when the answer comes after the time-out; the time-out itself is told over the main window.
+        dialogs::closeRegisteredWnd(window);
+        if (result == TIME_OUT)
+            dialogs::showFailureBox(nullptr, gateResultText(result));
     });
     return sent;
 }
 
 void createzoneLogic::onCreateAnswer(uint32_t zoneId, int32_t result)
 {
-    if (result != 0 || zoneId == m_offeredZoneId)
-        m_wait.answer(result);
+    // A refusal names no room: it answers the request sent first.
+    m_wait.answer(result, result != 0 ? EngineAnswerWait::kNoKey : zoneId);
 }

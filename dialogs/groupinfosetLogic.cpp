@@ -19,6 +19,7 @@
 #include <QVariantMap>
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -124,25 +125,33 @@ void groupinfosetLogic::apply(bool thenClose)
         if (!m_wait.begin())
             return;
         const bool checked = applyFields(page);
-        m_wait.end([this, thenClose, checked](int32_t result) {
-            if (checked)
-                dialogs::finishSave(QString::fromLatin1(kWindowName), result, thenClose);
-        });
+        m_wait.end(
+            [thenClose, checked](int32_t result) {
+                if (checked)
+                    dialogs::finishSave(QString::fromLatin1(kWindowName), result, thenClose);
+            },
+            [thenClose](int32_t result) { dialogs::finishLate(QString::fromLatin1(kWindowName), result, thenClose); });
     });
 }
 
 void groupinfosetLogic::onServerMsg(uint code, DataHead *data)
 {
-    if (!m_wait.isWaiting())
-        return;
     const NoticeReader notice(data);
     if (notice.isNull())
         return;
-    // Each property and the chat rules are answered on their own: the group's change when taken, the operate
-    // answer naming the group when refused.
+    // Each property and the chat rules are answered on their own: the group's change, naming what changed, when
+    // taken; the operate answer naming the group, and nothing of what was refused, when refused. A change of
+    // something this dialog did not send is another operator's, not an answer.
     if (code == C_GROUP_MODIFY_NOTIFY && notice.length() >= GroupModifyNotice::kMinLength
         && notice.value<uint64_t>(GroupModifyNotice::kGroupIdOffset) == m_groupId) {
-        m_wait.answer(notice.result());
+        // Only items wholly inside the data are read; the count may claim more than the engine sent.
+        const uint64_t fitting
+            = uint64_t(notice.length() - GroupModifyNotice::kItemsOffset) / GroupModifyNotice::kItemSize;
+        const uint64_t items = std::min<uint64_t>(notice.value<uint32_t>(GroupModifyNotice::kCountOffset), fitting);
+        for (uint64_t i = 0; i < items; ++i) {
+            const int item = GroupModifyNotice::kItemsOffset + int(i) * GroupModifyNotice::kItemSize;
+            m_wait.answer(notice.result(), notice.value<uint32_t>(item + GroupModifyNotice::kPropertyOffset));
+        }
     } else if (code == C_OPERATE_MSG && notice.result() != 0
         && notice.value<uint32_t>(OperateAnswer::kZoneIdOffset) == m_zoneId
         && notice.value<uint64_t>(OperateAnswer::kGroupIdOffset) == m_groupId
@@ -213,7 +222,7 @@ bool groupinfosetLogic::applyFields(const QVariantMap &page)
     }
     if (changed) {
         ZelAudioClientApp *engine = clientApp();
-        m_wait.sent(engine && engine->setGroupSettings(m_zoneId, m_groupId, m_ownUserId, &rules));
+        m_wait.sent(engine && engine->setGroupSettings(m_zoneId, m_groupId, m_ownUserId, &rules), kChatRules);
     }
     return true;
 }
@@ -262,7 +271,8 @@ QVariant groupinfosetLogic::get_user_id()
 void groupinfosetLogic::sendProperty(uint32_t property, const void *value, int32_t length)
 {
     ZelAudioClientApp *engine = clientApp();
-    m_wait.sent(engine && engine->setGroupProperty(m_zoneId, m_groupId, m_ownUserId, property, value, length));
+    m_wait.sent(
+        engine && engine->setGroupProperty(m_zoneId, m_groupId, m_ownUserId, property, value, length), property);
 }
 
 void groupinfosetLogic::sendFlag(bool on, uint32_t flag)

@@ -30,6 +30,8 @@ public:
         kPassword = 8,
         kName = 12,
     };
+    // What the group's change names when the chat rules (setGroupSettings) were changed.
+    static constexpr uint32_t kChatRules = 11;
     // The shortest mic time a group may have, in seconds.
     static constexpr int kMinMicTime = 100;
 
@@ -38,7 +40,7 @@ public:
     WebAutoLogin &webLogin() { return m_webLogin; }
     // The engine's notices, for the answers to the settings sent: the group's change, or a refusal.
     void onServerMsg(uint code, DataHead *data);
-    // Whether settings were sent and their answers are still awaited.
+    // Whether settings were sent and their answers are still awaited; not once the dialog was closed.
     bool isSaving() const { return m_wait.isWaiting(); }
 
 public slots:

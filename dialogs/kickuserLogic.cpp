@@ -38,7 +38,7 @@ void kickuserLogic::btn_ok_click()
 void kickuserLogic::onServerMsg(uint code, DataHead *data)
 {
     int32_t result = 0;
-    if (m_wait.isWaiting() && m_target.isAnswer(code, data, &result))
+    if (m_target.isAnswer(code, data, &result))
         m_wait.answer(result);
 }
 
@@ -68,7 +68,8 @@ void kickuserLogic::punish(const QVariantMap &page)
         m_wait.sent(m_target.punish(cause == 0 ? kOutOfGroup : kOutOfZone, uint32_t(minutes) * 60u,
             page.value(QStringLiteral("kickstring")).toString()));
     // The dialog goes once the engine took the kick; a refusal keeps it with what was chosen.
-    m_wait.end([](int32_t result) { dialogs::finishSave(QString::fromLatin1(kWindowName), result, true); });
+    m_wait.end([](int32_t result) { dialogs::finishSave(QString::fromLatin1(kWindowName), result, true); },
+        [](int32_t result) { dialogs::finishLate(QString::fromLatin1(kWindowName), result, true); });
 }
 
 void kickuserLogic::btn_cancel_click()

@@ -20,13 +20,16 @@ void pws_logic::btn_ok_click(QString passContent)
     if (!m_wait.begin())
         return;
     submitPassword(passContent);
-    // The verdict comes through passwordResult; a request not taken or never answered is told here.
-    m_wait.end([this](int32_t result) {
-        if (result == 0)
-            return;
-        showLoading(false);
-        dialogs::showFailureBox(view ? view->window() : nullptr, gateResultText(result));
-    });
+    // The verdict comes through passwordResult; a request not taken or never answered is told here. A verdict
+    // after the time-out is shown as one in time is, and the time-out's box, no longer true, goes.
+    m_wait.end(
+        [this](int32_t result) {
+            if (result == 0)
+                return;
+            showLoading(false);
+            dialogs::showFailureBox(view ? view->window() : nullptr, gateResultText(result));
+        },
+        [this](int32_t) { dialogs::closeBoxesOver(view ? view->window() : nullptr); });
 }
 
 void pws_logic::submitted(bool taken)

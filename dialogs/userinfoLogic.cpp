@@ -7,6 +7,7 @@
 #include "dialogs/ZonePageActions.h"
 #include "engine/include/AudioVideoSetting.h"
 #include "engine/include/ChannelInfo.h"
+#include "engine/include/GateResultCodes.h"
 #include "engine/include/NoticeReader.h"
 #include "engine/include/OperatorRights.h"
 #include "engine/include/UserAward.h"
@@ -22,6 +23,7 @@
 #include "framework/PeerPicture.h"
 #include "framework/TextCuts.h"
 #include "framework/cusWebCtrl.h"
+#include "framework/gateResultText.h"
 #include "framework/wndManager.h"
 
 #include <QCoreApplication>
@@ -76,6 +78,7 @@ userinfoLogic::userinfoLogic(QObject *parent)
     // Another user's rooms come in the order of his role in them.
     if (AudioApplication *app = AudioApplication::instance())
         std::stable_sort(app->userZoneIds.begin(), app->userZoneIds.end(), &userinfoLogic::compareMemberZones);
+    dialogs::showWaitOnPage(m_wait, *this);
 }
 
 void userinfoLogic::setUser(uint64_t userId)
@@ -276,8 +279,8 @@ void userinfoLogic::btn_ok_click(uint needUpdate)
 
 void userinfoLogic::btn_cancel_click()
 {
-    // An answer still to come stores nothing more.
-    m_pending = PendingApply();
+    // An answer still to come stores nothing more: the dialog's close ends the wait.
+    m_closeWhenSaved = false;
     ZelAudioClientApp *engine = clientApp();
     if (m_isSelf && engine) {
         IMainWnd *main = mainWndInterface();
@@ -309,8 +312,8 @@ userinfoLogic::Applied userinfoLogic::apply(bool closing)
     if (!m_isSelf)
         return Applied::Stored;
     // One apply at a time: the one under way closes the dialog too when OK came meanwhile.
-    if (m_pending.active) {
-        m_pending.close = m_pending.close || closing;
+    if (m_wait.isWaiting()) {
+        m_closeWhenSaved = m_closeWhenSaved || closing;
         return Applied::ProfileSent;
     }
     // Everything is read and checked before anything is stored.
@@ -350,25 +353,36 @@ userinfoLogic::Applied userinfoLogic::apply(bool closing)
         return storeSettings(devices, system) ? Applied::Stored : Applied::Refused;
     // The engine checks the profile too: the devices and system settings wait for its answer, so that a refused
     // profile leaves nothing of the apply stored.
+    if (!m_wait.begin())
+        return Applied::ProfileSent;
+    m_closeWhenSaved = closing;
     dialogs::evalPage(*this, dialogs::scriptCall(QStringLiteral("on_show_loading"), QStringLiteral("1")));
-    if (!engine->setUserInfo(mask, 0, sex, sign.toStdU16String().c_str(), birthDate.toStdU16String().c_str(),
-            nickname.toStdU16String().c_str(), location.toStdU16String().c_str())) {
-        dialogs::evalPage(*this, dialogs::scriptCall(QStringLiteral("on_show_loading"), QStringLiteral("0")));
-        dialogs::showFailureBox(view ? view->window() : nullptr, GetString(QStringLiteral("SAVE_USR_DATA_FAILURE")));
-        return Applied::Refused;
-    }
-    m_pending = PendingApply { true, closing, devices, system };
-    return Applied::ProfileSent;
+    const bool taken = engine->setUserInfo(mask, 0, sex, sign.toStdU16String().c_str(),
+        birthDate.toStdU16String().c_str(), nickname.toStdU16String().c_str(), location.toStdU16String().c_str());
+    m_wait.sent(taken);
+    m_wait.end([this, devices, system](int32_t result) { profileSaved(result, devices, system, false); },
+        [this, devices, system](int32_t result) { profileSaved(result, devices, system, true); });
+    return taken ? Applied::ProfileSent : Applied::Refused;
 }
 
-void userinfoLogic::profileAnswered(bool saved)
+void userinfoLogic::profileSaved(int32_t result, const QVariantMap &devices, const QVariantMap &system, bool late)
 {
-    if (!m_pending.active)
+    dialogs::evalPage(*this, dialogs::scriptCall(QStringLiteral("on_show_loading"), QStringLiteral("0")));
+    QWidget *dialog = view ? view->window() : nullptr;
+    if (!late) {
+        if (result != 0)
+            dialogs::showFailureBox(dialog,
+                result == TIME_OUT ? gateResultText(result) : GetString(QStringLiteral("SAVE_USR_DATA_FAILURE")));
+        else if (storeSettings(devices, system) && m_closeWhenSaved)
+            finishOk();
         return;
-    const PendingApply pending = m_pending;
-    m_pending = PendingApply();
-    if (saved && storeSettings(pending.devices, pending.system) && pending.close)
+    }
+    // A profile saved after the time-out counts for its apply while the dialog is open: the dialog follows it as it
+    // would have then. Once the dialog was cancelled, nothing more is stored; either way the user is told.
+    const bool open = dialog && dialog->isVisible();
+    if (result == 0 && open && storeSettings(devices, system) && m_closeWhenSaved)
         finishOk();
+    dialogs::finishLate(QStringLiteral("userinfoWidget"), result, false);
 }
 
 void userinfoLogic::btn_alter_image_click()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/EngineAnswerWait.h"
 #include "framework/basic_logic.h"
 
 #include <QVariant>
@@ -28,9 +29,11 @@ public:
     // Stores the page's devices and volumes (send_audio_audio_info()); nothing for another user's dialog. False,
     // said to the user, when the engine did not keep them.
     bool saveAudioVideoSettings();
-    // The engine answered the profile (1016): once it is saved, the devices and system settings of the same
-    // apply are stored, and an OK closes the dialog; a refused profile keeps the dialog as the user left it.
-    void profileAnswered(bool saved);
+    // The engine answered the profile (1016) with the result: once it is saved, the devices and system settings of
+    // the same apply are stored, and an OK closes the dialog; a refused profile keeps the dialog as the user left
+    // it, and a box says so. An answer that does not come in time is told so, and one that comes later still
+    // counts for its apply while the dialog is open.
+    void profileAnswered(int32_t result) { m_wait.answer(result); }
     // The own picture changed: the page shows it again.
     void refreshUserImage();
     // Orders member rooms by the user's role in them, highest first.
@@ -75,6 +78,8 @@ private:
     // (the rest is stored on the engine's answer), or everything stored.
     enum class Applied { Refused, ProfileSent, Stored };
     Applied apply(bool closing);
+    // The end of an apply's wait (late: its answer came after the time-out or the dialog's close).
+    void profileSaved(int32_t result, const QVariantMap &devices, const QVariantMap &system, bool late);
     // Stores the devices and then the system settings as the page gave them; false, said to the user, when the
     // engine did not keep them.
     bool storeSettings(const QVariantMap &devices, const QVariantMap &system);
@@ -94,13 +99,8 @@ private:
     bool m_micVolumeChanged = false;
     bool m_speakerVolumeChanged = false;
     bool m_closing = false;
-    // The settings of an apply whose profile waits for the engine's answer.
-    struct PendingApply
-    {
-        bool active = false;
-        bool close = false;
-        QVariantMap devices;
-        QVariantMap system;
-    };
-    PendingApply m_pending;
+    // The answer to the profile an apply sent; its devices and system settings wait for it.
+    EngineAnswerWait m_wait;
+    // An OK came for the apply whose answer is awaited: the dialog closes once it is saved.
+    bool m_closeWhenSaved = false;
 };

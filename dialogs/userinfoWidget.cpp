@@ -80,19 +80,15 @@ void userinfoWidget::onServerMsg(uint code, DataHead *data)
         return;
     }
     case C_SAVE_USER_DATA_MSG: {
-        dialogs::evalPage(m_logic, dialogs::scriptCall(QStringLiteral("on_show_loading"), QStringLiteral("0")));
         int result = -1;
-        if (notice.isNull()) {
-            text = GetString(QStringLiteral("UNKNOWN_ERROR"));
+        if (notice.isNull())
             CLogManager::Log_Main_Append(0, u"onmsg_save_userdata_res phead is null.");
-        } else if (notice.result() != 0) {
+        else if (notice.result() != 0)
             result = notice.result();
-            text = GetString(QStringLiteral("SAVE_USR_DATA_FAILURE"));
-        }
         dialogs::evalPage(m_logic, dialogs::scriptCall(QStringLiteral("on_save_userinfo"), QString::number(result)));
-        if (!text.isEmpty())
-            dialogs::showFailureBox(this, text);
-        m_logic.profileAnswered(text.isEmpty());
+        // The profile's wait tells a refusal, over the dialog or, once it is closed, over the main window; a
+        // notice without its head counts as one (-1, the system's error).
+        m_logic.profileAnswered(notice.isNull() ? -1 : notice.result());
         return;
     }
     case C_DELETE_ZONE_MSG:

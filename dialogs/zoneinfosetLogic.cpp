@@ -97,26 +97,32 @@ void zoneinfosetLogic::applyPage(bool thenClose)
         if (!m_wait.begin())
             return;
         const bool checked = applyFields(page);
-        m_wait.end([this, thenClose, checked](int32_t result) {
-            // A refusal's box comes with the answer (or the call that was not taken); a lost answer has its own.
-            if (result == TIME_OUT) {
+        m_wait.end(
+            [this, thenClose, checked](int32_t result) {
+                if (!checked)
+                    return;
                 showLoading(false);
+                // A lost answer is told as such; every refusal, answered or not taken, with the room's own text.
                 wndManager *windows = registry();
-                dialogs::showFailureBox(
-                    windows ? windows->getWnd(QString::fromLatin1(kName)) : nullptr, gateResultText(result));
-            } else if (result == 0 && checked && thenClose) {
-                dialogs::closeRegisteredWnd(QString::fromLatin1(kName));
-            }
-        });
+                if (result != 0)
+                    dialogs::showFailureBox(windows ? windows->getWnd(QString::fromLatin1(kName)) : nullptr,
+                        result == TIME_OUT ? gateResultText(result)
+                                           : GetString(QStringLiteral("CHG_ROOM_DATA_FAILURE")));
+                else if (thenClose)
+                    dialogs::closeRegisteredWnd(QString::fromLatin1(kName));
+            },
+            [this, thenClose](int32_t result) {
+                showLoading(false);
+                dialogs::finishLate(QString::fromLatin1(kName), result, thenClose);
+            });
     });
 }
 
 bool zoneinfosetLogic::applyFields(const QVariantMap &page)
 {
-    if (page.isEmpty()) {
-        showLoading(false);
+    // Nothing to send: the wait ends at once, and with it the loading state.
+    if (page.isEmpty())
         return true;
-    }
     const uint32_t pageMode = page.value(QStringLiteral("roommode")).toUInt();
     const QString pageName = page.value(QStringLiteral("zonename")).toString();
     const QString pageCard = page.value(QStringLiteral("cardformat")).toString();
@@ -163,21 +169,16 @@ bool zoneinfosetLogic::applyFields(const QVariantMap &page)
         welcome = filteredText(pageWelcome, kWelcomeUnits);
         mask |= 8;
     }
-    if (mask == 0) {
-        showLoading(false);
+    if (mask == 0)
         return true;
-    }
     const std::u16string nameText = name.toStdU16String();
     const std::u16string cardText = card.toStdU16String();
     const std::u16string welcomeText = welcome.toStdU16String();
-    // The answer 1019 ends the loading state; a request that never left must not leave the page waiting.
+    // The answer 1019, naming the zone when taken, ends the loading state; a request that never left ends it at
+    // once, through the wait.
     const bool taken = engine
         && engine->setZoneInfo(m_zoneId, mask, 0, nameText.c_str(), cardText.c_str(), mode, welcomeText.c_str());
-    m_wait.sent(taken);
-    if (!taken) {
-        showLoading(false);
-        dialogs::showFailureBox(nullptr, GetString(QStringLiteral("CHG_ROOM_DATA_FAILURE")));
-    }
+    m_wait.sent(taken, m_zoneId);
     return true;
 }
 

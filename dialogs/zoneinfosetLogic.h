@@ -26,8 +26,9 @@ public:
 
     uint32_t zoneId() const { return m_zoneId; }
     WebAutoLogin &webLogin() { return m_webLogin; }
-    // The engine's answer to a change of the room's information: 0 accepted, else the refusal's code.
-    void onAlterAnswer(int32_t result) { m_wait.answer(result); }
+    // The engine's answer to a change of the room's information: accepted for the zone named, or refused (a
+    // refusal names no zone: zoneId 0).
+    void onAlterAnswer(int32_t result, uint32_t zoneId) { m_wait.answer(result, zoneId); }
     bool isSaving() const { return m_wait.isWaiting(); }
 
 public slots:

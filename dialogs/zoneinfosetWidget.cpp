@@ -59,18 +59,17 @@ void zoneinfosetWidget::onServerMsg(uint code, DataHead *data)
 
 void zoneinfosetWidget::onmsg_alterroominfo_res(DataHead *data)
 {
-    dialogs::evalPage(m_logic, dialogs::scriptCall(QStringLiteral("on_show_loading"), QStringLiteral("0")));
     const NoticeReader notice(data);
     if (notice.isNull()) {
         CLogManager::Log_Main_Append(0, u"onmsg_alterroominfo_res phead is null.");
-        dialogs::showFailureBox(this, GetString(QStringLiteral("UNKNOWN_ERROR")));
+        if (isVisible())
+            dialogs::showFailureBox(this, GetString(QStringLiteral("UNKNOWN_ERROR")));
     } else if (notice.result() != 0) {
-        dialogs::showFailureBox(this, GetString(QStringLiteral("CHG_ROOM_DATA_FAILURE")));
-        m_logic.onAlterAnswer(notice.result());
-    } else if (notice.length() >= int(sizeof(uint32_t))
-        && notice.value<uint32_t>(AlterRoomInfoNotice::kZoneIdOffset) == m_zoneId) {
+        // A refusal names no room: it answers the change sent first, whose wait tells it.
+        m_logic.onAlterAnswer(notice.result(), 0);
+    } else if (notice.length() >= int(sizeof(uint32_t))) {
         // Another room's change is not the answer this dialog waits for.
-        m_logic.onAlterAnswer(0);
+        m_logic.onAlterAnswer(0, notice.value<uint32_t>(AlterRoomInfoNotice::kZoneIdOffset));
     }
 }
 

@@ -264,10 +264,9 @@ void roomWidget::onmsg_create_group_notify(DataHead *data)
     const NoticeReader notice(data);
     if (notice.isNull())
         return;
-    if (notice.result() != 0 || notice.length() < CreateGroupNotice::kLength) {
-        showBox(bundleLineWithin("IDS_CREATE_GROUP_FAILED", kBoxUnits, gateResultText(notice.result())));
+    // A refusal is the create-sub-room dialog's to tell: it keeps what was typed, and says why over it.
+    if (notice.result() != 0 || notice.length() < CreateGroupNotice::kLength)
         return;
-    }
     const QString name = notice.text16(CreateGroupNotice::kNameOffset, CreateGroupNotice::kNameUnits);
     addGroupItem(notice.value<uint64_t>(CreateGroupNotice::kGroupIdOffset),
         notice.value<uint64_t>(CreateGroupNotice::kAfterGroupIdOffset));

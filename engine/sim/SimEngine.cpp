@@ -37,11 +37,17 @@ int ownerIndex(Owner owner)
     return owner == Owner::ClientApp ? 0 : 1;
 }
 
-// A failure value keyed by operation; a bare name is one of the client engine's operations.
-QString failureKey(const QString &operation)
+// An operation's full name, as failures and slow answers are keyed; a bare name is one of the client engine's
+// operations.
+QString operationKey(const QString &operation)
 {
     return operation.contains(QLatin1String("::")) ? operation : QStringLiteral("ZelAudioClientApp::") + operation;
 }
+
+// The answer delay of the operation the thread entered last, when the world slows it; -1 otherwise. The client
+// calls the engine on its GUI thread, and an operation queues its answers before it returns, so the answers of a
+// slowed call are the ones queued while it is the last entered.
+thread_local int t_slowAnswerMs = -1;
 
 // Waits while the file the variable names exists, at most a minute, or until stop is set.
 void waitWhileHeld(const char *variable, const std::atomic<bool> *stop)
@@ -113,6 +119,12 @@ void SimEngine::installWorld(SimWorld world, const QString &fault, bool startOve
             m_session.knownServers = knownServersLocked();
         }
         m_delayMs = m_world.answerDelayMs;
+        {
+            std::lock_guard<std::mutex> failLock(m_failMutex);
+            m_slowAnswers.clear();
+            for (auto it = m_world.slowAnswers.cbegin(); it != m_world.slowAnswers.cend(); ++it)
+                m_slowAnswers.insert(operationKey(it.key()), it.value());
+        }
         // Logged here when the client's log is already there; initApp logs it when it comes later.
         log = m_appLog;
     }
@@ -220,6 +232,7 @@ std::optional<int64_t> SimEngine::enter(const char *object, const char *operatio
             failure = it.value();
             m_failures.erase(it);
         }
+        t_slowAnswerMs = m_slowAnswers.value(name, -1);
     }
     QString line = name + QLatin1Char('(') + args.join(QLatin1String(", ")) + QLatin1Char(')');
     if (failure)
@@ -230,7 +243,7 @@ std::optional<int64_t> SimEngine::enter(const char *object, const char *operatio
 
 void SimEngine::answer(Owner owner, QList<SimNotice> notices, Guard guard, int delayMs)
 {
-    const int delay = delayMs >= 0 ? delayMs : m_delayMs.load();
+    const int delay = delayMs >= 0 ? delayMs : t_slowAnswerMs >= 0 ? t_slowAnswerMs : m_delayMs.load();
     int due = 0;
     for (SimNotice &notice : notices) {
         // A big group's list is written ahead while the notice before it waits its turn.
@@ -310,7 +323,7 @@ bool SimEngine::loadWorld(const QString &pathOrJson, QString *error)
 
 void SimEngine::injectNotice(uint32_t code, const QByteArray &block)
 {
-    answer(Owner::ClientApp, { SimNotice::fromBlock(code, block) });
+    answer(Owner::ClientApp, { SimNotice::fromBlock(code, block) }, Guard(), m_delayMs.load());
 }
 
 void SimEngine::injectFrame(const QByteArray &frame, int32_t width, int32_t height)
@@ -329,7 +342,7 @@ void SimEngine::deliverFrame(const QByteArray &frame, int32_t width, int32_t hei
 void SimEngine::failNextCall(const QString &operation, int64_t returnValue)
 {
     std::lock_guard<std::mutex> lock(m_failMutex);
-    m_failures.insert(failureKey(operation), returnValue);
+    m_failures.insert(operationKey(operation), returnValue);
 }
 
 void SimEngine::setAnswerDelay(int milliseconds)

@@ -373,7 +373,8 @@ private:
 
     // Answers: each notice is delivered delay milliseconds after the previous one, as long as the guard
     // still holds when it is due (a cancelled login or a left room drops what is still pending). The delay is
-    // the answer delay unless one of the operation's own is given.
+    // the one given, else that of the operation the calling thread entered last when the world slows it, else the
+    // answer delay. What the test control queues itself passes the answer delay.
     using Guard = std::function<bool(const SimNotice &)>;
     void answer(Owner owner, QList<SimNotice> notices, Guard guard = Guard(), int delayMs = -1);
     void deliver(Owner owner, SimNotice &notice);
@@ -545,6 +546,8 @@ private:
 
     std::mutex m_failMutex;
     QHash<QString, int64_t> m_failures;
+    // The world's slow operations by full name ("ZelAudioClientApp::setGroupProperty"); m_failMutex.
+    QHash<QString, int> m_slowAnswers;
     SimCallLog m_callLog { kCallLogLimit };
     SimWorker m_worker;
 };

@@ -25,7 +25,7 @@ void SimEngine::injectSysPop(uint32_t id, uint32_t type, const QByteArray &conte
     pop.type = type;
     pop.content = content;
     pop.format = format;
-    answer(Owner::ClientApp, { sysPopNotice(pop) });
+    answer(Owner::ClientApp, { sysPopNotice(pop) }, Guard(), m_delayMs.load());
 }
 
 } // namespace zelsim

@@ -221,9 +221,8 @@ bool SimEngine::sendReport(uint64_t userId, uint32_t zoneId, const QString &path
     // A report is about somebody of the room the user is in.
     const int32_t result
         = zoneId != 0 && zoneId == m_session.room.zoneId && m_world.user(userId) ? 0 : GATE_OPERATE_ERROR;
-    const int delayMs = m_world.reportAnswerMs;
     lock.unlock();
-    answer(Owner::ClientApp, { reportAnswer(result) }, roomGuard(), delayMs);
+    answer(Owner::ClientApp, { reportAnswer(result) }, roomGuard());
     return true;
 }
 

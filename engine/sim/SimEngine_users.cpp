@@ -151,7 +151,7 @@ bool SimEngine::simUserEnter(uint64_t userId)
     room.addMember(userId, room.groupId);
     const Guard guard = roomGuard();
     lock.unlock();
-    answer(Owner::ClientApp, { userEnterNotice(userId) }, guard);
+    answer(Owner::ClientApp, { userEnterNotice(userId) }, guard, m_delayMs.load());
     return true;
 }
 
@@ -164,7 +164,7 @@ bool SimEngine::simUserLeave(uint64_t userId)
     const QList<SimNotice> notices = removeUserLocked(userId);
     const Guard guard = roomGuard();
     lock.unlock();
-    answer(Owner::ClientApp, notices, guard);
+    answer(Owner::ClientApp, notices, guard, m_delayMs.load());
     return true;
 }
 
@@ -177,7 +177,7 @@ bool SimEngine::simKickout(uint64_t kind)
     // The notice goes out with the room's guard of now: it must not be dropped by the leave it reports.
     const Guard guard = roomGuard();
     lock.unlock();
-    answer(Owner::ClientApp, { kickoutNotice(zoneId, kind) }, guard);
+    answer(Owner::ClientApp, { kickoutNotice(zoneId, kind) }, guard, m_delayMs.load());
     return true;
 }
 

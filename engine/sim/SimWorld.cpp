@@ -302,7 +302,15 @@ bool readUsers(const SimWorldFields &root, const char *key, bool accounts, SimWo
 void readRest(const SimWorldFields &root, SimWorld &w)
 {
     w.answerDelayMs = root.integer("answerDelayMs", w.answerDelayMs, 0, 60000);
-    w.reportAnswerMs = root.integer("reportAnswerMs", w.reportAnswerMs, 0, 60000);
+    for (const SimWorldFields &slow : root.objects("slowAnswers")) {
+        const QString operation = slow.text("operation");
+        if (operation.isEmpty())
+            slow.fail(QStringLiteral("a slow answer names no \"operation\""));
+        else
+            w.slowAnswers.insert(operation, slow.integer("delayMs", 0, 0, 60000));
+    }
+    if (root.has("reportAnswerMs"))
+        w.slowAnswers.insert(QStringLiteral("sendReport"), root.integer("reportAnswerMs", 0, 0, 60000));
     w.livePaceMs = root.integer("livePaceMs", 0, 0, 3600000);
     w.deviceLevel = root.integer("deviceLevel", -1, -1, 100);
     w.videoFrameNumbers = root.flag("videoFrameNumbers", false);

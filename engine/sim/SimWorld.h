@@ -186,8 +186,10 @@ struct SimChatScriptStep
 };
 
 // Everything the simulated engine knows: read from data/simworld.json or given by a test. The JSON object:
-//   "answerDelayMs", "livePaceMs": the answer delay and the live room's pace (0: still); "reportAnswerMs": how
-//       long the service takes to answer a report (without it, the answer delay);
+//   "answerDelayMs", "livePaceMs": the answer delay and the live room's pace (0: still); "slowAnswers": [{"operation",
+//       "delayMs"}]: how long the answers to each call of that operation take instead (a bare name is one of the
+//       client engine's operations, "ZelAudioApp::..." one of the other object's), as a slow server takes with one
+//       kind of request; "reportAnswerMs": the same for "sendReport";
 //   "deviceLevel": the level the own microphone and the speakers report while someone speaks (without it, a
 //       random one each time: a test that compares pictures gives one); "videoFrameNumbers": the camera's
 //       and the live video's frames show their number, so that no two frames in a row look alike;
@@ -229,7 +231,8 @@ struct SimChatScriptStep
 struct SimWorld
 {
     int answerDelayMs = 100;
-    int reportAnswerMs = -1; // -1: the answer delay
+    // The answer delay of the operations that take longer, by operation name as the world gives it.
+    QHash<QString, int> slowAnswers;
     int livePaceMs = 0; // 0: the rooms stay still
     int deviceLevel = -1; // -1: random
     bool videoFrameNumbers = false;

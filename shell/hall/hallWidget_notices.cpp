@@ -247,9 +247,13 @@ void hallWidget::onmsg_create_zone_res(DataHead *data)
             windows->showCreatezoneresWnd(zoneId, fetched ? zone.name() : QString());
         return;
     }
-    const QString text = errorText(notice);
-    if (text.isEmpty())
+    if (notice.result() == 0)
         return;
+    // Every refusal is told, once, here: what was refused, and why in the engine's words, or by its code when it
+    // gave none. The create-room dialog goes without a word of its own.
+    const QString given = errorText(notice).trimmed();
+    const QString text = GetString(QStringLiteral("IDS_CREATE_ZONE_FAILED"))
+                             .arg(given.isEmpty() ? gateResultText(notice.result()) : given);
     if (wndManager *windows = registry())
         windows->showMessageBox(this, text, QString(), 2, 0, false, 318, 143, QString(), QString(), 0);
 }

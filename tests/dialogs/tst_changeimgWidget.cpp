@@ -3,22 +3,29 @@
 // a file the image gate refuses is refused when it is chosen, naming the limit, and the page keeps its picture;
 // pictures are read off the GUI thread while the page shows that it is busy; a
 // scale that makes no sense or a picture that cannot be saved shows its box and uploads nothing; the upload's
-// answer counts only for its own user or room. The skin dialog stores and applies skins 1 to 4.
+// answer counts only for its own user or room, an upload the engine does not take or never answers is told, and an
+// answer that comes once the dialog was closed is told over the main window. The skin dialog stores and applies
+// skins 1 to 4.
 #include "DialogTestMain.h"
 #include "DialogTestWorld.h"
 
 #include "app/CLogManager.h"
+#include "dialogs/EngineAnswerWait.h"
 #include "dialogs/changeClothesWidget.h"
 #include "dialogs/changeimgWidget.h"
 #include "dialogs/zoneinfosetWidget.h"
+#include "engine/include/GateResultCodes.h"
 #include "engine/include/NoticeCodes.h"
+#include "framework/AppClock.h"
 #include "framework/GetString.h"
 #include "framework/ImageGate.h"
 #include "framework/PeerPicture.h"
 #include "framework/PictureRead.h"
+#include "framework/gateResultText.h"
 #include "shell/mainwindow/ImageButton.h"
 #include "shell/mainwindow/mainframe.h"
 #include "support/BlockedOptionsFile.h"
+#include "support/FakeMainWnd.h"
 #include "support/GuiTurns.h"
 #include "support/MachinePace.h"
 #include "support/MainLog.h"
@@ -101,6 +108,20 @@ class tst_changeimgWidget : public QObject
         return dialog && dialog->isOpenedFor(1, kManaged, 0) ? dialog : nullptr;
     }
 
+    // Chooses a picture and saves it in the open dialog of the type; the engine takes the upload with the value
+    // given and, for a value other than 0, sends no answer of its own. Whether the upload was made.
+    bool uploadTaking(changeimgWidget *dialog, int type, int64_t taken)
+    {
+        m_chosen = file("wide.png");
+        dialog->logic()->btn_select_file();
+        if (!readsDone(dialog))
+            return false;
+        EngineFixture::engine()->failNextCall(
+            type == 1 ? QStringLiteral("uploadRoomImage") : QStringLiteral("uploadUserImage"), taken);
+        dialog->logic()->btn_ok_click(1, m_chosen, 0, 0, 100, 100, 1.0f);
+        return readsDone(dialog) && QTest::qWaitFor([] { return uploads().size() == 1; }, EngineFixture::kWait);
+    }
+
     // The rows of a test of both picture dialogs: the own picture (type 0) and a room's (type 1).
     static void pictureKinds()
     {
@@ -168,7 +189,11 @@ private slots:
         m_chosen.clear();
     }
 
-    void cleanup() { QVERIFY(closeEverything()); }
+    void cleanup()
+    {
+        AppClock::setSpeedUp(1);
+        QVERIFY(closeEverything());
+    }
 
     void pages_data()
     {
@@ -754,21 +779,93 @@ private slots:
         QFETCH(bool, closes);
         QFETCH(bool, box);
         changeimgWidget *dialog = open(type);
+        QVERIFY(uploadTaking(dialog, type, 1));
         EngineFixture::inject(answer(code, result, id));
         QVERIFY(EngineFixture::waitIdle());
         QCOMPARE(dialog->isVisible(), !closes);
         QCOMPARE(!halvi::test::boxTexts().isEmpty(), box);
     }
 
-    // A hidden dialog still answers its own room's refusal.
-    void hiddenDialogAnswers()
+    // An answer with no upload of the dialog's awaited is none of its own: it neither closes the dialog nor shows a
+    // box.
+    void answerWithoutAnUpload()
     {
         changeimgWidget *dialog = open(1);
-        dialog->logic()->btn_cancel_click();
-        QVERIFY(!dialog->isVisible());
+        EngineFixture::inject(answer(C_ROOM_IMAGE_MSG, 0, kManaged));
         EngineFixture::inject(answer(C_ROOM_IMAGE_MSG, 5, kManaged));
         QVERIFY(EngineFixture::waitIdle());
-        QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("UPLOAD_IMG_FAILURE")) });
+        QVERIFY(dialog->isVisible());
+        QVERIFY(halvi::test::openBoxes().isEmpty());
+    }
+
+    // A dialog closed while its upload's answer is awaited tells the answer when it comes: over the main window,
+    // never over its own hidden window.
+    void answerAfterTheDialogClosed_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::newRow("taken") << 0;
+        QTest::newRow("refused") << 5;
+    }
+    void answerAfterTheDialogClosed()
+    {
+        QFETCH(int, result);
+        auto *main = new halvi::test::FakeMainWnd;
+        registry().registerWnd(QString::fromLatin1(kMainWndName), main);
+        main->show();
+        changeimgWidget *dialog = open(1);
+        QVERIFY(uploadTaking(dialog, 1, 1));
+        dialog->logic()->btn_cancel_click();
+        QVERIFY(!dialog->isVisible());
+        EngineFixture::inject(answer(C_ROOM_IMAGE_MSG, result, kManaged));
+        QVERIFY(EngineFixture::waitIdle());
+        halvi::test::settleWindows();
+        QCOMPARE(halvi::test::boxTexts(),
+            QStringList { result == 0 ? GetString(QStringLiteral("IDS_SENT_DONE"))
+                                      : GetString(QStringLiteral("IDS_SENT_REFUSED")).arg(gateResultText(result)) });
+        QCOMPARE(halvi::test::openBoxes().first()->parentWidget(), static_cast<QWidget *>(main));
+        QCOMPARE(halvi::test::openBoxes().first()->capital(), GetString(QStringLiteral("CHANGE_HEADER_IMG")));
+    }
+
+    // An upload the engine does not take, or never answers, is told over the dialog, which stays with the picture
+    // and takes Save again.
+    void uploadWithoutAnAnswerIsTold_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("box");
+        for (const int type : { 0, 1 }) {
+            const char *kind = type == 1 ? "room" : "own";
+            QTest::addRow("%s, not taken", kind) << type << false << GetString(QStringLiteral("UPLOAD_IMG_FAILURE"));
+            QTest::addRow("%s, never answered", kind) << type << true << gateResultText(TIME_OUT);
+        }
+    }
+    void uploadWithoutAnAnswerIsTold()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, taken);
+        QFETCH(QString, box);
+        changeimgWidget *dialog = open(type);
+        const auto page = loadedPage(dialog->webView());
+        QVERIFY(page);
+        // The dialog waits a thousandth of its time.
+        AppClock::setSpeedUp(1000);
+        const bool uploaded = uploadTaking(dialog, type, taken ? 1 : 0);
+        const bool told = halvi::test::waitForBox(EngineFixture::kWait) != nullptr;
+        AppClock::setSpeedUp(1);
+        QVERIFY(uploaded);
+        QVERIFY(told);
+        QCOMPARE(halvi::test::boxTexts(), QStringList { box });
+        QCOMPARE(halvi::test::openBoxes().first()->parentWidget(), static_cast<QWidget *>(dialog));
+        QVERIFY(dialog->isVisible());
+        halvi::test::closeBoxes();
+        QVERIFY(page->waitFor(QStringLiteral("!document.getElementById('btnOk').disabled")));
+        // Save sends the picture again (the engine holds this answer back too: the first one, never sent, would be
+        // taken for it).
+        EngineFixture::engine()->failNextCall(
+            type == 1 ? QStringLiteral("uploadRoomImage") : QStringLiteral("uploadUserImage"), 1);
+        dialog->logic()->btn_ok_click(1, m_chosen, 0, 0, 100, 100, 1.0f);
+        QVERIFY(readsDone(dialog));
+        QTRY_COMPARE(uploads().size(), 2);
     }
 
     void setClothes_data()

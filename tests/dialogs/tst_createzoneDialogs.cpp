@@ -1,5 +1,6 @@
 // The create-room dialogs: the default room name (the lowest free number, compared exactly), the create
-// request and the engine's own-room limit, and entering the new room through the main window or the engine.
+// request and the engine's own-room limit, a refusal told once in words, a request without an answer, and entering
+// the new room through the main window or the engine.
 #include "DialogTestMain.h"
 #include "DialogTestWorld.h"
 
@@ -10,7 +11,13 @@
 #include "dialogs/createzoneLogic.h"
 #include "dialogs/createzoneWidget.h"
 #include "dialogs/createzoneresWidget.h"
+#include "engine/include/GateResultCodes.h"
 #include "engine/include/NoticeCodes.h"
+#include "engine/sim/SimNotices.h"
+#include "framework/AppClock.h"
+#include "framework/GetString.h"
+#include "framework/gateResultText.h"
+#include "shell/mainwindow/mainframe.h"
 
 #include <QPointer>
 #include <QtTest>
@@ -55,6 +62,7 @@ private slots:
 
     void cleanup()
     {
+        AppClock::setSpeedUp(1);
         QVERIFY(closeEverything());
     }
 
@@ -86,7 +94,8 @@ private slots:
     {
         QVERIFY(EngineFixture::signedIn(ownRoomsWorld({})));
         registry().showCreatezoneWnd(3, 5001);
-        QPointer<createzoneWidget> dialog = qobject_cast<createzoneWidget *>(registry().getWnd(QStringLiteral("createzoneWidget")));
+        QPointer<createzoneWidget> dialog
+            = qobject_cast<createzoneWidget *>(registry().getWnd(QStringLiteral("createzoneWidget")));
         QVERIFY(dialog);
         QVERIFY(dialog->isModal());
         QCOMPARE(dialog->logic()->get_zone_num(), QVariant(3));
@@ -126,6 +135,55 @@ private slots:
         QCOMPARE(client()->getMyZoneCount(), uint32_t(own.size()));
     }
 
+    // In the client, with its hall: a refused room is told once, in words (what was refused, and why), over the
+    // main window; the dialog, whose room id and count are used up, goes.
+    void refusalIsToldOnce_data() { createRefused_data(); }
+    void refusalIsToldOnce()
+    {
+        QFETCH(QStringList, own);
+        QFETCH(uint, offered);
+        QVERIFY(EngineFixture::signedIn(ownRoomsWorld(own)));
+        auto *main = registry().replaceWnd<mainframe>(QString::fromLatin1(kMainWndName), wndManager::Showing::Hidden);
+        registry().showCreatezoneWnd(1, offered);
+        QPointer<createzoneWidget> dialog
+            = qobject_cast<createzoneWidget *>(registry().getWnd(QStringLiteral("createzoneWidget")));
+        QVERIFY(dialog);
+        QCOMPARE(dialog->logic()->btn_create_zone_click(), QVariant(true));
+        QVERIFY(EngineFixture::waitIdle());
+        halvi::test::settleWindows();
+        const int32_t code = own.size() >= 3 ? GATE_NO_PERMISSIONS : GATE_OPERATE_ERROR;
+        QCOMPARE(halvi::test::boxTexts(),
+            QStringList { GetString(QStringLiteral("IDS_CREATE_ZONE_FAILED")).arg(gateResultText(code)) });
+        QCOMPARE(halvi::test::openBoxes().first()->parentWidget()->window(), static_cast<QWidget *>(main));
+        QVERIFY(!dialog->isVisible());
+    }
+
+    // A request the engine took but does not answer in time: the dialog goes, since the room may still be made with
+    // its id, and the time-out is told over the main window. When the room is made after all, the hall says so.
+    void requestWithoutAnAnswer()
+    {
+        QVERIFY(EngineFixture::signedIn(ownRoomsWorld({})));
+        registry().replaceWnd<mainframe>(QString::fromLatin1(kMainWndName), wndManager::Showing::Hidden);
+        registry().showCreatezoneWnd(3, 5001);
+        QPointer<createzoneWidget> dialog
+            = qobject_cast<createzoneWidget *>(registry().getWnd(QStringLiteral("createzoneWidget")));
+        QVERIFY(dialog);
+        EngineFixture::engine()->failNextCall(QStringLiteral("createZone"), 1);
+        AppClock::setSpeedUp(1000);
+        QCOMPARE(dialog->logic()->btn_create_zone_click(), QVariant(true));
+        const bool told = halvi::test::waitForBox(EngineFixture::kWait) != nullptr;
+        AppClock::setSpeedUp(1);
+        QVERIFY(told);
+        QCOMPARE(halvi::test::boxTexts(), QStringList { gateResultText(TIME_OUT) });
+        QVERIFY(!dialog->isVisible());
+        halvi::test::closeBoxes();
+
+        EngineFixture::inject(zelsim::createZoneAnswer(0, 5001));
+        QVERIFY(EngineFixture::waitIdle());
+        QTRY_VERIFY(registry().getWnd(QStringLiteral("createzoneresWidget")));
+        QCOMPARE(EngineFixture::calls(QStringLiteral("createZone")).size(), 1);
+    }
+
     // The room-created dialog enters through the main window when there is one, else through the engine.
     void enterTheNewRoom()
     {
@@ -145,7 +203,8 @@ private slots:
         dialog = qobject_cast<createzoneresWidget *>(registry().getWnd(QStringLiteral("createzoneresWidget")));
         QCOMPARE(dialog->logic()->btn_enter_zone_click(), QVariant(true));
         QVERIFY(EngineFixture::waitIdle());
-        QCOMPARE(EngineFixture::calls(QStringLiteral("enterZone")), QStringList { QStringLiteral("(11, 1001, 0, null, 0)") });
+        QCOMPARE(EngineFixture::calls(QStringLiteral("enterZone")),
+            QStringList { QStringLiteral("(11, 1001, 0, null, 0)") });
     }
 };
 

@@ -11,7 +11,10 @@
 #include "app/CLogManager.h"
 #include "dialogs/inputpassLogic.h"
 #include "dialogs/inputpassWidget.h"
+#include "engine/include/GateResultCodes.h"
+#include "framework/AppClock.h"
 #include "framework/cusWebCtrl.h"
+#include "framework/gateResultText.h"
 #include "room/roomLogic.h"
 #include "room/roomWidget.h"
 
@@ -57,6 +60,7 @@ private slots:
 
     void cleanup()
     {
+        AppClock::setSpeedUp(1);
         if (QWidget *open = openDialog())
             open->close();
         QVERIFY(closeEverything());
@@ -87,7 +91,8 @@ private slots:
         registry().showInputpassWnd(kClub, 0, 1);
         QPointer<inputpassWidget> dialog = openDialog();
         QVERIFY(dialog);
-        const auto page = loadedPage(dialog->webView(), { QStringLiteral("on_show_loading"), QStringLiteral("on_show_password_error") });
+        const auto page = loadedPage(
+            dialog->webView(), { QStringLiteral("on_show_loading"), QStringLiteral("on_show_password_error") });
         QVERIFY(page);
         QCOMPARE(page->text(QStringLiteral("#room")), QStringLiteral("Club"));
 
@@ -95,7 +100,8 @@ private slots:
         halvi::test::settleWindows();
         QCOMPARE(openDialog(), dialog.data());
         QCOMPARE(page->calls(QStringLiteral("on_show_password_error")).size(), 1);
-        QCOMPARE(page->calls(QStringLiteral("on_show_loading")), (QVariantList { QVariant(QVariantList { QStringLiteral("0") }) }));
+        QCOMPARE(page->calls(QStringLiteral("on_show_loading")),
+            (QVariantList { QVariant(QVariantList { QStringLiteral("0") }) }));
         QVERIFY(page->text(QStringLiteral("#error")).contains(QStringLiteral("wrong")));
         QVERIFY(dialog->isVisible());
     }
@@ -107,14 +113,16 @@ private slots:
         registry().showInputpassWnd(kClub, 0, 1);
         inputpassWidget *dialog = openDialog();
         QVERIFY(dialog);
-        const auto page = loadedPage(dialog->webView(), { QStringLiteral("on_show_loading"), QStringLiteral("on_show_password_error") });
+        const auto page = loadedPage(
+            dialog->webView(), { QStringLiteral("on_show_loading"), QStringLiteral("on_show_password_error") });
         QVERIFY(page);
         page->eval(QStringLiteral("document.getElementById('password').value = 'club123'"));
         QVERIFY(page->click(QStringLiteral("#btnOk")));
         QVERIFY(EngineFixture::waitIdle());
-        QCOMPARE(EngineFixture::calls(QStringLiteral("enterZone")),
-            QStringList { QStringLiteral("(14, 1004, 0, ***, 0)") });
-        QCOMPARE(page->calls(QStringLiteral("on_show_loading")), (QVariantList { QVariant(QVariantList { QStringLiteral("1") }) }));
+        QCOMPARE(
+            EngineFixture::calls(QStringLiteral("enterZone")), QStringList { QStringLiteral("(14, 1004, 0, ***, 0)") });
+        QCOMPARE(page->calls(QStringLiteral("on_show_loading")),
+            (QVariantList { QVariant(QVariantList { QStringLiteral("1") }) }));
         QVERIFY(!halvi::test::mainLog().contains(QStringLiteral("club123")));
     }
 
@@ -124,7 +132,8 @@ private slots:
         registry().showInputpassWnd(0, kManagedLocked, 1);
         inputpassWidget *dialog = openDialog();
         QVERIFY(dialog);
-        const auto page = loadedPage(dialog->webView(), { QStringLiteral("on_show_loading"), QStringLiteral("on_show_password_error") });
+        const auto page = loadedPage(
+            dialog->webView(), { QStringLiteral("on_show_loading"), QStringLiteral("on_show_password_error") });
         QVERIFY(page);
         QCOMPARE(page->text(QStringLiteral("#room")), QStringLiteral("Quiet"));
         const QString password = QStringLiteral("qu\u00efet\u20ac");
@@ -142,7 +151,8 @@ private slots:
         registry().showInputpassWnd(kClub, 0, 1);
         QPointer<inputpassWidget> dialog = openDialog();
         QVERIFY(dialog);
-        const auto page = loadedPage(dialog->webView(), { QStringLiteral("on_show_loading"), QStringLiteral("on_show_password_error") });
+        const auto page = loadedPage(
+            dialog->webView(), { QStringLiteral("on_show_loading"), QStringLiteral("on_show_password_error") });
         QVERIFY(page);
         QVERIFY(page->click(QStringLiteral("#btnCancel")));
         QTRY_VERIFY(dialog.isNull());
@@ -164,7 +174,8 @@ private slots:
         host->room.enterGroup(kVisitedLocked, false);
         QPointer<inputpassWidget> dialog = openDialog();
         QVERIFY(dialog);
-        const auto page = loadedPage(dialog->webView(), { QStringLiteral("on_show_loading"), QStringLiteral("on_show_password_error") });
+        const auto page = loadedPage(
+            dialog->webView(), { QStringLiteral("on_show_loading"), QStringLiteral("on_show_password_error") });
         QVERIFY(page);
 
         dialog->logic()->btn_ok_click(QStringLiteral("wrong"));
@@ -182,6 +193,42 @@ private slots:
         QTRY_VERIFY(dialog.isNull());
         QCOMPARE(host->room.in_groupid(), qulonglong(kVisitedLocked));
         QVERIFY(!halvi::test::mainLog().contains(QStringLiteral("s3cr3tpw")));
+    }
+
+    // The engine's verdict on a password comes after the dialog's time-out: it is shown as one in time is (a right
+    // password closes the dialog, a wrong one shows its error), and the time-out's box, which asks to try again, goes.
+    void aVerdictAfterTheTimeOut_data()
+    {
+        QTest::addColumn<bool>("right");
+        QTest::newRow("right") << true;
+        QTest::newRow("wrong") << false;
+    }
+    void aVerdictAfterTheTimeOut()
+    {
+        QFETCH(bool, right);
+        registry().showInputpassWnd(kClub, 0, 1);
+        QPointer<inputpassWidget> dialog = openDialog();
+        QVERIFY(dialog);
+        const auto page = loadedPage(dialog->webView(), { QStringLiteral("on_show_password_error") });
+        QVERIFY(page);
+        // The engine takes the password and leaves its verdict to the test; the dialog waits a thousandth of its time.
+        EngineFixture::engine()->failNextCall(QStringLiteral("enterZone"), 1);
+        AppClock::setSpeedUp(1000);
+        dialog->logic()->btn_ok_click(right ? QStringLiteral("club123") : QStringLiteral("wrong"));
+        const bool timedOut = halvi::test::waitForBox(EngineFixture::kWait) != nullptr;
+        AppClock::setSpeedUp(1);
+        QVERIFY(timedOut);
+        QCOMPARE(halvi::test::boxTexts(), QStringList { gateResultText(TIME_OUT) });
+
+        registry().showInputpassWnd(right ? 0 : kClub, 0, right ? 0 : 1);
+        halvi::test::settleWindows();
+        QTRY_VERIFY(halvi::test::openBoxes().isEmpty());
+        if (right) {
+            QTRY_VERIFY(dialog.isNull());
+            return;
+        }
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(page->calls(QStringLiteral("on_show_password_error")).size(), 1);
     }
 };
 

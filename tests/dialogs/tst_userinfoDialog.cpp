@@ -284,11 +284,55 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QString, box);
         open(kMe);
+        // A profile sent by Apply, the engine taking it and leaving its answer to the test.
+        setField("sign", QStringLiteral("Out on Sundays"));
+        loadSimControl()->failNextCall(QStringLiteral("setUserInfo"), 1);
+        m_dialog->logic()->btn_apply_click();
+        QCOMPARE(calls("setUserInfo").size(), 1);
         EngineFixture::inject(zelsim::saveUserDataAnswer(result));
         QVERIFY(EngineFixture::waitIdle());
         QTRY_COMPARE(m_page->calls(QStringLiteral("on_save_userinfo")).size(), 1);
         QCOMPARE(m_page->calls(QStringLiteral("on_save_userinfo")).first().toList().first().toString(), code);
         QCOMPARE(halvi::test::boxTexts(), box.isEmpty() ? QStringList() : QStringList { GetString(box) });
+    }
+
+    // OK sends the profile and waits for the engine's answer, never for good: an answer that does not come in time
+    // is told, the dialog stays with what was typed and nothing else stored, and OK sends again. The answer that
+    // comes after that is told as done, stores the settings of its apply and closes the dialog, once.
+    void okWithoutAnAnswer()
+    {
+        QVERIFY(EngineFixture::signedIn(worldWithTwoMicrophones()));
+        client()->setMicDevice(0, "Built-in");
+        open(kMe);
+        setField("sign", QStringLiteral("Out on Sundays"));
+        m_page->eval(QStringLiteral("document.getElementById('mic').selectedIndex = 1; 0"));
+        loadSimControl()->failNextCall(QStringLiteral("setUserInfo"), 1);
+        AppClock::setSpeedUp(1000);
+        const auto slowAgain = qScopeGuard([] { AppClock::setSpeedUp(1); });
+        m_page->eval(QStringLiteral("document.getElementById('btnOk').click(); 0"));
+        const bool told = halvi::test::waitForBox(EngineFixture::kWait) != nullptr;
+        AppClock::setSpeedUp(1);
+        QVERIFY(told);
+        QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("TIME_OUT")) });
+        QVERIFY(m_dialog->isVisible());
+        QCOMPARE(m_page->isShown(QStringLiteral("#loading")), false);
+        QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('sign').value")).toString(),
+            QStringLiteral("Out on Sundays"));
+        QCOMPARE(storedMicrophone(), QStringLiteral("Built-in"));
+        halvi::test::closeBoxes();
+        QVERIFY(m_page->waitFor(QStringLiteral("!document.getElementById('btnOk').disabled")));
+        loadSimControl()->failNextCall(QStringLiteral("setUserInfo"), 1);
+        m_page->eval(QStringLiteral("document.getElementById('btnOk').click(); 0"));
+        QTRY_COMPARE(calls("setUserInfo").size(), 2);
+
+        // The first OK's answer: its settings are stored and the dialog goes; the second OK's answer then changes
+        // nothing more than telling it.
+        EngineFixture::inject(zelsim::saveUserDataAnswer(0));
+        QVERIFY(EngineFixture::waitIdle());
+        QTRY_VERIFY(!m_dialog->isVisible());
+        QCOMPARE(storedMicrophone(), QStringLiteral("Headset"));
+        QCOMPARE(halvi::test::boxTexts(), QStringList { GetString(QStringLiteral("IDS_SENT_DONE")) });
+        QCOMPARE(calls("setAVSettings").size(), 1);
     }
 
     void leavingARoomRemovesIt()

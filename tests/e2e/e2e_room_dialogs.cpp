@@ -2,22 +2,27 @@
 // settings dialog opens and saves a new welcome text; an action link into a password room opens the password
 // dialog, a wrong password shows its error and keeps the dialog without entering, the right one enters. A group
 // manager's group settings, sent once he has gone to another group, are refused by the engine: the dialog stays
-// with what he typed, and OK sends it again.
+// with what he typed, and OK sends it again. Closed while the engine is slow to answer, the dialog leaves no box
+// over its hidden window: the room takes the mouse and the keys, and the refusal is told over the main window.
 #include "E2eSession.h"
 #include "E2eWait.h"
+#include "Journeys.h"
 #include "LogReader.h"
 #include "ScreenShots.h"
 #include "XTool.h"
 #include "support/TestMain.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using halvi::test::E2eSession;
+using halvi::test::Journeys;
 using halvi::test::LogReader;
 using halvi::test::ScreenShots;
 using halvi::test::XTool;
@@ -52,6 +57,7 @@ constexpr QPoint kGroupNameBox { 300, 50 };
 constexpr QPoint kGroupPasswordBox { 267, 128 };
 constexpr QPoint kGroupPasswordSwitch { 417, 128 };
 constexpr QPoint kGroupSettingsOk { 363, 360 };
+constexpr QPoint kGroupSettingsCancel { 507, 360 };
 constexpr QPoint kMusicCornerRow { 88, 238 };
 constexpr QPoint kTopRow { 70, 212 };
 constexpr int kEntryX = 40;
@@ -71,6 +77,20 @@ void groupManagerWorld(QJsonObject &world)
         managers.append(QJsonObject { { QStringLiteral("userId"), 10001 }, { QStringLiteral("identity"), 4 } });
         zone.insert(QStringLiteral("managers"), managers);
     });
+}
+
+// How long the dialogs wait for the engine's answers in the client, and how long the engine takes to answer the
+// group's settings when it is made slow: long enough after that wait for the room to be tried meanwhile.
+constexpr int kDialogWaitMs = 15000;
+constexpr int kSlowAnswerMs = 40000;
+
+// The group manager's world, with the engine slow to answer a group's settings.
+void slowGroupSettingsWorld(QJsonObject &world)
+{
+    groupManagerWorld(world);
+    world.insert(QStringLiteral("slowAnswers"),
+        QJsonArray { QJsonObject { { QStringLiteral("operation"), QStringLiteral("setGroupProperty") },
+            { QStringLiteral("delayMs"), kSlowAnswerMs } } });
 }
 
 // Opens the menu of the tree's row at the point and clicks its entry at the height; whether every step went.
@@ -205,31 +225,12 @@ private slots:
         const QString pid = XTool::pidOf(*client);
         const QString dialog = pid + kGroupSettingsSize;
 
-        QVERIFY(pickEntry(pid, kMusicCornerRow, kFirstEntryY));
-        E2E_WAIT(XTool::windowRect(dialog).isValid(), kWaitMs);
-        // The page fills its fields once loaded: the group's name is drawn at the start of its box.
-        E2E_WAIT(ScreenShots::drawn(m_session->shots().windowPart(dialog, QRect(120, kGroupNameBox.y() - 8, 120, 16))),
-            kWaitMs);
-
-        int before = m_session->logs().callLogLines().size();
-        QVERIFY(pickEntry(pid, kTopRow, kEnterEntryY));
-        const QStringList entered { QStringLiteral("ZelAudioClientApp::enterGroup(1001, "),
-            QStringLiteral("notice 1004 result 0") };
-        E2E_WAIT(LogReader::inOrder(m_session->logs().callLogLines().mid(before), entered).isEmpty(), kWaitMs);
-        QVERIFY(XTool::windowRect(dialog).isValid());
-
-        QCOMPARE(XTool::xtool({ QStringLiteral("focus"), dialog }), 0);
-        QVERIFY(XTool::click(dialog, kGroupNameBox));
-        // The old name ("Music corner") goes key by key, as a user would take it away.
-        QVERIFY(XTool::press(dialog, QStringLiteral("End")));
-        for (int i = 0; i < 12; ++i)
-            QVERIFY(XTool::press(dialog, QStringLiteral("BackSpace")));
-        QCOMPARE(XTool::xtool({ QStringLiteral("type"), dialog, QStringLiteral("jazz") }), 0);
+        QVERIFY(renameOwnGroupFromTheLobby(pid, dialog));
         QVERIFY(XTool::click(dialog, kGroupPasswordBox));
         QCOMPARE(XTool::xtool({ QStringLiteral("type"), dialog, QStringLiteral("pw42") }), 0);
         QVERIFY(XTool::click(dialog, kGroupPasswordSwitch));
         QVERIFY(m_session->shots().saveStillScreen(dialog, QStringLiteral("e2e_room_group_settings_typed.png")));
-        before = m_session->logs().callLogLines().size();
+        int before = m_session->logs().callLogLines().size();
         QVERIFY(XTool::click(dialog, kGroupSettingsOk));
         const QString sent = QStringLiteral("ZelAudioClientApp::setGroupProperty(1001, 1001001, 10001, 12, \"jazz\"");
         // The name, the password switched on and the password go; the engine refuses each.
@@ -256,7 +257,97 @@ private slots:
         client->waitForFinished();
     }
 
+    // The group manager, gone to the Lobby, types a new name into his group's settings and presses OK; the engine
+    // is slow to refuse, and he closes the dialog by its Cancel button meanwhile. Past the time the dialog would
+    // have waited no box stands over the closed dialog: the room takes a right-click (its tree's menu opens) and a
+    // line typed into its chat. The refusal, when it comes, is told in a box over the main window.
+    void groupSettingsClosedWhileTheAnswerIsSlow()
+    {
+        m_session->reset();
+        QVERIFY(m_session->isValid());
+        QVERIFY(m_session->changeWorld(slowGroupSettingsWorld));
+        const QString log = QStringLiteral("slowgroupset");
+        std::unique_ptr<QProcess> client = m_session->enterRoom(1001, 1001001, log);
+        QVERIFY(client);
+        const QString pid = XTool::pidOf(*client);
+        const QString dialog = pid + kGroupSettingsSize;
+
+        QVERIFY(renameOwnGroupFromTheLobby(pid, dialog));
+        const int before = m_session->logs().callLogLines().size();
+        QVERIFY(XTool::click(dialog, kGroupSettingsOk));
+        QElapsedTimer sinceOk;
+        sinceOk.start();
+        const QString sent = QStringLiteral("ZelAudioClientApp::setGroupProperty(1001, 1001001, 10001, 12, \"jazz\"");
+        E2E_WAIT(LogReader::indexOfPrefix(m_session->logs().callLogLines().mid(before), sent) >= 0, kWaitMs);
+        QVERIFY(XTool::click(dialog, kGroupSettingsCancel));
+        E2E_WAIT(!XTool::windowRect(dialog).isValid(), kWaitMs);
+
+        // The client's own wait runs in real time: the test lets it pass, with a second to spare, while the refusal
+        // is still on its way.
+        QTest::qWait(int(qMax<qint64>(0, kDialogWaitMs + 1000 - sinceOk.elapsed())));
+        QVERIFY(!XTool::boxShown(pid));
+        const QRect menu = XTool::openMenu(pid, kTopRow, kWaitMs);
+        QVERIFY(menu.isValid());
+        QVERIFY(XTool::typeKeys(QStringLiteral("{Escape}")));
+        E2E_WAIT(!XTool::popupRect(pid).isValid(), kWaitMs);
+        QVERIFY(XTool::handClick(pid, Journeys::kRoomChatBox));
+        QVERIFY(XTool::typeKeys(QStringLiteral("still here{Return}")));
+        E2E_WAIT(m_session->logs().callLogLines().contains(
+                     QStringLiteral("ZelAudioClientApp::sendChat(1001, 1001, \"still here\")")),
+            kWaitMs);
+        QVERIFY2(sinceOk.elapsed() < kSlowAnswerMs, "the room was tried only once the refusal had come");
+        const QString refused = QStringLiteral("notice 4009 result %1").arg(0x400000c);
+        QCOMPARE(m_session->logs().callLogLines().mid(before).indexOf(refused), -1);
+
+        // The refusal is told over the main window, where the user looks.
+        E2E_WAIT(m_session->logs().callLogLines().mid(before).contains(refused), kSlowAnswerMs);
+        E2E_WAIT(XTool::boxShown(pid), kWaitMs);
+        const QRect box = XTool::boxRect(pid);
+        QVERIFY2(XTool::windowRect(pid).contains(box), "the box stands over the main window");
+        QVERIFY(m_session->shots().saveStillScreen(pid, QStringLiteral("e2e_room_group_settings_late_refusal.png")));
+        QVERIFY(XTool::boxKey(pid, "Return"));
+        E2E_WAIT(!XTool::boxShown(pid), kWaitMs);
+        QVERIFY(XTool::openMenu(pid, kTopRow, kWaitMs).isValid());
+        QVERIFY(XTool::typeKeys(QStringLiteral("{Escape}")));
+        client->kill();
+        client->waitForFinished();
+    }
+
 private:
+    // As the group manager of the Music corner, in it: his group's settings opened from its menu in the tree, the
+    // Lobby entered while the dialog is open, and in the dialog the group's old name ("Music corner") taken away key
+    // by key, as a user would, and "jazz" typed. Whether every step went.
+    bool renameOwnGroupFromTheLobby(const QString &pid, const QString &dialog)
+    {
+        const auto waitFor = [](const std::function<bool()> &condition) {
+            return halvi::test::E2eWait::waitUntil(condition, kWaitMs);
+        };
+        if (!pickEntry(pid, kMusicCornerRow, kFirstEntryY)
+            || !waitFor([&] { return XTool::windowRect(dialog).isValid(); })
+            // The page fills its fields once loaded: the group's name is drawn at the start of its box.
+            || !waitFor([&] {
+                   return ScreenShots::drawn(
+                       m_session->shots().windowPart(dialog, QRect(120, kGroupNameBox.y() - 8, 120, 16)));
+               }))
+            return false;
+        const int before = m_session->logs().callLogLines().size();
+        const QStringList entered { QStringLiteral("ZelAudioClientApp::enterGroup(1001, "),
+            QStringLiteral("notice 1004 result 0") };
+        if (!pickEntry(pid, kTopRow, kEnterEntryY) || !waitFor([&] {
+                return LogReader::inOrder(m_session->logs().callLogLines().mid(before), entered).isEmpty();
+            })
+            || !XTool::windowRect(dialog).isValid())
+            return false;
+        if (XTool::xtool({ QStringLiteral("focus"), dialog }) != 0 || !XTool::click(dialog, kGroupNameBox)
+            || !XTool::press(dialog, QStringLiteral("End")))
+            return false;
+        for (int i = 0; i < 12; ++i) {
+            if (!XTool::press(dialog, QStringLiteral("BackSpace")))
+                return false;
+        }
+        return XTool::xtool({ QStringLiteral("type"), dialog, QStringLiteral("jazz") }) == 0;
+    }
+
     std::unique_ptr<E2eSession> m_session;
 };
 

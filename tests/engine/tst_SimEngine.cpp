@@ -638,6 +638,26 @@ private slots:
         QCOMPARE(m_recorder.codes(), (QList<uint32_t> { C_LOGIN_MSG, C_GATE_LOGIN_MSG }));
     }
 
+    // An operation the world slows is answered after its own delay, and the others, called later, before it: as a
+    // server that is slow with one kind of request. Notices the test control sends are not slowed by it.
+    void aSlowOperationIsAnsweredAfterTheOthers()
+    {
+        QString error;
+        QVERIFY2(m_engine.control->loadWorld(
+                     QString(testWorld())
+                         .replace(QStringLiteral("\"answerDelayMs\": 0,"),
+                             QStringLiteral("\"answerDelayMs\": 0, \"slowAnswers\": [{\"operation\": \"saveZone\", "
+                                            "\"delayMs\": 300}],")),
+                     &error),
+            qPrintable(error));
+        signIn();
+        QVERIFY(m_client->saveZone(10001, 3));
+        m_engine.control->injectNotice(C_KICKOUT_NOTIFY, simNoticeBlock(0));
+        QVERIFY(m_client->unsaveZone(10001, 1));
+        QVERIFY(m_engine.control->waitIdle(kWait));
+        QCOMPARE(m_recorder.codes(), (QList<uint32_t> { C_KICKOUT_NOTIFY, C_UNCOLLECT_ZONE_MSG, C_COLLECT_ZONE_MSG }));
+    }
+
     void optionsAreKeptInTheUserFolder()
     {
         m_client->setAutoLogin(true);

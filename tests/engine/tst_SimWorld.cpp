@@ -213,6 +213,11 @@ private slots:
                                           << "zones[0].public: true or false is expected, not a text";
         QTest::newRow("a delay as a text")
             << world(R"("answerDelayMs": "fast")") << R"(answerDelayMs: a whole number is expected, not "fast")";
+        QTest::newRow("a slow answer of no operation")
+            << world(R"("slowAnswers": [{"delayMs": 500}])") << R"(slowAnswers[0]: a slow answer names no "operation")";
+        QTest::newRow("a slow answer's delay as a text")
+            << world(R"("slowAnswers": [{"operation": "saveZone", "delayMs": "long"}])")
+            << R"(slowAnswers[0].delayMs: a whole number is expected, not "long")";
         QTest::newRow("a card as a list") << R"({"accounts": [{"account": "demo", "userId": 1, "micCard": []}]})"
                                           << "accounts[0].micCard: an object is expected, not a list";
         QTest::newRow("an award not a pair") << world(R"("users": [{"userId": 20001, "awards": [[1, 1], 7]}])")

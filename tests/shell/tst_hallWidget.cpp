@@ -12,6 +12,7 @@
 #include "framework/AppClock.h"
 #include "framework/GetString.h"
 #include "framework/cusWebCtrl.h"
+#include "framework/gateResultText.h"
 #include "framework/wndManager.h"
 #include "shell/hall/hallWidget.h"
 #include "shell/mainwindow/headWidget.h"
@@ -224,8 +225,7 @@ private slots:
         view.hall.onServerMsg(C_ZONE_USERNUM_MSG, block(storage, 0, pairs));
         view.hall.onServerMsg(C_ZONE_USERNUM_MSG, block(storage, 0, u32(3) + u32(8)));
         QVERIFY(view.page->waitLoaded(kWait));
-        QCOMPARE(view.take(),
-            (QStringList { "on_time_refeash_zonenum(3:7|5:11)", "on_time_refeash_zonenum(3:8)" }));
+        QCOMPARE(view.take(), (QStringList { "on_time_refeash_zonenum(3:7|5:11)", "on_time_refeash_zonenum(3:8)" }));
     }
 
     // The page's save and unsave go to the engine, whose answers come back to the page.
@@ -327,8 +327,8 @@ private slots:
         QCOMPARE(view.take(), (QStringList { "on_show_loading(1)", "on_show_loading(0)" }));
     }
 
-    // A new own room joins the page's list; one that cannot be fetched leaves the list alone; a refusal shows
-    // the engine's text.
+    // A new own room joins the page's list; one that cannot be fetched leaves the list alone; a refusal says what
+    // was refused, and why: in the engine's text, or by its code when it gave none.
     void roomCreated()
     {
         // The room-created dialog is asked for with the new room and its name.
@@ -352,12 +352,13 @@ private slots:
         QCOMPARE(asked, (QStringList { "504 Mine", "501 " }));
         QVERIFY(view.take().isEmpty());
         QCOMPARE(openBoxes().size(), 0);
+        const QString refused = GetString(QStringLiteral("IDS_CREATE_ZONE_FAILED"));
         view.hall.onServerMsg(C_CREATE_ZONE_MSG, block(storage, 0x400000c, text16("Name taken", 11)));
-        QTRY_COMPARE_WITH_TIMEOUT(boxTexts(), QStringList { "Name taken" }, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(boxTexts(), QStringList { refused.arg(QStringLiteral("Name taken")) }, kWait);
         closeBoxes();
         view.hall.onServerMsg(C_CREATE_ZONE_MSG, block(storage, 0x400000c));
-        settleWindows();
-        QCOMPARE(openBoxes().size(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(boxTexts(), QStringList { refused.arg(gateResultText(0x400000c)) }, kWait);
+        closeBoxes();
     }
 
     // The signed-in feedback page opens in the desktop's browser; without a browser the user is told. Other
