@@ -313,6 +313,51 @@ bridge.keysStayWithBox = function (area, focusBox) {
     });
 };
 
+// Whether a press on the element would give it the keyboard: a field, a control, a label of a field (which hands
+// the keyboard to it), a link, a plug-in or anything with a tab stop, or something inside one.
+bridge.takesFocus = function (node) {
+    for (; node && node.nodeType === 1 && node !== document.body; node = node.parentNode) {
+        if (/^(INPUT|SELECT|TEXTAREA|BUTTON|OBJECT|EMBED|IFRAME)$/.test(node.tagName) || node.isContentEditable
+            || node.hasAttribute("tabindex") || (node.tagName === "A" && node.hasAttribute("href"))
+            || (node.tagName === "LABEL" && node.control))
+            return true;
+    }
+    return false;
+};
+
+// Whether the press is on a scroll bar of the element it reached (outside the element's inner area), which the
+// press must move.
+bridge.onScrollBar = function (event) {
+    var node = event.target;
+    if (!node || node.nodeType !== 1 || node.clientWidth <= 0
+        || (node.scrollHeight <= node.clientHeight && node.scrollWidth <= node.clientWidth))
+        return false;
+    var place = node.getBoundingClientRect();
+    return event.clientX - place.left - node.clientLeft >= node.clientWidth
+        || event.clientY - place.top - node.clientTop >= node.clientHeight;
+};
+
+// In a dialog (a page with a default button), a press on a blank part leaves the keyboard where it was, as in a
+// desktop dialog, so that the keys typed next still land in the field and Return still presses the default
+// button. The page's own handlers of the press run as before; where one of them hid the field (a tab of another
+// page came up), the field gives up the keyboard, so that no key changes what is out of sight.
+(function () {
+    var kept = false;
+    window.addEventListener("mousedown", function (event) {
+        kept = !!document.getElementById("btnOk") && !bridge.takesFocus(event.target) && !bridge.onScrollBar(event);
+        if (kept)
+            event.preventDefault();
+    }, true);
+    window.addEventListener("click", function () {
+        if (!kept)
+            return;
+        kept = false;
+        var field = document.activeElement;
+        if (field && field !== document.body && field.offsetWidth === 0 && field.offsetHeight === 0)
+            field.blur();
+    });
+})();
+
 // A dialog's default button is its "btnOk": Return in one of its fields presses it, as in any desktop dialog,
 // unless the field took the key itself (preventDefault). A text area keeps Return for its new lines, and a
 // button, a link or a plug-in takes it as its own.
