@@ -43,8 +43,13 @@ class ChatHost : public QObject
 public:
     QVariantMap font;
 
+    // The window a control opened, while it is open.
+    std::unique_ptr<QWidget> window;
+
     void reset()
     {
+        m_opensAWindow = false;
+        window.reset();
         font = QVariantMap { { "fontSize", 15 }, { "fontColor", 0 }, { "fontBold", false }, { "fontItalic", false },
             { "fontUnderline", false }, { "forbidAlter", false } };
     }
@@ -62,9 +67,8 @@ public slots:
     // The stage's: the line inside its properties.
     bool send_msg(QString properties)
     {
-        const QVariantMap line = QJsonDocument::fromJson(QUrl::fromPercentEncoding(properties.toUtf8()).toUtf8())
-                                     .object()
-                                     .toVariantMap();
+        const QVariantMap line
+            = QJsonDocument::fromJson(QUrl::fromPercentEncoding(properties.toUtf8()).toUtf8()).object().toVariantMap();
         act(QStringLiteral("send %1").arg(line.value(QStringLiteral("content")).toString()));
         return true;
     }
@@ -89,8 +93,21 @@ public slots:
     QVariant getFriendMsg() { return QVariantList(); }
     QVariant friendisingroup() { return true; }
     QVariant get_user_id() { return 10001; }
-    // A control the page puts beside the box later.
-    void later() { act(QStringLiteral("later")); }
+    // A control the page puts beside the box later; one may open a window of its own, which takes the keyboard.
+    void later()
+    {
+        act(QStringLiteral("later"));
+        if (!m_opensAWindow)
+            return;
+        window = std::make_unique<QWidget>();
+        window->resize(200, 100);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+    }
+    void laterOpensAWindow() { m_opensAWindow = true; }
+
+private:
+    bool m_opensAWindow = false;
 };
 
 // The chat pages' free flowers ("freegift").
@@ -245,7 +262,8 @@ private slots:
         } chats[] = { { "room chat", Page::RoomChat }, { "live chat", Page::LiveChat },
             { "private chat", Page::PrivateChat } };
         for (const auto &chat : chats) {
-            const auto row = [&](const char *control, const QStringList &clicks, const char *before, const char *asked) {
+            const auto row = [&](const char *control, const QStringList &clicks, const char *before,
+                                 const char *asked) {
                 QTest::addRow("%s, %s", chat.name, control)
                     << chat.page << QString() << clicks << QString::fromLatin1(before) << QString::fromLatin1(asked);
             };
@@ -261,14 +279,23 @@ private slots:
         }
         QTest::newRow("room chat, notice tab") << Page::RoomChat << "" << QStringList { "#tab_notice" } << ""
                                                << "pane 1";
-        QTest::newRow("room chat, card tab") << Page::RoomChat << "" << QStringList { "#tab_card" } << "" << "pane 0";
-        QTest::newRow("room chat, hide the pane")
-            << Page::RoomChat << "" << QStringList { "#pulldown" } << "" << "pull up";
+        QTest::newRow("room chat, card tab") << Page::RoomChat << "" << QStringList { "#tab_card" } << ""
+                                             << "pane 0";
+        QTest::newRow("room chat, hide the pane") << Page::RoomChat << "" << QStringList { "#pulldown" } << ""
+                                                  << "pull up";
+        QTest::newRow("room chat, a control that opens a window")
+            << Page::RoomChat << "chat.laterOpensAWindow()" << QStringList { "#later" } << ""
+            << "later";
+        QTest::newRow("private chat, a control that opens a window")
+            << Page::PrivateChat << "chat.laterOpensAWindow()" << QStringList { "#later" } << ""
+            << "later";
         QTest::newRow("private chat, send while the peer is away")
-            << Page::PrivateChat << "on_enable_btn('0')" << QStringList { "#sendbutton" } << "first" << "";
-        QTest::newRow("stage, send") << Page::Stage << "" << QStringList { "#sendbutton" } << "first" << "send first";
-        QTest::newRow("stage, a control added later")
-            << Page::Stage << "" << QStringList { "#later" } << "" << "later";
+            << Page::PrivateChat << "on_enable_btn('0')" << QStringList { "#sendbutton" } << "first"
+            << "";
+        QTest::newRow("stage, send") << Page::Stage << "" << QStringList { "#sendbutton" } << "first"
+                                     << "send first";
+        QTest::newRow("stage, a control added later") << Page::Stage << "" << QStringList { "#later" } << ""
+                                                      << "later";
     }
 
     void aControlLeavesTheKeyboardWithTheBox()
@@ -306,6 +333,15 @@ private slots:
         for (const QString &control : clicks)
             QVERIFY2(m_page->handClick(control), qPrintable(control));
         QCOMPARE(g_acts, once);
+        if (m_chat.window) {
+            // The window the control opened has the keyboard until it closes; then the window manager makes the
+            // chat's window the active one again.
+            QVERIFY(QTest::qWaitForWindowActive(m_chat.window.get()));
+            QVERIFY(!boxHasTheKeyboard());
+            m_chat.window.reset();
+            QApplication::setActiveWindow(window());
+            QVERIFY(QTest::qWaitForWindowActive(window()));
+        }
         QTRY_VERIFY(boxHasTheKeyboard());
         // A line sent left the box, one that was not stays; the next keys are typed on into the box, and their Return
         // is the box's: the stage's field sends on Return, the other boxes leave that to the room view or the window
