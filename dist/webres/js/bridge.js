@@ -325,18 +325,6 @@ bridge.takesFocus = function (node) {
     return false;
 };
 
-// Whether the press is on a scroll bar of the element it reached (outside the element's inner area), which the
-// press must move.
-bridge.onScrollBar = function (event) {
-    var node = event.target;
-    if (!node || node.nodeType !== 1 || node.clientWidth <= 0
-        || (node.scrollHeight <= node.clientHeight && node.scrollWidth <= node.clientWidth))
-        return false;
-    var place = node.getBoundingClientRect();
-    return event.clientX - place.left - node.clientLeft >= node.clientWidth
-        || event.clientY - place.top - node.clientTop >= node.clientHeight;
-};
-
 // In a dialog (a page with a default button), a press on a blank part leaves the keyboard where it was, as in a
 // desktop dialog, so that the keys typed next still land in the field and Return still presses the default
 // button. The page's own handlers of the press run as before; where one of them hid the field (a tab of another
@@ -344,7 +332,7 @@ bridge.onScrollBar = function (event) {
 (function () {
     var kept = false;
     window.addEventListener("mousedown", function (event) {
-        kept = !!document.getElementById("btnOk") && !bridge.takesFocus(event.target) && !bridge.onScrollBar(event);
+        kept = !!document.getElementById("btnOk") && !bridge.takesFocus(event.target);
         if (kept)
             event.preventDefault();
     }, true);
