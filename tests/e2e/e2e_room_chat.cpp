@@ -232,6 +232,8 @@ private slots:
             QCOMPARE(sentLines(), expected);
             sinceSent.start();
         }
+        (void)m_session->shots().saveScreen(QStringLiteral("e2e_room_chat_controls_%1.png")
+                                                .arg(QString(place).replace(QLatin1Char(' '), QLatin1Char('_'))));
         stopClient();
     }
 
@@ -375,8 +377,8 @@ private:
     {
         const QString prefix = QStringLiteral("ZelAudioClientApp::%1(").arg(name);
         const QStringList lines = m_session->logs().callLogLines();
-        return int(std::count_if(
-            lines.begin(), lines.end(), [&](const QString &line) { return line.startsWith(prefix); }));
+        return int(
+            std::count_if(lines.begin(), lines.end(), [&](const QString &line) { return line.startsWith(prefix); }));
     }
 
     // Whether the control did its work: the room's chats hand a font to the engine, and a gift to the room; the
