@@ -1,12 +1,14 @@
 // The keys users expect in the page dialogs, typed as the keyboard does (to the window, reaching whatever has the
 // focus there): Escape closes the dialog while one of its text fields has the focus, Return in a field presses the
-// dialog's default button, and a text area keeps Return for its lines.
+// dialog's default button, a text area keeps Return for its lines, and a click on a blank part of the dialog leaves
+// the keyboard in the field.
 #include "DialogTestMain.h"
 #include "DialogTestWorld.h"
 
 #include "support/PageHarness.h"
 
 #include "dialogs/groupinfosetWidget.h"
+#include "dialogs/inputpassWidget.h"
 #include "dialogs/userinfoWidget.h"
 #include "dialogs/zoneinfosetWidget.h"
 #include "framework/cusWebCtrl.h"
@@ -21,7 +23,7 @@ using halvi::test::PageHarness;
 
 namespace {
 
-enum class Dialog { Account, RoomSettings, GroupSettings };
+enum class Dialog { Account, RoomSettings, GroupSettings, RoomPassword };
 
 } // namespace
 
@@ -59,6 +61,13 @@ class tst_dialogKeys : public QObject
             view = settings ? settings->webView() : nullptr;
             break;
         }
+        case Dialog::RoomPassword: {
+            registry().showInputpassWnd(kClub, 0, 1);
+            auto *password = registered<inputpassWidget>("inputpassWidget");
+            m_dialog = password;
+            view = password ? password->webView() : nullptr;
+            break;
+        }
         }
         QVERIFY(m_dialog && view);
         m_page = loadedPage(view);
@@ -83,10 +92,11 @@ class tst_dialogKeys : public QObject
     // to the button.
     void countOkPresses()
     {
-        m_page->eval(QStringLiteral("window.okPresses = 0;"
-                                    "document.addEventListener('click', function (event) {"
-                                    "    if (event.target.id === 'btnOk') { ++window.okPresses; event.stopPropagation(); }"
-                                    "}, true); 0"));
+        m_page->eval(
+            QStringLiteral("window.okPresses = 0;"
+                           "document.addEventListener('click', function (event) {"
+                           "    if (event.target.id === 'btnOk') { ++window.okPresses; event.stopPropagation(); }"
+                           "}, true); 0"));
     }
 
     void type(Qt::Key key) { QTest::keyClick(m_dialog->windowHandle(), key); }
@@ -158,6 +168,78 @@ private slots:
         QVERIFY(m_page->waitFor(QStringLiteral("window.okPresses > 0")));
         QCOMPARE(m_page->eval(QStringLiteral("window.okPresses")).toInt(), 1);
         QVERIFY(m_dialog->isVisible());
+    }
+
+    // A click on a part of the dialog that is no field, control or label of a field leaves the keyboard in the
+    // field, as in a desktop dialog: the keys typed next land there and Return presses the default button.
+    void aClickOnABlankPartLeavesTheKeyboard_data()
+    {
+        QTest::addColumn<Dialog>("dialog");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("blank");
+        QTest::newRow("room password, the room's name")
+            << Dialog::RoomPassword << QStringLiteral("password") << QStringLiteral("#room");
+        QTest::newRow("room password, the footer")
+            << Dialog::RoomPassword << QStringLiteral("password") << QStringLiteral("#footer");
+        QTest::newRow("room settings, the room's id")
+            << Dialog::RoomSettings << QStringLiteral("name") << QStringLiteral("#id");
+        QTest::newRow("room settings, a caption of no field")
+            << Dialog::RoomSettings << QStringLiteral("card") << QStringLiteral("#tools .label");
+        QTest::newRow("account, the account's name")
+            << Dialog::Account << QStringLiteral("location") << QStringLiteral("#account");
+        QTest::newRow("account, a label of no field")
+            << Dialog::Account << QStringLiteral("birthDate") << QStringLiteral("#profile label:not([for])");
+    }
+
+    void aClickOnABlankPartLeavesTheKeyboard()
+    {
+        QFETCH(Dialog, dialog);
+        QFETCH(QString, field);
+        QFETCH(QString, blank);
+        open(dialog);
+        countOkPresses();
+        focusField(field);
+        m_page->eval(QStringLiteral("document.getElementById('%1').value = ''; 0").arg(field));
+        QVERIFY(m_page->handClick(blank));
+        for (const QChar c : QStringLiteral("abc"))
+            QTest::keyClick(m_dialog->windowHandle(), c.toLatin1());
+        QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('%1').value").arg(field)).toString(),
+            QStringLiteral("abc"));
+        type(Qt::Key_Return);
+        QVERIFY(m_page->waitFor(QStringLiteral("window.okPresses > 0")));
+        QCOMPARE(m_page->eval(QStringLiteral("window.okPresses")).toInt(), 1);
+    }
+
+    // A label hands the keyboard to its field, and a field clicked takes it, as before.
+    void aClickOnALabelOrAFieldMovesTheKeyboard()
+    {
+        open(Dialog::RoomSettings);
+        focusField(QStringLiteral("name"));
+        QVERIFY(m_page->handClick(QStringLiteral("label[for='card']")));
+        QTRY_COMPARE(m_page->eval(QStringLiteral("document.activeElement.id")).toString(), QStringLiteral("card"));
+        QVERIFY(m_page->handClick(QStringLiteral("#welcome")));
+        QTRY_COMPARE(m_page->eval(QStringLiteral("document.activeElement.id")).toString(), QStringLiteral("welcome"));
+    }
+
+    // A tab's page that comes up in place of the field's takes the keyboard out of the field: the keys typed next
+    // change nothing out of sight. The field's page back, a click on it puts the keyboard there again.
+    void anotherTabTakesTheKeyboardOutOfTheField()
+    {
+        open(Dialog::Account);
+        focusField(QStringLiteral("location"));
+        m_page->eval(QStringLiteral("document.getElementById('location').value = 'Porto'; 0"));
+        QVERIFY(m_page->handClick(QStringLiteral("#tabs div[data-panel='system']")));
+        QTRY_VERIFY(m_page->isShown(QStringLiteral("#system")));
+        for (const QChar c : QStringLiteral("abc"))
+            QTest::keyClick(m_dialog->windowHandle(), c.toLatin1());
+        QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('location').value")).toString(),
+            QStringLiteral("Porto"));
+        QVERIFY(m_page->handClick(QStringLiteral("#tabs div[data-panel='profile']")));
+        QVERIFY(m_page->handClick(QStringLiteral("#location")));
+        QTest::keyClick(m_dialog->windowHandle(), Qt::Key_End);
+        QTest::keyClick(m_dialog->windowHandle(), 'x');
+        QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('location').value")).toString(),
+            QStringLiteral("Portox"));
     }
 
     // The welcome text takes Return as a new line; the dialog stays as it was.

@@ -3,7 +3,7 @@
 // broadcast; the user types a line into the chat input and sends it with Return. The engine's call log shows
 // the line sent and its echo arriving, and none of the operations the markup tried. A room entered from the
 // hall after another starts with an empty chat. A line typed right after another is held back and sent by the
-// next Return.
+// next Return. After Send, or any other control beside a chat's box, the next line typed goes from the box.
 #include "E2eSession.h"
 #include "E2eWait.h"
 #include "Journeys.h"
@@ -200,6 +200,43 @@ private slots:
         stopClient();
     }
 
+    // After a click on each control beside the chat box (the font bar's bold, italic, underline and colour, a size
+    // picked from its list, the gift button), the next line typed and sent by Return arrives as the box showed it.
+    // One client a chat serves every control; keys and clicks go through XTest as a hand gives them.
+    void controlsBesideTheBoxThenReturn_data()
+    {
+        QTest::addColumn<QString>("place");
+        for (const char *place : { "room chat", "live room chat", "private chat" })
+            QTest::newRow(place) << QString::fromLatin1(place);
+    }
+
+    void controlsBesideTheBoxThenReturn()
+    {
+        QFETCH(QString, place);
+        QVERIFY(into(place));
+        QStringList expected;
+        QElapsedTimer sinceSent;
+        for (const Control &control : controlsOf(place)) {
+            const int fontsSet = callsTo(QStringLiteral("setChatFont"));
+            const QImage before = m_session->shots().windowPart(m_target, control.face);
+            for (const QPoint &point : control.clicks)
+                QVERIFY(XTool::handClick(m_target, point));
+            E2E_WAIT(worked(place, control, before, fontsSet), kWaitMs);
+            // Each line comes after the chat's half-second flood guard, which would hold back even a typed one.
+            if (sinceSent.isValid())
+                E2E_WAIT(sinceSent.hasExpired(kFloodGuardMs), kWaitMs);
+            const QString line = QStringLiteral("after %1").arg(QLatin1String(control.name));
+            QVERIFY(XTool::typeKeys(line + QStringLiteral("{Return}")));
+            expected.append(line);
+            E2E_WAIT(sentLines().size() == expected.size(), kWaitMs);
+            QCOMPARE(sentLines(), expected);
+            sinceSent.start();
+        }
+        (void)m_session->shots().saveScreen(QStringLiteral("e2e_room_chat_controls_%1.png")
+                                                .arg(QString(place).replace(QLatin1Char(' '), QLatin1Char('_'))));
+        stopClient();
+    }
+
     // A line of 600 characters typed in one burst, as a paste comes: the box takes what one line sends (the
     // private chat's its own 256) and no more, and Return sends all it holds and nothing it did not show, once.
     void aLongLineSendsWhatTheBoxShows_data() { chatPlaces(); }
@@ -250,6 +287,8 @@ private:
     static constexpr QRect kPrivateMessages { 1, 66, 430, 230 };
     static constexpr QRgb kTipOrange = 0xde5b21;
     static constexpr QRgb kOwnNameGreen = 0x1e8a76;
+    // A pressed style button of a font bar; the colour after the first, the orange of the palette.
+    static constexpr QRgb kPressedGreen = 0xd5efe9;
 
     // How many pixels of the picture are near the colour.
     static int coloured(const QImage &part, QRgb colour)
@@ -302,6 +341,62 @@ private:
     const QString kPrivateChat = QStringLiteral("@432x377");
     static constexpr QPoint kPrivateBox { 150, 350 };
     static constexpr QPoint kPrivateSend { 397, 352 };
+
+    // A control beside a chat box: its name in the line sent after it, its face in the window the user types in,
+    // and the points clicked on it there (the size box opens its list, which a size is picked from, 45 pixels
+    // above the box).
+    struct Control
+    {
+        const char *name;
+        QRect face;
+        QList<QPoint> clicks;
+    };
+
+    // The font bar lies above the box at the chat view's left, its controls 20 pixels high; the gift button at the
+    // view's right. The room chat's and the live room's chat views end at 1017 and 728 in the main window (their
+    // Send 37 and 20 pixels in), and start at 262 and 710; the private chat's view lies at 1, 35, 430 by 341.
+    static QList<Control> controlsOf(const QString &place)
+    {
+        const bool inPrivate = place == QLatin1String("private chat");
+        const int left = inPrivate ? 1 : place == QLatin1String("live room chat") ? 710 : 262;
+        const int top = inPrivate ? 300 : 634;
+        const auto control = [&](const char *name, int x, int width) {
+            const QRect face(left + x, top, width, 20);
+            return Control { name, face, { face.center() } };
+        };
+        QList<Control> controls { control("bold", 56, 24), control("italic", 84, 24), control("underline", 112, 24),
+            control("colour", 138, 24), control("size", 8, 44) };
+        controls.last().clicks.append(controls.last().face.center() - QPoint(0, 45));
+        if (!inPrivate)
+            controls.append({ "gift", QRect(984, 638, 21, 15), { { 994, 645 } } });
+        return controls;
+    }
+
+    // How many times the engine was called by the name.
+    int callsTo(const QString &name) const
+    {
+        const QString prefix = QStringLiteral("ZelAudioClientApp::%1(").arg(name);
+        const QStringList lines = m_session->logs().callLogLines();
+        return int(
+            std::count_if(lines.begin(), lines.end(), [&](const QString &line) { return line.startsWith(prefix); }));
+    }
+
+    // Whether the control did its work: the room's chats hand a font to the engine, and a gift to the room; the
+    // private chat keeps its font and shows it on its bar (a style pressed, the colour, the size in its box).
+    bool worked(const QString &place, const Control &control, const QImage &before, int fontsSet) const
+    {
+        const QString name = QLatin1String(control.name);
+        if (name == QLatin1String("gift"))
+            return m_session->logs().logHasPrefix(m_log, QStringLiteral("send_gift=(id=1, num=1)"));
+        if (place != QLatin1String("private chat"))
+            return callsTo(QStringLiteral("setChatFont")) == fontsSet + 1;
+        const QImage face = m_session->shots().windowPart(m_target, control.face);
+        if (name == QLatin1String("size"))
+            return !face.isNull() && face != before;
+        const QImage inside = face.copy(face.rect().adjusted(3, 3, -3, -3));
+        const QRgb shown = name == QLatin1String("colour") ? kTipOrange : kPressedGreen;
+        return coloured(inside, shown) > inside.width() * inside.height() / 3;
+    }
 
     static void chatPlaces()
     {

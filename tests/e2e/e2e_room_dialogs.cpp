@@ -48,6 +48,8 @@ constexpr int kPasswordX = 220;
 constexpr int kPasswordY = 86;
 constexpr int kEnterX = 227;
 constexpr int kEnterY = 160;
+// The caption left of the room's name, a blank part of the dialog.
+constexpr QPoint kPasswordCaption { 60, 58 };
 
 // The sub-room settings dialog (552 x 383): its name box, its password box and switch, and its OK button; the Music
 // corner's row in the room tree, the tree's top row (the Lobby) and the entries of a group's menu for a group manager
@@ -191,11 +193,13 @@ private slots:
             -1);
         QVERIFY(m_session->shots().saveStillScreen(dialog, QStringLiteral("e2e_room_password.png")));
 
-        // The right one enters the room and the dialog goes.
+        // The right one enters the room and the dialog goes. It is typed as a hand does, with a click on a blank part
+        // of the dialog half-way, which leaves the keyboard in the field; Return presses Enter.
         before = m_session->logs().callLogLines().size();
-        QCOMPARE(XTool::xtool({ QStringLiteral("click"), dialog, num(kPasswordX), num(kPasswordY) }), 0);
-        QCOMPARE(XTool::xtool({ QStringLiteral("type"), dialog, QStringLiteral("club123") }), 0);
-        QCOMPARE(XTool::xtool({ QStringLiteral("click"), dialog, num(kEnterX), num(kEnterY) }), 0);
+        QVERIFY(XTool::handClick(dialog, QPoint(kPasswordX, kPasswordY)));
+        QVERIFY(XTool::typeKeys(QStringLiteral("club")));
+        QVERIFY(XTool::handClick(dialog, kPasswordCaption));
+        QVERIFY(XTool::typeKeys(QStringLiteral("123{Return}")));
         const QStringList entered { QStringLiteral("ZelAudioClientApp::enterZone("),
             QStringLiteral("notice 1002 result 0"), QStringLiteral("ZelAudioClientApp::getGroupUserList(") };
         E2E_WAIT(LogReader::inOrder(m_session->logs().callLogLines().mid(before), entered).isEmpty(), kWaitMs);

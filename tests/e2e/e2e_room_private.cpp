@@ -2,7 +2,8 @@
 // enters the Music corner (zone 1001) by an action link; Sofia writes to him privately, once plainly and once
 // with markup that tries to call the page's objects. The room bar's unread button lights and opens the popup of
 // unread items; clicking Sofia opens her window with her messages, once; a reply goes to the engine as a private
-// message and her answer arrives. Then the group's broadcast window sends a broadcast, and refuses one too long.
+// message and her answer arrives. Then the group's broadcast window sends a broadcast, and refuses one too long,
+// typed after the first without a click into the input.
 #include "E2eSession.h"
 #include "E2eWait.h"
 #include "XTool.h"
@@ -155,9 +156,8 @@ private slots:
         E2E_WAIT(m_session->logs().callLogLines().contains(QStringLiteral("notice 5001 result 0")), kWaitMs);
         QVERIFY(m_session->shots().saveStillScreen(compose, QStringLiteral("e2e_room_private_broadcast.png")));
 
-        // 513 characters (the input was emptied by the accepted send): the box says the limit, nothing is sent, the
-        // text stays in the input.
-        QCOMPARE(XTool::xtool({ QStringLiteral("click"), compose, QStringLiteral("100"), QStringLiteral("240") }), 0);
+        // 513 characters (the input was emptied by the accepted send), typed at once without a click into the input,
+        // where the keyboard is back after Send: the box says the limit, nothing is sent, the text stays in the input.
         QCOMPARE(XTool::xtool({ QStringLiteral("type"), compose, QString(513, QLatin1Char('b')) }), 0);
         QCOMPARE(XTool::xtool({ QStringLiteral("move"), compose, QStringLiteral("509"), QStringLiteral("350") }), 0);
         QCOMPARE(XTool::xtool({ QStringLiteral("click"), compose, QStringLiteral("509"), QStringLiteral("350") }), 0);

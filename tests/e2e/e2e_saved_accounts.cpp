@@ -3,7 +3,7 @@
 // protects the passwords or the list of accounts was made unusable. The user signs in with what the login window
 // shows, then types the account and its password through XTest. The engine never gets a stored text as the
 // password, no saved password is lost that a readable key would give back, and the user is told over the main
-// window.
+// window. An account picked from the list of saved accounts signs in with the password typed next.
 #include "E2eSession.h"
 #include "E2eWait.h"
 #include "ScreenShots.h"
@@ -43,6 +43,10 @@ constexpr int kWaitMs = 30000;
 // The login window's account and password edits, and the start of its status line under the sign-in button.
 constexpr QPoint kAccountEdit { 194, 79 };
 constexpr QPoint kPasswordEdit { 194, 127 };
+// The arrow right of the account that opens the list of saved accounts, and the list's second row (its rows 24
+// pixels high, the newest first).
+constexpr QPoint kAccountListArrow { 299, 79 };
+constexpr QPoint kSecondSavedAccount { 194, 127 };
 constexpr QRect kLoginStatus { 88, 210, 120, 16 };
 
 // The only sign-in the engine may see: demo's own password as typed, seven characters.
@@ -123,6 +127,24 @@ private slots:
     {
         if (QTest::currentTestFailed())
             (void)m_session->shots().saveScreen(QStringLiteral("e2e_saved_accounts_failed_%1.png").arg(shotName()));
+        stopClient();
+    }
+
+    // An account whose password is not saved, picked from the list of saved accounts: the password typed next and
+    // Return sign it in.
+    void aPickedAccountSignsInByTheKeyboard()
+    {
+        QVERIFY(AccountStore::AddAccount("guest"));
+        QVERIFY(AccountStore::AddAccountPwd("demo", "demo123"));
+        m_client = m_session->startToLoginWindow(QStringLiteral("picked"), false);
+        QVERIFY(m_client);
+        QVERIFY(m_session->shots().stillWindow(pid()));
+        QVERIFY(XTool::handClick(pid(), kAccountListArrow));
+        QVERIFY(m_session->shots().stillWindow(pid()));
+        QVERIFY(XTool::handClick(pid(), kSecondSavedAccount));
+        QVERIFY(XTool::typeKeys(QStringLiteral("guest123{Return}")));
+        const QString login = QStringLiteral(R"(ZelAudioClientApp::login(0, 5, "guest", 8, ***, 0, 0))");
+        E2E_WAIT(m_session->logs().callLogLines().contains(login), kWaitMs);
         stopClient();
     }
 

@@ -8,6 +8,7 @@
 #include "framework/cusWebCtrl.h"
 #include "room/freegift_logic.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 using halvi::test::PageHarness;
@@ -59,8 +60,10 @@ private slots:
     {
         freegift_logic gifts;
         gifts.setView(m_page->view(), 2);
-        QCOMPARE(m_page->calls(QStringLiteral("flowerNumsChanged")), (QVariantList { QVariant(QVariantList { "1", "0", "0" }) }));
-        QCOMPARE(m_page->calls(QStringLiteral("sendFlowerResultNotice")), (QVariantList { QVariant(QVariantList { 0 }) }));
+        QCOMPARE(m_page->calls(QStringLiteral("flowerNumsChanged")),
+            (QVariantList { QVariant(QVariantList { "1", "0", "0" }) }));
+        QCOMPARE(
+            m_page->calls(QStringLiteral("sendFlowerResultNotice")), (QVariantList { QVariant(QVariantList { 0 }) }));
         QCOMPARE(m_page->text(QStringLiteral("#flowers")), QStringLiteral("0"));
     }
 
@@ -113,6 +116,30 @@ private slots:
         const QString info = QStringLiteral("a\"b\\c');x(");
         gifts.notifyAnchorReceived(info);
         QCOMPARE(m_page->calls(QStringLiteral("anchorRecvFlowerNumsChanged")).last().toList(), QVariantList { info });
+    }
+
+    // The chat pages reach the page object as "freegift": a click on the flower bar gives one flower of the gift
+    // the client last named, through the object.
+    void theFlowerBarGivesThroughThePageObject_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("room chat") << "chat";
+        QTest::newRow("live-video chat") << "gameVideoChat";
+    }
+
+    void theFlowerBarGivesThroughThePageObject()
+    {
+        QFETCH(QString, page);
+        freegift_logic gifts;
+        m_page->view()->addJsObject(QStringLiteral("freegift"), &gifts);
+        QVERIFY(m_page->loadUrl(PageHarness::pageUrl(page), true));
+        QVERIFY(m_page->waitFor(QStringLiteral("document.readyState === 'complete'")));
+        QSignalSpy given(&gifts, &freegift_logic::on_send_gift);
+        m_page->eval(QStringLiteral("flowerNumsChanged('7', '2', '0')"));
+        QCOMPARE(m_page->text(QStringLiteral("#flowers")), QStringLiteral("2"));
+        QVERIFY(m_page->click(QStringLiteral("#flowerbar")));
+        QCOMPARE(given.size(), 1);
+        QCOMPARE(given.first(), (QVariantList { 7ull, 1ull }));
     }
 
     void giftQueriesWithoutEngine()

@@ -14,9 +14,11 @@
 #include "shell/popups/broadcastmgr.h"
 #include "zelui/UIRichEdit.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTextEdit>
 #include <QtTest>
 
 using namespace roomtest;
@@ -146,6 +148,42 @@ private slots:
         window->inputBox()->set_text(QStringLiteral("next"));
         broadcastmgr::instance()->roomBroadcastAnswered(true);
         QCOMPARE(window->inputBox()->text(), QStringLiteral("next"));
+    }
+
+    // After a click on Send the keyboard is back in the box: once the sent broadcast has left it, the next one is
+    // typed there and goes by the next Send; after a Send that said what was missing, the text is typed there too.
+    void theNextBroadcastIsTypedIntoTheBox()
+    {
+        roombroadcast_widget *window = openCompose(kLobby, QStringLiteral("Lobby"));
+        QVERIFY(window);
+        PageHarness page(window->webView());
+        QVERIFY(loaded(page));
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTextEdit *editor = window->inputBox()->get_editctrl();
+        const auto typeIntoTheWindow = [window](const QString &text) {
+            for (const QChar c : text)
+                QTest::keyClick(window->windowHandle(), c.toLatin1());
+        };
+
+        QVERIFY(page.handClick(QStringLiteral("#btnSend")));
+        QCOMPARE(page.eval(QStringLiteral("document.getElementById('count').textContent")).toString(),
+            QStringLiteral("Write the broadcast first."));
+        QTRY_VERIFY(editor->hasFocus());
+        typeIntoTheWindow(QStringLiteral("first"));
+        QCOMPARE(window->inputBox()->text(), QStringLiteral("first"));
+
+        QVERIFY(page.handClick(QStringLiteral("#btnSend")));
+        QCOMPARE(EngineFixture::calls(QStringLiteral("sendBoardMessage")).size(), 1);
+        QTRY_VERIFY(editor->hasFocus());
+        broadcastmgr::instance()->roomBroadcastAnswered(true);
+        QCOMPARE(window->inputBox()->text(), QString());
+        typeIntoTheWindow(QStringLiteral("second"));
+        QCOMPARE(window->inputBox()->text(), QStringLiteral("second"));
+        QVERIFY(page.handClick(QStringLiteral("#btnSend")));
+        const QStringList calls = EngineFixture::calls(QStringLiteral("sendBoardMessage"));
+        QCOMPARE(calls.size(), 2);
+        QVERIFY2(calls.last().startsWith(QStringLiteral("(\"second\", ")), qPrintable(calls.last()));
     }
 
     // Send with nothing to send says what is missing where the count stands, and sends nothing; typing again

@@ -472,6 +472,45 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), expected);
     }
 
+    // An account picked from the drop-down list leaves the keyboard in the password: the password typed next and
+    // Return sign in, as does Return alone over a saved password.
+    void aPickedAccountLeavesTheKeyboardInThePassword_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("login");
+        QTest::newRow("its password not saved") << "guest"
+                                                << "guest123"
+                                                << R"(ZelAudioClientApp::login(0, 5, "guest", 8, ***, 0, 0))";
+        QTest::newRow("its password saved") << "demo"
+                                            << ""
+                                            << R"(ZelAudioClientApp::login(0, 4, "demo", 7, ***, 0, 0))";
+    }
+
+    void aPickedAccountLeavesTheKeyboardInThePassword()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, typed);
+        QFETCH(QString, login);
+        // demo the last to sign in, so the window starts with it filled.
+        AccountStore::AddAccount("guest");
+        AccountStore::AddAccountPwd("demo", "demo123");
+        clientApp()->setSavePassword(true);
+        QVERIFY(openLogin());
+        QApplication::setActiveWindow(m_login);
+        QVERIFY(QTest::qWaitForWindowActive(m_login));
+        QVERIFY(m_page->handClick(QStringLiteral("#accountMenuBtn")));
+        QVERIFY(m_page->handClick(QStringLiteral("#accountList div[title='%1']").arg(account)));
+        QCOMPARE(m_login->accountEdit()->text(), account);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(m_login->passwordEdit()));
+        for (const QChar c : typed)
+            QTest::keyClick(m_login->windowHandle(), c.toLatin1());
+        QTest::keyClick(m_login->windowHandle(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(mainWindow()->isVisible(), kWait);
+        QCOMPARE(countStarting(m_control->callLog(), QStringLiteral("ZelAudioClientApp::login(")), 1);
+        QVERIFY(m_control->callLog().contains(login));
+    }
+
     void savedPasswordNeverReachesThePage()
     {
         AccountStore::AddAccountPwd("demo", "demo123");

@@ -112,10 +112,10 @@ bool PageHarness::isShown(const QString &selector)
         && element.styleProperty(QStringLiteral("visibility"), QWebElement::ComputedStyle) != QLatin1String("hidden");
 }
 
-bool PageHarness::click(const QString &selector)
+std::optional<QPoint> PageHarness::centreOf(const QString &selector)
 {
     if (!m_view)
-        return false;
+        return std::nullopt;
     // Style sheets and pictures may still be arriving: give the layout a moment to place the element.
     QWebElement element;
     (void)QTest::qWaitFor(
@@ -125,8 +125,25 @@ bool PageHarness::click(const QString &selector)
         },
         2000);
     if (element.isNull() || element.geometry().isEmpty())
+        return std::nullopt;
+    return element.geometry().center() - m_view->page()->mainFrame()->scrollPosition();
+}
+
+bool PageHarness::handClick(const QString &selector)
+{
+    const std::optional<QPoint> centre = centreOf(selector);
+    if (!centre)
         return false;
-    const QPoint centre = element.geometry().center() - m_view->page()->mainFrame()->scrollPosition();
+    QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, *centre);
+    return true;
+}
+
+bool PageHarness::click(const QString &selector)
+{
+    const std::optional<QPoint> found = centreOf(selector);
+    if (!found)
+        return false;
+    const QPoint centre = *found;
     QMouseEvent press(QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(m_view, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);

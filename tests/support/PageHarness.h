@@ -3,6 +3,7 @@
 #include "framework/cusWebCtrl.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -10,6 +11,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 
 namespace halvi::test {
 
@@ -49,6 +51,9 @@ public:
     bool isShown(const QString &selector);
     // A real mouse click at the centre of the first element that matches; false when there is none.
     bool click(const QString &selector);
+    // The same click as a hand gives it: the press goes through the application as the window system's does, so
+    // that the widget under it takes the keyboard by its focus rule before the page hears of the press.
+    bool handClick(const QString &selector);
     // Types the text into the first element that matches as a user does: a click into it, Ctrl+A over what it
     // held, then one key press a character (an empty text clears it); false when there is no such element.
     bool type(const QString &selector, const QString &text);
@@ -65,6 +70,8 @@ public:
 
 private:
     void watch();
+    // The centre of the first element that matches, in the view, once laid out; none when there is none.
+    std::optional<QPoint> centreOf(const QString &selector);
 
     std::unique_ptr<cusWebCtrl> m_ownView;
     QPointer<cusWebCtrl> m_view;

@@ -264,6 +264,88 @@ bridge.endFollower = function (list) {
     return follower;
 };
 
+// Whether the element, or one it lies in, takes typed text itself: a text field, a text area, something editable
+// or a plug-in (the client's input box).
+bridge.typesItself = function (node) {
+    for (; node && node.nodeType === 1; node = node.parentNode) {
+        if (node.isContentEditable || node.tagName === "TEXTAREA" || node.tagName === "OBJECT" || node.tagName === "EMBED")
+            return true;
+        if (node.tagName === "INPUT")
+            return !/^(button|submit|reset|image|checkbox|radio|file|range|color)$/i.test(node.type || "");
+    }
+    return false;
+};
+
+// The controls beside a text box (a chat's font bar, its gift button, Send, and whatever the page puts in the area
+// later) are worked by the mouse and leave the keyboard with the box, so that the next keys and their Return land
+// there. A press in the area takes the keyboard from the box at once (the window hands it to the page under the
+// pointer); once the button is up and the control has acted, focusBox gives it back, wherever the button came up.
+// The press takes no focus into the page either, so no control is left holding a Return that would press it
+// again. A control worked from the keyboard gives it back too. A control that opens a window of its own leaves
+// the box as its window's keyboard holder, which the window gets back when that other window closes. Text fields
+// in the area keep their own clicks. A disabled control lets the press through to the area (the browser tells
+// nobody of a press on one), so a click on it gives the keyboard back too.
+bridge.keysStayWithBox = function (area, focusBox) {
+    if (!document.getElementById("keysStayWithBox")) {
+        var rule = document.createElement("style");
+        rule.id = "keysStayWithBox";
+        rule.textContent = ".keysStayWithBox :disabled { pointer-events: none; }";
+        document.head.appendChild(rule);
+    }
+    area.classList.add("keysStayWithBox");
+    var giveBack = function () {
+        setTimeout(focusBox, 0);
+    };
+    var released = function () {
+        document.removeEventListener("mouseup", released, true);
+        giveBack();
+    };
+    area.addEventListener("mousedown", function (event) {
+        if (bridge.typesItself(event.target))
+            return;
+        event.preventDefault();
+        document.removeEventListener("mouseup", released, true);
+        document.addEventListener("mouseup", released, true);
+    }, true);
+    area.addEventListener("click", function (event) {
+        if (!bridge.typesItself(event.target))
+            giveBack();
+    });
+};
+
+// Whether a press on the element would give it the keyboard: a field, a control, a label of a field (which hands
+// the keyboard to it), a link, a plug-in or anything with a tab stop, or something inside one.
+bridge.takesFocus = function (node) {
+    for (; node && node.nodeType === 1 && node !== document.body; node = node.parentNode) {
+        if (/^(INPUT|SELECT|TEXTAREA|BUTTON|OBJECT|EMBED|IFRAME)$/.test(node.tagName) || node.isContentEditable
+            || node.hasAttribute("tabindex") || (node.tagName === "A" && node.hasAttribute("href"))
+            || (node.tagName === "LABEL" && node.control))
+            return true;
+    }
+    return false;
+};
+
+// In a dialog (a page with a default button), a press on a blank part leaves the keyboard where it was, as in a
+// desktop dialog, so that the keys typed next still land in the field and Return still presses the default
+// button. The page's own handlers of the press run as before; where one of them hid the field (a tab of another
+// page came up), the field gives up the keyboard, so that no key changes what is out of sight.
+(function () {
+    var kept = false;
+    window.addEventListener("mousedown", function (event) {
+        kept = !!document.getElementById("btnOk") && !bridge.takesFocus(event.target);
+        if (kept)
+            event.preventDefault();
+    }, true);
+    window.addEventListener("click", function () {
+        if (!kept)
+            return;
+        kept = false;
+        var field = document.activeElement;
+        if (field && field !== document.body && field.offsetWidth === 0 && field.offsetHeight === 0)
+            field.blur();
+    });
+})();
+
 // A dialog's default button is its "btnOk": Return in one of its fields presses it, as in any desktop dialog,
 // unless the field took the key itself (preventDefault). A text area keeps Return for its new lines, and a
 // button, a link or a plug-in takes it as its own.

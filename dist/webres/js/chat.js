@@ -38,8 +38,9 @@ var chatPage = {
         return (box && typeof box.text === "function") ? box : null;
     },
 
-    // The keyboard goes back to the input box after a click on the send button, whatever became of the line, so
-    // that the next keys land in the box and not on the button.
+    // The keyboard goes back to the input box after a click on a control beside it (Send, whatever became of the
+    // line, the font bar, the gift button, the pane bar), so that the next keys land in the box and not on the
+    // control.
     focusInput: function () {
         var box = chatPage.inputBox();
         if (box && typeof box.setFocus === "function")
@@ -537,21 +538,23 @@ bridge.ready(function () {
         if (chat && /^[0-9]+$/.test(gid))
             chat.enter_another_group(gid, 1);
     });
-    document.getElementById("sendbutton").addEventListener("click", function () {
-        on_enter_send_msg();
-        chatPage.focusInput();
-    });
+    document.getElementById("sendbutton").addEventListener("click", on_enter_send_msg);
     bridge.bindFontBar(function () { return chatPage.font; }, function (kind, value) { chatPage.setFont(kind, value); }, 12);
+    ["inputarea", "panebar"].forEach(function (id) {
+        var area = document.getElementById(id);
+        if (area)
+            bridge.keysStayWithBox(area, chatPage.focusInput);
+    });
+    var board = document.getElementById("boardtext");
     document.getElementById("boardsend").addEventListener("click", function () {
         var chat = chatPage.chat();
-        var board = document.getElementById("boardtext");
         if (chat && board.value.replace(/\s+/g, "").length > 0) {
             chat.send_boardmsg(board.value);
             board.value = "";
         }
-        // The next keys go on in the broadcast line, not on the button.
-        board.focus();
     });
+    // The next keys go on in the broadcast line, not on its button.
+    bridge.keysStayWithBox(document.getElementById("boardline"), function () { board.focus(); });
     // The client's pane numbers: 0 the mic card, 1 the room notice.
     var tabs = { tab_card: 0, tab_notice: 1 };
     Object.keys(tabs).forEach(function (id) {

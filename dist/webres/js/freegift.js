@@ -1,7 +1,8 @@
 // The free flowers of the chat pages: how many the user holds, the wait until the next one, giving one to
 // the user who holds the microphone, and the flowers that user received. The page object "freegift" is the
-// client's side; every value from it goes in as text.
-var freegift = {
+// client's side; every value from it goes in as text. The script's own object has a name of its own: one
+// declared as "freegift" would take the page object's place, and the flowers would never reach the client.
+var freeFlowers = {
     giftId: 1,
 
     object: function () {
@@ -33,22 +34,22 @@ var freegift = {
     },
 
     give: function () {
-        var logic = freegift.object();
+        var logic = freeFlowers.object();
         if (logic)
-            logic.sendFlowerNums(freegift.giftId, 1);
+            logic.sendFlowerNums(freeFlowers.giftId, 1);
     }
 };
 
 function flowerNumsChanged(giftId, count, seconds) {
-    freegift.giftId = bridge.number(giftId, 1);
-    freegift.showCount(count);
-    freegift.showWait(seconds);
+    freeFlowers.giftId = bridge.number(giftId, 1);
+    freeFlowers.showCount(count);
+    freeFlowers.showWait(seconds);
 }
 
 function sendFlowerResultNotice(code) {
     var bar = document.getElementById("flowerbar");
     if (bar)
-        bar.title = freegift.resultText(code);
+        bar.title = freeFlowers.resultText(code);
 }
 
 function anchorRecvFlowerNumsChanged(info) {
@@ -71,18 +72,18 @@ function anchorRecvFlowerNumsChanged(info) {
 }
 
 function remaintimechange(seconds) {
-    freegift.showWait(seconds);
+    freeFlowers.showWait(seconds);
 }
 
 bridge.ready(function () {
     var bar = document.getElementById("flowerbar");
     if (bar) {
         bar.style.cursor = "pointer";
-        bar.onclick = freegift.give;
+        bar.onclick = freeFlowers.give;
     }
-    var logic = freegift.object();
+    var logic = freeFlowers.object();
     if (logic) {
-        freegift.showCount(logic.getGiftNums(freegift.giftId));
-        freegift.showWait(logic.getremaintime());
+        freeFlowers.showCount(logic.getGiftNums(freeFlowers.giftId));
+        freeFlowers.showWait(logic.getremaintime());
     }
 });

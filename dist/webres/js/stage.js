@@ -84,9 +84,9 @@ bridge.ready(function () {
     var stage = stagePage.stage();
     if (stage)
         stage.on_recv_msg.connect(stagePage.received);
+    document.getElementById("sendbutton").addEventListener("click", stagePage.send);
     // After a click on the button the keyboard is back in the send box, whatever became of the line.
-    document.getElementById("sendbutton").addEventListener("click", function () {
-        stagePage.send();
+    bridge.keysStayWithBox(document.getElementById("sendarea"), function () {
         document.getElementById("sendtext").focus();
     });
     document.getElementById("sendtext").addEventListener("input", function (event) {
