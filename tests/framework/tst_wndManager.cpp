@@ -3,6 +3,7 @@
 #include "framework/IInputpassWnd.h"
 #include "framework/SelfWnd.h"
 #include "framework/wndManager.h"
+#include "platform/NativeWindows.h"
 #include "zelui/ZelResourceManager.h"
 #include "zelui/ZelTheme.h"
 
@@ -11,6 +12,7 @@
 #include "support/TestApp.h"
 #include "support/TestUserFolders.h"
 
+#include <QGuiApplication>
 #include <QPointer>
 #include <QStringList>
 #include <QWindow>
@@ -494,6 +496,66 @@ private slots:
         QVERIFY(forceForegroundWnd(nullptr));
     }
 
+    // Where no window manager runs, the window under one that goes takes the keyboard: the one it belongs to, else
+    // the window the user was in before it, else the main window. A window hidden while another one has the
+    // keyboard leaves it there.
+    void theKeyboardGoesToTheWindowUnderOneThatCloses_data()
+    {
+        QTest::addColumn<QString>("closing");
+        QTest::newRow("a dialog, to its owner rather than the window before it") << "dialog";
+        QTest::newRow("a window of no owner, to the window before it") << "no owner";
+        QTest::newRow("the window before it gone, to the main window") << "before gone";
+        QTest::newRow("a box answered, to the dialog it stands over") << "box";
+        QTest::newRow("a dialog that had not the keyboard, left where it is") << "not the keyboard's";
+    }
+    void theKeyboardGoesToTheWindowUnderOneThatCloses()
+    {
+        QFETCH(QString, closing);
+        if (NativeWindows::isRecording() || NativeWindows::managerRuns())
+            QSKIP("needs an X server without a window manager");
+        using Showing = wndManager::Showing;
+        auto *main = registry()->replaceWnd<TestMainWindow>(QStringLiteral("MainWidget"), Showing::Shown);
+        main->setGeometry(0, 0, 400, 300);
+        QVERIFY(takeTheKeyboard(main));
+        // Windows of no owner, as a private chat is.
+        TestWindow before(QStringLiteral("before"), 0, 0, nullptr);
+        before.setGeometry(420, 0, 200, 150);
+        QVERIFY(takeTheKeyboard(&before));
+
+        if (closing == QLatin1String("no owner") || closing == QLatin1String("before gone")) {
+            TestWindow chat(QStringLiteral("chat"), 0, 0, nullptr);
+            chat.setGeometry(0, 320, 200, 150);
+            QVERIFY(takeTheKeyboard(&chat));
+            if (closing == QLatin1String("before gone"))
+                before.close();
+            chat.close();
+            QWidget *expected = closing == QLatin1String("no owner") ? static_cast<QWidget *>(&before) : main;
+            QTRY_VERIFY(expected->isActiveWindow());
+            return;
+        }
+
+        // A dialog of the main window, which the user was in last.
+        auto *dialog = registry()->replaceWnd<TestWindow>(
+            QStringLiteral("userinfoWidget"), Showing::Shown, QStringLiteral("d"), 0, 0);
+        QVERIFY(takeTheKeyboard(dialog));
+        if (closing == QLatin1String("dialog")) {
+            dialog->close();
+            QTRY_VERIFY(main->isActiveWindow());
+        } else if (closing == QLatin1String("box")) {
+            TestWindow box(QStringLiteral("box"), 0, 0, dialog);
+            box.open();
+            QVERIFY(takeTheKeyboard(&box));
+            box.accept();
+            QTRY_VERIFY(dialog->isActiveWindow());
+        } else {
+            QVERIFY(takeTheKeyboard(&before));
+            dialog->close();
+            // Whatever the server says of the keyboard by now has come in.
+            QGuiApplication::sync();
+            QVERIFY(before.isActiveWindow());
+        }
+    }
+
     void skin()
     {
         QCOMPARE(registry()->skinName(), QStringLiteral("green"));
@@ -507,6 +569,15 @@ private slots:
     }
 
 private:
+    // Shows the window and gives it the keyboard as a click would; false when it did not get it.
+    static bool takeTheKeyboard(QWidget *window)
+    {
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window))
+            return false;
+        window->activateWindow();
+        return QTest::qWaitFor([window] { return window->isActiveWindow(); });
+    }
 };
 
 int main(int argc, char **argv)
