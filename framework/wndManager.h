@@ -32,7 +32,8 @@ bool forceForegroundWnd(QWidget *window);
 // A closed window stays registered (hidden) until it is replaced or removed. GUI thread only.
 //
 // Where no window manager runs, the registry also hands the keyboard on when any window of the client that has
-// it is hidden (a dialog closed, a private chat closed): the window under it takes it (see windowUnder).
+// it is hidden (a dialog closed, a private chat closed): the window under it takes it (see windowUnder). Under
+// any window manager it keeps a modal window (a message box) in front of the client's windows it blocks.
 //
 // The window classes live above this library. A window is opened through its request below, answered by the
 // factory that the window's library registered at start-up; the main window is reached through IMainWnd.
@@ -233,8 +234,9 @@ public:
     void retireWnd(const QString &name);
 
 protected:
-    // Notes each window of the client that becomes the active one, and hands the keyboard on when the active one
-    // is hidden by the program.
+    // Notes each window of the client that becomes the active one and each that a modal window blocks, hands the
+    // keyboard on when the active one is hidden by the program, and brings a modal window to the front when the
+    // keyboard goes to it or to a window it blocks, or when a window it blocks comes in sight.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -243,10 +245,13 @@ private:
     // each only while shown and not minimised. Null when none is.
     QWidget *windowUnder(const QWidget *closing) const;
     void noteActivated(QWidget *window);
+    void keepTheModalInFrontOf(QWidget *window);
 
     // QPointer: a registered window that something else deleted is never deleted a second time.
     QMap<QString, QPointer<QWidget>> m_windows;
     // The client's windows in the order the user was last in them, the latest first.
     QList<QPointer<QWidget>> m_activated;
+    // The client's windows a modal window blocks now.
+    QList<QPointer<QWidget>> m_blocked;
     QString m_skinName;
 };

@@ -44,11 +44,27 @@ QWidget *widgetOf(const QWindow *handle)
 bool wndManager::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if ((type != QEvent::WindowActivate && type != QEvent::Hide) || !isUsersWindow(watched))
+    if (type == QEvent::Expose && watched->isWindowType() && QGuiApplication::modalWindow()
+        && QGuiApplication::applicationState() == Qt::ApplicationActive) {
+        // Some window managers raise a blocked window the user clicks and leave the keyboard where it was: the part
+        // of it that comes in sight is drawn all the same.
+        keepTheModalInFrontOf(widgetOf(static_cast<QWindow *>(watched)));
+        return QWidget::eventFilter(watched, event);
+    }
+    const bool watchedType = type == QEvent::WindowActivate || type == QEvent::Hide || type == QEvent::WindowBlocked
+        || type == QEvent::WindowUnblocked;
+    if (!watchedType || !isUsersWindow(watched))
         return QWidget::eventFilter(watched, event);
     auto *window = static_cast<QWidget *>(watched);
-    if (type == QEvent::WindowActivate) {
+    m_blocked.removeAll(nullptr);
+    if (type == QEvent::WindowBlocked) {
+        if (!m_blocked.contains(window))
+            m_blocked.append(window);
+    } else if (type == QEvent::WindowUnblocked) {
+        m_blocked.removeAll(window);
+    } else if (type == QEvent::WindowActivate) {
         noteActivated(window);
+        keepTheModalInFrontOf(window);
     } else if (!event->spontaneous()) {
         // A window manager gives the keyboard to the window under one that goes. Without one the X server leaves it
         // on the root window, and what the user types next goes astray until he clicks a window. Qt may not know
@@ -59,6 +75,18 @@ bool wndManager::eventFilter(QObject *watched, QEvent *event)
             next->activateWindow();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void wndManager::keepTheModalInFrontOf(QWidget *window)
+{
+    // A window manager raises the window the user clicks, also one that a modal window blocks, and some raise it
+    // over the modal one, even over one that is transient for the same owner: the modal window is hidden, and the
+    // window in sight answers nothing. So whenever the keyboard goes to the modal window or to one it blocks, or one
+    // it blocks comes in sight, the modal window comes back to the front. It is only raised, never activated: some
+    // window managers hand the keyboard straight back to the window it blocks.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (window && modal && modal->isVisible() && (window == modal || m_blocked.contains(window)))
+        modal->raise();
 }
 
 void wndManager::noteActivated(QWidget *window)
