@@ -5,6 +5,7 @@
 #include "zelui/ZelResourceManager.h"
 #include "zelui/ZelTheme.h"
 
+#include <QApplication>
 #include <QVector>
 
 #include <string>
@@ -51,6 +52,8 @@ wndManager::wndManager(QWidget *parent)
     , m_skinName(QStringLiteral("green"))
 {
     hide();
+    if (qApp)
+        qApp->installEventFilter(this);
 }
 
 wndManager::~wndManager()

@@ -4,6 +4,7 @@
 #include "framework/SelfWnd.h"
 #include "framework/WndFactoryTable.h"
 
+#include <QList>
 #include <QMap>
 #include <QPointer>
 #include <QString>
@@ -29,6 +30,10 @@ bool forceForegroundWnd(QWidget *window);
 // registered window and deletes it when the name is replaced or removed, finds windows by name, hands every
 // engine notice to every registered window in name order and video frames and action URLs to the main window.
 // A closed window stays registered (hidden) until it is replaced or removed. GUI thread only.
+//
+// Where no window manager runs, the registry also hands the keyboard on when any window of the client that has
+// it is hidden (a dialog closed, a private chat closed): the window under it takes it (see windowUnder). Under
+// any window manager it keeps a modal window (a message box) in front of the client's windows it blocks.
 //
 // The window classes live above this library. A window is opened through its request below, answered by the
 // factory that the window's library registered at start-up; the main window is reached through IMainWnd.
@@ -228,8 +233,25 @@ public:
     // event loop: the call that replaces it may run inside one of its own slots.
     void retireWnd(const QString &name);
 
+protected:
+    // Notes each window of the client that becomes the active one and each that a modal window blocks, hands the
+    // keyboard on when the active one is hidden by the program, and brings a modal window to the front when the
+    // keyboard goes to it or to a window it blocks, or when a window it blocks comes in sight.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // The window that takes the keyboard when the closing one goes: the one the user must answer first (a modal
+    // box), else the closing window's owner, else the window the user was in before it, else the main window;
+    // each only while shown and not minimised. Null when none is.
+    QWidget *windowUnder(const QWidget *closing) const;
+    void noteActivated(QWidget *window);
+    void keepTheModalInFrontOf(QWidget *window);
+
     // QPointer: a registered window that something else deleted is never deleted a second time.
     QMap<QString, QPointer<QWidget>> m_windows;
+    // The client's windows in the order the user was last in them, the latest first.
+    QList<QPointer<QWidget>> m_activated;
+    // The client's windows a modal window blocks now.
+    QList<QPointer<QWidget>> m_blocked;
     QString m_skinName;
 };

@@ -271,6 +271,21 @@ bool NativeWindows::managerRuns()
     return (attributes.all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
 }
 
+bool NativeWindows::keyboardLost()
+{
+    xcb_connection_t *qt = isRecording() ? nullptr : QX11Info::connection();
+    if (!qt)
+        return false;
+    xcb_get_input_focus_reply_t *reply = xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr);
+    if (!reply)
+        return false;
+    bool lost = reply->focus == XCB_NONE;
+    for (auto screen = xcb_setup_roots_iterator(xcb_get_setup(qt)); screen.rem > 0; xcb_screen_next(&screen))
+        lost = lost || reply->focus == screen.data->root;
+    std::free(reply);
+    return lost;
+}
+
 bool NativeWindows::exists(quint64 windowId)
 {
     if (windowId == 0)

@@ -55,6 +55,11 @@ public:
     // window's children ask for. True when recorded, where the platform activates every window it shows, and
     // when the X server cannot be asked.
     static bool managerRuns();
+    // Whether the keys typed now go to no window the user chose: the X server's keyboard focus is on no window, or
+    // on the root window, where it falls back when the window that had it is hidden. The focus that follows the
+    // pointer, where the server starts, is left to the user. False when recorded and when the server cannot be
+    // asked. Asked through Qt's own connection, so that what Qt asked of the server before is done by then.
+    static bool keyboardLost();
     // Whether the id names an existing window; never for 0.
     static bool exists(quint64 windowId);
     // The window's parent; the root window (X11) or 0 (recorded) for a top-level window, 0 when unknown.

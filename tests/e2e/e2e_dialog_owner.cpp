@@ -1,7 +1,8 @@
 // Which window a dialog or a box belongs to, in the real Halvi program under a window manager, as a desktop user
 // sees it: the box that says the remembered accounts were not kept comes over the main window that replaced the
 // login window, and stays there, answerable, once the login window is gone; the account dialog and the box it
-// opened stay above the main window when the user clicks the main window.
+// opened stay above the main window when the user clicks the main window; a box over the main window stays in
+// front of another window of the client that it blocks when the user clicks that one.
 #include "E2eSession.h"
 #include "E2eWait.h"
 #include "Journeys.h"
@@ -38,6 +39,13 @@ constexpr QPoint kApply { 430, 383 - 1 - 22 };
 // A message box of the usual size (318 x 143 inside, with its frame and title bar), and its OK button.
 const QSize kBoxSize(320, 174);
 constexpr QPoint kBoxOk { 272, 151 };
+// The daily sign-in window and the x of its title bar.
+const QSize kSigninSize(591, 511);
+constexpr QPoint kSigninClose { 591 - 16, 12 };
+// In a room's head bar: the daily sign-in's calendar, as far right of the middle as it is in any width, and the
+// feedback button, as far from the right edge.
+constexpr QPoint kCalendarFromTheMiddle { 107, 24 };
+constexpr QPoint kFeedbackFromTheRight { 181, 22 };
 
 // One top-level window of a process as the window manager stacks it.
 struct Stacked
@@ -311,6 +319,64 @@ private slots:
         QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_dialog_owner_clicked_main.png")));
         QVERIFY(m_display->click(XTool::boxRect(pid).topLeft() + kBoxOk));
         E2E_WAIT(!XTool::boxShown(pid), kWaitMs);
+    }
+
+    // In a room the user opens the daily sign-in from the head bar, then clicks the main window's feedback button:
+    // no web browser takes the page, and a modal box over the main window says so. He clicks the sign-in window
+    // beside the box, then its x: the box stays in front of both windows, and the sign-in stays open until he has
+    // answered the box; then its x closes it.
+    void aBoxStaysInFrontOfTheWindowsItBlocks()
+    {
+        QVERIFY(m_session->storeEngineOptions({ { QStringLiteral("signInTipShown"), true } }));
+        m_client = m_session->enterRoom(1001, 1001, QStringLiteral("blocks"));
+        QVERIFY(m_client);
+        const QString pid = XTool::pidOf(*m_client);
+        QVERIFY(m_session->shots().stillWindow(pid));
+        const int width = XTool::windowRect(pid).width();
+        QVERIFY(XTool::handClick(pid, QPoint(width / 2, 0) + kCalendarFromTheMiddle));
+        const QString signin = pid + QStringLiteral("@%1x%2").arg(kSigninSize.width()).arg(kSigninSize.height());
+        E2E_WAIT(XTool::windowRect(signin).isValid(), kWaitMs);
+        QVERIFY(XTool::handClick(pid, QPoint(width - kFeedbackFromTheRight.x(), kFeedbackFromTheRight.y())));
+        E2E_WAIT(XTool::boxShown(pid), kWaitMs);
+        QVERIFY(m_display->windowManagerCaughtUp());
+
+        const auto boxInFront = [&] {
+            const QList<Stacked> stack = m_display->stackOf(pid.toLongLong());
+            const int box = levelOf(stack, kBoxSize);
+            return box > levelOf(stack, kSigninSize) && box > levelOf(stack);
+        };
+        const auto stackNow = [&] { return describe(m_display->stackOf(pid.toLongLong())); };
+        QVERIFY2(boxInFront(), qPrintable(stackNow()));
+
+        // A point of the sign-in window that the box does not cover, on the page below its title bar.
+        const QRect window = XTool::windowRect(signin);
+        const QRect covered = XTool::boxRect(pid).adjusted(-8, -8, 8, 8);
+        QPoint beside;
+        for (const QPoint &at : { window.topLeft() + QPoint(20, 200), window.topRight() + QPoint(-20, 200),
+                 window.bottomLeft() + QPoint(20, -20) }) {
+            if (!covered.contains(at)) {
+                beside = at;
+                break;
+            }
+        }
+        QVERIFY(!beside.isNull());
+        for (const QPoint &at : { beside, window.topLeft() + kSigninClose }) {
+            QVERIFY(m_display->click(at));
+            // Once the window manager has handled the click, and raised the window clicked if it does, the box comes
+            // back in front; and stays there.
+            QVERIFY(m_display->windowManagerCaughtUp());
+            E2E_WAIT(boxInFront(), kWaitMs);
+            QVERIFY(m_display->windowManagerCaughtUp());
+            QVERIFY2(boxInFront(), qPrintable(stackNow()));
+            QVERIFY(XTool::viewableWindows(pid).contains(XTool::boxRect(pid)));
+            QVERIFY(XTool::windowRect(signin).isValid());
+        }
+        QVERIFY(m_session->shots().saveScreen(QStringLiteral("e2e_dialog_owner_box_in_front.png")));
+
+        QVERIFY(m_display->click(XTool::boxRect(pid).topLeft() + kBoxOk));
+        E2E_WAIT(!XTool::boxShown(pid), kWaitMs);
+        QVERIFY(XTool::handClick(signin, kSigninClose));
+        E2E_WAIT(!XTool::windowRect(signin).isValid(), kWaitMs);
     }
 };
 

@@ -1,11 +1,12 @@
 // What a user types with a real keyboard reaches the box he types in, in the real Halvi program under a window
-// manager: keys are typed through XTest, one stroke after the other, into whichever window has the focus, and
-// the clicks that lead there are given as a hand gives them. Each case is something that happens to the user (his
-// first room entry and its sign-in tip, the system messages that come at sign-in, the room link's tip, a dialog or
-// a pop-up or a private chat that closed, a room switch, a refused sign-in) and a place he types in (the room's
-// chat box, the broadcast line, the notice editor, the live room's chat box, the hall's search, the login window);
-// what arrived is read from the engine's call log or the main log. Each case starts a client of its own in a new
-// sandbox, whose profile has seen the sign-in tip unless the case is about a first entry.
+// manager, or with none for a dialog or a private chat that closed (by a button of its own or its x): keys are typed
+// through XTest, one stroke after the other, into whichever window has the focus, and the clicks that lead there are
+// given as a hand gives them. Each case is something that happens to the user (his first room entry and its sign-in
+// tip, the system messages that come at sign-in, the room link's tip, a dialog or a pop-up or a private chat that
+// closed, a room switch, a refused sign-in) and a place he types in (the room's chat box, the broadcast line, the
+// notice editor, the live room's chat box, the hall's search, the login window); what arrived is read from the engine's
+// call log or the main log. Each case starts a client of its own in a new sandbox, whose profile has seen the sign-in
+// tip unless the case is about a first entry.
 #include "E2eSession.h"
 #include "E2eWait.h"
 #include "Journeys.h"
@@ -292,6 +293,12 @@ private slots:
         QTest::newRow("private chat closed, chat box") << "private chat closed"
                                                        << "chat box"
                                                        << "private";
+        QTest::newRow("dialog closed by its x, chat box") << "dialog closed by its x"
+                                                          << "chat box"
+                                                          << "dialogx";
+        QTest::newRow("private chat closed by its x, chat box") << "private chat closed by its x"
+                                                                << "chat box"
+                                                                << "privatex";
         QTest::newRow("link tip, broadcast line") << "link tip"
                                                   << "broadcast line"
                                                   << "tipboard";
@@ -405,12 +412,13 @@ private slots:
             QVERIFY(click(pointOf(place)));
             typedBefore = text.left(text.size() / 2);
             QVERIFY(XTool::typeKeys(typedBefore));
-            if (trigger == QLatin1String("dialog closed"))
-                closeADialog();
+            const bool byItsX = trigger.endsWith(QLatin1String(" by its x"));
+            if (trigger.startsWith(QLatin1String("dialog closed")))
+                closeADialog(byItsX);
             else if (trigger == QLatin1String("pop-up closed"))
                 closeAPopup();
-            else if (trigger == QLatin1String("private chat closed"))
-                closeAPrivateChat();
+            else if (trigger.startsWith(QLatin1String("private chat closed")))
+                closeAPrivateChat(byItsX);
             if (QTest::currentTestFailed())
                 return;
         }
@@ -445,8 +453,12 @@ private slots:
     }
 
 private:
-    // The room's settings, opened from the head bar's room name and closed with their Cancel button.
-    void closeADialog()
+    // The close button (x) at the right end of a window's own title bar.
+    static QPoint closeButtonOf(const QString &window) { return QPoint(XTool::windowRect(window).width() - 16, 12); }
+
+    // The room's settings, opened from the head bar's room name and closed with their Cancel button, or by the
+    // x of their title bar.
+    void closeADialog(bool byItsX)
     {
         if (m_place == Place::Hall) {
             const QString dialog = Journeys::openAccountDialog(pid());
@@ -460,7 +472,7 @@ private:
         const QString dialog = pid() + kRoomSettings;
         E2E_WAIT(XTool::windowRect(dialog).isValid(), kWaitMs);
         QVERIFY(m_session->shots().stillWindow(dialog));
-        QVERIFY(XTool::handClick(dialog, kRoomSettingsCancel));
+        QVERIFY(XTool::handClick(dialog, byItsX ? closeButtonOf(dialog) : kRoomSettingsCancel));
         E2E_WAIT(!XTool::windowRect(dialog).isValid(), kWaitMs);
     }
 
@@ -473,8 +485,9 @@ private:
         E2E_WAIT(!XTool::popupRect(pid()).isValid(), kWaitMs);
     }
 
-    // A private chat with Omar, opened from his menu in the tree and closed as a window manager closes it.
-    void closeAPrivateChat()
+    // A private chat with Omar, opened from his menu in the tree and closed as a window manager closes it, or by
+    // the x of its title bar.
+    void closeAPrivateChat(bool byItsX)
     {
         const QRect window = XTool::windowRect(pid());
         const QRect menu = XTool::openMenu(pid(), kOmarRow, kWaitMs);
@@ -483,7 +496,10 @@ private:
         const QString chat = pid() + kPrivateChat;
         E2E_WAIT(XTool::windowRect(chat).isValid(), kWaitMs);
         QVERIFY(m_session->shots().stillWindow(chat));
-        QCOMPARE(XTool::xtool({ QStringLiteral("close"), chat }), 0);
+        if (byItsX)
+            QVERIFY(XTool::handClick(chat, closeButtonOf(chat)));
+        else
+            QCOMPARE(XTool::xtool({ QStringLiteral("close"), chat }), 0);
         E2E_WAIT(!XTool::windowRect(chat).isValid(), kWaitMs);
     }
 

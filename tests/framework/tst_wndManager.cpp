@@ -3,6 +3,7 @@
 #include "framework/IInputpassWnd.h"
 #include "framework/SelfWnd.h"
 #include "framework/wndManager.h"
+#include "platform/NativeWindows.h"
 #include "zelui/ZelResourceManager.h"
 #include "zelui/ZelTheme.h"
 
@@ -11,11 +12,16 @@
 #include "support/TestApp.h"
 #include "support/TestUserFolders.h"
 
+#include <QGuiApplication>
 #include <QPointer>
 #include <QStringList>
 #include <QWindow>
+#include <QX11Info>
 #include <QtTest>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -494,6 +500,130 @@ private slots:
         QVERIFY(forceForegroundWnd(nullptr));
     }
 
+    // Where no window manager runs, the window under one that goes takes the keyboard: the one it belongs to, else
+    // the window the user was in before it, else the main window. A window hidden while another one has the
+    // keyboard leaves it there.
+    void theKeyboardGoesToTheWindowUnderOneThatCloses_data()
+    {
+        QTest::addColumn<QString>("closing");
+        QTest::newRow("a dialog, to its owner rather than the window before it") << "dialog";
+        QTest::newRow("a window of no owner, to the window before it") << "no owner";
+        QTest::newRow("the window before it gone, to the main window") << "before gone";
+        QTest::newRow("a box answered, to the dialog it stands over") << "box";
+        QTest::newRow("a dialog that had not the keyboard, left where it is") << "not the keyboard's";
+    }
+    void theKeyboardGoesToTheWindowUnderOneThatCloses()
+    {
+        QFETCH(QString, closing);
+        if (NativeWindows::isRecording() || NativeWindows::managerRuns())
+            QSKIP("needs an X server without a window manager");
+        using Showing = wndManager::Showing;
+        TestMainWindow *main = mainWindowWithTheKeyboard();
+        QVERIFY(main);
+        // Windows of no owner, as a private chat is.
+        TestWindow before(QStringLiteral("before"), 0, 0, nullptr);
+        before.setGeometry(420, 0, 200, 150);
+        QVERIFY(takeTheKeyboard(&before));
+
+        if (closing == QLatin1String("no owner") || closing == QLatin1String("before gone")) {
+            TestWindow chat(QStringLiteral("chat"), 0, 0, nullptr);
+            chat.setGeometry(0, 320, 200, 150);
+            QVERIFY(takeTheKeyboard(&chat));
+            if (closing == QLatin1String("before gone"))
+                before.close();
+            chat.close();
+            QWidget *expected = closing == QLatin1String("no owner") ? static_cast<QWidget *>(&before) : main;
+            QTRY_VERIFY(expected->isActiveWindow());
+            return;
+        }
+
+        // A dialog of the main window, which the user was in last.
+        auto *dialog = registry()->replaceWnd<TestWindow>(
+            QStringLiteral("userinfoWidget"), Showing::Shown, QStringLiteral("d"), 0, 0);
+        QVERIFY(takeTheKeyboard(dialog));
+        if (closing == QLatin1String("dialog")) {
+            dialog->close();
+            QTRY_VERIFY(main->isActiveWindow());
+        } else if (closing == QLatin1String("box")) {
+            TestWindow box(QStringLiteral("box"), 0, 0, dialog);
+            box.open();
+            QVERIFY(takeTheKeyboard(&box));
+            box.accept();
+            QTRY_VERIFY(dialog->isActiveWindow());
+        } else {
+            QVERIFY(takeTheKeyboard(&before));
+            dialog->close();
+            // Whatever the server says of the keyboard by now has come in.
+            QGuiApplication::sync();
+            QVERIFY(before.isActiveWindow());
+        }
+    }
+
+    // A modal box over the main window stays in front of the windows it blocks: one that comes up over it while the
+    // user is in the client, and one that came up while he was in another program, once the keyboard comes back to
+    // the client. A window it does not block, and one that comes up while the user is in another program, may
+    // stand over it.
+    void aModalBoxStaysInFrontOfTheWindowsItBlocks_data()
+    {
+        QTest::addColumn<bool>("blocked");
+        QTest::addColumn<bool>("inAnotherProgram");
+        QTest::addColumn<bool>("keyboardBack");
+        QTest::addColumn<bool>("boxInFront");
+        QTest::newRow("a dialog of the main window brought up") << true << false << false << true;
+        QTest::newRow("a window it does not block brought up") << false << false << false << false;
+        QTest::newRow("a dialog brought up while the user is elsewhere") << true << true << false << false;
+        QTest::newRow("the same, then the keyboard back to the client") << true << true << true << true;
+    }
+    void aModalBoxStaysInFrontOfTheWindowsItBlocks()
+    {
+        QFETCH(bool, blocked);
+        QFETCH(bool, inAnotherProgram);
+        QFETCH(bool, keyboardBack);
+        QFETCH(bool, boxInFront);
+        // Without a window manager the windows stack as the program asks: what is raised is raised.
+        if (NativeWindows::isRecording() || NativeWindows::managerRuns())
+            QSKIP("needs an X server without a window manager");
+        using Showing = wndManager::Showing;
+        TestMainWindow *main = mainWindowWithTheKeyboard();
+        QVERIFY(main);
+        // A dialog of the main window, or a window of no owner, as a private chat is.
+        QWidget *other = registry()->replaceWnd<TestWindow>(
+            QStringLiteral("userinfoWidget"), Showing::Shown, QStringLiteral("d"), 0, 0);
+        std::unique_ptr<TestWindow> chat;
+        if (!blocked) {
+            chat = std::make_unique<TestWindow>(QStringLiteral("chat"), 0, 0, nullptr);
+            other = chat.get();
+        }
+        other->setGeometry(50, 50, 200, 150);
+        QVERIFY(takeTheKeyboard(other));
+        // A notice over the main window, modal to it. It asks for the keyboard once it is on the screen; whatever
+        // the X server answered has come in after the round trip.
+        TestWindow box(QStringLiteral("box"), 0, 0, main);
+        box.setGeometry(100, 100, 200, 150);
+        box.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QGuiApplication::sync();
+        QTRY_VERIFY(isAbove(&box, other));
+
+        if (inAnotherProgram) {
+            QVERIFY(giveTheKeyboardAway());
+            QTRY_COMPARE(QGuiApplication::applicationState(), Qt::ApplicationInactive);
+        }
+        other->raise();
+        if (keyboardBack) {
+            QTRY_VERIFY(isAbove(other, &box));
+            askForTheKeyboard(&box);
+        }
+        if (boxInFront) {
+            QTRY_VERIFY(isAbove(&box, other));
+        } else {
+            QTRY_VERIFY(isAbove(other, &box));
+            // Whatever the client would do about it has been done by now.
+            QGuiApplication::sync();
+            QVERIFY(isAbove(other, &box));
+        }
+    }
+
     void skin()
     {
         QCOMPARE(registry()->skinName(), QStringLiteral("green"));
@@ -507,6 +637,59 @@ private slots:
     }
 
 private:
+    // Whether the first window stands above the second on the X server, both children of the root window.
+    static bool isAbove(const QWidget *upper, const QWidget *lower)
+    {
+        xcb_connection_t *xcb = QX11Info::connection();
+        xcb_query_tree_reply_t *tree
+            = xcb_query_tree_reply(xcb, xcb_query_tree(xcb, xcb_window_t(QX11Info::appRootWindow())), nullptr);
+        if (!tree)
+            return false;
+        // Bottom first.
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        const QVector<xcb_window_t> stack(children, children + xcb_query_tree_children_length(tree));
+        std::free(tree);
+        const int upperAt = stack.indexOf(xcb_window_t(upper->winId()));
+        const int lowerAt = stack.indexOf(xcb_window_t(lower->winId()));
+        return upperAt >= 0 && lowerAt >= 0 && upperAt > lowerAt;
+    }
+
+    // The keyboard goes to another program: none of the client's windows has it.
+    static bool giveTheKeyboardAway()
+    {
+        xcb_connection_t *xcb = QX11Info::connection();
+        xcb_generic_error_t *error = xcb_request_check(
+            xcb, xcb_set_input_focus_checked(xcb, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_NONE, XCB_CURRENT_TIME));
+        const bool given = !error;
+        std::free(error);
+        return given;
+    }
+
+    // Asks for the keyboard for the window as a click would, at the time of the click: the X server refuses to move
+    // the keyboard at a time before it last moved, and the client knows no later time than its last event's.
+    static void askForTheKeyboard(QWidget *window)
+    {
+        QX11Info::setAppTime(QX11Info::getTimestamp());
+        window->activateWindow();
+    }
+
+    // The registered main window, shown, with the keyboard; null when it did not get it.
+    static TestMainWindow *mainWindowWithTheKeyboard()
+    {
+        auto *main = registry()->replaceWnd<TestMainWindow>(QStringLiteral("MainWidget"), wndManager::Showing::Shown);
+        main->setGeometry(0, 0, 400, 300);
+        return takeTheKeyboard(main) ? main : nullptr;
+    }
+
+    // Shows the window and gives it the keyboard; false when it did not get it.
+    static bool takeTheKeyboard(QWidget *window)
+    {
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window))
+            return false;
+        askForTheKeyboard(window);
+        return QTest::qWaitFor([window] { return window->isActiveWindow(); });
+    }
 };
 
 int main(int argc, char **argv)

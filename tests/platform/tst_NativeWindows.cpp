@@ -3,6 +3,7 @@
 #include "support/TestMain.h"
 
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWindow>
 
@@ -289,6 +290,55 @@ private slots:
         QVERIFY(seen);
         if (taken)
             QVERIFY(!seenAfter);
+    }
+
+    // The keyboard is lost while it is on no window or left on the root window, as when the window that had it is
+    // hidden; not while it follows the pointer or is on a window.
+    void theKeyboardLostOnNoWindow_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("lost");
+        QTest::newRow("no window") << "none" << true;
+        QTest::newRow("the root window") << "root" << true;
+        QTest::newRow("a window hidden, the keyboard fell back") << "hidden" << true;
+        QTest::newRow("following the pointer") << "pointer" << false;
+        QTest::newRow("a window") << "window" << false;
+    }
+    void theKeyboardLostOnNoWindow()
+    {
+        QFETCH(QString, focus);
+        QFETCH(bool, lost);
+        if (NativeWindows::isRecording()) {
+            QVERIFY(!NativeWindows::keyboardLost());
+            return;
+        }
+        // Another program moves the keyboard, as the user or his window manager would.
+        xcb_connection_t *other = xcb_connect(nullptr, nullptr);
+        QVERIFY(!xcb_connection_has_error(other));
+        const auto closeOther = qScopeGuard([&] {
+            xcb_set_input_focus(other, XCB_INPUT_FOCUS_NONE, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
+            std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+            xcb_disconnect(other);
+        });
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+        const xcb_window_t window = xcb_generate_id(other);
+        const uint32_t outside = 1;
+        xcb_create_window(other, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 100, 100, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_OVERRIDE_REDIRECT, &outside);
+        xcb_map_window(other, window);
+        if (focus == QLatin1String("none"))
+            xcb_set_input_focus(other, XCB_INPUT_FOCUS_NONE, XCB_NONE, XCB_CURRENT_TIME);
+        else if (focus == QLatin1String("root"))
+            xcb_set_input_focus(other, XCB_INPUT_FOCUS_NONE, screen->root, XCB_CURRENT_TIME);
+        else if (focus == QLatin1String("pointer"))
+            xcb_set_input_focus(other, XCB_INPUT_FOCUS_NONE, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
+        else
+            xcb_set_input_focus(other, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+        if (focus == QLatin1String("hidden"))
+            xcb_unmap_window(other, window);
+        // Done once the server answered the other program.
+        std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+        QCOMPARE(NativeWindows::keyboardLost(), lost);
     }
 };
 
