@@ -115,6 +115,21 @@ private slots:
         chat.view = nullptr;
     }
 
+    // A flower given to someone is a line of the chat like any other: the lines that come after it stand below it.
+    void aGivenFlowerStandsInTheOrderOfTheLines()
+    {
+        addTips(1, QStringLiteral(" before"));
+        const QJsonObject gift { { QStringLiteral("username"), QStringLiteral("Sofia") },
+            { QStringLiteral("text"), QStringLiteral("gave flowers") }, { QStringLiteral("giftnum"), 1 } };
+        m_page->eval(QStringLiteral("anchorRecvFlowerNumsChanged('%1')").arg(jsString(encoded(gift))));
+        addTips(1, QStringLiteral(" after"));
+        QCOMPARE(m_page->eval(QStringLiteral("Array.prototype.map.call(document.querySelectorAll('#messages .tip, "
+                                             "#messages .gift'), function (e) { return e.textContent; })"))
+                     .toStringList(),
+            (QStringList { QStringLiteral("Line 0 before"), QStringLiteral("Sofia gave flowers x1"),
+                QStringLiteral("Line 0 after") }));
+    }
+
     // Another group of the room keeps the chat; entering or leaving a room empties it, and new lines follow.
     void reopeningThePanel_data()
     {

@@ -485,27 +485,13 @@ function on_expand_inputbox(expand) {
     document.body.className = expand ? "expanded" : "";
 }
 
-function flowerNumsChanged(giftId, count, seconds) {
-    var counter = document.getElementById("flowers");
-    if (counter)
-        bridge.setText(counter, bridge.number(count, 0));
-}
-
-function sendFlowerResultNotice(code) {
-}
-
+// The flowers' count, wait and giving are js/freegift.js's; a flower given to someone is a line of the chat.
 function anchorRecvFlowerNumsChanged(info) {
     var gift = bridge.decode(info);
     if (!gift || typeof gift !== "object" || !chatPage.list)
         return;
     chatPage.append("gift", String(gift.username || "") + " " + String(gift.text || "") + " x"
         + bridge.number(gift.giftnum, 0), "#de5b21");
-}
-
-function remaintimechange(seconds) {
-    var wait = document.getElementById("flowerwait");
-    if (wait)
-        bridge.setText(wait, bridge.number(seconds, 0) > 0 ? bridge.number(seconds, 0) + "s" : "");
 }
 
 bridge.ready(function () {

@@ -1,7 +1,8 @@
-// The free flowers of the chat pages: how many the user holds, the wait until the next one, giving one to
-// the user who holds the microphone, and the flowers that user received. The page object "freegift" is the
-// client's side; every value from it goes in as text. The script's own object has a name of its own: one
-// declared as "freegift" would take the page object's place, and the flowers would never reach the client.
+// The free flowers of the chat pages: how many the user holds, the wait until the next one, and giving one to
+// the user who holds the microphone (a flower someone received is a line of the chat, js/chat.js's). The page
+// object "freegift" is the client's side; every value from it goes in as text. The script's own object has a name
+// of its own: one declared as "freegift" would take the page object's place, and the flowers would never reach the
+// client.
 var freeFlowers = {
     giftId: 1,
 
@@ -50,25 +51,6 @@ function sendFlowerResultNotice(code) {
     var bar = document.getElementById("flowerbar");
     if (bar)
         bar.title = freeFlowers.resultText(code);
-}
-
-function anchorRecvFlowerNumsChanged(info) {
-    var gift;
-    try {
-        gift = JSON.parse(decodeURIComponent(String(info)));
-    } catch (e) {
-        return;
-    }
-    var list = document.getElementById("messages");
-    if (!gift || typeof gift !== "object" || !list)
-        return;
-    var line = document.createElement("div");
-    line.className = "gift";
-    line.style.color = "#de5b21";
-    bridge.setText(line, String(gift.username || "") + " " + String(gift.text || "") + " x"
-        + bridge.number(gift.giftnum, 0));
-    list.appendChild(line);
-    list.scrollTop = list.scrollHeight;
 }
 
 function remaintimechange(seconds) {
