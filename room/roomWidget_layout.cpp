@@ -324,6 +324,8 @@ void roomWidget::setupUi()
         (*slot)->setFixedHeight(kPaneHeight);
         (*slot)->setMinimumWidth(kRightPaneMinWidth);
         (*slot)->setStyleSheet(QStringLiteral("QWebView{background-color:rgb(255,255,255);}"));
+        // The notice and the card are read and worked with the mouse; the notice is edited in a box of its own.
+        leaveTheKeys(*slot);
         ui.RightView->addWidget(*slot);
     }
     ui.BlackWidget = new QWidget;
@@ -373,6 +375,8 @@ void roomWidget::setupUi()
     gameLayout->setSpacing(0);
     ui.anchorView = pageView(ui.gamePanel, nullptr);
     ui.anchorView->setFixedHeight(120);
+    // The anchor's card has a button only.
+    leaveTheKeys(ui.anchorView);
     gameLayout->addWidget(ui.anchorView);
     ui.gameChatView = pageView(ui.gamePanel, nullptr);
     gameLayout->addWidget(ui.gameChatView);

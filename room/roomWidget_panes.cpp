@@ -208,6 +208,9 @@ void roomWidget::initWebViews()
     m_videoPane = new cusWebCtrl;
     m_videoPane->setObjectName(QStringLiteral("play_view"));
     m_videoPane->setStyleSheet(QStringLiteral("QWebView#play_view{background-color:rgb(255,255,255)}"));
+    // The video is watched and worked with the mouse: a click on it leaves the keyboard with the chat box, as the
+    // room's other panes of buttons do (its full-screen window takes the keys of its own).
+    m_videoPane->setFocusPolicy(Qt::NoFocus);
     ui.RightView->addWidget(m_videoPane, 0, Qt::Alignment());
     enablePlugins(m_videoPane);
     m_videoPane->addJsObject(QStringLiteral("videoview"), &m_videoLogic);

@@ -369,6 +369,9 @@ private:
         controls.last().clicks.append(controls.last().face.center() - QPoint(0, 45));
         if (!inPrivate)
             controls.append({ "gift", QRect(984, 638, 21, 15), { { 994, 645 } } });
+        // Beside the live room's chat, the video in the page: a click on it is no place to type either.
+        if (place == QLatin1String("live room chat"))
+            controls.append({ "video", QRect(260, 300, 200, 200), { { 360, 400 } } });
         return controls;
     }
 
@@ -386,6 +389,9 @@ private:
     bool worked(const QString &place, const Control &control, const QImage &before, int fontsSet) const
     {
         const QString name = QLatin1String(control.name);
+        // The video does nothing on one click: the click was made.
+        if (name == QLatin1String("video"))
+            return true;
         if (name == QLatin1String("gift"))
             return m_session->logs().logHasPrefix(m_log, QStringLiteral("send_gift=(id=1, num=1)"));
         if (place != QLatin1String("private chat"))
