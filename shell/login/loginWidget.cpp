@@ -118,6 +118,11 @@ void loginWidget::setupUi()
     setWindowIcon(QPixmap(QCoreApplication::applicationDirPath() + QStringLiteral("/webres/images/hall/halllogo.png")));
     setWindowIconPt(QPoint(10, 3));
 
+    // The page around the edits is worked with the mouse (its boxes, the list of accounts, the choices, the
+    // button): a click there leaves the keyboard in the edit the user types in, and a click on a box's frame gives
+    // it to that box's edit (the page's script). Tab still moves the keyboard through the page.
+    m_view->setFocusPolicy(Qt::TabFocus);
+
     m_view->addJsObject(QStringLiteral("plugin_account"), m_pEditAccount);
     m_view->addJsObject(QStringLiteral("password"), m_pEditPassword);
 

@@ -511,6 +511,54 @@ private slots:
         QVERIFY(m_control->callLog().contains(login));
     }
 
+    // The page around the edits is worked with the mouse: a click on a blank part of it, or on one of its choices,
+    // leaves the keyboard in the edit the user types in; a click on a box's frame or on the lock beside the
+    // password gives the keyboard to that box's edit, as a click on the edit does.
+    void aClickBesideTheEditsLeavesTheKeyboardInOne_data()
+    {
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<QPoint>("within");
+        QTest::addColumn<bool>("intoPassword");
+        QTest::newRow("blank part") << "body" << QPoint(-1, -1) << false;
+        QTest::newRow("avatar") << "#avatar" << QPoint(-1, -1) << false;
+        QTest::newRow("save password") << "#savePwd" << QPoint(-1, -1) << false;
+        QTest::newRow("password box, its frame") << "#passwordBox" << QPoint(1, 1) << true;
+        QTest::newRow("password box, its lock") << "#passwordBox .side" << QPoint(-1, -1) << true;
+        QTest::newRow("account box, its frame") << "#accountBox" << QPoint(1, 1) << false;
+    }
+
+    void aClickBesideTheEditsLeavesTheKeyboardInOne()
+    {
+        QFETCH(QString, clicked);
+        QFETCH(QPoint, within);
+        QFETCH(bool, intoPassword);
+        QVERIFY(openLogin());
+        QApplication::setActiveWindow(m_login);
+        QVERIFY(QTest::qWaitForWindowActive(m_login));
+        // With no account kept, the keyboard starts in the account.
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(m_login->accountEdit()));
+        // The point clicked: inside the element by `within` from its top left, or its centre (-1, -1); a blank part
+        // lies right of the boxes, below the title.
+        const QVariantList place = m_page
+                                       ->eval(QStringLiteral("(function () { var r = document.querySelector('%1')"
+                                                             ".getBoundingClientRect(); return [r.left, r.top, "
+                                                             "r.width, r.height]; })()")
+                                                  .arg(clicked))
+                                       .toList();
+        QCOMPARE(place.size(), 4);
+        const QRect box(place.at(0).toInt(), place.at(1).toInt(), place.at(2).toInt(), place.at(3).toInt());
+        QPoint point = within.x() < 0 ? box.center() : box.topLeft() + within;
+        if (clicked == QLatin1String("body"))
+            point = QPoint(box.right() - 20, 20);
+        QTest::mouseClick(m_page->view(), Qt::LeftButton, Qt::NoModifier, point);
+        for (const char c : { 'a', 'b', 'c' })
+            QTest::keyClick(m_login->windowHandle(), c);
+        QLineEdit *typedInto
+            = intoPassword ? static_cast<QLineEdit *>(m_login->passwordEdit()) : m_login->accountEdit();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(typedInto));
+        QCOMPARE(typedInto->text(), QStringLiteral("abc"));
+    }
+
     void savedPasswordNeverReachesThePage()
     {
         AccountStore::AddAccountPwd("demo", "demo123");
