@@ -221,6 +221,17 @@ class tst_chatPageControls : public QObject
         QTRY_VERIFY(boxHasTheKeyboard());
     }
 
+    // A line among the chat's lines, #read, to click on.
+    void addALineToRead()
+    {
+        m_page->eval(QStringLiteral("(function () {"
+                                    "  var line = document.createElement('div');"
+                                    "  line.id = 'read';"
+                                    "  line.textContent = 'A line to read';"
+                                    "  document.getElementById('messages').appendChild(line);"
+                                    "})()"));
+    }
+
     // Keys typed into the window, as a keyboard does: they reach whatever has the keyboard there.
     void typeIntoTheWindow(const QString &text)
     {
@@ -355,6 +366,50 @@ private slots:
             QCOMPARE(g_acts, once + QStringList { QStringLiteral("send next") });
         else
             QCOMPARE(g_acts, once);
+    }
+
+    // The lines are read and clicked, not typed in: a click on one leaves the keyboard with the box, and the keys
+    // typed next land there.
+    void aClickOnTheLinesLeavesTheKeyboardWithTheBox_data()
+    {
+        QTest::addColumn<Page>("page");
+        QTest::newRow("room chat") << Page::RoomChat;
+        QTest::newRow("live chat") << Page::LiveChat;
+        QTest::newRow("private chat") << Page::PrivateChat;
+        QTest::newRow("stage") << Page::Stage;
+    }
+
+    void aClickOnTheLinesLeavesTheKeyboardWithTheBox()
+    {
+        QFETCH(Page, page);
+        load(page);
+        if (QTest::currentTestFailed())
+            return;
+        addALineToRead();
+        intoTheBox();
+        typeIntoTheWindow(QStringLiteral("first"));
+        QVERIFY(m_page->handClick(QStringLiteral("#read")));
+        QTRY_VERIFY(boxHasTheKeyboard());
+        typeIntoTheWindow(QStringLiteral(" next"));
+        QCOMPARE(boxText(), QStringLiteral("first next"));
+    }
+
+    // Typing in the room chat's broadcast line, a click on the lines leaves the keyboard in the broadcast line.
+    void aClickOnTheLinesLeavesTheKeyboardInTheBroadcastLine()
+    {
+        load(Page::RoomChat);
+        if (QTest::currentTestFailed())
+            return;
+        addALineToRead();
+        m_page->eval(QStringLiteral("document.getElementById('boardline').style.display = 'block'"));
+        QVERIFY(m_page->handClick(QStringLiteral("#boardtext")));
+        QTRY_COMPARE(m_page->eval(QStringLiteral("document.activeElement.id")).toString(), QStringLiteral("boardtext"));
+        typeIntoTheWindow(QStringLiteral("all"));
+        QVERIFY(m_page->handClick(QStringLiteral("#read")));
+        QTRY_COMPARE(m_page->eval(QStringLiteral("document.activeElement.id")).toString(), QStringLiteral("boardtext"));
+        typeIntoTheWindow(QStringLiteral(" aboard"));
+        QCOMPARE(m_page->eval(QStringLiteral("document.getElementById('boardtext').value")).toString(),
+            QStringLiteral("all aboard"));
     }
 };
 

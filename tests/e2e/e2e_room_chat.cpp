@@ -369,6 +369,9 @@ private:
         controls.last().clicks.append(controls.last().face.center() - QPoint(0, 45));
         if (!inPrivate)
             controls.append({ "gift", QRect(984, 638, 21, 15), { { 994, 645 } } });
+        // The chat's lines, at their right end, clear of the names that open a menu: read and clicked, not typed in.
+        const QPoint lines = inPrivate ? QPoint(400, 200) : QPoint(990, 450);
+        controls.append({ "lines", QRect(lines - QPoint(10, 10), QSize(20, 20)), { lines } });
         // Beside the live room's chat, the video in the page: a click on it is no place to type either.
         if (place == QLatin1String("live room chat"))
             controls.append({ "video", QRect(260, 300, 200, 200), { { 360, 400 } } });
@@ -389,8 +392,8 @@ private:
     bool worked(const QString &place, const Control &control, const QImage &before, int fontsSet) const
     {
         const QString name = QLatin1String(control.name);
-        // The video does nothing on one click: the click was made.
-        if (name == QLatin1String("video"))
+        // The lines and the video do nothing on one click: the click was made.
+        if (name == QLatin1String("video") || name == QLatin1String("lines"))
             return true;
         if (name == QLatin1String("gift"))
             return m_session->logs().logHasPrefix(m_log, QStringLiteral("send_gift=(id=1, num=1)"));

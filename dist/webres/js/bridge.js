@@ -313,6 +313,29 @@ bridge.keysStayWithBox = function (area, focusBox) {
     });
 };
 
+// The lines of a chat are read and clicked (a name, a link), not typed in: a click on them gives the keyboard back
+// to the field of the page that had it before the press, else to the box (focusBox), so that the keys typed next
+// land where the user types.
+bridge.keysBackAfterClick = function (area, focusBox) {
+    var before = null;
+    area.addEventListener("mousedown", function () {
+        var active = document.activeElement;
+        before = active && !/^(OBJECT|EMBED)$/.test(active.tagName) && bridge.typesItself(active) ? active : null;
+    }, true);
+    area.addEventListener("click", function (event) {
+        if (bridge.typesItself(event.target))
+            return;
+        var field = before;
+        before = null;
+        setTimeout(function () {
+            if (field && field.offsetParent !== null && !field.disabled)
+                field.focus();
+            else
+                focusBox();
+        }, 0);
+    });
+};
+
 // Whether a press on the element would give it the keyboard: a field, a control, a label of a field (which hands
 // the keyboard to it), a link, a plug-in or anything with a tab stop, or something inside one.
 bridge.takesFocus = function (node) {

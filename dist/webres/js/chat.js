@@ -539,6 +539,7 @@ bridge.ready(function () {
             board.value = "";
         }
     });
+    bridge.keysBackAfterClick(chatPage.list, chatPage.focusInput);
     // The next keys go on in the broadcast line, not on its button.
     bridge.keysStayWithBox(document.getElementById("boardline"), function () { board.focus(); });
     // The client's pane numbers: 0 the mic card, 1 the room notice.

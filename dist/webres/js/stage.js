@@ -86,9 +86,11 @@ bridge.ready(function () {
         stage.on_recv_msg.connect(stagePage.received);
     document.getElementById("sendbutton").addEventListener("click", stagePage.send);
     // After a click on the button the keyboard is back in the send box, whatever became of the line.
-    bridge.keysStayWithBox(document.getElementById("sendarea"), function () {
+    var focusBox = function () {
         document.getElementById("sendtext").focus();
-    });
+    };
+    bridge.keysStayWithBox(document.getElementById("sendarea"), focusBox);
+    bridge.keysBackAfterClick(stagePage.list, focusBox);
     document.getElementById("sendtext").addEventListener("input", function (event) {
         stagePage.bound(event.target);
     });
