@@ -144,12 +144,10 @@ void groupinfosetLogic::onServerMsg(uint code, DataHead *data)
     // something this dialog did not send is another operator's, not an answer.
     if (code == C_GROUP_MODIFY_NOTIFY && notice.length() >= GroupModifyNotice::kMinLength
         && notice.value<uint64_t>(GroupModifyNotice::kGroupIdOffset) == m_groupId) {
-        // Only items wholly inside the data are read; the count may claim more than the engine sent.
-        const uint64_t fitting
-            = uint64_t(notice.length() - GroupModifyNotice::kItemsOffset) / GroupModifyNotice::kItemSize;
-        const uint64_t items = std::min<uint64_t>(notice.value<uint32_t>(GroupModifyNotice::kCountOffset), fitting);
-        for (uint64_t i = 0; i < items; ++i) {
-            const int item = GroupModifyNotice::kItemsOffset + int(i) * GroupModifyNotice::kItemSize;
+        const uint32_t items
+            = GroupModifyNotice::itemsWithin(notice.value<uint32_t>(GroupModifyNotice::kCountOffset), notice.length());
+        for (uint32_t i = 0; i < items; ++i) {
+            const int item = GroupModifyNotice::itemOffset(i);
             m_wait.answer(notice.result(), notice.value<uint32_t>(item + GroupModifyNotice::kPropertyOffset));
         }
     } else if (code == C_OPERATE_MSG && notice.result() != 0

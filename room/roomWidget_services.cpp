@@ -465,11 +465,9 @@ void roomWidget::onmsg_group_modify_notify(DataHead *data)
         return;
     const uint64_t groupId = notice.value<uint64_t>(GroupModifyNotice::kGroupIdOffset);
     const bool current = groupId != 0 && groupId == m_roomLogic.getGroupId();
-    // Only items wholly inside the data are read; the count may claim more than the engine sent.
-    const uint64_t fitting = uint64_t(notice.length() - GroupModifyNotice::kItemsOffset) / GroupModifyNotice::kItemSize;
-    const uint64_t items = std::min<uint64_t>(count, fitting);
-    for (uint64_t i = 0; i < items; ++i) {
-        const int item = GroupModifyNotice::kItemsOffset + int(i) * GroupModifyNotice::kItemSize;
+    const uint32_t items = GroupModifyNotice::itemsWithin(count, notice.length());
+    for (uint32_t i = 0; i < items; ++i) {
+        const int item = GroupModifyNotice::itemOffset(i);
         switch (notice.value<uint32_t>(item + GroupModifyNotice::kPropertyOffset)) {
         case GroupModifyNotice::kPropertyName:
             relabelGroup(groupId, current);

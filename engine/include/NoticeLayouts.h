@@ -421,6 +421,16 @@ struct GroupModifyNotice
     static constexpr uint32_t kPropertyName = 12; // the group's name changed
     static constexpr int kValueOffset = 1028; // uint32, in an item
     static constexpr int kMinLength = kItemsOffset;
+
+    // How many items to read of a notice of length bytes whose count says count: only those wholly inside the
+    // data, as the count may claim more than the engine sent.
+    static constexpr uint32_t itemsWithin(uint32_t count, int length)
+    {
+        const int fitting = length < kItemsOffset ? 0 : (length - kItemsOffset) / kItemSize;
+        return count < uint32_t(fitting) ? count : uint32_t(fitting);
+    }
+    // Where the index-th item starts.
+    static constexpr int itemOffset(uint32_t index) { return kItemsOffset + int(index) * kItemSize; }
 };
 
 // C_DIVERT_NOTIFY: an operator moves the user to another group.
